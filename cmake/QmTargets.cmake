@@ -1,0 +1,61 @@
+# Helpers shared by every target of the tree.
+
+# Warnings are errors for our own code.
+add_library(qm_options INTERFACE)
+target_compile_options(qm_options INTERFACE -Wall -Wextra -Werror)
+target_include_directories(qm_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(QM_VALIDATE OR QM_SANITIZE)
+  target_compile_definitions(qm_options INTERFACE QM_VALIDATE=1)
+endif()
+if(QM_SANITIZE)
+  set(QM_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(qm_options INTERFACE ${QM_SAN_FLAGS})
+  target_link_options(qm_options INTERFACE ${QM_SAN_FLAGS})
+endif()
+
+# A library built from every source below its folders. Static registration
+# (slot heaps, class records, symbol tables, global new) lives in these
+# objects, so they are object libraries that every executable links whole.
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
+  if(NOT srcs)
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${empty} "// no sources yet\n")
+    list(APPEND srcs ${empty})
+  endif()
+  add_library(${name} OBJECT ${srcs})
+  target_link_libraries(${name} PUBLIC qm_options ${ARG_DEPS})
+endfunction()
+
+# Links every object of the engine's libraries into an executable.
+function(qm_link_whole target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()
+
+# One GoogleTest executable per area; every case is registered with CTest.
+function(qm_test_area name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  qm_link_whole(${name} ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE qm_test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(qm_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  qm_link_whole(${name} ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark)
+endfunction()
