@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Heap objects, the default heap "CRT" on mimalloc and the allocator interface.
+// Any thread may allocate and free; the default heap takes no lock of its own.
+
+class CHeap
+{
+public:
+    CHeap() = default;
+
+    // Stores the name and goes live; a second call does nothing.
+    void Init(const char *pszName);
+
+    void *PvAlloc(uint64_t cb, uint64_t cbAlign);
+    void *PvRealloc(void *pv, uint64_t cb, uint64_t cbAlign);
+    // Ignored once the heap is no longer live (late frees during exit).
+    void Free(void *pv);
+
+    const char *m_pszName = nullptr;  // static text
+    uint8_t m_fLive = 0;              // 1 from Init until shutdown
+};
+
+// The default heap, created on first use and never null.
+CHeap *PHeapCrt();
+
+struct SAllocDesc
+{
+    uint64_t cb;       // bytes
+    uint64_t cbAlign;  // a power of two
+};
+
+class IAllocator
+{
+public:
+    virtual void *PvAllocDesc(const SAllocDesc *pdesc);
+    virtual void *PvRealloc(const SAllocDesc *pdesc, void *pvOld);
+    virtual void Free(void *pv);
+    virtual ~IAllocator() = default;
+    virtual void *PvAllocRaw(uint64_t cb, uint64_t cbAlign) = 0;
+    virtual void *PvReallocRaw(void *pvOld, uint64_t cb, uint64_t cbAlign) = 0;
+    virtual void FreeRaw(void *pv) = 0;
+
+    static void *PvCopy(IAllocator *palloc, const SAllocDesc *pdesc, const void *pvSrc);
+    static char *PszDup(IAllocator *palloc, const char *psz);
+};
+
+// The default heap as an allocator object.
+IAllocator *PAllocatorCrt();
+
+// The one free function of the engine; null is allowed.
+void MemFree(void *pv);
+void *PvAllocAligned(uint64_t cb, uint64_t cbAlign);
+void *PvAllocDesc(const SAllocDesc *pdesc);
+
+void *PvAllocFrom(uint64_t cb, IAllocator *palloc);
+void *PvAllocFromMin4(uint64_t cb, IAllocator *palloc);
+void *PvAllocZeroedFrom(IAllocator *palloc, const SAllocDesc *pdesc);
+
+void *PvAllocCallback(void *pvContext, uint64_t cb);
+void FreeCallback(void *pvContext, void *pv);
+void *PvAllocAlignedCallback(uint64_t cb, uint64_t cbAlign);
