@@ -3,8 +3,6 @@
 #include "ne/core/heap.h"
 
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -39,14 +37,6 @@ int CCapacityScratchRule(int cNeeded)
     if (cNeeded < kCapacityDoublingEnd)
         return CapacityBelowQuarters(cNeeded);
     return CapacitySaturated(uint64_t(cNeeded) + uint64_t(cNeeded) / 4);
-}
-
-void FatalOutOfMemory(uint64_t cb, const char *pszWhat)
-{
-    std::fprintf(stderr, "out of memory: %llu bytes for %s\n", static_cast<unsigned long long>(cb),
-                 pszWhat ? pszWhat : "an allocation");
-    std::fflush(stderr);
-    std::abort();
 }
 
 void *PvAryRealloc(void *pvOld, uint64_t cbCopy, uint64_t cbNew)

@@ -24,10 +24,6 @@ int CCapacityHeapRule(int cNeeded);
 // rule; from 512 on, the count plus a quarter of it.
 int CCapacityScratchRule(int cNeeded);
 
-// Allocation failure of a container cannot be handed back to its callers,
-// which treat the default heap as infallible: stop with a message instead.
-[[noreturn]] void FatalOutOfMemory(uint64_t cb, const char *pszWhat = nullptr);
-
 // New heap buffer of cbNew bytes aligned 16 holding the first cbCopy bytes of
 // pvOld, which is freed. A size of 0 gives null.
 void *PvAryRealloc(void *pvOld, uint64_t cbCopy, uint64_t cbNew);

@@ -1,6 +1,6 @@
 #include "ne/core/heap.h"
 
-#include "ne/core/ary.h"
+#include <cstdio>
 #include "ne/file/memprofile.h"
 
 #include <cstdlib>
@@ -300,4 +300,12 @@ void operator delete(void *pv, std::align_val_t, const std::nothrow_t &) noexcep
 void operator delete[](void *pv, std::align_val_t, const std::nothrow_t &) noexcept
 {
     MemFree(pv);
+}
+
+void FatalOutOfMemory(uint64_t cb, const char *pszWhat)
+{
+    std::fprintf(stderr, "out of memory: %llu bytes for %s\n", static_cast<unsigned long long>(cb),
+                 pszWhat ? pszWhat : "an allocation");
+    std::fflush(stderr);
+    std::abort();
 }

@@ -74,3 +74,7 @@ void *PvAllocZeroedFrom(IAllocator *palloc, const SAllocDesc *pdesc);
 void *PvAllocCallback(void *pvContext, uint64_t cb);
 void FreeCallback(void *pvContext, void *pv);
 void *PvAllocAlignedCallback(uint64_t cb, uint64_t cbAlign);
+
+// Allocation failure of a container cannot be handed back to its callers,
+// which treat the default heap as infallible: stop with a message instead.
+[[noreturn]] void FatalOutOfMemory(uint64_t cb, const char *pszWhat = nullptr);
