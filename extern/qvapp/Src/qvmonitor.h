@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+// Monitors and their display modes as the platform layer answers questions about them.
+// The records are plain data; the queries are pure functions over a record and may run on
+// any thread on a private copy.
+namespace qv {
+
+struct QvDisplayMode
+{
+    uint32_t width;
+    uint32_t height;
+    uint32_t refreshHz;
+    // Multi-display grid: the centre display's rectangle inside the whole grid.
+    uint32_t isGrid; // non-zero for a grid mode
+    bool bezelCorrected;
+    int32_t primaryX, primaryY, primaryWidth, primaryHeight;
+    uint32_t totalWidth, totalHeight;
+    float primaryAspect;
+    int32_t stereo;        // 0 plain; 3 and 4 are the stereo variants
+    int32_t exclusiveKind; // 0 anywhere, 1 exclusive fullscreen only, 2 never exclusive
+    bool hdr;
+
+    // Plain modes before grid modes, then by width, then by height.
+    static bool Less(const QvDisplayMode &a, const QvDisplayMode &b);
+};
+
+struct QvRect
+{
+    int32_t left, top, right, bottom;
+};
+
+// One display output with its modes.
+struct QvDisplayModeList
+{
+    std::string displayName;
+    std::string technicalName;
+    std::string deviceString;
+    std::vector<QvDisplayMode> modes;
+    QvRect desktopRect{};
+    QvRect workRect{};
+    float pixelAspect = 1.0f;
+    float roundedAspect = 1.0f;
+    bool stereoSupported = false;
+    bool hdrSupported = false;
+    float minLuminance = 0.0f; // nits
+    float maxLuminance = 0.0f; // nits
+    float maxFullFrameLuminance = 0.0f;
+    int32_t refreshCache = 0; // current refresh rate once read; 0 = not read yet
+};
+
+class QvMonitorImpl
+{
+public:
+    // The record that stands for the screen when the machine has no display output, as it
+    // stands after mode enumeration: the screen's size at 60 Hz.
+    static QvDisplayModeList MakePlaceholder(uint32_t cxScreen, uint32_t cyScreen);
+
+    // The distinct sizes of the monitor's modes, one mode per size, sorted.
+    static std::vector<QvDisplayMode> BuildModeList(const QvDisplayModeList &monitor, bool filterStereo,
+                                                    bool stereo, bool includeGrid, int useKind);
+    // Every mode of exactly that size and HDR choice, with the same stereo and kind rules, sorted.
+    static std::vector<QvDisplayMode> FilterModes(const QvDisplayModeList &monitor, uint32_t width,
+                                                  uint32_t height, bool filterStereo, bool stereo,
+                                                  int useKind, bool hdr);
+    // The first mode in list order that matches; false (and a zero mode) without a match.
+    static bool FindMode(const QvDisplayModeList &monitor, QvDisplayMode *pMode, uint32_t width,
+                         uint32_t height, uint32_t refreshHz, bool stereo, bool exclusive, bool hdr);
+    // Same width and nearest height, else same height and nearest width, else nearest area;
+    // the later mode wins a tie; -1 for an empty array.
+    static int NearestModeIndex(const std::vector<QvDisplayMode> &modes, uint32_t width, uint32_t height);
+    // The frame-rate limits offered for a refresh rate (0 = the monitor's current rate).
+    static std::set<uint32_t> FrameRateCaps(QvDisplayModeList *pMonitor, uint32_t rate, bool addCommon);
+    // wanted when offered, else the nearest offered limit (the smaller on a tie).
+    static uint32_t NearestFrameRateCap(QvDisplayModeList *pMonitor, uint32_t wanted, uint32_t rate,
+                                        bool addCommon);
+};
+
+// The monitor's current refresh rate, read once into refreshCache: 60 when it cannot be read;
+// at most 500.
+uint32_t QvMonitorRefreshRate(QvDisplayModeList *pMonitor);
+
+} // namespace qv

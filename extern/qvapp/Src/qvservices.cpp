@@ -1,0 +1,254 @@
+#include "extern/qvapp/Src/qvservices.h"
+
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvservices_order.h"
+#include "extern/qvapp/Src/qvsettings.h"
+#include "ne/core/heap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace qv {
+namespace {
+
+constexpr uint64_t kcbAllocAlign = 16;
+
+class QvDefaultAllocator final : public IQvAllocator
+{
+public:
+    void *Alloc(size_t cb) override
+    {
+        const SAllocDesc desc = {cb, kcbAllocAlign};
+        return PvAllocDesc(&desc);
+    }
+    void Free(void *pv) override { MemFree(pv); }
+};
+
+QvDefaultAllocator s_allocatorDefault;
+IQvAllocator *s_pAllocator = &s_allocatorDefault; // null once the services are destroyed
+
+// The table; null while none exists. Main thread only (see the header).
+void **s_Globals = nullptr;
+
+// Null without a table, so that code running before creation or after destruction (a late
+// log line, a record's defaults) finds no service instead of reading through a null table.
+template <class T> T *PService(QvServiceSlot slot)
+{
+    return s_Globals ? static_cast<T *>(s_Globals[slot]) : nullptr;
+}
+
+// Makes the service of a slot; null for slots that stay empty and for services not built yet.
+void *PvNewService(QvServiceSlot slot)
+{
+    switch (slot) {
+    case kSlotLog:
+        return NewLog();
+    case kSlotSettings:
+        return NewSettings();
+    default:
+        return nullptr;
+    }
+}
+
+// Takes the service out of its slot first, so nothing reaches it while it is torn down.
+void DeleteService(QvServiceSlot slot)
+{
+    void *pv = s_Globals[slot];
+    s_Globals[slot] = nullptr;
+    if (!pv)
+        return;
+    switch (slot) {
+    case kSlotLog:
+        delete static_cast<IQvLog *>(pv);
+        break;
+    case kSlotSettings:
+        delete static_cast<IQvSettings *>(pv);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void *Alloc(size_t cb)
+{
+    return s_pAllocator ? s_pAllocator->Alloc(cb) : std::malloc(cb);
+}
+
+void Free(void *pv)
+{
+    if (s_pAllocator)
+        s_pAllocator->Free(pv);
+    else
+        std::free(pv);
+}
+
+bool CreateServices()
+{
+    if (s_Globals)
+        return false;
+    const size_t cb = kcServiceSlot * sizeof(void *);
+    void *pv = s_pAllocator ? s_pAllocator->Alloc(cb) : ::operator new(cb);
+    std::memset(pv, 0, cb);
+    s_Globals = static_cast<void **>(pv);
+    for (QvServiceSlot slot : kaSlotCreateOrder)
+        s_Globals[slot] = PvNewService(slot);
+    return true;
+}
+
+void DestroyServices()
+{
+    if (s_Globals) {
+        if (IQvLog *plog = GetLog())
+            plog->Log("QvApp", "Destroying");
+        for (QvServiceSlot slot : kaSlotDestroyOrder)
+            DeleteService(slot);
+        ::operator delete(s_Globals);
+        s_Globals = nullptr;
+    }
+    s_pAllocator = nullptr;
+}
+
+bool FServicesCreated()
+{
+    return s_Globals != nullptr;
+}
+
+bool PreInitApp(const SQvStartupConfig *, IQvGameCallbacks *)
+{
+    // The application object is not part of the table yet, so there is nothing to start.
+    return false;
+}
+
+IQvApp *GetApp()
+{
+    return PService<IQvApp>(kSlotApp);
+}
+IQvResourceLoader *GetResourceLoader()
+{
+    return PService<IQvResourceLoader>(kSlotResourceLoader);
+}
+IQvExceptions *GetExceptions()
+{
+    return PService<IQvExceptions>(kSlotExceptions);
+}
+IQvLog *GetLog()
+{
+    return PService<IQvLog>(kSlotLog);
+}
+IQvSettings *GetSettings()
+{
+    return PService<IQvSettings>(kSlotSettings);
+}
+IQvLocalization *GetLocalization()
+{
+    return PService<IQvLocalization>(kSlotLocalization);
+}
+IQvMonitor *GetMonitor()
+{
+    return PService<IQvMonitor>(kSlotMonitor);
+}
+IQvDXGI *GetDXGI()
+{
+    return PService<IQvDXGI>(kSlotDXGI);
+}
+IQvD3D *GetD3D()
+{
+    return PService<IQvD3D>(kSlotD3D);
+}
+IQvADL *GetADL()
+{
+    return PService<IQvADL>(kSlotADL);
+}
+IQvNvidia *GetNvidia()
+{
+    return PService<IQvNvidia>(kSlotNvidia);
+}
+IQvBCrypt *GetBCrypt()
+{
+    return PService<IQvBCrypt>(kSlotBCrypt);
+}
+QvMem12Manager *GetMem12()
+{
+    return PService<QvMem12Manager>(kSlotMem12);
+}
+IQvSwapChain *GetSwapChain()
+{
+    return PService<IQvSwapChain>(kSlotSwapChain);
+}
+IQvSystemInformation *GetSystemInformation()
+{
+    return PService<IQvSystemInformation>(kSlotSystemInformation);
+}
+IQvSteam *GetSteam()
+{
+    return PService<IQvSteam>(kSlotSteam);
+}
+IQvEpic *GetEpic()
+{
+    return PService<IQvEpic>(kSlotEpic);
+}
+IQvMiniDump *GetMiniDump()
+{
+    return PService<IQvMiniDump>(kSlotMiniDump);
+}
+IQvFailDialog *GetFailDialog()
+{
+    return PService<IQvFailDialog>(kSlotFailDialog);
+}
+IQvGameWindow *GetGameWindow()
+{
+    return PService<IQvGameWindow>(kSlotGameWindow);
+}
+IQvInput *GetInput()
+{
+    return PService<IQvInput>(kSlotInput);
+}
+IQvMovie *GetMovie()
+{
+    return PService<IQvMovie>(kSlotMovie);
+}
+IQvActions *GetActions()
+{
+    return PService<IQvActions>(kSlotActions);
+}
+IQvGameState *GetGameState()
+{
+    return PService<IQvGameState>(kSlotGameState);
+}
+IQvLauncher *GetLauncher()
+{
+    return PService<IQvLauncher>(kSlotLauncher);
+}
+IQvBenchmark *GetBenchmark()
+{
+    return PService<IQvBenchmark>(kSlotBenchmark);
+}
+IQvConfigDialog *GetConfigDialog()
+{
+    return PService<IQvConfigDialog>(kSlotConfigDialog);
+}
+IQvUpscaler *GetUpscaler()
+{
+    return PService<IQvUpscaler>(kSlotUpscaler);
+}
+IQvReflex *GetReflex()
+{
+    return PService<IQvReflex>(kSlotReflex);
+}
+IQvSave *GetSave()
+{
+    return PService<IQvSave>(kSlotSave);
+}
+IQvVoice *GetVoice()
+{
+    return PService<IQvVoice>(kSlotVoice);
+}
+IQvFfx *GetFfx()
+{
+    return PService<IQvFfx>(kSlotFfx);
+}
+
+} // namespace qv

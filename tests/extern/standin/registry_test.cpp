@@ -1,0 +1,183 @@
+#include "extern/standin/registry/registry.h"
+#include "tests/extern/qvapp/scopedhome.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char kszProductKey[] = "Software\\Corvello\\Quillmarch EMBERFOLD";
+
+uint32_t SetDword(const char *pszKey, const char *pszName, uint32_t dw)
+{
+    reg::HKey hk = nullptr;
+    uint32_t result = reg::CreateKey(reg::CurrentUser(), pszKey, &hk);
+    if (result != reg::kOk)
+        return result;
+    result = reg::SetValue(hk, pszName, reg::kTypeDword, &dw, sizeof(dw));
+    reg::CloseKey(hk);
+    return result;
+}
+
+// The value, or -1 when it cannot be read.
+int64_t QueryDword(const char *pszKey, const char *pszName)
+{
+    reg::HKey hk = nullptr;
+    if (reg::OpenKey(reg::CurrentUser(), pszKey, &hk) != reg::kOk)
+        return -1;
+    uint32_t dw = 0;
+    uint32_t cb = sizeof(dw);
+    uint32_t type = 0;
+    const uint32_t result = reg::QueryValue(hk, pszName, &type, &dw, &cb);
+    reg::CloseKey(hk);
+    return result == reg::kOk && type == reg::kTypeDword ? int64_t(dw) : -1;
+}
+
+TEST(RegistryStandin, ValuesRoundTripAndNamesIgnoreCase)
+{
+    qmtest::ScopedHome home("reg-roundtrip");
+    ASSERT_EQ(SetDword(kszProductKey, "FirstRun", 7), reg::kOk);
+    EXPECT_EQ(QueryDword(kszProductKey, "FirstRun"), 7);
+    EXPECT_EQ(QueryDword("software\\CORVELLO\\quillmarch emberfold\\", "FIRSTRUN"), 7);
+    ASSERT_EQ(SetDword(kszProductKey, "firstrun", 9), reg::kOk);
+    EXPECT_EQ(QueryDword(kszProductKey, "FirstRun"), 9);
+
+    // Parents exist once a child key was created; unknown keys and values are not found.
+    reg::HKey hk = nullptr;
+    ASSERT_EQ(reg::OpenKey(reg::CurrentUser(), "Software\\Corvello", &hk), reg::kOk);
+    reg::CloseKey(hk);
+    EXPECT_EQ(reg::OpenKey(reg::CurrentUser(), "Software\\Other", &hk), reg::kNotFound);
+    EXPECT_EQ(QueryDword(kszProductKey, "Missing"), -1);
+}
+
+TEST(RegistryStandin, QueryReportsSizeAndRefusesShortBuffers)
+{
+    qmtest::ScopedHome home("reg-size");
+    reg::HKey hk = nullptr;
+    ASSERT_EQ(reg::CreateKey(reg::CurrentUser(), kszProductKey, &hk), reg::kOk);
+    const char szText[] = "en-GB";
+    ASSERT_EQ(reg::SetValue(hk, "Language", reg::kTypeSz, szText, sizeof(szText)), reg::kOk);
+
+    uint32_t type = 0;
+    uint32_t cb = 0;
+    ASSERT_EQ(reg::QueryValue(hk, "Language", &type, nullptr, &cb), reg::kOk);
+    EXPECT_EQ(type, reg::kTypeSz);
+    EXPECT_EQ(cb, sizeof(szText));
+
+    char buf[4] = {};
+    cb = sizeof(buf);
+    EXPECT_EQ(reg::QueryValue(hk, "Language", nullptr, buf, &cb), reg::kMoreData);
+    EXPECT_EQ(cb, sizeof(szText));
+
+    char big[16] = {};
+    cb = sizeof(big);
+    ASSERT_EQ(reg::QueryValue(hk, "Language", nullptr, big, &cb), reg::kOk);
+    EXPECT_STREQ(big, "en-GB");
+
+    // A DWORD must be four bytes; other types are not kept here.
+    EXPECT_EQ(reg::SetValue(hk, "Bad", reg::kTypeDword, szText, 2), reg::kInvalidParameter);
+    EXPECT_EQ(reg::SetValue(hk, "Bad", 3, szText, 2), reg::kInvalidParameter);
+    reg::CloseKey(hk);
+}
+
+TEST(RegistryStandin, ValuesSurviveARestart)
+{
+    qmtest::ScopedHome home("reg-restart");
+    ASSERT_EQ(SetDword(kszProductKey, "Monitor", 2), reg::kOk);
+    reg::HKey hk = nullptr;
+    ASSERT_EQ(reg::CreateKey(reg::CurrentUser(), kszProductKey, &hk), reg::kOk);
+    const char szText[] = "quote \" back\\slash\nline\ttab \x01 end";
+    ASSERT_EQ(reg::SetValue(hk, "Odd \"name\"", reg::kTypeSz, szText, sizeof(szText)), reg::kOk);
+    reg::CloseKey(hk);
+
+    reg::Unload();
+    EXPECT_EQ(QueryDword(kszProductKey, "Monitor"), 2);
+    ASSERT_EQ(reg::OpenKey(reg::CurrentUser(), kszProductKey, &hk), reg::kOk);
+    char buf[64] = {};
+    uint32_t cb = sizeof(buf);
+    ASSERT_EQ(reg::QueryValue(hk, "odd \"NAME\"", nullptr, buf, &cb), reg::kOk);
+    reg::CloseKey(hk);
+    EXPECT_EQ(cb, sizeof(szText));
+    EXPECT_EQ(std::memcmp(buf, szText, sizeof(szText)), 0);
+    EXPECT_FALSE(std::filesystem::exists(reg::StoreFilePath() + ".tmp"));
+}
+
+TEST(RegistryStandin, FailedSaveIsReportedAndChangesNothing)
+{
+    qmtest::ScopedHome home("reg-failsave");
+    ASSERT_EQ(SetDword(kszProductKey, "VSync", 1), reg::kOk);
+    // A folder in the way of the temporary file makes every save fail.
+    std::filesystem::create_directories(reg::StoreFilePath() + ".tmp");
+    EXPECT_EQ(SetDword(kszProductKey, "VSync", 0), reg::kWriteFault);
+    EXPECT_EQ(QueryDword(kszProductKey, "VSync"), 1);
+    EXPECT_EQ(SetDword(kszProductKey, "NewValue", 5), reg::kWriteFault);
+    EXPECT_EQ(QueryDword(kszProductKey, "NewValue"), -1);
+    reg::HKey hk = nullptr;
+    EXPECT_EQ(reg::CreateKey(reg::CurrentUser(), "Software\\Elsewhere", &hk), reg::kWriteFault);
+    EXPECT_EQ(reg::OpenKey(reg::CurrentUser(), "Software\\Elsewhere", &hk), reg::kNotFound);
+
+    reg::Unload();
+    EXPECT_EQ(QueryDword(kszProductKey, "VSync"), 1);
+}
+
+struct SDamagedCase
+{
+    const char *pszName;
+    const char *pszText;
+};
+
+class RegistryDamagedFile : public testing::TestWithParam<SDamagedCase>
+{
+};
+
+TEST_P(RegistryDamagedFile, StartsEmptyAndKeepsTheFileAside)
+{
+    qmtest::ScopedHome home("reg-damaged");
+    const std::string path = reg::StoreFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    qmtest::WriteFile(path, GetParam().pszText);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QueryDword(kszProductKey, "Monitor"), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+    EXPECT_NE(err.find(path + ".damaged"), std::string::npos) << err;
+    EXPECT_EQ(qmtest::ReadFile(path + ".damaged"), GetParam().pszText);
+
+    // The store works again from an empty tree and does not touch the kept file.
+    ASSERT_EQ(SetDword(kszProductKey, "Monitor", 1), reg::kOk);
+    reg::Unload();
+    EXPECT_EQ(QueryDword(kszProductKey, "Monitor"), 1);
+    EXPECT_EQ(qmtest::ReadFile(path + ".damaged"), GetParam().pszText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryDamagedFile,
+    testing::Values(
+        SDamagedCase{"Garbage", "\x7f\x45LF\x02\x01 binary junk"}, SDamagedCase{"Empty", ""},
+        SDamagedCase{"WrongHeader", "halvane-registry 9\n"},
+        SDamagedCase{"ValueBeforeKey", "halvane-registry 1\ndword \"A\" 1\n"},
+        SDamagedCase{"BadEscape", "halvane-registry 1\nkey \"Software\"\nsz \"A\" \"\\q\"\n"},
+        SDamagedCase{"DwordOverflow", "halvane-registry 1\nkey \"Software\"\ndword \"A\" 4294967296\n"},
+        SDamagedCase{"CutShort", "halvane-registry 1\nkey \"Software\"\ndword \"A\" 1"},
+        SDamagedCase{"DuplicateValue", "halvane-registry 1\nkey \"S\"\ndword \"A\" 1\ndword \"a\" 2\n"}),
+    [](const testing::TestParamInfo<SDamagedCase> &info) { return std::string(info.param.pszName); });
+
+TEST(RegistryStandin, ASecondDamagedFileDoesNotReplaceTheFirst)
+{
+    qmtest::ScopedHome home("reg-damaged-twice");
+    const std::string path = reg::StoreFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    qmtest::WriteFile(path, "first");
+    testing::internal::CaptureStderr();
+    QueryDword(kszProductKey, "A");
+    reg::Unload();
+    qmtest::WriteFile(path, "second");
+    QueryDword(kszProductKey, "A");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(qmtest::ReadFile(path + ".damaged"), "first");
+    EXPECT_EQ(qmtest::ReadFile(path + ".damaged-1"), "second");
+}
+
+} // namespace
