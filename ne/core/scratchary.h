@@ -96,6 +96,23 @@ public:
         return pt;
     }
 
+    // Bounded text building over a capacity the owner reserved: appends at
+    // most the room left less one byte, kept free for a terminator; never grows.
+    void AppendBytesBounded(int n, const void *pb) requires(sizeof(T) == 1)
+    {
+        int cRoom = this->m_cAlloc - this->m_c - 1;
+        if (n <= 0 || cRoom <= 0 || !pb)
+            return;
+        int c = n < cRoom ? n : cRoom;
+        std::memcpy(this->m_pv + this->m_c, pb, uint64_t(c));
+        this->m_c += c;
+    }
+    void AppendSzBounded(const char *psz) requires(sizeof(T) == 1)
+    {
+        if (psz)
+            AppendBytesBounded(int(strnlen(psz, uint64_t(kcAryMax))), psz);
+    }
+
     // Empties the array; the memory goes back with the frame.
     void Free()
     {

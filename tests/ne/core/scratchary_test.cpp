@@ -1,6 +1,7 @@
 #include "ne/core/scratchary.h"
 
 #include <cstdint>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,3 +90,23 @@ TEST(ScratchAry, AnArrayMadeOutsideEveryFrameHoldsNoMemory)
 }
 
 } // namespace
+
+TEST(ScratchAry, BoundedAppendsKeepOneByteForTheTerminator)
+{
+    CAllocStack *pstack = PAllocStack();
+    ASSERT_NE(pstack, nullptr);
+    pstack->PushMark();
+    {
+        CScratchAry<char> ach(6, MEMK_String);
+        ach.AppendSzBounded("abc");
+        EXPECT_EQ(ach.m_c, 3);
+        ach.AppendBytesBounded(4, "defg");  // room for two more
+        EXPECT_EQ(ach.m_c, 5);
+        EXPECT_EQ(std::string(ach.m_pv, ach.m_c), "abcde");
+        ach.AppendSzBounded("x");  // full: nothing
+        ach.AppendBytesBounded(-1, "x");
+        EXPECT_EQ(ach.m_c, 5);
+        EXPECT_EQ(ach.m_cAlloc, 6);  // never grows
+    }
+    pstack->PopMark();
+}
