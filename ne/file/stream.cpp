@@ -1,0 +1,118 @@
+#include "ne/file/stream.h"
+
+#include "ne/core/heap.h"
+
+#include <cstring>
+
+namespace {
+
+// Options that only output streams read.
+constexpr uint32_t kgrfStreamWriterOnly = 0x8 | 0x20 | 0x100;
+
+// Exactly one byte order: little-endian wins, and is the default.
+uint32_t GrfStreamNormalised(uint32_t grf)
+{
+    if (grf & kfStreamLittleEndian)
+        grf &= ~kfStreamBigEndian;
+    else if (!(grf & kfStreamBigEndian))
+        grf |= kfStreamLittleEndian;
+    return grf;
+}
+
+} // namespace
+
+// CInStream
+
+void CInStream::Init(uint32_t grf)
+{
+    m_mode = 0;
+    m_fError = 0;
+    m_pbCur = nullptr;
+    m_cbAvail = 0;
+    m_cbDelivered = 0;
+    m_grf = GrfStreamNormalised(grf) & ~kgrfStreamWriterOnly;
+    m_fSwap = uint8_t(m_grf & kfStreamBigEndian);
+}
+
+void CInStream::Close()
+{
+    m_pbCur = nullptr;
+    m_cbAvail = 0;
+}
+
+uint64_t CInStream::Read(uint64_t cb, void *pv)
+{
+    auto *pbDst = static_cast<uint8_t *>(pv);
+    uint64_t cbGot = 0;
+    while (cbGot < cb) {
+        if (m_cbAvail == 0) {
+            uint64_t cbNew = 0;
+            const uint8_t *pbNew = nullptr;
+            Refill(&cbNew, &pbNew);
+            m_cbDelivered += cbNew;
+            if (cbNew == 0)
+                break;
+            m_pbCur = pbNew;
+            m_cbAvail = cbNew;
+        }
+        uint64_t cbTake = cb - cbGot < m_cbAvail ? cb - cbGot : m_cbAvail;
+        if (pbDst)
+            std::memcpy(pbDst + cbGot, m_pbCur, cbTake);
+        m_pbCur += cbTake;
+        m_cbAvail -= cbTake;
+        cbGot += cbTake;
+    }
+    return cbGot;
+}
+
+uint8_t CInStream::ReadU8Slow()
+{
+    uint8_t b = 0;
+    if (Read(1, &b) != 1) {
+        m_fError = 1;
+        b = 0;
+    }
+    return b;
+}
+
+// CMemInStream
+
+CMemInStream::~CMemInStream()
+{
+    if (m_fOwns)
+        MemFree(const_cast<uint8_t *>(m_pbBlock));
+}
+
+void CMemInStream::SetBlock(uint64_t cb, const void *pv, bool fOwns, int32_t mode)
+{
+    m_cbRemaining = cb;
+    m_pbBlock = static_cast<const uint8_t *>(pv);
+    m_fOwns = fOwns ? 1 : 0;
+    m_mode = mode;
+    m_cbDelivered = 0;
+}
+
+void CMemInStream::Refill(uint64_t *pcb, const uint8_t **ppb)
+{
+    *pcb = m_cbRemaining;
+    *ppb = m_pbBlock;
+    m_cbRemaining = 0;
+}
+
+void CMemInStream::Close()
+{
+    if (m_fOwns)
+        MemFree(const_cast<uint8_t *>(m_pbBlock));
+    m_cbRemaining = 0;
+    m_pbBlock = nullptr;
+    m_fOwns = 0;
+    m_pbCur = nullptr;
+    m_cbAvail = 0;
+}
+
+// COutStream
+
+COutStream::COutStream(uint32_t grf)
+    : m_grf(GrfStreamNormalised(grf)), m_fSwap(uint8_t(m_grf & kfStreamBigEndian))
+{
+}

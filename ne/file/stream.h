@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ne/core/memk.h"
+
+#include <cstdint>
+
+// Buffered byte streams of the engine's binary and text formats. A stream
+// belongs to one thread at a time and takes no lock.
+
+// Flag values shared by input and output streams.
+constexpr uint32_t kfStreamBigEndian = 0x1;
+constexpr uint32_t kfStreamLittleEndian = 0x2;
+constexpr uint32_t kfStreamPacked = 0x10;
+// What every input stream of the engine is created with.
+constexpr uint32_t kgrfStreamDefault = kfStreamLittleEndian | kfStreamPacked;
+
+// Input stream over buffers handed out one at a time by Refill. A short read
+// sets the sticky error flag and delivers zero bytes for the missing ones.
+class CInStream
+{
+public:
+    explicit CInStream(uint32_t grf) { Init(grf); }
+    CInStream(const CInStream &) = delete;
+    CInStream &operator=(const CInStream &) = delete;
+    virtual ~CInStream() = default;
+
+    // The next buffer and its byte count; a count of 0 is the end of the data.
+    virtual void Refill(uint64_t *pcb, const uint8_t **ppb) = 0;
+    // Total size of the underlying data.
+    virtual uint64_t Size() = 0;
+    // Forgets the data.
+    virtual void Close();
+
+    // Clears the state and normalises the byte-order flags (little-endian
+    // unless only big-endian is asked for).
+    void Init(uint32_t grf);
+
+    // Bytes consumed since the data began.
+    uint64_t Tell() const { return m_cbDelivered - m_cbAvail; }
+    // Up to cb bytes across refills (pv null: skipped); the count obtained.
+    // Leaves the error flag alone.
+    uint64_t Read(uint64_t cb, void *pv);
+
+    // The next byte; 0 and the error flag at the end of the data.
+    uint8_t ReadU8()
+    {
+        if (m_cbAvail > 0) {
+            --m_cbAvail;
+            return *m_pbCur++;
+        }
+        return ReadU8Slow();
+    }
+
+    // Gives back the byte just read; only right after a byte of the current
+    // buffer was consumed.
+    void UngetByte()
+    {
+        --m_pbCur;
+        ++m_cbAvail;
+    }
+
+    bool FError() const { return m_fError != 0; }
+
+    uint32_t m_grf = 0;               // kfStream* values
+    int32_t m_mode = 0;               // open mode of the concrete stream
+    uint8_t m_fError = 0;             // set by a short read, never cleared by a read
+    uint8_t m_fSwap = 0;              // 1 when big-endian
+    const uint8_t *m_pbCur = nullptr; // next unread byte of the current buffer
+    uint64_t m_cbAvail = 0;           // bytes left in the current buffer
+    uint64_t m_cbDelivered = 0;       // total handed out by every refill
+
+private:
+    uint8_t ReadU8Slow();
+};
+
+// Input stream over one memory block, handed to the base in a single refill so
+// reads never copy the block.
+class CMemInStream : public CInStream
+{
+public:
+    explicit CMemInStream(uint32_t grf) : CInStream(grf) {}
+    ~CMemInStream() override;
+
+    // For a stream whose buffer is empty (new, or closed). With fOwns the
+    // block is released with MemFree when the stream closes.
+    void SetBlock(uint64_t cb, const void *pv, bool fOwns, int32_t mode);
+
+    void Refill(uint64_t *pcb, const uint8_t **ppb) override;
+    uint64_t Size() override { return m_cbRemaining + m_cbDelivered; }
+    void Close() override;
+
+    uint64_t m_cbRemaining = 0; // bytes of the block not yet handed to the base
+    const uint8_t *m_pbBlock = nullptr;
+    uint8_t m_fOwns = 0;
+};
+
+// Output stream over an append operation; concrete streams supply where the
+// bytes go.
+class COutStream
+{
+public:
+    explicit COutStream(uint32_t grf);
+    COutStream(const COutStream &) = delete;
+    COutStream &operator=(const COutStream &) = delete;
+    virtual ~COutStream() = default;
+
+    // Bytes written so far.
+    virtual int32_t Position() = 0;
+    // Adds cb bytes at the end.
+    virtual void Append(int32_t cb, const void *pv) = 0;
+
+    // Nothing for cb < 1.
+    void Write(int32_t cb, const void *pv)
+    {
+        if (cb >= 1)
+            Append(cb, pv);
+    }
+    // The value's low byte.
+    void WriteU8(uint32_t b)
+    {
+        uint8_t bOut = uint8_t(b);
+        Write(1, &bOut);
+    }
+
+    uint32_t m_grf = 0;         // kfStream* values
+    uint8_t m_fSwap = 0;        // 1 when big-endian
+    memk m_memk = MEMK_Unknown; // category appends are charged to
+};
