@@ -1,0 +1,121 @@
+#include "ne/coop/netsession.h"
+
+#include "ne/coop/snapobject.h"
+
+namespace {
+
+constexpr int kcSubscriptionGrow = 64;
+
+} // namespace
+
+CNetSession::CNetSession()
+    : m_slotheapSubscription(MEMK_Network, 0, kcSubscriptionGrow, CSlotHeap::s_cBlockUnbounded,
+                             "SSnapshotEventSubscription", 0, alignof(SSnapshotEventSubscription),
+                             int(sizeof(SSnapshotEventSubscription)))
+{
+}
+
+CNetSession::~CNetSession() = default;
+
+CNetSession *PNetSession()
+{
+    static CNetSession s_session;
+    return &s_session;
+}
+
+bool CNetSession::InsertObject(CSnapObject *psnapobj, const char *pszReason)
+{
+    (void)pszReason; // names the path in the duplicate report
+    if (!psnapobj || PSnapObjectById(psnapobj->m_id))
+        return false;
+    m_mapObject.Insert(psnapobj->m_id, psnapobj->m_id, reinterpret_cast<uint64_t>(psnapobj));
+    return true;
+}
+
+void CNetSession::RemoveFromObjectTable(uint32_t id)
+{
+    m_mapObject.FRemove(id, id);
+}
+
+CSnapObject *CNetSession::PSnapObjectById(uint32_t id) const
+{
+    const uint64_t *pvalue = m_mapObject.PFind(id, id);
+    return pvalue ? reinterpret_cast<CSnapObject *>(*pvalue) : nullptr;
+}
+
+SSnapshotEventSubscription *CNetSession::PSubscriptionFirst(uint32_t id) const
+{
+    const uint64_t *pvalue = m_mapSubscription.PFind(id, id);
+    return pvalue ? reinterpret_cast<SSnapshotEventSubscription *>(*pvalue) : nullptr;
+}
+
+int CNetSession::SubscribeSnapshotEvent(int kind, uint32_t id, PfnSnapshotEvent pfnHandler, void *pvData)
+{
+    auto *psub = static_cast<SSnapshotEventSubscription *>(m_slotheapSubscription.PvAlloc());
+    if (!psub)
+        return -1;
+    *psub = {nullptr, nullptr, pfnHandler, pvData, kind, id};
+    uint64_t *pvalue = m_mapSubscription.PFind(id, id);
+    if (!pvalue) {
+        m_mapSubscription.Insert(id, id, reinterpret_cast<uint64_t>(psub));
+    } else {
+        SSnapshotEventSubscription *psubLast = reinterpret_cast<SSnapshotEventSubscription *>(*pvalue);
+        while (psubLast->m_pNext)
+            psubLast = psubLast->m_pNext;
+        psubLast->m_pNext = psub;
+        psub->m_pPrev = psubLast;
+    }
+    return m_slotheapSubscription.IndexFromSlot(psub);
+}
+
+void CNetSession::UnsubscribeSnapshotEvent(int hsub)
+{
+    auto *psub = static_cast<SSnapshotEventSubscription *>(m_slotheapSubscription.PSlotFromIndex(hsub));
+    if (!psub)
+        return;
+    // Only a record found in its id's list is live: a stale handle names a
+    // free slot whose fields mean nothing.
+    SSnapshotEventSubscription *psubFound = PSubscriptionFirst(psub->m_id);
+    while (psubFound && psubFound != psub)
+        psubFound = psubFound->m_pNext;
+    if (!psubFound)
+        return;
+    for (SSubscriptionWalk *pwalk = m_pwalkInner; pwalk; pwalk = pwalk->m_pwalkOuter) {
+        if (pwalk->m_psubNext == psub)
+            pwalk->m_psubNext = psub->m_pNext;
+    }
+    if (psub->m_pNext)
+        psub->m_pNext->m_pPrev = psub->m_pPrev;
+    if (psub->m_pPrev) {
+        psub->m_pPrev->m_pNext = psub->m_pNext;
+    } else if (psub->m_pNext) {
+        *m_mapSubscription.PFind(psub->m_id, psub->m_id) = reinterpret_cast<uint64_t>(psub->m_pNext);
+    } else {
+        m_mapSubscription.FRemove(psub->m_id, psub->m_id);
+    }
+    m_slotheapSubscription.Free(psub);
+}
+
+void CNetSession::NotifySnapshotEvent(int kind, CSnapObject *psnapobj)
+{
+    if (!psnapobj)
+        return;
+    SSubscriptionWalk walk = {PSubscriptionFirst(psnapobj->m_id), m_pwalkInner};
+    m_pwalkInner = &walk;
+    while (SSnapshotEventSubscription *psub = walk.m_psubNext) {
+        walk.m_psubNext = psub->m_pNext;
+        if (psub->m_kind == kind)
+            psub->m_pfnHandler(psnapobj, psub->m_pvData);
+    }
+    m_pwalkInner = walk.m_pwalkOuter;
+}
+
+void CNetSession::RaiseSerialHighWater(uint32_t id)
+{
+    const uint32_t nibble = id >> 28;
+    if (nibble == kNetNibbleStatic || nibble >= uint32_t(kcNetSlotNibble))
+        return;
+    const uint32_t serialNext = (id & kNetSerialMask) + 1;
+    if (m_anSerialHighWater[nibble] < serialNext)
+        m_anSerialHighWater[nibble] = serialNext;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ne/core/hashmap.h"
+#include "ne/core/slotheap.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CSnapObject;
+
+// Called with the replicated object and the subscriber's data.
+using PfnSnapshotEvent = void (*)(CSnapObject *psnapobj, void *pvData);
+
+// One subscription to the snapshot events of an object id, in the id's list.
+struct SSnapshotEventSubscription
+{
+    SSnapshotEventSubscription *m_pNext;
+    SSnapshotEventSubscription *m_pPrev;
+    PfnSnapshotEvent m_pfnHandler;
+    void *m_pvData;
+    int32_t m_kind; // -1 until filled
+    uint32_t m_id;
+};
+static_assert(sizeof(SSnapshotEventSubscription) == 40);
+static_assert(offsetof(SSnapshotEventSubscription, m_kind) == 32);
+
+// Net object ids: the top nibble is the creating member slot (8: a static
+// object of a pack), the low 28 bits a serial.
+constexpr int kcNetSlotNibble = 10; // nibbles 0..9 have a high-water serial
+constexpr uint32_t kNetNibbleStatic = 8;
+constexpr uint32_t kNetSerialMask = 0x0fffffffu;
+
+// The one co-op session object of the process, reached through PNetSession.
+// Only its object table and snapshot-event subscriptions so far; with no
+// session running the table stays empty and every lookup answers null.
+// Main thread only, no lock.
+class CNetSession
+{
+public:
+    CNetSession();
+    ~CNetSession();
+    CNetSession(const CNetSession &) = delete;
+    CNetSession &operator=(const CNetSession &) = delete;
+
+    // Enters the object under its id; an id already taken keeps its object
+    // and the new one is not entered (false).
+    bool InsertObject(CSnapObject *psnapobj, const char *pszReason);
+    // The table step of destroying an object: forgets the id.
+    void RemoveFromObjectTable(uint32_t id);
+    // Null when the table is empty or the id unknown.
+    CSnapObject *PSnapObjectById(uint32_t id) const;
+
+    // A handle (slot index) for the subscription, -1 when none could be made.
+    int SubscribeSnapshotEvent(int kind, uint32_t id, PfnSnapshotEvent pfnHandler, void *pvData);
+    // Unknown or already returned handles are ignored.
+    void UnsubscribeSnapshotEvent(int hsub);
+    // Calls the subscribers of the object's id with this kind, in the order
+    // they subscribed; they may unsubscribe any subscription meanwhile. Run
+    // once an object added by a peer has been bound to its game object.
+    void NotifySnapshotEvent(int kind, CSnapObject *psnapobj);
+
+    // Keeps the serials of a slot above every id seen from the network;
+    // static ids and nibbles without a slot have no counter.
+    void RaiseSerialHighWater(uint32_t id);
+
+    CHashMap m_mapObject;       // id -> CSnapObject*, bucket = id mod count
+    CHashMap m_mapSubscription; // id -> first subscription of the id's list
+    uint32_t m_anSerialHighWater[kcNetSlotNibble] = {};
+    CSlotHeap m_slotheapSubscription;
+
+private:
+    // A walk over a subscription list in progress; unsubscribing moves its
+    // next step off the record that goes.
+    struct SSubscriptionWalk
+    {
+        SSnapshotEventSubscription *m_psubNext;
+        SSubscriptionWalk *m_pwalkOuter;
+    };
+
+    SSnapshotEventSubscription *PSubscriptionFirst(uint32_t id) const;
+    SSubscriptionWalk *m_pwalkInner = nullptr;
+};
+
+CNetSession *PNetSession();

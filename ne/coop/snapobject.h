@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+class CLo;
+
+// The replicated twin of one game object, entered in the session's object
+// table under its id. Only the header fields the id lookups read so far.
+class CSnapObject
+{
+public:
+    uint32_t m_id = 0xffffffffu;  // net object id: slot nibble and 28-bit serial
+    CLo *m_pGameObject = nullptr; // the bound game object; null until bound
+};

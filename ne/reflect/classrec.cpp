@@ -1,0 +1,3 @@
+#include "ne/reflect/classrec.h"
+
+SClassRecord g_aclassrec[kcClassRecord] = {};

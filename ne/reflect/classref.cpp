@@ -1,0 +1,28 @@
+#include "ne/reflect/classref.h"
+
+#include "ne/object/spawncontext.h"
+#include "ne/reflect/classrec.h"
+#include "ne/reflect/loadable.h"
+
+namespace {
+
+PfnClassCreate PfnCreateLinked(const SLoadable *pdef)
+{
+    if (!pdef || pdef->m_cid < 0 || pdef->m_cid >= kcClassRecord)
+        return nullptr;
+    const SClassRecord *pclassrecLinked = g_aclassrec[pdef->m_cid].m_pclassrecLinked;
+    return pclassrecLinked ? pclassrecLinked->m_pfnCreate : nullptr;
+}
+
+} // namespace
+
+void *SClassRef::PCreate(const SLoadable *pdef, const SSpawnContext *pctx)
+{
+    return SClassRef::PvAllocLinked(pdef, pctx ? pctx->m_parena : nullptr);
+}
+
+void *SClassRef::PvAllocLinked(const SLoadable *pdef, CArena *parena)
+{
+    PfnClassCreate pfnCreate = PfnCreateLinked(pdef);
+    return pfnCreate ? pfnCreate(parena) : nullptr;
+}
