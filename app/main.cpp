@@ -1,8 +1,19 @@
-#include <cstdio>
+#include "extern/qvapp/Src/qvcmdline.h"
+#include "extern/qvapp/Src/qvwinmain.h"
 
-// Until the platform entry exists the program reports its version and exits.
-int main(int, char **)
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kShowNormal = 1;
+
+} // namespace
+
+// The system hands the program one command line; rebuild it from the arguments.
+int main(int argc, char **argv)
 {
-    std::printf("Quillmarch (Halvane engine) 0.1\n");
-    return 0;
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::string commandLine = qv::JoinCommandLine(args);
+    return WinMain(reinterpret_cast<void *>(&WinMain), nullptr, commandLine.c_str(), kShowNormal);
 }

@@ -1,5 +1,8 @@
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 
+#include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
@@ -175,7 +178,20 @@ SQvGraphicsCaps GatherGraphicsCaps()
     caps.aMonitor.push_back(QvMonitorImpl::MakePlaceholder(caps.cxScreen, caps.cyScreen));
     if (IQvSettings *psettings = GetSettings())
         caps.pTextureQuery = psettings->PTextureArchiveQuery();
+    // The adapter probe's answer, and what the engine accepts.
+    if (IQvD3D *pd3d = GetD3D())
+        caps.fD3D12Supported = pd3d->FIsD3D12Supported();
+    IQvApp *papp = GetApp();
+    IQvGameCallbacks *pengine = papp ? papp->PEngineCallbacks() : nullptr;
+    if (papp)
+        caps.fAllowDrsVsync = papp->FAllowDrsVsync();
+    if (pengine) {
+        caps.fAllowD3D12 = pengine->FAllowGraphicsApi(kGraphicsApiD3D12);
+        caps.fAllowD3D11 = pengine->FAllowGraphicsApi(kGraphicsApiD3D11);
+    }
     caps.gpuDefaults.level = caps.fSteamDeck ? kPresetDefault - 1 : kPresetDefault;
+    if (pengine)
+        pengine->GetGpuDefaults(&caps.gpuDefaults);
     return caps;
 }
 

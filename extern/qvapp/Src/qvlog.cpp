@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvlog.h"
 
+#include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvtext.h"
@@ -185,15 +186,21 @@ bool QvLogImpl::Start()
     const std::string cwd = MaskedPath(szCwd);
     const char *pszPlatform = GetEpic() ? "Epic" : GetSteam() ? "Steam" : "undefined";
 
-    Log(kszChannelStartup, "%s", kszProductName);
+    // The title, build and run id are the application object's once it exists.
+    IQvApp *papp = GetApp();
+    const char16_t *pwszTitle = papp ? papp->PszProductName() : u"";
+    std::string title = Utf8OfPath(pwszTitle ? pwszTitle : u"");
+    if (title.empty())
+        title = kszProductName;
+    Log(kszChannelStartup, "%s", title.c_str());
     Log(kszChannelStartup, "==============");
     Log(kszChannelStartup, "%s", "");
-    Log(kszChannelStartup, "Build: %s", "");
+    Log(kszChannelStartup, "Build: %s", papp ? papp->PszVersionText() : "");
     LogOsDescription(kszChannelStartup);
     Log(kszChannelStartup, "Distribution platform: %s", pszPlatform);
     Log(kszChannelStartup, "Game directory: %s", gameDir.c_str());
     Log(kszChannelStartup, "Working directory: %s", cwd.c_str());
-    Log(kszChannelStartup, "Run ID: %s", "");
+    Log(kszChannelStartup, "Run ID: %s", papp ? papp->PszRunId() : "");
     Log(kszChannelStartup, "%s", "");
     LogMemoryStatistics(kszChannelStartup);
     Log(kszChannelStartup, "%s", "");

@@ -1,12 +1,26 @@
 #include "extern/qvapp/Src/qvservices.h"
 
+#include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvexceptions.h"
+#include "extern/qvapp/Src/qvgamestate.h"
+#include "extern/qvapp/Src/qvgamewindow.h"
+#include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvminidump.h"
+#include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvmovie.h"
+#include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices_order.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/qvapp/Src/qvswapchain.h"
+#include "extern/qvapp/Src/qvsysteminfo.h"
+#include "extern/qvapp/Src/qvvoice.h"
 #include "ne/core/heap.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <mimalloc.h>
 #include <new>
 
 namespace qv {
@@ -44,8 +58,34 @@ void *PvNewService(QvServiceSlot slot)
     switch (slot) {
     case kSlotLog:
         return NewLog();
+    case kSlotApp:
+        return NewApp();
+    case kSlotLocalization:
+        return NewLocalization();
+    case kSlotD3D:
+        return NewD3D();
+    case kSlotSystemInformation:
+        return NewSystemInformation();
+    case kSlotSave:
+        return NewSave();
+    case kSlotMovie:
+        return NewMovie();
+    case kSlotVoice:
+        return NewVoice();
+    case kSlotExceptions:
+        return NewExceptions();
+    case kSlotMiniDump:
+        return NewMiniDump();
     case kSlotSettings:
         return NewSettings();
+    case kSlotMonitor:
+        return NewMonitor();
+    case kSlotSwapChain:
+        return NewSwapChain();
+    case kSlotGameWindow:
+        return NewGameWindow(GetResourceLoader());
+    case kSlotGameState:
+        return NewGameState(GetResourceLoader());
     default:
         return nullptr;
     }
@@ -62,8 +102,47 @@ void DeleteService(QvServiceSlot slot)
     case kSlotLog:
         delete static_cast<IQvLog *>(pv);
         break;
+    case kSlotApp:
+        delete static_cast<IQvApp *>(pv);
+        break;
+    case kSlotLocalization:
+        delete static_cast<IQvLocalization *>(pv);
+        break;
+    case kSlotD3D:
+        delete static_cast<IQvD3D *>(pv);
+        break;
+    case kSlotSystemInformation:
+        delete static_cast<IQvSystemInformation *>(pv);
+        break;
+    case kSlotSave:
+        delete static_cast<IQvSave *>(pv);
+        break;
+    case kSlotMovie:
+        ::operator delete(pv); // the movie object has no destructor
+        break;
+    case kSlotVoice:
+        delete static_cast<IQvVoice *>(pv);
+        break;
+    case kSlotExceptions:
+        delete static_cast<IQvExceptions *>(pv);
+        break;
+    case kSlotMiniDump:
+        delete static_cast<IQvMiniDump *>(pv);
+        break;
     case kSlotSettings:
         delete static_cast<IQvSettings *>(pv);
+        break;
+    case kSlotMonitor:
+        delete static_cast<IQvMonitor *>(pv);
+        break;
+    case kSlotSwapChain:
+        delete static_cast<IQvSwapChain *>(pv);
+        break;
+    case kSlotGameWindow:
+        delete static_cast<IQvGameWindow *>(pv);
+        break;
+    case kSlotGameState:
+        delete static_cast<IQvGameState *>(pv);
         break;
     default:
         break;
@@ -81,6 +160,8 @@ void Free(void *pv)
 {
     if (s_pAllocator)
         s_pAllocator->Free(pv);
+    else if (pv && mi_is_in_heap_region(pv))
+        MemFree(pv); // a block made before the services went stays the engine heap's
     else
         std::free(pv);
 }
@@ -103,6 +184,8 @@ void DestroyServices()
     if (s_Globals) {
         if (IQvLog *plog = GetLog())
             plog->Log("QvApp", "Destroying");
+        if (IQvApp *papp = GetApp())
+            papp->StopWindowThread();
         for (QvServiceSlot slot : kaSlotDestroyOrder)
             DeleteService(slot);
         ::operator delete(s_Globals);
@@ -116,10 +199,10 @@ bool FServicesCreated()
     return s_Globals != nullptr;
 }
 
-bool PreInitApp(const SQvStartupConfig *, IQvGameCallbacks *)
+bool PreInitApp(const SQvStartupConfig *pconfig, IQvGameCallbacks *pcallbacks)
 {
-    // The application object is not part of the table yet, so there is nothing to start.
-    return false;
+    IQvApp *papp = GetApp();
+    return papp && pconfig ? papp->PreInit(pconfig, pcallbacks) : false;
 }
 
 IQvApp *GetApp()

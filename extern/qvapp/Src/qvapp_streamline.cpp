@@ -1,0 +1,109 @@
+#include "extern/qvapp/Src/qvappimpl.h"
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsignedlib.h"
+#include "extern/qvapp/Src/qvstreamline.h"
+#include "extern/standin/modules/modules.h"
+
+namespace qv {
+namespace {
+
+constexpr char kszChannel[] = "QvApp";
+
+constexpr const char *kapszResult[] = {
+    "Result::eOk",
+    "Result::eErrorIO",
+    "Result::eErrorDriverOutOfDate",
+    "Result::eErrorOSOutOfDate",
+    "Result::eErrorOSDisabledHWS",
+    "Result::eErrorDeviceNotCreated",
+    "Result::eErrorNoSupportedAdapterFound",
+    "Result::eErrorAdapterNotSupported",
+    "Result::eErrorNoPlugins",
+    "Result::eErrorVulkanAPI",
+    "Result::eErrorDXGIAPI",
+    "Result::eErrorD3DAPI",
+    "Result::eErrorNRDAPI",
+    "Result::eErrorNVAPI",
+    "Result::eErrorReflexAPI",
+    "Result::eErrorNGXFailed",
+    "Result::eErrorJSONParsing",
+    "Result::eErrorMissingProxy",
+    "Result::eErrorMissingResourceState",
+    "Result::eErrorInvalidIntegration",
+    "Result::eErrorMissingInputParameter",
+    "Result::eErrorNotInitialized",
+    "Result::eErrorComputeFailed",
+    "Result::eErrorInitNotCalled",
+    "Result::eErrorExceptionHandler",
+    "Result::eErrorInvalidParameter",
+    "Result::eErrorMissingConstants",
+    "Result::eErrorDuplicatedConstants",
+    "Result::eErrorMissingOrInvalidAPI",
+    "Result::eErrorCommonConstantsMissing",
+    "Result::eErrorUnsupportedInterface",
+    "Result::eErrorFeatureMissing",
+    "Result::eErrorFeatureNotSupported",
+    "Result::eErrorFeatureMissingHooks",
+    "Result::eErrorFeatureFailedToLoad",
+    "Result::eErrorFeatureWrongPriority",
+    "Result::eErrorFeatureMissingDependency",
+    "Result::eErrorFeatureManagerInvalidState",
+    "Result::eErrorInvalidState",
+};
+
+void Log(const char *pszText, const char *pszArg = nullptr)
+{
+    if (IQvLog *plog = GetLog()) {
+        if (pszArg)
+            plog->Log(kszChannel, "Error initialising streamline. Error: %s", pszArg);
+        else
+            plog->Log(kszChannel, "%s", pszText);
+    }
+}
+
+} // namespace
+
+const char *PszStreamlineResult(int result)
+{
+    return result >= 1 && size_t(result) < std::size(kapszResult) ? kapszResult[result] : "Unknown";
+}
+
+void *QvAppImpl::PStreamlineModule()
+{
+    if (!m_streamlineModule && m_fStreamlineFirstRequest)
+        LoadStreamline();
+    m_fStreamlineFirstRequest = false;
+    return m_streamlineModule;
+}
+
+bool QvAppImpl::LoadStreamline()
+{
+    if (!m_switches.streamlineAllowed) {
+        Log("Streamline was disabled by the application.");
+        return false;
+    }
+    m_streamlineModule = LoadSignedLibrary(kszStreamlineLibrary);
+    auto hmod = static_cast<modules::HModule>(m_streamlineModule);
+    const auto pfnInit = reinterpret_cast<PfnStreamlineInit>(modules::GetProc(hmod, "slInit"));
+    if (!m_streamlineModule || !pfnInit) {
+        if (hmod)
+            modules::Free(hmod);
+        m_streamlineModule = nullptr;
+        Log("Streamline lib \"sl.interposer.dll\" could not be found, or its signature could not be "
+            "verified.");
+        return false;
+    }
+    const SQvStreamlinePreferences prefs;
+    const int result = pfnInit(&prefs, kStreamlineSdkVersion);
+    if (result == 0) {
+        Log("Streamline was successfully initialized.");
+        return true;
+    }
+    Log(nullptr, PszStreamlineResult(result));
+    modules::Free(hmod);
+    m_streamlineModule = nullptr;
+    return false;
+}
+
+} // namespace qv

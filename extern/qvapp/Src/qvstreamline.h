@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// What the application object hands the frame-generation interposer when it starts it: the
+// preferences record and the version of the interface it was written against.
+namespace qv {
+
+constexpr char kszStreamlineLibrary[] = "sl.interposer.dll";
+constexpr uint32_t kStreamlinePreferencesVersion = 1;
+constexpr uint64_t kStreamlineSdkVersion = (uint64_t(2) << 48) | (uint64_t(4) << 32) | 0xfedc; // 2.4.0
+constexpr uint32_t kStreamlineAppId = 100001; // the product's id with the GPU vendor
+
+// Features asked for, in this order: frame generation, PC latency, latency reduction, upscaling.
+constexpr uint32_t kaStreamlineFeature[] = {1000, 4, 3, 0};
+
+struct SQvStreamlinePreferences
+{
+    uint32_t structVersion = kStreamlinePreferencesVersion;
+    bool showConsole = false;
+    uint32_t logLevel = 1;
+    const wchar_t **pathsToPlugins = nullptr;
+    uint32_t numPathsToPlugins = 0;
+    const wchar_t *pathToLogsAndData = nullptr;
+    void *allocateCallback = nullptr;
+    void *releaseCallback = nullptr;
+    void *logMessageCallback = nullptr;
+    uint64_t flags = 2;
+    const uint32_t *featuresToLoad = kaStreamlineFeature;
+    uint32_t numFeaturesToLoad = 4;
+    uint32_t applicationId = kStreamlineAppId;
+    uint32_t engine = 0;
+    const char *engineVersion = nullptr;
+    const char *projectId = nullptr;
+    uint32_t renderAPI = 1; // Direct3D 12
+};
+
+using PfnStreamlineInit = int (*)(const SQvStreamlinePreferences *pprefs, uint64_t sdkVersion);
+using PfnStreamlineShutdown = int (*)();
+
+// "Result::e…" for an error code of the interposer's start; "Unknown" for others.
+const char *PszStreamlineResult(int result);
+
+} // namespace qv

@@ -1,0 +1,80 @@
+#include "ne/boot/platforminvite.h"
+
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "ne/core/str.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+constexpr char kszJoinPrefix[] = "-join:";
+constexpr size_t kcchJoinPrefix = sizeof(kszJoinPrefix) - 1;
+constexpr size_t kcchSessionId = 36;
+constexpr char kszChannel[] = "PlatformInvite";
+constexpr size_t kcchStartupShort = 135;
+constexpr uint8_t kScrambleKey = 0x5C;
+constexpr uint8_t kScrambleStep = 7;
+
+constexpr uint8_t kabScrambled[] = {
+    0x14, 0x02, 0x06, 0x07, 0x19, 0x11, 0xe3, 0xad, 0xe7, 0xef, 0xc3, 0xdb, 0xc4, 0x9a, 0xcb, 0xb5, 0xf6,
+    0xf3, 0xaa, 0x8d, 0x89, 0x9b, 0x90, 0x92, 0x76, 0x66, 0x32, 0x75, 0x41, 0x5e, 0x4b, 0x47, 0x1c, 0x31,
+    0x2f, 0x30, 0x3c, 0x26, 0x4a, 0x4d, 0x11, 0x15, 0xe5, 0xe0, 0xfe, 0xf2, 0xbe, 0xc6, 0xcd, 0xdf, 0xd6,
+    0xa3, 0xa9, 0xac, 0xbd, 0xae, 0xc4, 0x89, 0x9d, 0x8c, 0x6e, 0x63, 0x22, 0x35, 0x6f, 0x46, 0x58, 0x47,
+    0x51, 0x5c, 0x23, 0x6d, 0x20, 0x3a, 0x00, 0x05, 0x15, 0x57, 0x1c, 0xf0, 0xe5, 0xff, 0xee, 0x8d, 0x88,
+    0xcc, 0xc4, 0xdc, 0xb7, 0xa3, 0xf2, 0xb1, 0x81, 0x89, 0x8a, 0xd8, 0x93, 0x75, 0x6f, 0x63, 0x38, 0x7e,
+    0x54, 0x40, 0x51, 0x5f, 0x62, 0x2f, 0x3f, 0x25, 0x7e, 0x11, 0x04, 0x1a, 0x09, 0xa1, 0xfa, 0xfa, 0xf8,
+    0xbd, 0xcb, 0xcd, 0x92, 0xcd, 0xa8, 0xa2, 0xee, 0xa5, 0xae, 0x8c, 0x8d, 0x83, 0x99, 0x92, 0x2a, 0x2d,
+    0x63, 0x72, 0x56, 0x41, 0x10, 0x53, 0x5b, 0x31, 0x2d, 0x3a, 0x36, 0x12, 0x46,
+};
+static_assert(sizeof(kabScrambled) == 149, "the long form has 149 characters");
+
+// Written once at start-up on the main thread, read by the crash handler afterwards.
+bool s_fShortStartupString = false;
+
+bool FSessionIdChar(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+}
+
+} // namespace
+
+void ParsePlatformJoinRequest(const CStr &strConnect)
+{
+    qv::IQvLog *plog = qv::FServicesCreated() ? qv::GetLog() : nullptr;
+    const char *psz = strConnect.Psz();
+    const size_t cch = std::strlen(psz);
+    bool fValid =
+        cch == kcchJoinPrefix + kcchSessionId && strncasecmp(psz, kszJoinPrefix, kcchJoinPrefix) == 0;
+    for (size_t ich = kcchJoinPrefix; fValid && ich < cch; ++ich)
+        fValid = FSessionIdChar(psz[ich]);
+    if (!fValid) {
+        if (plog)
+            plog->Log(kszChannel, "Received malformed platform join request");
+        return;
+    }
+    // The co-op session takes the id once it exists; until then the request is only recorded.
+    const std::string sessionId(psz + kcchJoinPrefix, kcchSessionId);
+    if (plog)
+        plog->Log(kszChannel, "Received platform join request: %s", sessionId.c_str());
+}
+
+void SetShortStartupString(bool fShort)
+{
+    s_fShortStartupString = fShort;
+}
+
+const char *PszScrambledStartupString()
+{
+    static char s_szLong[sizeof(kabScrambled) + 1];
+    static char s_szShort[kcchStartupShort + 1];
+    if (!s_szLong[0]) {
+        for (size_t ich = 0; ich < sizeof(kabScrambled); ++ich)
+            s_szLong[ich] = char(kabScrambled[ich] ^ uint8_t(kScrambleKey + ich * kScrambleStep));
+        std::memcpy(s_szShort, s_szLong, kcchStartupShort - 1);
+        s_szShort[kcchStartupShort - 1] = '.';
+    }
+    return s_fShortStartupString ? s_szShort : s_szLong;
+}

@@ -1,0 +1,21 @@
+#include "ne/boot/startservices.h"
+
+#include "extern/qvapp/Src/qvlocalization.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "ne/boot/appcallbacks.h"
+
+namespace qv {
+
+bool StartServices()
+{
+    if (!CreateServices()) {
+        DestroyServices();
+        return false;
+    }
+    // The resource loader, launcher and input services take their engine sides once they exist.
+    if (IQvLocalization *ploc = GetLocalization())
+        ploc->SetTextProvider(PTextCallbacks());
+    return true;
+}
+
+} // namespace qv

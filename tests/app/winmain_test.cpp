@@ -1,0 +1,188 @@
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvpaths.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvtext.h"
+#include "extern/qvapp/Src/qvwinmain.h"
+#include "extern/standin/d3d12/d3d12.h"
+#include "extern/standin/registry/registry.h"
+#include "ne/boot/enginemain.h"
+#include "ne/boot/platforminvite.h"
+#include "tests/extern/qvapp/scopedhome.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned kcsChildLimit = 120; // a hung child is killed rather than hanging the suite
+constexpr char kszGraphicsKey[] = "Software\\Corvello\\Quillmarch EMBERFOLD\\Graphics";
+
+struct SRun
+{
+    int exitCode = -1;
+    std::string log;
+};
+
+// Runs the program's entry in a forked child, as a separate process would, in the current
+// per-user folder.
+SRun RunProgram(const char *pszCommandLine, void (*pfnSetup)() = nullptr)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(kcsChildLimit);
+        setenv("QUILLMARCH_FRAMES", "30", 1);
+        reg::Unload();
+        if (pfnSetup)
+            pfnSetup();
+        _exit(WinMain(reinterpret_cast<void *>(&WinMain), nullptr, pszCommandLine, 1));
+    }
+    SRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.log = qmtest::ReadFile(qv::ProductDocumentsFolder() + qv::kszProductName + ".log");
+    return run;
+}
+
+void RemoveDirect3D12()
+{
+    d3d12::SetRuntimePresent(false);
+}
+
+// Positions of the lines in the log, in the order given; npos for a missing one.
+std::vector<size_t> Positions(const std::string &log, const std::vector<std::string> &lines)
+{
+    std::vector<size_t> positions;
+    for (const std::string &line : lines)
+        positions.push_back(log.find(line));
+    return positions;
+}
+
+TEST(WinMain, HeadlessRunStartsRunsQuitsAndStoresItsSettings)
+{
+    qmtest::ScopedHome home("winmain");
+    const SRun run = RunProgram("-nolauncher");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const std::vector<std::string> lines = {
+        "[Startup] Quillmarch\n",
+        "[Startup] ==============\n",
+        "[Startup] Build: v0.1.0000.0000\n",
+        "[Startup] Distribution platform: undefined\n",
+        "[Startup] Game directory: ",
+        "[Startup] Working directory: ",
+        "[Startup] Run ID: ",
+        "[Startup] Memory statistics:\n",
+        "[QvApp] PreInit\n",
+        "[QvApp] PreInit successful.\n",
+        "[QvApp] Creating window...\n",
+        "[App] Quit request confirmed by user\n",
+        "[QvApp] Destroying\n",
+    };
+    const std::vector<size_t> positions = Positions(run.log, lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_NE(positions[i], std::string::npos) << lines[i] << run.log;
+        if (i) {
+            EXPECT_LT(positions[i - 1], positions[i]) << lines[i];
+        }
+    }
+    // The log goes last.
+    const std::string end = "[QvApp] Destroying\n" + std::string(qv::kszLogClosedLine) + "\n";
+    EXPECT_EQ(run.log.compare(run.log.size() - end.size(), end.size(), end), 0) << run.log;
+
+    // The second run reads the stored configuration back.
+    reg::Unload();
+    reg::HKey hk = nullptr;
+    ASSERT_EQ(reg::OpenKey(reg::CurrentUser(), kszGraphicsKey, &hk), reg::kOk);
+    uint32_t sharpness = 0;
+    uint32_t cb = sizeof(sharpness);
+    ASSERT_EQ(reg::QueryValue(hk, "Sharpness", nullptr, &sharpness, &cb), reg::kOk);
+    EXPECT_EQ(sharpness, 1000u);
+    sharpness = 250;
+    ASSERT_EQ(reg::SetValue(hk, "Sharpness", reg::kTypeDword, &sharpness, sizeof(sharpness)), reg::kOk);
+    reg::CloseKey(hk);
+    const SRun second = RunProgram("-nolauncher");
+    EXPECT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_NE(second.log.find("\tSharpness: 0.250000\n"), std::string::npos) << second.log;
+}
+
+TEST(WinMain, WithoutDirect3D12TheStartFailsWithItsMessageAndExitCodeOne)
+{
+    qmtest::ScopedHome home("nod3d12");
+    const SRun run = RunProgram("-nolauncher", &RemoveDirect3D12);
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find("[QvApp] D3D12 not supported\n"), std::string::npos) << run.log;
+    EXPECT_NE(
+        run.log.find("[MessageBox] \"Quillmarch\": ?Launcher_D3D12NotInstalled_Message Halvane Headless "
+                     "Adapter (type 0x10, answer 1)\n"),
+        std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("Creating window"), std::string::npos);
+    EXPECT_NE(run.log.find(qv::kszLogClosedLine), std::string::npos);
+}
+
+TEST(EngineMain, JobThreadsSwitchTakesTheNextArgumentAsANumber)
+{
+    const struct
+    {
+        const char *pszLine;
+        int32_t c;
+    } kaCase[] = {
+        {"", -1},
+        {"-job-threads 6", 6},
+        {"-nolauncher -JOB-THREADS 3 -benchmark", 3},
+        {"-job-threads", -1},
+        {"-job-threads six", -1},
+        {"-job-threads 4x", -1},
+        {"-job-threads 99999999999", -1},
+        {"-job-threadsx 4", -1},
+    };
+    for (const auto &c : kaCase)
+        EXPECT_EQ(ParseJobThreadsOverride(c.pszLine), c.c) << c.pszLine;
+}
+
+TEST(JoinRequest, ConnectTextIsCheckedBeforeItReachesTheEngine)
+{
+    qmtest::ScopedHome home("join");
+    ASSERT_TRUE(qv::CreateServices());
+    ASSERT_TRUE(qv::GetLog()->Open());
+    const struct
+    {
+        std::string connect;
+        const char *pszLogged;
+    } kaCase[] = {
+        {"-JOIN:0123456789abcdefABCDEF-0123456789abc",
+         "Received platform join request: 0123456789abcdefABCDEF-0123456789abc"},
+        {"-join:0123456789abcdefABCDEF-0123456789ab", "Received malformed platform join request"},
+        {"-join:0123456789abcdefABCDEF-0123456789abcd", "Received malformed platform join request"},
+        {"-join:0123456789abcdefABCDEF_0123456789abc", "Received malformed platform join request"},
+        {"+join:0123456789abcdefABCDEF-0123456789abc", "Received malformed platform join request"},
+        // Longer than the record holds: cut at 256 characters, then refused.
+        {"-join:" + std::string(300, 'a'), "Received malformed platform join request"},
+    };
+    const char16_t *pwszPath = qv::GetLog()->GetLogPath();
+    const std::u16string path(pwszPath);
+    const std::string logPath = qv::WideToMultiByte(path.data(), int(path.size()), qv::kcpUtf8);
+    for (const auto &c : kaCase) {
+        std::vector<char> param(qv::kibJoinRequestConnect + c.connect.size() + 1, '\0');
+        std::memcpy(param.data() + qv::kibJoinRequestConnect, c.connect.data(), c.connect.size());
+        const size_t cchBefore = qmtest::ReadFile(logPath).size();
+        qv::HandleJoinRequest(nullptr, param.data());
+        const std::string added = qmtest::ReadFile(logPath).substr(cchBefore);
+        EXPECT_NE(added.find(std::string("[PlatformInvite] ") + c.pszLogged + "\n"), std::string::npos)
+            << c.connect << ": " << added;
+    }
+    qv::DestroyServices();
+}
+
+TEST(StartupString, BothFormsHaveTheirLengths)
+{
+    SetShortStartupString(false);
+    EXPECT_EQ(std::strlen(PszScrambledStartupString()), 149u);
+    SetShortStartupString(true);
+    EXPECT_EQ(std::strlen(PszScrambledStartupString()), 135u);
+    SetShortStartupString(false);
+}
+
+} // namespace
