@@ -20,7 +20,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mimalloc.h>
 #include <new>
 
 namespace qv {
@@ -153,17 +152,18 @@ void DeleteService(QvServiceSlot slot)
 
 void *Alloc(size_t cb)
 {
-    return s_pAllocator ? s_pAllocator->Alloc(cb) : std::malloc(cb);
+    // Without an installed allocator blocks still come from the engine heap, so
+    // a block allocated on either side of the table's lifetime is always freed
+    // by the heap that made it.
+    return s_pAllocator ? s_pAllocator->Alloc(cb) : PvAllocAligned(cb, 16);
 }
 
 void Free(void *pv)
 {
     if (s_pAllocator)
         s_pAllocator->Free(pv);
-    else if (pv && mi_is_in_heap_region(pv))
-        MemFree(pv); // a block made before the services went stays the engine heap's
     else
-        std::free(pv);
+        MemFree(pv);
 }
 
 bool CreateServices()

@@ -90,7 +90,7 @@ enum QvServiceSlot : int
 // True when it made the table; false when one already exists (nothing changes then).
 bool CreateServices();
 // Destroys every service and the table; harmless without a table. Clears the installed
-// allocator either way, so qv::Alloc and qv::Free fall back to malloc and free.
+// allocator either way, so qv::Alloc and qv::Free fall back to the engine heap.
 void DestroyServices();
 bool FServicesCreated();
 
@@ -106,7 +106,7 @@ public:
     virtual void Free(void *pv) = 0;
 };
 
-// Through the installed allocator, or malloc and free once none is installed.
+// Through the installed allocator, or the engine heap once none is installed.
 void *Alloc(size_t cb);
 void Free(void *pv);
 

@@ -1,0 +1,3 @@
+#include "ne/converse/dialoguevoice.h"
+
+constinit CDialogueVoiceTable g_dialoguevoicetable;

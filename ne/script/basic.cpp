@@ -1,0 +1,7 @@
+#include "ne/script/basic.h"
+
+CBasic::~CBasic()
+{
+    liveTag = 0;
+    referrers.DetachReferrers(this);
+}
