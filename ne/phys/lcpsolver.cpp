@@ -3,6 +3,7 @@
 #include "ne/core/allocstack.h"
 #include "ne/core/ary.h"
 #include "ne/core/heap.h"
+#include "ne/math/lu.h"
 
 #include <cfloat>
 #include <cmath>
@@ -53,7 +54,8 @@ struct SLcp
 
     // Work of the dense solve, cAct x cAct at most n x n.
     float *m;
-    float *scale;
+    float *lu;
+    float *rhs;
     float *dx;
     int *perm;
 };
@@ -61,74 +63,6 @@ struct SLcp
 void *PvScratch(uint64_t cb)
 {
     return PvAllocFrom(cb, PAllocStack());
-}
-
-// LU decomposition with scaled partial pivoting, in place on s.m (k x k).
-// False when a pivot relative to its row's largest entry is not above the tolerance.
-bool FFactor(SLcp &s, int k)
-{
-    float *m = s.m;
-    for (int i = 0; i < k; ++i) {
-        float flBig = 0.0f;
-        for (int j = 0; j < k; ++j)
-            flBig = std::fmax(flBig, std::fabs(m[i * k + j]));
-        if (!(flBig > 0.0f))
-            return false;
-        s.scale[i] = 1.0f / flBig;
-    }
-    for (int j = 0; j < k; ++j) {
-        int iMax = j;
-        float flBest = -1.0f;
-        for (int i = j; i < k; ++i) {
-            const float fl = std::fabs(m[i * k + j]) * s.scale[i];
-            if (fl > flBest) {
-                flBest = fl;
-                iMax = i;
-            }
-        }
-        if (!(flBest > s_flPivotTol))
-            return false;
-        if (iMax != j) {
-            for (int c = 0; c < k; ++c) {
-                const float fl = m[j * k + c];
-                m[j * k + c] = m[iMax * k + c];
-                m[iMax * k + c] = fl;
-            }
-            const float fl = s.scale[j];
-            s.scale[j] = s.scale[iMax];
-            s.scale[iMax] = fl;
-        }
-        s.perm[j] = iMax;
-        const float flRecip = 1.0f / m[j * k + j];
-        for (int i = j + 1; i < k; ++i) {
-            const float f = m[i * k + j] * flRecip;
-            m[i * k + j] = f;
-            for (int c = j + 1; c < k; ++c)
-                m[i * k + c] -= f * m[j * k + c];
-        }
-    }
-    return true;
-}
-
-// Solves the factored block for s.dx in place (right-hand side already in s.dx).
-void SolveFactored(SLcp &s, int k)
-{
-    const float *m = s.m;
-    float *v = s.dx;
-    for (int i = 0; i < k; ++i) {
-        const int ip = s.perm[i];
-        float fl = v[ip];
-        v[ip] = v[i];
-        for (int j = 0; j < i; ++j)
-            fl -= m[i * k + j] * v[j];
-        v[i] = fl;
-    }
-    for (int i = k - 1; i >= 0; --i) {
-        float fl = v[i];
-        for (int j = i + 1; j < k; ++j)
-            fl -= m[i * k + j] * v[j];
-        v[i] = fl / m[i * k + i];
-    }
 }
 
 void RemoveActive(SLcp &s, int iRow)
@@ -160,7 +94,7 @@ int Pivot(SLcp &s, int d)
             for (int ib = 0; ib < k; ++ib)
                 s.m[ia * k + ib] = s.a[s.aiAct[ia] * n + s.aiAct[ib]];
 
-        if (!FFactor(s, k)) {
+        if (!LuDecompose(k, s.m, s_flPivotTol, s.lu, s.perm)) {
             // Singular block: drop one row. The driving row counts below the
             // others while the budget lasts and above them afterwards; among
             // equals the earliest active row goes.
@@ -186,8 +120,8 @@ int Pivot(SLcp &s, int d)
         }
 
         for (int ia = 0; ia < k; ++ia)
-            s.dx[ia] = -s.w[s.aiAct[ia]];
-        SolveFactored(s, k);
+            s.rhs[ia] = -s.w[s.aiAct[ia]];
+        LuSolve(k, s.lu, s.perm, s.rhs, s.dx);
         for (int i = 0; i < n; ++i) {
             float fl = 0.0f;
             for (int ia = 0; ia < k; ++ia)
@@ -284,8 +218,9 @@ void SolveBoxedLcp(int n, const float *a, const float *b, float lo, float hi, fl
     s.w = static_cast<float *>(PvScratch(cbRow));
     s.dw = static_cast<float *>(PvScratch(cbRow));
     s.dx = static_cast<float *>(PvScratch(cbRow));
-    s.scale = static_cast<float *>(PvScratch(cbRow));
+    s.rhs = static_cast<float *>(PvScratch(cbRow));
     s.m = static_cast<float *>(PvScratch(cbRow * uint64_t(n)));
+    s.lu = static_cast<float *>(PvScratch(cbRow * uint64_t(n)));
     s.rowk = static_cast<int *>(PvScratch(uint64_t(n) * sizeof(int)));
     s.aiAct = static_cast<int *>(PvScratch(uint64_t(n) * sizeof(int)));
     s.perm = static_cast<int *>(PvScratch(uint64_t(n) * sizeof(int)));
