@@ -1,6 +1,9 @@
 #include "extern/qvapp/Src/qvmonitor.h"
 
+#include "extern/standin/display/display.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace qv {
@@ -26,6 +29,18 @@ uint32_t Distance(uint32_t a, uint32_t b)
     return a > b ? a - b : b - a;
 }
 
+uint32_t RefreshHz(const disp::SMode &mode)
+{
+    return mode.refreshDenominator
+               ? uint32_t(std::lround(double(mode.refreshNumerator) / mode.refreshDenominator))
+               : 0;
+}
+
+QvRect RectOf(const disp::SRect &rc)
+{
+    return {rc.left, rc.top, rc.right, rc.bottom};
+}
+
 } // namespace
 
 bool QvDisplayMode::Less(const QvDisplayMode &a, const QvDisplayMode &b)
@@ -35,6 +50,58 @@ bool QvDisplayMode::Less(const QvDisplayMode &a, const QvDisplayMode &b)
     if (a.width != b.width)
         return a.width < b.width;
     return a.height < b.height;
+}
+
+bool QvMonitorImpl::Enumerate()
+{
+    m_aMonitor = ReadDisplayOutputs();
+    return !m_aMonitor.empty();
+}
+
+QvDisplayModeList *QvMonitorImpl::PMonitor(uint32_t index)
+{
+    if (m_aMonitor.empty())
+        return nullptr;
+    return &m_aMonitor[std::min<size_t>(index, m_aMonitor.size() - 1)];
+}
+
+std::vector<QvDisplayModeList> QvMonitorImpl::ReadDisplayOutputs()
+{
+    std::vector<QvDisplayModeList> aMonitor;
+    for (uint32_t i = 0; i < disp::MonitorCount(); ++i) {
+        disp::SMonitorDesc desc;
+        disp::SMonitorInfo info;
+        const disp::HMonitor hmon = disp::MonitorHandle(i);
+        if (!disp::GetMonitorDesc(i, &desc) || !disp::GetMonitorInfo(hmon, &info))
+            continue; // the layout changed under us
+        QvDisplayModeList monitor;
+        monitor.hMonitor = reinterpret_cast<uintptr_t>(hmon);
+        monitor.displayName = std::to_string(i + 1) + ": " + info.name;
+        monitor.technicalName = monitor.deviceString = info.name;
+        monitor.desktopRect = RectOf(info.rcMonitor);
+        monitor.workRect = RectOf(info.rcWork);
+        const int32_t cy = info.rcMonitor.bottom - info.rcMonitor.top;
+        monitor.roundedAspect = cy ? float(info.rcMonitor.right - info.rcMonitor.left) / float(cy) : 1.0f;
+        monitor.hdrSupported = desc.hdrSupported;
+        monitor.maxLuminance = monitor.maxFullFrameLuminance = desc.maxLuminance;
+        for (const disp::SMode &m : desc.modes) {
+            QvDisplayMode mode{};
+            mode.width = m.width;
+            mode.height = m.height;
+            mode.refreshHz = RefreshHz(m);
+            mode.stereo = m.stereo ? 3 : 0;
+            mode.hdr = m.hdr;
+            mode.primaryAspect = m.height ? float(m.width) / float(m.height) : 1.0f;
+            monitor.modes.push_back(mode);
+        }
+        aMonitor.push_back(std::move(monitor));
+    }
+    return aMonitor;
+}
+
+IQvMonitor *NewMonitor()
+{
+    return new QvMonitorImpl;
 }
 
 QvDisplayModeList QvMonitorImpl::MakePlaceholder(uint32_t cxScreen, uint32_t cyScreen)
@@ -164,9 +231,14 @@ uint32_t QvMonitorImpl::NearestFrameRateCap(QvDisplayModeList *pMonitor, uint32_
 
 uint32_t QvMonitorRefreshRate(QvDisplayModeList *pMonitor)
 {
-    // No display output can be asked here, so an unread rate is the unknown-rate answer.
-    if (pMonitor->refreshCache <= 0)
-        pMonitor->refreshCache = int32_t(kHzUnknownRefresh);
+    if (pMonitor->refreshCache <= 0) {
+        disp::SMode mode{};
+        const bool fRead =
+            pMonitor->hMonitor &&
+            disp::GetCurrentMode(reinterpret_cast<disp::HMonitor>(pMonitor->hMonitor), &mode) &&
+            RefreshHz(mode) > 0;
+        pMonitor->refreshCache = int32_t(fRead ? RefreshHz(mode) : kHzUnknownRefresh);
+    }
     return std::min(uint32_t(pMonitor->refreshCache), kHzRefreshMax);
 }
 

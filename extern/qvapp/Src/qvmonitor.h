@@ -37,6 +37,7 @@ struct QvRect
 // One display output with its modes.
 struct QvDisplayModeList
 {
+    uintptr_t hMonitor = 0; // the window system's monitor handle; 0 for the placeholder
     std::string displayName;
     std::string technicalName;
     std::string deviceString;
@@ -53,9 +54,28 @@ struct QvDisplayModeList
     int32_t refreshCache = 0; // current refresh rate once read; 0 = not read yet
 };
 
-class QvMonitorImpl
+// The monitor service: the machine's display outputs, read when enumerated. Main thread.
+class IQvMonitor
 {
 public:
+    virtual ~IQvMonitor() = default;
+    // Builds the monitor list; false when the machine has no display output.
+    virtual bool Enumerate() = 0;
+    virtual uint32_t MonitorCount() = 0;
+    // An index beyond the list gives the last monitor; null without monitors.
+    virtual QvDisplayModeList *PMonitor(uint32_t index) = 0;
+};
+
+class QvMonitorImpl final : public IQvMonitor
+{
+public:
+    bool Enumerate() override;
+    uint32_t MonitorCount() override { return uint32_t(m_aMonitor.size()); }
+    QvDisplayModeList *PMonitor(uint32_t index) override;
+
+    // The display outputs as the window system reports them now, monitor 0 first.
+    static std::vector<QvDisplayModeList> ReadDisplayOutputs();
+
     // The record that stands for the screen when the machine has no display output, as it
     // stands after mode enumeration: the screen's size at 60 Hz.
     static QvDisplayModeList MakePlaceholder(uint32_t cxScreen, uint32_t cyScreen);
@@ -78,10 +98,15 @@ public:
     // wanted when offered, else the nearest offered limit (the smaller on a tie).
     static uint32_t NearestFrameRateCap(QvDisplayModeList *pMonitor, uint32_t wanted, uint32_t rate,
                                         bool addCommon);
+
+private:
+    std::vector<QvDisplayModeList> m_aMonitor;
 };
 
-// The monitor's current refresh rate, read once into refreshCache: 60 when it cannot be read;
-// at most 500.
+IQvMonitor *NewMonitor();
+
+// The monitor's current refresh rate, read once into refreshCache: 60 when it cannot be read
+// (the placeholder, a monitor that is gone); at most 500.
 uint32_t QvMonitorRefreshRate(QvDisplayModeList *pMonitor);
 
 } // namespace qv
