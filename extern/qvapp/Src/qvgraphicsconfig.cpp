@@ -4,8 +4,10 @@
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgraphicscaps.h"
+#include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/standin/display/display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,11 +173,21 @@ std::span<const SQvSettingKey> GraphicsConfigKeys()
 SQvGraphicsCaps GatherGraphicsCaps()
 {
     SQvGraphicsCaps caps;
-    caps.cxScreen = kcxHeadlessScreen;
-    caps.cyScreen = kcyHeadlessScreen;
-    // Until the monitor service runs, the screen is what it reports for a machine without
-    // display outputs.
-    caps.aMonitor.push_back(QvMonitorImpl::MakePlaceholder(caps.cxScreen, caps.cyScreen));
+    disp::PrimarySize(&caps.cxScreen, &caps.cyScreen);
+    if (!caps.cxScreen || !caps.cyScreen) {
+        caps.cxScreen = kcxHeadlessScreen;
+        caps.cyScreen = kcyHeadlessScreen;
+    }
+    // The monitor service's list once it has enumerated; before that the outputs as the
+    // window system reports them, and the screen alone on a machine without outputs.
+    IQvMonitor *pmonitor = GetMonitor();
+    const uint32_t cMonitor = pmonitor ? pmonitor->MonitorCount() : 0;
+    for (uint32_t i = 0; i < cMonitor; ++i)
+        caps.aMonitor.push_back(*pmonitor->PMonitor(i));
+    if (caps.aMonitor.empty())
+        caps.aMonitor = QvMonitorImpl::ReadDisplayOutputs();
+    if (caps.aMonitor.empty())
+        caps.aMonitor.push_back(QvMonitorImpl::MakePlaceholder(caps.cxScreen, caps.cyScreen));
     if (IQvSettings *psettings = GetSettings())
         caps.pTextureQuery = psettings->PTextureArchiveQuery();
     // The adapter probe's answer, and what the engine accepts.

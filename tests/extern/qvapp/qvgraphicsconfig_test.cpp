@@ -1,4 +1,5 @@
 #include "extern/qvapp/Src/qvgraphicscaps.h"
+#include "extern/standin/display/display.h"
 
 #include <gtest/gtest.h>
 
@@ -206,3 +207,22 @@ TEST(QvMonitor, ModeListsApplyStereoKindAndGridRules)
 }
 
 } // namespace
+
+TEST(QvGraphicsConfig, GatheredCapsFollowTheWindowSystemsMonitors)
+{
+    disp::SMonitorDesc desc{};
+    desc.name = "\\\\.\\DISPLAY1";
+    desc.modes = {{1920, 1080, 60, 1, false, false}, {2560, 1440, 144, 1, false, false}};
+    desc.iModeCurrent = 1;
+    disp::SetMonitors({desc});
+    const SQvGraphicsCaps caps = GatherGraphicsCaps();
+    disp::ResetMonitors();
+
+    EXPECT_EQ(caps.cxScreen, 2560u);
+    EXPECT_EQ(caps.cyScreen, 1440u);
+    ASSERT_EQ(caps.aMonitor.size(), 1u);
+    SQvGraphicsConfig config;
+    BuildDisplayDefaultsFor(caps, &config, 3, false, false, 30, 0, false);
+    EXPECT_EQ(config.FullscreenWidth, 2560u);
+    EXPECT_EQ(config.FullscreenHeight, 1440u);
+}
