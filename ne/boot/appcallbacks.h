@@ -25,6 +25,10 @@ public:
     bool FFrameGenInMenus(uint8_t) override { return false; }
     void FillMemorySummary(char *pszText, size_t cch) override;
     void OnShutdown() override {}
+
+    // The main loop's run flag: 1 until the application's update reports the user has quit.
+    // Main thread.
+    uint8_t m_fRun = 1;
 };
 
 class CTextCallbacks final : public qv::IQvTextProvider

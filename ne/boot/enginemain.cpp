@@ -4,10 +4,13 @@
 #include "extern/qvapp/Src/qvcmdline.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
+#include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvstartupconfig.h"
 #include "ne/boot/appcallbacks.h"
-#include "ne/core/platform_time.h"
+#include "ne/boot/mainloop.h"
+#include "ne/boot/phases.h"
+#include "ne/boot/staticstr.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,7 +23,6 @@ int32_t g_cJobThreadsOverride = -1;
 namespace {
 
 constexpr int kExitCodeStartupFailed = 1;
-constexpr float kcNsPerSecond = 1e9f;
 constexpr float kAspect16x9 = 16.0f / 9.0f;
 
 struct SLayerDef
@@ -32,22 +34,22 @@ struct SLayerDef
     int32_t clipMode;
     int32_t aspectMode;
     float aspect;
-    const char *pszActionSet;
+    const CStr *pstrActionSet; // null: no action set
 };
 
 // The engine's game-state layers, registered before the window exists.
-constexpr SLayerDef kaLayer[] = {
-    {"Base", 0, 1, qv::kCursorHidden, qv::kClipClipped, qv::kAspectFree, 0.0f, "Set_InGame"},
+const SLayerDef kaLayer[] = {
+    {"Base", 0, 1, qv::kCursorHidden, qv::kClipClipped, qv::kAspectFree, 0.0f, &g_strActionSetInGame},
     {"Menu", 50, qv::kcLayerCountMaxDefault, qv::kCursorNoOpinion, qv::kClipNoOpinion, qv::kAspectNoOpinion,
-     0.0f, "Set_Menus"},
+     0.0f, &g_strActionSetMenus},
     {"MenuCursor", 75, qv::kcLayerCountMaxDefault, qv::kCursorShown, qv::kClipFree, qv::kAspectNoOpinion,
-     0.0f, "Set_Menus"},
+     0.0f, &g_strActionSetMenus},
     {"Letterbox", 80, qv::kcLayerCountMaxDefault, qv::kCursorNoOpinion, qv::kClipNoOpinion, qv::kAspectForced,
-     kAspect16x9, ""},
+     kAspect16x9, nullptr},
     {"DisplayGraphics", 85, qv::kcLayerCountMaxDefault, qv::kCursorNoOpinion, qv::kClipNoOpinion,
-     qv::kAspectFree, 0.0f, ""},
+     qv::kAspectFree, 0.0f, nullptr},
     {"Debug", 100, qv::kcLayerCountMaxDefault, qv::kCursorHidden, qv::kClipFree, qv::kAspectNoOpinion, 0.0f,
-     ""},
+     nullptr},
 };
 
 void RegisterGameStateLayers(qv::IQvGameState *pgameState)
@@ -60,22 +62,32 @@ void RegisterGameStateLayers(qv::IQvGameState *pgameState)
         layer.clipMode = def.clipMode;
         layer.aspectMode = def.aspectMode;
         layer.aspect = def.aspect;
-        std::strncpy(layer.actionSet, def.pszActionSet, sizeof(layer.actionSet) - 1);
+        if (def.pstrActionSet)
+            std::strncpy(layer.actionSet, def.pstrActionSet->Psz(), sizeof(layer.actionSet) - 1);
         pgameState->RegisterLayer(layer);
     }
 }
 
-// Phase 0 of the start-up: the platform's two phases, the layers and the window.
-bool FStartupPhase0(qv::IQvApp *papp)
+// Phase 0 of the start-up: the platform's two phases, the layers and the window. False names
+// the failed step in *ppszStep.
+bool FStartupPhase0(qv::IQvApp *papp, const char **ppszStep)
 {
     const qv::SQvStartupConfig config = *papp->PStartupConfig();
-    if (!qv::PreInitApp(&config, PAppCallbacks()) || !papp->Init())
+    if (!qv::PreInitApp(&config, PAppCallbacks())) {
+        *ppszStep = "PreInit";
         return false;
+    }
+    if (!papp->Init()) {
+        *ppszStep = "Init";
+        return false;
+    }
     qv::IQvGameState *pgameState = qv::GetGameState();
     if (pgameState)
         RegisterGameStateLayers(pgameState);
-    if (!papp->CreateGameWindow(nullptr, qv::kWindowModeShow))
+    if (!papp->CreateGameWindow(nullptr, qv::kWindowModeShow)) {
+        *ppszStep = "CreateGameWindow";
         return false;
+    }
     if (pgameState)
         pgameState->PushLayer("Base");
     return true;
@@ -86,39 +98,49 @@ bool FStartupPhase0(qv::IQvApp *papp)
 int32_t ParseJobThreadsOverride(const char *pszCommandLine)
 {
     const std::vector<std::string> args = qv::SplitCommandLine(pszCommandLine);
+    int32_t cOverride = -1;
+    // A later switch overrides an earlier one; the scan goes on after the consumed number.
     for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (strcasecmp(args[i].c_str(), "-job-threads") != 0)
+        if (args[i].empty() || args[i][0] != '-' || strcasecmp(args[i].c_str(), "-job-threads") != 0)
             continue;
-        const char *psz = args[i + 1].c_str();
+        const char *psz = args[++i].c_str();
         char *pchEnd = nullptr;
         errno = 0;
         const long value = std::strtol(psz, &pchEnd, 10);
         if (pchEnd == psz || *pchEnd || errno || value < std::numeric_limits<int32_t>::min() ||
             value > std::numeric_limits<int32_t>::max())
-            return -1;
-        return int32_t(value);
+            cOverride = -1;
+        else
+            cOverride = int32_t(value);
     }
-    return -1;
+    return cOverride;
 }
 
 int EngineMain(void *, void *, const char *pszCommandLine, int)
 {
+    PrepareMainThread();
     g_cJobThreadsOverride = ParseJobThreadsOverride(pszCommandLine);
+
     qv::IQvApp *papp = qv::FServicesCreated() ? qv::GetApp() : nullptr;
-    if (!papp || !FStartupPhase0(papp)) {
+    const char *pszStep = "platform services";
+    if (!papp || !FStartupPhase0(papp, &pszStep)) {
+        LogStartup("Failed startup phase 0: %s", pszStep);
         qv::DestroyServices();
         return kExitCodeStartupFailed;
     }
+    LogStartup("Startup phase 0 done");
 
-    // The main loop: one frame while the application's update keeps the run flag.
-    int64_t ticksLast = ksd::Platform::MonotonicTicks();
-    float dt = 0.0f;
-    while (papp->Update(dt)) {
-        const int64_t ticksNow = ksd::Platform::MonotonicTicks();
-        dt = float(ksd::Platform::NsFromTicks(ticksNow - ticksLast)) / kcNsPerSecond;
-        ticksLast = ticksNow;
-    }
+    pszStep = nullptr;
+    const bool fPhase1 = FStartupPhase1(g_cJobThreadsOverride, &pszStep);
+    EndOnFailedPhase(fPhase1, pszStep, "Failed startup phase 1");
+    LogStartup("Startup phase 1 done");
+    const bool fPhase2 = FStartupPhase2(&pszStep);
+    EndOnFailedPhase(fPhase2, pszStep, "Failed startup phase 2");
+    LogStartup("Startup phase 2 done");
 
-    qv::DestroyServices();
+    RunMainLoop(&PAppCallbacks()->m_fRun);
+
+    LogStartup("Shutting down");
+    ShutdownEngine();
     return 0;
 }

@@ -7,7 +7,8 @@
 // The "-job-threads" count, -1 when absent or not a number; read before start-up phase 0.
 extern int32_t g_cJobThreadsOverride;
 
-// "-job-threads" (any letter case) followed by an integer argument; -1 otherwise.
+// "-job-threads" (any letter case) followed by an integer argument; a later switch overrides an
+// earlier one, and a following argument that is no number gives -1, as does no switch.
 int32_t ParseJobThreadsOverride(const char *pszCommandLine);
 
 // Runs the game; the process's exit code: 0 after the orderly shutdown, 1 when start-up fails.

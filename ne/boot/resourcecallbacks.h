@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// The engine's side of the platform's resource loader: the program's named resources (icons and
+// bitmaps of the launcher and the game window). Any thread.
+class CResourceCallbacks
+{
+public:
+    // The first resource whose name equals pszName byte for byte: the program's own module handle
+    // and the resource id. False, outputs untouched, for any other name.
+    bool FFindResourceByName(const char *pszName, void **ppvModule, int32_t *pidResource);
+};
+
+CResourceCallbacks *PResourceCallbacks();

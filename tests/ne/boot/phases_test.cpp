@@ -1,0 +1,69 @@
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "ne/boot/enginemain.h"
+#include "ne/boot/phases.h"
+#include "ne/boot/staticstr.h"
+#include "ne/core/jobmgr.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(JobThreadsSwitch, LaterSwitchWinsAndBadNumbersKeepTheDefault)
+{
+    const struct
+    {
+        const char *pszLine;
+        int32_t c;
+    } kaCase[] = {
+        {"-job-threads 6 -job-threads 40", 40},
+        {"-job-threads 6 -job-threads many", -1},
+        {"-job-threads 6 -nolauncher", 6},
+        {"-job-threads -job-threads 5", -1},
+        {"-Job-Threads 0", 0},
+    };
+    for (const auto &c : kaCase)
+        EXPECT_EQ(ParseJobThreadsOverride(c.pszLine), c.c) << c.pszLine;
+}
+
+// The job manager starts its workers once per process, so one test covers the first start
+// (clamped count logged) and the refused second one (the failed step named).
+TEST(StartupPhase1, LogsTheClampedWorkerCountAndNamesAFailedStep)
+{
+    ASSERT_TRUE(qv::CreateServices());
+    ASSERT_TRUE(qv::GetLog()->Open());
+
+    const char *pszStep = nullptr;
+    ASSERT_TRUE(FStartupPhase1(40, &pszStep));
+    EXPECT_EQ(CJobManager::s_cWorkersPerClass, CJobManager::s_cWorkersPerClassMax);
+    EXPECT_NE(
+        std::string(qv::GetLog()->ReadTail()).find("[CJobManager] Overriding number of worker threads to 16"),
+        std::string::npos);
+
+    EXPECT_FALSE(FStartupPhase1(-1, &pszStep));
+    ASSERT_NE(pszStep, nullptr);
+    EXPECT_STREQ(pszStep, "CJobManager::StartWorkers");
+    qv::DestroyServices();
+}
+
+TEST(StaticStrings, ActionSetNamesAreBoundWithoutCounting)
+{
+    EXPECT_STREQ(g_strActionSetInGame.Psz(), "Set_InGame");
+    EXPECT_STREQ(g_strActionSetMenus.Psz(), "Set_Menus");
+    const CStr strCopy = g_strActionSetMenus;
+    EXPECT_EQ(g_strActionSetMenus.CRef(), 0);
+    EXPECT_EQ(strCopy.CRef(), 0);
+}
+
+TEST(StartupPhaseDeathTest, FailedPhaseLogsItsReasonThenExitsWithCodeOne)
+{
+    ASSERT_TRUE(qv::CreateServices());
+    ASSERT_TRUE(qv::GetLog()->Open());
+    EndOnFailedPhase(true, nullptr, "Failed startup phase 2"); // a phase that succeeded goes on
+    EXPECT_EXIT(EndOnFailedPhase(false, "CFxRegistry::FInitGlobalResources", "Failed startup phase 2"),
+                testing::ExitedWithCode(1), "");
+    // The child wrote through the same log file before it ended.
+    EXPECT_NE(std::string(qv::GetLog()->ReadTail())
+                  .find("[Startup] Failed startup phase 2: CFxRegistry::FInitGlobalResources"),
+              std::string::npos);
+    qv::DestroyServices();
+}
