@@ -1,5 +1,8 @@
 #include "extern/qvapp/Src/qvdeviceprops.h"
 
+#include "extern/qvapp/Src/qvtext.h"
+#include "extern/standin/d3d12/d3d12.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +28,26 @@ std::string ReadLine(const std::filesystem::path &path)
     std::string text;
     std::getline(in, text);
     return text;
+}
+
+// The headless graphics device is this build's display adapter: it is listed
+// like a PCI display controller, so the adapter in use is found among the
+// machine's devices. It has no driver of its own to report.
+void AppendHeadlessAdapters(std::vector<SQvDeviceProperties> *pOut)
+{
+    for (int i = 0; i < d3d12::AdapterCount(); ++i) {
+        const d3d12::SAdapterDesc &desc = d3d12::PAdapter(i)->Desc();
+        if (desc.fSoftware)
+            continue;
+        char szId[80];
+        std::snprintf(szId, sizeof(szId), "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X", desc.vendorId,
+                      desc.deviceId, desc.subSysId, desc.revision);
+        SQvDeviceProperties props;
+        props.hardwareId = szId;
+        props.deviceClass = "Display";
+        props.description = WideToMultiByte(desc.description.c_str(), int(desc.description.size()), kcpUtf8);
+        pOut->push_back(std::move(props));
+    }
 }
 
 } // namespace
@@ -64,6 +87,7 @@ bool EnumerateDeviceProperties(const char *pszEnumerator, std::vector<SQvDeviceP
         props.description = szDesc;
         pOut->push_back(std::move(props));
     }
+    AppendHeadlessAdapters(pOut);
     return true;
 }
 

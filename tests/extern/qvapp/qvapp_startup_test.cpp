@@ -80,6 +80,9 @@ TEST_F(AppStartupTest, PreInitCreatesTheDeviceAndWritesTheStartupBlock)
           std::string("[QvApp] PreInit\n"), std::string("[QvApp] PreInit successful.\n")})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     EXPECT_LT(log.find("[QvApp] PreInit\n"), log.find("[QvApp] PreInit successful.\n"));
+    // The headless adapter is found among the machine's display devices: no driver warning.
+    EXPECT_NE(log.find("[QvApp] \t\tHalvane Headless Adapter (active)\n"), std::string::npos) << log;
+    EXPECT_TRUE(msgbox::Records().empty());
 }
 
 TEST_F(AppStartupTest, WithoutDirect3D12TheStartFailsWithItsMessage)
@@ -115,6 +118,10 @@ TEST_F(AppStartupTest, StoredMonitorBeyondTheListSelectsTheLastMonitor)
 
 TEST_F(AppStartupTest, CancelOnTheMissingDriverMessageEndsTheStart)
 {
+    // A software adapter is no display controller of the machine: no driver is found.
+    d3d12::SAdapterDesc soft = d3d12::DefaultAdapterDesc();
+    soft.fSoftware = true;
+    d3d12::ConfigureAdapters({soft});
     Start();
     msgbox::ScriptAnswers({msgbox::kIdCancel});
     EXPECT_FALSE(PreInit());
