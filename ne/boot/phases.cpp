@@ -17,7 +17,6 @@ namespace {
 // Denormal results become zero on this thread.
 constexpr unsigned kMxcsrFlushToZero = 1u << 15;
 
-constexpr const char *kpszChannelJobs = "CJobManager";
 constexpr const char *kpszChannelStartup = "Startup";
 constexpr size_t kcchStartupLine = 512;
 
@@ -58,11 +57,6 @@ bool FStartupPhase1(int32_t cJobThreadsOverride, const char **ppszStep)
         *ppszStep = "CJobManager::StartWorkers";
         return false;
     }
-    // Zero and below keep the default count; above the maximum the manager clamped it.
-    if (cJobThreadsOverride > 0 && qv::FServicesCreated())
-        if (qv::IQvLog *plog = qv::GetLog())
-            plog->Log(kpszChannelJobs, "Overriding number of worker threads to %d",
-                      CJobManager::s_cWorkersPerClass);
     return true;
 }
 

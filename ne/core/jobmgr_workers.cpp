@@ -1,4 +1,7 @@
 #include "ne/core/allocstack.h"
+
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/platform_thread.h"
 #include "ne/render/threadpresets.h"
@@ -61,16 +64,33 @@ SJobWorkerCounts JobWorkerCountsFor(int cHardwareThreads, int32_t cJobThreadsOve
     return counts;
 }
 
+namespace {
+
+// Lines on the job manager's channel; nothing is written before the log exists.
+template <class... TArgs> void LogJobManager(const char *pszFormat, TArgs... args)
+{
+    if (qv::FServicesCreated())
+        if (qv::IQvLog *plog = qv::GetLog())
+            plog->Log("CJobManager", pszFormat, args...);
+}
+
+} // namespace
+
 bool CJobManager::StartWorkers(int32_t cJobThreadsOverride)
 {
     if (m_cWorker)
         return false;
     AllocArena();
 
-    const SJobWorkerCounts counts =
-        JobWorkerCountsFor(int(std::thread::hardware_concurrency()), cJobThreadsOverride);
+    const int cHardware = int(std::thread::hardware_concurrency());
+    const SJobWorkerCounts counts = JobWorkerCountsFor(cHardware, cJobThreadsOverride);
+    // The default count is reported first, then the override that replaces it.
+    LogJobManager("Creating % d worker threads, run on % d cores",
+                  JobWorkerCountsFor(cHardware, -1).cWorkersPerClass, counts.cCores);
     s_cWorkersPerClass = counts.cWorkersPerClass;
     s_cCores = counts.cCores;
+    if (counts.fOverridden)
+        LogJobManager("Overriding number of worker threads to %d", s_cWorkersPerClass);
     if (counts.maskMainAffinity)
         ksd::Platform::SetThreadAffinityById(ksd::Platform::CurrentThreadId(), counts.maskMainAffinity);
 
