@@ -5,7 +5,99 @@ namespace {
 constexpr SStrLitT kstrlitActionSetInGame{"Set_InGame"};
 constexpr SStrLitT kstrlitActionSetMenus{"Set_Menus"};
 
+constexpr SStrLitT kstrlitPsysEditorLabel{"[psys-editor]"};
+constexpr SStrLitT kstrlitPsysUnreferencedUserParam{"unreferenced USER_PARAMETER"};
+constexpr SStrLitT kstrlitPsysUnreferencedVariable{"unreferenced VARIABLE"};
+
+constexpr SStrLitT kstrlitTitleProduct{"Quillmarch"};
+constexpr SStrLitT kstrlitTitleVersion{"01.00"};
+constexpr SStrLitT kstrlitLanguageGroupDefault{"Default (All)"};
+constexpr SStrLitT kstrlitBuildIdUnknown{"unknown_build"};
+constexpr SStrLitT kstrlitConsoleNameUnknown{"unknown_console"};
+constexpr SStrLitT kstrlitStoreContentId{"QM0000-QUILLMARCH_00-000000000000001"};
+static_assert(sizeof(kstrlitStoreContentId.ach) == kcchStoreContentId + 1);
+
+constexpr SStrLitT kstrlitTitleWorld{"wispen_title"};
+
+constexpr SStrLitT kstrlitPushBlocklist{"wq:service:blocklist"};
+constexpr SStrLitT kstrlitPushContextChanged{"wq:service:presence2:contextChanged"};
+constexpr SStrLitT kstrlitPushFriend{"wq:service:friendlist:friend"};
+constexpr SStrLitT kstrlitPushOnlineStatus{"wq:service:presence2:onlineStatus"};
+
+// Hosts of our own configuration service; the reserved domain keeps builds off any real host
+// until the service is deployed.
+constexpr SStrLitT kstrlitOnlineConfigHostDev{"onlineconfig-dev.quillmarch.invalid"};
+constexpr SStrLitT kstrlitOnlineConfigHostLive{"onlineconfig.quillmarch.invalid"};
+constexpr SStrLitT kstrlitOnlineConfigCacheFile{"wispenconfig_7.data"};
+
+constexpr SStrLitT kstrlitTelemetryAuthSuccess{"AuthSuccess"};
+constexpr SStrLitT kstrlitTelemetryAuthFailure{"AuthFailure"};
+constexpr SStrLitT kstrlitTelemetryTnwLink{"TNWLink"};
+constexpr SStrLitT kstrlitTelemetryContentType{"application/json"};
+constexpr SStrLitT kstrlitTelemetryApiVersion{"v1.0"};
+
+constexpr int32_t klanguageSoundE3 = 0;
+constexpr int32_t klanguageSoundBeta = 8;
+constexpr SStrLitT kstrlitSoundPackageE3{"game_e3.sprig"};
+constexpr SStrLitT kstrlitSoundPackageBeta{"beta.sprig"};
+constexpr SStrLitT kstrlitSoundPackageDefault{"game.sprig"};
+constexpr SStrLitT kstrlitSoundPackageDownloaded{"downloaded.sprig"};
+
+constexpr SStrLitT kstrlitRenderParamUiPulse{"ui_pulse"};
+
+constexpr SStrLitT kstrlitCrossPlayEnvInt{"cv-int"};
+constexpr SStrLitT kstrlitCrossPlayEnvQa{"prod-qa"};
+constexpr SStrLitT kstrlitCrossPlayEnvLive{"wq"};
+constexpr SStrLitT kstrlitCrossPlayEnvUnknown{"unknown"};
+
 } // namespace
 
 CStr g_strActionSetInGame{kstrlitActionSetInGame};
 CStr g_strActionSetMenus{kstrlitActionSetMenus};
+
+// Built from text, so each holds its own counted copy.
+CStr g_strSteamInputStickPadGyro00{"SteamInput_StickPadGyro_00"};
+CStr g_strSteamInputStickPadGyro01{"SteamInput_StickPadGyro_01"};
+CStr g_strSteamInputStickLeft{"SteamInput_StickLeft"};
+CStr g_strSteamInputStickRight{"SteamInput_StickRight"};
+CStr g_strSteamInputCustom00{"SteamInput_Custom_00"};
+
+CStr g_strPsysEditorLabel{kstrlitPsysEditorLabel};
+CStr g_strPsysUnreferencedUserParam{kstrlitPsysUnreferencedUserParam};
+CStr g_strPsysUnreferencedVariable{kstrlitPsysUnreferencedVariable};
+
+CStr g_strTitleProduct{kstrlitTitleProduct};
+CStr g_strTitleVersion{kstrlitTitleVersion};
+CStr g_strTitleVersionApp{kstrlitTitleVersion};
+CStr g_strLanguageGroupDefault{kstrlitLanguageGroupDefault};
+CStr g_strBuildIdUnknown{kstrlitBuildIdUnknown};
+CStr g_strConsoleNameUnknown{kstrlitConsoleNameUnknown};
+CStr g_strStoreContentId{kstrlitStoreContentId};
+
+CStr g_strTitleWorld{kstrlitTitleWorld};
+
+CStr g_astrPushEvent[kcPushEvent] = {kstrlitPushBlocklist, kstrlitPushContextChanged, kstrlitPushFriend,
+                                     kstrlitPushOnlineStatus};
+
+CStr g_strOnlineConfigHostDev{kstrlitOnlineConfigHostDev};
+CStr g_strOnlineConfigHostLive{kstrlitOnlineConfigHostLive};
+CStr g_strOnlineConfigHostLiveAlt{kstrlitOnlineConfigHostLive};
+CStr g_strOnlineConfigCacheFile{kstrlitOnlineConfigCacheFile};
+
+CStr g_strTelemetryAuthSuccess{kstrlitTelemetryAuthSuccess};
+CStr g_strTelemetryAuthFailure{kstrlitTelemetryAuthFailure};
+CStr g_strTelemetryTnwLink{kstrlitTelemetryTnwLink};
+CStr g_strTelemetryContentType{kstrlitTelemetryContentType};
+CStr g_strTelemetryApiVersion{kstrlitTelemetryApiVersion};
+
+SSoundPackageEntry g_asoundpackage[kcSoundPackageEntry] = {
+    {klanguageSoundE3, kstrlitSoundPackageE3},
+    {klanguageSoundBeta, kstrlitSoundPackageBeta},
+};
+CStr g_strSoundPackageDefault{kstrlitSoundPackageDefault};
+CStr g_strSoundPackageDownloaded{kstrlitSoundPackageDownloaded};
+
+CStr g_strRenderParamUiPulse{kstrlitRenderParamUiPulse};
+
+CStr g_astrCrossPlayEnv[kcCrossPlayEnv] = {kstrlitCrossPlayEnvInt, kstrlitCrossPlayEnvQa,
+                                           kstrlitCrossPlayEnvLive, kstrlitCrossPlayEnvUnknown};
