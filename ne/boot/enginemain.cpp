@@ -11,6 +11,7 @@
 #include "ne/boot/mainloop.h"
 #include "ne/boot/phases.h"
 #include "ne/boot/staticstr.h"
+#include "ne/core/identity.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -72,6 +73,11 @@ void RegisterGameStateLayers(qv::IQvGameState *pgameState)
 // the failed step in *ppszStep.
 bool FStartupPhase0(qv::IQvApp *papp, const char **ppszStep)
 {
+    // The languages and the build's identity come before the application object, whose
+    // start-up block and crash data report them.
+    g_gametextlanguage.DetectLanguages();
+    g_gametextlanguage.InitBuildInfo();
+
     const qv::SQvStartupConfig config = *papp->PStartupConfig();
     if (!qv::PreInitApp(&config, PAppCallbacks())) {
         *ppszStep = "PreInit";

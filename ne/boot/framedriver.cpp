@@ -2,6 +2,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/boot/frame.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/identity.h"
 #include "ne/core/jobmgr.h"
 
 // The engine's frame driver: each frame call goes to its subsystem's per-frame function. A
@@ -23,6 +24,10 @@ void FrameClockTick(int64_t)
 {
     g_frameclock.Tick();
 }
+void GameTextFrameReset(int64_t)
+{
+    g_gametextlanguage.FrameReset();
+}
 
 struct SFrameCallEntry
 {
@@ -33,6 +38,7 @@ struct SFrameCallEntry
 constexpr SFrameCallEntry kaEntry[] = {
     {FRAMECALL_ResetJobArena, ResetJobArena},
     {FRAMECALL_FrameClockTick, FrameClockTick},
+    {FRAMECALL_GameTextFrameReset, GameTextFrameReset},
     {FRAMECALL_CloseJobArena, CloseJobArena},
 };
 
