@@ -125,16 +125,18 @@ SAllocMark *CAllocStack::PMarkTop()
 
 CAllocStack *PAllocStack()
 {
-    if (!t_pAllocStack)
+    // Every caller needs its stack to go on: running out of memory here ends the process.
+    if (!t_pAllocStack) {
         t_pAllocStack = new (std::nothrow) CAllocStack();
+        if (!t_pAllocStack)
+            FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
+    }
     return t_pAllocStack;
 }
 
 void AllocStackRetain(int cbBlock)
 {
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        return;
     ++pstack->m_cRef;
     pstack->m_cbBlock = cbBlock > 0 ? uint64_t(cbBlock) : CAllocStack::s_cbBlockStack;
 }

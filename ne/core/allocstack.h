@@ -73,7 +73,7 @@ public:
     CAry<SAllocMark> m_aryMark{MEMK_Alloc};
 };
 
-// The calling thread's stack, created on first use; null only when it could not be allocated.
+// The calling thread's stack, created on first use; never null.
 CAllocStack *PAllocStack();
 
 // A reference on the thread's stack without a frame; cbBlock <= 0 means 0x8000.

@@ -467,8 +467,6 @@ bool FBidiReorder(int dir, int c, const char16_t *pwchIn, char16_t *pwchOut, int
     if (c <= 0)
         return false;
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        return false;
     pstack->PushMark();
     int *abidik = static_cast<int *>(PvScratchAlloc(uint64_t(c) * sizeof(int)));
     int *alevel = static_cast<int *>(PvScratchAlloc(uint64_t(c) * sizeof(int)));

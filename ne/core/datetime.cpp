@@ -61,8 +61,6 @@ CStr *FormatTimeNs(const uint64_t *pns, CStr *pstrOut, const char *pszFormat, in
     ksd::Platform::UtcTimeFromNs(ns, &tmFields);
 
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        return pstrOut;
     pstack->PushMark();
     char *pchBuf = static_cast<char *>(PvAllocFrom(s_cbFormatBuffer, pstack));
     // 0 means empty or too long for the buffer; both give the empty string.

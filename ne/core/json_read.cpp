@@ -86,8 +86,6 @@ bool FParseInt64(const char *psz, int64_t *pn)
 CAllocStack *PAllocStackPushed()
 {
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
     return pstack;
 }

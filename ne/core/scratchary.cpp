@@ -33,8 +33,6 @@ void *PvScratchAlloc(uint64_t cb)
     if (cb == 0)
         return nullptr;
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(cb, "scratch stack");
     SAllocDesc desc = {cb, kcbAlignScratch};
     void *pv = pstack->PvAllocDesc(&desc);
     if (!pv)

@@ -24,8 +24,6 @@ template <typename TFnText> void JoinTexts(CStr *pstrOut, const char *pszSep, in
     const uint64_t cchSep = std::strlen(pszSep);
 
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
     auto *acch = static_cast<uint64_t *>(PvAllocFrom(sizeof(uint64_t) * c, pstack));
     uint64_t cchTotal = cchSep * (c - 1);

@@ -337,8 +337,6 @@ void SBoundingVolumeTree::Clear()
 {
     if (m_entryRoot.type == ENTRYK_Inner) {
         CAllocStack *pstack = PAllocStack();
-        if (!pstack)
-            FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
         pstack->PushMark();
         {
             CScratchAry<SNode *> aryPending(0, MEMK_Object);

@@ -551,8 +551,6 @@ bool SConvexHull::Build(int count, const SVec4 *aPoint, const SVec4 &tol)
         return false;
 
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
     bool fOk;
     {

@@ -20,8 +20,6 @@ bool LuDecompose(int n, const float *a, float tiny, float *lu, int *perm)
     }
 
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
     float *scale = static_cast<float *>(PvAllocFrom(sizeof(float) * uint64_t(n), pstack));
 

@@ -266,8 +266,6 @@ void CSimplex::Search(const float *aStart, const float *aStep, float tolerance, 
     const int n = m_n;
     m_cCol = n + m_count;
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
     const int cFloat = (n + 1) * m_cCol + n + m_cCol;
     m_aRow = static_cast<float *>(PvAllocFrom(uint64_t(cFloat) * sizeof(float), pstack));

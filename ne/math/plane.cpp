@@ -104,8 +104,6 @@ SVec4 &ProjectIntoHalfSpaces(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPl
         return out;
     }
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
     const uint64_t cbRow = uint64_t(n) * sizeof(float);
     float *a = static_cast<float *>(PvAllocFrom(cbRow * uint64_t(n), pstack));

@@ -204,8 +204,6 @@ void SolveBoxedLcp(int n, const float *a, const float *b, float lo, float hi, fl
     if (n <= 0)
         return;
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        FatalOutOfMemory(sizeof(CAllocStack), "scratch stack");
     pstack->PushMark();
 
     SLcp s = {};
