@@ -53,22 +53,6 @@ const SLayerDef kaLayer[] = {
      nullptr},
 };
 
-void RegisterGameStateLayers(qv::IQvGameState *pgameState)
-{
-    for (const SLayerDef &def : kaLayer) {
-        qv::QvGameStateLayer layer;
-        qv::QvGameStateLayer::Init(&layer, def.pszName, def.priority);
-        qv::QvGameStateLayer::SetMaxCount(&layer, def.cMax);
-        layer.cursorMode = def.cursorMode;
-        layer.clipMode = def.clipMode;
-        layer.aspectMode = def.aspectMode;
-        layer.aspect = def.aspect;
-        if (def.pstrActionSet)
-            std::strncpy(layer.actionSet, def.pstrActionSet->Psz(), sizeof(layer.actionSet) - 1);
-        pgameState->RegisterLayer(layer);
-    }
-}
-
 // Phase 0 of the start-up: the platform's two phases, the layers and the window. False names
 // the failed step in *ppszStep.
 bool FStartupPhase0(qv::IQvApp *papp, const char **ppszStep)
@@ -100,6 +84,22 @@ bool FStartupPhase0(qv::IQvApp *papp, const char **ppszStep)
 }
 
 } // namespace
+
+void RegisterGameStateLayers(qv::IQvGameState *pgameState)
+{
+    for (const SLayerDef &def : kaLayer) {
+        qv::QvGameStateLayer layer;
+        qv::QvGameStateLayer::Init(&layer, def.pszName, def.priority);
+        qv::QvGameStateLayer::SetMaxCount(&layer, def.cMax);
+        layer.cursorMode = def.cursorMode;
+        layer.clipMode = def.clipMode;
+        layer.aspectMode = def.aspectMode;
+        layer.aspect = def.aspect;
+        if (def.pstrActionSet)
+            std::strncpy(layer.actionSet, def.pstrActionSet->Psz(), sizeof(layer.actionSet) - 1);
+        pgameState->RegisterLayer(layer);
+    }
+}
 
 int32_t ParseJobThreadsOverride(const char *pszCommandLine)
 {

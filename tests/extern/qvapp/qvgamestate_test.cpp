@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "ne/boot/enginemain.h"
 #include "tests/extern/qvapp/appfixture.h"
 #include "tests/extern/qvapp/fakeapp.h"
 
@@ -42,26 +43,6 @@ public:
     int cRefresh = 0;
 };
 
-struct SEngineLayer
-{
-    const char *pszName;
-    int64_t priority;
-    int64_t cMax;
-    int32_t cursorMode;
-    int32_t clipMode;
-    int32_t aspectMode;
-    const char *pszActionSet;
-};
-
-// The layers the engine registers before the window exists.
-constexpr SEngineLayer kaEngineLayer[] = {
-    {"Base", 0, 1, kCursorHidden, kClipClipped, kAspectFree, "Set_InGame"},
-    {"Menu", 50, 1024, kCursorNoOpinion, kClipNoOpinion, kAspectNoOpinion, "Set_Menus"},
-    {"MenuCursor", 75, 1024, kCursorShown, kClipFree, kAspectNoOpinion, "Set_Menus"},
-    {"Letterbox", 80, 1024, kCursorNoOpinion, kClipNoOpinion, kAspectForced, ""},
-    {"DisplayGraphics", 85, 1024, kCursorNoOpinion, kClipNoOpinion, kAspectFree, ""},
-    {"Debug", 100, 1024, kCursorHidden, kClipFree, kAspectNoOpinion, ""},
-};
 constexpr float kAspect16x9 = 1.7777778f;
 
 class GameStateTest : public qmtest::AppTest
@@ -69,17 +50,7 @@ class GameStateTest : public qmtest::AppTest
 protected:
     GameStateTest() : m_state(nullptr, &m_app, &m_window)
     {
-        for (const SEngineLayer &e : kaEngineLayer) {
-            QvGameStateLayer layer;
-            QvGameStateLayer::Init(&layer, e.pszName, e.priority);
-            QvGameStateLayer::SetMaxCount(&layer, e.cMax);
-            layer.cursorMode = e.cursorMode;
-            layer.clipMode = e.clipMode;
-            layer.aspectMode = e.aspectMode;
-            layer.aspect = e.aspectMode == kAspectForced ? kAspect16x9 : 0.0f;
-            std::snprintf(layer.actionSet, sizeof(layer.actionSet), "%s", e.pszActionSet);
-            m_state.RegisterLayer(layer);
-        }
+        RegisterGameStateLayers(&m_state);
         m_state.RegisterBuiltinLayers();
         m_state.Finalize();
         m_window.cRefresh = 0;
