@@ -18,23 +18,15 @@ namespace {
 constexpr unsigned kMxcsrFlushToZero = 1u << 15;
 
 constexpr const char *kpszChannelStartup = "Startup";
-constexpr size_t kcchStartupLine = 512;
 
 } // namespace
 
 void LogStartup(const char *pszFormat, ...)
 {
-    if (!qv::FServicesCreated())
-        return;
-    qv::IQvLog *plog = qv::GetLog();
-    if (!plog)
-        return;
-    char szLine[kcchStartupLine];
     va_list args;
     va_start(args, pszFormat);
-    std::vsnprintf(szLine, sizeof(szLine), pszFormat, args);
+    qv::LogToV(qv::GetLog(), kpszChannelStartup, pszFormat, args);
     va_end(args);
-    plog->Log(kpszChannelStartup, "%s", szLine);
 }
 
 void EndOnFailedPhase(bool fOk, const char *pszStep, const char *pszFatal)

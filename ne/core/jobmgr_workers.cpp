@@ -1,7 +1,5 @@
-#include "ne/core/allocstack.h"
-
 #include "extern/qvapp/Src/qvlog.h"
-#include "extern/qvapp/Src/qvservices.h"
+#include "ne/core/allocstack.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/platform_thread.h"
 #include "ne/render/threadpresets.h"
@@ -11,6 +9,7 @@
 
 namespace {
 
+constexpr char kszChannelJobs[] = "CJobManager";
 constexpr int32_t s_cWorkersPerClassMin = 4;
 constexpr int32_t s_cWorkersPerClassDefaultMax = 10;
 constexpr int s_iPresetJobWorker = 1;
@@ -64,18 +63,6 @@ SJobWorkerCounts JobWorkerCountsFor(int cHardwareThreads, int32_t cJobThreadsOve
     return counts;
 }
 
-namespace {
-
-// Lines on the job manager's channel; nothing is written before the log exists.
-template <class... TArgs> void LogJobManager(const char *pszFormat, TArgs... args)
-{
-    if (qv::FServicesCreated())
-        if (qv::IQvLog *plog = qv::GetLog())
-            plog->Log("CJobManager", pszFormat, args...);
-}
-
-} // namespace
-
 bool CJobManager::StartWorkers(int32_t cJobThreadsOverride)
 {
     if (m_cWorker)
@@ -85,12 +72,12 @@ bool CJobManager::StartWorkers(int32_t cJobThreadsOverride)
     const int cHardware = int(std::thread::hardware_concurrency());
     const SJobWorkerCounts counts = JobWorkerCountsFor(cHardware, cJobThreadsOverride);
     // The default count is reported first, then the override that replaces it.
-    LogJobManager("Creating % d worker threads, run on % d cores",
-                  JobWorkerCountsFor(cHardware, -1).cWorkersPerClass, counts.cCores);
+    qv::LogChannel(kszChannelJobs, "Creating % d worker threads, run on % d cores",
+                   JobWorkerCountsFor(cHardware, -1).cWorkersPerClass, counts.cCores);
     s_cWorkersPerClass = counts.cWorkersPerClass;
     s_cCores = counts.cCores;
     if (counts.fOverridden)
-        LogJobManager("Overriding number of worker threads to %d", s_cWorkersPerClass);
+        qv::LogChannel(kszChannelJobs, "Overriding number of worker threads to %d", s_cWorkersPerClass);
     if (counts.maskMainAffinity)
         ksd::Platform::SetThreadAffinityById(ksd::Platform::CurrentThreadId(), counts.maskMainAffinity);
 

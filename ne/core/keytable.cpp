@@ -36,8 +36,7 @@ SKeyTableState s_keytable;
 
 void LogKey(const char *pszFormat, const char *pszArg)
 {
-    if (qv::IQvLog *plog = qv::GetLog())
-        plog->Log(kszLogChannel, pszFormat, pszArg);
+    qv::LogChannel(kszLogChannel, pszFormat, pszArg);
 }
 
 // The file name from the settings, or the default. A name that would leave

@@ -41,8 +41,7 @@ struct SRsaHandle
 
 void LogCrypto(const char *pszWhat, int rc)
 {
-    if (qv::IQvLog *plog = qv::GetLog())
-        plog->Log(kszLogChannel, "%s (error: -0x%04x)", pszWhat, unsigned(-rc));
+    qv::LogChannel(kszLogChannel, "%s (error: -0x%04x)", pszWhat, unsigned(-rc));
 }
 
 // The library's code of the first failing step, or 0.

@@ -15,8 +15,7 @@ constexpr int kcbPlainMin = 2; // a shorter result is no configuration
 
 void LogConfig(const char *pszWhat)
 {
-    if (qv::IQvLog *plog = qv::GetLog())
-        plog->Log(kszLogChannel, "%s", pszWhat);
+    qv::LogChannel(kszLogChannel, "%s", pszWhat);
 }
 
 // Decrypts block after block onto the output; false at the first failure.
@@ -53,8 +52,6 @@ bool DecryptConfigText(const char *pchText, int cchText, CAry<char> *paryOut)
     }
 
     CAllocStack *pstack = PAllocStack();
-    if (!pstack)
-        return false;
     pstack->PushMark();
     const int cbMax = (cchText + 3) / 4 * 3;
     uint8_t *pbCipher = static_cast<uint8_t *>(PvScratchAlloc(uint64_t(cbMax)));

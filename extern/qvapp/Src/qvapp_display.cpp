@@ -96,8 +96,7 @@ bool QvAppImpl::EnforceDisplaySettings()
     } else {
         StoreConfig(m_config);
     }
-    if (IQvLog *plog = GetLog())
-        plog->Log("QvApp", "Finished enforcing display settings");
+    LogChannel("QvApp", "Finished enforcing display settings");
     m_fChangePending = false;
     FinishDisplayChange(hs);
     if (m_pengine)
@@ -118,8 +117,7 @@ void QvAppImpl::EnforceDisplaySettingsRender(bool fWait)
     ApplyRequestedConfig(m_requestedConfig);
     if (m_pfnDisplayChangeRender)
         m_pfnDisplayChangeRender(&configOld, pstate);
-    if (IQvLog *plog = GetLog())
-        plog->Log("QvApp (Render Thread)", "Finished enforcing display settings");
+    LogChannel("QvApp (Render Thread)", "Finished enforcing display settings");
     FinishRenderSide(hs, !m_fRenderWaitDecoupled, kmsDisplayHandshakeTimeout);
 }
 
@@ -163,11 +161,9 @@ bool QvAppImpl::ApplyRequestedConfig(const SQvGraphicsConfig &configIn)
     // Mouse trails, the stereo driver and the latency service have no counterpart on this host.
     if (m_fFirstApply || !GraphicsConfigEquals(WithoutMinorValues(configOld), WithoutMinorValues(m_config))) {
         m_fFirstApply = false;
-        if (IQvLog *plog = GetLog())
-            plog->Log("Settings", "New display settings are:");
+        LogChannel("Settings", "New display settings are:");
         LogGraphicsConfig(m_config);
-        if (IQvLog *plog = GetLog())
-            plog->Log("Settings", "End of settings.");
+        LogChannel("Settings", "End of settings.");
     }
     ApplyMaxFrameLatency();
     m_fApplyingConfig = false;

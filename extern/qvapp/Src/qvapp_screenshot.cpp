@@ -22,8 +22,7 @@ constexpr uint64_t kcNsPerSecond = 1000000000;
 void LogHr(const char *pszFormat, wic::HRESULT hr) __attribute__((format(printf, 1, 0)));
 void LogHr(const char *pszFormat, wic::HRESULT hr)
 {
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, pszFormat, unsigned(hr));
+    LogChannel(kszChannel, pszFormat, unsigned(hr));
 }
 
 std::string Narrow(const std::u16string &text)
@@ -72,8 +71,7 @@ void QvAppImpl::SaveCapturedFrame(const ScreenshotCallbackParams &frame)
     localtime_r(&now, &local);
     const std::u16string path = ReserveScreenshotPath(m_screenshotFolder, local);
     if (path.empty()) {
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannel, "No screenshot file could be made in the screenshot folder.");
+        LogChannel(kszChannel, "No screenshot file could be made in the screenshot folder.");
         return;
     }
     SaveScreenshotPng(path, frame.pvPixels, frame.width, frame.height, frame.rowPitch, frame.dxgiFormat);

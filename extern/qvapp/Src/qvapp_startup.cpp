@@ -33,15 +33,10 @@ using PfnD3D12CreateDevice = d3d12::HRESULT (*)(d3d12::CAdapter *, uint32_t, d3d
 void Log(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char *pszFormat, ...)
 {
-    IQvLog *plog = GetLog();
-    if (!plog)
-        return;
-    char sz[kcbLogLine];
     va_list args;
     va_start(args, pszFormat);
-    std::vsnprintf(sz, sizeof(sz), pszFormat, args);
+    LogToV(GetLog(), kszChannel, pszFormat, args);
     va_end(args);
-    plog->Log(kszChannel, "%s", sz);
 }
 
 std::u16string Wide(const std::string &text)
@@ -321,9 +316,8 @@ bool QvAppImpl::Init()
 
     if (m_config.ProcessWorkingSetSize != 0) {
         // The system offers no way to keep a minimum of memory resident for a process.
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannel, "SetProcessWorkingSetSize %s with size %d MB", "failed",
-                      int(m_config.ProcessWorkingSetSize));
+        LogChannel(kszChannel, "SetProcessWorkingSetSize %s with size %d MB", "failed",
+                   int(m_config.ProcessWorkingSetSize));
     }
 
     StartInternalRenderThread();

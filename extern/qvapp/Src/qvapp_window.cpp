@@ -25,8 +25,7 @@ constexpr int32_t kPriorityTimeCritical = 15;
 
 void Log(const char *pszText)
 {
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "%s", pszText);
+    LogChannel(kszChannel, "%s", pszText);
 }
 
 // Lives in CreateGameWindow's frame until the start event is set.

@@ -23,17 +23,15 @@ bool FAwaitRenderSide(const SQvDisplayHandshake &hs, int64_t msTimeout)
     if (hs.pevRenderDone->Wait(msTimeout))
         return true;
     if (hs.pevBegin->FTry()) {
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannelMain, "Display change cancelled: no render side took it within %lld ms.",
-                      static_cast<long long>(msTimeout));
+        LogChannel(kszChannelMain, "Display change cancelled: no render side took it within %lld ms.",
+                   static_cast<long long>(msTimeout));
         return false;
     }
     // The render side has the change; give it one more period before taking it for gone.
     if (hs.pevRenderDone->Wait(msTimeout))
         return true;
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannelMain, "Display change abandoned: the render side did not finish within %lld ms.",
-                  static_cast<long long>(2 * msTimeout));
+    LogChannel(kszChannelMain, "Display change abandoned: the render side did not finish within %lld ms.",
+               static_cast<long long>(2 * msTimeout));
     return false;
 }
 
@@ -46,9 +44,8 @@ bool FTakeDisplayChange(const SQvDisplayHandshake &hs, bool fWait, int64_t msTim
 {
     if (!hs.pevBegin->Wait(fWait ? msTimeout : 0)) {
         if (fWait)
-            if (IQvLog *plog = GetLog())
-                plog->Log(kszChannelRender, "No display change began within %lld ms.",
-                          static_cast<long long>(msTimeout));
+            LogChannel(kszChannelRender, "No display change began within %lld ms.",
+                       static_cast<long long>(msTimeout));
         return false;
     }
     hs.pevMainDone->Reset();
@@ -59,9 +56,8 @@ void FinishRenderSide(const SQvDisplayHandshake &hs, bool fWaitMain, int64_t msT
 {
     hs.pevRenderDone->Set();
     if (fWaitMain && !hs.pevMainDone->Wait(msTimeout))
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannelRender, "The main thread did not finish the display change within %lld ms.",
-                      static_cast<long long>(msTimeout));
+        LogChannel(kszChannelRender, "The main thread did not finish the display change within %lld ms.",
+                   static_cast<long long>(msTimeout));
 }
 
 } // namespace qv

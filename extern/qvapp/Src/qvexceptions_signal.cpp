@@ -123,9 +123,7 @@ bool PrepareThreadForCrashes()
 void QvExceptionsImpl::InstallHandlers()
 {
     if (!PrepareThreadForCrashes()) {
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannelCrash,
-                      "No alternate signal stack: stack overflows end the process unreported.");
+        LogChannel(kszChannelCrash, "No alternate signal stack: stack overflows end the process unreported.");
     }
     struct sigaction sa = {};
     sa.sa_sigaction = &QvExceptionsImpl::OnFatalSignal;

@@ -239,8 +239,8 @@ void QvGameStateImpl::PushLayer(const char *pszName)
 {
     if (QvGameStateLayer *player = PFindLayer(pszName))
         PushLayerObj(player);
-    else if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "Failed to push state named \"%s\".", pszName ? pszName : "");
+    else
+        LogChannel(kszChannel, "Failed to push state named \"%s\".", pszName ? pszName : "");
 }
 
 void QvGameStateImpl::PushLayerObj(QvGameStateLayer *player)
@@ -255,8 +255,8 @@ void QvGameStateImpl::PopLayer(const char *pszName, bool fFlag)
 {
     if (QvGameStateLayer *player = PFindLayer(pszName))
         PopLayerObj(player, fFlag);
-    else if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "Failed to pop state named \"%s\".", pszName ? pszName : "");
+    else
+        LogChannel(kszChannel, "Failed to pop state named \"%s\".", pszName ? pszName : "");
 }
 
 void QvGameStateImpl::PopLayerObj(QvGameStateLayer *player, bool)

@@ -31,8 +31,7 @@ intptr_t GameWindowProc(wnd::HWnd hwnd, uint32_t message, uintptr_t wParam, intp
 void LogWindowsError(const char *pszFormat)
 {
     const uint32_t code = wnd::GetLastError();
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, pszFormat, wnd::ErrorText(code).c_str(), code);
+    LogChannel(kszChannel, pszFormat, wnd::ErrorText(code).c_str(), code);
 }
 
 // The monitor record of a configuration's monitor; null without monitors.
@@ -201,8 +200,7 @@ void QvGameWindowImpl::SetWindowMode(uint64_t modeFlags)
 
 void QvGameWindowImpl::UpdateState(const SQvGraphicsConfig &config, bool fVisible)
 {
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "UpdateState bVisible %s", fVisible ? "true" : "false");
+    LogChannel(kszChannel, "UpdateState bVisible %s", fVisible ? "true" : "false");
     const SPlacement p = ComputePlacement(config, fVisible);
     if (fVisible != m_fVisible)
         wnd::ShowWindow(m_hwnd, p.showCmd);
@@ -249,8 +247,7 @@ void QvGameWindowImpl::SetTitle(const char16_t *pwszTitle)
 
 void QvGameWindowImpl::InvalidateRects()
 {
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "Invalidating rects.");
+    LogChannel(kszChannel, "Invalidating rects.");
     wnd::PostMessage(m_hwnd, kWmInvalidateAll, 0, 0);
 }
 

@@ -107,9 +107,8 @@ void QvGameWindowImpl::ProcessStereoNotify(uintptr_t wParam)
     // driver's service does not exist on this host, so every notification comes from outside.
     const float separation = float(HighWord(wParam)) / 65535.0f;
     const bool fActivated = LowWord(wParam) != 0;
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "NVIDIA Stereo message recieved: activated=%u separation=%f",
-                  fActivated ? 1u : 0u, double(separation));
+    LogChannel(kszChannel, "NVIDIA Stereo message recieved: activated=%u separation=%f", fActivated ? 1u : 0u,
+               double(separation));
     SQvGraphicsConfig config = ConfigInForce();
     config.StereoMode = fActivated ? 2 : 0;
     config.StereoSeparation = separation * kStereoSeparationScale;
@@ -155,8 +154,7 @@ void QvGameWindowImpl::ProcessMessage(const SQvQueuedMessage &entry)
             OnFocusChanged(true); // brings the display state back before closing
         if (wnd::IsIconic(m_hwnd))
             wnd::ShowWindow(m_hwnd, wnd::kSwRestore);
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannel, "Window close requested");
+        LogChannel(kszChannel, "Window close requested");
         if (IQvApp *papp = PApp())
             papp->RequestQuit(0);
         return;

@@ -59,14 +59,10 @@ public:
 private:
     void Note(const char *pszFormat, ...) __attribute__((format(printf, 2, 3)))
     {
-        if (!m_plog)
-            return;
-        char szText[kcbLogLine];
         va_list args;
         va_start(args, pszFormat);
-        std::vsnprintf(szText, sizeof(szText), pszFormat, args);
+        LogToV(m_plog, kszChannel, pszFormat, args);
         va_end(args);
-        m_plog->Log(kszChannel, "%s", szText);
     }
 
     // Clamps a value to [lo, hi], logging when it changes. A NaN (a damaged stored value) takes

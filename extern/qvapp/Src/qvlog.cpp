@@ -296,4 +296,21 @@ IQvLog *NewLog()
     return new QvLogImpl;
 }
 
+void LogToV(IQvLog *plog, const char *pszChannel, const char *pszFormat, va_list args)
+{
+    if (!plog)
+        return;
+    char szText[kcbLogLine];
+    std::vsnprintf(szText, sizeof(szText), pszFormat, args);
+    plog->Log(pszChannel, "%s", szText);
+}
+
+void LogChannel(const char *pszChannel, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    LogToV(GetLog(), pszChannel, pszFormat, args);
+    va_end(args);
+}
+
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdarg>
+
 // The program's one text log: a file per run, truncated at each start, one line per call,
 // flushed after every line. Standard output and standard error go into the same file while it
 // is open. Any thread may log; lines never interleave.
@@ -33,5 +35,11 @@ public:
 };
 
 IQvLog *NewLog();
+
+// One formatted line on a channel of plog; nothing when plog is null. For callers that format
+// their own variadic arguments.
+void LogToV(IQvLog *plog, const char *pszChannel, const char *pszFormat, va_list args);
+// One line on a channel of the table's log; nothing while there is no table or log.
+void LogChannel(const char *pszChannel, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace qv

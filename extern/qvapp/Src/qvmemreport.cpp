@@ -88,8 +88,7 @@ void QvMemoryReport::Run()
             pengine->FillMemorySummary(szEngine, sizeof(szEngine));
         szEngine[kcchEngineSummary - 1] = '\0';
         const std::string report = FormatReport(figures, szEngine, cFrame);
-        if (IQvLog *plog = GetLog())
-            plog->Log("Render", "%s", report.c_str());
+        LogChannel("Render", "%s", report.c_str());
     }
 }
 

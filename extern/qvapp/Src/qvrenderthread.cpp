@@ -18,16 +18,14 @@ bool SendRenderCommandLocked(const SQvRenderChannel &channel, int32_t command)
         return false;
     if (channel.pevReply->FIsAbandoned()) {
         // The thread is gone; waiting would never end.
-        if (IQvLog *plog = GetLog())
-            plog->Log("SwapChain", "Render thread has ended, command %d not run.", int(command));
+        LogChannel("SwapChain", "Render thread has ended, command %d not run.", int(command));
         return false;
     }
     *channel.pcommand = command;
     *channel.presult = 0;
     channel.pevCommand->Set();
     if (!channel.pevReply->Wait() && command != kRenderCmdQuit)
-        if (IQvLog *plog = GetLog())
-            plog->Log("SwapChain", "Wait for SwapChain command failed!");
+        LogChannel("SwapChain", "Wait for SwapChain command failed!");
     return *channel.presult != 0;
 }
 
@@ -35,8 +33,7 @@ void RunRenderCommandLoop(const SQvRenderChannel &channel, PfnRunRenderCommand p
 {
     for (;;) {
         if (!channel.pevCommand->Wait()) {
-            if (IQvLog *plog = GetLog())
-                plog->Log("Render", "Internal Render Thread wait failed.");
+            LogChannel("Render", "Internal Render Thread wait failed.");
             break;
         }
         const int32_t command = *channel.pcommand;

@@ -49,8 +49,7 @@ bool QvSaveImpl::Init()
     const char16_t *pwszDocuments = papp ? papp->PszDocumentsFolder() : u"";
     const std::u16string documents = pwszDocuments ? pwszDocuments : u"";
     if (documents.empty()) {
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannel, "No documents folder for the save folder.");
+        LogChannel(kszChannel, "No documents folder for the save folder.");
         return false;
     }
     // The Steam user's own sub-folder joins once the Steam service exists.

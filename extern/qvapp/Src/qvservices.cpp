@@ -182,8 +182,7 @@ bool CreateServices()
 void DestroyServices()
 {
     if (s_Globals) {
-        if (IQvLog *plog = GetLog())
-            plog->Log("QvApp", "Destroying");
+        LogChannel("QvApp", "Destroying");
         if (IQvApp *papp = GetApp())
             papp->StopWindowThread();
         for (QvServiceSlot slot : kaSlotDestroyOrder)

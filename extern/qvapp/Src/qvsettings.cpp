@@ -156,8 +156,7 @@ bool QvSettingsImpl::FLocate(const char *pszName, int section, std::string *pKey
         return false;
     *pKeyPath = m_productKey + "\\" + kapszSection[section];
     if (int(pKeyPath->size()) > kcchRegistryPathMax) {
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannel, "Registry path \"%s\" is too long.", pKeyPath->c_str());
+        LogChannel(kszChannel, "Registry path \"%s\" is too long.", pKeyPath->c_str());
         return false;
     }
     *pCacheKey = std::string(kapszSection[section]) + "\\" + pszName;
@@ -192,9 +191,8 @@ SCacheEntry *QvSettingsImpl::PStore(const char *pszName, int section, uint32_t t
         reg::CloseKey(hk);
     }
     if (result != reg::kOk) {
-        if (IQvLog *plog = GetLog())
-            plog->Log(kszChannel, "Failed to store \"%s\" in \"%s\" (error %u).", pszName, keyPath.c_str(),
-                      result);
+        LogChannel(kszChannel, "Failed to store \"%s\" in \"%s\" (error %u).", pszName, keyPath.c_str(),
+                   result);
         return nullptr;
     }
     return &m_cache[cacheKey];

@@ -45,8 +45,7 @@ private:
 
 void Log(const char *pszText)
 {
-    if (IQvLog *plog = GetLog())
-        plog->Log(kszChannel, "%s", pszText);
+    LogChannel(kszChannel, "%s", pszText);
 }
 
 bool QvSwapChainImpl::Init(bool fDebug)
