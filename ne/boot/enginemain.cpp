@@ -53,36 +53,6 @@ const SLayerDef kaLayer[] = {
      nullptr},
 };
 
-// Phase 0 of the start-up: the platform's two phases, the layers and the window. False names
-// the failed step in *ppszStep.
-bool FStartupPhase0(qv::IQvApp *papp, const char **ppszStep)
-{
-    // The languages and the build's identity come before the application object, whose
-    // start-up block and crash data report them.
-    g_gametextlanguage.DetectLanguages();
-    g_gametextlanguage.InitBuildInfo();
-
-    const qv::SQvStartupConfig config = *papp->PStartupConfig();
-    if (!qv::PreInitApp(&config, PAppCallbacks())) {
-        *ppszStep = "PreInit";
-        return false;
-    }
-    if (!papp->Init()) {
-        *ppszStep = "Init";
-        return false;
-    }
-    qv::IQvGameState *pgameState = qv::GetGameState();
-    if (pgameState)
-        RegisterGameStateLayers(pgameState);
-    if (!papp->CreateGameWindow(nullptr, qv::kWindowModeShow)) {
-        *ppszStep = "CreateGameWindow";
-        return false;
-    }
-    if (pgameState)
-        pgameState->PushLayer("Base");
-    return true;
-}
-
 } // namespace
 
 void RegisterGameStateLayers(qv::IQvGameState *pgameState)

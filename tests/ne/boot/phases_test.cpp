@@ -67,3 +67,36 @@ TEST(StartupPhaseDeathTest, FailedPhaseLogsItsReasonThenExitsWithCodeOne)
               std::string::npos);
     qv::DestroyServices();
 }
+
+namespace {
+
+int s_cStepRun = 0;
+bool FStepOk()
+{
+    ++s_cStepRun;
+    return true;
+}
+bool FStepFails()
+{
+    ++s_cStepRun;
+    return false;
+}
+
+} // namespace
+
+TEST(StartupSteps, FirstFailingStepIsNamedAndNoLaterStepRuns)
+{
+    const SStartupStep kaStep[] = {
+        {"first", FStepOk}, {"second", FStepOk}, {"fails", FStepFails}, {"after", FStepOk}};
+    const char *pszStep = nullptr;
+    s_cStepRun = 0;
+    EXPECT_FALSE(FRunStartupSteps(kaStep, 4, &pszStep));
+    EXPECT_STREQ(pszStep, "fails");
+    EXPECT_EQ(s_cStepRun, 3);
+
+    pszStep = nullptr;
+    s_cStepRun = 0;
+    EXPECT_TRUE(FRunStartupSteps(kaStep, 2, &pszStep));
+    EXPECT_EQ(pszStep, nullptr);
+    EXPECT_EQ(s_cStepRun, 2);
+}
