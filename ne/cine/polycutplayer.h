@@ -1,0 +1,24 @@
+#pragma once
+
+// The in-engine cinematic player: owns every loaded polycut, streams them
+// ahead of playback and drives the current one from fixed points of the frame.
+// One static instance; main thread only, no locks.
+class CPolycutPlayer
+{
+public:
+    // Start-up phase 2: from here on polycuts can be created and started.
+    void Init();
+
+    // Early in the frame, after the movie update and the sound manager's
+    // frame start.
+    void TickTimeline();
+    // In stage 0 of the world's early frame lists (directly after them while
+    // the game is paused but the frame time runs).
+    void TickFrame();
+    // In stage 6 of the world's early frame lists (likewise when paused).
+    void TickStages();
+    // After the world update, before the render-parameter blend.
+    void TickPresentation();
+};
+
+extern CPolycutPlayer g_polycutplayer;

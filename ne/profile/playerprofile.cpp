@@ -1,0 +1,75 @@
+#include "ne/profile/playerprofile.h"
+
+#include "ne/profile/language.h"
+
+CGameState g_gamestate;
+
+namespace {
+
+constexpr int kResetStartup = 0;
+constexpr int kResetNewGame = 1;
+constexpr int kResetNewGamePlus = 2;
+constexpr int kResetWarp = 3;
+
+// Settings and saves come from outside: an index the language table lacks must not reach it.
+int LanguageChecked(int language)
+{
+    return (language >= 0 && language < kcLanguage) ? language : -1;
+}
+
+} // namespace
+
+bool CGameState::SetLanguages(int textLanguage, int audioLanguage)
+{
+    textLanguage = LanguageChecked(textLanguage);
+    audioLanguage = LanguageChecked(audioLanguage);
+    if (textLanguage == m_dataLive.m_iTextLanguage && audioLanguage == m_dataLive.m_iAudioLanguage)
+        return false;
+    m_dataLive.m_iTextLanguage = textLanguage;
+    m_dataLive.m_iAudioLanguage = audioLanguage;
+    MarkChanged(PROFILESECTIONK_Options);
+    return true;
+}
+
+void CGameState::MarkChanged(uint32_t grfSection)
+{
+    if (!m_fLive || (grfSection & 0xff) == 0)
+        return;
+    ++m_nChange;
+    m_grfChanged |= uint8_t(grfSection);
+    ++m_nChangeGeneration;
+}
+
+void CGameState::Reset(int mode)
+{
+    if (mode < kResetStartup || mode > kResetWarp)
+        return;
+    const SProfileData dataKept = m_dataCommitted;
+    m_dataLive = SProfileData();
+    m_dataCommitted = SProfileData();
+    if (mode == kResetNewGame || mode == kResetNewGamePlus) {
+        m_dataLive.m_iTextLanguage = dataKept.m_iTextLanguage;
+        m_dataLive.m_iAudioLanguage = dataKept.m_iAudioLanguage;
+    }
+    // After any reset both copies are equal, so the next save writes the reset state.
+    m_dataCommitted = m_dataLive;
+    ++m_nChangeGeneration;
+    if (mode != kResetStartup) {
+        ++m_nChange;
+        m_grfChanged = PROFILESECTIONK_All;
+        ++m_nChangeGeneration;
+        m_fLive = 1;
+    }
+}
+
+void CGameState::SetPendingGameMode(int gamemode)
+{
+    // The co-op session learns of it once it keeps the pending mode too.
+    m_gamemodePending = uint8_t(gamemode);
+}
+
+void CGameState::UpdateSaveLoad()
+{
+    // No save request can be queued before the save service and the world loader's start-up
+    // load exist, so there is nothing to dispatch or finish.
+}
