@@ -1,0 +1,13 @@
+#pragma once
+
+// The one danger manager of the process, reached through PDangerManager: the dangerous places
+// (smoke, grenades, blasts, danger sites) that characters avoid, turned into areas once per frame.
+// Main thread only, no lock.
+class CDangerManager
+{
+public:
+    // Per frame while simulating, after the avoidance update and before the world update.
+    void Update();
+};
+
+CDangerManager *PDangerManager();

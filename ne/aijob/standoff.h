@@ -1,0 +1,12 @@
+#pragma once
+
+// The one standoff helper of the process, reached through PStandoffHelper: the stages, builders,
+// garrisons and participants of staged confrontations before a fight. Main thread only, no lock.
+class CStandoffHelper
+{
+public:
+    // Per frame while simulating, after the world update: the stage builders cast their rays.
+    void UpdateBuilders();
+};
+
+CStandoffHelper *PStandoffHelper();

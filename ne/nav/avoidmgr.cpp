@@ -1,0 +1,12 @@
+#include "ne/nav/avoidmgr.h"
+
+CAvoidManager *PAvoidManager()
+{
+    static CAvoidManager s_avoidmanager;
+    return &s_avoidmanager;
+}
+
+void CAvoidManager::Update()
+{
+    // No character registers for avoidance yet, so there is nothing to file.
+}

@@ -1,0 +1,17 @@
+#include "ne/nav/pathmgr.h"
+
+CPathManager *PPathManager()
+{
+    static CPathManager s_pathmanager;
+    return &s_pathmanager;
+}
+
+void CPathManager::Update()
+{
+    // No terrain tile, path mesh or path request is registered yet, so there is nothing to build.
+}
+
+void CPathManager::EndFrame()
+{
+    // Update starts no build or search job yet, so there is nothing to wait for.
+}
