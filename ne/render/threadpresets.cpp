@@ -79,3 +79,8 @@ int32_t GetThreadPresetPriority(int iPreset)
 {
     return PPreset(iPreset)->priority;
 }
+
+uint64_t GetThreadPresetAffinity(int iPreset)
+{
+    return PPreset(iPreset)->affinityMask;
+}

@@ -15,3 +15,4 @@ void ConfigurePlatformThread(ksd::Platform::Thread *pthread, int iPreset);
 // Starts a configured thread running entry(arg).
 void StartPlatformThread(ksd::Platform::Thread *pthread, ksd::Platform::ThreadEntry entry, void *arg);
 int32_t GetThreadPresetPriority(int iPreset);
+uint64_t GetThreadPresetAffinity(int iPreset);

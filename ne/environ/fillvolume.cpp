@@ -1,0 +1,6 @@
+#include "ne/environ/fillvolume.h"
+
+void UpdateFillVolumes()
+{
+    // No fill volume is placed in a world yet.
+}

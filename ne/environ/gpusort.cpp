@@ -1,0 +1,6 @@
+#include "ne/environ/gpusort.h"
+
+void ResolveGpuSortTechnique()
+{
+    // The sort technique resolves against the shader pack, which is not loaded yet.
+}

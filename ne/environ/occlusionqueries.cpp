@@ -1,0 +1,6 @@
+#include "ne/environ/occlusionqueries.h"
+
+void COcclusionQueries::Init()
+{
+    // The query objects are created with the occlusion technique, which is not loaded yet.
+}

@@ -1,0 +1,6 @@
+#include "ne/environ/watersurface.h"
+
+void CWaterSurface::Update()
+{
+    // No water surface is registered.
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ne/gfx/gpufence.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace d3d12 {
+class CCommandQueue;
+class CDevice;
+} // namespace d3d12
+
+// Queue kinds: graphics (the queue that presents), copy, asynchronous compute.
+constexpr int32_t s_queuekGraphics = 0;
+constexpr int32_t s_queuekCopy = 1;
+constexpr int32_t s_queuekCompute = 2;
+constexpr int s_cQueuek = 3;
+
+// The backend's queues and their fences. Created on the main thread in start-up phase 0 before
+// any other backend thread exists; afterwards m_lock guards the fences' signalled values, so no
+// signal interleaves with a drain. Only the graphics queue exists so far: copy and compute work
+// arrive with the submission thread.
+class CQueueManager
+{
+public:
+    CQueueManager() = default;
+    CQueueManager(const CQueueManager &) = delete;
+    CQueueManager &operator=(const CQueueManager &) = delete;
+
+    // Null for a kind that has no queue.
+    d3d12::CCommandQueue *PQueue(int32_t queuek) const;
+    CGpuFence *PFence(int32_t queuek);
+    // Signals the next value on every queue and blocks until each fence has reached it.
+    void DrainAndRecycle();
+    // Releases the queues, fences and the device reference; the manager is empty again.
+    void Reset();
+
+    d3d12::CDevice *m_pdevice = nullptr; // one reference while set
+    d3d12::CCommandQueue *m_apqueue[s_cQueuek] = {};
+    CGpuFence m_afence[s_cQueuek];
+    std::mutex m_lock;
+};
+
+// The one queue manager. Its destructor leaves the Direct3D objects to the process end: the
+// platform layer that made the device may already be gone by then.
+extern CQueueManager g_queuem;
+
+// Start-up phase 0: keeps the device and creates the graphics queue and its fence. A device that
+// refuses leaves the manager without a queue (logged); the backend's start then fails.
+void InitMainGpuQueue(CQueueManager *pqueuem, d3d12::CDevice *pdevice);
+// Shutdown: returns once every queue has finished all work submitted before the call; nothing
+// without queues.
+void WaitGpuIdle();

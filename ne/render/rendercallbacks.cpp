@@ -1,0 +1,6 @@
+#include "ne/render/rendercallbacks.h"
+
+void CRenderCallbacks::Init()
+{
+    // No pass registers a callback yet.
+}

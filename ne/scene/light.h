@@ -1,0 +1,5 @@
+#pragma once
+
+// Light objects and the constants derived from them. Main thread.
+// Per frame.
+void UpdateFresnelStrengthRemap();

@@ -1,0 +1,18 @@
+#include "ne/scene/scenerenderer.h"
+
+CSceneRenderer g_sceneRenderer;
+
+void UpdateTemporalJitter()
+{
+    // Without a main view there is no sub-pixel offset to move.
+}
+
+void BuildSceneFrameConstants()
+{
+    // No scene pass binds the block yet.
+}
+
+void CSceneRenderer::InitResources()
+{
+    // The scene's targets follow the render sizes, which are set when the first frame is recorded.
+}

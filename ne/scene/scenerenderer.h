@@ -1,0 +1,17 @@
+#pragma once
+
+// The scene renderer: the scene's targets, textures and per-frame constants. Main thread.
+class CSceneRenderer
+{
+public:
+    // Start-up phase 2.
+    void InitResources();
+};
+
+// The one scene renderer, built before start-up.
+extern CSceneRenderer g_sceneRenderer;
+
+// Per frame: the temporal flags and the view's sub-pixel offset.
+void UpdateTemporalJitter();
+// Per frame: the scene's frame constant block.
+void BuildSceneFrameConstants();
