@@ -9,7 +9,7 @@
 #include "extern/qvapp/Src/qvstartupconfig.h"
 #include "ne/boot/appcallbacks.h"
 #include "ne/boot/enginemain.h"
-#include "ne/boot/telemetryfolder.h"
+#include "ne/boot/telemetrypath.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/fatalexit.h"
 #include "ne/core/frameclock.h"

@@ -1,7 +1,10 @@
 #include "ne/boot/platforminvite.h"
 
+#include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvstartupconfig.h"
+#include "ne/boot/staticstr.h"
 #include "ne/core/str.h"
 
 #include <cstring>
@@ -10,9 +13,6 @@
 
 namespace {
 
-constexpr char kszJoinPrefix[] = "-join:";
-constexpr size_t kcchJoinPrefix = sizeof(kszJoinPrefix) - 1;
-constexpr size_t kcchSessionId = 36;
 constexpr char kszChannel[] = "PlatformInvite";
 constexpr size_t kcchStartupShort = 135;
 constexpr uint8_t kScrambleKey = 0x5C;
@@ -46,9 +46,9 @@ void ParsePlatformJoinRequest(const CStr &strConnect)
     qv::IQvLog *plog = qv::FServicesCreated() ? qv::GetLog() : nullptr;
     const char *psz = strConnect.Psz();
     const size_t cch = std::strlen(psz);
-    bool fValid =
-        cch == kcchJoinPrefix + kcchSessionId && strncasecmp(psz, kszJoinPrefix, kcchJoinPrefix) == 0;
-    for (size_t ich = kcchJoinPrefix; fValid && ich < cch; ++ich)
+    const size_t cchPrefix = size_t(g_strJoinPrefix.Cch());
+    bool fValid = cch == size_t(g_cchJoinArgument) && strncasecmp(psz, g_strJoinPrefix.Psz(), cchPrefix) == 0;
+    for (size_t ich = cchPrefix; fValid && ich < cch; ++ich)
         fValid = FSessionIdChar(psz[ich]);
     if (!fValid) {
         if (plog)
@@ -56,9 +56,34 @@ void ParsePlatformJoinRequest(const CStr &strConnect)
         return;
     }
     // The co-op session takes the id once it exists; until then the request is only recorded.
-    const std::string sessionId(psz + kcchJoinPrefix, kcchSessionId);
+    const std::string sessionId(psz + cchPrefix, kcchJoinSessionId);
     if (plog)
         plog->Log(kszChannel, "Received platform join request: %s", sessionId.c_str());
+}
+
+bool FSteamInitialized()
+{
+    // The platform layer has no Steam service yet: its slot stays empty, as without Steam.
+    return false;
+}
+
+void HandleJoinRequestInCommandLine(const char *pszCommandLine)
+{
+    // The first prefix counts, written exactly; a shorter tail is no request at all.
+    const char *pszJoin = pszCommandLine ? std::strstr(pszCommandLine, g_strJoinPrefix.Psz()) : nullptr;
+    if (!pszJoin || std::strlen(pszJoin) < size_t(g_cchJoinArgument))
+        return;
+    CStr strJoin;
+    strJoin.AssignSz(std::string(pszJoin, size_t(g_cchJoinArgument)).c_str());
+    ParsePlatformJoinRequest(strJoin);
+}
+
+void HandlePlatformJoinRequest()
+{
+    qv::IQvApp *papp = qv::FServicesCreated() ? qv::GetApp() : nullptr;
+    if (!FSteamInitialized() || !papp || !papp->PStartupConfig())
+        return;
+    HandleJoinRequestInCommandLine(papp->PStartupConfig()->commandLine.c_str());
 }
 
 void SetShortStartupString(bool fShort)

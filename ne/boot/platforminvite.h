@@ -9,6 +9,17 @@ class CStr;
 // logs what it received on channel "PlatformInvite".
 void ParsePlatformJoinRequest(const CStr &strConnect);
 
+// True while the Steam service exists and reports itself initialised.
+bool FSteamInitialized();
+
+// A join request given on the command line, taken when Steam runs: the first "-join:" and the
+// session id after it.
+void HandlePlatformJoinRequest();
+// The command-line part of the above: the first "-join:" (exact case) followed by at least the
+// whole join argument's length is handed to ParsePlatformJoinRequest; anything else is ignored
+// without a message.
+void HandleJoinRequestInCommandLine(const char *pszCommandLine);
+
 // Built at run time from data kept scrambled: 149 characters, or 135 in the short form.
 const char *PszScrambledStartupString();
 // Chooses the short form; set during start-up.

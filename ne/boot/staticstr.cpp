@@ -17,6 +17,8 @@ constexpr SStrLitT kstrlitConsoleNameUnknown{"unknown_console"};
 constexpr SStrLitT kstrlitStoreContentId{"QM0000-QUILLMARCH_00-000000000000001"};
 static_assert(sizeof(kstrlitStoreContentId.ach) == kcchStoreContentId + 1);
 
+constexpr SStrLitT kstrlitJoinPrefix{"-join:"};
+
 constexpr SStrLitT kstrlitTitleWorld{"wispen_title"};
 
 constexpr SStrLitT kstrlitPushBlocklist{"wq:service:blocklist"};
@@ -73,6 +75,9 @@ CStr g_strLanguageGroupDefault{kstrlitLanguageGroupDefault};
 CStr g_strBuildIdUnknown{kstrlitBuildIdUnknown};
 CStr g_strConsoleNameUnknown{kstrlitConsoleNameUnknown};
 CStr g_strStoreContentId{kstrlitStoreContentId};
+
+CStr g_strJoinPrefix{kstrlitJoinPrefix};
+int32_t g_cchJoinArgument = g_strJoinPrefix.Cch() + kcchJoinSessionId;
 
 CStr g_strTitleWorld{kstrlitTitleWorld};
 

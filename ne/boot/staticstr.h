@@ -34,6 +34,12 @@ extern CStr g_strStoreContentId;       // 36 characters
 
 constexpr int kcchStoreContentId = 36;
 
+// Join requests from platform invitations: the command-line prefix and the length of a whole
+// join argument (the prefix and a 36-character session id), computed at start.
+constexpr int kcchJoinSessionId = 36;
+extern CStr g_strJoinPrefix; // "-join:"
+extern int32_t g_cchJoinArgument;
+
 // World name of the title screen.
 extern CStr g_strTitleWorld; // "wispen_title"
 

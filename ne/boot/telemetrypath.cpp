@@ -1,4 +1,4 @@
-#include "ne/boot/telemetryfolder.h"
+#include "ne/boot/telemetrypath.h"
 
 #include "ne/core/str.h"
 
@@ -27,13 +27,11 @@ template <size_t N> constexpr SScrambled<N> Scramble(const char (&sz)[N])
     return scrambled;
 }
 
-// The game id, the sink's title id, its ingest host and its base address.
+// The game id, the sink's key id and its base address.
 constexpr auto kGameId = Scramble("6d1f3a9e-2b47-4c80-9e15-a7c3f05b8d24");
-constexpr auto kTitleId = Scramble("b3e8c271-5f0a-4d96-8b2e-1c74a9d0e6f5");
-constexpr auto kIngestHost = Scramble("ingest.telemetry-services.quillmarch.invalid:443");
+constexpr auto kKeyId = Scramble("b3e8c271-5f0a-4d96-8b2e-1c74a9d0e6f5");
 constexpr auto kBaseAddress = Scramble("https://qm-telem.invalid");
-static_assert(sizeof(kGameId.ab) == 37 && sizeof(kTitleId.ab) == 37);
-static_assert(sizeof(kIngestHost.ab) == 49 && sizeof(kBaseAddress.ab) == 25);
+static_assert(sizeof(kGameId.ab) == 37 && sizeof(kKeyId.ab) == 37 && sizeof(kBaseAddress.ab) == 25);
 
 template <size_t N> void Unscramble(const SScrambled<N> &scrambled, CStr *pstrOut)
 {
@@ -46,13 +44,13 @@ template <size_t N> void Unscramble(const SScrambled<N> &scrambled, CStr *pstrOu
 
 } // namespace
 
-void BuildTelemetryFolderParts(CStr *astrOut)
+void BuildTelemetryPathParts(CStr *astrOut)
 {
     CStr strGameId;
     CStr strBase;
     Unscramble(kGameId, &strGameId);
-    Unscramble(kTitleId, &astrOut[0]);
-    Unscramble(kIngestHost, &astrOut[1]);
+    Unscramble(kKeyId, &astrOut[0]);
+    astrOut[1].AssignSz("");
     Unscramble(kBaseAddress, &strBase);
 
     const char *const apszPath[] = {"/games/", strGameId.Psz(), "/telemetry"};

@@ -2,12 +2,13 @@
 
 class CStr;
 
-// Where the telemetry sink files its uploads: the sink's title id, its ingest host, the
-// per-game path and the full upload address. The four source texts are kept scrambled in the
-// program and unscrambled at start-up. None of them is a secret.
+// Where the telemetry sink files its uploads. The texts it needs are kept scrambled in the
+// program and unscrambled at start-up; the signing secret is not among them.
 
-constexpr int kcTelemetryFolderPart = 4;
+constexpr int kcTelemetryPathPart = 4;
 
-// The four texts in record order: title id, ingest host, "/games/" + game id + "/telemetry",
-// base address + the same path.
-void BuildTelemetryFolderParts(CStr *astrOut);
+// The four texts in the sink's order: key id, signing secret, signed resource ("/games/" + game
+// id + "/telemetry") and upload address (base address + the same path). The signing secret stays
+// empty: a secret does not belong in the program, and uploads are not signed until one is
+// configured.
+void BuildTelemetryPathParts(CStr *astrOut);

@@ -1,16 +1,16 @@
-#include "ne/boot/telemetryfolder.h"
+#include "ne/boot/telemetrypath.h"
 #include "ne/core/str.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(TelemetryFolder, PartsCarryTheGameIdPathAndFullAddress)
+TEST(TelemetryPathParts, CarryTheKeyIdPathAndFullAddressButNoSecret)
 {
-    CStr astr[kcTelemetryFolderPart];
-    BuildTelemetryFolderParts(astr);
+    CStr astr[kcTelemetryPathPart];
+    BuildTelemetryPathParts(astr);
     // The unscrambled sources keep their stored lengths.
     EXPECT_EQ(astr[0].Cch(), 36);
-    EXPECT_EQ(astr[1].Cch(), 48);
+    EXPECT_EQ(astr[1].Cch(), 0);
     const std::string path = astr[2].Psz();
     ASSERT_EQ(path.size(), 7u + 36u + 10u);
     EXPECT_EQ(path.substr(0, 7), "/games/");
