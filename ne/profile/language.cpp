@@ -14,6 +14,11 @@ constexpr const char *kapszLanguageName[kcLanguage] = {
 
 constexpr char kszNoLanguage[] = "nil";
 
+const char *PszLanguageName(int language)
+{
+    return language >= 0 && language < kcLanguage ? kapszLanguageName[language] : kszNoLanguage;
+}
+
 } // namespace
 
 int LanguageFromName(const char *pszName)
@@ -27,9 +32,14 @@ int LanguageFromName(const char *pszName)
     return -1;
 }
 
+CStr *FormatTextLangName(CStr *pstrOut, int language)
+{
+    CStr::Format(pstrOut, "lang_%s_text", PszLanguageName(language));
+    return pstrOut;
+}
+
 CStr *FormatAudioLangName(CStr *pstrOut, int language)
 {
-    const bool fKnown = language >= 0 && language < kcLanguage;
-    CStr::Format(pstrOut, "lang_%s_audio", fKnown ? kapszLanguageName[language] : kszNoLanguage);
+    CStr::Format(pstrOut, "lang_%s_audio", PszLanguageName(language));
     return pstrOut;
 }

@@ -27,3 +27,12 @@ TEST(Language, AudioArchiveNames)
     EXPECT_STREQ(FormatAudioLangName(&str, -1)->Psz(), "lang_nil_audio");
     EXPECT_STREQ(FormatAudioLangName(&str, 31)->Psz(), "lang_nil_audio");
 }
+
+TEST(Language, TextPackNames)
+{
+    CStr str;
+    EXPECT_STREQ(FormatTextLangName(&str, 1)->Psz(), "lang_english_text");
+    EXPECT_STREQ(FormatTextLangName(&str, 11)->Psz(), "lang_chinese_s_text");
+    EXPECT_STREQ(FormatTextLangName(&str, -1)->Psz(), "lang_nil_text");
+    EXPECT_STREQ(FormatTextLangName(&str, 31)->Psz(), "lang_nil_text");
+}

@@ -1,0 +1,6 @@
+#include "ne/converse/selectionprompt.h"
+
+void CSelectionPrompt::Init()
+{
+    // No prompt can be shown until interactables exist, so no record is pooled yet.
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The file access manager: the program's file system. Every file the program
+// reads at run time, loose on disk or inside a mounted archive, goes through
+// it. One global object, constructed before main and started once in start-up
+// phase 0. One global lock guards all of its state; callers on any thread.
+//
+// The worker thread and its scheduler are not built yet: the operations here
+// run to their end on the calling thread, as the immediate requests of the
+// scheduler do, so a caller sees its final status whether it waits or not.
+
+class CStaticLock;
+class CFaOp;
+class CFaArchive;
+
+// Status codes of file requests.
+enum fastk : int32_t
+{
+    FASTK_Ok = 0,
+    FASTK_Pending = 1,
+    FASTK_Cancelled = 2,
+    FASTK_AlreadyExists = 5,
+    FASTK_ArchiveNotMounted = 6,
+    FASTK_BadArchive = 7,
+    FASTK_BadOffset = 8,
+    FASTK_BadFile = 9,
+    FASTK_NotFound = 11,
+    FASTK_BadArgument = 12,
+    FASTK_NoSpace = 14,
+    FASTK_EndOfFile = 15,
+    FASTK_FileClosing = 16,
+    FASTK_IoError = 17,
+    FASTK_TooManyOpenFiles = 18,
+    FASTK_FileTableFull = 19,
+    FASTK_TooLarge = 21,
+    FASTK_ShortTransfer = 22,
+    FASTK_AccessDenied = 23,
+    FASTK_Failed = 24,
+    FASTK_Unsupported = 25,
+};
+
+// The file-system clock starts at one day, so every time on it is positive
+// and a deadline below it means "as soon as possible".
+constexpr int64_t kusFaClockOrigin = 86400000000;
+constexpr int64_t kusFaDefaultSlack = 5000000; // deadline -1: now plus five seconds
+constexpr int32_t kFaPriorityDefault = 5;
+
+using PFNFACOMPLETE = void (*)(CFaOp *pop, int32_t stat, void *pvUser);
+
+// Optional options of a request; null means no callback, deadline -1 and
+// priority -1.
+struct SFaOptions
+{
+    PFNFACOMPLETE pfnComplete = nullptr;
+    void *pvUser = nullptr;
+    int64_t usDeadline = -1;
+    int32_t priority = -1;
+};
+
+constexpr uint16_t kgrfFaModeFolder = 0x4000;
+constexpr uint16_t kgrfFaModeFile = 0x8000;
+constexpr uint16_t kgrfFaModeReadable = 0x0100;
+constexpr uint16_t kgrfFaModeWritable = 0x0080;
+constexpr uint16_t kgrfFaModeExecutable = 0x0040;
+
+// Status record of a path or an open file. Times are seconds since 1970.
+struct SFaStat
+{
+    uint32_t dev;
+    uint16_t ino;
+    uint16_t mode; // kgrfFaMode* bits
+    int16_t cLink;
+    int16_t uid;
+    int16_t gid;
+    uint32_t rdev;
+    int64_t cb;
+    int64_t tAccess;
+    int64_t tModify;
+    int64_t tChange;
+};
+
+// What a folder listing hands its callback for each entry.
+struct SFaDirEntry
+{
+    const char *pszName; // UTF-8
+    uint8_t fFolder;
+};
+using PFNFADIRENTRY = void (*)(const SFaDirEntry *pentry, void *pvUser);
+
+// The lock a step holds now; steps that call out leave it and enter it again.
+struct SFaLockFrame
+{
+    CStaticLock *plock;
+    bool fHeld;
+};
+
+// Base of every request record and of the handles that file requests, RAM
+// files and read-ahead streams give out. The record is recycled when both
+// counts are zero: internal references belong to the request's own progress,
+// handle references to callers.
+class CFaObject
+{
+public:
+    CFaObject();
+    virtual ~CFaObject() = default;
+    CFaObject(const CFaObject &) = delete;
+    CFaObject &operator=(const CFaObject &) = delete;
+
+    // Gives the record back; the general heap serves records until the
+    // request slot heaps exist.
+    virtual void Recycle() { delete this; }
+    // The last handle went while internal references remain.
+    virtual void Abandon(SFaLockFrame *pframe) { (void)pframe; }
+
+    CStaticLock *m_plockOwner;
+    std::atomic<int32_t> m_cRefInternal{0};
+    std::atomic<int32_t> m_cRefHandle{0};
+};
+
+// Drops one handle reference under the object's owner lock. Not null.
+void ReleaseUnderOwnerLock(CFaObject *pobj);
+// Drops one internal reference; under the owner lock.
+void ReleaseObjectRef(CFaObject *pobj);
+
+// Microseconds since the manager started plus one day. Any thread.
+int64_t FaNowUs();
+// A deadline of one day or more stays; -1 is now plus five seconds; anything
+// else is the clock's origin (as soon as possible). Any thread.
+int64_t FaDeadline(int64_t usDeadline);
+
+class CFaMgr
+{
+public:
+    CFaMgr() = default;
+    ~CFaMgr();
+    CFaMgr(const CFaMgr &) = delete;
+    CFaMgr &operator=(const CFaMgr &) = delete;
+
+    // Start-up phase 0, once: the clock's origin.
+    void Start();
+    bool FStarted() const { return m_fStarted != 0; }
+
+    // The requests below finish within the call (see the note at the top), so
+    // no request record is kept: an output slot is set to null, and a
+    // completion callback receives a null request.
+
+    // Fills *pstat for the path: loose files from the disk, files below the
+    // archive root from the mounted archives' name table.
+    int32_t Stat(CFaOp **ppop, bool fWait, const char *pszPath, SFaStat *pstat, const SFaOptions *popt);
+    // Sets *pf when a folder of that name exists; errors only for bad arguments.
+    int32_t DirExists(CFaOp **ppop, bool fWait, const char *pszPath, bool *pf, const SFaOptions *popt);
+    // Calls pfnEntry once per entry of the folder ("." and ".." included).
+    int32_t EnumDir(CFaOp **ppop, bool fWait, const char *pszPath, PFNFADIRENTRY pfnEntry, void *pvUser,
+                    const SFaOptions *popt);
+
+    // Opens an archive, checks its header and table of contents and registers
+    // its entries; 0 once mounted. The output slot is required (12 without
+    // it); the archive is held there with one handle reference, and releasing
+    // it unmounts the archive.
+    int32_t MountArchive(CFaArchive **pparchive, bool fWait, const char *pszPath, int64_t usDeadline,
+                         int32_t priority, void (*pfnComplete)(CFaArchive *, int32_t, void *), void *pvUser);
+    // The mount status; 9 for null.
+    int32_t ArchiveStatus(CFaArchive *parchive, bool fWait);
+    // Removes the archive's entries and closes it; false for null or an
+    // archive already done.
+    bool UnmountArchive(CFaArchive *parchive, bool fWait);
+
+    // Ticks of the clock's origin and microseconds per tick; read by FaNowUs.
+    int64_t m_tickStart = 0;
+    double m_usPerTick = 0;
+
+private:
+    uint8_t m_fStarted = 0;
+};
+
+extern CFaMgr g_famgr;
+// The global lock of the file access manager; initialised on first use.
+CStaticLock *PFaLock();

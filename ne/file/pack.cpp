@@ -1,0 +1,3 @@
+#include "ne/file/pack.h"
+
+CPack *g_ppackWorld = nullptr;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+class CPackTicket;
+
+// The pack set: the one registry of packs and their tickets. One global
+// object; main thread.
+class CPackSet
+{
+public:
+    // Start-up phase 0: the page memory and the abandon flag.
+    void Init();
+    // Every frame: the pager, the tickets and the texture and mesh step,
+    // within a time slice.
+    void Tick();
+    // Blocks until no ticket of the listed pack kinds is pending (every
+    // ticket when ckind is 0).
+    void PageInLoop(const int32_t *akind, int ckind);
+
+    int32_t m_cAbandon = 0; // while not 0, new tickets with a requested state are abandoned
+};
+
+extern CPackSet g_packset;
+
+// While not -1, a component waits for its packs in CPackSet::PageInLoop (the
+// value is the component's own: 1 at start-up, 2 and 3 elsewhere) and freed
+// section memory is released at once. Main thread.
+constexpr int32_t kscopeNoBlockingLoad = -1;
+constexpr int32_t kscopeBlockingLoadStartup = 1;
+extern int32_t g_scopeBlockingLoad;
+
+// Public pack states that tickets ask for.
+constexpr int32_t kstatePackUnloaded = 0;
+constexpr int32_t kstatePackLoaded = 3;
+constexpr int32_t kstatePackSpawned = 6;
+
+// Finds or creates the pack of that name and asks it to reach the state by
+// the deadline (file-system clock). Null while packs cannot be loaded: the
+// pack object and its state machine are not built yet.
+CPackTicket *PPackLoadByName(CPackSet *pset, const char *pszName, int32_t kind, int32_t stateRequested,
+                             int64_t usDeadline, int32_t priority);
