@@ -3,8 +3,18 @@
 #include "ne/core/slotheap.h"
 #include "ne/script/signallistener.h"
 
+struct CSignalArgs;
+
 // Engine signals are numbered 0 to 261.
 constexpr int kcSignal = 262;
+
+// A running walk over a signal's list: the cursor is the link field that holds the next
+// record to visit. Unlinking a record moves every cursor that points into it.
+struct SSignalGuard
+{
+    CSignalListener::SRef **ppCursor;
+    SSignalGuard *pNext;
+};
 
 // Where signals meet their listeners: the heap of subscription records and, per signal
 // number, the list of its subscriptions. Built empty before main, ahead of every listener
@@ -23,10 +33,21 @@ public:
     CSignalHub(const CSignalHub &) = delete;
     CSignalHub &operator=(const CSignalHub &) = delete;
 
+    // Takes pref out of its signal's list, moving every running walk past it.
+    void UnlinkFromSignal(CSignalListener::SRef *pref);
+
     CSlotHeap m_slotheapRef; // "CSignalListener::SRef"
     SSignalList m_asiglist[kcSignal];
+    SSignalGuard *m_pguardSignalFwd = nullptr; // walks over per-signal lists, innermost first
 };
 
 static_assert(sizeof(CSignalHub::SSignalList) == 16, "each signal holds two 64-bit words");
 
 extern CSignalHub g_signalhub;
+
+// Calls OnSignal on every listener of the number, oldest subscription first. A listener
+// subscribed during the dispatch is called from the next firing on; one removed before its
+// turn is skipped; dispatches nest. A number outside the range is refused with a log line.
+void FireSignal(CSignalHub *phub, int32_t signalNumber, CSignalArgs *pargs);
+// FireSignal with an empty argument list.
+void FireSignalNoArgs(CSignalHub *phub, int32_t signalNumber);

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
-// Base of every object that listens for numbered engine signals. So far only its records:
-// the subscription record that the signal hub's heap hands out, and the listener's own list
-// of subscriptions. Main thread.
+struct CSignalArgs;
+
+// Base of every object that listens for numbered engine signals on the global hub. A
+// subscription record is linked both into the listener's own list and into its signal's
+// list; the hub dispatches a firing to the listeners of its number, oldest first. Main
+// thread, no lock.
 class CSignalListener
 {
 public:
@@ -22,6 +25,19 @@ public:
     CSignalListener() = default;
     CSignalListener(const CSignalListener &) = delete;
     CSignalListener &operator=(const CSignalListener &) = delete;
+    // Drops every subscription, so a dying listener is never called.
+    virtual ~CSignalListener();
+
+    // The derived listener's handler; pargs is never null (an empty list for no arguments).
+    virtual void OnSignal(int32_t signalNumber, CSignalArgs *pargs) = 0;
+
+    // Once per number: a second subscription to the same number changes nothing. A number
+    // outside the signal range is refused with a log line.
+    void Subscribe(int32_t signalNumber);
+    // Nothing happens without a subscription to that number.
+    void Unsubscribe(int32_t signalNumber);
+    void UnsubscribeAll();
+    bool FIsSubscribed() const { return first != nullptr; }
 
     SRef *first = nullptr; // the listener's subscriptions, oldest first
     SRef *last = nullptr;

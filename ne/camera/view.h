@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ne/object/lo.h"
+
+// A view of the world: camera, projection and visibility. So far only the object the world
+// creates as its current view before the first render preparation. Main thread.
+class CView : public CLo
+{
+};

@@ -1,0 +1,6 @@
+#include "ne/character/step.h"
+
+void CStep::ResetFrameCachesAll()
+{
+    // No character can be spawned yet, so no cache holds a value.
+}

@@ -1,0 +1,16 @@
+#include "ne/object/categorysearch.h"
+
+void CategorySearch::Init()
+{
+    // The search has no cell table until a world is loaded; nothing to set up.
+}
+
+void CategorySearch::KickJob()
+{
+    // No cell table is loaded, so no search job is started.
+}
+
+void CategorySearch::FinishJob()
+{
+    // No search job was started this frame.
+}

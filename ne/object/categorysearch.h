@@ -1,0 +1,12 @@
+#pragma once
+
+// The object category search: a job over the world's streaming cells, started at the start of
+// the frame and finished after the file pump. So far only the calls of start-up and the frame.
+// Main thread.
+class CategorySearch
+{
+public:
+    static void Init();
+    static void KickJob();
+    static void FinishJob();
+};

@@ -1,0 +1,6 @@
+#include "ne/object/limitunspawn.h"
+
+void CLimitUnspawnManager::EnforceLimits()
+{
+    // No object can be added to a category yet, so no cap is exceeded.
+}

@@ -1,0 +1,6 @@
+#include "ne/object/objectgroup.h"
+
+void ObjectGroup::BindRecord()
+{
+    // No object group exists before a world is loaded; nothing to bind.
+}

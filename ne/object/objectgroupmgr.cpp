@@ -1,0 +1,6 @@
+#include "ne/object/objectgroupmgr.h"
+
+void ObjectGroupManager::Update()
+{
+    // No object group exists yet.
+}

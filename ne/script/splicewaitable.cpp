@@ -1,0 +1,6 @@
+#include "ne/script/splicewaitable.h"
+
+void PollSpliceWaitablesTick()
+{
+    // No script waitable can be made yet, so none is polled.
+}

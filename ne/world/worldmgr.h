@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ne/core/ary.h"
+#include "ne/math/vec.h"
+#include "ne/phys/xp.h"
+#include "ne/world/worldupdater.h"
+
+#include <cstdint>
+
+class CView;
+class CWorldProcess;
+
+// Presentation modes of the world's render side.
+constexpr uint8_t kPresentationTransition = 0;
+constexpr uint8_t kPresentationCinematic = 1;
+constexpr uint8_t kPresentationGameplay = 2;
+
+// Engine signal fired after every finished priority-0 world process (a warp).
+constexpr int32_t kSignalWorldProcessDone = 245;
+
+// The one world object of the process: its update lists and update phases, the world-process
+// queue, the world's side of every frame (render hold, presentation mode, the current view)
+// and the physics query world. One static instance, g_worldmgr; main thread only, no lock.
+class CWorldManager
+{
+public:
+    CWorldManager();
+    CWorldManager(const CWorldManager &) = delete;
+    CWorldManager &operator=(const CWorldManager &) = delete;
+    // Destroys the queued processes and the current view.
+    ~CWorldManager();
+
+    // Start-up.
+    void Init();
+    // Queues the start-up splash sequence as the first world process.
+    void StartBootSequence();
+
+    // World processes (worldmgr_process.cpp). The queue owns its processes.
+    // Appends pwproc, asking every queued process to abort, when its priority is above every
+    // queued one; otherwise destroys it and returns false.
+    bool FCanStartProcess(CWorldProcess *pwproc);
+    // True when priority is above every queued priority (with none queued: when it is >= 0).
+    bool FOutranksQueuedProcesses(int32_t priority) const;
+    bool FAnyQueuedProcessOfPriority(int32_t priority) const;
+    // Once a frame: runs the front process; finished ones are removed, called back and
+    // destroyed, and the next one runs in the same frame.
+    void UpdateProcessQueue();
+    bool FHasSavedReloadPos() const { return m_fReloadPos != 0; }
+
+    // The update (worldmgr_update.cpp): runs the phases whose bits (0..5) are set, each once,
+    // in rising order.
+    void Update(uint32_t grfPhase);
+    // Reorders list 0 so that attachment trees run together, parents first, the trees with
+    // the most characters and then the hero's tree first.
+    void UpdatePhaseZero();
+    // Appends pupd to the list of its kind (SWorldUpdater's registration).
+    void AppendToUpdateList(SWorldUpdater *pupd);
+
+    // The frame's entry points (worldmgr_frame.cpp), in the order the frame calls them.
+    void BeginFrame();
+    void RunEarlyFrameLists(bool fFull);
+    void PreUpdateViews();
+    void RunLateFrameLists();
+    void FitViewToUiRegions();
+    void UpdatePresentationMode();
+    uint8_t GetPresentationMode() const { return m_bPresentationMode; }
+    void UpdateViews();
+    void SetRenderHold(bool fHold);
+    bool FRenderHold() const { return m_fRenderHold != 0; }
+    void PrepareRender();
+    void EnsureCurrentView();
+    // The current view object; null until the first render preparation.
+    CView *PCurrentView() const { return m_pviewCur; }
+    void SubmitViews();
+    void BeginFrameViews();
+    // The number of palette instances registered in the frame.
+    int EndFrame();
+    void FlushDespawnQueue();
+
+    CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
+    CWorldProcess *m_pwprocCur = nullptr;             // the process given Update last; null between
+    SVec4 m_posReload = {0, 0, 0, 0};                 // saved hero position of a reload in place
+    int32_t m_fReloadPos = 0;                         // m_posReload is set
+    CAry<SWorldUpdater *> m_aapupdList[kcUpdateList]; // update lists; null slots are holes
+    uint8_t m_fUpdatePending = 1;                     // set by BeginFrame, cleared by every Update
+    uint8_t m_fLargeSpawn = 1;                        // a large spawn set was spawned this frame
+    uint8_t m_fRenderHold = 0;
+    uint8_t m_fCinematicPlaying = 0;
+    uint8_t m_bPresentationMode = kPresentationTransition;
+    CView *m_pviewCur = nullptr; // owned
+    CXp m_xp;                    // the physics query world
+};
+
+extern CWorldManager g_worldmgr;

@@ -1,0 +1,73 @@
+#include "ne/world/worldupdater.h"
+
+#include "extern/qvapp/Src/qvlog.h"
+#include "ne/world/worldmgr.h"
+
+namespace {
+
+constexpr int kcSettleAfterHold = 2;
+
+} // namespace
+
+void SWorldUpdater::SetUpdateList(int8_t listk)
+{
+    if (listk == m_listk)
+        return;
+    if (m_iList >= 0 && m_listk >= 0 && m_listk < kcUpdateList) {
+        g_worldmgr.m_aapupdList[m_listk][m_iList] = nullptr;
+        m_iList = -1;
+        m_listk = listk;
+        g_worldmgr.AppendToUpdateList(this);
+        return;
+    }
+    m_listk = listk;
+}
+
+void SWorldUpdater::SyncRegistration()
+{
+    int8_t regstateWanted = -1;
+    if (!(m_fDisabled & 1)) {
+        if (m_abRequest[0] || m_abRequest[1])
+            regstateWanted = 1;
+        else if (CSettle() || m_cHold)
+            regstateWanted = 0;
+    }
+    if (regstateWanted == m_regstate)
+        return;
+    m_regstate = regstateWanted;
+    if (regstateWanted != -1 && m_iList < 0) {
+        g_worldmgr.AppendToUpdateList(this);
+    } else if (regstateWanted == -1 && m_iList >= 0) {
+        // The list's count stays; the hole is skipped and compacted away later.
+        g_worldmgr.m_aapupdList[m_listk][m_iList] = nullptr;
+        m_iList = -1;
+    }
+    OnRegistrationChanged();
+}
+
+void SWorldUpdater::CountdownStep()
+{
+    if (CSettle())
+        SetSettle(CSettle() - 1);
+    SyncRegistration();
+}
+
+void SWorldUpdater::ReleaseHold()
+{
+    if (m_cHold && --m_cHold == 0 && CSettle() < kcSettleAfterHold)
+        SetSettle(kcSettleAfterHold);
+    SyncRegistration();
+}
+
+void SWorldUpdater::SetParent(SWorldUpdater *pupdParent)
+{
+    if (pupdParent == m_pupdParent)
+        return;
+    for (SWorldUpdater *pupd = pupdParent; pupd; pupd = pupd->m_pupdParent) {
+        if (pupd == this) {
+            qv::LogChannel("World", "SWorldUpdater::SetParent: link would form a cycle; not made\n");
+            return;
+        }
+    }
+    m_pupdParent = pupdParent;
+}
