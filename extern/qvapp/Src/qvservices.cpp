@@ -10,6 +10,7 @@
 #include "extern/qvapp/Src/qvminidump.h"
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvmovie.h"
+#include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices_order.h"
 #include "extern/qvapp/Src/qvsettings.h"
@@ -85,6 +86,8 @@ void *PvNewService(QvServiceSlot slot)
         return NewGameWindow(GetResourceLoader());
     case kSlotGameState:
         return NewGameState(GetResourceLoader());
+    case kSlotReflex:
+        return NewReflex();
     default:
         return nullptr;
     }
@@ -142,6 +145,9 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotGameState:
         delete static_cast<IQvGameState *>(pv);
+        break;
+    case kSlotReflex:
+        delete static_cast<IQvReflex *>(pv);
         break;
     default:
         break;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The engine's side of the platform input service: key and mouse reports become events of the
+// keyboard and mouse event queue, and button names are passed through. A static object without
+// state; it runs on the caller's thread (the platform input thread) and reaches the queue only
+// through the queue's own lock.
+class CInputCallbacks
+{
+public:
+    virtual ~CInputCallbacks() = default;
+    // Writes the name unchanged into the stream; true.
+    virtual bool DecorateButtonName(std::string *pstream, int32_t code, const char *pszName);
+    // Platform codes 300 (middle), 301 (left) and 302 (right); others are ignored.
+    virtual void OnMouseButton(int32_t code, bool fDown);
+    // delta: wheel units, 120 a notch.
+    virtual void OnMouseWheel(int32_t delta);
+    // x, y: normalised to the window.
+    virtual void OnPointerMove(float x, float y);
+    virtual void OnKeyEvent(uint32_t vk, bool fDown, bool fShift, bool fAlt, bool fControl);
+};
+
+CInputCallbacks *PInputCallbacks();
+
+// The normalised range, inclusive, in which pointer moves are reported: low bound, high bound.
+extern float g_avPointerRange[2];
+// The last pointer move lay inside that range. Written on the platform input thread.
+extern std::atomic<bool> g_fPointerInside;

@@ -1,0 +1,11 @@
+#pragma once
+
+// The keyboard and mouse action bindings kept by the platform's action service. Main thread.
+class CActionBindings
+{
+public:
+    // Start-up: the saved bindings of the current user.
+    static void Load();
+    // Per frame.
+    static void Update();
+};
