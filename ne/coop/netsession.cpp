@@ -23,6 +23,27 @@ CNetSession *PNetSession()
     return &s_session;
 }
 
+void CNetSession::BuildRegistry()
+{
+    // No message kind or snapshot component type exists yet to register.
+}
+
+void CNetSession::StartLocalSession()
+{
+    // The session's state, clock and host role come with the session core; until then no
+    // session runs.
+}
+
+void CNetSession::ReceiveStep()
+{
+    // No transport delivers packets yet (the networking-sockets library is absent).
+}
+
+void CNetSession::UpdateConnection()
+{
+    // No session runs (see StartLocalSession): nothing to join, elect, tick or send.
+}
+
 bool CNetSession::InsertObject(CSnapObject *psnapobj, const char *pszReason)
 {
     (void)pszReason; // names the path in the duplicate report

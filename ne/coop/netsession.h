@@ -59,6 +59,17 @@ public:
     // once an object added by a peer has been bound to its game object.
     void NotifySnapshotEvent(int kind, CSnapObject *psnapobj);
 
+    // Start-up phase 2, before any session can exist: the message and snapshot component
+    // type tables.
+    void BuildRegistry();
+    // End of start-up phase 2, after signaling has started: the process hosts a session of
+    // its own until someone joins.
+    void StartLocalSession();
+    // Every frame after the transport pumps and before the world update: what arrived.
+    void ReceiveStep();
+    // Every frame after the voice-chat tick: the session's main update and send step.
+    void UpdateConnection();
+
     // Keeps the serials of a slot above every id seen from the network;
     // static ids and nibbles without a slot have no counter.
     void RaiseSerialHighWater(uint32_t id);

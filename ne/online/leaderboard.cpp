@@ -1,0 +1,22 @@
+#include "ne/online/leaderboard.h"
+
+CLeaderboardState *PLeaderboardState()
+{
+    static CLeaderboardState s_leaderboards;
+    return &s_leaderboards;
+}
+
+void CLeaderboardState::Start()
+{
+    if (m_state == 0)
+        return;
+    // No submit can be running yet: submitting needs the console maker's network.
+    m_state = 0;
+    m_stateTime = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+void CLeaderboardState::Tick()
+{
+    // Stays offline: leaving needs the player signed in to the console maker's network and
+    // its friends list, neither of which exists without the SDK; no job can be queued.
+}

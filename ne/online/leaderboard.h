@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ne/core/frameclock.h"
+
+#include <cstdint>
+
+// The co-op mode's weekly leaderboards on the console maker's network: the player's bests,
+// their submission and the scripts' score queries. Main thread.
+class CLeaderboardState
+{
+public:
+    // Start-up phase 2: from "constructed" to "offline"; nothing when already offline.
+    void Start();
+    // Every frame from the main loop.
+    void Tick();
+
+    int32_t m_state = -1; // -1 constructed, 0 offline, 1 loading, 2 ready, 3 querying, 4 submitting
+    int32_t m_stateTime = TICK_NEVER; // game tick when the state was entered
+};
+
+CLeaderboardState *PLeaderboardState();

@@ -1,0 +1,22 @@
+#include "ne/online/telemetry.h"
+
+CGameTelemetry *PGameTelemetry()
+{
+    static CGameTelemetry s_telemetry;
+    return &s_telemetry;
+}
+
+void CGameTelemetry::SetEndpoint(const CStr &strKeyId, const CStr &strSigningSecret,
+                                 const CStr &strSignedResource, const CStr &strUploadUrl)
+{
+    m_strKeyId = strKeyId;
+    m_strSigningSecret = strSigningSecret;
+    m_strSignedResource = strSignedResource;
+    m_strUploadUrl = strUploadUrl;
+}
+
+void CGameTelemetry::Update()
+{
+    // Nothing to report: the sink stays disabled until the player's data-sharing answer is
+    // read, and boot, sign-in and heartbeat reports all wait for it.
+}

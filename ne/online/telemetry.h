@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ne/core/str.h"
+
+// The one sink of the game's analytics events. It stays disabled until the player's
+// data-sharing answer is read, and records nothing while disabled. Main thread.
+class CGameTelemetry
+{
+public:
+    // Start-up, once: where batches are signed and sent. Holds references to the texts; the
+    // signing secret is never logged or shown.
+    void SetEndpoint(const CStr &strKeyId, const CStr &strSigningSecret, const CStr &strSignedResource,
+                     const CStr &strUploadUrl);
+    // Once per frame, last in the frame.
+    void Update();
+
+    CStr m_strKeyId;
+    CStr m_strSigningSecret;
+    CStr m_strSignedResource;
+    CStr m_strUploadUrl;
+    bool m_fEnabled = false;
+};
+
+CGameTelemetry *PGameTelemetry();

@@ -1,0 +1,17 @@
+#include "ne/online/tnwnet.h"
+
+CTnwNet *PTnwNet()
+{
+    static CTnwNet s_tnwnet;
+    return &s_tnwnet;
+}
+
+void CTnwNet::Start()
+{
+    // Without the SDK no worker runs and the access state stays offline.
+}
+
+void CTnwNet::Update()
+{
+    // Nothing to take over: no worker runs without the SDK.
+}

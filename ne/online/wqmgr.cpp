@@ -1,0 +1,62 @@
+#include "ne/online/wqmgr.h"
+
+#include "extern/qvapp/Src/qvlog.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/tbpcimport.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kdtReadyDelayDefault = 420.0f; // seconds
+
+// now + dt seconds in game ticks, rounded to nearest and kept in the 32-bit range.
+int32_t TickAfterSeconds(int32_t tickNow, float dt)
+{
+    const double tick = double(tickNow) + std::nearbyint(double(dt) * TICKS_PER_SECOND);
+    if (!(tick == tick))
+        return tickNow;
+    return int32_t(std::fmin(std::fmax(tick, double(INT32_MIN)), double(INT32_MAX)));
+}
+
+} // namespace
+
+CWqMgr *PWqMgr()
+{
+    static CWqMgr s_wqmgr;
+    return &s_wqmgr;
+}
+
+void CWqMgr::SetPlatformState(int32_t state)
+{
+    // Leaving or entering the online state needs the SDK's account data, which never
+    // arrives without the SDK; so far there is nothing to do on a change but store it.
+    m_platformState = state;
+}
+
+void CWqMgr::InitSdk()
+{
+    SetPlatformState(PLATSTATEK_Starting);
+    if (!m_fSdkReady && !FTbPcLoaded())
+        qv::LogChannel("ZQE", "SDK is not detected");
+    m_szPendingInvite[0] = '\0';
+
+    CVariant varDefault;
+    varDefault.AssignFloat(kdtReadyDelayDefault);
+    CVariant varDelay;
+    PNetConfigManager()->GetValue(CFGDK_Latest, kkeyWqMgrReadyDelay, varDefault, &varDelay);
+    m_readyTime = TickAfterSeconds(g_frameclock.m_aclk[CLOCKK_Game].m_tick, varDelay.GetFloat());
+
+    SetPlatformState(PLATSTATEK_WaitingForAccount);
+}
+
+void CWqMgr::Update()
+{
+    // Without the SDK the platform state stays "waiting for an account": no request, sign-in
+    // dialog or join flow can be in progress.
+}
+
+void CWqMgr::Shutdown()
+{
+    // The SDK never started (m_fSdkReady stays false), so there is nothing to stop.
+}

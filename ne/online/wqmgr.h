@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ne/core/frameclock.h"
+
+#include <cstdint>
+
+// Platform states of the network-platform manager.
+enum platstatek : int32_t
+{
+    PLATSTATEK_NotStarted = -1,
+    PLATSTATEK_Starting = 1, // only inside InitSdk
+    PLATSTATEK_WaitingForAccount = 2,
+    PLATSTATEK_Online = 3,
+};
+
+constexpr int kcchSessionId = 36;
+constexpr uint64_t kkeyWqMgrReadyDelay = 0xa9be765d374d5643; // seconds (float), default 420
+
+// The one object through which the game uses the console maker's network: it starts the
+// maker's PC SDK and follows the player's sign-in. Without the SDK it stays waiting for an
+// account and no network feature starts. Main thread.
+class CWqMgr
+{
+public:
+    // Start-up phase 2, once.
+    void InitSdk();
+    // Once per frame, after the cross-play manager's tick.
+    void Update();
+    // At shutdown, after the account link.
+    void Shutdown();
+
+    // Nothing when unchanged.
+    void SetPlatformState(int32_t state);
+
+    int32_t m_platformState = PLATSTATEK_NotStarted;
+    bool m_fSdkReady = false;                       // never set while the SDK is absent
+    char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
+    int32_t m_readyTime = TICK_NEVER;               // game ticks from which the manager is ready
+};
+
+CWqMgr *PWqMgr();

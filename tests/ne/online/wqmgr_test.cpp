@@ -1,0 +1,57 @@
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "ne/core/frameclock.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/wqmgr.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+int CountOf(const std::string &str, const std::string &strFind)
+{
+    int c = 0;
+    for (size_t ich = str.find(strFind); ich != std::string::npos; ich = str.find(strFind, ich + 1))
+        ++c;
+    return c;
+}
+
+} // namespace
+
+TEST(WqMgr, WithoutTheSdkStartUpLogsOnceAndKeepsWaitingForAnAccount)
+{
+    ASSERT_TRUE(qv::CreateServices());
+    ASSERT_TRUE(qv::GetLog()->Open());
+    const int32_t tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+
+    CWqMgr wqmgr;
+    wqmgr.m_szPendingInvite[0] = 'x';
+    wqmgr.InitSdk();
+    for (int i = 0; i < 3; ++i)
+        wqmgr.Update();
+
+    EXPECT_EQ(CountOf(qv::GetLog()->ReadTail(), "[ZQE] SDK is not detected"), 1);
+    EXPECT_EQ(wqmgr.m_platformState, PLATSTATEK_WaitingForAccount);
+    EXPECT_FALSE(wqmgr.m_fSdkReady);
+    EXPECT_EQ(wqmgr.m_szPendingInvite[0], '\0');
+    EXPECT_EQ(wqmgr.m_readyTime, tickNow + 420 * TICKS_PER_SECOND);
+    wqmgr.Shutdown();
+    qv::DestroyServices();
+}
+
+TEST(WqMgr, ReadyDelayComesFromTheOnlineConfiguration)
+{
+    CVariant varDelay;
+    varDelay.AssignFloat(30.5f);
+    SOnlineConfigData &data = PNetConfigManager()->m_asource[CFGDK_Latest].data;
+    data.StoreValue(kkeyWqMgrReadyDelay, varDelay);
+    const int32_t tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+
+    CWqMgr wqmgr;
+    wqmgr.InitSdk();
+    EXPECT_EQ(wqmgr.m_readyTime, tickNow + 43920); // 30.5 s
+
+    varDelay.AssignFloat(420.0f); // the built-in default again, for later tests
+    data.StoreValue(kkeyWqMgrReadyDelay, varDelay);
+}
