@@ -1,5 +1,9 @@
 #include "ne/boot/frame.h"
 
+#include "ne/scene/scenetargettable.h"
+
+#include <cstdint>
+
 namespace {
 
 constexpr int32_t kMaskSimulate = 3;
@@ -40,8 +44,8 @@ const char *const kapszFrameCall[] = {
     "TnwNetUpdate",
     "NetTransportUpdate",
     "SteamTransportUpdate",
-    "CpWebMgrUpdate",
     "CpSessionUpdate",
+    "CpWebMgrUpdate",
     "WqMgrUpdate",
     "CpAccountLinkUpdate",
     "LeaderboardsUpdate",
@@ -213,8 +217,8 @@ void UpdateFrameWith(IFrameDriver *pdriver, SFrameState *pstate)
     call(FRAMECALL_TnwNetUpdate);
     call(FRAMECALL_NetTransportUpdate);
     call(FRAMECALL_SteamTransportUpdate);
-    call(FRAMECALL_CpWebMgrUpdate);
     call(FRAMECALL_CpSessionUpdate);
+    call(FRAMECALL_CpWebMgrUpdate);
     call(FRAMECALL_WqMgrUpdate);
     if (d.FSteamInitialized())
         call(FRAMECALL_CpAccountLinkUpdate);
@@ -324,7 +328,10 @@ void UpdateFrameWith(IFrameDriver *pdriver, SFrameState *pstate)
 
     // Render submission.
     call(FRAMECALL_WorldSetRenderHold, 1);
-    call(FRAMECALL_PushRenderFrameContext);
+    // The frame's own record of target sets lives on this stack from here to the render tail.
+    SSceneTargetTable tableFrame;
+    const int64_t argTable = int64_t(reinterpret_cast<intptr_t>(&tableFrame));
+    call(FRAMECALL_PushRenderFrameContext, argTable);
     call(FRAMECALL_TerrainClipmapUpdate);
     call(FRAMECALL_WorldPrepareRender);
     call(FRAMECALL_OceanRendererUpdate);
@@ -351,7 +358,7 @@ void UpdateFrameWith(IFrameDriver *pdriver, SFrameState *pstate)
         call(FRAMECALL_TimeOfDayClearPresentationFlag);
     call(FRAMECALL_RenderHelpersEndFrame);
     call(FRAMECALL_WorldSetRenderHold, 0);
-    call(FRAMECALL_PopRenderFrameContext);
+    call(FRAMECALL_PopRenderFrameContext, argTable);
 
     // Frame tail.
     call(FRAMECALL_ExitOnFatalFileError);

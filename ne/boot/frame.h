@@ -37,8 +37,8 @@ enum FRAMECALL : int32_t
     FRAMECALL_TnwNetUpdate,
     FRAMECALL_NetTransportUpdate,
     FRAMECALL_SteamTransportUpdate,
+    FRAMECALL_CpSessionUpdate, // the invite socket, read by the web manager right after
     FRAMECALL_CpWebMgrUpdate,
-    FRAMECALL_CpSessionUpdate,
     FRAMECALL_WqMgrUpdate,
     FRAMECALL_CpAccountLinkUpdate,
     FRAMECALL_LeaderboardsUpdate,

@@ -16,3 +16,8 @@ void CSceneRenderer::InitResources()
 {
     // The scene's targets follow the render sizes, which are set when the first frame is recorded.
 }
+
+void CSceneRenderer::FillSceneTargetTable(SSceneTargetTable *)
+{
+    // No target set exists before the scene's targets are made, so the pushed table stays clear.
+}

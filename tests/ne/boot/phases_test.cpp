@@ -1,9 +1,12 @@
+#include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/boot/enginemain.h"
 #include "ne/boot/phases.h"
 #include "ne/boot/staticstr.h"
 #include "ne/core/jobmgr.h"
+#include "ne/gfx/gpudevice.h"
+#include "ne/gfx/queuemgr.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -31,6 +34,10 @@ TEST(StartupPhase1, LogsTheClampedWorkerCountAndNamesAFailedStep)
 {
     ASSERT_TRUE(qv::CreateServices());
     ASSERT_TRUE(qv::GetLog()->Open());
+    // The platform's device and the main queue, as phase 0 leaves them.
+    qv::GetD3D()->Init(qv::kApiLevelD3D12, false);
+    ASSERT_TRUE(qv::GetD3D()->CreateDevice(0));
+    InitMainGpuQueue(&g_queuem, qv::GetD3D()->PD3D12Device());
 
     const char *pszStep = nullptr;
     ASSERT_TRUE(FStartupPhase1(40, &pszStep));
@@ -42,6 +49,8 @@ TEST(StartupPhase1, LogsTheClampedWorkerCountAndNamesAFailedStep)
     EXPECT_FALSE(FStartupPhase1(-1, &pszStep));
     ASSERT_NE(pszStep, nullptr);
     EXPECT_STREQ(pszStep, "CJobManager::StartWorkers");
+    g_device.ReleaseDevice();
+    g_queuem.Reset();
     qv::DestroyServices();
 }
 
