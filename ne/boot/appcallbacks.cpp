@@ -2,6 +2,12 @@
 
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "ne/core/hashname.h"
+#include "ne/core/str.h"
+#include "ne/input/inputeventqueue.h"
+#include "ne/render/graphicssettings.h"
+#include "ne/render/rendertargettable.h"
+#include "ne/ui/gametext.h"
 
 namespace {
 
@@ -12,12 +18,25 @@ CTextCallbacks s_textCallbacks;
 
 } // namespace
 
-void CAppCallbacks::OnDisplaySettingsApplied(const qv::SQvGraphicsConfig &)
+void CAppCallbacks::OnDisplaySettingsApplied(const qv::SQvGraphicsConfig &config)
 {
-    // The renderer takes the configuration in force from the application object each frame.
+    g_inputq.ResizeScreen(&g_graphicssettings, config, false);
 }
 
-void CAppCallbacks::OnGraphicsConfigApplied(const qv::SQvGraphicsConfig &) {}
+void CAppCallbacks::OnGraphicsConfigApplied(const qv::SQvGraphicsConfig &config)
+{
+    g_inputq.ResizeScreen(&g_graphicssettings, config, true);
+}
+
+void CAppCallbacks::OnDisplayChangeBegin()
+{
+    ReleaseSizedTargets(&g_rendertargets);
+}
+
+void CAppCallbacks::OnDisplayChangeEnd()
+{
+    RecreateSizedTargets(&g_rendertargets);
+}
 
 void CAppCallbacks::GetGpuDefaults(qv::SQvGpuDefaults *)
 {
@@ -34,10 +53,13 @@ bool CTextCallbacks::FLookUpText(std::string *pOut, int flag, const char *pszKey
 {
     if (flag < 0 || flag > kFlagMaxAnswered || !pszKey)
         return false;
-    // The game's text tables arrive with the language packs; until they are loaded no key has a
-    // text.
-    pOut->clear();
-    return false;
+    // Game texts are keyed by the name hash of "u_" and the key; the hash folds the case.
+    CStr strKey;
+    StrConcat(&strKey, CStr("u_"), CStr(pszKey));
+    CStr strText;
+    GetGameText(&strText, uint64_t(HashName(strKey.Psz())), nullptr, 0);
+    pOut->assign(strText.Psz());
+    return !pOut->empty();
 }
 
 CAppCallbacks *PAppCallbacks()

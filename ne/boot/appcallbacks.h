@@ -26,6 +26,11 @@ public:
     void FillMemorySummary(char *pszText, size_t cch) override;
     void OnShutdown() override {}
 
+    // Around a display change on the main thread: the render targets bound to the view size go
+    // before the swap chain changes and come back at the new size after it.
+    void OnDisplayChangeBegin();
+    void OnDisplayChangeEnd();
+
     // The main loop's run flag: 1 until the application's update reports the user has quit.
     // Main thread.
     uint8_t m_fRun = 1;

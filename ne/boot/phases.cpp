@@ -270,6 +270,13 @@ bool FStartupPhase0(qv::IQvApp *papp, const char **ppszStep)
         *ppszStep = "PreInit";
         return false;
     }
+    // The application object announces display changes to the engine around the swap chain's own.
+    papp->SetOnDisplayChangeMain([](const qv::SQvGraphicsConfig *, const qv::SQvSwapChainState *) {
+        PAppCallbacks()->OnDisplayChangeBegin();
+    });
+    papp->SetOnDisplayChangeMainDone([](const qv::SQvGraphicsConfig *, const qv::SQvSwapChainState *) {
+        PAppCallbacks()->OnDisplayChangeEnd();
+    });
     if (!papp->Init()) {
         *ppszStep = "Init";
         return false;

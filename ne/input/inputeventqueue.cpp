@@ -301,7 +301,7 @@ void CInputEventQueue::PushKeyEvent(int32_t key, bool fDown, bool fAllowRepeat, 
     }
 }
 
-void CInputEventQueue::ResizeScreen(CGraphicsQuality *, const qv::SQvGraphicsConfig &config, bool fForced)
+void CInputEventQueue::ResizeScreen(CGraphicsSettings *, const qv::SQvGraphicsConfig &config, bool fForced)
 {
     const uint32_t dx = config.Fullscreen ? config.FullscreenWidth : config.WindowWidth;
     const uint32_t dy = config.Fullscreen ? config.FullscreenHeight : config.WindowHeight;

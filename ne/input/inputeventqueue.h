@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CGraphicsQuality;
+class CGraphicsSettings;
 namespace qv {
 struct SQvGraphicsConfig;
 }
@@ -102,7 +102,7 @@ public:
                       uint32_t grfModifiers, uint16_t ch);
     // Takes over the configuration's display size when it differs from the stored one or when
     // forced.
-    void ResizeScreen(CGraphicsQuality *pquality, const qv::SQvGraphicsConfig &config, bool fForced);
+    void ResizeScreen(CGraphicsSettings *pquality, const qv::SQvGraphicsConfig &config, bool fForced);
 
     uint32_t ButtonFlags();
     float PointerX();

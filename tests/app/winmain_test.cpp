@@ -7,9 +7,12 @@
 #include "extern/standin/registry/registry.h"
 #include "ne/boot/enginemain.h"
 #include "ne/boot/platforminvite.h"
+#include "ne/file/archivemgr.h"
 #include "tests/extern/qvapp/scopedhome.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +123,26 @@ TEST(WinMain, WithoutDirect3D12TheStartFailsWithItsMessageAndExitCodeOne)
         << run.log;
     EXPECT_EQ(run.log.find("Creating window"), std::string::npos);
     EXPECT_NE(run.log.find(qv::kszLogClosedLine), std::string::npos);
+}
+
+// An installation whose one archive is damaged.
+void InstallDamagedArchive()
+{
+    const std::string dir = std::string(getenv("QUILLMARCH_HOME")) + "/Install";
+    std::filesystem::create_directories(dir + "/cache_pc/tbarc");
+    std::ofstream(dir + "/cache_pc/tbarc/gapack_world.tbarc", std::ios::binary) << "not an archive";
+    g_strWorkingDirectory = CStr(dir.c_str());
+}
+
+TEST(WinMain, ADamagedArchiveIsLoggedAndTheGameStillRunsToItsQuit)
+{
+    qmtest::ScopedHome home("archives");
+    const SRun run = RunProgram("-nolauncher", &InstallDamagedArchive);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    const size_t ichArchives = run.log.find("[Archives] Not all archives loaded successfully\n");
+    EXPECT_NE(ichArchives, std::string::npos) << run.log;
+    EXPECT_LT(ichArchives, run.log.find("[Startup] Startup phase 2 done")) << run.log;
+    EXPECT_NE(run.log.find("[App] Quit request confirmed by user"), std::string::npos) << run.log;
 }
 
 TEST(EngineMain, JobThreadsSwitchTakesTheNextArgumentAsANumber)

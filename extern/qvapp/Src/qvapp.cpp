@@ -6,6 +6,7 @@
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
+#include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/qvapp/Src/qvtext.h"
@@ -189,6 +190,8 @@ void QvAppImpl::ParseCommandLine(const char *pszCommandLine)
         pwindow->ParseCommandLine(pszCommandLine);
     if (IQvD3D *pd3d = GetD3D())
         pd3d->ParseCommandLine(pszCommandLine);
+    if (IQvReflex *preflex = GetReflex())
+        preflex->ParseCommandLine(pszCommandLine);
     if (IQvExceptions *pexceptions = GetExceptions())
         pexceptions->ParseCommandLine(pszCommandLine);
 }

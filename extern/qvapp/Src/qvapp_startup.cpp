@@ -8,6 +8,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvsave.h"
+#include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
 #include "extern/qvapp/Src/qvswapchain.h"
@@ -313,6 +314,8 @@ bool QvAppImpl::Init()
     m_requestedConfig = m_config;
     if (m_pengine)
         m_pengine->OnGraphicsConfigApplied(m_config);
+    if (IQvReflex *preflex = GetReflex())
+        preflex->Init();
 
     if (m_config.ProcessWorkingSetSize != 0) {
         // The system offers no way to keep a minimum of memory resident for a process.

@@ -1,5 +1,6 @@
 #include "ne/boot/frame.h"
 #include "ne/boot/mainloop.h"
+#include "ne/scene/scenetargettable.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -235,4 +236,18 @@ TEST(MainLoop, ClearRunFlagRunsNoFrame)
     state.m_pfRun = &fRun;
     RunMainLoopWith(&driver, &state);
     EXPECT_TRUE(driver.m_calls.empty());
+}
+
+// The engine's own driver, before any platform service exists: every subsystem's frame call runs,
+// the frame's record of target sets is unlinked again, and without an application the run ends.
+TEST(EngineFrame, RunsEverySubsystemCallAndUnlinksItsRecord)
+{
+    uint8_t fRun = 1;
+    SFrameState state;
+    state.m_pfRun = &fRun;
+    SSceneTargetTable *ptableBefore = g_pSceneTargets;
+    UpdateFrameWith(PEngineFrameDriver(), &state);
+    EXPECT_EQ(g_pSceneTargets, ptableBefore);
+    EXPECT_EQ(state.m_cFrame, 1u);
+    EXPECT_EQ(fRun, 0);
 }

@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsettings.h"
 #include "ne/boot/enginemain.h"
 #include "ne/boot/phases.h"
 #include "ne/boot/staticstr.h"
@@ -108,4 +109,36 @@ TEST(StartupSteps, FirstFailingStepIsNamedAndNoLaterStepRuns)
     EXPECT_TRUE(FRunStartupSteps(kaStep, 2, &pszStep));
     EXPECT_EQ(pszStep, nullptr);
     EXPECT_EQ(s_cStepRun, 2);
+}
+
+TEST(StartupPhase2, MakesItsSixtyFiveCallsWithTheGlobalRenderResourcesEleventh)
+{
+    int cStep = 0;
+    const SStartupStep *aStep = PStartupPhase2Steps(&cStep);
+    ASSERT_EQ(cStep, 65);
+    EXPECT_STREQ(aStep[10].pszName, "InitRenderShaders");
+    EXPECT_STREQ(aStep[cStep - 1].pszName, "HandlePlatformJoinRequest");
+}
+
+TEST(StoredLanguages, TextLanguageFirstAndAudioOnlyWithoutIt)
+{
+    ASSERT_TRUE(qv::CreateServices());
+    qv::IQvSettings *psettings = qv::GetSettings();
+    int32_t langText = 0;
+    int32_t langAudio = 0;
+    EXPECT_FALSE(FReadStoredLanguages(&langText, &langAudio));
+    EXPECT_EQ(langText, -1);
+    EXPECT_EQ(langAudio, -1);
+
+    ASSERT_TRUE(psettings->SetInt("AudioLanguage", qv::kSectionRoot, 3));
+    EXPECT_TRUE(FReadStoredLanguages(&langText, &langAudio));
+    EXPECT_EQ(langText, -1);
+    EXPECT_EQ(langAudio, 3);
+
+    // A stored text language is taken alone; the audio language is then not read.
+    ASSERT_TRUE(psettings->SetInt("TextLanguage", qv::kSectionRoot, 5));
+    EXPECT_TRUE(FReadStoredLanguages(&langText, &langAudio));
+    EXPECT_EQ(langText, 5);
+    EXPECT_EQ(langAudio, -1);
+    qv::DestroyServices();
 }
