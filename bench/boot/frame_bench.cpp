@@ -7,7 +7,7 @@
 namespace {
 
 // One frame of the loop as the engine runs it, without the platform's update (no window exists
-// here): the real call table with every subsystem that is part of the engine so far. With
+// here): the real call table into every subsystem's frame work as it stands. With
 // fClock false the frame clock does not tick, so the clock's minimum frame time does not pad
 // the measurement and what remains is the frame's own dispatch.
 class CBenchDriver final : public IFrameDriver
@@ -22,12 +22,12 @@ public:
     bool FAppUpdate(float) override { return true; }
     float DtGame() override { return PEngineFrameDriver()->DtGame(); }
     float DtFrame() override { return PEngineFrameDriver()->DtFrame(); }
-    bool FMenuLatencyOverride() override { return false; }
-    bool FSteamInitialized() override { return false; }
-    bool FWorldPackLoaded() override { return false; }
-    bool FFsrFrameGenOn() override { return false; }
-    bool FTerrainExists() override { return false; }
-    int32_t PresentationMode() override { return 0; }
+    bool FMenuLatencyOverride() override { return PEngineFrameDriver()->FMenuLatencyOverride(); }
+    bool FSteamInitialized() override { return PEngineFrameDriver()->FSteamInitialized(); }
+    bool FWorldPackLoaded() override { return PEngineFrameDriver()->FWorldPackLoaded(); }
+    bool FFsrFrameGenOn() override { return PEngineFrameDriver()->FFsrFrameGenOn(); }
+    bool FTerrainExists() override { return PEngineFrameDriver()->FTerrainExists(); }
+    int32_t PresentationMode() override { return PEngineFrameDriver()->PresentationMode(); }
 
 private:
     bool m_fClock;
