@@ -99,7 +99,7 @@ void LogStorageDevice()
     const bool fDetermined = FQueryStorageDevice(szHost, &fSsd, &fNvme, szName, sizeof(szName));
     if (fDetermined) {
         qv::LogChannel(kpszChannelStorage, "Detected device at '%s', name '%s', SSD: %s, NVMe: %s",
-                       MaskedPath(strRoot.Psz()).c_str(), szName, fSsd ? "Yes" : "No", fNvme ? "Yes" : "No");
+                       MaskedPath(szHost).c_str(), szName, fSsd ? "Yes" : "No", fNvme ? "Yes" : "No");
         if (qv::IQvSystemInformation *psysinfo =
                 qv::FServicesCreated() ? qv::GetSystemInformation() : nullptr) {
             psysinfo->SetString(kSysInfoStorageName, szName);
@@ -107,7 +107,8 @@ void LogStorageDevice()
                 psysinfo->SetString(kSysInfoStorageKind, fNvme ? "SSD (NVMe)" : "SSD");
         }
     } else {
-        qv::LogChannel(kpszChannelStorage, "Could not determine device type at '%s'", strRoot.Psz());
+        qv::LogChannel(kpszChannelStorage, "Could not determine device type at '%s'",
+                       MaskedPath(szHost).c_str());
     }
 
     qv::IQvD3D *pd3d = qv::FServicesCreated() ? qv::GetD3D() : nullptr;
