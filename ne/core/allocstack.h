@@ -76,6 +76,22 @@ public:
 // The calling thread's stack, created on first use; never null.
 CAllocStack *PAllocStack();
 
+// A frame on the calling thread's stack for the lifetime of this object. Declared before the
+// scratch arrays of its scope, it closes after they are gone, on every path out of the scope.
+class CAllocStackFrame
+{
+public:
+    CAllocStackFrame() : m_pstack(PAllocStack()) { m_pstack->PushMark(); }
+    ~CAllocStackFrame() { m_pstack->PopMark(); }
+    CAllocStackFrame(const CAllocStackFrame &) = delete;
+    CAllocStackFrame &operator=(const CAllocStackFrame &) = delete;
+
+    CAllocStack *PStack() const { return m_pstack; }
+
+private:
+    CAllocStack *m_pstack;
+};
+
 // A reference on the thread's stack without a frame; cbBlock <= 0 means 0x8000.
 void AllocStackRetain(int cbBlock);
 // Retains and gives the stack one empty first block of cbFirst bytes; later blocks are cbLater bytes.

@@ -466,14 +466,11 @@ bool FBidiReorder(int dir, int c, const char16_t *pwchIn, char16_t *pwchOut, int
 {
     if (c <= 0)
         return false;
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
     int *abidik = static_cast<int *>(PvScratchAlloc(uint64_t(c) * sizeof(int)));
     int *alevel = static_cast<int *>(PvScratchAlloc(uint64_t(c) * sizeof(int)));
-    if (!abidik || !alevel) {
-        pstack->PopMark();
+    if (!abidik || !alevel)
         return false;
-    }
     std::memset(abidik, 0, size_t(c) * sizeof(int));
     std::memset(alevel, 0, size_t(c) * sizeof(int));
 
@@ -509,6 +506,5 @@ bool FBidiReorder(int dir, int c, const char16_t *pwchIn, char16_t *pwchOut, int
     bool fChanged = std::memcmp(pwchOut, pwchIn, size_t(c) * sizeof(char16_t)) != 0;
     for (int i = 0; i < c && !fChanged; ++i)
         fChanged = mpivisilog[i] != i;
-    pstack->PopMark();
     return fChanged;
 }

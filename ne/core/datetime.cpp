@@ -60,13 +60,12 @@ CStr *FormatTimeNs(const uint64_t *pns, CStr *pstrOut, const char *pszFormat, in
     struct tm tmFields;
     ksd::Platform::UtcTimeFromNs(ns, &tmFields);
 
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
+    CAllocStack *pstack = frame.PStack();
     char *pchBuf = static_cast<char *>(PvAllocFrom(s_cbFormatBuffer, pstack));
     // 0 means empty or too long for the buffer; both give the empty string.
     const size_t cch = pchBuf ? strftime(pchBuf, s_cbFormatBuffer, pszFormat, &tmFields) : 0;
     if (cch != 0)
         *pstrOut = CStr(pchBuf, cch);
-    pstack->PopMark();
     return pstrOut;
 }

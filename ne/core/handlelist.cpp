@@ -46,9 +46,7 @@ void CHandleList::Append(int id)
 
 void CHandleList::Refresh()
 {
-    CAllocStack *pstack = PAllocStack();
-    if (pstack)
-        pstack->PushMark();
+    CAllocStackFrame frame;
     {
         CScratchAry<CLo *> aryObj(m_aryEntry.C());
         for (SHandleEntry &entry : m_aryEntry) {
@@ -63,8 +61,6 @@ void CHandleList::Refresh()
         if (pobjOwner && !pobjOwner->FDestroying())
             m_plistener->OnHandlesResolved(this, aryObj);
     }
-    if (pstack)
-        pstack->PopMark();
 }
 
 void CHandleList::OnSnapshotEvent(CSnapObject *psnapobj, void *pvEntry)

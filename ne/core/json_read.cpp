@@ -82,14 +82,6 @@ bool FParseInt64(const char *psz, int64_t *pn)
     return true;
 }
 
-// The calling thread's scratch stack with a new frame open.
-CAllocStack *PAllocStackPushed()
-{
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
-    return pstack;
-}
-
 struct SJsonPos
 {
     int32_t line;
@@ -414,7 +406,7 @@ void CJsonReader::TakeStringRun(CScratchAry<char> *paryText)
 
 void CJsonReader::ReadString(SJsonPos posStart)
 {
-    CAllocStack *pstack = PAllocStackPushed();
+    CAllocStackFrame frame;
     CScratchAry<char> aryText(0, MEMK_Json);
     // A high surrogate waits for the escape of its low half.
     char16_t wchHigh = 0;
@@ -499,12 +491,11 @@ void CJsonReader::ReadString(SJsonPos posStart)
             EndValue(JSONK_String, pszText, m_posPrev);
         }
     }
-    pstack->PopMark();
 }
 
 void CJsonReader::ReadScalar()
 {
-    CAllocStack *pstack = PAllocStackPushed();
+    CAllocStackFrame frame;
     CScratchAry<char> aryToken(0, MEMK_Json);
     const SJsonPos posStart = {m_line, m_column};
     SJsonPos posLast = posStart;
@@ -520,7 +511,6 @@ void CJsonReader::ReadScalar()
         }
         if (!FIsAlpha(ch) && !FIsNumberChar(ch)) {
             FailAt(ch, "unexpected scalar character");
-            pstack->PopMark();
             return;
         }
         aryToken.Append(char(ch));
@@ -555,7 +545,6 @@ void CJsonReader::ReadScalar()
     } else {
         FailRange(posStart, posLast, pszToken, "unexpected scalar");
     }
-    pstack->PopMark();
 }
 
 void CJsonReader::ReportIncomplete()
@@ -646,12 +635,11 @@ void CJsonValue::Parse(CJsonValue **ppjsonResult, CInStream *pstream)
     *ppjsonResult = &s_jsonEmpty;
     // One frame for the whole parse keeps the thread's scratch stack alive
     // between the frames of single tokens.
-    CAllocStack *pstack = PAllocStackPushed();
+    CAllocStackFrame frame;
     {
         CJsonReader reader(pstream, ppjsonResult);
         reader.Run();
     }
-    pstack->PopMark();
 }
 
 void CJsonValue::ParseText(uint64_t cb, const char *pch, CJsonValue **ppjsonResult)

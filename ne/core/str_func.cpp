@@ -23,8 +23,8 @@ template <typename TFnText> void JoinTexts(CStr *pstrOut, const char *pszSep, in
     pszSep = PszOrEmpty(pszSep);
     const uint64_t cchSep = std::strlen(pszSep);
 
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
+    CAllocStack *pstack = frame.PStack();
     auto *acch = static_cast<uint64_t *>(PvAllocFrom(sizeof(uint64_t) * c, pstack));
     uint64_t cchTotal = cchSep * (c - 1);
     for (int i = 0; i < c; ++i) {
@@ -45,7 +45,6 @@ template <typename TFnText> void JoinTexts(CStr *pstrOut, const char *pszSep, in
             pch += acch[i];
         }
     }
-    pstack->PopMark();
     *pstrOut = static_cast<CStr &&>(str);
 }
 

@@ -336,8 +336,7 @@ void SBoundingVolumeTree::QueryBox(const SVec4 &min, const SVec4 &max, CScratchA
 void SBoundingVolumeTree::Clear()
 {
     if (m_entryRoot.type == ENTRYK_Inner) {
-        CAllocStack *pstack = PAllocStack();
-        pstack->PushMark();
+        CAllocStackFrame frame;
         {
             CScratchAry<SNode *> aryPending(0, MEMK_Object);
             aryPending.Append(PNode(m_entryRoot));
@@ -350,7 +349,6 @@ void SBoundingVolumeTree::Clear()
                 FreeNode(node);
             }
         }
-        pstack->PopMark();
     }
     m_entryRoot.type = ENTRYK_Removed;
     m_entryRoot.payload = nullptr;

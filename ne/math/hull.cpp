@@ -550,8 +550,8 @@ bool SConvexHull::Build(int count, const SVec4 *aPoint, const SVec4 &tol)
         aSourceIndex.m_cAlloc < count)
         return false;
 
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
+    CAllocStack *pstack = frame.PStack();
     bool fOk;
     {
         CHullBuilder builder(tol.x, count, aPoint, pstack);
@@ -559,6 +559,5 @@ bool SConvexHull::Build(int count, const SVec4 *aPoint, const SVec4 &tol)
         if (fOk)
             builder.Write(*this);
     }
-    pstack->PopMark();
     return fOk;
 }

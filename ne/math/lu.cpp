@@ -19,8 +19,8 @@ bool LuDecompose(int n, const float *a, float tiny, float *lu, int *perm)
             fSingular = true;
     }
 
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
+    CAllocStack *pstack = frame.PStack();
     float *scale = static_cast<float *>(PvAllocFrom(sizeof(float) * uint64_t(n), pstack));
 
     for (int i = 0; i < n; ++i) {
@@ -82,7 +82,6 @@ bool LuDecompose(int n, const float *a, float tiny, float *lu, int *perm)
                 lu[i * n + j] *= r;
         }
     }
-    pstack->PopMark();
     return !fSingular;
 }
 

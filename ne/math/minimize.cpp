@@ -265,8 +265,8 @@ void CSimplex::Search(const float *aStart, const float *aStep, float tolerance, 
         m_n = 0;
     const int n = m_n;
     m_cCol = n + m_count;
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
+    CAllocStack *pstack = frame.PStack();
     const int cFloat = (n + 1) * m_cCol + n + m_cCol;
     m_aRow = static_cast<float *>(PvAllocFrom(uint64_t(cFloat) * sizeof(float), pstack));
     m_aSum = m_aRow + (n + 1) * m_cCol;
@@ -278,7 +278,6 @@ void CSimplex::Search(const float *aStart, const float *aStep, float tolerance, 
         EvalRow(aRow);
     }
     Run(tolerance, cIterMax, aPointOut, aCostOut);
-    pstack->PopMark();
 }
 
 void CSimplex::Minimize(CSimplexFunc &cost, int n, const float *aStart, const float *aStep, float tolerance,

@@ -103,8 +103,8 @@ SVec4 &ProjectIntoHalfSpaces(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPl
         out = p;
         return out;
     }
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
+    CAllocStack *pstack = frame.PStack();
     const uint64_t cbRow = uint64_t(n) * sizeof(float);
     float *a = static_cast<float *>(PvAllocFrom(cbRow * uint64_t(n), pstack));
     float *b = static_cast<float *>(PvAllocFrom(cbRow, pstack));
@@ -122,7 +122,6 @@ SVec4 &ProjectIntoHalfSpaces(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPl
     SVec4 result = p;
     for (int i = 0; i < n; ++i)
         result += aPlane[i] * x[i];
-    pstack->PopMark();
     out = result;
     return out;
 }

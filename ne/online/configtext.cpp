@@ -51,8 +51,7 @@ bool DecryptConfigText(const char *pchText, int cchText, CAry<char> *paryOut)
         return false;
     }
 
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
     const int cbMax = (cchText + 3) / 4 * 3;
     uint8_t *pbCipher = static_cast<uint8_t *>(PvScratchAlloc(uint64_t(cbMax)));
     const int cbCipher = pbCipher ? Base64Decode(cchText, pchText, cbMax, pbCipher, false) : -1;
@@ -63,7 +62,6 @@ bool DecryptConfigText(const char *pchText, int cchText, CAry<char> *paryOut)
         LogConfig("A block of the configuration text does not decrypt");
     else if (!(fOk = paryOut->C() >= kcbPlainMin))
         LogConfig("Decrypted configuration text is too short");
-    pstack->PopMark();
 
     if (!fOk) {
         paryOut->Free();

@@ -203,8 +203,7 @@ void SolveBoxedLcp(int n, const float *a, const float *b, float lo, float hi, fl
 {
     if (n <= 0)
         return;
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
 
     SLcp s = {};
     s.n = n;
@@ -247,5 +246,4 @@ void SolveBoxedLcp(int n, const float *a, const float *b, float lo, float hi, fl
     }
 
     std::memcpy(x, s.x, cbRow);
-    pstack->PopMark();
 }

@@ -93,8 +93,7 @@ void Sweep(SSweepRecord *arec, int crec)
 void RunPhase(CWorldManager *pworld, int iPhase)
 {
     CAry<SWorldUpdater *> &aryList = pworld->m_aapupdList[iPhase == kcPhase - 1 ? kiListPhaseFive : iPhase];
-    CAllocStack *pstack = PAllocStack();
-    pstack->PushMark();
+    CAllocStackFrame frame;
     if (iPhase == 0)
         pworld->UpdatePhaseZero();
     else
@@ -112,7 +111,6 @@ void RunPhase(CWorldManager *pworld, int iPhase)
         }
         Sweep(aryrec.m_pv, crec);
     }
-    pstack->PopMark();
 }
 
 } // namespace

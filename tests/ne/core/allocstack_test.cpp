@@ -148,6 +148,27 @@ TEST(AllocStack, PopReclaimsWhatTheFrameAllocated)
     });
 }
 
+TEST(AllocStack, FrameObjectClosesOnEveryPathOut)
+{
+    OnFreshThread([] {
+        AllocStackRetain(0);
+        // Allocates in a frame of its own and leaves early or late.
+        auto pvScratch = [](bool fEarly) -> void * {
+            CAllocStackFrame frame;
+            void *pv = PvAllocFrom(100, frame.PStack());
+            if (fEarly)
+                return pv;
+            EXPECT_EQ(frame.PStack()->CMark(), 1);
+            return pv;
+        };
+        void *pvEarly = pvScratch(true);
+        EXPECT_EQ(PAllocStack()->CMark(), 0);
+        EXPECT_EQ(pvScratch(false), pvEarly);
+        EXPECT_EQ(PAllocStack()->CMark(), 0);
+        AllocStackRelease();
+    });
+}
+
 TEST(AllocStack, NestedFramesRestoreTheirOwnMarks)
 {
     OnFreshThread([] {
