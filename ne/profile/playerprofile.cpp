@@ -1,5 +1,6 @@
 #include "ne/profile/playerprofile.h"
 
+#include "ne/core/identity.h"
 #include "ne/profile/language.h"
 
 CGameState g_gamestate;
@@ -16,6 +17,18 @@ int LanguageChecked(int language)
 {
     return (language >= 0 && language < kcLanguage) ? language : -1;
 }
+
+// The language record sits below the profile, so the profile hands it its requests before main;
+// the record's links are constant-initialised and therefore ready for this.
+const bool s_fLinkedToLanguages = [] {
+    CGameTextLanguage::s_links.pfnRequestedTextLanguage = [] {
+        return int(g_gamestate.m_dataLive.m_iTextLanguage);
+    };
+    CGameTextLanguage::s_links.pfnRequestedVoiceLanguage = [] {
+        return int(g_gamestate.m_dataLive.m_iAudioLanguage);
+    };
+    return true;
+}();
 
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "ne/core/identity.h"
+#include "ne/profile/language.h"
 #include "ne/profile/playerprofile.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +91,27 @@ TEST(PlayerProfile, PendingGameModeStartsAsNone)
     EXPECT_EQ(gs.m_gamemodePending, kGamemodeNone);
     gs.SetPendingGameMode(0);
     EXPECT_EQ(gs.m_gamemodePending, 0);
+}
+
+TEST(PlayerProfile, StoredLanguageRequestsChooseTheResolvedLanguages)
+{
+    CGameState &profile = g_gamestate;
+    const SProfileData saved = profile.m_dataLive;
+    // A supported text language other than the one resolved now.
+    int language = -1;
+    for (int i = 0; i < kcLanguage && language == -1; ++i)
+        if (i != g_gametextlanguage.m_languageText &&
+            (g_gametextlanguage.m_grfLanguageText & BitFromLanguage(i)))
+            language = i;
+    ASSERT_NE(language, -1);
+
+    profile.SetLanguages(language, -1);
+    g_gametextlanguage.Resolve();
+    EXPECT_EQ(g_gametextlanguage.m_languageText, language);
+
+    profile.SetLanguages(-1, -1);
+    g_gametextlanguage.Resolve();
+    EXPECT_NE(g_gametextlanguage.m_languageText, language);
+    profile.m_dataLive = saved;
+    g_gametextlanguage.Resolve();
 }
