@@ -1,15 +1,15 @@
 #pragma once
 
 #include "ne/core/bitstream.h"
+#include "ne/core/quantranges.h"
 
 class CBitWriter;
 class CTarget;
 
-// Quantisation of target points and directions on the wire.
-inline constexpr SQuantRange g_aquantTargetWorldPoint[3] = {
-    {-200000.0f, 200000.0f, 20}, {-800000.0f, 800000.0f, 22}, {-1000.0f, 24000.0f, 15}};
-inline constexpr SQuantRange g_aquantTargetLocalPoint[3] = {
-    {-200.0f, 200.0f, 13}, {-200.0f, 200.0f, 13}, {-200.0f, 200.0f, 13}};
+// Quantisation of target points and directions on the wire: world points use the wide precise
+// range, local points the small range.
+inline constexpr const SQuantRange (&g_aquantTargetWorldPoint)[3] = g_aquantWidePreciseRange;
+inline constexpr const SQuantRange (&g_aquantTargetLocalPoint)[3] = g_aquantSmallRange;
 inline constexpr SQuantRange g_quantTargetDir = {-1.0f, 1.0f, 8};
 
 // A target list holds at most this many targets on the wire (a 4-bit count).
