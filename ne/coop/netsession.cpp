@@ -4,14 +4,15 @@
 
 namespace {
 
+constexpr int kcSubscriptionInitial = 64;
 constexpr int kcSubscriptionGrow = 64;
 
 } // namespace
 
 CNetSession::CNetSession()
-    : m_slotheapSubscription(MEMK_Network, 0, kcSubscriptionGrow, CSlotHeap::s_cBlockUnbounded,
-                             "SSnapshotEventSubscription", 0, alignof(SSnapshotEventSubscription),
-                             int(sizeof(SSnapshotEventSubscription)))
+    : m_slotheapSubscription(MEMK_SlotHeap, kcSubscriptionInitial, kcSubscriptionGrow,
+                             CSlotHeap::s_cBlockUnbounded, "SSnapshotEventSubscription", 0,
+                             alignof(SSnapshotEventSubscription), int(sizeof(SSnapshotEventSubscription)))
 {
 }
 

@@ -20,6 +20,16 @@ CStaticLock s_lockFa;
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr double kUsPerSecond = 1e6;
 
+// The manager's path and request records.
+constexpr int kcbPath = 256;
+constexpr uint64_t kcbPathAlign = 8;
+constexpr int kcPathInitial = 128;
+constexpr int kcPathGrow = 32;
+constexpr int kcbOp = 352;
+constexpr uint64_t kcbOpAlign = 1; // raised to 8 by the heap
+constexpr int kcOpInitial = 256;
+constexpr int kcOpGrow = 64;
+
 // Holds the global lock for a public operation.
 class CFaLockScope
 {
@@ -152,6 +162,14 @@ int32_t FastkOfPathErrno(int err)
     default:
         return FASTK_Failed;
     }
+}
+
+CFaMgr::CFaMgr()
+    : m_shbPaths(MEMK_Fa, kcPathInitial, kcPathGrow, CSlotHeap::s_cBlockUnbounded, "CFaMgr::m_shbPaths", 0,
+                 kcbPathAlign, kcbPath),
+      m_shbOps(MEMK_Fa, kcOpInitial, kcOpGrow, CSlotHeap::s_cBlockUnbounded, "CFaMgr::m_shbOps", 0,
+               kcbOpAlign, kcbOp)
+{
 }
 
 CFaMgr::~CFaMgr() = default;

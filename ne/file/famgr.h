@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/core/slotheap.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -134,7 +136,7 @@ int64_t FaDeadline(int64_t usDeadline);
 class CFaMgr
 {
 public:
-    CFaMgr() = default;
+    CFaMgr();
     ~CFaMgr();
     CFaMgr(const CFaMgr &) = delete;
     CFaMgr &operator=(const CFaMgr &) = delete;
@@ -171,6 +173,10 @@ public:
     // Ticks of the clock's origin and microseconds per tick; read by FaNowUs.
     int64_t m_tickStart = 0;
     double m_usPerTick = 0;
+
+    // Built with the manager, before main; no request allocates from them yet.
+    CSlotHeap m_shbPaths; // "CFaMgr::m_shbPaths"
+    CSlotHeap m_shbOps;   // "CFaMgr::m_shbOps"
 
 private:
     uint8_t m_fStarted = 0;

@@ -1,6 +1,22 @@
 #include "ne/file/packpager.h"
 
+namespace {
+
+// The pager's page records.
+constexpr int kcbPage = 24;
+constexpr uint64_t kcbPageAlign = 8;
+constexpr int kcPageInitial = 2560;
+constexpr int kcPageGrow = 128;
+
+} // namespace
+
 CPackPager g_packpager;
+
+CPackPager::CPackPager()
+    : m_slotheapPage(MEMK_PackPager, kcPageInitial, kcPageGrow, CSlotHeap::s_cBlockUnbounded,
+                     "CPackPager::m_slotheapPage", 0, kcbPageAlign, kcbPage)
+{
+}
 
 void CPackPager::FlushDeferred()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/slotheap.h"
 
 #include <cstdint>
 
@@ -9,6 +10,10 @@
 class CPackPager
 {
 public:
+    CPackPager();
+    CPackPager(const CPackPager &) = delete;
+    CPackPager &operator=(const CPackPager &) = delete;
+
     // Forgets the packs whose load failed, so they are wanted again; done on
     // world changes.
     void FlushDeferred();
@@ -19,6 +24,7 @@ public:
     uint8_t m_fDirty = 0;           // a pass is due
     uint8_t m_fForce = 0;           // a pass is due because a mask changed
     CAry<uint64_t> m_aryhashFailed; // pack name hashes, each once
+    CSlotHeap m_slotheapPage;       // "CPackPager::m_slotheapPage"
 };
 
 extern CPackPager g_packpager;

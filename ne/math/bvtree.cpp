@@ -19,6 +19,9 @@ using SNode = SBoundingVolumeTree::SNode;
 
 constexpr int s_cNodeHeapInitial = 128;
 constexpr int s_cNodeHeapGrow = 128;
+// One node per slot; the slots leave 16 bytes beyond the node.
+constexpr int s_cbNodeSlot = 416;
+static_assert(sizeof(SNode) <= s_cbNodeSlot);
 // Nodes the query keeps on its own stack; deeper trees spill to the heap.
 constexpr int s_cQueryStack = 256;
 constexpr int s_cEntryNode = SBoundingVolumeTree::s_cEntryNode;
@@ -124,7 +127,7 @@ CSlotHeap *SBoundingVolumeTree::PSlotHeapNode()
 {
     static CSlotHeap *const s_pslotheap =
         new CSlotHeap(MEMK_Object, s_cNodeHeapInitial, s_cNodeHeapGrow, CSlotHeap::s_cBlockUnbounded,
-                      "SBoundingVolumeTree::SNode", 0, alignof(SNode), sizeof(SNode));
+                      "SBoundingVolumeTree::SNode", 0, alignof(SNode), s_cbNodeSlot);
     return s_pslotheap;
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+class CSlotHeap;
+
+// The behaviour trees's slot heaps, one per record type it makes and frees in numbers,
+// each commented with the name it reports under. Built before main, ahead of every
+// ordinary global, and freed at exit after them. Main thread; no lock.
+
+extern CSlotHeap g_slotheapActionHandler;  // "CActionHandler"
+extern CSlotHeap g_slotheapOverlayRequest; // "COverlayRequest"
+extern CSlotHeap g_slotheapBanjoShifter;   // "CBanjoShifter"

@@ -1,0 +1,10 @@
+#include "ne/camera/slotheaps.h"
+
+#include "ne/core/slotheap.h"
+#include "ne/core/staticorder.h"
+
+// Category, initial slots, grow slots (0: fixed), block reserve, name (null: the
+// category's), index base, alignment, slot size.
+// clang-format off
+CSlotHeap g_slotheapCameraZoneTypeRequest QM_INIT_EARLY(MEMK_Splice, 64, 64, CSlotHeap::s_cBlockUnbounded, "CCameraZoneTypeRequest", 0, 16, 96);
+// clang-format on
