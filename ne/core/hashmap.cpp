@@ -37,6 +37,26 @@ CHashMap::~CHashMap()
     DestroyHashMap(this);
 }
 
+void CHashMap::AddNodeBlock(int cNode)
+{
+    const uint64_t cb = uint64_t(cNode) * sizeof(SNode);
+    SNode *pblock = static_cast<SNode *>(::operator new(cb, std::nothrow));
+    if (!pblock)
+        FatalOutOfMemory(cb, "hash map nodes");
+    m_aryBlock.Append(pblock);
+    for (int i = 0; i < cNode; ++i)
+        pblock[i].pNext = i + 1 < cNode ? &pblock[i + 1] : m_pFree;
+    m_pFree = pblock;
+}
+
+void CHashMap::ReserveNodes(int c)
+{
+    for (SNode *pnode = m_pFree; pnode && c > 0; pnode = pnode->pNext)
+        --c;
+    if (c > 0)
+        AddNodeBlock(c);
+}
+
 uint64_t *CHashMap::Insert(uint32_t hash, uint64_t key, uint64_t value)
 {
     int64_t cNeeded = int64_t(m_c) + 1;
@@ -61,15 +81,7 @@ uint64_t *CHashMap::Insert(uint32_t hash, uint64_t key, uint64_t value)
 
     if (!m_pFree) {
         int cBlock = m_aryBlock.C();
-        int cNode = cBlock < 2 ? kcNodeBlockSmall : (cBlock == 2 ? kcNodeBlockMedium : kcNodeBlockLarge);
-        uint64_t cb = uint64_t(cNode) * sizeof(SNode);
-        SNode *pblock = static_cast<SNode *>(::operator new(cb, std::nothrow));
-        if (!pblock)
-            FatalOutOfMemory(cb, "hash map nodes");
-        m_aryBlock.Append(pblock);
-        for (int i = 0; i < cNode; ++i)
-            pblock[i].pNext = i + 1 < cNode ? &pblock[i + 1] : nullptr;
-        m_pFree = pblock;
+        AddNodeBlock(cBlock < 2 ? kcNodeBlockSmall : (cBlock == 2 ? kcNodeBlockMedium : kcNodeBlockLarge));
     }
 
     SNode *pnode = m_pFree;

@@ -50,6 +50,12 @@ public:
     // false when there is none.
     bool FRemove(uint32_t hash, uint64_t key);
 
+    // Room for c more nodes without further allocation: the free nodes, topped up by one block
+    // of exactly the missing count.
+    void ReserveNodes(int c);
+    // One block of cNode nodes in front of the free list.
+    void AddNodeBlock(int cNode);
+
     CAry<SNode *> m_aryBlock;     // node blocks, freed only with the map
     uint32_t m_nUnused = 0;       // kept for the layout; never touched here
     int m_cBucket = 0;            // 0 before the first insertion

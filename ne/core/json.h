@@ -68,6 +68,9 @@ public:
     // and answers true; releases it and answers false when a member of that
     // name (in any case) exists already.
     bool FAddMember(CStr strName, CJsonValue *pjson);
+    // Object: room for c more members in one node block, so that adding them
+    // allocates no nodes one block at a time.
+    void ReserveMembers(int c);
     int CMember() const;
     // Calls fn(const CStr &name, CJsonValue *value) for every member, in no
     // particular order.

@@ -25,11 +25,10 @@ CJsonValue *PjsonNodeValue(const CHashMap::SNode *pnode)
     return reinterpret_cast<CJsonValue *>(pnode->value);
 }
 
-CHashMap::SNode *PnodeFindMember(const CHashMap *pmap, const char *pszName)
+CHashMap::SNode *PnodeFindMember(const CHashMap *pmap, uint32_t hash, const char *pszName)
 {
     if (pmap->m_cBucket == 0)
         return nullptr;
-    const uint32_t hash = HashNameNoCase(pszName);
     for (CHashMap::SNode *pnode = pmap->m_apBucket[hash % uint32_t(pmap->m_cBucket)]; pnode;
          pnode = pnode->pNext) {
         if (pnode->hash == hash && CompareNamesNoCase(PstrNodeName(pnode)->Psz(), pszName) == 0)
@@ -144,15 +143,22 @@ void CJsonValue::AppendElement(CJsonValue *pjson)
 
 bool CJsonValue::FAddMember(CStr strName, CJsonValue *pjson)
 {
-    if (PnodeFindMember(m_pmap, strName.Psz())) {
+    const uint32_t hash = HashNameNoCase(strName.Psz());
+    if (PnodeFindMember(m_pmap, hash, strName.Psz())) {
         ReleaseJsonValue(&pjson);
         return false;
     }
-    uint64_t *pvalue = m_pmap->Insert(HashNameNoCase(strName.Psz()), 0, reinterpret_cast<uint64_t>(pjson));
+    uint64_t *pvalue = m_pmap->Insert(hash, 0, reinterpret_cast<uint64_t>(pjson));
     auto *pnode = reinterpret_cast<CHashMap::SNode *>(reinterpret_cast<char *>(pvalue) -
                                                       offsetof(CHashMap::SNode, value));
     new (&pnode->key) CStr(std::move(strName));
     return true;
+}
+
+void CJsonValue::ReserveMembers(int c)
+{
+    if (m_jsonk == JSONK_Object)
+        m_pmap->ReserveNodes(c);
 }
 
 int CJsonValue::CMember() const
@@ -174,7 +180,7 @@ CJsonValue *CJsonValue::PMember(const CJsonValue *pjson, const char *pszName, CJ
 {
     if (!pjson || pjson->m_jsonk != JSONK_Object)
         return pjsonDefault;
-    CHashMap::SNode *pnode = PnodeFindMember(pjson->m_pmap, pszName);
+    CHashMap::SNode *pnode = PnodeFindMember(pjson->m_pmap, HashNameNoCase(pszName), pszName);
     return pnode ? PjsonNodeValue(pnode) : pjsonDefault;
 }
 

@@ -348,3 +348,147 @@ TEST(JsonRoundTrip, EveryValueKindSurvivesWriteAndRead)
         EXPECT_EQ(StrCanonical(PMember(json.P(), "NEST\xC3\xA9\"D")), "{deep=[[s<in>;];];empty=[];obj={};}");
     }
 }
+
+namespace {
+
+// Hands out the text in chunks of cbChunk bytes and reports cbSize as the
+// document's size, which may stop short of the text.
+class CChunkInStream final : public CInStream
+{
+public:
+    CChunkInStream(const std::string &str, size_t cbChunk, uint64_t cbSize)
+        : CInStream(kgrfStreamDefault), m_str(str), m_cbChunk(cbChunk), m_cbSize(cbSize)
+    {
+    }
+    void Refill(uint64_t *pcb, const uint8_t **ppb) override
+    {
+        *pcb = std::min(m_cbChunk, m_str.size() - m_ib);
+        *ppb = reinterpret_cast<const uint8_t *>(m_str.data()) + m_ib;
+        m_ib += *pcb;
+    }
+    uint64_t Size() override { return m_cbSize; }
+
+private:
+    std::string m_str;
+    size_t m_cbChunk;
+    size_t m_ib = 0;
+    uint64_t m_cbSize;
+};
+
+// The canonical text of a result, or its error message.
+std::string StrResult(const CJsonValue *pjson)
+{
+    return pjson->m_jsonk == JSONK_Error ? "error " + std::string(pjson->m_str.Psz()) : StrCanonical(pjson);
+}
+
+} // namespace
+
+TEST(JsonReader, ChunkedStreamsGiveTheSameResultAndPositionAsOneBlock)
+{
+    // Tokens, escapes, surrogate pairs, pushed-back delimiters and errors
+    // land on every chunk boundary at some chunk size.
+    const std::string s_astrDoc[] = {
+        R"({"id": 12, "name": "caf\u00e9 \ud83d\ude00 x", "f": -1.5e3, "t": [true, false, null], "o": {"a": {}}})",
+        "[\n  1,\n  \"two\\n\\\"q\\\"\",\n  {\"k\" : [ -9223372036854775808 , 0.25 ]}\n]\n  ",
+        R"({"a":{"b":{"c":1},"d":2},"e":[{"f":3}],"A":0})",
+        "\"\\ud83dx\"",
+        "[1 2]",
+        "{\"a\":1,\n\"b\" 2}",
+        R"("\u12G4")",
+        R"("\u12)",
+        "[\"ab",
+        "nul",
+        "[1x]",
+        "{\"a\":[}",
+        "[1]\nx",
+        std::string("[1]\0[", 5),
+    };
+    for (const std::string &strDoc : s_astrDoc) {
+        CMemInStream streamBlock(kgrfStreamDefault);
+        streamBlock.SetBlock(strDoc.size(), strDoc.data(), false, 0);
+        CJsonValue *pjsonBlock = &s_jsonEmpty;
+        CJsonValue::Parse(&pjsonBlock, &streamBlock);
+        for (size_t cbChunk : {1, 2, 3, 7}) {
+            CChunkInStream stream(strDoc, cbChunk, strDoc.size());
+            CJsonValue *pjson = &s_jsonEmpty;
+            CJsonValue::Parse(&pjson, &stream);
+            EXPECT_EQ(StrResult(pjson), StrResult(pjsonBlock)) << strDoc << " in chunks of " << cbChunk;
+            EXPECT_EQ(stream.Tell(), streamBlock.Tell()) << strDoc << " in chunks of " << cbChunk;
+            ReleaseJsonValue(&pjson);
+        }
+        ReleaseJsonValue(&pjsonBlock);
+    }
+}
+
+TEST(JsonReader, InputEndsAtTheStreamSizeEvenInsideABuffer)
+{
+    const struct
+    {
+        uint64_t cbSize;
+        const char *pszResult;
+    } s_acase[] = {
+        {5, "[i1;i2;]"},
+        {3, "error columns 1 to 3: \"[...\" - incomplete array"},
+        {0, "Empty"},
+    };
+    for (const auto &c : s_acase) {
+        for (size_t cbChunk : {size_t(1), size_t(64)}) {
+            CChunkInStream stream("[1,2]xyz", cbChunk, c.cbSize);
+            CJsonValue *pjson = &s_jsonEmpty;
+            CJsonValue::Parse(&pjson, &stream);
+            EXPECT_EQ(StrResult(pjson), c.pszResult) << c.cbSize << " in chunks of " << cbChunk;
+            ReleaseJsonValue(&pjson);
+        }
+    }
+}
+
+TEST(JsonReader, ParsedMembersVisitInTheOrderOfAddingThemOneByOne)
+{
+    // Enough members to grow the map past its first buckets, with names
+    // repeated in another case that must lose to the first.
+    constexpr int kcMember = 300;
+    std::string strDoc = "{";
+    CJsonValue *pjsonExpected = new CJsonValue(JSONK_Object);
+    for (int i = 0; i < kcMember; ++i) {
+        const std::string strName = i % 7 == 6 ? "NAME" + std::to_string(i - 3) : "name" + std::to_string(i);
+        strDoc += (i ? ",\"" : "\"") + strName + "\":" + std::to_string(i);
+        pjsonExpected->FAddMember(CStr(strName.c_str()), CJsonValue::PNewInt(i));
+    }
+    strDoc += "}";
+    CParsed json(strDoc);
+    ASSERT_EQ(json->m_jsonk, JSONK_Object) << StrResult(json.P());
+
+    const auto StrVisit = [](const CJsonValue *pjson) {
+        std::string str;
+        pjson->ForEachMember([&](const CStr &strName, CJsonValue *pjsonMember) {
+            str += std::string(strName.Psz()) + "=" + std::to_string(pjsonMember->m_n) + ";";
+        });
+        return str;
+    };
+    EXPECT_EQ(json->CMember(), pjsonExpected->CMember());
+    EXPECT_EQ(StrVisit(json.P()), StrVisit(pjsonExpected));
+    EXPECT_EQ(PMember(json.P(), "Name3")->m_n, 3);
+    ReleaseJsonValue(&pjsonExpected);
+}
+
+TEST(JsonReader, NumbersBeyondTheUsualFormsReadAsTheCLibraryReadsThem)
+{
+    const char *const s_apszToken[] = {
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "4.9e-324",
+        "2.2250738585072014e-308",
+        "1.",
+        "-.5",
+        "0.30000000000000004",
+        "123456789012345678901234567890",
+        "-0.0",
+    };
+    for (const char *pszToken : s_apszToken) {
+        CParsed json(pszToken);
+        ASSERT_EQ(json->m_jsonk, JSONK_Float) << pszToken << " " << StrResult(json.P());
+        const double gExpected = std::strtod(pszToken, nullptr);
+        EXPECT_EQ(std::memcmp(&json->m_g, &gExpected, sizeof(double)), 0) << pszToken;
+    }
+}
