@@ -1,9 +1,10 @@
 #include "ne/aijob/dangermgr.h"
 
+CDangerManager g_dangermanager;
+
 CDangerManager *PDangerManager()
 {
-    static CDangerManager s_dangermanager;
-    return &s_dangermanager;
+    return &g_dangermanager;
 }
 
 void CDangerManager::Update()

@@ -11,3 +11,4 @@ public:
 };
 
 CDangerManager *PDangerManager();
+extern CDangerManager g_dangermanager;

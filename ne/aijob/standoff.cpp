@@ -1,9 +1,10 @@
 #include "ne/aijob/standoff.h"
 
+CStandoffHelper g_standoffhelper;
+
 CStandoffHelper *PStandoffHelper()
 {
-    static CStandoffHelper s_standoffhelper;
-    return &s_standoffhelper;
+    return &g_standoffhelper;
 }
 
 void CStandoffHelper::UpdateBuilders()

@@ -10,3 +10,4 @@ public:
 };
 
 CStandoffHelper *PStandoffHelper();
+extern CStandoffHelper g_standoffhelper;

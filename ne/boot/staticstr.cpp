@@ -54,8 +54,8 @@ constexpr SStrLitT kstrlitCrossPlayEnvUnknown{"unknown"};
 
 } // namespace
 
-CStr g_strActionSetInGame{kstrlitActionSetInGame};
-CStr g_strActionSetMenus{kstrlitActionSetMenus};
+constinit CStr g_strActionSetInGame{kstrlitActionSetInGame};
+constinit CStr g_strActionSetMenus{kstrlitActionSetMenus};
 
 // Built from text, so each holds its own counted copy.
 CStr g_strSteamInputStickPadGyro00{"SteamInput_StickPadGyro_00"};
@@ -64,45 +64,45 @@ CStr g_strSteamInputStickLeft{"SteamInput_StickLeft"};
 CStr g_strSteamInputStickRight{"SteamInput_StickRight"};
 CStr g_strSteamInputCustom00{"SteamInput_Custom_00"};
 
-CStr g_strPsysEditorLabel{kstrlitPsysEditorLabel};
-CStr g_strPsysUnreferencedUserParam{kstrlitPsysUnreferencedUserParam};
-CStr g_strPsysUnreferencedVariable{kstrlitPsysUnreferencedVariable};
+constinit CStr g_strPsysEditorLabel{kstrlitPsysEditorLabel};
+constinit CStr g_strPsysUnreferencedUserParam{kstrlitPsysUnreferencedUserParam};
+constinit CStr g_strPsysUnreferencedVariable{kstrlitPsysUnreferencedVariable};
 
-CStr g_strTitleProduct{kstrlitTitleProduct};
-CStr g_strTitleVersion{kstrlitTitleVersion};
-CStr g_strTitleVersionApp{kstrlitTitleVersion};
-CStr g_strLanguageGroupDefault{kstrlitLanguageGroupDefault};
-CStr g_strBuildIdUnknown{kstrlitBuildIdUnknown};
-CStr g_strConsoleNameUnknown{kstrlitConsoleNameUnknown};
-CStr g_strStoreContentId{kstrlitStoreContentId};
+constinit CStr g_strTitleProduct{kstrlitTitleProduct};
+constinit CStr g_strTitleVersion{kstrlitTitleVersion};
+constinit CStr g_strTitleVersionApp{kstrlitTitleVersion};
+constinit CStr g_strLanguageGroupDefault{kstrlitLanguageGroupDefault};
+constinit CStr g_strBuildIdUnknown{kstrlitBuildIdUnknown};
+constinit CStr g_strConsoleNameUnknown{kstrlitConsoleNameUnknown};
+constinit CStr g_strStoreContentId{kstrlitStoreContentId};
 
-CStr g_strJoinPrefix{kstrlitJoinPrefix};
+constinit CStr g_strJoinPrefix{kstrlitJoinPrefix};
 int32_t g_cchJoinArgument = g_strJoinPrefix.Cch() + kcchJoinSessionId;
 
-CStr g_strTitleWorld{kstrlitTitleWorld};
+constinit CStr g_strTitleWorld{kstrlitTitleWorld};
 
-CStr g_astrPushEvent[kcPushEvent] = {kstrlitPushBlocklist, kstrlitPushContextChanged, kstrlitPushFriend,
-                                     kstrlitPushOnlineStatus};
+constinit CStr g_astrPushEvent[kcPushEvent] = {kstrlitPushBlocklist, kstrlitPushContextChanged,
+                                               kstrlitPushFriend, kstrlitPushOnlineStatus};
 
-CStr g_strOnlineConfigHostDev{kstrlitOnlineConfigHostDev};
-CStr g_strOnlineConfigHostLive{kstrlitOnlineConfigHostLive};
-CStr g_strOnlineConfigHostLiveAlt{kstrlitOnlineConfigHostLive};
-CStr g_strOnlineConfigCacheFile{kstrlitOnlineConfigCacheFile};
+constinit CStr g_strOnlineConfigHostDev{kstrlitOnlineConfigHostDev};
+constinit CStr g_strOnlineConfigHostLive{kstrlitOnlineConfigHostLive};
+constinit CStr g_strOnlineConfigHostLiveAlt{kstrlitOnlineConfigHostLive};
+constinit CStr g_strOnlineConfigCacheFile{kstrlitOnlineConfigCacheFile};
 
-CStr g_strTelemetryAuthSuccess{kstrlitTelemetryAuthSuccess};
-CStr g_strTelemetryAuthFailure{kstrlitTelemetryAuthFailure};
-CStr g_strTelemetryTnwLink{kstrlitTelemetryTnwLink};
-CStr g_strTelemetryContentType{kstrlitTelemetryContentType};
-CStr g_strTelemetryApiVersion{kstrlitTelemetryApiVersion};
+constinit CStr g_strTelemetryAuthSuccess{kstrlitTelemetryAuthSuccess};
+constinit CStr g_strTelemetryAuthFailure{kstrlitTelemetryAuthFailure};
+constinit CStr g_strTelemetryTnwLink{kstrlitTelemetryTnwLink};
+constinit CStr g_strTelemetryContentType{kstrlitTelemetryContentType};
+constinit CStr g_strTelemetryApiVersion{kstrlitTelemetryApiVersion};
 
-SSoundPackageEntry g_asoundpackage[kcSoundPackageEntry] = {
+constinit SSoundPackageEntry g_asoundpackage[kcSoundPackageEntry] = {
     {klanguageSoundE3, kstrlitSoundPackageE3},
     {klanguageSoundBeta, kstrlitSoundPackageBeta},
 };
-CStr g_strSoundPackageDefault{kstrlitSoundPackageDefault};
-CStr g_strSoundPackageDownloaded{kstrlitSoundPackageDownloaded};
+constinit CStr g_strSoundPackageDefault{kstrlitSoundPackageDefault};
+constinit CStr g_strSoundPackageDownloaded{kstrlitSoundPackageDownloaded};
 
-CStr g_strRenderParamUiPulse{kstrlitRenderParamUiPulse};
+constinit CStr g_strRenderParamUiPulse{kstrlitRenderParamUiPulse};
 
-CStr g_astrCrossPlayEnv[kcCrossPlayEnv] = {kstrlitCrossPlayEnvInt, kstrlitCrossPlayEnvQa,
-                                           kstrlitCrossPlayEnvLive, kstrlitCrossPlayEnvUnknown};
+constinit CStr g_astrCrossPlayEnv[kcCrossPlayEnv] = {kstrlitCrossPlayEnvInt, kstrlitCrossPlayEnvQa,
+                                                     kstrlitCrossPlayEnvLive, kstrlitCrossPlayEnvUnknown};

@@ -1,11 +1,15 @@
 #include "ne/coop/netsession.h"
 
 #include "ne/coop/snapobject.h"
+#include "ne/core/staticlock.h"
 
 namespace {
 
 constexpr int kcSubscriptionInitial = 64;
 constexpr int kcSubscriptionGrow = 64;
+
+// Guards the connection state that the transport's threads report into.
+CStaticLock s_lockConnection;
 
 } // namespace
 
@@ -18,10 +22,11 @@ CNetSession::CNetSession()
 
 CNetSession::~CNetSession() = default;
 
+CNetSession g_netsession;
+
 CNetSession *PNetSession()
 {
-    static CNetSession s_session;
-    return &s_session;
+    return &g_netsession;
 }
 
 void CNetSession::BuildRegistry()
@@ -42,7 +47,9 @@ void CNetSession::ReceiveStep()
 
 void CNetSession::UpdateConnection()
 {
+    s_lockConnection.Enter();
     // No session runs (see StartLocalSession): nothing to join, elect, tick or send.
+    s_lockConnection.Leave();
 }
 
 bool CNetSession::InsertObject(CSnapObject *psnapobj, const char *pszReason)

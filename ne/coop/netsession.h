@@ -93,3 +93,4 @@ private:
 };
 
 CNetSession *PNetSession();
+extern CNetSession g_netsession;

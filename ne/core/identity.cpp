@@ -125,6 +125,23 @@ uint32_t BitFromLanguage(int language)
     return 1u << language;
 }
 
+bool FLanguageUsesLatinFallback(int language)
+{
+    switch (language) {
+    case 0:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 21:
+    case 25:
+    case 27:
+        return false;
+    default:
+        return true;
+    }
+}
+
 int FallbackLanguage(int language)
 {
     static constexpr int s_aPair[][2] = {{1, 18}, {2, 22}, {3, 20}, {7, 17}};

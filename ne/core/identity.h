@@ -18,6 +18,9 @@ bool FLanguageTextOnly(int language);
 uint32_t BitFromLanguage(int language);
 // The paired regional variant, both ways (1/18, 2/22, 3/20, 7/17); -1 else.
 int FallbackLanguage(int language);
+// False for the languages written in a script of their own, whose texts need their own font
+// (Japanese, Russian, Korean, both Chinese, Arabic, Greek, Thai); true for every other value.
+bool FLanguageUsesLatinFallback(int language);
 
 // The player ids of the session and their objects, by the same index. The
 // first id is the local player's. Each object slot is a tracked reference,

@@ -111,6 +111,13 @@ static_assert(sizeof(CJsonValue) == 16);
 // The shared empty value (count 0): missing members and a parse's result
 // before a root value is complete.
 extern constinit CJsonValue s_jsonEmpty;
+// Shared values allocated before main, each holding one reference of its own: null,
+// false, true, and the error "missing" for a value that is absent. A user takes and
+// drops references as with any other value.
+extern CJsonValue *const s_pjsonNull;
+extern CJsonValue *const s_pjsonFalse;
+extern CJsonValue *const s_pjsonTrue;
+extern CJsonValue *const s_pjsonMissing;
 
 // Drops one reference; at zero the value is destroyed and deleted. Values of
 // count 0 are left alone. *ppjson is left as it was.

@@ -12,6 +12,7 @@ constinit CJsonValue s_jsonEmpty;
 namespace {
 
 constexpr SStrLitT s_litUnknownError{"unknown error"};
+constexpr SStrLitT s_litMissing{"missing"};
 
 // An object's member name lives in its node's key slot, placed there with
 // placement new; the map itself never reads keys of our nodes.
@@ -200,3 +201,9 @@ void AssignJsonValue(CJsonValue **ppjsonDst, CJsonValue *pjsonSrc)
     ReleaseJsonValue(ppjsonDst);
     *ppjsonDst = pjsonSrc;
 }
+
+// Never freed: their own reference lasts until the process ends.
+CJsonValue *const s_pjsonNull = new CJsonValue(JSONK_Null);
+CJsonValue *const s_pjsonFalse = CJsonValue::PNewBool(false);
+CJsonValue *const s_pjsonTrue = CJsonValue::PNewBool(true);
+CJsonValue *const s_pjsonMissing = CJsonValue::PNewStr(JSONK_Error, CStr(s_litMissing));

@@ -2,20 +2,17 @@
 
 #include "ne/math/vec.h"
 
-#include <bit>
 #include <cmath>
 
 namespace {
 
 // The seed of the CRand whose outputs start the global state.
 constexpr uint32_t s_seedIsaacInit = 47;
-constexpr uint32_t s_uRandInitA = 0xf1ea5eed;
-constexpr int s_cRandWarmUp = 10;
 constexpr int s_cIsaacScramble = 2;
 constexpr float s_flTwoToMinus32 = 2.3283064e-10f;
 
 // ISAAC's initial mix of eight words.
-void MixIsaac(uint32_t *w)
+constexpr void MixIsaac(uint32_t *w)
 {
     w[0] ^= w[1] << 11;
     w[3] += w[0];
@@ -50,25 +47,41 @@ float Fraction01(uint32_t u)
     return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
 }
 
-} // namespace
-
-void CIsaac::Seed(bool fKeepState)
+constexpr void SeedIsaac(CIsaac *pisaac, bool fKeepState)
 {
-    a = b = c = 0;
-    iNext = s_cWord;
+    pisaac->a = pisaac->b = pisaac->c = 0;
+    pisaac->iNext = CIsaac::s_cWord;
     if (fKeepState)
         return;
     CRand rand(s_seedIsaacInit);
-    uint32_t w[8];
+    uint32_t w[8] = {};
     for (uint32_t &u : w)
         u = rand.NextU32();
     for (int i = 0; i < s_cIsaacScramble; ++i)
         MixIsaac(w);
-    for (int i = 0; i < s_cWord; i += 8) {
+    for (int i = 0; i < CIsaac::s_cWord; i += 8) {
         MixIsaac(w);
         for (int k = 0; k < 8; ++k)
-            mm[i + k] = w[k];
+            pisaac->mm[i + k] = w[k];
     }
+}
+
+constexpr CIsaac IsaacSeeded()
+{
+    CIsaac isaac{};
+    SeedIsaac(&isaac, false);
+    return isaac;
+}
+
+// Built at compile time, so an initialiser of any source file may already draw from it.
+// Main thread only; no lock.
+constinit CIsaac g_isaac = IsaacSeeded();
+
+} // namespace
+
+void CIsaac::Seed(bool fKeepState)
+{
+    SeedIsaac(this, fKeepState);
 }
 
 uint32_t CIsaac::NextU32()
@@ -105,30 +118,7 @@ uint32_t CIsaac::NextU32()
 
 CIsaac &IsaacGlobal()
 {
-    static CIsaac s_isaac = [] {
-        CIsaac isaac;
-        isaac.Seed(false);
-        return isaac;
-    }();
-    return s_isaac;
-}
-
-void CRand::Seed(uint32_t seed)
-{
-    a = s_uRandInitA;
-    b = c = d = seed;
-    for (int i = 0; i < s_cRandWarmUp; ++i)
-        NextU32();
-}
-
-uint32_t CRand::NextU32()
-{
-    const uint32_t e = a - std::rotl(b, 27);
-    a = b ^ std::rotl(c, 17);
-    b = c + d;
-    c = d + e;
-    d = e + a;
-    return d;
+    return g_isaac;
 }
 
 float RandFloatRange(float lo, float hi)

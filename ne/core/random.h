@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 struct SVec4;
@@ -24,8 +25,8 @@ struct CIsaac
     uint32_t NextU32();
 };
 
-// The engine's global generator, seeded on first use with Seed(false), so
-// its stream is the same on every run.
+// The engine's global generator, holding the Seed(false) state before any
+// initialiser runs, so its stream is the same on every run.
 CIsaac &IsaacGlobal();
 
 // Small fast generator of four words for cheap, locally seeded streams.
@@ -37,9 +38,28 @@ struct CRand
     uint32_t d;
 
     CRand() = default;
-    explicit CRand(uint32_t seed) { Seed(seed); }
-    void Seed(uint32_t seed);
-    uint32_t NextU32();
+    constexpr explicit CRand(uint32_t seed) { Seed(seed); }
+    // Usable in constant expressions: the global ISAAC state is built from one at compile time.
+    constexpr void Seed(uint32_t seed)
+    {
+        a = s_uInitA;
+        b = c = d = seed;
+        for (int i = 0; i < s_cWarmUp; ++i)
+            NextU32();
+    }
+    constexpr uint32_t NextU32()
+    {
+        const uint32_t e = a - std::rotl(b, 27);
+        a = b ^ std::rotl(c, 17);
+        b = c + d;
+        c = d + e;
+        d = e + a;
+        return d;
+    }
+
+private:
+    static constexpr uint32_t s_uInitA = 0xf1ea5eed;
+    static constexpr int s_cWarmUp = 10;
 };
 
 // Uniform in [lo, hi) (or (hi, lo] when hi < lo) from the global generator;

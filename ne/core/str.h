@@ -52,7 +52,8 @@ template <typename TCh> class CStrHandleT
 {
 public:
     CStrHandleT() : m_phdr(PhdrEmpty()) {}
-    template <size_t N> CStrHandleT(const SStrLitT<TCh, N> &lit) : m_phdr(PhdrStatic(&lit.hdr)) {}
+    // Constant: a global bound to a literal is ready before any initialiser runs.
+    template <size_t N> constexpr CStrHandleT(const SStrLitT<TCh, N> &lit) : m_phdr(PhdrStatic(&lit.hdr)) {}
     CStrHandleT(const CStrHandleT &h);
     CStrHandleT(CStrHandleT &&h) noexcept;
     ~CStrHandleT();
@@ -67,7 +68,7 @@ public:
     int32_t CRef() const;
 
 protected:
-    static SStrHdr *PhdrStatic(const SStrHdr *phdr) { return const_cast<SStrHdr *>(phdr); }
+    static constexpr SStrHdr *PhdrStatic(const SStrHdr *phdr) { return const_cast<SStrHdr *>(phdr); }
     static SStrHdr *PhdrEmpty()
     {
         if constexpr (sizeof(TCh) == 1)
@@ -92,7 +93,7 @@ public:
     // At most cchMax characters, stopping at the terminator; null, empty or
     // a maximum of 0 give the empty string.
     explicit CStr(const char *psz, uint64_t cchMax = kcchStrAll);
-    template <size_t N> CStr(const SStrLitT<char, N> &lit) : CStrHandleT(lit) {}
+    template <size_t N> constexpr CStr(const SStrLitT<char, N> &lit) : CStrHandleT(lit) {}
 
     static CStr CStrZeroed(uint64_t cch);
     static CStr CStrLower(const char *psz);

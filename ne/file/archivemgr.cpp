@@ -34,10 +34,12 @@ struct SArchiveMgrState
     std::vector<CFaArchive *> aparchive;
 };
 
+// Built by this file's initialiser, before main.
+SArchiveMgrState s_archivemgrstate;
+
 SArchiveMgrState &State()
 {
-    static SArchiveMgrState s_state;
-    return s_state;
+    return s_archivemgrstate;
 }
 
 bool FVirtualRoot(int iRoot)

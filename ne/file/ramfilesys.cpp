@@ -10,16 +10,21 @@ CRamFileSys g_ramfilesys;
 
 namespace {
 
+// Entering initialises a lock that its constructor has not reached yet.
 CStaticLock s_lockRamFileSys;
+CStaticLock s_lockRamFileReq;
 
 CStaticLock *PLock()
 {
-    if (!s_lockRamFileSys.FInitialised())
-        s_lockRamFileSys.Init();
     return &s_lockRamFileSys;
 }
 
 } // namespace
+
+CStaticLock *PRamFileReqLock()
+{
+    return &s_lockRamFileReq;
+}
 
 void CRamFileSys::Init()
 {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CStaticLock;
+
 // The RAM file system: files that live inside loaded packs, opened and read
 // like files on disk. One global object; its lock guards all of it.
 class CRamFileSys
@@ -25,3 +27,6 @@ private:
 };
 
 extern CRamFileSys g_ramfilesys;
+
+// Guards the RAM file requests (try-complete, poll, status, open); any thread.
+CStaticLock *PRamFileReqLock();

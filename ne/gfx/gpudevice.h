@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/gfx/psocachewriter.h"
+
 namespace d3d12 {
 class CDevice;
 } // namespace d3d12
@@ -20,6 +22,7 @@ public:
     d3d12::CDevice *PDevice() const { return m_pDevice; }
 
     d3d12::CDevice *m_pDevice = nullptr;
+    CPsoCacheWriter m_psocachewriter;
 };
 
 // The one device object. As with the queue manager, the process end reclaims its device.

@@ -1,9 +1,10 @@
 #include "ne/mission/taskgraphmgr.h"
 
+CTaskGraphMgr g_taskgraphmgr;
+
 CTaskGraphMgr *PTaskGraphMgr()
 {
-    static CTaskGraphMgr s_taskgraphmgr;
-    return &s_taskgraphmgr;
+    return &g_taskgraphmgr;
 }
 
 void CTaskGraphMgr::CreateMissionPackRequest()

@@ -24,3 +24,4 @@ public:
 };
 
 CTaskGraphMgr *PTaskGraphMgr();
+extern CTaskGraphMgr g_taskgraphmgr;

@@ -1,9 +1,10 @@
 #include "ne/nav/pathmgr.h"
 
+CPathManager g_pathmanager;
+
 CPathManager *PPathManager()
 {
-    static CPathManager s_pathmanager;
-    return &s_pathmanager;
+    return &g_pathmanager;
 }
 
 void CPathManager::Update()

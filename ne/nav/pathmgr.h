@@ -14,3 +14,4 @@ public:
 };
 
 CPathManager *PPathManager();
+extern CPathManager g_pathmanager;

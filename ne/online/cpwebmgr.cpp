@@ -1,9 +1,23 @@
 #include "ne/online/cpwebmgr.h"
 
+#include "ne/core/staticlock.h"
+
+namespace {
+
+CStaticLock s_lockCpWeb;
+
+} // namespace
+
+CCpWebMgr g_cpwebmgr;
+
 CCpWebMgr *PCpWebMgr()
 {
-    static CCpWebMgr s_cpwebmgr;
-    return &s_cpwebmgr;
+    return &g_cpwebmgr;
+}
+
+CStaticLock *PCpWebLock()
+{
+    return &s_lockCpWeb;
 }
 
 void CCpWebMgr::Update()

@@ -2,6 +2,8 @@
 
 // The cross-play web service: its requests, authorization and invite inbox. Complete when the
 // program is loaded; torn down at exit. Main thread.
+class CStaticLock;
+
 class CCpWebMgr
 {
 public:
@@ -10,3 +12,8 @@ public:
 };
 
 CCpWebMgr *PCpWebMgr();
+extern CCpWebMgr g_cpwebmgr;
+
+// Guards the cross-play service's requests; any thread, including initialisers that run
+// before this file's own.
+CStaticLock *PCpWebLock();

@@ -1,9 +1,24 @@
 #include "ne/online/httpclient.h"
 
+#include "ne/render/threadpresets.h"
+
+namespace {
+
+constexpr int kiPresetHttp = 12;
+
+} // namespace
+
+CHttpClient g_httpclient;
+
+CHttpClient::CHttpClient()
+{
+    for (SWorker &worker : m_aworker)
+        ConfigurePlatformThread(&worker.m_thread, kiPresetHttp);
+}
+
 CHttpClient *PHttpClient()
 {
-    static CHttpClient s_httpclient;
-    return &s_httpclient;
+    return &g_httpclient;
 }
 
 void CHttpClient::Open()

@@ -1,9 +1,10 @@
 #include "ne/online/leaderboard.h"
 
+CLeaderboardState g_leaderboardstate;
+
 CLeaderboardState *PLeaderboardState()
 {
-    static CLeaderboardState s_leaderboards;
-    return &s_leaderboards;
+    return &g_leaderboardstate;
 }
 
 void CLeaderboardState::Start()

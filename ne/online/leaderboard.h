@@ -19,3 +19,4 @@ public:
 };
 
 CLeaderboardState *PLeaderboardState();
+extern CLeaderboardState g_leaderboardstate;

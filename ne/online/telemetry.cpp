@@ -1,9 +1,10 @@
 #include "ne/online/telemetry.h"
 
+CGameTelemetry g_telemetry;
+
 CGameTelemetry *PGameTelemetry()
 {
-    static CGameTelemetry s_telemetry;
-    return &s_telemetry;
+    return &g_telemetry;
 }
 
 void CGameTelemetry::SetEndpoint(const CStr &strKeyId, const CStr &strSigningSecret,

@@ -22,3 +22,4 @@ public:
 };
 
 CGameTelemetry *PGameTelemetry();
+extern CGameTelemetry g_telemetry;

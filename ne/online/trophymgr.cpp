@@ -1,8 +1,15 @@
 #include "ne/online/trophymgr.h"
 
 #include "ne/core/identity.h"
+#include "ne/core/staticlock.h"
+#include "ne/render/threadpresets.h"
 
 namespace {
+
+constexpr int kiPresetTrophy = 13;
+constexpr int kcLockUnlock = 2;
+
+CStaticLock s_alockUnlock[kcLockUnlock];
 
 // Build kinds that ship without trophies: Focus, Demo, Sampler, Preview, Kiosk, Beta and
 // Moderator.
@@ -24,10 +31,21 @@ bool FBuildKindHasNoTrophies(int buildk)
 
 } // namespace
 
+CTrophyManager g_trophymgr;
+
+CTrophyManager::CTrophyManager()
+{
+    ConfigurePlatformThread(&m_threadWorker, kiPresetTrophy);
+}
+
 CTrophyManager *PTrophyManager()
 {
-    static CTrophyManager s_trophymgr;
-    return &s_trophymgr;
+    return &g_trophymgr;
+}
+
+CStaticLock *PTrophyUnlockLock(int i)
+{
+    return (i >= 0 && i < kcLockUnlock) ? &s_alockUnlock[i] : nullptr;
 }
 
 void CTrophyManager::Start()

@@ -1,14 +1,19 @@
 #include "ne/online/wqmgr.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/core/staticlock.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/tbpcimport.h"
+#include "ne/render/threadpresets.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr float kdtReadyDelayDefault = 420.0f; // seconds
+constexpr int kiPresetWqWebApi = 33;
+
+CStaticLock s_lockWqPushEvent;
 
 // now + dt seconds in game ticks, rounded to nearest and kept in the 32-bit range.
 int32_t TickAfterSeconds(int32_t tickNow, float dt)
@@ -21,10 +26,21 @@ int32_t TickAfterSeconds(int32_t tickNow, float dt)
 
 } // namespace
 
+CWqMgr g_wqmgr;
+
+CWqMgr::CWqMgr()
+{
+    ConfigurePlatformThread(&m_threadWebApi, kiPresetWqWebApi);
+}
+
 CWqMgr *PWqMgr()
 {
-    static CWqMgr s_wqmgr;
-    return &s_wqmgr;
+    return &g_wqmgr;
+}
+
+CStaticLock *PWqPushEventLock()
+{
+    return &s_lockWqPushEvent;
 }
 
 void CWqMgr::SetPlatformState(int32_t state)

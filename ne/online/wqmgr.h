@@ -1,8 +1,15 @@
 #pragma once
 
+#include "ne/core/ary.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/platform_thread.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+
+class CStaticLock;
+class CWqwebRequest;
 
 // Platform states of the network-platform manager.
 enum platstatek : int32_t
@@ -22,6 +29,11 @@ constexpr uint64_t kkeyWqMgrReadyDelay = 0xa9be765d374d5643; // seconds (float),
 class CWqMgr
 {
 public:
+    // Configures the web-request worker; the manager starts it once the SDK is up.
+    CWqMgr();
+    CWqMgr(const CWqMgr &) = delete;
+    CWqMgr &operator=(const CWqMgr &) = delete;
+
     // Start-up phase 2, once.
     void InitSdk();
     // Once per frame, after the cross-play manager's tick.
@@ -36,6 +48,19 @@ public:
     bool m_fSdkReady = false;                       // never set while the SDK is absent
     char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
     int32_t m_readyTime = TICK_NEVER;               // game ticks from which the manager is ready
+
+    // The web-request worker and its queue: the main thread queues, the worker takes.
+    ksd::Platform::Thread m_threadWebApi;
+    std::mutex m_mutexRequest; // guards m_arypRequest
+    std::condition_variable m_cvRequest;
+    CAry<CWqwebRequest *> m_arypRequest{MEMK_WqToolkit}; // records from g_slotheapWqwebRequest
+    int32_t m_atickExtra[2] = {TICK_NEVER, TICK_NEVER};  // static values no code reads yet
+    int32_t m_aidExtra[4] = {-1, -1, -1, -1};
 };
 
 CWqMgr *PWqMgr();
+extern CWqMgr g_wqmgr;
+
+// Guards the web API's push-event callbacks; any thread, including initialisers that run
+// before this file's own.
+CStaticLock *PWqPushEventLock();

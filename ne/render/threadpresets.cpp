@@ -21,7 +21,7 @@ constexpr ksd::Platform::ThreadParams s_athreadpreset[s_cThreadPreset] = {
     {s_cb16K, 0, 0, 0, "Flip"},
     {s_cb16K, 0, 0, 0, "MoviePlayer"},
     {s_cb64K, 0, -1, 0, "MovieDecoder"},
-    {s_cb16K, 0, 0, 0, "SppPelagon"},
+    {s_cb16K, 0, 0, 0, "CvpPelagon"},
     {s_cb32K, 0, -1, 0, "Http"},
     {s_cb16K, 0, -1, 0, "Trophy"},
     {s_cb64K, 0, -1, 0, "NetServ"},

@@ -1,23 +1,11 @@
 #include "ne/core/staticlock.h"
+#include "tests/ne/core/staticlockprobe.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <new>
-#include <thread>
 
 namespace {
-
-bool FTryEnterFromOtherThread(CStaticLock *plock)
-{
-    bool fEntered = false;
-    std::thread thread([&] {
-        fEntered = plock->FTryEnter();
-        if (fEntered)
-            plock->Leave();
-    });
-    thread.join();
-    return fEntered;
-}
 
 // Zeroed like static storage before any initialiser has run.
 struct SZeroedLock

@@ -1,0 +1,14 @@
+#include "ne/gfx/psocachewriter.h"
+
+#include "ne/render/threadpresets.h"
+
+namespace {
+
+constexpr int kiPresetPsoCacheWrite = 34;
+
+} // namespace
+
+CPsoCacheWriter::CPsoCacheWriter()
+{
+    ConfigurePlatformThread(&m_thread, kiPresetPsoCacheWrite);
+}
