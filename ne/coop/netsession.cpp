@@ -8,7 +8,8 @@ namespace {
 constexpr int kcSubscriptionInitial = 64;
 constexpr int kcSubscriptionGrow = 64;
 
-// Guards the connection state that the transport's threads report into.
+// Guards the join-target mailbox; the update takes it only while a platform session is
+// active, which it never is without the platform SDK.
 CStaticLock s_lockConnection;
 
 } // namespace
@@ -47,9 +48,7 @@ void CNetSession::ReceiveStep()
 
 void CNetSession::UpdateConnection()
 {
-    s_lockConnection.Enter();
     // No session runs (see StartLocalSession): nothing to join, elect, tick or send.
-    s_lockConnection.Leave();
 }
 
 bool CNetSession::InsertObject(CSnapObject *psnapobj, const char *pszReason)

@@ -48,14 +48,6 @@ constexpr int kEditionUnknown = 9;
 constexpr int kcbComputerName = 256;
 constexpr int kIdLocalPlayer = 1;
 
-uint32_t GrfTextLanguages()
-{
-    uint32_t grf = 0;
-    for (const char *pszName : kapszTextLanguage)
-        grf |= BitFromLanguage(LanguageFromName(pszName));
-    return grf;
-}
-
 uint32_t GrfVoicedOf(uint32_t grfLanguage)
 {
     uint32_t grf = 0;
@@ -97,6 +89,14 @@ int EditionOf(const CStr &strContentId)
 constinit SGameTextLanguageLinks CGameTextLanguage::s_links = {};
 
 CGameTextLanguage g_gametextlanguage;
+
+uint32_t GrfTextLanguages()
+{
+    uint32_t grf = 0;
+    for (const char *pszName : kapszTextLanguage)
+        grf |= BitFromLanguage(LanguageFromName(pszName));
+    return grf;
+}
 
 bool FLanguageTextOnly(int language)
 {

@@ -18,6 +18,8 @@ bool FLanguageTextOnly(int language);
 uint32_t BitFromLanguage(int language);
 // The paired regional variant, both ways (1/18, 2/22, 3/20, 7/17); -1 else.
 int FallbackLanguage(int language);
+// The languages the product ships text for.
+uint32_t GrfTextLanguages();
 // False for the languages written in a script of their own, whose texts need their own font
 // (Japanese, Russian, Korean, both Chinese, Arabic, Greek, Thai); true for every other value.
 bool FLanguageUsesLatinFallback(int language);

@@ -445,10 +445,8 @@ void CJsonReader::EndValue(CJsonValue *pjson, SJsonPos posStart, const char *pch
         if (FNamePending()) {
             m_aryMember[m_aryMember.C() - 1].pjson = pjson;
             Expect("}", true);
-        } else if (pjson->m_jsonk == JSONK_String) {
-            EndString(pjson->m_str.Psz(), pjson->m_str.Cch(), posStart, posEnd);
-            ReleaseJsonValue(&pjson);
         } else {
+            // Never a string: in a name's place EndString took it as the name.
             FailRange(posStart, posEnd, pchText, cchText, "expected string");
             ReleaseJsonValue(&pjson);
         }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The cross-play web service: its requests, authorization and invite inbox. Complete when the
-// program is loaded; torn down at exit. Main thread.
 class CStaticLock;
 
+// The cross-play web service: its requests, authorization and invite inbox. Complete when the
+// program is loaded; torn down at exit. Main thread.
 class CCpWebMgr
 {
 public:

@@ -94,7 +94,7 @@ void RegisterBuiltinHashNames()
     CHashNameTable *ptable = PHashNameTable();
     ptable->Rebuild(CHashNameTable::s_cBucketStart);
     for (const char *psz : kapszBuiltin)
-        ptable->Insert(uint64_t(HashName(psz)), psz, false);
+        ptable->Register(psz, false);
 }
 
 uint64_t RegisterHashName(const char *psz, bool fCopy)

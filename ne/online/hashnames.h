@@ -30,8 +30,6 @@ public:
     // The text's hash; a new hash gets a node (its own copy of the text with fCopy, else the
     // caller's pointer, which must then live as long as the process).
     uint64_t Register(const char *psz, bool fCopy);
-    // Adds the node unless the hash is present.
-    void Insert(uint64_t hash, const char *psz, bool fCopy);
     const char *PszName(uint64_t hash) const;
     bool FIsRegistered(uint64_t hash) const { return PszName(hash) != nullptr; }
 
@@ -40,6 +38,8 @@ public:
 
 private:
     SNode *PNodeFind(uint64_t hash) const;
+    // Adds the node unless the hash is present.
+    void Insert(uint64_t hash, const char *psz, bool fCopy);
 
     CAry<SNode *> m_arypBucket;
     CAllocLinear m_allocNodes; // arena of nodes and copied texts

@@ -48,21 +48,22 @@ void CNetConfigManager::Refresh()
     // reader keeps getting its default.
 }
 
+const CVariant *CNetConfigManager::PValue(int32_t source, uint64_t key) const
+{
+    return source >= 0 && source < CFGDK_Max ? m_asource[source].data.PValue(key) : nullptr;
+}
+
 CVariant &CNetConfigManager::GetValue(int32_t source, uint64_t key, const CVariant &varDefault,
                                       CVariant *pvarOut) const
 {
-    const CVariant *pvar = nullptr;
-    if (source >= 0 && source < CFGDK_Max)
-        pvar = m_asource[source].data.PValue(key);
+    const CVariant *pvar = PValue(source, key);
     pvarOut->Assign(pvar ? *pvar : varDefault);
     return *pvarOut;
 }
 
 bool CNetConfigManager::FIsEnabled(int32_t source, uint64_t key, int32_t stateDefault) const
 {
-    const CVariant *pvar = nullptr;
-    if (source >= 0 && source < CFGDK_Max)
-        pvar = m_asource[source].data.PValue(key);
+    const CVariant *pvar = PValue(source, key);
     if (!pvar)
         return FIsEnumOn(stateDefault);
     if (FIsEnumType(pvar->type))

@@ -56,6 +56,10 @@ public:
     bool FIsEnabled(int32_t source, uint64_t key, int32_t stateDefault) const;
 
     SSource m_asource[CFGDK_Max];
+
+private:
+    // Null when the source has no value under the key or is not a cfgdk value.
+    const CVariant *PValue(int32_t source, uint64_t key) const;
 };
 
 CNetConfigManager *PNetConfigManager();

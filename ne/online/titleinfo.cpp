@@ -2,23 +2,20 @@
 
 #include "ne/boot/staticstr.h"
 #include "ne/core/identity.h"
+#include "ne/profile/language.h"
 
 namespace {
 
 constexpr int32_t kValueLanguageGroupDefault = 1;
 
-// The text languages the title ships, by language id.
-constexpr int kalanguageShipped[] = {1,  18, 3, 20, 7,  17, 2,  5,  4, 16, 8,  19, 23, 24,
-                                     25, 30, 0, 9,  10, 11, 27, 14, 6, 12, 15, 13, 21};
-
 } // namespace
 
 SLanguageGroup LanguageGroupDefault()
 {
-    SLanguageGroup langgroup = {g_strLanguageGroupDefault, kValueLanguageGroupDefault, 0, 0};
-    for (int language : kalanguageShipped) {
-        langgroup.m_grfLanguage |= BitFromLanguage(language);
-        if (!FLanguageUsesLatinFallback(language))
+    const uint32_t grfShipped = GrfTextLanguages();
+    SLanguageGroup langgroup = {g_strLanguageGroupDefault, kValueLanguageGroupDefault, grfShipped, 0};
+    for (int language = 0; language < kcLanguage; ++language) {
+        if ((grfShipped & BitFromLanguage(language)) && !FLanguageUsesLatinFallback(language))
             langgroup.m_grfLanguageOwnFont |= BitFromLanguage(language);
     }
     return langgroup;
