@@ -2,13 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 
-namespace {
-
-constexpr char s_szChannelD3D[] = "D3D";
-
-} // namespace
-
 void ReportD3DFailure(const char *pszCall, int32_t hr)
 {
-    qv::LogChannel(s_szChannelD3D, "%s failed with HRESULT %u (0x%08x)", pszCall, uint32_t(hr), uint32_t(hr));
+    qv::LogChannel(kszChannelD3D, "%s failed with HRESULT %u (0x%08x)", pszCall, uint32_t(hr), uint32_t(hr));
 }

@@ -4,15 +4,10 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/d3derror.h"
 #include "ne/gfx/queuemgr.h"
 
 CGpuDevice g_device;
-
-namespace {
-
-constexpr char s_szChannelD3D[] = "D3D";
-
-} // namespace
 
 bool CGpuDevice::Init()
 {
@@ -36,11 +31,11 @@ void CGpuDevice::ReleaseDevice()
 bool FInitGpuBackend()
 {
     if (!g_queuem.PQueue(s_queuekGraphics)) {
-        qv::LogChannel(s_szChannelD3D, "The GPU backend has no main queue to record on.");
+        qv::LogChannel(kszChannelD3D, "The GPU backend has no main queue to record on.");
         return false;
     }
     if (!g_device.Init()) {
-        qv::LogChannel(s_szChannelD3D, "The GPU backend has no Direct3D 12 device.");
+        qv::LogChannel(kszChannelD3D, "The GPU backend has no Direct3D 12 device.");
         return false;
     }
     return true;

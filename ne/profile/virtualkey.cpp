@@ -1,14 +1,14 @@
 #include "ne/profile/virtualkey.h"
 
+#include "ne/input/inputeventqueue.h"
+
 #include <array>
 
 namespace {
 
-constexpr int kcKey = 94;
-
 struct SVirtualKeyTable
 {
-    std::array<uint8_t, kcKey> a{}; // position = key index
+    std::array<uint8_t, kcInputKey> a{}; // position = key index
     int c = 0;
 };
 
@@ -37,13 +37,13 @@ constexpr SVirtualKeyTable MakeVirtualKeyTable()
 }
 
 constexpr SVirtualKeyTable kVirtualKeyTable = MakeVirtualKeyTable();
-static_assert(kVirtualKeyTable.c == kcKey, "one virtual key per key index");
+static_assert(kVirtualKeyTable.c == kcInputKey, "one virtual key per key index");
 
 } // namespace
 
 int32_t VirtualKeyIndex(uint32_t vk)
 {
-    for (int i = 0; i < kcKey; ++i) {
+    for (int i = 0; i < kcInputKey; ++i) {
         if (kVirtualKeyTable.a[i] == vk)
             return i;
     }
