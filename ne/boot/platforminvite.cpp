@@ -73,9 +73,7 @@ void HandleJoinRequestInCommandLine(const char *pszCommandLine)
     const char *pszJoin = pszCommandLine ? std::strstr(pszCommandLine, g_strJoinPrefix.Psz()) : nullptr;
     if (!pszJoin || std::strlen(pszJoin) < size_t(g_cchJoinArgument))
         return;
-    CStr strJoin;
-    strJoin.AssignSz(std::string(pszJoin, size_t(g_cchJoinArgument)).c_str());
-    ParsePlatformJoinRequest(strJoin);
+    ParsePlatformJoinRequest(CStr(pszJoin, uint64_t(g_cchJoinArgument)));
 }
 
 void HandlePlatformJoinRequest()

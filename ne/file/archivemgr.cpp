@@ -37,11 +37,6 @@ struct SArchiveMgrState
 // Built by this file's initialiser, before main.
 SArchiveMgrState s_archivemgrstate;
 
-SArchiveMgrState &State()
-{
-    return s_archivemgrstate;
-}
-
 bool FVirtualRoot(int iRoot)
 {
     return iRoot == kiRootPacks || iRoot == kiArchiveRoot || iRoot == 12;
@@ -95,11 +90,11 @@ void IsGapackArchiveName(const SFaDirEntry *pentry, void *pvList)
 
 void ReleaseArchives()
 {
-    for (CFaArchive *parchive : State().aparchive) {
+    for (CFaArchive *parchive : s_archivemgrstate.aparchive) {
         if (parchive)
             ReleaseUnderOwnerLock(parchive);
     }
-    State().aparchive.clear();
+    s_archivemgrstate.aparchive.clear();
 }
 
 } // namespace
@@ -111,11 +106,9 @@ void CArchiveMgr::Init()
 
 void CArchiveMgr::EnsureRoots()
 {
-    SArchiveMgrState &state = State();
+    SArchiveMgrState &state = s_archivemgrstate;
     if (state.fReady.load(std::memory_order_acquire))
         return;
-    if (!state.lock.FInitialised())
-        state.lock.Init();
     state.lock.Enter();
     if (!state.fReady.load(std::memory_order_relaxed)) {
         for (int iRoot = 0; iRoot < kcArchiveRoot; ++iRoot)
@@ -164,7 +157,7 @@ CStr CArchiveMgr::JoinPath(int iRoot, const char *pszName, const char *pszSuffix
     if (iRoot != 0) {
         EnsureRoots();
         if (iRoot > 0 && iRoot < kcArchiveRoot)
-            text = State().astrRoot[iRoot].Psz();
+            text = s_archivemgrstate.astrRoot[iRoot].Psz();
         text += "/";
     }
     text += pszName ? pszName : "";
@@ -182,12 +175,12 @@ CStr CArchiveMgr::BuildPath(int iRoot, const char *pszName, const char *pszSuffi
 const char *CArchiveMgr::PszArchiveRoot()
 {
     EnsureRoots();
-    return State().astrRoot[kiArchiveRoot].Psz();
+    return s_archivemgrstate.astrRoot[kiArchiveRoot].Psz();
 }
 
 const char *CArchiveMgr::PszBelowRoot(int iRoot, const char *pszPath)
 {
-    SArchiveMgrState &state = State();
+    const SArchiveMgrState &state = s_archivemgrstate;
     if (!pszPath || iRoot < 0 || iRoot >= kcArchiveRoot || !state.fReady.load(std::memory_order_acquire))
         return nullptr;
     const CStr &strRoot = state.astrRoot[iRoot];
@@ -205,14 +198,14 @@ bool CArchiveMgr::MountArchives()
 {
     ReleaseArchives();
     EnsureRoots();
-    const CStr strFolder(State().astrRoot[kiRootArchives]);
+    const CStr strFolder(s_archivemgrstate.astrRoot[kiRootArchives]);
     SGapackNames names;
     // A missing folder means no archive is installed.
     g_famgr.EnumDir(nullptr, true, strFolder.Psz(), IsGapackArchiveName, &names, nullptr);
     for (const std::string &name : names.aname) {
         const CStr strPath = JoinPath(kiRootArchives, name.c_str(), nullptr);
-        State().aparchive.push_back(nullptr);
-        if (g_famgr.MountArchive(&State().aparchive.back(), true, strPath.Psz(), kusMountDeadline,
+        s_archivemgrstate.aparchive.push_back(nullptr);
+        if (g_famgr.MountArchive(&s_archivemgrstate.aparchive.back(), true, strPath.Psz(), kusMountDeadline,
                                  kMountPriority, nullptr, nullptr) != FASTK_Ok)
             return false;
     }
@@ -231,7 +224,7 @@ bool CArchiveMgr::FPackFileExists(const char *pszName, int kind)
 int CArchiveMgr::CArchiveMounted()
 {
     int c = 0;
-    for (CFaArchive *parchive : State().aparchive)
+    for (CFaArchive *parchive : s_archivemgrstate.aparchive)
         c += g_famgr.ArchiveStatus(parchive, false) == FASTK_Ok ? 1 : 0;
     return c;
 }

@@ -4,6 +4,7 @@
 #include "ne/core/staticlock.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/fapath.h"
+#include "ne/file/slotheaps.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,20 +14,11 @@
 
 namespace {
 
-constexpr int kcFiaInitial = 1024;
-constexpr int kcFiaGrow = 128;
-constexpr uint64_t kcbFiaAlign = 8;
+static_assert(sizeof(SFaFileInArchive) == 64, "one record per slot of g_slotheapFaFileInArchive");
 
 // The file access manager's name table of the files inside mounted archives:
 // bucket = digest hash modulo 1021. Guarded by the global lock.
 SFaFileInArchive *s_apfiaBucket[kcFaNameBucket];
-
-CSlotHeap *PSlotHeapFia()
-{
-    static CSlotHeap s_slotheap(MEMK_Fa, kcFiaInitial, kcFiaGrow, CSlotHeap::s_cBlockUnbounded,
-                                "CFaFileInArchive", 0, kcbFiaAlign, int(sizeof(SFaFileInArchive)));
-    return &s_slotheap;
-}
 
 // All of cb bytes at ib, or false.
 bool FReadAt(int fd, uint64_t ib, uint8_t *pb, uint64_t cb)
@@ -55,7 +47,7 @@ void RemoveEntries(CFaArchive *parchive)
             ppfia = &(*ppfia)->pfiaNextInBucket;
         if (*ppfia)
             *ppfia = pfia->pfiaNextInBucket;
-        PSlotHeapFia()->Free(pfia);
+        g_slotheapFaFileInArchive.Free(pfia);
         pfia = pfiaNext;
     }
 }
@@ -69,7 +61,7 @@ bool FRegisterEntries(CFaArchive *parchive, const uint8_t *pbTable)
     for (uint32_t iEntry = 0; iEntry < toc.cEntry; ++iEntry) {
         if (int(iEntry) == iManifest)
             continue;
-        auto *pfia = static_cast<SFaFileInArchive *>(PSlotHeapFia()->PvAlloc());
+        auto *pfia = static_cast<SFaFileInArchive *>(g_slotheapFaFileInArchive.PvAlloc());
         if (!pfia)
             return false;
         uint64_t cbRaw = 0;

@@ -85,8 +85,6 @@ void FillStat(const struct stat &st, SFaStat *pstat)
 
 CStaticLock *PFaLock()
 {
-    if (!s_lockFa.FInitialised())
-        s_lockFa.Init();
     return &s_lockFa;
 }
 
@@ -95,8 +93,6 @@ CFaObject::CFaObject() : m_plockOwner(PFaLock()) {}
 void ReleaseUnderOwnerLock(CFaObject *pobj)
 {
     CStaticLock *plock = pobj->m_plockOwner;
-    if (!plock->FInitialised())
-        plock->Init();
     plock->Enter();
     if (pobj->m_cRefHandle.fetch_sub(1) == 1) {
         if (pobj->m_cRefInternal.load() == 0) {

@@ -14,11 +14,6 @@ namespace {
 CStaticLock s_lockRamFileSys;
 CStaticLock s_lockRamFileReq;
 
-CStaticLock *PLock()
-{
-    return &s_lockRamFileSys;
-}
-
 } // namespace
 
 CStaticLock *PRamFileReqLock()
@@ -29,18 +24,18 @@ CStaticLock *PRamFileReqLock()
 void CRamFileSys::Init()
 {
     const char *pszRoot = CArchiveMgr::PszArchiveRoot();
-    PLock()->Enter();
+    s_lockRamFileSys.Enter();
     const size_t cch = std::min(std::strlen(pszRoot), size_t(s_cchPrefixMax - 1));
     std::memcpy(m_szPrefix, pszRoot, cch);
     m_szPrefix[cch] = 0;
     m_cchPrefix = int32_t(cch);
-    PLock()->Leave();
+    s_lockRamFileSys.Leave();
 }
 
 void CRamFileSys::Pump()
 {
-    PLock()->Enter();
+    s_lockRamFileSys.Enter();
     m_cbFrame = 0;
     // No RAM file can be opened until packs load, so no read is ever queued.
-    PLock()->Leave();
+    s_lockRamFileSys.Leave();
 }
