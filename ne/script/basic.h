@@ -25,3 +25,7 @@ public:
     CPtrSet referrers;
     CSpliceEnv *spliceEnv = nullptr; // counted head of the environment chain, or null
 };
+
+// Points the tracked reference *ppbasic at pbasic: the slot is registered in the target's
+// back-pointer set, so the target's death nulls it. Null just unregisters the old target.
+void SetTrackedRef(CBasic **ppbasic, CBasic *pbasic);

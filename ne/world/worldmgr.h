@@ -55,6 +55,8 @@ public:
     void UpdatePhaseZero();
     // Appends pupd to the list of its kind (SWorldUpdater's registration).
     void AppendToUpdateList(SWorldUpdater *pupd);
+    // Takes a listed pupd out of its list, leaving a hole that a later phase compacts away.
+    void RemoveFromUpdateList(SWorldUpdater *pupd);
 
     // The frame's entry points (worldmgr_frame.cpp), in the order the frame calls them.
     void BeginFrame();

@@ -124,6 +124,14 @@ void CWorldManager::AppendToUpdateList(SWorldUpdater *pupd)
     aryList.AppendPtr(pupd);
 }
 
+void CWorldManager::RemoveFromUpdateList(SWorldUpdater *pupd)
+{
+    if (pupd->m_iList < 0 || pupd->m_listk < 0 || pupd->m_listk >= kcUpdateList)
+        return;
+    m_aapupdList[pupd->m_listk][pupd->m_iList] = nullptr;
+    pupd->m_iList = -1;
+}
+
 void CWorldManager::Update(uint32_t grfPhase)
 {
     m_fUpdatePending = 0;

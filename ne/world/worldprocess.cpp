@@ -24,11 +24,5 @@ bool CWorldProcess::FIsRunning() const
 
 void CWorldProcess::SetObjectLink(CBasic *pbasic)
 {
-    if (m_pbasicLink == pbasic)
-        return;
-    if (m_pbasicLink)
-        m_pbasicLink->referrers.Remove(&m_pbasicLink);
-    m_pbasicLink = pbasic;
-    if (pbasic)
-        pbasic->referrers.Add(&m_pbasicLink);
+    SetTrackedRef(&m_pbasicLink, pbasic);
 }

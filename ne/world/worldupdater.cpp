@@ -13,14 +13,11 @@ void SWorldUpdater::SetUpdateList(int8_t listk)
 {
     if (listk == m_listk)
         return;
-    if (m_iList >= 0 && m_listk >= 0 && m_listk < kcUpdateList) {
-        g_worldmgr.m_aapupdList[m_listk][m_iList] = nullptr;
-        m_iList = -1;
-        m_listk = listk;
-        g_worldmgr.AppendToUpdateList(this);
-        return;
-    }
+    const bool fListed = m_iList >= 0;
+    g_worldmgr.RemoveFromUpdateList(this);
     m_listk = listk;
+    if (fListed)
+        g_worldmgr.AppendToUpdateList(this);
 }
 
 void SWorldUpdater::SyncRegistration()
@@ -37,10 +34,8 @@ void SWorldUpdater::SyncRegistration()
     m_regstate = regstateWanted;
     if (regstateWanted != -1 && m_iList < 0) {
         g_worldmgr.AppendToUpdateList(this);
-    } else if (regstateWanted == -1 && m_iList >= 0) {
-        // The list's count stays; the hole is skipped and compacted away later.
-        g_worldmgr.m_aapupdList[m_listk][m_iList] = nullptr;
-        m_iList = -1;
+    } else if (regstateWanted == -1) {
+        g_worldmgr.RemoveFromUpdateList(this);
     }
     OnRegistrationChanged();
 }
