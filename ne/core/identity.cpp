@@ -175,14 +175,7 @@ void CIdTable::SetObject(int id, CBasic *pobj)
     if (i == m_aryId.C())
         return;
 
-    CBasic **ppobj = &m_arypobj[i];
-    if (*ppobj != pobj) {
-        if (*ppobj)
-            (*ppobj)->referrers.Remove(ppobj);
-        *ppobj = pobj;
-        if (pobj)
-            pobj->referrers.Add(ppobj);
-    }
+    SetTrackedRef(&m_arypobj[i], pobj);
     ++m_cChange;
     if (id == m_aryId[0] && CGameTextLanguage::s_links.pfnBindLocalPlayerButtons)
         CGameTextLanguage::s_links.pfnBindLocalPlayerButtons(pobj);
