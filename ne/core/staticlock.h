@@ -34,3 +34,16 @@ private:
     alignas(8) unsigned char m_abSection[s_cbSection]; // the platform's mutex, in place
     uint8_t m_fInit;                                   // never written by the constructor when set
 };
+
+// Holds a static lock for one scope.
+class CStaticLockScope
+{
+public:
+    explicit CStaticLockScope(CStaticLock *plock) : m_plock(plock) { m_plock->Enter(); }
+    ~CStaticLockScope() { m_plock->Leave(); }
+    CStaticLockScope(const CStaticLockScope &) = delete;
+    CStaticLockScope &operator=(const CStaticLockScope &) = delete;
+
+private:
+    CStaticLock *m_plock;
+};

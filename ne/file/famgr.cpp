@@ -30,16 +30,6 @@ constexpr uint64_t kcbOpAlign = 1; // raised to 8 by the heap
 constexpr int kcOpInitial = 256;
 constexpr int kcOpGrow = 64;
 
-// Holds the global lock for a public operation.
-class CFaLockScope
-{
-public:
-    CFaLockScope() { PFaLock()->Enter(); }
-    ~CFaLockScope() { PFaLock()->Leave(); }
-    CFaLockScope(const CFaLockScope &) = delete;
-    CFaLockScope &operator=(const CFaLockScope &) = delete;
-};
-
 // No request record outlives the call yet: the slot is left empty.
 void ClearSlot(CFaOp **ppop)
 {
@@ -185,7 +175,7 @@ int32_t CFaMgr::Stat(CFaOp **ppop, bool fWait, const char *pszPath, SFaStat *pst
         return Complete(popt, FASTK_BadArgument);
     int32_t status = FASTK_Ok;
     if (const char *pszBelow = CArchiveMgr::PszBelowRoot(kiArchiveRoot, pszPath)) {
-        CFaLockScope lock;
+        CStaticLockScope lock(PFaLock());
         const SFaFileInArchive *pfia = PFaFindArchiveFile(pszBelow);
         if (!pfia) {
             status = FASTK_NotFound;

@@ -149,22 +149,9 @@ int32_t TickAfter(int32_t tickNow, float dt)
         std::clamp<int64_t>(tick, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Holds the queue's lock for one scope.
-class CLockScope
-{
-public:
-    explicit CLockScope(CStaticLock *plock) : m_plock(plock) { m_plock->Enter(); }
-    ~CLockScope() { m_plock->Leave(); }
-    CLockScope(const CLockScope &) = delete;
-    CLockScope &operator=(const CLockScope &) = delete;
-
-private:
-    CStaticLock *m_plock;
-};
-
 template <class T> T ReadLocked(CStaticLock *plock, const T &field)
 {
-    CLockScope lock(plock);
+    CStaticLockScope lock(plock);
     return field;
 }
 
@@ -189,7 +176,7 @@ void CInputEventQueue::Init()
     float x;
     float y;
     {
-        CLockScope lock(&m_lock);
+        CStaticLockScope lock(&m_lock);
         x = float(m_dxScreen) * 0.5f;
         y = float(m_dyScreen) * 0.5f;
     }
@@ -243,7 +230,7 @@ void CInputEventQueue::QueueButtonEvent(int iButton)
 
 void CInputEventQueue::SetPointer(float x, float y, float wheel, uint32_t buttons, bool fReportMove)
 {
-    CLockScope lock(&m_lock);
+    CStaticLockScope lock(&m_lock);
     x = std::clamp(x, 0.0f, float(m_dxScreen));
     y = std::clamp(y, 0.0f, float(m_dyScreen));
     const uint32_t grfChanged = (m_grf ^ buttons) & kgrfInputButtons;
@@ -274,7 +261,7 @@ void CInputEventQueue::SetPointer(float x, float y, float wheel, uint32_t button
 void CInputEventQueue::PushKeyEvent(int32_t key, bool fDown, bool fAllowRepeat, bool fCapsLock, bool fNumLock,
                                     uint32_t grfModifiers, uint16_t ch)
 {
-    CLockScope lock(&m_lock);
+    CStaticLockScope lock(&m_lock);
     if (key >= kKeyFirstLetter && key <= kKeyLastLetter && fCapsLock)
         grfModifiers ^= kgrfInputShift;
     m_grf = (m_grf & ~kgrfInputModifiers) | (grfModifiers & kgrfInputModifiers);
@@ -305,7 +292,7 @@ void CInputEventQueue::ResizeScreen(CGraphicsSettings *, const qv::SQvGraphicsCo
 {
     const uint32_t dx = config.Fullscreen ? config.FullscreenWidth : config.WindowWidth;
     const uint32_t dy = config.Fullscreen ? config.FullscreenHeight : config.WindowHeight;
-    CLockScope lock(&m_lock);
+    CStaticLockScope lock(&m_lock);
     if (fForced || dx != m_dxScreen || dy != m_dyScreen) {
         m_dxScreen = dx;
         m_dyScreen = dy;
@@ -360,7 +347,7 @@ void CInputEventQueue::Drain()
     }
     if (g_fKeyboardActive) {
         // Keyboard and mouse drive the main player directly; the sinks see nothing this frame.
-        CLockScope lock(&m_lock);
+        CStaticLockScope lock(&m_lock);
         m_iStart = (m_iStart + m_cPending) % kcInputEvent;
         m_cPending = 0;
         return;
@@ -368,7 +355,7 @@ void CInputEventQueue::Drain()
     for (;;) {
         SInputEvent event;
         {
-            CLockScope lock(&m_lock);
+            CStaticLockScope lock(&m_lock);
             if (m_cPending == 0)
                 break;
             event = m_pevents[m_iStart];
@@ -383,14 +370,14 @@ void CInputEventQueue::Drain()
                 SInputEvent eventChar = event;
                 eventChar.m_inevk = INEVK_Char;
                 eventChar.m_ch = ch;
-                CLockScope lock(&m_lock);
+                CStaticLockScope lock(&m_lock);
                 Queue(eventChar);
             }
         }
     }
     SInputEvent eventFrame;
     {
-        CLockScope lock(&m_lock);
+        CStaticLockScope lock(&m_lock);
         eventFrame = EventNow(INEVK_FrameState, 0);
     }
     FDeliver(eventFrame);
@@ -428,7 +415,7 @@ void CInputEventQueue::ReleaseFocus(CInputSink *psink)
     m_psinkFocus = nullptr;
     SInputEvent event;
     {
-        CLockScope lock(&m_lock);
+        CStaticLockScope lock(&m_lock);
         event = EventNow(INEVK_FocusLost, m_grf);
     }
     psink->HandleEvent(&event);
