@@ -8,15 +8,9 @@
 
 CGraphicsSettings g_graphicssettings;
 
-namespace {
-
-constexpr uint32_t s_frameGenFsr = 1;
-
-} // namespace
-
 bool CGraphicsSettings::FIsFrameGenMode1() const
 {
     qv::IQvApp *papp = qv::GetApp();
     const qv::SQvGraphicsConfig *pconfig = papp ? papp->PGraphicsConfig() : nullptr;
-    return pconfig && pconfig->FrameGen == s_frameGenFsr;
+    return pconfig && pconfig->FrameGen == qv::kFrameGenFsr;
 }

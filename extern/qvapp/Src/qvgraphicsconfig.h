@@ -10,6 +10,10 @@
 // the ones that depend on the machine.
 namespace qv {
 
+// Values of FrameGen.
+constexpr uint32_t kFrameGenFsr = 1;
+constexpr uint32_t kFrameGenDlss = 2;
+
 struct SQvGraphicsConfig
 {
     bool Fullscreen = true;

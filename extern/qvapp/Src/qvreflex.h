@@ -27,9 +27,6 @@ constexpr uint32_t kReflexMarkerInputSample = 6;
 constexpr uint32_t kReflexMarkerTriggerFlash = 7;
 constexpr uint32_t kReflexMarkerPcLatencyPing = 8;
 
-// "FrameGen" value that selects the vendor's frame generation.
-constexpr uint32_t kFrameGenDlss = 2;
-
 class IQvReflex
 {
 public:
