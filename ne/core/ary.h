@@ -61,6 +61,14 @@ template <class T> struct SAryHeader
         return h;
     }
 
+    // Removes the element at i; the later ones move up one place. For elements that move
+    // bytewise (pointers, plain records).
+    void RemoveAt(int i) requires std::is_trivially_copyable_v<T>
+    {
+        std::memmove(m_pv + i, m_pv + i + 1, size_t(m_c - i - 1) * sizeof(T));
+        --m_c;
+    }
+
     // For arrays whose buffer is the default heap's: frees it and empties
     // the array; the category stays.
     void FreeHeapBuffer()

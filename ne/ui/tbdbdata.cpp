@@ -1,7 +1,5 @@
 #include "ne/ui/tbdbdata.h"
 
-#include <cstring>
-
 CPtrArray<STbdbData> g_apTbdbData;
 
 void STbdbData::OnLoad(STbdbData *ptbdb)
@@ -15,9 +13,7 @@ void STbdbData::OnUnload(STbdbData *ptbdb)
     for (int i = 0; i < g_apTbdbData.C(); ++i) {
         if (g_apTbdbData[i] != ptbdb)
             continue;
-        std::memmove(&g_apTbdbData[i], &g_apTbdbData[i + 1],
-                     size_t(g_apTbdbData.C() - i - 1) * sizeof(STbdbData *));
-        --g_apTbdbData.m_c;
+        g_apTbdbData.RemoveAt(i);
         return;
     }
 }

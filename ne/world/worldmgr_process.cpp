@@ -5,8 +5,6 @@
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
 
-#include <cstring>
-
 bool CWorldManager::FOutranksQueuedProcesses(int32_t priority) const
 {
     int32_t priorityMax = -1; // an empty queue is outranked by every priority >= 0
@@ -55,8 +53,7 @@ void CWorldManager::UpdateProcessQueue()
             return;
 
         // Finished: take it off the front before its callback, which may queue others.
-        std::memmove(&m_apwproc[0], &m_apwproc[1], sizeof(CWorldProcess *) * size_t(m_apwproc.C() - 1));
-        --m_apwproc.m_c;
+        m_apwproc.RemoveAt(0);
         if (pwproc->m_pfnCallback)
             pwproc->m_pfnCallback(pwproc->m_pbasicLink, pwproc->m_arg);
 
