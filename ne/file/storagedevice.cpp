@@ -5,7 +5,6 @@
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
-#include "ne/core/utf.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/fapath.h"
 
@@ -21,7 +20,6 @@ namespace {
 constexpr const char *kpszChannelStorage = "QvStorage";
 constexpr int kSysInfoStorageName = 19;
 constexpr int kSysInfoStorageKind = 20;
-constexpr int kcwchDevicePath = 260;
 constexpr int kcchSysPath = 4096;
 
 // The first line of a small text file, trailing blanks removed; empty when unreadable.
@@ -38,17 +36,6 @@ std::string FirstLine(const std::string &path)
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
         line.pop_back();
     return line;
-}
-
-// The path with the user's name masked, as 8-bit text.
-std::string MaskedPath(const char *pszPath)
-{
-    char16_t awch[kcwchDevicePath + 1] = {};
-    const uint64_t cwch = Utf16FromUtf8(kcchUtfNulTerminated, pszPath, kcwchDevicePath, awch);
-    const std::u16string masked = qv::ReplaceUserNameInPath(std::u16string(awch, cwch));
-    char sz[kcwchDevicePath * 3 + 1] = {};
-    const uint64_t cb = Utf8FromUtf16(masked.size(), masked.c_str(), sizeof(sz) - 1, sz);
-    return std::string(sz, cb);
 }
 
 } // namespace
@@ -99,7 +86,7 @@ void LogStorageDevice()
     const bool fDetermined = FQueryStorageDevice(szHost, &fSsd, &fNvme, szName, sizeof(szName));
     if (fDetermined) {
         qv::LogChannel(kpszChannelStorage, "Detected device at '%s', name '%s', SSD: %s, NVMe: %s",
-                       MaskedPath(szHost).c_str(), szName, fSsd ? "Yes" : "No", fNvme ? "Yes" : "No");
+                       qv::MaskedPath(szHost).c_str(), szName, fSsd ? "Yes" : "No", fNvme ? "Yes" : "No");
         if (qv::IQvSystemInformation *psysinfo =
                 qv::FServicesCreated() ? qv::GetSystemInformation() : nullptr) {
             psysinfo->SetString(kSysInfoStorageName, szName);
@@ -108,7 +95,7 @@ void LogStorageDevice()
         }
     } else {
         qv::LogChannel(kpszChannelStorage, "Could not determine device type at '%s'",
-                       MaskedPath(szHost).c_str());
+                       qv::MaskedPath(szHost).c_str());
     }
 
     qv::IQvD3D *pd3d = qv::FServicesCreated() ? qv::GetD3D() : nullptr;

@@ -31,12 +31,6 @@ std::string Utf8(const char16_t *pwsz)
     return WideToMultiByte(pwsz, int(std::char_traits<char16_t>::length(pwsz)), kcpUtf8);
 }
 
-// The path as the log may show it: without the user's name.
-std::string MaskedPath(const std::string &path)
-{
-    return Utf8(ReplaceUserNameInPath(MultiByteToWide(path.data(), int(path.size()))).c_str());
-}
-
 std::string DumpPath(const SQvSystemTime &time)
 {
     IQvApp *papp = GetApp();

@@ -113,4 +113,10 @@ std::u16string ReplaceUserNameInPath(const std::u16string &path)
     return ReplaceUserNameInPath(path, MultiByteToWide(name.data(), int(name.size())));
 }
 
+std::string MaskedPath(const std::string &path)
+{
+    const std::u16string masked = ReplaceUserNameInPath(MultiByteToWide(path.data(), int(path.size())));
+    return WideToMultiByte(masked.data(), int(masked.size()), kcpUtf8);
+}
+
 } // namespace qv

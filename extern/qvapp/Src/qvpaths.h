@@ -33,6 +33,8 @@ std::string CurrentUserName();
 // by "<username>"; unchanged when the name is empty.
 std::u16string ReplaceUserNameInPath(const std::u16string &path, const std::u16string &userName);
 std::u16string ReplaceUserNameInPath(const std::u16string &path);
+// The same for a UTF-8 path, as log lines show paths.
+std::string MaskedPath(const std::string &path);
 
 // Creates the folder and its parents; true when it exists afterwards.
 bool FEnsureFolder(const std::string &path);
