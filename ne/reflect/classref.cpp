@@ -6,9 +6,12 @@
 
 namespace {
 
+constexpr int32_t kcidSpawnableData = 711;
+
 PfnClassCreate PfnCreateLinked(const SLoadable *pdef)
 {
-    if (!pdef || pdef->m_cid < 0 || pdef->m_cid >= kcClassRecord)
+    // Only a definition (a class of the SSpawnableData tree) names an object.
+    if (!pdef || pdef->m_cid < kcidSpawnableData || pdef->m_cid > kcidLoadableLast)
         return nullptr;
     const SClassRecord *pclassrecLinked = g_aclassrec[pdef->m_cid].m_pclassrecLinked;
     return pclassrecLinked ? pclassrecLinked->m_pfnCreate : nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CSpliceEnv;
+struct SClassRecord;
 
 constexpr uint32_t kLiveTagBasic = 0xBEDFAD96; // from construction until the destructor
 
@@ -17,14 +18,35 @@ public:
     CBasic() = default;
     CBasic(const CBasic &) = delete;
     CBasic &operator=(const CBasic &) = delete;
+
+    // The head of every engine class's virtual table, in this order.
+    virtual void Trigger() {}
+    virtual void Untrigger() {}
     // Clears the live tag and every weak reference to the object.
     virtual ~CBasic();
+    // The record and id of the object's own class (a constant per class).
+    virtual const SClassRecord *PDescriptor() const;
+    virtual int32_t ClassId() const { return 0; }
+    // True: references register in the back-pointer set and the owner
+    // destroys the object; false: references count and the last frees it.
+    virtual bool FWeakRefs() const { return false; }
 
     int32_t refcount = 0;
     uint32_t liveTag = kLiveTagBasic;
     CPtrSet referrers;
     CSpliceEnv *spliceEnv = nullptr; // counted head of the environment chain, or null
 };
+
+// The destroy function of every engine class with a factory: the object's
+// deleting destructor. Null does nothing.
+void DeleteVirtualObject(void *pv);
+
+// Takes a reference to pbasic (may be null) into the holder word *ppbasic,
+// which must be empty: weakly held objects register the word, others count.
+void TakeObjectRef(CBasic **ppbasic, CBasic *pbasic);
+// Drops the reference in *ppbasic and empties it: the word leaves the
+// back-pointer set, or the count falls and its last release deletes.
+void DropObjectRef(CBasic **ppbasic);
 
 // Points the tracked reference *ppbasic at pbasic: the slot is registered in the target's
 // back-pointer set, so the target's death nulls it. Null just unregisters the old target.

@@ -1,5 +1,13 @@
 #include "ne/ui/tbdbdata.h"
 
+#include "ne/reflect/classfactory.h"
+
+namespace {
+
+constexpr int32_t kcidTbdbData = 702;
+
+} // namespace
+
 CPtrArray<STbdbData> g_apTbdbData;
 
 void STbdbData::OnLoad(STbdbData *ptbdb)
@@ -55,4 +63,16 @@ const STextEntry *PFindTextEntry(uint64_t id)
             return pentry;
     }
     return nullptr;
+}
+
+extern const uint32_t g_cbSTbdbData = sizeof(STbdbData);
+
+void *PvCreateSTbdbData(void *)
+{
+    return PvCreateData<STbdbData>(kcidTbdbData);
+}
+
+void DestroySTbdbData(void *pv)
+{
+    DestroyData<STbdbData>(pv);
 }

@@ -1,0 +1,90 @@
+#include "ne/object/lodata.h"
+
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+
+namespace {
+
+constexpr int32_t kcidLoData = 712;
+constexpr int32_t kcidLoDataLast = 1160;
+
+SDefinitionList s_adeflist[kcidLoDataLast - kcidLoData + 1];
+
+} // namespace
+
+extern const uint32_t g_cbSLoData = sizeof(SLoData);
+
+void *PvCreateSLoData(void *)
+{
+    return PvCreateData<SLoData>(kcidLoData);
+}
+
+void DestroySLoData(void *pv)
+{
+    DestroyData<SLoData>(pv);
+}
+
+void SLoData::AddRef(SLoadable *pload)
+{
+    if (pload)
+        ++pload->m_cRef;
+}
+
+void SLoData::Release(SLoadable *pload)
+{
+    if (!pload || --pload->m_cRef != 0 || pload->m_ppackOwner)
+        return;
+    const SClassRecord *pclassrec = PClassRecordFromClassId(pload->m_cid);
+    if (pclassrec && pclassrec->m_pfnDestroy)
+        pclassrec->m_pfnDestroy(pload);
+}
+
+void SLoData::UnlinkDefinition(SLoadable *pload)
+{
+    SDefinitionNode::Unlink(static_cast<SLoData *>(pload));
+}
+
+void SLoData::ResetDefinitionSlot(SLoadable *pload)
+{
+    SLoData *pdata = static_cast<SLoData *>(pload);
+    pdata->m_pvSlot = nullptr;
+    pdata->m_iSlot = -1;
+}
+
+SDefinitionList *PDefinitionListOfType(int32_t cid)
+{
+    if (cid < kcidLoData || cid > kcidLoDataLast)
+        return nullptr;
+    return &s_adeflist[cid - kcidLoData];
+}
+
+void SDefinitionNode::LinkIntoTypeList(SLoData *pdata)
+{
+    SDefinitionList *plist = PDefinitionListOfType(pdata->m_cid);
+    if (!plist)
+        return;
+    pdata->m_pdataNext = nullptr;
+    pdata->m_pdataPrev = plist->m_pdataLast;
+    if (plist->m_pdataLast)
+        plist->m_pdataLast->m_pdataNext = pdata;
+    else
+        plist->m_pdataFirst = pdata;
+    plist->m_pdataLast = pdata;
+}
+
+void SDefinitionNode::Unlink(SLoData *pdata)
+{
+    SDefinitionList *plist = PDefinitionListOfType(pdata->m_cid);
+    if (!plist || (!pdata->m_pdataPrev && plist->m_pdataFirst != pdata))
+        return;
+    if (pdata->m_pdataPrev)
+        pdata->m_pdataPrev->m_pdataNext = pdata->m_pdataNext;
+    else
+        plist->m_pdataFirst = pdata->m_pdataNext;
+    if (pdata->m_pdataNext)
+        pdata->m_pdataNext->m_pdataPrev = pdata->m_pdataPrev;
+    else
+        plist->m_pdataLast = pdata->m_pdataPrev;
+    pdata->m_pdataNext = nullptr;
+    pdata->m_pdataPrev = nullptr;
+}

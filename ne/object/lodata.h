@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ne/reflect/loadable.h"
+
+#include <cstdint>
+
+// The definition of an engine object (data class 712 and its descendants).
+// So far its header: the name, the links of the world's definition list of
+// its class and the slot pair that Deactivate resets. Main thread.
+struct SLoData : SLoadable
+{
+    uint64_t m_nameid = ~0ull;      // HashName of the object's name; -1 unnamed
+    SLoData *m_pdataNext = nullptr; // the world's definition list of this class id
+    SLoData *m_pdataPrev = nullptr;
+    void *m_pvSlot = nullptr; // reset by Deactivate
+    int16_t m_iSlot = -1;     // reset by Deactivate
+
+    // Count + 1. Null is ignored.
+    static void AddRef(SLoadable *pload);
+    // Count - 1; at 0 an instance that no pack owns is freed through its
+    // class's destroy function. Null is ignored.
+    static void Release(SLoadable *pload);
+
+    // The default Unlink and Deactivate hooks of the definitions.
+    static void UnlinkDefinition(SLoadable *pload);
+    static void ResetDefinitionSlot(SLoadable *pload);
+};
+
+// The world's list of loaded definitions of one class id.
+struct SDefinitionList
+{
+    SLoData *m_pdataFirst = nullptr;
+    SLoData *m_pdataLast = nullptr;
+};
+
+// The list of a definition class id (712..1160); null for any other id.
+SDefinitionList *PDefinitionListOfType(int32_t cid);
+
+struct SDefinitionNode
+{
+    // Appends the definition at the tail of its class's list.
+    static void LinkIntoTypeList(SLoData *pdata);
+    // Takes it out of that list and clears both links; a definition in no
+    // list is left alone.
+    static void Unlink(SLoData *pdata);
+};

@@ -1,0 +1,34 @@
+// The data classes whose owners are not built yet, generated from the class
+// rows as empty records of their parent with their factory and destroy
+// function. A class's owner replaces its row's STUB with OWNED.
+
+#include "ne/object/lodata.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/loadable.h"
+#include "ne/ui/tbdbdata.h"
+
+#define QM_FACTORY_0(cid, Name)
+#define QM_FACTORY_1(cid, Name)                                                                              \
+    void *PvCreate##Name(void *)                                                                             \
+    {                                                                                                        \
+        return PvCreateData<stub::Name>(cid);                                                                \
+    }                                                                                                        \
+    void Destroy##Name(void *pv)                                                                             \
+    {                                                                                                        \
+        DestroyData<stub::Name>(pv);                                                                         \
+    }
+
+#define QM_STUB_OWNED(cid, Name, Parent, fCreate)
+#define QM_STUB_STUB(cid, Name, Parent, fCreate)                                                             \
+    namespace stub {                                                                                         \
+    struct Name : Parent                                                                                     \
+    {                                                                                                        \
+    };                                                                                                       \
+    }                                                                                                        \
+    extern const uint32_t g_cb##Name = sizeof(stub::Name);                                                   \
+    QM_CLASS_CAT(QM_FACTORY_, fCreate)(cid, Name)
+
+#define CLASS(cid, cidParent, cidLast, Name, Parent, Tag, Home, fCreate, fVtable, fWeak, fA, fB)             \
+    QM_CLASS_CAT(QM_STUB_, Home)(cid, Name, Parent, fCreate)
+#include "ne/reflect/data/classes_data.inc"
+#undef CLASS

@@ -1,0 +1,18 @@
+#include "ne/reflect/classfactory.h"
+
+#include "ne/core/arena.h"
+#include "ne/core/heap.h"
+
+namespace {
+
+constexpr uint64_t kcbAlignInstance = 16;
+
+} // namespace
+
+void *PvAllocClassInstance(void *pvArena, uint32_t cb)
+{
+    if (pvArena)
+        return static_cast<CArena *>(pvArena)->PvAlloc(cb, kcbAlignInstance);
+    SAllocDesc desc = {cb, kcbAlignInstance};
+    return PvAllocDesc(&desc);
+}

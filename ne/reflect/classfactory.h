@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+// The generic factories and destroy functions of the three class trees, and
+// the macros that name each class's factory symbols. A class's factory is
+// PvCreate<Name>, its destroy function Destroy<Name>, its instance size
+// g_cb<Name>; the generated classes define them until the class's owner does.
+
+struct CArena;
+
+// Object class i and its definition-data class i + 710 are linked.
+constexpr int32_t kcidDataOffset = 710;
+
+// Instance memory of an engine object: from the arena when one is given,
+// else from the default heap, aligned 16. Null when the allocation fails.
+void *PvAllocClassInstance(void *pvArena, uint32_t cb);
+
+// Engine objects: allocate, construct, return (null on a failed allocation).
+template <class T> void *PvCreateBasic(void *pvArena)
+{
+    void *pv = PvAllocClassInstance(pvArena, sizeof(T));
+    return pv ? new (pv) T : nullptr;
+}
+
+// Data objects: the global new, the constructor chain, then the class id.
+template <class T> void *PvCreateData(int32_t cid)
+{
+    T *p = new T;
+    p->m_cid = cid;
+    return p;
+}
+
+// Data objects own nothing here beyond what their destructor releases.
+template <class T> void DestroyData(void *pv)
+{
+    delete static_cast<T *>(pv);
+}
+
+// Effect objects: the global new and the constructor.
+template <class T> void *PvCreateFx()
+{
+    return new T;
+}
+
+#define QM_CLASS_CAT(a, b) a##b
+#define QM_CLASS_DECLARE_0(Name) extern const uint32_t g_cb##Name;
+#define QM_CLASS_DECLARE_1(Name)                                                                             \
+    extern const uint32_t g_cb##Name;                                                                        \
+    void *PvCreate##Name(void *pvArg);                                                                       \
+    void Destroy##Name(void *pv);
+#define QM_CLASS_DECLARE(Name, fCreate) QM_CLASS_CAT(QM_CLASS_DECLARE_, fCreate)(Name)
+#define QM_CLASS_CREATE_0(Name) nullptr
+#define QM_CLASS_CREATE_1(Name) &PvCreate##Name
+#define QM_CLASS_CREATE(Name, fCreate) QM_CLASS_CAT(QM_CLASS_CREATE_, fCreate)(Name)
+#define QM_CLASS_DESTROY_0(Name) nullptr
+#define QM_CLASS_DESTROY_1(Name) &Destroy##Name
+#define QM_CLASS_DESTROY(Name, fCreate) QM_CLASS_CAT(QM_CLASS_DESTROY_, fCreate)(Name)

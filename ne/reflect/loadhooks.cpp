@@ -1,0 +1,103 @@
+#include "ne/reflect/loadhooks.h"
+
+#include "ne/object/lodata.h"
+#include "ne/reflect/loadable.h"
+#include "ne/ui/tbdbdata.h"
+
+namespace {
+
+enum class Chain
+{
+    None,   // the parent's hook is not run
+    Before, // the parent's hook first
+    After,  // the parent's hook last
+};
+
+void ActivateTbdb(SLoadable *pload)
+{
+    STbdbData::OnLoad(static_cast<STbdbData *>(pload));
+}
+
+void DeactivateTbdb(SLoadable *pload)
+{
+    STbdbData::OnUnload(static_cast<STbdbData *>(pload));
+}
+
+struct SHookBody
+{
+    int32_t cid;
+    int slot;
+    PfnLoadHook pfn;
+};
+
+// The own work of the hooks whose owners are built. A hook whose owner is not
+// built yet keeps its place in the table and its chaining to the parent, so
+// the pack's calls and their order already hold.
+constexpr SHookBody s_ahookbody[] = {
+    {702, kslotActivate, ActivateTbdb},
+    {702, kslotDeactivate, DeactivateTbdb},
+    {712, kslotUnlink, SLoData::UnlinkDefinition},
+    {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
+};
+
+void RunOverride(int32_t cid, int slot, Chain chain, SLoadable *pload)
+{
+    PfnLoadHook pfnParent = PfnHookOfSlot(g_aclassrec[cid].m_pclassrecParent, slot);
+    if (chain == Chain::Before && pfnParent)
+        pfnParent(pload);
+    for (const SHookBody &body : s_ahookbody) {
+        if (body.cid == cid && body.slot == slot)
+            body.pfn(pload);
+    }
+    if (chain == Chain::After && pfnParent)
+        pfnParent(pload);
+}
+
+#define LOAD_HOOK(cid, Name, Slot, ChainKind)                                                                \
+    void Slot##Name(SLoadable *pload)                                                                        \
+    {                                                                                                        \
+        RunOverride(cid, kslot##Slot, Chain::ChainKind, pload);                                              \
+    }
+#include "ne/reflect/data/loadhooks.inc"
+#undef LOAD_HOOK
+
+struct SHookRow
+{
+    int32_t cid;
+    int slot;
+    PfnLoadHook pfn;
+};
+
+constexpr SHookRow s_ahookrow[] = {
+#define LOAD_HOOK(cid, Name, Slot, ChainKind) {cid, kslot##Slot, Slot##Name},
+#include "ne/reflect/data/loadhooks.inc"
+#undef LOAD_HOOK
+};
+
+} // namespace
+
+PfnLoadHook PfnLoadHookOverride(int32_t cid, int slot)
+{
+    for (const SHookRow &row : s_ahookrow) {
+        if (row.cid == cid && row.slot == slot)
+            return row.pfn;
+    }
+    return nullptr;
+}
+
+PfnLoadHook PfnHookOfSlot(const SClassRecord *pclassrec, int slot)
+{
+    if (!pclassrec)
+        return nullptr;
+    switch (slot) {
+    case kslotPostLoad:
+        return pclassrec->m_pmfnPostLoad;
+    case kslotActivate:
+        return pclassrec->m_pmfnActivate;
+    case kslotUnlink:
+        return pclassrec->m_pmfnUnlink;
+    case kslotDeactivate:
+        return pclassrec->m_pmfnDeactivate;
+    }
+    return nullptr;
+}
