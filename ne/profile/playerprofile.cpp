@@ -2,6 +2,7 @@
 
 #include "ne/core/identity.h"
 #include "ne/profile/language.h"
+#include "ne/reflect/classrec.h"
 
 CGameState g_gamestate;
 
@@ -85,4 +86,22 @@ void CGameState::UpdateSaveLoad()
 {
     // No save request can be queued before the save service and the world loader's start-up
     // load exist, so there is nothing to dispatch or finish.
+}
+
+namespace {
+
+constexpr int32_t kcidGameState = 663;
+
+} // namespace
+
+extern const uint32_t g_cbCGameState = sizeof(CGameState);
+
+const SClassRecord *CGameState::PDescriptor() const
+{
+    return &g_aclassrec[kcidGameState];
+}
+
+int32_t CGameState::ClassId() const
+{
+    return kcidGameState;
 }

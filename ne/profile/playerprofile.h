@@ -32,6 +32,9 @@ class CGameState : public CBasic
 public:
     CGameState() { refcount = 1; }
 
+    const SClassRecord *PDescriptor() const override;
+    int32_t ClassId() const override;
+
     // Stores both languages (-1 = not set) in the options; false when neither
     // changed. An index outside the language table counts as not set.
     bool SetLanguages(int textLanguage, int audioLanguage);

@@ -1,5 +1,6 @@
 #include "ne/core/arena.h"
 #include "ne/object/lodata.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/render/fx.h"
@@ -87,6 +88,8 @@ TEST(ClassIdentity, ReferencePolicyFollowsTheClass)
         EXPECT_EQ(pbasic->FWeakRefs(), c.fWeak) << c.cid;
         g_aclassrec[c.cid].m_pfnDestroy(pbasic);
     }
+    EXPECT_EQ(g_gamestate.ClassId(), 663); // a class built by its owner
+    EXPECT_EQ(g_gamestate.PDescriptor(), &g_aclassrec[663]);
     CBasic basic;
     EXPECT_EQ(basic.ClassId(), 0);
     EXPECT_EQ(basic.PDescriptor(), &g_aclassrec[0]);

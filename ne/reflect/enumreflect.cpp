@@ -1,0 +1,234 @@
+#include "ne/reflect/enumreflect.h"
+
+#include "ne/core/hashname.h"
+#include "ne/core/str.h"
+#include "ne/reflect/enumtable.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char *kpszNil = "Nil";
+constexpr const char *kpszUnknownValue = "<unknown value>";
+constexpr uint64_t kHashNone = ~0ull;
+constexpr int32_t kvalueNil = -1;
+
+const SEnumDesc s_aenumdesc[kcEnumDesc] = {
+#define ENUM_TYPE(type, Tag, Kind, c) {#Tag, QM_ENUM_FLAGS_##Kind},
+#define QM_ENUM_FLAGS_PLAIN false
+#define QM_ENUM_FLAGS_FLAGS true
+#define QM_ENUM_FLAGS_IDS false
+#define QM_ENUM_FLAGS_EMPTY false
+#include "ne/reflect/data/enumtypes.inc"
+#undef ENUM_TYPE
+};
+
+#define ENUM_TEXT_IDS(type, Tag)
+#define ENUM_PARSABLE(type, Tag)
+#define ENUM_HASHED(type, Tag, Cap, cBucket, cEntry)
+#define ENUM_PSZ_FROM(type, Tag, Cap)
+#define ENUM_FROM_NAME(type, Tag, Cap)
+
+constexpr int32_t s_atypeParsable[] = {
+#undef ENUM_PARSABLE
+#define ENUM_PARSABLE(type, Tag) type,
+#include "ne/reflect/data/enumlists.inc"
+#undef ENUM_PARSABLE
+#define ENUM_PARSABLE(type, Tag)
+};
+
+constexpr int32_t s_atypeTextIds[] = {
+#undef ENUM_TEXT_IDS
+#define ENUM_TEXT_IDS(type, Tag) type,
+#include "ne/reflect/data/enumlists.inc"
+#undef ENUM_TEXT_IDS
+#define ENUM_TEXT_IDS(type, Tag)
+};
+
+template <size_t c> bool FTypeIn(const int32_t (&atype)[c], int32_t type)
+{
+    for (int32_t typeListed : atype) {
+        if (typeListed == type)
+            return true;
+    }
+    return false;
+}
+
+// Null, empty and "Nil" in any case stand for no value.
+bool FNilName(const char *pszName)
+{
+    return !pszName || !*pszName || CompareSzNoCase(pszName, kpszNil) == 0;
+}
+
+// The name of a value of a type, flag or plain; null when it has none.
+const char *PszValueName(const SEnumType *ptype, int32_t value)
+{
+    if (ptype->kind == kEnumPlain)
+        return PszPlainValueName(ptype, value);
+    if (ptype->kind != kEnumFlags)
+        return nullptr;
+    const SEnumFlagName *aflag = PEnumFlags(ptype);
+    for (int32_t i = 0; i < ptype->cRow; ++i) {
+        if (aflag[i].value == value)
+            return aflag[i].psz;
+    }
+    return nullptr;
+}
+
+uint64_t HashOfJoined(const char *pszPrefix, const char *pszTag, const char *pszName)
+{
+    std::string str = std::string(pszPrefix) + pszTag + "_" + pszName;
+    return static_cast<uint64_t>(HashName(str.c_str()));
+}
+
+struct SAlias
+{
+    int32_t type;
+    const char *pszFullName;
+    int32_t value;
+};
+
+constexpr SAlias s_aalias[] = {
+#define NAME_ALIAS(type, pszFullName, value) {type, pszFullName, value},
+#include "ne/reflect/data/namealiases.inc"
+#undef NAME_ALIAS
+};
+
+// The value of a bare value name of a plain type, ignoring case.
+bool FPlainValueFromName(int32_t type, const char *pszName, int32_t *pvalue)
+{
+    if (FNilName(pszName)) {
+        *pvalue = kvalueNil;
+        return true;
+    }
+    const SEnumType *ptype = PEnumType(type);
+    for (int32_t value = 0; value < ptype->cValue; ++value) {
+        const char *psz = PszPlainValueName(ptype, value);
+        if (psz && CompareSzNoCase(pszName, psz) == 0) {
+            *pvalue = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const SEnumDesc *PEnumDesc(int32_t type)
+{
+    return type >= 0 && type < kcEnumDesc ? &s_aenumdesc[type] : nullptr;
+}
+
+const char *PszFromEnumValue(int32_t type, int32_t value)
+{
+    const SEnumType *ptype = PEnumType(type);
+    if (!ptype || ptype->kind == kEnumIds || ptype->kind == kEnumEmpty)
+        return nullptr;
+    if (ptype->kind == kEnumPlain && value == kvalueNil)
+        return kpszNil;
+    const char *psz = PszValueName(ptype, value);
+    return psz ? psz : kpszUnknownValue;
+}
+
+const char *PszFromTypeTag(int32_t type)
+{
+    const SEnumType *ptype = PEnumType(type);
+    return ptype ? ptype->pszTag : kpszNil;
+}
+
+bool FTypeIdFromTag(const char *pszName, int32_t *ptype)
+{
+    if (FNilName(pszName)) {
+        *ptype = -1;
+        return true;
+    }
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        if (CompareSzNoCase(pszName, PEnumType(type)->pszTag) == 0) {
+            *ptype = type;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FNameToEnumValue(const char *pszName, int32_t type, int32_t *pvalue)
+{
+    return FTypeIn(s_atypeParsable, type) && FPlainValueFromName(type, pszName, pvalue);
+}
+
+uint32_t BitFromEnumValue(int32_t value)
+{
+    if (value == kvalueNil)
+        return 0;
+    return 1u << (static_cast<uint32_t>(value) % 32);
+}
+
+uint64_t EnumHashFromValue(int32_t type, int32_t value)
+{
+    if (value == kvalueNil || !FTypeIn(s_atypeTextIds, type))
+        return kHashNone;
+    const SEnumType *ptype = PEnumType(type);
+    const char *psz = PszPlainValueName(ptype, value);
+    return psz ? HashOfJoined("e_", ptype->pszTag, psz) : kHashNone;
+}
+
+bool FEnumValueFromHash(int32_t type, uint64_t hash, int32_t *pvalue)
+{
+    if (hash == kHashNone) {
+        *pvalue = kvalueNil;
+        return true;
+    }
+    const SEnumType *ptype = PEnumType(type);
+    if (!ptype)
+        return false;
+    for (int32_t value = 0; value < ptype->cValue; ++value) {
+        if (EnumValueHash(type, value) == hash) {
+            *pvalue = value;
+            return true;
+        }
+    }
+    for (const SAlias &alias : s_aalias) {
+        if (alias.type == type && static_cast<uint64_t>(HashName(alias.pszFullName)) == hash) {
+            *pvalue = alias.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t EnumValueHash(int32_t type, int32_t value)
+{
+    const SEnumType *ptype = PEnumType(type);
+    if (!ptype || value == kvalueNil)
+        return kHashNone;
+    const char *psz = PszPlainValueName(ptype, value);
+    return psz ? HashOfJoined("", ptype->pszTag, psz) : kHashNone;
+}
+
+#undef ENUM_PARSABLE
+#undef ENUM_TEXT_IDS
+#undef ENUM_HASHED
+#undef ENUM_PSZ_FROM
+#undef ENUM_FROM_NAME
+#define ENUM_TEXT_IDS(type, Tag)
+#define ENUM_PARSABLE(type, Tag)
+#define ENUM_HASHED(type, Tag, Cap, cBucket, cEntry)                                                         \
+    bool F##Cap##FromHash(uint64_t hash, int32_t *pvalue)                                                    \
+    {                                                                                                        \
+        return FEnumValueFromHash(type, hash, pvalue);                                                       \
+    }                                                                                                        \
+    uint64_t HashFrom##Cap(int32_t value)                                                                    \
+    {                                                                                                        \
+        return EnumValueHash(type, value);                                                                   \
+    }
+#define ENUM_PSZ_FROM(type, Tag, Cap)                                                                        \
+    const char *PszFrom##Cap(int32_t value)                                                                  \
+    {                                                                                                        \
+        return PszFromEnumValue(type, value);                                                                \
+    }
+#define ENUM_FROM_NAME(type, Tag, Cap)                                                                       \
+    bool F##Cap##FromName(const char *pszName, int32_t *pvalue)                                              \
+    {                                                                                                        \
+        return FPlainValueFromName(type, pszName, pvalue);                                                   \
+    }
+#include "ne/reflect/data/enumlists.inc"

@@ -1,0 +1,206 @@
+#include "ne/core/hashname.h"
+#include "ne/reflect/enumreflect.h"
+#include "ne/reflect/enumtable.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+uint64_t Hash(const char *psz)
+{
+    return static_cast<uint64_t>(HashName(psz));
+}
+
+TEST(EnumTable, TypesReadBackAsTranscribed)
+{
+    int acKind[4] = {};
+    std::set<std::string> settag;
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const std::string &str) {
+        for (unsigned char ch : str)
+            h = (h ^ ch) * 1099511628211ull;
+    };
+    int cFlagsTaggedF = 0, cPlainTaggedF = 0;
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        const SEnumType *ptype = PEnumType(type);
+        ++acKind[ptype->kind];
+        std::string strTag = ptype->pszTag;
+        EXPECT_TRUE(settag.insert(strTag).second) << strTag;
+        EXPECT_GE(strTag.size(), 2u);
+        EXPECT_LE(strTag.size(), 15u);
+        EXPECT_EQ(PEnumDesc(type)->fFlags, ptype->kind == kEnumFlags);
+        if (strTag[0] == 'F')
+            ++(ptype->kind == kEnumFlags ? cFlagsTaggedF : cPlainTaggedF);
+        mix(strTag + ":" + std::to_string(ptype->kind) + ":" + std::to_string(ptype->cValue) + ";");
+        if (ptype->kind == kEnumPlain) {
+            EXPECT_GE(ptype->cValue, 1) << strTag;
+            EXPECT_LE(ptype->cValue, 481) << strTag;
+            for (int32_t value = 0; value < ptype->cValue; ++value) {
+                if (const char *psz = PszPlainValueName(ptype, value))
+                    mix(std::string(psz) + ",");
+            }
+        } else if (ptype->kind == kEnumFlags) {
+            EXPECT_GE(ptype->cValue, 2) << strTag;
+            EXPECT_LE(ptype->cValue, 39) << strTag;
+            const SEnumFlagName *aflag = PEnumFlags(ptype);
+            for (int32_t i = 0; i < ptype->cRow; ++i)
+                mix(std::string(aflag[i].psz ? aflag[i].psz : "?") + "=" + std::to_string(aflag[i].value) +
+                    ",");
+        }
+    }
+    EXPECT_EQ(acKind[kEnumPlain], 529);
+    EXPECT_EQ(acKind[kEnumFlags], 145);
+    EXPECT_EQ(acKind[kEnumIds], 35);
+    EXPECT_EQ(acKind[kEnumEmpty], 2);
+    EXPECT_EQ(cFlagsTaggedF, 145);
+    EXPECT_EQ(cPlainTaggedF, 23);
+    EXPECT_EQ(PEnumType(108)->cValue, 26);  // SMTK
+    EXPECT_EQ(PEnumType(573)->cValue, 481); // SGWSKINK, the largest
+    EXPECT_EQ(PEnumType(154)->cValue, 262); // SIGNAL
+    EXPECT_EQ(h, 85818957102818591ull);     // frozen at transcription
+}
+
+TEST(EnumTable, FlagValuesHaveOneNameEach)
+{
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        const SEnumType *ptype = PEnumType(type);
+        if (ptype->kind != kEnumFlags)
+            continue;
+        std::set<int32_t> setvalue;
+        std::set<std::string> setname;
+        const SEnumFlagName *aflag = PEnumFlags(ptype);
+        for (int32_t i = 0; i < ptype->cRow; ++i) {
+            EXPECT_TRUE(setvalue.insert(aflag[i].value).second) << ptype->pszTag;
+            if (aflag[i].psz) {
+                EXPECT_TRUE(setname.insert(aflag[i].psz).second) << ptype->pszTag;
+            }
+        }
+    }
+}
+
+struct SNameCase
+{
+    int32_t type;
+    int32_t value;
+    const char *pszName; // null: no name at all
+};
+
+TEST(EnumReflect, ValuesNameThemselves)
+{
+    constexpr SNameCase s_acase[] = {
+        {9, 0, "Use"},
+        {9, -1, "Nil"},
+        {19, 5, nullptr},
+        {711, 0, nullptr},
+        {-1, 0, nullptr},
+        {8, 3, "Default"},
+        {8, 5, "<unknown value>"},
+        {8, 0, "None"},
+        {8, 31, "Standard"},
+        {8, 6, "<unknown value>"},
+        {11, 0, "<unknown value>"},
+        {117, -1, "All"},
+        {8, -1, "<unknown value>"},
+        {27, 0x40000000, "Croatian"},
+        {27, static_cast<int32_t>(0x80000000), "<unknown value>"},
+        {154, 237, "Trigger"},
+        {154, 241, "Untrigger"},
+        {155, 4, "OnApplyProps"},
+        {155, 10, "OnTrigger"},
+        {2, 1, "True"},
+        {2, 2, "<unknown value>"},
+        {9, 184, "<unknown value>"},
+        {92, 0, nullptr},
+    };
+    for (const SNameCase &c : s_acase) {
+        const char *psz = PszFromEnumValue(c.type, c.value);
+        if (!c.pszName) {
+            EXPECT_EQ(psz, nullptr) << c.type << " " << c.value;
+        } else {
+            EXPECT_STREQ(psz, c.pszName) << c.type << " " << c.value;
+        }
+    }
+    EXPECT_STREQ(PszFromTypeTag(9), "BTNK");
+    EXPECT_STREQ(PszFromTypeTag(-1), "Nil");
+    EXPECT_STREQ(PszFromTypeTag(711), "Nil");
+    EXPECT_STREQ(PszFromBtnk(0), "Use");
+    EXPECT_STREQ(PszFromFmatchreq(0), PszFromEnumValue(456, 0));
+}
+
+TEST(EnumReflect, NamesParseOnlyForParsableTypes)
+{
+    int32_t value = 77;
+    EXPECT_TRUE(FNameToEnumValue("use", 9, &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(FNameToEnumValue("NIL", 9, &value));
+    EXPECT_EQ(value, -1);
+    value = 77;
+    EXPECT_TRUE(FNameToEnumValue("", 9, &value));
+    EXPECT_EQ(value, -1);
+    value = 77;
+    EXPECT_TRUE(FNameToEnumValue(nullptr, 9, &value));
+    EXPECT_EQ(value, -1);
+    value = 77;
+    EXPECT_FALSE(FNameToEnumValue("BTNK_Use", 9, &value));
+    EXPECT_FALSE(FNameToEnumValue("Use", 8, &value));
+    EXPECT_FALSE(FNameToEnumValue("Use", -1, &value));
+    EXPECT_FALSE(FNameToEnumValue("Use", 711, &value));
+    EXPECT_FALSE(FNameToEnumValue("Bogus", 9, &value));
+    EXPECT_EQ(value, 77);
+
+    int32_t type = 77;
+    EXPECT_TRUE(FTypeIdFromTag("btnk", &type));
+    EXPECT_EQ(type, 9);
+    EXPECT_TRUE(FTypeIdFromTag("nil", &type));
+    EXPECT_EQ(type, -1);
+    type = 77;
+    EXPECT_FALSE(FTypeIdFromTag("BTNK_Use", &type));
+    EXPECT_EQ(type, 77);
+    for (int32_t t = 0; t < kcEnumType; ++t) {
+        EXPECT_TRUE(FTypeIdFromTag(PszFromTypeTag(t), &type));
+        EXPECT_EQ(type, t);
+    }
+    EXPECT_TRUE(FCikFromName("arrowfire", &value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST(EnumReflect, HashesConvertBothWays)
+{
+    int32_t value = 77;
+    EXPECT_TRUE(FBtnmapkFromHash(Hash("BTNMAPK_MouseAndKeyboard"), &value));
+    EXPECT_EQ(value, 4);
+    value = 77;
+    EXPECT_TRUE(FBtnmapkFromHash(Hash("BTNMAPK_GamepadMax"), &value));
+    EXPECT_EQ(value, 4);
+    EXPECT_TRUE(FBtnmapkFromHash(Hash("btnmapk_gamepadmin"), &value));
+    EXPECT_EQ(value, 0);
+    value = 77;
+    EXPECT_FALSE(FBtnmapkFromHash(Hash("BTNMAPK_Bogus"), &value));
+    EXPECT_EQ(value, 77);
+    EXPECT_TRUE(FBtnmapkFromHash(~0ull, &value));
+    EXPECT_EQ(value, -1);
+    EXPECT_TRUE(FTarglockkFromHash(Hash("TARGLOCKK_Default"), &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(HashFromBtnmapk(0), Hash("BTNMAPK_Default"));
+    EXPECT_EQ(HashFromBtnmapk(-1), ~0ull);
+    EXPECT_EQ(HashFromBtnmapk(6), ~0ull);
+}
+
+TEST(EnumReflect, BitsAndTextIds)
+{
+    EXPECT_EQ(BitFromEnumValue(-1), 0u);
+    EXPECT_EQ(BitFromEnumValue(0), 1u);
+    EXPECT_EQ(BitFromEnumValue(31), 0x80000000u);
+    EXPECT_EQ(BitFromEnumValue(33), 2u);
+    EXPECT_EQ(EnumHashFromValue(9, 0), Hash("e_BTNK_Use"));
+    EXPECT_EQ(EnumHashFromValue(9, 0), Hash("e_btnk_use"));
+    EXPECT_EQ(EnumHashFromValue(9, -1), ~0ull);
+    EXPECT_EQ(EnumHashFromValue(3, 0), ~0ull); // BUILDK has no text ids
+    EXPECT_EQ(EnumHashFromValue(9, 184), ~0ull);
+    EXPECT_EQ(EnumHashFromValue(-1, 0), ~0ull);
+    EXPECT_EQ(EnumHashFromValue(711, 0), ~0ull);
+}
+
+} // namespace
