@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t kcidLoData = 712;
-constexpr int32_t kcidLoDataLast = 1160;
-
 SDefinitionList s_adeflist[kcidLoDataLast - kcidLoData + 1];
 
 } // namespace

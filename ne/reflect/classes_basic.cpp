@@ -1,7 +1,8 @@
 // The engine object classes whose owners are not built yet, generated from
 // the class rows as empty classes of their parent: each answers its own
 // record, id and reference policy and has its factory and destroy function.
-// A class's owner replaces its row's STUB with OWNED and defines the class.
+// A class's owner replaces its row's STUB with OWNED and defines the class;
+// the stubs below an owned class then need the owner's header here.
 
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -9,14 +10,7 @@
 
 #define QM_IDENTITY_0(cid, fWeak)
 #define QM_IDENTITY_1(cid, fWeak)                                                                            \
-    const SClassRecord *PDescriptor() const override                                                         \
-    {                                                                                                        \
-        return &g_aclassrec[cid];                                                                            \
-    }                                                                                                        \
-    int32_t ClassId() const override                                                                         \
-    {                                                                                                        \
-        return cid;                                                                                          \
-    }                                                                                                        \
+    QM_CLASS_IDENTITY(cid)                                                                                   \
     bool FWeakRefs() const override                                                                          \
     {                                                                                                        \
         return fWeak;                                                                                        \

@@ -8,15 +8,7 @@
 #include "ne/render/fx.h"
 
 #define QM_IDENTITY_0(cid)
-#define QM_IDENTITY_1(cid)                                                                                   \
-    const SClassRecord *PDescriptor() const override                                                         \
-    {                                                                                                        \
-        return &g_aclassrec[cid];                                                                            \
-    }                                                                                                        \
-    int32_t ClassId() const override                                                                         \
-    {                                                                                                        \
-        return cid;                                                                                          \
-    }
+#define QM_IDENTITY_1(cid) QM_CLASS_IDENTITY(cid)
 
 #define QM_FACTORY_0(cid, Name)
 #define QM_FACTORY_1(cid, Name)                                                                              \

@@ -2,6 +2,7 @@
 
 #include "ne/core/arena.h"
 #include "ne/core/heap.h"
+#include "ne/reflect/classrec.h"
 
 namespace {
 
@@ -15,4 +16,10 @@ void *PvAllocClassInstance(void *pvArena, uint32_t cb)
         return static_cast<CArena *>(pvArena)->PvAlloc(cb, kcbAlignInstance);
     SAllocDesc desc = {cb, kcbAlignInstance};
     return PvAllocDesc(&desc);
+}
+
+void *PvCreateClassInstance(int32_t cid, void *pvArg)
+{
+    const SClassRecord *pclassrec = PClassRecordFromClassId(cid);
+    return pclassrec && pclassrec->m_pfnCreate ? pclassrec->m_pfnCreate(pvArg) : nullptr;
 }

@@ -10,14 +10,17 @@
 
 struct CArena;
 
-// Object class i and its definition-data class i + 710 are linked.
-constexpr int32_t kcidDataOffset = 710;
+// Creates an instance of class cid through its factory; null for an id
+// outside the table and for a class without a factory.
+void *PvCreateClassInstance(int32_t cid, void *pvArg);
 
 // Instance memory of an engine object: from the arena when one is given,
 // else from the default heap, aligned 16. Null when the allocation fails.
 void *PvAllocClassInstance(void *pvArena, uint32_t cb);
 
 // Engine objects: allocate, construct, return (null on a failed allocation).
+// An object made in an arena is destroyed by its owner without being freed:
+// arena blocks never go back one by one.
 template <class T> void *PvCreateBasic(void *pvArena)
 {
     void *pv = PvAllocClassInstance(pvArena, sizeof(T));
@@ -43,6 +46,17 @@ template <class T> void *PvCreateFx()
 {
     return new T;
 }
+
+// The identity of a generated class: its own record and id.
+#define QM_CLASS_IDENTITY(cid)                                                                               \
+    const SClassRecord *PDescriptor() const override                                                         \
+    {                                                                                                        \
+        return &g_aclassrec[cid];                                                                            \
+    }                                                                                                        \
+    int32_t ClassId() const override                                                                         \
+    {                                                                                                        \
+        return cid;                                                                                          \
+    }
 
 #define QM_CLASS_CAT(a, b) a##b
 #define QM_CLASS_DECLARE_0(Name) extern const uint32_t g_cb##Name;

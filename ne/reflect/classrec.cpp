@@ -61,9 +61,12 @@ struct SClassTableInit
             rec.m_pclassrecParent = row.cidParent >= 0 ? &g_aclassrec[row.cidParent] : nullptr;
             rec.m_cid = cid;
             rec.m_cidLast = row.cidLast;
-            bool fLinked = (cid >= 1 && cid <= 519) || (cid >= 711 && cid <= 1229);
-            rec.m_pclassrecLinked =
-                fLinked ? &g_aclassrec[cid <= 519 ? cid + kcidDataOffset : cid - kcidDataOffset] : nullptr;
+            if (cid >= kcidSpawnable && cid <= kcidSpawnableLast)
+                rec.m_pclassrecLinked = &g_aclassrec[cid + kcidDataOffset];
+            else if (cid >= kcidSpawnableData && cid <= kcidLoadableLast)
+                rec.m_pclassrecLinked = &g_aclassrec[cid - kcidDataOffset];
+            else
+                rec.m_pclassrecLinked = nullptr;
             rec.m_pfnCreate = row.pfnCreate;
             rec.m_pfnDestroy = row.pfnDestroy;
             bool fData = cid >= kcidLoadable && cid <= kcidLoadableLast;

@@ -45,6 +45,16 @@ constexpr int32_t kcidLoadableLast = 1229;
 constexpr int32_t kcidFx = 1230;
 constexpr int32_t kcidFxLast = 1351;
 
+// The world objects and their definitions: object class i (1..519) and data
+// class i + 710 (711..1229) link to each other; the definitions of the
+// engine objects are the data classes 712..1160.
+constexpr int32_t kcidSpawnable = 1;
+constexpr int32_t kcidSpawnableLast = 519;
+constexpr int32_t kcidDataOffset = 710;
+constexpr int32_t kcidSpawnableData = kcidSpawnable + kcidDataOffset;
+constexpr int32_t kcidLoData = 712;
+constexpr int32_t kcidLoDataLast = 1160;
+
 // One record per class id, filled by one static initialiser before the
 // program's entry point and read-only afterwards; any thread reads it.
 extern SClassRecord g_aclassrec[kcClassRecord];

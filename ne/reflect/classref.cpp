@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kcidSpawnableData = 711;
-
 PfnClassCreate PfnCreateLinked(const SLoadable *pdef)
 {
     // Only a definition (a class of the SSpawnableData tree) names an object.

@@ -75,25 +75,6 @@ const char *PszValueName(const SEnumType *ptype, int32_t value)
     return nullptr;
 }
 
-uint64_t HashOfJoined(const char *pszPrefix, const char *pszTag, const char *pszName)
-{
-    std::string str = std::string(pszPrefix) + pszTag + "_" + pszName;
-    return static_cast<uint64_t>(HashName(str.c_str()));
-}
-
-struct SAlias
-{
-    int32_t type;
-    const char *pszFullName;
-    int32_t value;
-};
-
-constexpr SAlias s_aalias[] = {
-#define NAME_ALIAS(type, pszFullName, value) {type, pszFullName, value},
-#include "ne/reflect/data/namealiases.inc"
-#undef NAME_ALIAS
-};
-
 // The value of a bare value name of a plain type, ignoring case.
 bool FPlainValueFromName(int32_t type, const char *pszName, int32_t *pvalue)
 {
@@ -169,7 +150,7 @@ uint64_t EnumHashFromValue(int32_t type, int32_t value)
         return kHashNone;
     const SEnumType *ptype = PEnumType(type);
     const char *psz = PszPlainValueName(ptype, value);
-    return psz ? HashOfJoined("e_", ptype->pszTag, psz) : kHashNone;
+    return psz ? HashFullName("e_", ptype->pszTag, psz) : kHashNone;
 }
 
 bool FEnumValueFromHash(int32_t type, uint64_t hash, int32_t *pvalue)
@@ -187,7 +168,10 @@ bool FEnumValueFromHash(int32_t type, uint64_t hash, int32_t *pvalue)
             return true;
         }
     }
-    for (const SAlias &alias : s_aalias) {
+    int32_t cAlias = 0;
+    const SNameAlias *aalias = PNameAliases(&cAlias);
+    for (int32_t i = 0; i < cAlias; ++i) {
+        const SNameAlias &alias = aalias[i];
         if (alias.type == type && static_cast<uint64_t>(HashName(alias.pszFullName)) == hash) {
             *pvalue = alias.value;
             return true;
@@ -202,7 +186,7 @@ uint64_t EnumValueHash(int32_t type, int32_t value)
     if (!ptype || value == kvalueNil)
         return kHashNone;
     const char *psz = PszPlainValueName(ptype, value);
-    return psz ? HashOfJoined("", ptype->pszTag, psz) : kHashNone;
+    return psz ? HashFullName("", ptype->pszTag, psz) : kHashNone;
 }
 
 #undef ENUM_PARSABLE

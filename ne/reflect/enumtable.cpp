@@ -1,5 +1,9 @@
 #include "ne/reflect/enumtable.h"
 
+#include "ne/core/hashname.h"
+
+#include <string>
+
 #define QM_UNNAMED nullptr
 
 namespace {
@@ -87,6 +91,12 @@ constexpr STables BuildTables()
 
 constexpr STables s_tables = BuildTables();
 
+constexpr SNameAlias s_aalias[] = {
+#define NAME_ALIAS(type, pszFullName, value) {type, pszFullName, value},
+#include "ne/reflect/data/namealiases.inc"
+#undef NAME_ALIAS
+};
+
 } // namespace
 
 const SEnumType *PEnumType(int32_t type)
@@ -104,4 +114,16 @@ const char *PszPlainValueName(const SEnumType *ptype, int32_t value)
 const SEnumFlagName *PEnumFlags(const SEnumType *ptype)
 {
     return &s_tables.aflag[ptype->iFirst];
+}
+
+const SNameAlias *PNameAliases(int32_t *pcAlias)
+{
+    *pcAlias = static_cast<int32_t>(sizeof(s_aalias) / sizeof(s_aalias[0]));
+    return s_aalias;
+}
+
+uint64_t HashFullName(const char *pszPrefix, const char *pszTag, const char *pszName)
+{
+    std::string str = std::string(pszPrefix) + pszTag + "_" + pszName;
+    return static_cast<uint64_t>(HashName(str.c_str()));
 }

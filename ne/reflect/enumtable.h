@@ -30,9 +30,22 @@ struct SEnumFlagName
     const char *psz; // null when the name is not given
 };
 
+// A further name of an enum value, besides its full name "TAG_Value".
+struct SNameAlias
+{
+    int32_t type;
+    const char *pszFullName;
+    int32_t value;
+};
+
 // Null outside 0..710.
 const SEnumType *PEnumType(int32_t type);
 // The name of a plain value; null for a value outside the type or unnamed.
 const char *PszPlainValueName(const SEnumType *ptype, int32_t value);
 // The known named values of a flag type, cRow of them.
 const SEnumFlagName *PEnumFlags(const SEnumType *ptype);
+// The aliases of every type, *pcAlias of them.
+const SNameAlias *PNameAliases(int32_t *pcAlias);
+// HashName of prefix + tag + "_" + name: a value's full name ("") or its text
+// id ("e_").
+uint64_t HashFullName(const char *pszPrefix, const char *pszTag, const char *pszName);

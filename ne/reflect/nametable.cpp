@@ -15,19 +15,6 @@ constexpr uint64_t kHashNil = ~0ull;
 constexpr uint32_t kAkIdNone = 748895195; // the sound-engine id of "none"
 constexpr int32_t kvalueIdMax = 2147483647;
 
-struct SAlias
-{
-    int32_t type;
-    const char *pszFullName;
-    int32_t value;
-};
-
-constexpr SAlias s_aalias[] = {
-#define NAME_ALIAS(type, pszFullName, value) {type, pszFullName, value},
-#include "ne/reflect/data/namealiases.inc"
-#undef NAME_ALIAS
-};
-
 constexpr const char *s_apszSoundName[] = {
 #define SOUND_NAME(psz) psz,
 #include "ne/reflect/data/soundnames.inc"
@@ -74,19 +61,15 @@ bool FSoundType(int32_t type)
     return false;
 }
 
-int64_t HashFullName(const char *pszPrefix, const char *pszTag, const char *pszName)
-{
-    std::string str = std::string(pszPrefix) + pszTag + "_" + pszName;
-    return HashName(str.c_str());
-}
-
 // The names of every enum value, the range constants, one class-id constant
 // per class and the aliases, sorted by signed hash; a name given twice keeps
 // its first entry.
 std::vector<SNameHashEntry> VecBuildNameTable()
 {
     std::vector<SNameHashEntry> vec;
-    auto add = [&vec](int64_t hash, int32_t value) { vec.push_back({hash, value, 0}); };
+    auto add = [&vec](uint64_t hash, int32_t value) {
+        vec.push_back({static_cast<int64_t>(hash), value, 0});
+    };
     for (int32_t type = 0; type < kcEnumType; ++type) {
         const SEnumType *ptype = PEnumType(type);
         if (ptype->kind == kEnumFlags) {
@@ -107,8 +90,10 @@ std::vector<SNameHashEntry> VecBuildNameTable()
     }
     for (int32_t cid = 0; cid < kcClassRecord; ++cid)
         add(HashFullName("", "CID", PszClassNameFromClassId(cid) + 1), cid);
-    for (const SAlias &alias : s_aalias)
-        add(HashName(alias.pszFullName), alias.value);
+    int32_t cAlias = 0;
+    const SNameAlias *aalias = PNameAliases(&cAlias);
+    for (int32_t i = 0; i < cAlias; ++i)
+        add(static_cast<uint64_t>(HashName(aalias[i].pszFullName)), aalias[i].value);
     std::stable_sort(vec.begin(), vec.end(),
                      [](const SNameHashEntry &a, const SNameHashEntry &b) { return a.hash < b.hash; });
     vec.erase(std::unique(vec.begin(), vec.end(),

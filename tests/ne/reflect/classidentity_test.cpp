@@ -1,6 +1,7 @@
 #include "ne/core/arena.h"
 #include "ne/object/lodata.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/render/fx.h"
@@ -45,6 +46,17 @@ TEST(ClassFactory, EveryFactoryMakesAnInstanceOfItsClass)
         if (g_aclassrec[cid].m_pfnDestroy)
             g_aclassrec[cid].m_pfnDestroy(nullptr); // null does nothing
     }
+}
+
+TEST(ClassFactory, CreatingByIdNeedsAClassWithAFactory)
+{
+    for (int32_t cid : {-1, kcClassRecord, 0, 1, 3, 698, 1332})
+        EXPECT_EQ(PvCreateClassInstance(cid, nullptr), nullptr) << cid;
+    auto *pfx = static_cast<CFx *>(PvCreateClassInstance(1302, nullptr));
+    ASSERT_NE(pfx, nullptr);
+    EXPECT_EQ(pfx->ClassId(), 1302);
+    EXPECT_TRUE(FClassIdIsA(pfx->ClassId(), 1296));
+    DeleteFxObject(pfx);
 }
 
 TEST(ClassFactory, EngineObjectsComeFromTheArenaWhenOneIsGiven)

@@ -15,8 +15,6 @@ constexpr int32_t kcidTbdb = 702;       // defines Activate and Deactivate
 constexpr int32_t kcidHeroData = 725;   // inherits the solid objects' and definitions' hooks
 constexpr int32_t kcidLootTable = 1045; // defines Activate, Deactivate after its parent's
 constexpr int32_t kcidApUiData = 1220;  // four defaults
-constexpr int32_t kcidLoData = 712;
-constexpr int32_t kcidLoDataLast = 1160;
 
 using HookCall = std::pair<int32_t, int>; // class id, hook slot
 
