@@ -2,12 +2,7 @@
 
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
-
-namespace {
-
-SDefinitionList s_adeflist[kcidLoDataLast - kcidLoData + 1];
-
-} // namespace
+#include "ne/world/worldmgr.h"
 
 extern const uint32_t g_cbSLoData = sizeof(SLoData);
 
@@ -48,16 +43,9 @@ void SLoData::ResetDefinitionSlot(SLoadable *pload)
     pdata->m_iSlot = -1;
 }
 
-SDefinitionList *PDefinitionListOfType(int32_t cid)
-{
-    if (cid < kcidLoData || cid > kcidLoDataLast)
-        return nullptr;
-    return &s_adeflist[cid - kcidLoData];
-}
-
 void SDefinitionNode::LinkIntoTypeList(SLoData *pdata)
 {
-    SDefinitionList *plist = PDefinitionListOfType(pdata->m_cid);
+    SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(pdata->m_cid);
     if (!plist)
         return;
     pdata->m_pdataNext = nullptr;
@@ -71,7 +59,7 @@ void SDefinitionNode::LinkIntoTypeList(SLoData *pdata)
 
 void SDefinitionNode::Unlink(SLoData *pdata)
 {
-    SDefinitionList *plist = PDefinitionListOfType(pdata->m_cid);
+    SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(pdata->m_cid);
     if (!plist || (!pdata->m_pdataPrev && plist->m_pdataFirst != pdata))
         return;
     if (pdata->m_pdataPrev)

@@ -26,19 +26,17 @@ struct SLoData : SLoadable
     static void ResetDefinitionSlot(SLoadable *pload);
 };
 
-// The world's list of loaded definitions of one class id.
+// The world's list of loaded definitions of one class id (the world
+// manager holds one per class id).
 struct SDefinitionList
 {
     SLoData *m_pdataFirst = nullptr;
     SLoData *m_pdataLast = nullptr;
 };
 
-// The list of a definition class id (712..1160); null for any other id.
-SDefinitionList *PDefinitionListOfType(int32_t cid);
-
 struct SDefinitionNode
 {
-    // Appends the definition at the tail of its class's list.
+    // Appends the definition at the tail of its class's list in the world.
     static void LinkIntoTypeList(SLoData *pdata);
     // Takes it out of that list and clears both links; a definition in no
     // list is left alone.

@@ -33,3 +33,8 @@ void CWorldManager::StartBootSequence()
 }
 
 CWorldManager g_worldmgr;
+
+SDefinitionList *CWorldManager::PDefinitionListOfType(int32_t cid)
+{
+    return cid >= 0 && cid < kcClassRecord ? &m_adeflist[cid] : nullptr;
+}

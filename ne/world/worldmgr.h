@@ -2,7 +2,9 @@
 
 #include "ne/core/ary.h"
 #include "ne/math/vec.h"
+#include "ne/object/lodata.h"
 #include "ne/phys/xp.h"
+#include "ne/reflect/classrec.h"
 #include "ne/world/worldupdater.h"
 
 #include <cstdint>
@@ -79,6 +81,9 @@ public:
     int EndFrame();
     void FlushDespawnQueue();
 
+    // The loaded definitions of a class id; null outside the class table.
+    SDefinitionList *PDefinitionListOfType(int32_t cid);
+
     CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
     CWorldProcess *m_pwprocCur = nullptr;             // the process given Update last; null between
     SVec4 m_posReload = {0, 0, 0, 0};                 // saved hero position of a reload in place
@@ -89,8 +94,9 @@ public:
     uint8_t m_fRenderHold = 0;
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
-    CView *m_pviewCur = nullptr; // owned
-    CXp m_xp;                    // the physics query world
+    CView *m_pviewCur = nullptr;               // owned
+    CXp m_xp;                                  // the physics query world
+    SDefinitionList m_adeflist[kcClassRecord]; // loaded definitions by class id
 };
 
 extern CWorldManager g_worldmgr;

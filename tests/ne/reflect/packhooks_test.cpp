@@ -3,6 +3,7 @@
 #include "ne/reflect/loadable.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/ui/tbdbdata.h"
+#include "ne/world/worldmgr.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -127,9 +128,9 @@ TEST(PackHooks, PackRunsHooksInOrderSkippingDefaults)
                                                      {kcidApUiData, kslotActivate},
                                                      {kcidLootTable, kslotActivate}}));
     EXPECT_EQ(g_apTbdbData.C(), 1);
-    EXPECT_EQ(PDefinitionListOfType(kcidHeroData)->m_pdataFirst, pdataHero);
-    EXPECT_EQ(PDefinitionListOfType(kcidLootTable)->m_pdataLast, pdataLoot);
-    EXPECT_EQ(PDefinitionListOfType(kcidApUiData), nullptr); // not a definition of a world object
+    EXPECT_EQ(g_worldmgr.PDefinitionListOfType(kcidHeroData)->m_pdataFirst, pdataHero);
+    EXPECT_EQ(g_worldmgr.PDefinitionListOfType(kcidLootTable)->m_pdataLast, pdataLoot);
+    EXPECT_EQ(g_worldmgr.PDefinitionListOfType(kcidApUiData)->m_pdataFirst, nullptr); // not a definition
 
     pdataHero->m_iSlot = 5;
     pdataLoot->m_iSlot = 6;
@@ -141,8 +142,8 @@ TEST(PackHooks, PackRunsHooksInOrderSkippingDefaults)
                                                      {kcidHeroData, kslotDeactivate},
                                                      {kcidTbdb, kslotDeactivate},
                                                      {kcidLootTable, kslotDeactivate}}));
-    EXPECT_EQ(PDefinitionListOfType(kcidHeroData)->m_pdataFirst, nullptr);
-    EXPECT_EQ(PDefinitionListOfType(kcidLootTable)->m_pdataLast, nullptr);
+    EXPECT_EQ(g_worldmgr.PDefinitionListOfType(kcidHeroData)->m_pdataFirst, nullptr);
+    EXPECT_EQ(g_worldmgr.PDefinitionListOfType(kcidLootTable)->m_pdataLast, nullptr);
     EXPECT_EQ(pdataHero->m_iSlot, -1);
     EXPECT_EQ(pdataLoot->m_iSlot, -1);
     EXPECT_EQ(g_apTbdbData.C(), 0);
@@ -160,7 +161,7 @@ TEST(PackHooks, DefinitionListKeepsLoadOrderAndUnlinksFromTheMiddle)
         data.m_cid = kcidHeroData;
         SDefinitionNode::LinkIntoTypeList(&data);
     }
-    SDefinitionList *plist = PDefinitionListOfType(kcidHeroData);
+    SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(kcidHeroData);
     SDefinitionNode::Unlink(&adata[1]);
     EXPECT_EQ(plist->m_pdataFirst, &adata[0]);
     EXPECT_EQ(adata[0].m_pdataNext, &adata[2]);
