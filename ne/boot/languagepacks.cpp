@@ -1,11 +1,11 @@
 #include "ne/boot/languagepacks.h"
 
 #include "ne/core/identity.h"
+#include "ne/core/language.h"
 #include "ne/core/str.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/famgr.h"
 #include "ne/file/packset.h"
-#include "ne/profile/language.h"
 
 namespace {
 

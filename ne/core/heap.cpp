@@ -1,8 +1,8 @@
 #include "ne/core/heap.h"
 
-#include <cstdio>
-#include "ne/file/memprofile.h"
+#include "ne/core/memprofile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mimalloc.h>

@@ -1,7 +1,6 @@
 #include "ne/core/hmac.h"
 
-#include "extern/qvapp/Src/qvlog.h"
-#include "extern/qvapp/Src/qvservices.h"
+#include "ne/core/servicelinks.h"
 
 #include <cstring>
 #include <mbedtls/md.h>
@@ -15,16 +14,13 @@ constexpr char kszLogChannel[] = "Crypto";
 
 bool HmacSha1(int cbKey, const uint8_t *pbKey, int cbData, const uint8_t *pbData, uint8_t abOut[kcbHmacSha1])
 {
-    qv::IQvLog *plog = qv::GetLog();
     if (cbKey < 0 || cbData < 0 || (!pbKey && cbKey > 0) || (!pbData && cbData > 0) || !abOut) {
-        if (plog)
-            plog->Log(kszLogChannel, "HMAC-SHA1: invalid arguments");
+        CoreLog(kszLogChannel, "HMAC-SHA1: invalid arguments");
         return false;
     }
     const mbedtls_md_info_t *pinfo = mbedtls_md_info_from_type(MBEDTLS_MD_SHA1);
     if (!pinfo || mbedtls_md_get_size(pinfo) != kcbHmacSha1) {
-        if (plog)
-            plog->Log(kszLogChannel, "HMAC-SHA1: the digest is not available");
+        CoreLog(kszLogChannel, "HMAC-SHA1: the digest is not available");
         return false;
     }
     // Empty inputs may come as null; the library wants an address.
@@ -33,8 +29,7 @@ bool HmacSha1(int cbKey, const uint8_t *pbKey, int cbData, const uint8_t *pbData
     const int rc = mbedtls_md_hmac(pinfo, pbKey ? pbKey : &s_bNone, size_t(cbKey), pbData ? pbData : &s_bNone,
                                    size_t(cbData), abMac);
     if (rc != 0) {
-        if (plog)
-            plog->Log(kszLogChannel, "HMAC-SHA1 failed (error: -0x%04x)", unsigned(-rc));
+        CoreLog(kszLogChannel, "HMAC-SHA1 failed (error: -0x%04x)", unsigned(-rc));
         return false;
     }
     std::memcpy(abOut, abMac, sizeof(abMac));

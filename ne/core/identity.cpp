@@ -1,8 +1,6 @@
 #include "ne/core/identity.h"
 
-#include "ne/converse/dialoguevoice.h"
-#include "ne/profile/language.h"
-#include "ne/script/basic.h"
+#include "ne/core/language.h"
 
 #include <unistd.h>
 
@@ -18,6 +16,7 @@ constexpr const char *kapszTextLanguage[] = {
 
 constexpr int kLanguageEnglish = 1;
 constexpr uint32_t kgrfVoiceAlways = 1u << kLanguageEnglish;
+constexpr uint32_t kgrfEveryLanguage = ~0u;
 
 // The build id's parts: "ne_" version, platform letter, "_" branch.
 constexpr char kszBuildVersion[] = "0515.2048";
@@ -243,7 +242,9 @@ void CGameTextLanguage::Resolve()
     m_languageText =
         (BitFromLanguage(languageTextReq) & m_grfLanguageText) ? languageTextReq : m_languageDerived;
 
-    const uint32_t grfVoice = m_grfLanguageVoice & g_dialoguevoicetable.LanguageMask();
+    const uint32_t grfVoiced =
+        s_links.pfnVoiceLanguageMask ? s_links.pfnVoiceLanguageMask() : kgrfEveryLanguage;
+    const uint32_t grfVoice = m_grfLanguageVoice & grfVoiced;
     const int languageVoiceReq = s_links.pfnRequestedVoiceLanguage ? s_links.pfnRequestedVoiceLanguage() : -1;
     if (BitFromLanguage(languageVoiceReq) & grfVoice) {
         m_languageVoice = languageVoiceReq;

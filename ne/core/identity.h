@@ -51,7 +51,8 @@ public:
 
 // What the record reads of the areas above the core, each filled by its area
 // before main. A null entry behaves as absent: no platform language, no voice
-// archive, no request from the profile, no volume buttons, no margins.
+// archive, no request from the profile, no volume buttons, no margins, voice
+// lines in every language.
 struct SGameTextLanguageLinks
 {
     int (*pfnPlatformLanguageIndex)();             // the store's game language, -1 for none
@@ -60,6 +61,7 @@ struct SGameTextLanguageLinks
     int (*pfnRequestedVoiceLanguage)();
     void (*pfnBindLocalPlayerButtons)(CBasic *pobj); // volume buttons following the local player
     void (*pfnUpdateScreenMargins)();
+    uint32_t (*pfnVoiceLanguageMask)(); // the languages of the conversations' voice lines
 };
 
 // What the engine knows of the running copy and its user: languages, content

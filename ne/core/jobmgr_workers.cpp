@@ -1,8 +1,8 @@
-#include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/platform_thread.h"
-#include "ne/render/threadpresets.h"
+#include "ne/core/servicelinks.h"
+#include "ne/core/threadpresets.h"
 
 #include <new>
 #include <thread>
@@ -72,12 +72,12 @@ bool CJobManager::StartWorkers(int32_t cJobThreadsOverride)
     const int cHardware = int(std::thread::hardware_concurrency());
     const SJobWorkerCounts counts = JobWorkerCountsFor(cHardware, cJobThreadsOverride);
     // The default count is reported first, then the override that replaces it.
-    qv::LogChannel(kszChannelJobs, "Creating % d worker threads, run on % d cores",
-                   JobWorkerCountsFor(cHardware, -1).cWorkersPerClass, counts.cCores);
+    CoreLog(kszChannelJobs, "Creating % d worker threads, run on % d cores",
+            JobWorkerCountsFor(cHardware, -1).cWorkersPerClass, counts.cCores);
     s_cWorkersPerClass = counts.cWorkersPerClass;
     s_cCores = counts.cCores;
     if (counts.fOverridden)
-        qv::LogChannel(kszChannelJobs, "Overriding number of worker threads to %d", s_cWorkersPerClass);
+        CoreLog(kszChannelJobs, "Overriding number of worker threads to %d", s_cWorkersPerClass);
     if (counts.maskMainAffinity)
         ksd::Platform::SetThreadAffinityById(ksd::Platform::CurrentThreadId(), counts.maskMainAffinity);
 

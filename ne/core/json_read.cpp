@@ -1,6 +1,6 @@
 #include "ne/core/json.h"
+#include "ne/core/stream.h"
 #include "ne/core/utf.h"
-#include "ne/file/stream.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "ne/core/hashmap.h"
 #include "ne/core/json.h"
-#include "ne/object/namedigest.h"
+#include "ne/core/namedigest.h"
 
 #include <cstddef>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "ne/core/bitset.h"
 #include "ne/core/json.h"
+#include "ne/core/stream.h"
 #include "ne/core/utf.h"
-#include "ne/file/stream.h"
 
 #include <cinttypes>
 #include <cmath>

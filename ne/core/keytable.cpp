@@ -1,10 +1,7 @@
 #include "ne/core/keytable.h"
 
-#include "extern/qvapp/Src/qvlog.h"
-#include "extern/qvapp/Src/qvpaths.h"
-#include "extern/qvapp/Src/qvservices.h"
-#include "extern/qvapp/Src/qvsettings.h"
 #include "ne/core/rsakey.h"
+#include "ne/core/servicelinks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,7 +33,7 @@ SKeyTableState s_keytable;
 
 void LogKey(const char *pszFormat, const char *pszArg)
 {
-    qv::LogChannel(kszLogChannel, pszFormat, pszArg);
+    CoreLog(kszLogChannel, pszFormat, pszArg);
 }
 
 // The file name from the settings, or the default. A name that would leave
@@ -44,9 +41,9 @@ void LogKey(const char *pszFormat, const char *pszArg)
 std::string KeyFileName()
 {
     std::string name = kszKeyFileDefault;
-    if (qv::IQvSettings *psettings = qv::GetSettings()) {
+    if (g_settingslinks.pfnFGetRootString) {
         std::string configured;
-        if (psettings->GetString(kszKeyFileSetting, qv::kSectionRoot, &configured))
+        if (g_settingslinks.pfnFGetRootString(kszKeyFileSetting, &configured))
             name = configured;
     }
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
@@ -116,7 +113,7 @@ void XorKeyStream(uint32_t seed, int cb, uint8_t *pb)
 
 std::string KeyFilePath()
 {
-    const std::string root = qv::UserRoot(qv::UserRootk::Data);
+    const std::string root = g_userrootlinks.pfnDataRoot ? g_userrootlinks.pfnDataRoot() : std::string();
     const std::string name = KeyFileName();
     if (root.empty() || name.empty())
         return {};

@@ -158,3 +158,21 @@ int CPtrSet::CEntry() const
         c += pPage->cEntry;
     return c;
 }
+
+constinit STrackedRefLinks g_trackedreflinks = {};
+
+CPtrSet &ReferrersOf(CBasic *pbasic)
+{
+    return *g_trackedreflinks.pfnReferrers(pbasic);
+}
+
+void SetTrackedRef(CBasic **ppbasic, CBasic *pbasic)
+{
+    if (*ppbasic == pbasic)
+        return;
+    if (*ppbasic)
+        ReferrersOf(*ppbasic).Remove(ppbasic);
+    *ppbasic = pbasic;
+    if (pbasic)
+        ReferrersOf(pbasic).Add(ppbasic);
+}

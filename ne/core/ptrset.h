@@ -72,3 +72,27 @@ private:
 
 static_assert(sizeof(CPtrSet::SPage) == 64 && alignof(CPtrSet::SPage) == 64);
 static_assert(sizeof(CPtrSet) == 16);
+
+class CBasic;
+
+// Tracked references: a slot that holds a target is registered, by its
+// address, in the target's back-pointer set, so that the target's death nulls
+// the slot. The engine's objects keep their set in their root, which is
+// defined above the core; the root fills this record before main.
+struct STrackedRefLinks
+{
+    CPtrSet *(*pfnReferrers)(CBasic *pbasic);
+};
+extern STrackedRefLinks g_trackedreflinks;
+
+// The back-pointer set of an engine object, through the record.
+CPtrSet &ReferrersOf(CBasic *pbasic);
+// The back-pointer set of any other target: its member `referrers`.
+template <class T> CPtrSet &ReferrersOf(T *p)
+{
+    return p->referrers;
+}
+
+// Points the tracked reference *ppbasic at pbasic: the slot is registered in the target's
+// back-pointer set, so the target's death nulls it. Null just unregisters the old target.
+void SetTrackedRef(CBasic **ppbasic, CBasic *pbasic);

@@ -29,8 +29,8 @@ public:
         for (int i = 0; i < this->m_c; ++i) {
             ppNew[i] = ppOld[i];
             if (ppNew[i]) {
-                ppNew[i]->referrers.Add(&ppNew[i]);
-                ppNew[i]->referrers.Remove(&ppOld[i]);
+                ReferrersOf(ppNew[i]).Add(&ppNew[i]);
+                ReferrersOf(ppNew[i]).Remove(&ppOld[i]);
             }
         }
         MemFree(ppOld);
@@ -52,7 +52,7 @@ public:
         T **pp = &this->m_pv[this->m_c++];
         *pp = p;
         if (p)
-            p->referrers.Add(pp);
+            ReferrersOf(p).Add(pp);
         return pp;
     }
 
@@ -61,7 +61,7 @@ public:
     {
         for (int i = 0; i < this->m_c; ++i) {
             if (this->m_pv[i])
-                this->m_pv[i]->referrers.Remove(&this->m_pv[i]);
+                ReferrersOf(this->m_pv[i]).Remove(&this->m_pv[i]);
         }
         this->FreeHeapBuffer();
     }

@@ -1,7 +1,6 @@
 #include "ne/core/rsakey.h"
 
-#include "extern/qvapp/Src/qvlog.h"
-#include "extern/qvapp/Src/qvservices.h"
+#include "ne/core/servicelinks.h"
 
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
@@ -41,7 +40,7 @@ struct SRsaHandle
 
 void LogCrypto(const char *pszWhat, int rc)
 {
-    qv::LogChannel(kszLogChannel, "%s (error: -0x%04x)", pszWhat, unsigned(-rc));
+    CoreLog(kszLogChannel, "%s (error: -0x%04x)", pszWhat, unsigned(-rc));
 }
 
 // The library's code of the first failing step, or 0.

@@ -1,7 +1,7 @@
 #include "ne/file/installprogress.h"
 
 #include "ne/core/staticlock.h"
-#include "ne/render/threadpresets.h"
+#include "ne/core/threadpresets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ne/gfx/psocachewriter.h"
 
-#include "ne/render/threadpresets.h"
+#include "ne/core/threadpresets.h"
 
 namespace {
 

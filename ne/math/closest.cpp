@@ -2,7 +2,7 @@
 
 #include "ne/math/bounds.h"
 #include "ne/math/scalar.h"
-#include "ne/nav/spotcandidate.h"
+#include "ne/math/spotcandidate.h"
 
 #include <algorithm>
 #include <cfloat>

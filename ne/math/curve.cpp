@@ -2,8 +2,8 @@
 
 #include "ne/core/ary.h"
 #include "ne/math/bounds.h"
+#include "ne/math/hermite.h"
 #include "ne/math/scalar.h"
-#include "ne/world/hermite.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "ne/core/allocstack.h"
 #include "ne/core/ary.h"
 #include "ne/core/heap.h"
-#include "ne/phys/lcpsolver.h"
+#include "ne/math/lcp.h"
 
 #include <cfloat>
 #include <cmath>

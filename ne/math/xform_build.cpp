@@ -1,6 +1,6 @@
-#include "ne/camera/matrixn.h"
 #include "ne/math/angle.h"
 #include "ne/math/heading.h"
+#include "ne/math/matrixn.h"
 #include "ne/math/quat.h"
 #include "ne/math/scalar.h"
 #include "ne/math/xform.h"

@@ -2,7 +2,7 @@
 
 #include "ne/boot/staticstr.h"
 #include "ne/core/identity.h"
-#include "ne/profile/language.h"
+#include "ne/core/language.h"
 
 namespace {
 

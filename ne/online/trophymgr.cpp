@@ -2,7 +2,7 @@
 
 #include "ne/core/identity.h"
 #include "ne/core/staticlock.h"
-#include "ne/render/threadpresets.h"
+#include "ne/core/threadpresets.h"
 
 namespace {
 

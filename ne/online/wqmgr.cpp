@@ -2,9 +2,9 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/staticlock.h"
+#include "ne/core/threadpresets.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/tbpcimport.h"
-#include "ne/render/threadpresets.h"
 
 #include <cmath>
 

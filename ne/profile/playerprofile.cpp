@@ -1,7 +1,7 @@
 #include "ne/profile/playerprofile.h"
 
 #include "ne/core/identity.h"
-#include "ne/profile/language.h"
+#include "ne/core/language.h"
 #include "ne/reflect/classrec.h"
 
 CGameState g_gamestate;

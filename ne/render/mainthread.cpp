@@ -1,7 +1,7 @@
 #include "ne/render/mainthread.h"
 
 #include "ne/core/platform_thread.h"
-#include "ne/render/threadpresets.h"
+#include "ne/core/threadpresets.h"
 
 #include <atomic>
 

@@ -10,17 +10,6 @@ CBasic::~CBasic()
     referrers.DetachReferrers(this);
 }
 
-void SetTrackedRef(CBasic **ppbasic, CBasic *pbasic)
-{
-    if (*ppbasic == pbasic)
-        return;
-    if (*ppbasic)
-        (*ppbasic)->referrers.Remove(ppbasic);
-    *ppbasic = pbasic;
-    if (pbasic)
-        pbasic->referrers.Add(ppbasic);
-}
-
 const SClassRecord *CBasic::PDescriptor() const
 {
     return &g_aclassrec[kcidBasic];
@@ -53,3 +42,14 @@ void DropObjectRef(CBasic **ppbasic)
     else if (--pbasic->refcount == 0)
         DeleteVirtualObject(pbasic);
 }
+
+namespace {
+
+// The tracked references sit below the object root, so the root tells them where an object
+// keeps its back-pointer set before main; their record is constant-initialised.
+const bool s_fLinkedToTrackedRefs = [] {
+    g_trackedreflinks.pfnReferrers = [](CBasic *pbasic) { return &pbasic->referrers; };
+    return true;
+}();
+
+} // namespace

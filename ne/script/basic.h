@@ -47,7 +47,3 @@ void TakeObjectRef(CBasic **ppbasic, CBasic *pbasic);
 // Drops the reference in *ppbasic and empties it: the word leaves the
 // back-pointer set, or the count falls and its last release deletes.
 void DropObjectRef(CBasic **ppbasic);
-
-// Points the tracked reference *ppbasic at pbasic: the slot is registered in the target's
-// back-pointer set, so the target's death nulls it. Null just unregisters the old target.
-void SetTrackedRef(CBasic **ppbasic, CBasic *pbasic);

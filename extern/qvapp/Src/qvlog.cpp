@@ -5,6 +5,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "ne/core/platform_thread.h"
+#include "ne/core/servicelinks.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -291,8 +292,19 @@ void QvLogImpl::LogOsDescription(const char *pszChannel)
 
 } // namespace
 
+namespace {
+
+// The core's lines go where every channel line goes: to the table's log.
+void LogToTableV(const char *pszChannel, const char *pszFormat, va_list args)
+{
+    LogToV(GetLog(), pszChannel, pszFormat, args);
+}
+
+} // namespace
+
 IQvLog *NewLog()
 {
+    g_corelogsink.pfnLogV = &LogToTableV;
     return new QvLogImpl;
 }
 
@@ -309,7 +321,7 @@ void LogChannel(const char *pszChannel, const char *pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    LogToV(GetLog(), pszChannel, pszFormat, args);
+    LogToTableV(pszChannel, pszFormat, args);
     va_end(args);
 }
 

@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvpaths.h"
 
 #include "extern/qvapp/Src/qvtext.h"
+#include "ne/core/servicelinks.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,12 @@ std::string XdgFolder(const char *pszVariable, const char *pszBelowHome)
     std::string home = HomeFolder();
     return home.empty() ? home : home + "/" + pszBelowHome;
 }
+
+// The core finds its per-user data through this record; it is linked before main.
+const bool s_fLinkedToCore = [] {
+    g_userrootlinks.pfnDataRoot = [] { return UserRoot(UserRootk::Data); };
+    return true;
+}();
 
 } // namespace
 

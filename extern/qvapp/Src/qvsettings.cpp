@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings_text.h"
 #include "extern/standin/registry/registry.h"
+#include "ne/core/servicelinks.h"
 
 #include <cmath>
 #include <cstring>
@@ -444,5 +445,18 @@ IQvSettings *NewSettings()
 {
     return new QvSettingsImpl;
 }
+
+namespace {
+
+// The core reads the root section of the table's settings; it is linked before main.
+const bool s_fLinkedToCore = [] {
+    g_settingslinks.pfnFGetRootString = [](const char *pszKey, std::string *pstrOut) {
+        IQvSettings *psettings = GetSettings();
+        return psettings && psettings->GetString(pszKey, kSectionRoot, pstrOut);
+    };
+    return true;
+}();
+
+} // namespace
 
 } // namespace qv

@@ -39,6 +39,7 @@ protected:
             [] { return s_pfixture->m_languageVoiceReq; },
             [](CBasic *pobj) { s_pfixture->m_vpobjBound.push_back(pobj); },
             [] { ++s_pfixture->m_cMarginUpdate; },
+            [] { return g_dialoguevoicetable.LanguageMask(); },
         };
     }
     void TearDown() override

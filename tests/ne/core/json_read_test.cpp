@@ -1,5 +1,5 @@
 #include "ne/core/json.h"
-#include "ne/file/stream.h"
+#include "ne/core/stream.h"
 #include "tests/ne/core/json_teststream.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ne/file/stream.h"
+#include "ne/core/stream.h"
 
 #include <string>
 

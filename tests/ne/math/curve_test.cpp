@@ -1,6 +1,6 @@
 #include "ne/math/bounds.h"
 #include "ne/math/curve.h"
-#include "ne/world/hermite.h"
+#include "ne/math/hermite.h"
 #include "tests/ne/math/curve_fixture.h"
 #include "tests/ne/math/vec_expect.h"
 

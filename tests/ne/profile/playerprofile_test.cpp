@@ -1,5 +1,5 @@
 #include "ne/core/identity.h"
-#include "ne/profile/language.h"
+#include "ne/core/language.h"
 #include "ne/profile/playerprofile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ne/camera/matrixn.h"
+#include "ne/math/matrixn.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ne/core/handlelist.h"
+#include "ne/coop/handlelist.h"
 
 #include "ne/coop/netobjref.h"
 #include "ne/coop/netsession.h"

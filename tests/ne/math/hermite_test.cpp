@@ -1,5 +1,5 @@
+#include "ne/math/hermite.h"
 #include "ne/math/vec.h"
-#include "ne/world/hermite.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

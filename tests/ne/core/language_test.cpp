@@ -1,5 +1,5 @@
+#include "ne/core/language.h"
 #include "ne/core/str.h"
-#include "ne/profile/language.h"
 
 #include <gtest/gtest.h>
 

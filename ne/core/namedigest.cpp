@@ -1,4 +1,4 @@
-#include "ne/object/namedigest.h"
+#include "ne/core/namedigest.h"
 
 #include "ne/core/str.h"
 

@@ -1,7 +1,7 @@
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/damage/target.h"
-#include "ne/math/targetwire.h"
+#include "ne/damage/targetwire.h"
 #include "ne/object/lo.h"
 
 #include <bit>

@@ -1,5 +1,5 @@
 #include "ne/core/heap.h"
-#include "ne/file/memprofile.h"
+#include "ne/core/memprofile.h"
 
 #include <gtest/gtest.h>
 

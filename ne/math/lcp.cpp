@@ -1,4 +1,4 @@
-#include "ne/phys/lcpsolver.h"
+#include "ne/math/lcp.h"
 
 #include "ne/core/allocstack.h"
 #include "ne/core/ary.h"

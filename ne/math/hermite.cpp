@@ -1,4 +1,4 @@
-#include "ne/world/hermite.h"
+#include "ne/math/hermite.h"
 
 #include "ne/math/vec.h"
 

@@ -1,4 +1,4 @@
-#include "ne/file/stream.h"
+#include "ne/core/stream.h"
 
 #include "ne/core/heap.h"
 

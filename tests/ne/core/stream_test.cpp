@@ -1,4 +1,4 @@
-#include "ne/file/stream.h"
+#include "ne/core/stream.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ne/nav/spotcandidate.h"
+#include "ne/math/spotcandidate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ne/phys/lcpsolver.h"
+#include "ne/math/lcp.h"
 
 #include <cfloat>
 #include <cmath>

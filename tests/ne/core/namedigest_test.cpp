@@ -1,4 +1,4 @@
-#include "ne/object/namedigest.h"
+#include "ne/core/namedigest.h"
 
 #include <gtest/gtest.h>
 

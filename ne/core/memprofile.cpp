@@ -1,4 +1,4 @@
-#include "ne/file/memprofile.h"
+#include "ne/core/memprofile.h"
 
 #include <atomic>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "ne/profile/language.h"
+#include "ne/core/language.h"
 
 #include "ne/core/str.h"
 

@@ -1,4 +1,4 @@
-#include "ne/render/threadpresets.h"
+#include "ne/core/threadpresets.h"
 
 #include "ne/core/platform_fatal.h"
 

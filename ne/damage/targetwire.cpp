@@ -1,4 +1,4 @@
-#include "ne/math/targetwire.h"
+#include "ne/damage/targetwire.h"
 
 #include "ne/coop/netobjref.h"
 #include "ne/damage/target.h"

@@ -1,7 +1,7 @@
+#include "ne/coop/handlelist.h"
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
-#include "ne/core/handlelist.h"
 #include "ne/object/lo.h"
 
 #include <gtest/gtest.h>
