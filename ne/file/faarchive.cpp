@@ -80,16 +80,46 @@ bool FRegisterEntries(CFaArchive *parchive, const uint8_t *pbTable)
     return true;
 }
 
+// Whether cb bytes at ib lie inside a file of cbFile bytes.
+bool FRangeInFile(uint64_t ib, uint64_t cb, uint64_t cbFile)
+{
+    return ib <= cbFile && cb <= cbFile - ib;
+}
+
+// Whether the header's table and every entry's bytes lie inside the file. The
+// header is checked before the table is allocated, so a header that claims
+// more than the file holds costs nothing.
+bool FHeaderFitsFile(const CArchiveToc &toc, uint64_t cbFile)
+{
+    return FRangeInFile(toc.ibTable, toc.cbTable, cbFile) && toc.ibAfterTable <= cbFile;
+}
+
+bool FEntriesFitFile(const CArchiveToc &toc, const uint8_t *pbTable, uint64_t cbFile)
+{
+    const int iManifest = toc.ManifestIndex(pbTable);
+    for (uint32_t iEntry = 0; iEntry < toc.cEntry; ++iEntry) {
+        uint64_t cbRaw = 0;
+        int64_t ib = 0;
+        toc.ParseEntry(pbTable, iEntry, nullptr, &cbRaw, &ib, nullptr);
+        if (int(iEntry) != iManifest && !FRangeInFile(uint64_t(ib), cbRaw, cbFile))
+            return false;
+    }
+    return true;
+}
+
 // Header, table, checks and registration of an opened archive file.
 int32_t MountOpenFile(CFaArchive *parchive)
 {
+    const uint64_t cbFile = uint64_t(parchive->m_stat.cb);
     uint8_t abHeader[kcbArchiveHeader];
-    if (!FReadAt(parchive->m_fd, 0, abHeader, sizeof(abHeader)) || !parchive->m_toc.ParseHeader(abHeader))
+    if (!FReadAt(parchive->m_fd, 0, abHeader, sizeof(abHeader)) || !parchive->m_toc.ParseHeader(abHeader) ||
+        !FHeaderFitsFile(parchive->m_toc, cbFile))
         return FASTK_BadArchive;
     const uint32_t cbTable = parchive->m_toc.cbTable;
     std::unique_ptr<uint8_t[]> pbTable(new uint8_t[cbTable ? cbTable : 1]);
     if (!FReadAt(parchive->m_fd, parchive->m_toc.ibTable, pbTable.get(), cbTable) ||
-        !parchive->m_toc.FTableFits(pbTable.get()))
+        !parchive->m_toc.FTableFits(pbTable.get()) ||
+        !FEntriesFitFile(parchive->m_toc, pbTable.get(), cbFile))
         return FASTK_BadArchive;
     if (parchive->m_toc.FHasPackedBlocks(pbTable.get()))
         return FASTK_Unsupported;
@@ -166,11 +196,15 @@ int32_t CFaMgr::MountArchive(CFaArchive **pparchive, bool fWait, const char *psz
     } else {
         char szHost[kcchFaPath];
         FaPlatformPath(pszPath, szHost, sizeof(szHost));
-        parchive->m_fd = open(szHost, O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a named pipe or a device in the archive folder
+        // cannot stall the open; only a regular file is mounted.
+        parchive->m_fd = open(szHost, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (parchive->m_fd < 0)
             parchive->m_status = FastkOfPathErrno(errno);
         else if (!FFaStatOfFd(parchive->m_fd, &parchive->m_stat))
             parchive->m_status = FASTK_BadFile;
+        else if (!(parchive->m_stat.mode & kgrfFaModeFile))
+            parchive->m_status = FASTK_BadArchive;
         else
             parchive->m_status = MountOpenFile(parchive);
     }

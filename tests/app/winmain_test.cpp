@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,24 +127,74 @@ TEST(WinMain, WithoutDirect3D12TheStartFailsWithItsMessageAndExitCodeOne)
     EXPECT_NE(run.log.find(qv::kszLogClosedLine), std::string::npos);
 }
 
-// An installation whose one archive is damaged.
-void InstallDamagedArchive()
+// The installation's archive folder, made the working directory's.
+std::string InstallArchiveFolder()
 {
     const std::string dir = std::string(getenv("QUILLMARCH_HOME")) + "/Install";
     std::filesystem::create_directories(dir + "/cache_pc/tbarc");
-    std::ofstream(dir + "/cache_pc/tbarc/gapack_world.tbarc", std::ios::binary) << "not an archive";
     g_strWorkingDirectory = CStr(dir.c_str());
+    return dir + "/cache_pc/tbarc";
 }
 
-TEST(WinMain, ADamagedArchiveIsLoggedAndTheGameStillRunsToItsQuit)
+// An installation whose one archive is damaged.
+void InstallDamagedArchive()
 {
-    qmtest::ScopedHome home("archives");
-    const SRun run = RunProgram("-nolauncher", &InstallDamagedArchive);
-    EXPECT_EQ(run.exitCode, 0) << run.log;
-    const size_t ichArchives = run.log.find("[Archives] Not all archives loaded successfully\n");
-    EXPECT_NE(ichArchives, std::string::npos) << run.log;
-    EXPECT_LT(ichArchives, run.log.find("[Startup] Startup phase 2 done")) << run.log;
-    EXPECT_NE(run.log.find("[App] Quit request confirmed by user"), std::string::npos) << run.log;
+    std::ofstream(InstallArchiveFolder() + "/gapack_world.tbarc", std::ios::binary) << "not an archive";
+}
+
+// Bytes of address space the process has mapped.
+rlim_t CbAddressSpace()
+{
+    unsigned long long cPage = 0;
+    std::ifstream("/proc/self/statm") >> cPage;
+    return rlim_t(cPage) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// A 48-byte archive whose header claims a table of almost 4 GiB, mounted with far less address
+// space than that left to the process.
+void InstallHugeTableArchiveUnderAMemoryLimit()
+{
+    std::string header(48, '\0');
+    header.replace(0, 4, "TBAR");
+    header[5] = 3;                             // major version 3
+    header.replace(12, 4, "\xff\xff\xff\xf0"); // table length
+    header[39] = 48;                           // table offset
+    std::ofstream(InstallArchiveFolder() + "/gapack_huge.tbarc", std::ios::binary) << header;
+    constexpr rlim_t kcbHeadroom = rlim_t(1536) << 20; // well above what a run needs, below the claim
+    const rlimit limit{CbAddressSpace() + kcbHeadroom, CbAddressSpace() + kcbHeadroom};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// A named pipe where an archive belongs: nobody ever writes to it.
+void InstallPipeAsArchive()
+{
+    mkfifo((InstallArchiveFolder() + "/gapack_pipe.tbarc").c_str(), 0600);
+}
+
+// An archive that cannot be mounted is logged and the game runs on to its quit: a damaged one,
+// one whose table would not fit in the memory left to the process, and a pipe that would block
+// a reader forever.
+TEST(WinMain, AnArchiveThatCannotBeMountedIsLoggedAndTheGameStillRunsToItsQuit)
+{
+    const struct
+    {
+        const char *pszCase;
+        void (*pfnSetup)();
+    } kaCase[] = {
+        {"damaged", &InstallDamagedArchive},
+        {"hugetable", &InstallHugeTableArchiveUnderAMemoryLimit},
+        {"pipe", &InstallPipeAsArchive},
+    };
+    for (const auto &c : kaCase) {
+        qmtest::ScopedHome home(c.pszCase);
+        const SRun run = RunProgram("-nolauncher", c.pfnSetup);
+        EXPECT_EQ(run.exitCode, 0) << c.pszCase << run.log;
+        const size_t ichArchives = run.log.find("[Archives] Not all archives loaded successfully\n");
+        EXPECT_NE(ichArchives, std::string::npos) << c.pszCase << run.log;
+        EXPECT_LT(ichArchives, run.log.find("[Startup] Startup phase 2 done")) << c.pszCase << run.log;
+        EXPECT_NE(run.log.find("[App] Quit request confirmed by user"), std::string::npos)
+            << c.pszCase << run.log;
+    }
 }
 
 TEST(EngineMain, JobThreadsSwitchTakesTheNextArgumentAsANumber)

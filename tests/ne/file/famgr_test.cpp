@@ -4,7 +4,9 @@
 #include "tests/ne/file/archivebuilder.h"
 #include "tests/ne/file/installdir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +124,14 @@ TEST(FaMgr, MountFailures)
     const std::string dir = qmtest::MakeTempDir("mountfail");
     (void)qmtest::InstallDir();
     qmtest::WriteFile(dir + "/bad.tbarc", std::string(64, 'x'));
+    // A 48-byte file whose header claims a table of almost 4 GiB, or a table past its end.
+    qmtest::WriteFile(dir + "/hugetable.tbarc", qmtest::ArchiveHeader(3, 0xFFFFFFF0u, 0));
+    qmtest::WriteFile(dir + "/tablepastend.tbarc", qmtest::ArchiveHeader(3, 32, 0, 1u << 30));
+    // An entry whose bytes run past the end of the file (its data comes before the manifest's).
+    std::string shortData = ArchiveWith("foo\\a.bin", "12345");
+    shortData.resize(shortData.size() - std::strlen("manifest") - 1);
+    qmtest::WriteFile(dir + "/entrypastend.tbarc", shortData);
+    ASSERT_EQ(mkfifo((dir + "/pipe.tbarc").c_str(), 0600), 0);
     struct SCase
     {
         std::string path;
@@ -130,6 +140,11 @@ TEST(FaMgr, MountFailures)
     const SCase aCase[] = {
         {dir + "/missing.tbarc", FASTK_NotFound},
         {dir + "/bad.tbarc", FASTK_BadArchive},
+        {dir + "/hugetable.tbarc", FASTK_BadArchive},
+        {dir + "/tablepastend.tbarc", FASTK_BadArchive},
+        {dir + "/entrypastend.tbarc", FASTK_BadArchive},
+        {dir + "/pipe.tbarc", FASTK_BadArchive},
+        {dir, FASTK_BadArchive},
         {"\\in_archive\\inner.tbarc", FASTK_Unsupported},
     };
     for (const SCase &c : aCase) {
