@@ -1,14 +1,16 @@
 #include "extern/standin/registry/registry.h"
 
 #include "extern/qvapp/Src/qvpaths.h"
+#include "extern/standin/registry/registry_tree.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,33 +23,44 @@ struct SKeyHandle
 
 namespace {
 
-constexpr char kszFileHeader[] = "halvane-registry 1";
 constexpr char kszStoreBelowConfig[] = "/quillmarch/registry.txt";
 constexpr uint64_t kcbFileMax = 64ull << 20;
 constexpr uint32_t kcbValueMax = 1u << 20;
 constexpr size_t kcchNameMax = 16383;
 constexpr int kcAsideMax = 1000;
+constexpr char kszTempSuffix[] = ".tmp-XXXXXX"; // each save's own temporary file, made unique
+constexpr char kszLockSuffix[] = ".lock";       // held exclusively while a change is saved
 
-struct SValue
+// Which file the tree was last read from or written to, so that a change made by another
+// process is noticed.
+struct SFileId
 {
-    std::string name;
-    uint32_t type;
-    std::string data; // the exact bytes written
+    bool fExists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t cb = 0;
+    timespec tModify = {};
+    timespec tChange = {};
+
+    bool operator==(const SFileId &other) const
+    {
+        return fExists == other.fExists &&
+               (!fExists ||
+                (dev == other.dev && ino == other.ino && cb == other.cb &&
+                 tModify.tv_sec == other.tModify.tv_sec && tModify.tv_nsec == other.tModify.tv_nsec &&
+                 tChange.tv_sec == other.tChange.tv_sec && tChange.tv_nsec == other.tChange.tv_nsec));
+    }
 };
 
-struct SKey
-{
-    std::string path;
-    std::vector<SValue> values;
-};
-
-// The whole tree. Guarded by lock; loaded from the file on first use after start or Unload.
+// The whole tree. Guarded by lock; loaded from the file on first use after start or Unload,
+// and read again whenever the file has changed on disk since.
 struct SStore
 {
     std::mutex lock;
     bool fLoaded = false;
-    bool fWritable = true;            // false when saving would overwrite a file we could not read
-    std::map<std::string, SKey> keys; // by lower-cased path; the root "" always exists
+    bool fWritable = true; // false when saving would overwrite a file we could not read
+    KeyMap keys;           // the root "" always exists
+    SFileId idFile;        // the file as last read or written
 };
 
 SStore &Store()
@@ -58,289 +71,69 @@ SStore &Store()
 
 SKeyHandle s_hkCurrentUser;
 
-std::string Lower(std::string s)
-{
-    for (char &ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    return s;
-}
-
-bool FEqualNoCase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && Lower(a) == Lower(b);
-}
-
-// The key path below root, empty components dropped.
-std::string JoinPath(const std::string &root, const char *pszSub)
-{
-    std::string path = root;
-    std::string part;
-    for (const char *pch = pszSub;; ++pch) {
-        if (*pch == '\\' || *pch == '\0') {
-            if (!part.empty())
-                path += (path.empty() ? "" : "\\") + part;
-            part.clear();
-            if (*pch == '\0')
-                break;
-        } else {
-            part += *pch;
-        }
-    }
-    return path;
-}
-
-SValue *PValue(SKey &key, const char *pszName)
-{
-    for (SValue &value : key.values)
-        if (FEqualNoCase(value.name, pszName))
-            return &value;
-    return nullptr;
-}
-
-// --- file form -------------------------------------------------------------------------
-
-void AppendQuoted(std::string *pOut, const std::string &text)
-{
-    *pOut += '"';
-    for (unsigned char ch : text) {
-        switch (ch) {
-        case '"':
-            *pOut += "\\\"";
-            break;
-        case '\\':
-            *pOut += "\\\\";
-            break;
-        case '\n':
-            *pOut += "\\n";
-            break;
-        case '\r':
-            *pOut += "\\r";
-            break;
-        case '\t':
-            *pOut += "\\t";
-            break;
-        default:
-            if (ch < 0x20 || ch == 0x7f) {
-                char sz[5];
-                std::snprintf(sz, sizeof(sz), "\\x%02x", ch);
-                *pOut += sz;
-            } else {
-                *pOut += char(ch);
-            }
-        }
-    }
-    *pOut += '"';
-}
-
-std::string TextOfStore(const SStore &store)
-{
-    std::string text = std::string(kszFileHeader) + "\n";
-    for (const auto &[lower, key] : store.keys) {
-        if (key.path.empty() && key.values.empty())
-            continue;
-        text += "key ";
-        AppendQuoted(&text, key.path);
-        text += "\n";
-        for (const SValue &value : key.values) {
-            if (value.type == kTypeDword) {
-                uint32_t dw = 0;
-                std::memcpy(&dw, value.data.data(), sizeof(dw));
-                text += "dword ";
-                AppendQuoted(&text, value.name);
-                text += " " + std::to_string(dw) + "\n";
-            } else {
-                text += "sz ";
-                AppendQuoted(&text, value.name);
-                text += " ";
-                AppendQuoted(&text, value.data);
-                text += "\n";
-            }
-        }
-    }
-    return text;
-}
-
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
-// Reads a quoted text at *ppch and moves past it; false on a malformed one.
-bool FReadQuoted(const char **ppch, const char *pchEnd, std::string *pOut)
-{
-    const char *pch = *ppch;
-    if (pch >= pchEnd || *pch != '"')
-        return false;
-    pOut->clear();
-    for (++pch; pch < pchEnd; ++pch) {
-        if (*pch == '"') {
-            *ppch = pch + 1;
-            return true;
-        }
-        if (*pch != '\\') {
-            *pOut += *pch;
-            continue;
-        }
-        if (++pch >= pchEnd)
-            return false;
-        switch (*pch) {
-        case '"':
-        case '\\':
-            *pOut += *pch;
-            break;
-        case 'n':
-            *pOut += '\n';
-            break;
-        case 'r':
-            *pOut += '\r';
-            break;
-        case 't':
-            *pOut += '\t';
-            break;
-        case 'x': {
-            if (pchEnd - pch < 3 || HexDigit(pch[1]) < 0 || HexDigit(pch[2]) < 0)
-                return false;
-            *pOut += char(HexDigit(pch[1]) * 16 + HexDigit(pch[2]));
-            pch += 2;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return false;
-}
-
-bool FReadWord(const char **ppch, const char *pchEnd, const char *pszWord)
-{
-    const size_t cch = std::strlen(pszWord);
-    if (size_t(pchEnd - *ppch) < cch || std::memcmp(*ppch, pszWord, cch) != 0)
-        return false;
-    *ppch += cch;
-    return true;
-}
-
-// Parses one line into the tree; false with a reason on anything unexpected.
-bool FParseLine(const char *pch, const char *pchEnd, std::map<std::string, SKey> *pKeys, SKey **ppKey,
-                const char **ppszWhy)
-{
-    std::string name;
-    if (FReadWord(&pch, pchEnd, "key ")) {
-        std::string path;
-        if (!FReadQuoted(&pch, pchEnd, &path) || pch != pchEnd) {
-            *ppszWhy = "malformed key line";
-            return false;
-        }
-        path = JoinPath("", path.c_str());
-        auto [it, fNew] = pKeys->try_emplace(Lower(path), SKey{path, {}});
-        if (!fNew && !path.empty()) {
-            *ppszWhy = "key listed twice";
-            return false;
-        }
-        *ppKey = &it->second;
-        return true;
-    }
-    SValue value;
-    if (FReadWord(&pch, pchEnd, "dword ")) {
-        value.type = kTypeDword;
-        if (!FReadQuoted(&pch, pchEnd, &value.name) || !FReadWord(&pch, pchEnd, " ")) {
-            *ppszWhy = "malformed dword line";
-            return false;
-        }
-        const std::string digits(pch, pchEnd);
-        char *pchStop = nullptr;
-        errno = 0;
-        const unsigned long long ull = std::strtoull(digits.c_str(), &pchStop, 10);
-        if (digits.empty() || digits[0] < '0' || digits[0] > '9' || *pchStop != '\0' || errno ||
-            ull > UINT32_MAX) {
-            *ppszWhy = "malformed dword value";
-            return false;
-        }
-        const uint32_t dw = uint32_t(ull);
-        value.data.assign(reinterpret_cast<const char *>(&dw), sizeof(dw));
-    } else if (FReadWord(&pch, pchEnd, "sz ")) {
-        value.type = kTypeSz;
-        if (!FReadQuoted(&pch, pchEnd, &value.name) || !FReadWord(&pch, pchEnd, " ") ||
-            !FReadQuoted(&pch, pchEnd, &value.data) || pch != pchEnd) {
-            *ppszWhy = "malformed text line";
-            return false;
-        }
-    } else {
-        *ppszWhy = "unknown line";
-        return false;
-    }
-    if (!*ppKey) {
-        *ppszWhy = "value before any key";
-        return false;
-    }
-    if (PValue(**ppKey, value.name.c_str())) {
-        *ppszWhy = "value listed twice";
-        return false;
-    }
-    (*ppKey)->values.push_back(std::move(value));
-    return true;
-}
-
-// Parses the whole file; on failure *piLine and *ppszWhy tell where.
-bool FParseStore(const std::string &text, std::map<std::string, SKey> *pKeys, int *piLine,
-                 const char **ppszWhy)
-{
-    SKey *pKey = nullptr;
-    size_t ich = 0;
-    for (int iLine = 1; ich < text.size(); ++iLine) {
-        size_t ichEnd = text.find('\n', ich);
-        if (ichEnd == std::string::npos) {
-            *piLine = iLine;
-            *ppszWhy = "last line not terminated";
-            return false;
-        }
-        const char *pch = text.data() + ich;
-        const char *pchEnd = text.data() + ichEnd;
-        const bool fOk = iLine == 1 ? std::string(pch, pchEnd) == kszFileHeader
-                                    : FParseLine(pch, pchEnd, pKeys, &pKey, ppszWhy);
-        if (!fOk) {
-            if (iLine == 1)
-                *ppszWhy = "unknown header";
-            *piLine = iLine;
-            return false;
-        }
-        ich = ichEnd + 1;
-    }
-    if (text.empty()) {
-        *piLine = 1;
-        *ppszWhy = "empty file";
-        return false;
-    }
-    return true;
-}
-
 // --- loading and saving ------------------------------------------------------------------
 
 enum class ReadResultk
 {
     Ok,
     Missing,
-    Failed,
+    Unreachable, // the path cannot be opened as a file: nothing there is touched
+    Damaged,
 };
 
-ReadResultk ReadWholeFile(const std::string &path, std::string *pText)
+SFileId IdOfStat(const struct stat &st)
 {
-    FILE *pfile = std::fopen(path.c_str(), "rb");
-    if (!pfile)
-        return errno == ENOENT ? ReadResultk::Missing : ReadResultk::Failed;
+    SFileId id;
+    id.fExists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.cb = st.st_size;
+    id.tModify = st.st_mtim;
+    id.tChange = st.st_ctim;
+    return id;
+}
+
+SFileId IdOfPath(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? IdOfStat(st) : SFileId{};
+}
+
+// The whole file with its identity. Opened non-blocking and checked on the descriptor, so that
+// a pipe or a folder in its place is reported rather than waited on or taken for damage.
+ReadResultk ReadStoreFile(const std::string &path, std::string *pText, SFileId *pid, int *perr)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *perr = errno;
+        return errno == ENOENT ? ReadResultk::Missing : ReadResultk::Unreachable;
+    }
+    struct stat st = {};
+    const bool fStat = ::fstat(fd, &st) == 0;
+    if (!fStat || !S_ISREG(st.st_mode)) {
+        *perr = !fStat ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return ReadResultk::Unreachable;
+    }
+    *pid = IdOfStat(st);
     pText->clear();
+    bool fOk = uint64_t(st.st_size) <= kcbFileMax;
+    if (fOk)
+        pText->reserve(size_t(st.st_size));
     char buf[65536];
-    size_t cb;
-    while ((cb = std::fread(buf, 1, sizeof(buf), pfile)) > 0 && pText->size() <= kcbFileMax)
-        pText->append(buf, cb);
-    const bool fOk = !std::ferror(pfile) && pText->size() <= kcbFileMax;
-    std::fclose(pfile);
-    return fOk ? ReadResultk::Ok : ReadResultk::Failed;
+    while (fOk) {
+        const ssize_t cb = ::read(fd, buf, sizeof(buf));
+        if (cb < 0 && errno == EINTR)
+            continue;
+        if (cb <= 0) {
+            fOk = cb == 0;
+            break;
+        }
+        pText->append(buf, size_t(cb));
+        fOk = pText->size() <= kcbFileMax;
+    }
+    ::close(fd);
+    return fOk ? ReadResultk::Ok : ReadResultk::Damaged;
 }
 
 // Moves a damaged file aside so that nothing overwrites it; the new name, or empty.
@@ -358,51 +151,92 @@ std::string MoveAside(const std::string &path)
     return {};
 }
 
+// Reads and parses the file into *pkeys. A damaged file is moved aside (*pfAside tells whether
+// that worked) and an unreachable one left alone; both are reported, with what happens next.
+ReadResultk ReadTree(const std::string &path, const char *pszThen, KeyMap *pkeys, SFileId *pid, bool *pfAside)
+{
+    std::string text;
+    int err = 0;
+    ReadResultk resultk = ReadStoreFile(path, &text, pid, &err);
+    if (resultk == ReadResultk::Missing)
+        return resultk;
+    if (resultk == ReadResultk::Unreachable) {
+        std::fprintf(stderr, "registry: \"%s\" cannot be reached (%s); settings will not be saved\n",
+                     path.c_str(), std::strerror(err));
+        return resultk;
+    }
+    int iLine = 0;
+    const char *pszWhy = "unreadable";
+    pkeys->clear();
+    pkeys->try_emplace("", SKey{});
+    if (resultk == ReadResultk::Ok && FParseStore(text, pkeys, &iLine, &pszWhy))
+        return resultk;
+    const std::string aside = MoveAside(path);
+    *pfAside = !aside.empty();
+    if (aside.empty())
+        std::fprintf(stderr,
+                     "registry: \"%s\" is damaged (line %d: %s) and could not be moved aside; %s that "
+                     "will not be saved\n",
+                     path.c_str(), iLine, pszWhy, pszThen);
+    else
+        std::fprintf(stderr, "registry: \"%s\" is damaged (line %d: %s); kept as \"%s\", %s\n", path.c_str(),
+                     iLine, pszWhy, aside.c_str(), pszThen);
+    return ReadResultk::Damaged;
+}
+
+// Takes the file's tree when it reads; otherwise the tree in memory stays, and the store stops
+// saving when the file cannot be reached or a damaged one could not be moved aside.
+void ReadIntoStore(SStore &store, const std::string &path, const char *pszThen)
+{
+    KeyMap keys;
+    SFileId id;
+    bool fAside = false;
+    switch (ReadTree(path, pszThen, &keys, &id, &fAside)) {
+    case ReadResultk::Ok:
+        store.keys = std::move(keys);
+        store.idFile = id;
+        break;
+    case ReadResultk::Missing:
+        store.idFile = {};
+        break;
+    case ReadResultk::Unreachable:
+        store.fWritable = false;
+        break;
+    case ReadResultk::Damaged:
+        store.fWritable = fAside;
+        store.idFile = {};
+        break;
+    }
+}
+
 void LoadLocked(SStore &store)
 {
     store.fLoaded = true;
     store.fWritable = true;
     store.keys.clear();
     store.keys.try_emplace("", SKey{});
+    store.idFile = {};
     const std::string path = StoreFilePath();
     if (path.empty()) {
         std::fprintf(stderr, "registry: no per-user config folder; settings will not be saved\n");
         store.fWritable = false;
         return;
     }
-    std::string text;
-    const ReadResultk resultk = ReadWholeFile(path, &text);
-    if (resultk == ReadResultk::Missing)
-        return;
-    int iLine = 0;
-    const char *pszWhy = "unreadable";
-    std::map<std::string, SKey> keys;
-    keys.try_emplace("", SKey{});
-    if (resultk == ReadResultk::Ok && FParseStore(text, &keys, &iLine, &pszWhy)) {
-        store.keys = std::move(keys);
-        return;
-    }
-    const std::string aside = MoveAside(path);
-    if (aside.empty()) {
-        std::fprintf(stderr,
-                     "registry: \"%s\" is damaged (line %d: %s) and could not be moved aside; "
-                     "starting with an empty tree that will not be saved\n",
-                     path.c_str(), iLine, pszWhy);
-        store.fWritable = false;
-        return;
-    }
-    std::fprintf(stderr,
-                 "registry: \"%s\" is damaged (line %d: %s); kept as \"%s\", starting with an "
-                 "empty tree\n",
-                 path.c_str(), iLine, pszWhy, aside.c_str());
+    ReadIntoStore(store, path, "starting with an empty tree");
 }
 
-SStore &LoadedStore()
+// Loads the tree, or reads it again when another process has replaced the file since this
+// one last read or wrote it; values only this process held survive a vanished or damaged file.
+void RefreshLocked(SStore &store)
 {
-    SStore &store = Store();
-    if (!store.fLoaded)
+    if (!store.fLoaded) {
         LoadLocked(store);
-    return store;
+        return;
+    }
+    const std::string path = StoreFilePath();
+    if (!store.fWritable || path.empty() || IdOfPath(path) == store.idFile)
+        return;
+    ReadIntoStore(store, path, "keeping the values this program holds");
 }
 
 bool FWriteAll(int fd, const std::string &text)
@@ -419,20 +253,16 @@ bool FWriteAll(int fd, const std::string &text)
     return true;
 }
 
-// Writes the tree to a temporary file and renames it over the store file.
-bool FSaveLocked(const SStore &store)
+// Writes the tree to a temporary file of its own (so that writers never share one), flushes
+// it, renames it over the store file and syncs the folder. Called with the store file locked.
+bool FSaveLocked(SStore &store, const std::string &path)
 {
-    if (!store.fWritable)
-        return false;
-    const std::string path = StoreFilePath();
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string temp = path + kszTempSuffix;
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool fWritten = FWriteAll(fd, TextOfStore(store)) && ::fsync(fd) == 0;
+    const bool fWritten = FWriteAll(fd, TextOfKeys(store.keys)) && ::fsync(fd) == 0;
     const bool fClosed = ::close(fd) == 0;
     if (!fWritten || !fClosed || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -443,7 +273,92 @@ bool FSaveLocked(const SStore &store)
         ::fsync(fdFolder);
         ::close(fdFolder);
     }
+    store.idFile = IdOfPath(path);
     return true;
+}
+
+// One change of this process: the key at path (created with its parents when missing) and,
+// with fValue, one value in it.
+struct SChange
+{
+    std::string path;
+    bool fValue = false;
+    SValue value;
+};
+
+// What applying a change did, so that a failed save can take it back.
+struct SUndo
+{
+    std::vector<std::string> createdKeys; // lower-cased, parents first
+    bool fReplaced = false;
+    SValue previous;
+};
+
+void ApplyChange(SStore &store, const SChange &change, SUndo *pundo)
+{
+    for (size_t ich = 0; ich != std::string::npos;) {
+        ich = change.path.find('\\', ich + 1);
+        const std::string prefix = change.path.substr(0, ich);
+        if (store.keys.try_emplace(Lower(prefix), SKey{prefix, {}, {}}).second)
+            pundo->createdKeys.push_back(Lower(prefix));
+    }
+    if (!change.fValue)
+        return;
+    SKey &key = store.keys.at(Lower(change.path));
+    if (SValue *pvalue = PValue(key, change.value.name)) {
+        pundo->fReplaced = true;
+        pundo->previous = *pvalue;
+        *pvalue = change.value;
+    } else {
+        FAppendNewValue(&key, change.value);
+    }
+}
+
+void UndoChange(SStore &store, const SChange &change, const SUndo &undo)
+{
+    if (change.fValue) {
+        SKey &key = store.keys.at(Lower(change.path));
+        if (undo.fReplaced) {
+            *PValue(key, change.value.name) = undo.previous;
+        } else {
+            key.values.pop_back();
+            key.index.Reset(key.values, key.values.size());
+        }
+    }
+    for (auto it = undo.createdKeys.rbegin(); it != undo.createdKeys.rend(); ++it)
+        store.keys.erase(*it);
+}
+
+// Makes one change and saves it as one step against every other process using the store:
+// under an exclusive lock, the file is read again if another process changed it, only this
+// change is applied, and the result replaces the file. On failure nothing changes.
+uint32_t CommitLocked(SStore &store, const SChange &change)
+{
+    const std::string path = StoreFilePath();
+    if (!store.fWritable || path.empty())
+        return kWriteFault;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const int fdLock = ::open((path + kszLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fdLock < 0)
+        return kWriteFault;
+    int result;
+    while ((result = ::flock(fdLock, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    uint32_t status = kWriteFault;
+    if (result == 0) {
+        RefreshLocked(store);
+        if (store.fWritable) {
+            SUndo undo;
+            ApplyChange(store, change, &undo);
+            if (FSaveLocked(store, path))
+                status = kOk;
+            else
+                UndoChange(store, change, undo);
+        }
+    }
+    ::close(fdLock); // releases the lock
+    return status;
 }
 
 uint32_t OpenOrCreate(HKey root, const char *pszSubKey, HKey *phkOut, bool fCreate)
@@ -454,23 +369,13 @@ uint32_t OpenOrCreate(HKey root, const char *pszSubKey, HKey *phkOut, bool fCrea
     const std::string path = JoinPath(root->path, pszSubKey);
     SStore &store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
-    LoadedStore();
+    RefreshLocked(store);
     if (!store.keys.count(Lower(path))) {
         if (!fCreate)
             return kNotFound;
-        // Create every missing key along the path, then save; undo on failure.
-        std::vector<std::string> created;
-        for (size_t ich = 0; ich != std::string::npos;) {
-            ich = path.find('\\', ich + 1);
-            const std::string prefix = path.substr(0, ich);
-            if (store.keys.try_emplace(Lower(prefix), SKey{prefix, {}}).second)
-                created.push_back(Lower(prefix));
-        }
-        if (!FSaveLocked(store)) {
-            for (const std::string &lower : created)
-                store.keys.erase(lower);
-            return kWriteFault;
-        }
+        const uint32_t status = CommitLocked(store, SChange{path, false, {}});
+        if (status != kOk)
+            return status;
     }
     *phkOut = new SKeyHandle{path};
     return kOk;
@@ -514,7 +419,8 @@ uint32_t QueryValue(HKey hk, const char *pszName, uint32_t *pType, void *pvData,
         return kInvalidParameter;
     SStore &store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
-    auto it = LoadedStore().keys.find(Lower(hk->path));
+    RefreshLocked(store);
+    auto it = store.keys.find(Lower(hk->path));
     SValue *pvalue = it == store.keys.end() ? nullptr : PValue(it->second, pszName);
     if (!pvalue)
         return kNotFound;
@@ -540,28 +446,12 @@ uint32_t SetValue(HKey hk, const char *pszName, uint32_t type, const void *pvDat
         return kInvalidParameter;
     SStore &store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
-    auto it = LoadedStore().keys.find(Lower(hk->path));
-    if (it == store.keys.end())
+    RefreshLocked(store);
+    if (!store.keys.count(Lower(hk->path)))
         return kNotFound;
-    SKey &key = it->second;
-    SValue next{pszName, type,
-                cbData ? std::string(static_cast<const char *>(pvData), cbData) : std::string()};
-    SValue *pvalue = PValue(key, pszName);
-    if (pvalue) {
-        SValue previous = *pvalue;
-        *pvalue = std::move(next);
-        if (!FSaveLocked(store)) {
-            *PValue(key, pszName) = std::move(previous);
-            return kWriteFault;
-        }
-    } else {
-        key.values.push_back(std::move(next));
-        if (!FSaveLocked(store)) {
-            key.values.pop_back();
-            return kWriteFault;
-        }
-    }
-    return kOk;
+    SValue value{pszName, type,
+                 cbData ? std::string(static_cast<const char *>(pvData), cbData) : std::string()};
+    return CommitLocked(store, SChange{hk->path, true, std::move(value)});
 }
 
 void Unload()
@@ -570,6 +460,7 @@ void Unload()
     std::lock_guard<std::mutex> guard(store.lock);
     store.fLoaded = false;
     store.keys.clear();
+    store.idFile = {};
 }
 
 } // namespace reg

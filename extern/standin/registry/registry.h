@@ -4,9 +4,11 @@
 #include <string>
 
 // Stand-in for the current user's registry: a tree of keys holding 32-bit and text values,
-// kept in one file under the per-user config root and rewritten atomically (temporary file,
-// then rename) on every change, so values survive a restart. Key and value names compare
-// without regard to ASCII case. Any thread may call; one lock guards the tree and the file.
+// kept in one file under the per-user config root and rewritten atomically (a temporary file of
+// its own, then rename) on every change, so values survive a restart. Key and value names
+// compare without regard to ASCII case. Any thread may call; one lock guards the tree. Several
+// processes may share the file, as they would the registry: each change is made under an
+// exclusive lock on the file, over what is on disk then, and reads see what others wrote.
 namespace reg {
 
 struct SKeyHandle;

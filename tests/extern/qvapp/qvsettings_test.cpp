@@ -163,7 +163,9 @@ TEST_F(QvSettings, MissingValuesAndBadAddressesLeaveTheOutputAlone)
 TEST_F(QvSettings, AFailedWriteIsReportedAndKeepsTheOldValue)
 {
     ASSERT_TRUE(m_pstore->SetInt("VSync", kSectionGraphics, 1));
-    std::filesystem::create_directories(reg::StoreFilePath() + ".tmp");
+    // A folder in the way of the store's lock makes every save fail.
+    std::filesystem::remove(reg::StoreFilePath() + ".lock");
+    std::filesystem::create_directories(reg::StoreFilePath() + ".lock");
     EXPECT_FALSE(m_pstore->SetInt("VSync", kSectionGraphics, 0));
     EXPECT_FALSE(m_pstore->SetString("Language", kSectionRoot, "fr"));
     int32_t i = 0;

@@ -1,9 +1,13 @@
 #include "extern/standin/registry/registry.h"
 #include "tests/extern/qvapp/scopedhome.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,15 +104,19 @@ TEST(RegistryStandin, ValuesSurviveARestart)
     reg::CloseKey(hk);
     EXPECT_EQ(cb, sizeof(szText));
     EXPECT_EQ(std::memcmp(buf, szText, sizeof(szText)), 0);
-    EXPECT_FALSE(std::filesystem::exists(reg::StoreFilePath() + ".tmp"));
+    // No temporary file is left beside the store.
+    for (const auto &entry :
+         std::filesystem::directory_iterator(std::filesystem::path(reg::StoreFilePath()).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST(RegistryStandin, FailedSaveIsReportedAndChangesNothing)
 {
     qmtest::ScopedHome home("reg-failsave");
     ASSERT_EQ(SetDword(kszProductKey, "VSync", 1), reg::kOk);
-    // A folder in the way of the temporary file makes every save fail.
-    std::filesystem::create_directories(reg::StoreFilePath() + ".tmp");
+    // A folder in the way of the lock makes every save fail.
+    std::filesystem::remove(reg::StoreFilePath() + ".lock");
+    std::filesystem::create_directories(reg::StoreFilePath() + ".lock");
     EXPECT_EQ(SetDword(kszProductKey, "VSync", 0), reg::kWriteFault);
     EXPECT_EQ(QueryDword(kszProductKey, "VSync"), 1);
     EXPECT_EQ(SetDword(kszProductKey, "NewValue", 5), reg::kWriteFault);
@@ -119,6 +127,78 @@ TEST(RegistryStandin, FailedSaveIsReportedAndChangesNothing)
 
     reg::Unload();
     EXPECT_EQ(QueryDword(kszProductKey, "VSync"), 1);
+}
+
+// Writes count values named prefix0, prefix1, ... as a separate process; its exit code says
+// how many writes failed.
+pid_t SpawnWriter(const char *pszPrefix, int cValue)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    alarm(60);
+    reg::Unload();
+    int cFailed = 0;
+    for (int i = 0; i < cValue; ++i)
+        cFailed += SetDword(kszProductKey, (pszPrefix + std::to_string(i)).c_str(), uint32_t(i)) != reg::kOk;
+    _exit(std::min(cFailed, 100));
+}
+
+TEST(RegistryStandin, TwoProcessesWritingOneStoreKeepEveryValue)
+{
+    qmtest::ScopedHome home("reg-twoprocs");
+    constexpr int kcValue = 200;
+    ASSERT_EQ(SetDword(kszProductKey, "Before", 1), reg::kOk);
+    const pid_t apid[] = {SpawnWriter("First", kcValue), SpawnWriter("Second", kcValue)};
+    for (pid_t pid : apid) {
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // This process sees what the others wrote without a restart, and adds to it.
+    EXPECT_EQ(QueryDword(kszProductKey, "First7"), 7);
+    ASSERT_EQ(SetDword(kszProductKey, "After", 2), reg::kOk);
+    reg::Unload();
+    for (const char *pszPrefix : {"First", "Second"})
+        for (int i = 0; i < kcValue; ++i)
+            EXPECT_EQ(QueryDword(kszProductKey, (pszPrefix + std::to_string(i)).c_str()), i)
+                << pszPrefix << i;
+    EXPECT_EQ(QueryDword(kszProductKey, "Before"), 1);
+    EXPECT_EQ(QueryDword(kszProductKey, "After"), 2);
+}
+
+TEST(RegistryStandin, AStoreThatCannotBeReachedIsReportedAndLeftAlone)
+{
+    qmtest::ScopedHome home("reg-unreachable");
+    // The config root is a file, so the store's folder cannot exist.
+    const std::string configRoot = home.Dir() + "/config";
+    qmtest::WriteFile(configRoot, "not a folder");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QueryDword(kszProductKey, "Monitor"), -1);
+    EXPECT_EQ(SetDword(kszProductKey, "Monitor", 1), reg::kWriteFault);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("registry: \"" + reg::StoreFilePath() +
+                       "\" cannot be reached (Not a directory); "
+                       "settings will not be saved"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+    EXPECT_EQ(qmtest::ReadFile(configRoot), "not a folder");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Dir()), {}), 1);
+
+    // Something that is not a file in the store's place is not waited on nor moved aside.
+    reg::Unload();
+    std::filesystem::remove(configRoot);
+    const std::string path = reg::StoreFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QueryDword(kszProductKey, "Monitor"), -1);
+    const std::string errFifo = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errFifo.find("cannot be reached"), std::string::npos) << errFifo;
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
 }
 
 struct SDamagedCase
