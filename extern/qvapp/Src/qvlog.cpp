@@ -11,8 +11,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -62,12 +64,6 @@ void FormatLogLine(char *pchBuf, const char *pszChannel, const char *pszFormat, 
 std::string Utf8OfPath(const std::u16string &path)
 {
     return WideToMultiByte(path.data(), int(path.size()), kcpUtf8);
-}
-
-// A folder as the log may show it: without the user's name.
-std::string MaskedPath(const std::string &path)
-{
-    return Utf8OfPath(ReplaceUserNameInPath(MultiByteToWide(path.data(), int(path.size()))));
 }
 
 // Bytes of address space this process has mapped; 0 when it cannot be read.
@@ -133,9 +129,20 @@ bool QvLogImpl::Open()
     const std::string path = Utf8OfPath(GetLogPath());
     if (path.empty())
         return false;
-    FILE *pfile = std::fopen(path.c_str(), "w+");
-    if (!pfile)
+    // Held locked while open, so that a second instance on the same folder neither truncates
+    // nor interleaves this one's log: it finds the log in use and takes the failure path.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return false;
+    }
+    FILE *pfile = fdopen(fd, "w+");
+    if (!pfile) {
+        close(fd);
+        return false;
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     m_pfile = pfile;
     // Text that libraries print goes into the log as well.
@@ -175,9 +182,9 @@ bool QvLogImpl::Start()
     if (m_fStarted)
         return true;
     if (!Open()) {
-        // No message box on this host: the user sees the failure on the terminal.
-        const std::string folder = ProductDocumentsFolder();
-        std::fprintf(stderr, "Launcher_LogAccessFailed %s\n", folder.c_str());
+        // No message box on this host: the user sees the failure on the terminal, with the
+        // folder that could not be written even when it could not be made.
+        std::fprintf(stderr, "Launcher_LogAccessFailed %s\n", ProductDocumentsFolderPath().c_str());
         return false;
     }
     const std::string gameDir = MaskedPath(ProductDocumentsFolder());

@@ -91,12 +91,15 @@ bool FEnsureFolder(const std::string &path)
     return std::filesystem::is_directory(path, ec);
 }
 
+std::string ProductDocumentsFolderPath()
+{
+    const std::string root = UserRoot(UserRootk::Documents);
+    return root.empty() ? root : root + "/" + kszProductFolderName + "/";
+}
+
 std::string ProductDocumentsFolder()
 {
-    std::string root = UserRoot(UserRootk::Documents);
-    if (root.empty())
-        return {};
-    std::string folder = root + "/" + kszProductFolderName + "/";
+    std::string folder = ProductDocumentsFolderPath();
     return FEnsureFolder(folder) ? folder : std::string();
 }
 

@@ -25,6 +25,8 @@ std::string UserRoot(UserRootk rootk);
 // The product's folder under the documents root, ending in "/", created when missing;
 // empty when it cannot be found or made.
 std::string ProductDocumentsFolder();
+// The same folder without making it; empty only when there is no documents root.
+std::string ProductDocumentsFolderPath();
 
 // The name of the user running the program; empty when it cannot be read.
 std::string CurrentUserName();

@@ -7,9 +7,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -184,6 +187,52 @@ TEST_F(QvLog, LinesFromManyThreadsNeverInterleave)
         EXPECT_EQ(n, next[t]++);
         EXPECT_EQ(text.substr(text.size() - 201), " " + std::string(200, char('a' + t))) << lines[i];
     }
+}
+
+TEST_F(QvLog, ASecondInstanceNeitherTruncatesNorInterleavesTheFirstsLog)
+{
+    ASSERT_TRUE(m_plog->Start());
+    m_plog->Log("Test", "first instance");
+    const std::string before = LogText();
+
+    // A second instance on the same folder: its own process, its standard error on a file.
+    const std::string errPath = m_home.Dir() + "/second.err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fdErr = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fdErr, STDERR_FILENO);
+        std::unique_ptr<qv::IQvLog> plogSecond(qv::NewLog());
+        const bool fStarted = plogSecond->Start();
+        plogSecond->Log("Test", "second instance");
+        plogSecond->Close();
+        _exit(fStarted ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second instance opened the log";
+    EXPECT_EQ(qmtest::ReadFile(errPath),
+              "Launcher_LogAccessFailed " + m_home.Dir() + "/documents/Quillmarch EMBERFOLD/\n");
+
+    m_plog->Log("Test", "first instance goes on");
+    EXPECT_EQ(LogText().substr(0, before.size()), before);
+    EXPECT_EQ(LogText().find("second instance"), std::string::npos);
+    m_plog->Close();
+
+    // Once the first has closed it, the log can be opened again.
+    std::unique_ptr<qv::IQvLog> plogLater(qv::NewLog());
+    EXPECT_TRUE(plogLater->Open());
+    plogLater->Close();
+}
+
+TEST(QvLogAccess, AFolderThatCannotBeMadeIsNamedInTheMessage)
+{
+    qmtest::ScopedHome home("log-noaccess");
+    qmtest::WriteFile(home.Dir() + "/documents", "a file where the documents folder belongs");
+    std::unique_ptr<qv::IQvLog> plog(qv::NewLog());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plog->Start());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Launcher_LogAccessFailed " + home.Dir() + "/documents/Quillmarch EMBERFOLD/\n");
 }
 
 TEST(QvPaths, UserNameIsMaskedInAnyLetterCase)
