@@ -7,8 +7,8 @@
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
-#include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvreflex.h"
+#include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
 #include "extern/qvapp/Src/qvswapchain.h"
@@ -319,8 +319,8 @@ bool QvAppImpl::Init()
 
     if (m_config.ProcessWorkingSetSize != 0) {
         // The system offers no way to keep a minimum of memory resident for a process.
-        LogChannel(kszChannel, "SetProcessWorkingSetSize %s with size %d MB", "failed",
-                   int(m_config.ProcessWorkingSetSize));
+        LogChannel(kszChannel, "SetProcessWorkingSetSize %s with size %u MB", "failed",
+                   m_config.ProcessWorkingSetSize);
     }
 
     StartInternalRenderThread();

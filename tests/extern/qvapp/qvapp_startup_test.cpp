@@ -129,6 +129,24 @@ TEST_F(AppStartupTest, CancelOnTheMissingDriverMessageEndsTheStart)
     EXPECT_EQ(GetD3D()->PD3D12Device(), nullptr);
 }
 
+TEST_F(AppStartupTest, AWorkingSetSizeIsLoggedUnsigned)
+{
+    StoreDword("ProcessWorkingSetSize", 4294967295u);
+    reg::HKey hk = nullptr;
+    ASSERT_EQ(reg::OpenKey(reg::CurrentUser(), "Software\\Corvello\\Quillmarch EMBERFOLD", &hk), reg::kOk);
+    const uint32_t fFirstRun = 0; // a first run would start from the defaults
+    reg::SetValue(hk, "FirstRun", reg::kTypeDword, &fFirstRun, sizeof(fFirstRun));
+    reg::CloseKey(hk);
+    IQvApp *papp = Start();
+    ASSERT_TRUE(PreInit());
+    const bool fInit = papp->Init();
+    const std::string log = LogText();
+    DestroyServices(); // the log lets go of standard output
+    EXPECT_TRUE(fInit);
+    EXPECT_NE(log.find("[QvApp] SetProcessWorkingSetSize failed with size 4294967295 MB\n"), std::string::npos)
+        << log;
+}
+
 TEST_F(AppStartupTest, StoredSettingsAreReadBackUnlessReset)
 {
     {
