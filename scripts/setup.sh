@@ -8,9 +8,12 @@ QM_PACKAGES=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev
 
 qm_install_packages() {
     local missing=()
-    local p
+    local installed p
+    # One query for the whole list: what is installed, by name.
+    installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${QM_PACKAGES[@]}" 2>/dev/null |
+                  awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }')"
     for p in "${QM_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+        [[ "$installed" == *" $p "* ]] || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing missing packages: ${missing[*]}"
@@ -21,12 +24,12 @@ qm_install_packages() {
 }
 
 # qm_configure <build dir> [cmake args...]
+# Configures a new build folder. An existing one is left as it is: its build re-runs CMake by
+# itself when a CMake file or a globbed source list changed.
 qm_configure() {
     local dir="$1"; shift
-    if [ ! -f "$dir/build.ninja" ]; then
+    if [ ! -f "$dir/build.ninja" ] || [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S "$QM_ROOT" -B "$dir" -G Ninja "$@" || return 1
-    else
-        cmake "$dir" "$@" > /dev/null || return 1
     fi
 }
 
