@@ -49,7 +49,9 @@ function(qm_test_area name dir)
   add_executable(${name} ${srcs})
   qm_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE qm_test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Parameterised tests are named by their name generators; the printed parameter (for a
+  # struct, its raw bytes) stays out of the test's name.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -326,7 +326,7 @@ const SValidateCase kaCase[] = {
      },
      {V("Disabling side-by-side stereoscopic 3d mode, we're running in windowed mode.")},
      [](const SQvGraphicsConfig &c) { EXPECT_EQ(c.StereoMode, 0u); }},
-    {"FrameSequentialStereoNeedsDirect3D11InExclusiveFullscreen",
+    {"StereoNeedsDirect3D11InExclusiveFullscreen",
      NoCaps,
      [](SQvGraphicsConfig &c) {
          c.StereoMode = 2;
