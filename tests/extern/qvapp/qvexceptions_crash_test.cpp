@@ -232,6 +232,8 @@ TEST_F(QvCrashClient, SecondFaultOnAnotherThreadWaitsForTheFirstReport)
 TEST(QvCrashService, HandlersLiveFromInitToDestruction)
 {
     qmtest::ScopedHome home("crashservice");
+    const qmtest::ScopedWorkingFolder cwd(home.Dir()); // no application-data folder: "crs/" is relative
+    ASSERT_TRUE(cwd.FChanged());
     const auto handlerOf = [](int signo) {
         struct sigaction sa = {};
         sigaction(signo, nullptr, &sa);

@@ -22,16 +22,10 @@ constexpr SQvSystemTime kTime = {2025, 1, 0, 5, 7, 8, 9, 10};
 class QvMiniDump : public testing::Test
 {
 protected:
-    QvMiniDump()
-    {
-        char sz[4096];
-        m_cwd = getcwd(sz, sizeof(sz)) ? sz : ".";
-        EXPECT_EQ(chdir(m_home.Dir().c_str()), 0);
-    }
-    ~QvMiniDump() override { EXPECT_EQ(chdir(m_cwd.c_str()), 0); }
+    QvMiniDump() { EXPECT_TRUE(m_cwd.FChanged()); }
 
     qmtest::ScopedHome m_home{"minidump"};
-    std::string m_cwd;
+    qmtest::ScopedWorkingFolder m_cwd{m_home.Dir()};
     std::unique_ptr<IQvMiniDump> m_pdump{NewMiniDump()};
 };
 

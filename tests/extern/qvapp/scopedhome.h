@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace qmtest {
 
@@ -32,6 +33,33 @@ public:
 
 private:
     std::string m_dir;
+};
+
+// Makes a folder the working folder for one test and puts the previous one back afterwards:
+// without an application-data folder the crash folder is the relative "crs/", which then
+// lands in the test's home rather than where the suite runs.
+class ScopedWorkingFolder
+{
+public:
+    explicit ScopedWorkingFolder(const std::string &dir)
+    {
+        char sz[4096];
+        m_previous = getcwd(sz, sizeof(sz)) ? sz : ".";
+        m_fChanged = chdir(dir.c_str()) == 0;
+    }
+    ~ScopedWorkingFolder()
+    {
+        if (m_fChanged && chdir(m_previous.c_str()) != 0)
+            std::abort();
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder &) = delete;
+    ScopedWorkingFolder &operator=(const ScopedWorkingFolder &) = delete;
+
+    bool FChanged() const { return m_fChanged; }
+
+private:
+    std::string m_previous;
+    bool m_fChanged = false;
 };
 
 inline std::string ReadFile(const std::string &path)
