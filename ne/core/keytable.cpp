@@ -53,13 +53,30 @@ std::string KeyFileName()
     return name;
 }
 
+// The key file's path; empty, with the reason in *ppszWhyNot, when there is none.
+std::string KeyFilePathOrWhyNot(const char **ppszWhyNot)
+{
+    const std::string root = g_userrootlinks.pfnDataRoot ? g_userrootlinks.pfnDataRoot() : std::string();
+    if (root.empty()) {
+        *ppszWhyNot = "no per-user data folder";
+        return {};
+    }
+    const std::string name = KeyFileName();
+    if (name.empty()) {
+        *ppszWhyNot = "the \"KeyFile\" setting was refused";
+        return {};
+    }
+    return root + kszKeyFolder + name;
+}
+
 // Reads the whole key file and undoes the scrambling of every table. False,
 // logged, and the buffer wiped, when it is missing or malformed.
 bool FReadKeyFile(uint8_t abFile[kcbKeyFile])
 {
-    const std::string path = KeyFilePath();
+    const char *pszWhyNot = nullptr;
+    const std::string path = KeyFilePathOrWhyNot(&pszWhyNot);
     if (path.empty()) {
-        LogKey("No key file: %s", "no per-user data folder");
+        LogKey("No key file: %s", pszWhyNot);
         return false;
     }
     std::FILE *pfile = std::fopen(path.c_str(), "rb");
@@ -113,11 +130,8 @@ void XorKeyStream(uint32_t seed, int cb, uint8_t *pb)
 
 std::string KeyFilePath()
 {
-    const std::string root = g_userrootlinks.pfnDataRoot ? g_userrootlinks.pfnDataRoot() : std::string();
-    const std::string name = KeyFileName();
-    if (root.empty() || name.empty())
-        return {};
-    return root + kszKeyFolder + name;
+    const char *pszWhyNot = nullptr;
+    return KeyFilePathOrWhyNot(&pszWhyNot);
 }
 
 bool CKeyTable::BuildKeys()

@@ -1,7 +1,10 @@
 #include "ne/core/keytable.h"
 #include "ne/core/rsakey.h"
+#include "ne/core/servicelinks.h"
 #include "tests/ne/core/testkeypair.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -112,6 +115,63 @@ TEST_F(KeyTableTest, MalformedKeyFilesAreRefused)
         uint8_t ab[kcbRuntimeKey];
         EXPECT_EQ(BuildRuntimeKey16(ab), c.fRuntimeKeys) << c.pszWhat;
     }
+}
+
+namespace {
+
+// The core's log and settings links replaced for one test: the log keeps "channel|message"
+// lines, the settings answer "KeyFile" with a given name.
+class ScopedKeyFileLinks
+{
+public:
+    explicit ScopedKeyFileLinks(const char *pszKeyFile)
+        : m_logsink(g_corelogsink), m_settings(g_settingslinks)
+    {
+        s_pszKeyFile = pszKeyFile;
+        s_lines.clear();
+        g_corelogsink.pfnLogV = [](const char *pszChannel, const char *pszFormat, va_list args) {
+            char sz[1024];
+            std::vsnprintf(sz, sizeof(sz), pszFormat, args);
+            s_lines.push_back(std::string(pszChannel) + "|" + sz);
+        };
+        g_settingslinks.pfnFGetRootString = [](const char *pszKey, std::string *pstrOut) {
+            if (std::strcmp(pszKey, kszKeyFileSetting) != 0)
+                return false;
+            *pstrOut = s_pszKeyFile;
+            return true;
+        };
+    }
+    ~ScopedKeyFileLinks()
+    {
+        g_corelogsink = m_logsink;
+        g_settingslinks = m_settings;
+    }
+    ScopedKeyFileLinks(const ScopedKeyFileLinks &) = delete;
+    ScopedKeyFileLinks &operator=(const ScopedKeyFileLinks &) = delete;
+
+    static std::vector<std::string> s_lines;
+
+private:
+    static const char *s_pszKeyFile;
+    SCoreLogSink m_logsink;
+    SSettingsLinks m_settings;
+};
+std::vector<std::string> ScopedKeyFileLinks::s_lines;
+const char *ScopedKeyFileLinks::s_pszKeyFile = "";
+
+} // namespace
+
+TEST(KeyFilePath, ARefusedSettingIsSaidToBeRefused)
+{
+    const ScopedKeyFileLinks links("../keys.bin");
+    EXPECT_EQ(KeyFilePath(), "");
+    EXPECT_FALSE(CKeyTable::BuildKeys());
+    const std::vector<std::string> expected = {
+        "Crypto|Key file setting \"../keys.bin\" is not a plain file name", // KeyFilePath
+        "Crypto|Key file setting \"../keys.bin\" is not a plain file name", // BuildKeys
+        "Crypto|No key file: the \"KeyFile\" setting was refused",
+    };
+    EXPECT_EQ(ScopedKeyFileLinks::s_lines, expected);
 }
 
 TEST(KeyFilePath, LiesUnderTheUserDataFolder)
