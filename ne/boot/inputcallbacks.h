@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extern/qvapp/Src/qvinput.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -8,19 +10,18 @@
 // keyboard and mouse event queue, and button names are passed through. A static object without
 // state; it runs on the caller's thread (the platform input thread) and reaches the queue only
 // through the queue's own lock.
-class CInputCallbacks
+class CInputCallbacks : public qv::IQvInputCallbacks
 {
 public:
-    virtual ~CInputCallbacks() = default;
     // Writes the name unchanged into the stream; true.
-    virtual bool DecorateButtonName(std::string *pstream, int32_t code, const char *pszName);
+    bool DecorateButtonName(std::string *pstream, int32_t code, const char *pszName) override;
     // Platform codes 300 (middle), 301 (left) and 302 (right); others are ignored.
-    virtual void OnMouseButton(int32_t code, bool fDown);
+    void OnMouseButton(int32_t code, bool fDown) override;
     // delta: wheel units, 120 a notch.
-    virtual void OnMouseWheel(int32_t delta);
+    void OnMouseWheel(int32_t delta) override;
     // x, y: normalised to the window.
-    virtual void OnPointerMove(float x, float y);
-    virtual void OnKeyEvent(uint32_t vk, bool fDown, bool fShift, bool fAlt, bool fControl);
+    void OnPointerMove(float x, float y) override;
+    void OnKeyEvent(uint32_t vk, bool fDown, bool fShift, bool fAlt, bool fControl) override;
 };
 
 CInputCallbacks *PInputCallbacks();

@@ -1,8 +1,10 @@
 #include "ne/boot/startservices.h"
 
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/boot/appcallbacks.h"
+#include "ne/boot/inputcallbacks.h"
 
 namespace qv {
 
@@ -15,6 +17,8 @@ bool StartServices()
     // The resource loader, launcher and input services take their engine sides once they exist.
     if (IQvLocalization *ploc = GetLocalization())
         ploc->SetTextProvider(PTextCallbacks());
+    if (IQvInput *pinput = GetInput())
+        pinput->SetGameInterface(PInputCallbacks());
     return true;
 }
 

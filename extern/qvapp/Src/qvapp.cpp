@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvexceptions.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvgraphicscaps.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvreflex.h"
@@ -194,6 +195,8 @@ void QvAppImpl::ParseCommandLine(const char *pszCommandLine)
         preflex->ParseCommandLine(pszCommandLine);
     if (IQvExceptions *pexceptions = GetExceptions())
         pexceptions->ParseCommandLine(pszCommandLine);
+    if (IQvInput *pinput = GetInput())
+        pinput->ParseCommandLine(pszCommandLine);
 }
 
 bool QvAppImpl::ReadVersionInfo(void *instance)

@@ -3,8 +3,10 @@
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsteaminput.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/standin/window/window.h"
 
@@ -170,8 +172,14 @@ void QvGameStateImpl::Update(float dt)
         if (IQvSwapChain *pswap = GetSwapChain())
             pswap->SetLetterboxFade(m_frameState.aspectMode == kAspectForced, 0.0f, m_frameState.aspect,
                                     m_frameState.aspect);
-    // The action set belongs to Steam Input, which this host does not have; the chosen name is
-    // kept in the frame state.
+    // Registrations still pending would leave the set without its actions: it is activated
+    // again once they are done.
+    if (!Input::HasNoPendingRegistration())
+        m_activeActionSet.clear();
+    else if (m_frameState.actionSet != m_activeActionSet) {
+        Input::ActivateSteamActionSet(m_frameState.actionSet.c_str());
+        m_activeActionSet = m_frameState.actionSet;
+    }
 }
 
 void QvGameStateImpl::ApplyCursorState(wnd::SWnd *hwnd, bool fFocused)
@@ -182,7 +190,9 @@ void QvGameStateImpl::ApplyCursorState(wnd::SWnd *hwnd, bool fFocused)
     IQvApp *papp = PApp();
     const SQvGraphicsConfig *pconfig = papp ? papp->PGraphicsConfig() : nullptr;
     const bool fExclusive = pconfig && FIsExclusiveFullscreen(*pconfig);
-    const SQvCursorState state = ResolveCursorState(m_layers, m_cursorDefault, false, fExclusive);
+    IQvInput *pinput = GetInput();
+    const bool fForcedGamepad = pinput && pinput->FForcedGamepad();
+    const SQvCursorState state = ResolveCursorState(m_layers, m_cursorDefault, fForcedGamepad, fExclusive);
     if (hwnd) {
         if (state.cursor && state.cursor != m_cursorCurrent) {
             wnd::SetCursor(state.cursor);
@@ -211,6 +221,8 @@ void QvGameStateImpl::ApplyCursorState(wnd::SWnd *hwnd, bool fFocused)
     m_cursorCurrent = state.cursor;
     m_fCursorShown = state.fShown;
     m_fCursorClipped = state.fClipped && fFocused;
+    if (pinput && pinput->FIsOnGamepad(0))
+        pinput->SyncCursorPosition();
 }
 
 float QvGameStateImpl::FovFactor()

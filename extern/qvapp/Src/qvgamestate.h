@@ -183,6 +183,7 @@ private:
     SQvLayerFrameState m_frameState;
     bool m_fFlag = false;
     float m_fade = 1.0f; // 0..1
+    std::string m_activeActionSet; // the Steam Input action set activated last
 };
 
 IQvGameState *NewGameState(IQvResourceLoader *presources);

@@ -1,9 +1,13 @@
 #include "extern/qvapp/Src/qvgamewindow.h"
+#include "extern/qvapp/Src/qvgamepad_wgi.h"
+#include "extern/qvapp/Src/qvinput.h"
 
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
+#include "extern/qvapp/Src/qvgamepad_wgi.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvmonitor.h"
@@ -160,6 +164,12 @@ void QvGameWindowImpl::CreateGameWindow(const SQvGameWindowStart &start)
     }
     wnd::SetWindowLongPtr(m_hwnd, wnd::kGwlpUserData, reinterpret_cast<intptr_t>(this));
     UpdateState(config, true);
+    if (IQvInput *pinput = GetInput(); pinput && m_hwnd) {
+        if (pinput->FIsInitialized())
+            pinput->FSetWindow(m_hwnd);
+        else
+            pinput->FInit(m_hwnd);
+    }
 
     if (wnd::HMenu hmenu = wnd::GetSystemMenu(m_hwnd, false)) {
         const int32_t cItem = wnd::GetMenuItemCount(hmenu);
@@ -178,8 +188,8 @@ void QvGameWindowImpl::CreateGameWindow(const SQvGameWindowStart &start)
 
 void QvGameWindowImpl::OnMessageLoopEnded()
 {
-    // The controller thread that follows the window stops with the input service, which this
-    // host does not have yet.
+    if (m_hwnd)
+        Input::StopWgiUpdateThread();
 }
 
 bool QvGameWindowImpl::FHasPendingWork()

@@ -3,8 +3,10 @@
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/standin/window/window.h"
 #include "ne/core/platform_time.h"
@@ -19,6 +21,7 @@ constexpr char kszChannel[] = "GameWindow";
 constexpr int64_t kmsRestoreDelay = 100; // lets the desktop settle before exclusive mode returns
 constexpr char kszNativeLayer[] = "Native";
 constexpr float kStereoSeparationScale = 0.3f;
+constexpr int32_t kgrfPressedThisFrame = 2; // the input service's just-pressed bit
 
 uint16_t LowWord(uintptr_t v)
 {
@@ -32,7 +35,7 @@ uint16_t HighWord(uintptr_t v)
 
 } // namespace
 
-bool QvGameWindowImpl::Update(float)
+bool QvGameWindowImpl::Update(float dt)
 {
     wnd::NoteFramePumped();
     if (!m_hwnd)
@@ -40,6 +43,9 @@ bool QvGameWindowImpl::Update(float)
     const bool fFocused = FHasFocus();
     if (fFocused && wnd::GetSystemMetrics(wnd::kSmRemoteSession) == 0)
         wnd::SetThreadExecutionState(wnd::kEsDisplayRequired | wnd::kEsSystemRequired);
+    IQvInput *pinput = GetInput();
+    if (pinput)
+        pinput->EndFrame(fFocused);
 
     std::vector<SQvQueuedMessage> taken;
     {
@@ -63,6 +69,12 @@ bool QvGameWindowImpl::Update(float)
     if (!m_fReleased) {
         std::lock_guard<std::mutex> guard(m_queueLock);
         m_fAltEnterPending = false;
+    }
+    if (pinput) {
+        pinput->Update(dt, fFocused);
+        if (pinput->ButtonState(kCodeMouseLeft, 0) & kgrfPressedThisFrame)
+            if (IQvReflex *preflex = GetReflex())
+                preflex->SetMarker(kReflexMarkerTriggerFlash, preflex->FrameId());
     }
     return !m_fReleased;
 }
@@ -131,8 +143,12 @@ void QvGameWindowImpl::ShowOptionsDialog()
 
 void QvGameWindowImpl::ProcessMessage(const SQvQueuedMessage &entry)
 {
-    // Keyboard, mouse, raw-input and device messages belong to the input service, which this
-    // host does not have yet; everything else is the window's.
+    // The input service sees every entry first; what it takes is not the window's.
+    if (IQvInput *pinput = GetInput()) {
+        const void *pvRawInput = entry.message == wnd::kWmInput && !entry.data.empty() ? entry.data.data() : nullptr;
+        if (pinput->FHandleWindowMessage(entry.message, entry.wParam, entry.lParam, pvRawInput))
+            return;
+    }
     const bool fFocusedBefore = FHasFocus();
     switch (entry.message) {
     case wnd::kWmMove:

@@ -1,10 +1,12 @@
 #include "extern/qvapp/Src/qvservices.h"
 
+#include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvexceptions.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvminidump.h"
@@ -88,6 +90,10 @@ void *PvNewService(QvServiceSlot slot)
         return NewGameState(GetResourceLoader());
     case kSlotReflex:
         return NewReflex();
+    case kSlotInput:
+        return NewInput();
+    case kSlotActions:
+        return NewActions(GetInput());
     default:
         return nullptr;
     }
@@ -148,6 +154,12 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotReflex:
         delete static_cast<IQvReflex *>(pv);
+        break;
+    case kSlotInput:
+        delete static_cast<IQvInput *>(pv);
+        break;
+    case kSlotActions:
+        delete static_cast<IQvActions *>(pv);
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "extern/standin/window/window_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <type_traits>
 
 namespace wnd {
@@ -628,7 +629,7 @@ bool GetCursorInfo(SCursorInfo *pinfo)
     std::lock_guard<std::mutex> guard(s.lock);
     pinfo->flags = s.cursorCount >= 0 ? kCursorShowing : 0;
     pinfo->hCursor = s.cursor;
-    pinfo->ptScreenPos = {0, 0};
+    pinfo->ptScreenPos = s.ptCursor;
     return true;
 }
 
@@ -663,6 +664,17 @@ int32_t GetSystemMetrics(int32_t index)
     case kSmCxSmIcon:
     case kSmCySmIcon:
         return kcxSmallIcon;
+    case kSmCxFullScreen:
+    case kSmCyFullScreen:
+    case kSmCxVirtualScreen:
+    case kSmCyVirtualScreen:
+        disp::PrimarySize(&cx, &cy);
+        return int32_t(index == kSmCxFullScreen || index == kSmCxVirtualScreen ? cx : cy);
+    case kSmSwapButton: {
+        SWindowSystem &s = System();
+        std::lock_guard<std::mutex> guard(s.lock);
+        return s.fButtonsSwapped ? 1 : 0;
+    }
     case kSmRemoteSession:
     default:
         return 0;
@@ -677,6 +689,71 @@ uint32_t SetThreadExecutionState(uint32_t flags)
     if (flags & kEsContinuous)
         s.executionState = flags;
     return prev | kEsContinuous;
+}
+
+void SetMouseButtonsSwapped(bool fSwapped)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.fButtonsSwapped = fSwapped;
+}
+
+bool GetPhysicalCursorPos(SPoint *ppt)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    *ppt = s.ptCursor;
+    return true;
+}
+
+bool SetPhysicalCursorPos(int32_t x, int32_t y)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.ptCursor = {x, y};
+    return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y)
+{
+    return SetPhysicalCursorPos(x, y);
+}
+
+bool ScreenToClient(HWnd hwnd, SPoint *ppt)
+{
+    SPoint origin{0, 0};
+    if (!ClientToScreen(hwnd, &origin))
+        return false;
+    ppt->x -= origin.x;
+    ppt->y -= origin.y;
+    return true;
+}
+
+bool PhysicalToLogicalPoint(HWnd hwnd, SPoint *)
+{
+    return IsWindow(hwnd);
+}
+
+bool LogicalToPhysicalPoint(HWnd hwnd, SPoint *)
+{
+    return IsWindow(hwnd);
+}
+
+uint32_t GetTickCount()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point s_start = steady_clock::now();
+    const auto ms = duration_cast<milliseconds>(steady_clock::now() - s_start).count();
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return uint32_t(uint64_t(ms)) + s.msTickOffset;
+}
+
+void AdvanceTickCount(uint32_t ms)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.msTickOffset += ms;
 }
 
 } // namespace wnd

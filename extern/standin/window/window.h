@@ -193,6 +193,11 @@ constexpr int32_t kSmCyIcon = 12;
 constexpr int32_t kSmCxSmIcon = 49;
 constexpr int32_t kSmCySmIcon = 50;
 constexpr int32_t kSmRemoteSession = 0x1000;
+constexpr int32_t kSmCxFullScreen = 16;
+constexpr int32_t kSmCyFullScreen = 17;
+constexpr int32_t kSmSwapButton = 23;
+constexpr int32_t kSmCxVirtualScreen = 78;
+constexpr int32_t kSmCyVirtualScreen = 79;
 
 // Execution state.
 constexpr uint32_t kEsSystemRequired = 0x00000001;
@@ -305,6 +310,20 @@ uint32_t GetRawInputData(intptr_t hRawInput, uint32_t command, void *pvData, uin
 bool SubmitRawInput(HWnd hwnd, const void *pvData, uint32_t cb);
 
 int32_t GetSystemMetrics(int32_t index);
+// Test seam: the user's choice of swapped mouse buttons (SM_SWAPBUTTON).
+void SetMouseButtonsSwapped(bool fSwapped);
+
+// The cursor on the desktop. Physical and logical coordinates are the same headless.
+bool GetPhysicalCursorPos(SPoint *ppt);
+bool SetPhysicalCursorPos(int32_t x, int32_t y);
+bool SetCursorPos(int32_t x, int32_t y);
+bool ScreenToClient(HWnd hwnd, SPoint *ppt);
+bool PhysicalToLogicalPoint(HWnd hwnd, SPoint *ppt);
+bool LogicalToPhysicalPoint(HWnd hwnd, SPoint *ppt);
+
+// Milliseconds since the system started, wrapping at 2^32. Test seam: moves the clock ahead.
+uint32_t GetTickCount();
+void AdvanceTickCount(uint32_t ms);
 // Returns the previous state.
 uint32_t SetThreadExecutionState(uint32_t flags);
 

@@ -63,6 +63,9 @@ struct SWindowSystem
     std::map<intptr_t, std::vector<uint8_t>> rawInput;
     intptr_t rawNext = 1;
     uint32_t executionState = 0;
+    SPoint ptCursor{};          // desktop position of the cursor
+    bool fButtonsSwapped = false;
+    uint32_t msTickOffset = 0;  // added to the tick count by the test seam
     std::atomic<int32_t> cTopLevel{0}; // read by the signal handler
 };
 

@@ -1,0 +1,31 @@
+#include "extern/qvapp/Src/qvsteam.h"
+
+#include "extern/qvapp/Src/qvservices.h"
+
+namespace qv {
+
+bool FSteamInitialized()
+{
+    IQvSteam *psteam = GetSteam();
+    return psteam && psteam->FIsInitialized();
+}
+
+bool FSteamBigPictureMode()
+{
+    IQvSteam *psteam = GetSteam();
+    return psteam && psteam->FIsBigPictureMode();
+}
+
+bool FSteamOverlayActive()
+{
+    IQvSteam *psteam = GetSteam();
+    return psteam && psteam->FIsOverlayActive();
+}
+
+bool FSteamRunning()
+{
+    IQvSteam *psteam = GetSteam();
+    return psteam && psteam->FIsInitialized() && psteam->PApiTable();
+}
+
+} // namespace qv
