@@ -197,6 +197,15 @@ bool CreateServices()
     return true;
 }
 
+void *SwapServiceForTest(QvServiceSlot slot, void *pv)
+{
+    if (!s_Globals)
+        return nullptr;
+    void *pvOld = s_Globals[slot];
+    s_Globals[slot] = pv;
+    return pvOld;
+}
+
 void DestroyServices()
 {
     if (s_Globals) {

@@ -93,6 +93,9 @@ bool CreateServices();
 // allocator either way, so qv::Alloc and qv::Free fall back to the engine heap.
 void DestroyServices();
 bool FServicesCreated();
+// Test seam: puts an object into a slot of the table and returns the one it held (null without a
+// table). The caller puts the old one back before the table is destroyed.
+void *SwapServiceForTest(QvServiceSlot slot, void *pv);
 
 // False without a table or without an application object; else the application's PreInit.
 bool PreInitApp(const SQvStartupConfig *pconfig, IQvGameCallbacks *pcallbacks);
