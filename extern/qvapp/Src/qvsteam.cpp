@@ -28,4 +28,10 @@ bool FSteamRunning()
     return psteam && psteam->FIsInitialized() && psteam->PApiTable();
 }
 
+ISteamInputApi *PSteamInputApi()
+{
+    IQvSteam *psteam = GetSteam();
+    return psteam ? psteam->PInputApi() : nullptr;
+}
+
 } // namespace qv

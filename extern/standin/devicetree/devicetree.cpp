@@ -16,12 +16,6 @@ struct SState
     uint32_t listError = 0;
 };
 
-SState &State()
-{
-    static SState *s_pstate = new SState; // never destroyed: any thread may call late
-    return *s_pstate;
-}
-
 std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -31,6 +25,26 @@ std::string Lower(std::string s)
 std::string ValueKey(const std::string &keyPath, const std::string &valueName)
 {
     return Lower(keyPath) + "\\\\" + Lower(valueName);
+}
+
+// A machine describes at least the layout it starts with.
+void SetDefaults(SState &s)
+{
+    s.values.clear();
+    s.devices.clear();
+    s.listError = 0;
+    s.values[ValueKey("SYSTEM\\CurrentControlSet\\Control\\Keyboard Layouts\\00000409", "Layout Text")] =
+        u"US";
+}
+
+SState &State()
+{
+    static SState *s_pstate = [] {
+        SState *p = new SState; // never destroyed: any thread may call late
+        SetDefaults(*p);
+        return p;
+    }();
+    return *s_pstate;
 }
 
 } // namespace
@@ -89,9 +103,7 @@ void Reset()
 {
     SState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.values.clear();
-    s.devices.clear();
-    s.listError = 0;
+    SetDefaults(s);
 }
 
 } // namespace devtree

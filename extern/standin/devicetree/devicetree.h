@@ -6,8 +6,8 @@
 
 // Stand-in for the machine's read-only side of the device tree, headless: the local machine's
 // registry values that describe devices and keyboard layouts, and the device-interface lists of
-// the setup interface. Empty by default (a machine that describes nothing); tests fill it. Any
-// thread may call; one lock guards the state.
+// the setup interface. By default it describes only the US keyboard layout; tests fill the rest.
+// Any thread may call; one lock guards the state.
 namespace devtree {
 
 constexpr uint32_t kErrorFileNotFound = 2;

@@ -1,5 +1,7 @@
 #include "extern/standin/rawinput/rawinput.h"
 
+#include "extern/standin/window/window.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -40,7 +42,7 @@ void SetDefaults(SState &s)
     SDevice keyboard{};
     keyboard.handle = 0x101;
     keyboard.name =
-        "\\\\?\\HID#VID_046D&PID_C31C&MI_00#7&1a2b3c4d&0&0000#{884b96c3-56ef-11d1-bc8c-00a0c91405dd}";
+        "\\\\?\\HID#VID_1A2B&PID_0101&MI_00#7&1a2b3c4d&0&0000#{884b96c3-56ef-11d1-bc8c-00a0c91405dd}";
     keyboard.info.type = kTypeKeyboard;
     keyboard.info.keyboardType = 4;
     keyboard.info.functionKeys = 12;
@@ -49,7 +51,7 @@ void SetDefaults(SState &s)
     s.devices.push_back(keyboard);
     SDevice mouse{};
     mouse.handle = 0x102;
-    mouse.name = "\\\\?\\HID#VID_046D&PID_C077#7&2b3c4d5e&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
+    mouse.name = "\\\\?\\HID#VID_1A2B&PID_0102#7&2b3c4d5e&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}";
     mouse.info.type = kTypeMouse;
     mouse.info.mouseId = 256;
     mouse.info.mouseButtons = 5;
@@ -105,6 +107,13 @@ SRawInput MouseRecord(uint16_t flags, uint16_t buttonFlags, int16_t buttonData, 
     rec.data.mouse.lastY = lastY;
     rec.data.mouse.extraInformation = extraInformation;
     return rec;
+}
+
+bool SendMouseMove(int32_t dx, int32_t dy, uint32_t extraInformation)
+{
+    const SRawInput rec = MouseRecord(0, 0, 0, dx, dy, extraInformation);
+    wnd::HWnd hwnd = wnd::GetForegroundWindow();
+    return hwnd && wnd::SubmitRawInput(hwnd, &rec, uint32_t(sizeof(rec)));
 }
 
 bool GetRawInputDeviceList(std::vector<SDevice> *pOut, uint32_t *pError)

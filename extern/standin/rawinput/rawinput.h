@@ -84,6 +84,10 @@ SRawInput KeyRecord(uint16_t makeCode, uint16_t flags, uint16_t vkey);
 SRawInput MouseRecord(uint16_t flags, uint16_t buttonFlags, int16_t buttonData, int32_t lastX, int32_t lastY,
                       uint32_t extraInformation = 0);
 
+// Injects one relative mouse movement as the system's input-injection call does: the window
+// with the focus receives it as a raw-input message with this extra information.
+bool SendMouseMove(int32_t dx, int32_t dy, uint32_t extraInformation);
+
 // Devices.
 struct SDeviceInfo
 {

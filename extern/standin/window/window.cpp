@@ -156,6 +156,8 @@ std::string ErrorText(uint32_t code)
     switch (code) {
     case kErrorSuccess:
         return "The operation completed successfully.";
+    case kErrorFileNotFound:
+        return "The system cannot find the file specified.";
     case kErrorAccessDenied:
         return "Access is denied.";
     case kErrorInvalidParameter:

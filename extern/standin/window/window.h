@@ -214,6 +214,7 @@ constexpr uint32_t kMenuItemMissing = uint32_t(-1);
 
 // Error codes of GetLastError.
 constexpr uint32_t kErrorSuccess = 0;
+constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorInvalidWindowHandle = 1400;

@@ -154,8 +154,14 @@ private:
         {
             return s_pself && i < s_pself->list.size() ? s_pself->list[i].get() : nullptr;
         }
-        int32_t AddAdded(wgi::IControllerListHandler *, int64_t *pt) override { return Count(+1), *pt = 1, 0; }
-        int32_t AddRemoved(wgi::IControllerListHandler *, int64_t *pt) override { return Count(+1), *pt = 2, 0; }
+        int32_t AddAdded(wgi::IControllerListHandler *, int64_t *pt) override
+        {
+            return Count(+1), *pt = 1, 0;
+        }
+        int32_t AddRemoved(wgi::IControllerListHandler *, int64_t *pt) override
+        {
+            return Count(+1), *pt = 2, 0;
+        }
         int32_t RemoveAdded(int64_t) override { return Count(-1), 0; }
         int32_t RemoveRemoved(int64_t) override { return Count(-1), 0; }
         wgi::IGamepad *FromGameController(wgi::IRawGameController *pc) override

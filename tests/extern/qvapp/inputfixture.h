@@ -49,16 +49,16 @@ protected:
         m_pinput = nullptr;
     }
 
-    void Raw(const rawin::SRawInput &rec)
-    {
-        m_pinput->FHandleWindowMessage(wnd::kWmInput, 0, 0, &rec);
-    }
+    void Raw(const rawin::SRawInput &rec) { m_pinput->FHandleWindowMessage(wnd::kWmInput, 0, 0, &rec); }
     void KeyDown(uint16_t make, uint16_t vk, uint16_t flags = 0) { Raw(rawin::KeyRecord(make, flags, vk)); }
     void KeyUp(uint16_t make, uint16_t vk, uint16_t flags = 0)
     {
         Raw(rawin::KeyRecord(make, uint16_t(flags | rawin::kKeyBreak), vk));
     }
-    void MouseButtons(uint16_t buttonFlags, int16_t data = 0) { Raw(rawin::MouseRecord(0, buttonFlags, data, 0, 0)); }
+    void MouseButtons(uint16_t buttonFlags, int16_t data = 0)
+    {
+        Raw(rawin::MouseRecord(0, buttonFlags, data, 0, 0));
+    }
 
     // One frame as the game window runs it: end of the last frame, then the update.
     void Frame(bool fFocused = true)

@@ -238,10 +238,11 @@ TEST_F(PadServiceTest, PadsCancelABindingCaptureButNeverBind)
     xinput.Set(2, {});
     ASSERT_TRUE(Init());
     int32_t result = -1, slot = -1;
-    ASSERT_TRUE(m_pinput->FBeginBindingCapture("Jump", 0, [&](QvAction *, int32_t *pr, int32_t *, int32_t *, int32_t *ps) {
-        result = *pr;
-        slot = *ps;
-    }));
+    ASSERT_TRUE(m_pinput->FBeginBindingCapture(
+        "Jump", 0, [&](QvAction *, int32_t *pr, int32_t *, int32_t *, int32_t *ps) {
+            result = *pr;
+            slot = *ps;
+        }));
     Frame();
     xinput.Set(2, {kXButtonA, 0, 0, 0, 0, 0, 0});
     Frame();

@@ -206,12 +206,13 @@ TEST_F(InputServiceTest, BindingCaptureBindsClearsAndCancels)
     };
     for (const SCase &c : aCase) {
         int32_t result = -1, code = -1, slot = -2;
-        ASSERT_TRUE(m_pinput->FBeginBindingCapture("Jump", c.bindingIndex,
-                                                   [&](QvAction *, int32_t *pr, int32_t *pc, int32_t *, int32_t *ps) {
-                                                       result = *pr;
-                                                       code = *pc;
-                                                       slot = *ps;
-                                                   }))
+        ASSERT_TRUE(
+            m_pinput->FBeginBindingCapture("Jump", c.bindingIndex,
+                                           [&](QvAction *, int32_t *pr, int32_t *pc, int32_t *, int32_t *ps) {
+                                               result = *pr;
+                                               code = *pc;
+                                               slot = *ps;
+                                           }))
             << c.pszName;
         EXPECT_FALSE(m_pinput->FBeginBindingCapture("Jump", 0, nullptr)) << c.pszName; // one at a time
         Frame();
@@ -246,7 +247,7 @@ TEST_F(InputServiceTest, LayoutsSelectTheirLabelTables)
         const char16_t *pszLayout;
         uint8_t table;
     } const aCase[] = {
-        {u"00000409", 0}, {u"0000040C", 3},   {u"0000040c", 3},   {u"0000041e", 34},
+        {u"00000409", 0},  {u"0000040C", 3}, {u"0000040c", 3},   {u"0000041e", 34},
         {u"0000041E", 34}, {u"00010409", 2}, {u"12345678", 255},
     };
     for (const SCase &c : aCase)
@@ -301,9 +302,9 @@ TEST_F(InputServiceTest, DeviceInventoryDescribesEveryDevice)
     broken.name = "\\\\?\\HID#NOGUID";
     broken.info.type = rawin::kTypeHid;
     rawin::AddDevice(broken);
-    devtree::SetMachineString(
-        "SYSTEM\\CurrentControlSet\\Control\\MediaProperties\\PrivateProperties\\Joystick\\OEM\\VID_045E&PID_02EA",
-        "OEMName", u"Game Pad");
+    devtree::SetMachineString("SYSTEM\\CurrentControlSet\\Control\\MediaProperties\\PrivateProperties\\Joysti"
+                              "ck\\OEM\\VID_045E&PID_02EA",
+                              "OEMName", u"Game Pad");
     devtree::SetMachineString("SYSTEM\\CurrentControlSet\\Enum\\HID\\VID_1234&PID_0001\\3&4", "DeviceDesc",
                               u"@msmouse.inf,%desc%;HID mouse");
     ASSERT_TRUE(Init());
