@@ -1,9 +1,8 @@
 #include "extern/qvapp/Src/qvgamepad_wgi.h"
 
 #include "extern/qvapp/Src/qvgamepad.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlog.h"
-#include "extern/qvapp/Src/qvservices.h"
-#include "extern/qvapp/Src/qvsettings.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/qvapp/Src/qvthreadname.h"
 #include "extern/standin/modules/modules.h"
@@ -384,20 +383,12 @@ private:
     int32_t listIndex = -1;
 };
 
-bool FReadSetting(const char *pszName, bool fDefault)
-{
-    bool f = fDefault;
-    if (IQvSettings *psettings = GetSettings())
-        psettings->GetBoolOrDefault(pszName, kSectionInput, &f, &fDefault);
-    return f;
-}
-
 } // namespace
 
 bool StartWindowsGamingInput()
 {
-    g_wgiTakesMakerPads = !FReadSetting("EnableLibZqePad", true);
-    if (!FReadSetting("EnableWindowsGamingInput", true))
+    g_wgiTakesMakerPads = !ReadInputSetting("EnableLibZqePad", true);
+    if (!ReadInputSetting("EnableWindowsGamingInput", true))
         return false;
     std::lock_guard<std::mutex> guard(s_wgi.wgiLock);
     s_wgi.hmod = modules::Load(modules::SystemFolder() + wgi::kszCoreModule);

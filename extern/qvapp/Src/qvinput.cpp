@@ -50,15 +50,15 @@ constexpr const char *kaszPadKindName[] = {
     "Hapticor Controller (WGI)",
 };
 
-bool FReadInputSetting(const char *pszName, bool fDefault)
+} // namespace
+
+bool ReadInputSetting(const char *pszName, bool fDefault)
 {
     bool f = fDefault;
     if (IQvSettings *psettings = GetSettings())
         psettings->GetBoolOrDefault(pszName, kSectionInput, &f, &fDefault);
     return f;
 }
-
-} // namespace
 
 const char *PadKindName(int32_t kind)
 {
@@ -93,7 +93,7 @@ IQvInput *NewInput()
 
 bool QvInputImpl::FInit(wnd::SWnd *hwnd)
 {
-    m_fSmoothing = FReadInputSetting("EnableMouseSmoothing", true);
+    m_fSmoothing = ReadInputSetting("EnableMouseSmoothing", true);
     const bool fGamepadFirst = m_fForcedGamepad || FSteamBigPictureMode();
     for (int32_t i = 0; i < kcInputSlot; ++i) {
         SQvPlayerRecord &record = m_players[size_t(i)];
@@ -124,7 +124,7 @@ bool QvInputImpl::FInit(wnd::SWnd *hwnd)
 
 void QvInputImpl::CreateGamepads()
 {
-    m_fEnableLibZqePad = FReadInputSetting("EnableLibZqePad", true);
+    m_fEnableLibZqePad = ReadInputSetting("EnableLibZqePad", true);
     m_fWgiStarted = Input::StartWindowsGamingInput();
     if (!m_fWgiStarted)
         LogChannel(kszChannel, "Could not initialize Windows.Gaming.Input");

@@ -181,4 +181,7 @@ public:
 
 IQvInput *NewInput();
 
+// A switch of the settings' "Input" section; the default is written back when it is missing.
+bool ReadInputSetting(const char *pszName, bool fDefault);
+
 } // namespace qv
