@@ -65,6 +65,29 @@ std::vector<size_t> Positions(const std::string &log, const std::vector<std::str
     return positions;
 }
 
+// The pad libraries the program loads at run time are absent here: each absence is logged once
+// the window exists and the game runs and quits as usual.
+TEST(WinMain, HeadlessRunLogsTheAbsentPadBackEndsAndStillQuits)
+{
+    qmtest::ScopedHome home("winmain");
+    const SRun run = RunProgram("-nolauncher");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const std::vector<std::string> lines = {
+        "[QvApp] Creating window...\n",
+        "[Input] Could not initialize Windows.Gaming.Input\n",
+        "[Input] ERROR: Could not find Xinput library.\n",
+        "[Input] ERROR: Could not initilize SteamController library.\n",
+        "[App] Quit request confirmed by user\n",
+    };
+    const std::vector<size_t> positions = Positions(run.log, lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_NE(positions[i], std::string::npos) << lines[i] << run.log;
+        if (i) {
+            EXPECT_LT(positions[i - 1], positions[i]) << lines[i];
+        }
+    }
+}
+
 TEST(WinMain, HeadlessRunStartsRunsQuitsAndStoresItsSettings)
 {
     qmtest::ScopedHome home("winmain");

@@ -232,6 +232,31 @@ TEST_F(PadServiceTest, GamingInputPadTakesPlayerZeroAndRumblesFromItsWorker)
     EXPECT_EQ(runtime.cHandler, 0);
 }
 
+TEST_F(PadServiceTest, PadFilterAndConfiguratorMaskDropPads)
+{
+    qmtest::FakeXInput xinput;
+    xinput.Set(0, {});
+    ASSERT_TRUE(Init());
+    m_pinput->SetPadFilter(1); // Steam Input pads only
+    Frame();
+    EXPECT_FALSE(m_pinput->FIsDeviceConnected(0));
+    EXPECT_EQ(m_pinput->ConnectedCount(), 0);
+    m_pinput->SetPadFilter(2); // everything but Steam Input
+    wnd::AdvanceTickCount(kmsPastPollInterval);
+    Frame();
+    EXPECT_TRUE(m_pinput->FIsDeviceConnected(0));
+
+    // Steam configures Xbox pads itself: the game leaves them alone.
+    setenv("EnableConfiguratorSupport", "2", 1);
+    QvInputImpl configured;
+    unsetenv("EnableConfiguratorSupport");
+    ASSERT_TRUE(configured.FInit(m_hwnd));
+    EXPECT_TRUE(configured.FIsDeviceConnected(0));
+    configured.EndFrame(true);
+    configured.Update(0.016f, true);
+    EXPECT_FALSE(configured.FIsDeviceConnected(0));
+}
+
 TEST_F(PadServiceTest, PadsCancelABindingCaptureButNeverBind)
 {
     qmtest::FakeXInput xinput;

@@ -307,7 +307,13 @@ TEST_F(InputServiceTest, DeviceInventoryDescribesEveryDevice)
                               "OEMName", u"Game Pad");
     devtree::SetMachineString("SYSTEM\\CurrentControlSet\\Enum\\HID\\VID_1234&PID_0001\\3&4", "DeviceDesc",
                               u"@msmouse.inf,%desc%;HID mouse");
+    devtree::AddInterfaceDevice({"{EC87F1E3-C13B-4100-B5F7-8B84D54260CB}", "USB", u"{d61ca365}",
+                                 u"USB\\VID_045E&PID_028E&REV_0114", u"Receiver", u"USB\\1", false});
+    devtree::AddInterfaceDevice({"{EC87F1E3-C13B-4100-B5F7-8B84D54260CB}", "USB", u"{d61ca365}",
+                                 u"USB\\VID_1234&PID_0001", u"Other", u"USB\\2", false});
     ASSERT_TRUE(Init());
+    EXPECT_TRUE(LogHas("[Xinput] Found device: {d61ca365}(USB\\VID_045E&PID_028E&REV_0114),Receiver \n\tUSB\\1\n"));
+    EXPECT_FALSE(LogHas("Other"));
     EXPECT_TRUE(LogHas("Joystick            \"Game Pad\"   product 0 vendor 1118"));
     EXPECT_TRUE(LogHas("xinput yes"));
     EXPECT_TRUE(LogHas("Mouse               \"HID mouse\""));

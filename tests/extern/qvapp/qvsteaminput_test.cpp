@@ -3,7 +3,9 @@
 #include "tests/extern/qvapp/fakesteam.h"
 #include "tests/extern/qvapp/inputfixture.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -30,6 +32,9 @@ protected:
     }
     ~SteamInputTest() override
     {
+        // The layer is the process's: the listeners of this test go with it.
+        AddPadListener("Pad", nullptr);
+        AddPadListener("Prompts", nullptr);
         DestroyServicesNow(); // the layer lets go of the fake's interfaces
         m_psteam.reset();
     }
@@ -171,6 +176,38 @@ TEST_F(SteamInputTest, GameStateActivatesTheChosenSetOnceRegistrationsAreDone)
     Frame();
     EXPECT_TRUE(HasNoPendingRegistration());
     EXPECT_EQ(m_psteam->activated.back().second, kSetMenus);
+}
+
+TEST_F(SteamInputTest, MenuCursorMovesThePointerWhileTheMenuSetIsActive)
+{
+    constexpr uint64_t kCursor = 0x103;
+    m_psteam->actions["Menu_Cursor"] = kCursor;
+    ASSERT_TRUE(Init());
+    SteamActionList::Register("Menu_Cursor", kSteamActionAnalog);
+    m_psteam->analog[{kPadA, kCursor}] = {5.0f, -3.0f};
+    Frame();
+    ActivateSteamActionSet("Set_Menus");
+    Frame();
+    // The thread injects the move; the window's queue receives it as raw input.
+    rawin::SRawInput rec{};
+    bool fSeen = false;
+    for (int i = 0; i < 400 && !fSeen; ++i) {
+        wnd::SMsg msg{};
+        while (!fSeen && wnd::PeekMessage(&msg, true)) {
+            uint32_t cb = sizeof(rec);
+            fSeen = msg.message == wnd::kWmInput &&
+                    wnd::GetRawInputData(msg.lParam, wnd::kRidInput, &rec, &cb, wnd::kcbRawInputHeader) == sizeof(rec);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fSeen);
+    EXPECT_EQ(rec.data.mouse.lastX, 5);
+    EXPECT_EQ(rec.data.mouse.lastY, -3);
+    EXPECT_EQ(rec.data.mouse.extraInformation, kSteamCursorExtraInfo);
+    // The service knows the move for the menu cursor's own.
+    m_pinput->FHandleWindowMessage(wnd::kWmInput, 0, 0, &rec);
+    EXPECT_TRUE(m_pinput->FSteamCursorEvent());
+    ActivateSteamActionSet("Set_Game");
 }
 
 } // namespace
