@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvactions.h"
 
 #include "extern/qvapp/Src/qvinput.h"
+#include "extern/qvapp/Src/qvsteaminput.h"
 
 #include <memory>
 
@@ -86,12 +87,13 @@ uint64_t ActionNameHash(const char *pszName)
     return h;
 }
 
-QvAction::QvAction(const char *pszName, int32_t, uint64_t saveIndexIn, int32_t playerSlotIn)
+QvAction::QvAction(const char *pszName, int32_t steamRegValue, uint64_t saveIndexIn, int32_t playerSlotIn)
     : saveIndex(saveIndexIn), playerSlot(playerSlotIn), m_name(pszName ? pszName : ""),
       m_nameHash(ActionNameHash(pszName)), m_bindings{kCodeUnbound, kCodeUnbound}
 {
     if (m_name.size() > kcchActionNameMax)
         m_name.resize(kcchActionNameMax);
+    Input::SteamActionList::Register(m_name.c_str(), steamRegValue);
 }
 
 void QvAction::SetBinding(int32_t index, int32_t button)
