@@ -8,7 +8,7 @@
 
 // The engine's side of the platform input service: key and mouse reports become events of the
 // keyboard and mouse event queue, and button names are passed through. A static object without
-// state; it runs on the caller's thread (the platform input thread) and reaches the queue only
+// state; it runs on the input service's thread (the game thread) and reaches the queue only
 // through the queue's own lock.
 class CInputCallbacks : public qv::IQvInputCallbacks
 {
@@ -28,5 +28,5 @@ CInputCallbacks *PInputCallbacks();
 
 // The normalised range, inclusive, in which pointer moves are reported: low bound, high bound.
 extern float g_avPointerRange[2];
-// The last pointer move lay inside that range. Written on the platform input thread.
+// The last pointer move lay inside that range. Written by the input service.
 extern std::atomic<bool> g_fPointerInside;

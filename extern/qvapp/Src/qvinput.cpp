@@ -151,6 +151,8 @@ void QvInputImpl::CreateGamepads()
     if (fXInput)
         for (int i = 0; i < kcXInputPad; ++i)
             add(Input::NewXInputGamepad(), i);
+    // The maker's four pads (indices 0-3, from the setting alone) take the next slots once their
+    // back-end is part of the build.
     for (int i = 0; i < kcSteamPad; ++i)
         add(Input::NewSteamGamepad(), i + 1);
 

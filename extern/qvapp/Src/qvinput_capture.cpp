@@ -147,10 +147,8 @@ void QvInputImpl::DestroySteamTextHandler()
 
 bool QvInputImpl::FShowGamepadTextInput(const char *, const char *, uint32_t, uint32_t)
 {
-    // The keyboard belongs to Steam's Big Picture mode; it opens through the Steam service's
-    // utilities interface, which this build does not reach yet, so the request is declined.
-    if (!FSteamBigPictureMode() || !FSteamRunning())
-        return false;
+    // Steam's keyboard opens only in Big Picture mode, through the Steam service's utilities
+    // interface, which this build does not reach yet: the request is declined.
     return false;
 }
 
