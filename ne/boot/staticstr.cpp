@@ -43,7 +43,6 @@ constexpr int32_t klanguageSoundBeta = 8;
 constexpr SStrLitT kstrlitSoundPackageE3{"game_e3.sprig"};
 constexpr SStrLitT kstrlitSoundPackageBeta{"beta.sprig"};
 constexpr SStrLitT kstrlitSoundPackageDefault{"game.sprig"};
-constexpr SStrLitT kstrlitSoundPackageDownloaded{"downloaded.sprig"};
 
 constexpr SStrLitT kstrlitRenderParamUiPulse{"ui_pulse"};
 
@@ -100,7 +99,6 @@ constinit SSoundPackageEntry g_asoundpackage[kcSoundPackageEntry] = {
     {klanguageSoundBeta, kstrlitSoundPackageBeta},
 };
 constinit CStr g_strSoundPackageDefault{kstrlitSoundPackageDefault};
-constinit CStr g_strSoundPackageDownloaded{kstrlitSoundPackageDownloaded};
 
 constinit CStr g_strRenderParamUiPulse{kstrlitRenderParamUiPulse};
 

@@ -66,6 +66,11 @@ struct alignas(16) SXform
     // General inverse by cofactors; no singularity test (a zero determinant
     // gives non-finite entries).
     static SXform &Inverse(SXform &out, const SXform &m);
+    // Rows of the inverse transpose of the 3x3 part: the cross products of the axes
+    // (y x z, z x x, x x y) over the determinant, whose reciprocal takes one Newton step.
+    // Lane w of each row is 0. A point q = p M has p.i = Dot3(q, out[i]); a normal n
+    // maps to n.x out[0] + n.y out[1] + n.z out[2].
+    static void InverseTranspose3(SVec4 *aRowOut /* [3] */, const SXform &m);
     static SXform &FromAxisAngle2(SXform &out, const SVec4 &axis, float angle);
     // p.xyz as a point; w = p.w times the largest axis scale of m.
     static SVec4 &TransformPointScaled(SVec4 &out, const SVec4 &p, const SXform &m);

@@ -60,3 +60,13 @@ SXform &SXform::Inverse(SXform &out, const SXform &m)
     out.row[3] = Store(_mm_mul_ps(c3, rdet));
     return out;
 }
+
+void SXform::InverseTranspose3(SVec4 *aRowOut, const SXform &m)
+{
+    const __m128 x = Load(m.row[0]), y = Load(m.row[1]), z = Load(m.row[2]);
+    const __m128 yz = CrossM(y, z), zx = CrossM(z, x), xy = CrossM(x, y);
+    const __m128 rdet = RecipM(Dot3M(x, yz));
+    aRowOut[0] = Store(_mm_mul_ps(yz, rdet));
+    aRowOut[1] = Store(_mm_mul_ps(zx, rdet));
+    aRowOut[2] = Store(_mm_mul_ps(xy, rdet));
+}

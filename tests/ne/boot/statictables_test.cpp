@@ -112,7 +112,6 @@ TEST(StaticRegistration, VocabularyIsBoundWithItsCounts)
         {&g_asoundpackage[0].strPackage, "game_e3.sprig", 0},
         {&g_asoundpackage[1].strPackage, "beta.sprig", 0},
         {&g_strSoundPackageDefault, "game.sprig", 0},
-        {&g_strSoundPackageDownloaded, "downloaded.sprig", 0},
         {&g_strRenderParamUiPulse, "ui_pulse", 0},
         {&g_astrCrossPlayEnv[0], "cv-int", 0},
         {&g_astrCrossPlayEnv[1], "prod-qa", 0},
