@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The renderer's quality settings, read through small accessors. Main thread.
 class CGraphicsSettings
 {
@@ -11,9 +13,16 @@ public:
     // 1); false while the platform has no application object.
     bool FIsFrameGenMode1() const;
 
+    int32_t m_qualityLevel = 2;        // graphics quality level; above 1 uses full LOD distances
+    float m_lodSwitchDistance = 100.0f; // metres at which lower quality levels switch LOD weighting
+
 private:
     unsigned char m_fScriptRender = 0;
 };
 
 // The one settings object, built before start-up.
 extern CGraphicsSettings g_graphicssettings;
+
+// The squared distance LOD and screen-size tests compare: a (weighted) above quality level 1;
+// otherwise b (plain) up to 0.9 of the switch distance, a beyond it, and a blend between.
+float QualityDistanceBlend(float a, float b);

@@ -1,0 +1,3 @@
+#include "ne/render/maincameraview.h"
+
+SMainCameraView g_maincameraview;

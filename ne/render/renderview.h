@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ne/math/vec.h"
+#include "ne/render/drawlist.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class CJobDependency;
+struct SOcclusionGrid;
+
+// Four planes side by side: the x, y and z of their normals and their distances. A box is
+// inside a plane when its farthest corner along the normal reaches the distance.
+struct SFrustumPlanes4
+{
+    SVec4 vx, vy, vz, vd;
+};
+
+// The per-view render record: its culling planes and the draw items its jobs handed in.
+class CRenderView
+{
+public:
+    static constexpr int s_cPlaneGroupMax = 8;
+
+    // Appends a flushed draw list's items as one packet; any thread.
+    void AddPacket(const SDrawItem *aitem, int citem);
+
+    SFrustumPlanes4 m_aplanes4[s_cPlaneGroupMax] = {};
+    int32_t m_cPlanes4 = 0;
+    int32_t m_passSlot = 0; // pass slot of the view kinds that submit for their own slot
+
+    std::mutex m_mutexPacket; // guards m_apacket
+    std::vector<std::vector<SDrawItem>> m_apacket;
+};
+
+// The record that all culling jobs of one view share. Written before the jobs start; the only
+// shared write while they run is the atomic cursor.
+struct SViewJobData
+{
+    static constexpr int s_cDependencyMax = 5;
+
+    SVec4 vCamera;
+    const SOcclusionGrid *pgrid; // null: no occlusion test
+    CJobDependency *apdep[s_cDependencyMax];
+    int32_t cDep;
+    CRenderView *pview;
+    float lodFloor;        // LOD distance floor H
+    SVec4 avLodWeights[2]; // the second for instances that ask for it
+    float sizeMin;         // smallest squared diagonal of a visible box
+    float screenFactor;    // <= 0 switches the screen-size test off
+    uint8_t bSkip;         // instances with the skip flag are left out
+    uint8_t bAdmit;        // instances with the admit-only flag are processed
+    int32_t viewKind;
+    std::atomic<int32_t> iNext; // work cursor
+};
