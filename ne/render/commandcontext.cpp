@@ -1,0 +1,18 @@
+#include "ne/render/commandcontext.h"
+
+#include <new>
+
+void CCommandContext::Record(gpucmdk kind, const void *pv0, const void *pv1, const void *pv2)
+{
+    SGpuCommand cmd = {};
+    cmd.kind = kind;
+    cmd.apv[0] = pv0;
+    cmd.apv[1] = pv1;
+    cmd.apv[2] = pv2;
+    m_acmd.push_back(static_cast<SGpuCommand &&>(cmd));
+}
+
+void InitEngineCommandContext(void *pvStorage)
+{
+    new (pvStorage) CCommandContext;
+}
