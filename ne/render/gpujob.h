@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ne/render/commandcontext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A texture as the front end passes it around: two 16-byte descriptors; the first word holds
+// the size, width in the low 16 bits and height in the high 16 bits.
+struct STextureRecord
+{
+    uint32_t size;
+    uint32_t iUav; // bindless index of its unordered-access view
+    uint32_t au[6];
+};
+static_assert(sizeof(STextureRecord) == 32);
+
+// A GPU buffer with a CPU-readable companion.
+class CGpuBuffer
+{
+public:
+    uint32_t ElementCount() const { return m_fResource ? m_cElement : 0; }
+    uint32_t ElementSize() const { return m_cbElement; }
+    // Records the copy of the buffer into its readback companion.
+    void CopyToReadbackCompute(CCommandContext *pctx) const { pctx->Record(GPUCMDK_CopyToReadback, this); }
+
+    bool m_fResource = true;
+    uint32_t m_cElement = 0;
+    uint32_t m_cbElement = 0;
+};
+
+// One submission of a GPU job: how many commands it carried and what came with it.
+struct SGpuSubmission
+{
+    size_t icmdEnd;     // the job context's commands up to here
+    uint64_t fence;     // the fence value the submission signals
+    int32_t cTransient; // transient records added
+    int32_t iConst;     // the slice of the global constant table added
+    int32_t cConst;
+};
+
+// Work recorded on a job thread for one submission or more. Owned by the recording thread.
+class CGpuJob
+{
+public:
+    // Submits what was recorded since the last submission, if anything; *pfence gets the fence
+    // value to wait for.
+    bool SubmitIfPending(uint64_t *pfence);
+    // Releases the job's recording.
+    void Destroy();
+
+    CCommandContext m_ctx;
+    std::vector<SGpuSubmission> m_asubmit;
+    int32_t m_cTransientPending = 0;
+    int32_t m_iConstPending = 0;
+    int32_t m_cConstPending = 0;
+    uint64_t m_fenceWaited = 0; // the last fence the CPU waited for
+};
+
+// Adds cRecord transient allocation records of the kind to the job's next submission.
+void InitTransientGpuAllocKind2(CGpuJob *pjob, int kind, const void *pvRecord, int cRecord);
+// The CPU waits until the GPU reaches the fence value; the headless device is always there.
+void WaitForGpuFence(CGpuJob *pjob, uint64_t fence);
+// The last fence value handed out.
+uint64_t GpuFenceLast();
+
+// The frame's upload ring: cb bytes aligned 256 and their offset in the ring; null when full.
+// Any thread.
+void *PvAllocUploadRing(uint32_t cb, uint32_t *pibOffset);
+void ResetUploadRing();
