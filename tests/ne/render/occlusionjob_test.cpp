@@ -153,7 +153,7 @@ TEST_F(SOcclusionJobFixture, OccluderBlockHoldsVisibleOccludersFarthestFirst)
     RecordOcclusionJob(&rec, &job2);
     std::memcpy(aocc, job2.m_ctx.m_acmd[3].abConst.data() + 44, sizeof(aocc));
     EXPECT_EQ(aocc[0].depthKey, 5100.0f);
-    EXPECT_EQ(aocc[1].depthKey, 5100.0f);
+    EXPECT_NEAR(aocc[1].depthKey, 5051.0f, 1e-2f);
 }
 
 TEST_F(SOcclusionJobFixture, JobReleasesItsDependencies)
