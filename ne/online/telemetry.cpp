@@ -21,3 +21,12 @@ void CGameTelemetry::Update()
     // Nothing to report: the sink stays disabled until the player's data-sharing answer is
     // read, and boot, sign-in and heartbeat reports all wait for it.
 }
+
+void CGameTelemetry::LogNamedEvent(const char *pszWord, int32_t n)
+{
+    if (!m_fEnabled || m_cNamedEvent == s_cNamedEventMax)
+        return;
+    SNamedEvent &event = m_anamedevent[m_cNamedEvent++];
+    event.strWord.AssignSz(pszWord);
+    event.n = n;
+}

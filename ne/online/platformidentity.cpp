@@ -1,0 +1,3 @@
+#include "ne/online/platformidentity.h"
+
+SLocalPlatformIdentity g_localPlatformIdentity = {};
