@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ne/core/ary.h"
+#include "ne/gadget/listenerset.h"
+
+#include <cstdint>
+
+class CAnimSet;
+
+constexpr int kcPreserveWindowMax = 8;
+
+// One window a script keeps open: its kind, parameter and time span (game ticks).
+struct SWindowRequest
+{
+    int32_t wink;
+    uint64_t oidParam;
+    int32_t tickStart;
+    int32_t tickEnd; // -14400: until the group's latest time
+};
+
+// Windows preserved together and the animation-set requests made for them.
+struct SPreserveWindowGroup
+{
+    int32_t id;
+    int32_t tickLatest;
+    int32_t grfClass; // bit c for each window class c present
+    int32_t aidRequest[kcPreserveWindowMax];
+    int32_t cMember;
+};
+
+// A character's gadgets and abilities: so far its preserved animation windows, its listener
+// set and whether an ability is active. Main thread.
+class CGadgetManager
+{
+public:
+    // Registers the manager's own listener record.
+    explicit CGadgetManager(CAnimSet *panimsetOwner);
+    ~CGadgetManager() { m_agroup.FreeHeapBuffer(); }
+    CGadgetManager(const CGadgetManager &) = delete;
+    CGadgetManager &operator=(const CGadgetManager &) = delete;
+
+    // Asks the character's animation set for one request per window and keeps them as a new
+    // group: its id, or -1 (nothing stored) for no windows, more than eight, none with a time,
+    // or windows of classes 0 and 2 together.
+    int32_t PreserveWindows(const SWindowRequest *areq, int cReq);
+    // The first group holding the request, or -1.
+    int32_t WindowGroupOfRequest(int32_t idRequest) const;
+    // Forgets the group (the last takes its place); its requests stay with the animation set.
+    void UnpreserveWindows(int32_t idGroup);
+    // At least one gadget's current ability is active.
+    bool FAnyAbilityActive() const;
+
+    CAnimSet *m_panimset;
+    CAry<SPreserveWindowGroup> m_agroup{MEMK_Ary};
+    CListenerSet m_listeners;
+    CAry<uint32_t> m_agrfAbilityCurrent{MEMK_Ary}; // flags of each gadget's current ability
+};
