@@ -56,6 +56,16 @@ public:
         return pp;
     }
 
+    // True when no slot holds a reference (also when the array is empty).
+    bool FAllNull() const
+    {
+        for (int i = 0; i < this->m_c; ++i) {
+            if (this->m_pv[i])
+                return false;
+        }
+        return true;
+    }
+
     // Unregisters every held slot, frees the buffer and empties the array.
     void Clear()
     {

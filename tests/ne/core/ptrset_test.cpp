@@ -204,6 +204,20 @@ TEST_F(PtrSetTest, RefAryUnregistersItsSlotsWhenItDies)
     EXPECT_EQ(target.referrers.m_pPage, nullptr);
 }
 
+TEST_F(PtrSetTest, RefAryAllNullUntilOneSlotHoldsATarget)
+{
+    CRefAry<STarget> ary;
+    EXPECT_TRUE(ary.FAllNull()); // empty
+    ary.Append(nullptr);
+    ary.Append(nullptr);
+    EXPECT_TRUE(ary.FAllNull());
+    STarget target;
+    ary.Append(&target);
+    EXPECT_FALSE(ary.FAllNull());
+    ary.Clear();
+    EXPECT_TRUE(ary.FAllNull());
+}
+
 TEST(PtrSetHeap, PagesComeFromTheNamedSlotHeapOfCacheLines)
 {
     const CSlotHeap *pheap = CPtrSet::PSlotHeapPage();
