@@ -1,7 +1,13 @@
 #include "ne/gadget/gadgetmgr.h"
 
 #include "ne/anim/animset.h"
+#include "ne/core/allocstack.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
+#include "ne/core/scratchary.h"
+#include "ne/script/splicestruct.h"
+
+#include <cstring>
 
 namespace {
 
@@ -10,11 +16,42 @@ constexpr uint32_t kgrfAbilityActive = 0x3;
 
 int32_t s_idGroupNext = 0; // shared by all managers; main thread
 
+// Reads a field of a script structure value at its offset.
+template <class T> T FieldAt(const void *pvValue, int ib)
+{
+    T t;
+    std::memcpy(&t, static_cast<const uint8_t *>(pvValue) + ib, sizeof(T));
+    return t;
+}
+
 } // namespace
 
 CGadgetManager::CGadgetManager(CAnimSet *panimsetOwner) : m_panimset(panimsetOwner)
 {
     m_listeners.Add(0, ~uint64_t(0), nullptr, nullptr, nullptr);
+}
+
+int32_t CGadgetManager::PreserveWindowsFromList(const CSpliceList *plist)
+{
+    const SSpliceStructDesc *pdesc = PSpliceStructDescFromHash(uint64_t(HashName("SPreserveWindow")));
+    const int ibWink = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_wink")));
+    const int ibParam = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_oidParam")));
+    const int ibMin = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_systMin")));
+    const int ibMax = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_systMax")));
+    if (ibWink < 0 || ibParam < 0 || ibMin < 0 || ibMax < 0)
+        return -1;
+    const int cElement = plist ? plist->c : 0;
+    CAllocStackFrame frame;
+    CScratchAry<SWindowRequest> areq(cElement);
+    for (int i = 0; i < cElement; ++i) {
+        const void *pvValue = plist->apv[i];
+        SWindowRequest *preq = areq.PAppend();
+        if (!preq || !pvValue)
+            return -1;
+        *preq = {FieldAt<int32_t>(pvValue, ibWink), FieldAt<uint64_t>(pvValue, ibParam), FieldAt<int32_t>(pvValue, ibMin),
+                 FieldAt<int32_t>(pvValue, ibMax)};
+    }
+    return PreserveWindows(areq.begin(), areq.C());
 }
 
 int32_t CGadgetManager::PreserveWindows(const SWindowRequest *areq, int cReq)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CAnimSet;
+struct CSpliceList;
 
 constexpr int kcPreserveWindowMax = 8;
 
@@ -39,6 +40,9 @@ public:
     CGadgetManager(const CGadgetManager &) = delete;
     CGadgetManager &operator=(const CGadgetManager &) = delete;
 
+    // PRESERVE_WINDOWS: the script's list of SPreserveWindow structures (null: empty) as
+    // window requests for PreserveWindows; -1 also when the structure type is unknown.
+    int32_t PreserveWindowsFromList(const CSpliceList *plist);
     // Asks the character's animation set for one request per window and keeps them as a new
     // group: its id, or -1 (nothing stored) for no windows, more than eight, none with a time,
     // or windows of classes 0 and 2 together.
