@@ -49,7 +49,12 @@ void BM_ViewCullingWorkers(benchmark::State &state)
 }
 
 BENCHMARK(BM_ViewCullingReference)->ArgName("grid")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ViewCullingWorkers)->ArgName("grid")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ViewCullingWorkers)
+    ->ArgName("grid")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace
 

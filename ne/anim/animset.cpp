@@ -10,10 +10,10 @@ constexpr int32_t kvarkTransition = 16;
 
 // Action names of transition requests read as class 2 or class 0.
 constexpr const char *kapszClass2[] = {"AnyWalk", "AnyJump", "AnyRun", "AnyJog", "AnyMove", "AnyCrouch"};
-constexpr const char *kapszClass0[] = {"AnyDash",  "AnyDfa",    "AnySlide",     "AnyBlock",
+constexpr const char *kapszClass0[] = {"AnyDash",   "AnyDfa",    "AnySlide",      "AnyBlock",
                                        "AnyAttack", "AnyCancel", "AnyJumpAttack", "AnyMountedAttack"};
-constexpr uint64_t kahashClass0[] = {0x5EB61DD61E0A, 0x255DD96EA24C98, 0x721D7519D66D81CA, 0x7222054AC80B3E2D,
-                                     0xD0F8AA4479DD32C8, 0xF00F7E0D0C};
+constexpr uint64_t kahashClass0[] = {0x5EB61DD61E0A,     0x255DD96EA24C98,   0x721D7519D66D81CA,
+                                     0x7222054AC80B3E2D, 0xD0F8AA4479DD32C8, 0xF00F7E0D0C};
 
 int32_t s_idRequestLast = 0; // main thread
 

@@ -69,7 +69,7 @@ struct SSoundPackageEntry
 };
 constexpr int kcSoundPackageEntry = 2;
 extern SSoundPackageEntry g_asoundpackage[kcSoundPackageEntry];
-extern CStr g_strSoundPackageDefault;    // "game.sprig"
+extern CStr g_strSoundPackageDefault; // "game.sprig"
 
 // Render parameter whose hash the scene renderer's update matches.
 extern CStr g_strRenderParamUiPulse; // "ui_pulse"

@@ -14,7 +14,8 @@ void SFlinchRig::ResolveParams(const SFlinchRig &rig, const SAnimationData *pdat
 {
     paiParam->count = kcFlinchParam;
     for (int i = 0; i < kcFlinchParam; ++i) {
-        const int iParam = rig.aHashParam[i] == khashNone || !pdata ? -1 : pdata->FindParam(rig.aHashParam[i]);
+        const int iParam =
+            rig.aHashParam[i] == khashNone || !pdata ? -1 : pdata->FindParam(rig.aHashParam[i]);
         paiParam->a[i] = iParam < 0 ? 0 : iParam;
     }
 }

@@ -20,8 +20,8 @@ bool CMatchConnection::FBuildIdentityMessage(uint8_t *pb, int32_t cb, int32_t *p
     const SLocalPlatformIdentity *pidentity = m_powner->PLocalIdentity(0);
     std::memcpy(pb, &pidentity->platk, 2);
     std::memcpy(pb + 2, pidentity->abAccountId, kcbAccountId);
-    const int32_t cbToken =
-        m_powner->CopyStorefrontToken(reinterpret_cast<char *>(pb + kcbIdentityHeader), cb - kcbIdentityHeader);
+    const int32_t cbToken = m_powner->CopyStorefrontToken(reinterpret_cast<char *>(pb + kcbIdentityHeader),
+                                                          cb - kcbIdentityHeader);
     if (cbToken < 1) {
         m_err = kerrMatchConnectionNoToken;
         return false;

@@ -9,7 +9,7 @@ namespace {
 // Bit n: mode n allowed, per kind.
 constexpr uint32_t kamaskModeOfKind[] = {0xf, 0x1f, 0x1, 0x1, 0xf, 0xf};
 constexpr rtweakblend kamodeDefaultOfKind[] = {RTWEAKBLEND_Lerp, RTWEAKBLEND_Lerp, RTWEAKBLEND_Step,
-                                              RTWEAKBLEND_Step, RTWEAKBLEND_Lerp, RTWEAKBLEND_Lerp};
+                                               RTWEAKBLEND_Step, RTWEAKBLEND_Lerp, RTWEAKBLEND_Lerp};
 
 int32_t RoundHalfAway(float x)
 {
@@ -103,7 +103,8 @@ void CRenderParamBlock::BlendRow(SRenderParamRow *pacc, const SRenderParamRow &r
         pacc->value.fl = BlendParamFloat(pacc->value.fl, rowLayer.value.fl, w, mode);
         break;
     case RPKIND_Int:
-        pacc->value.n = RoundHalfAway(BlendParamFloat(float(pacc->value.n), float(rowLayer.value.n), w, mode));
+        pacc->value.n =
+            RoundHalfAway(BlendParamFloat(float(pacc->value.n), float(rowLayer.value.n), w, mode));
         break;
     case RPKIND_Vector:
     case RPKIND_Rgb:

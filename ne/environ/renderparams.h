@@ -33,8 +33,7 @@ constexpr int kiRenderParamWindDirection = 108; // blends by rotation
 // One render-parameter value.
 struct alignas(16) SRenderParamRow
 {
-    union
-    {
+    union {
         float fl;
         SVec4 vec;
         uint64_t oid;

@@ -48,8 +48,8 @@ int32_t CGadgetManager::PreserveWindowsFromList(const CSpliceList *plist)
         SWindowRequest *preq = areq.PAppend();
         if (!preq || !pvValue)
             return -1;
-        *preq = {FieldAt<int32_t>(pvValue, ibWink), FieldAt<uint64_t>(pvValue, ibParam), FieldAt<int32_t>(pvValue, ibMin),
-                 FieldAt<int32_t>(pvValue, ibMax)};
+        *preq = {FieldAt<int32_t>(pvValue, ibWink), FieldAt<uint64_t>(pvValue, ibParam),
+                 FieldAt<int32_t>(pvValue, ibMin), FieldAt<int32_t>(pvValue, ibMax)};
     }
     return PreserveWindows(areq.begin(), areq.C());
 }

@@ -6,7 +6,8 @@ int32_t s_idListenerNext = 0; // main thread
 
 } // namespace
 
-int32_t CListenerSet::Add(int32_t kind, uint64_t value, void *pvData, PFNLISTENER pfnBegin, PFNLISTENER pfnEnd)
+int32_t CListenerSet::Add(int32_t kind, uint64_t value, void *pvData, PFNLISTENER pfnBegin,
+                          PFNLISTENER pfnEnd)
 {
     SListenerRecord &rec = m_arec.Append({-1, 0, 0, 0, nullptr, nullptr, nullptr});
     rec.id = s_idListenerNext++;

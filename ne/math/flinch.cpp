@@ -12,13 +12,15 @@ template <int N> void ClearWeights(CFixedAry<float, N> *pweights)
 }
 
 // The weight slot of a parameter slot, or null when its index lies beyond the weights.
-template <int N> float *PWeightOf(const CFixedAry<int, kcFlinchParam> &aiParam, int iSlot, CFixedAry<float, N> *pweights)
+template <int N>
+float *PWeightOf(const CFixedAry<int, kcFlinchParam> &aiParam, int iSlot, CFixedAry<float, N> *pweights)
 {
     const int i = aiParam.a[iSlot];
     return i >= 0 && i < N ? &pweights->a[i] : nullptr;
 }
 
-template <int N> void Write(const CFixedAry<int, kcFlinchParam> &aiParam, int iSlot, float w, CFixedAry<float, N> *pweights)
+template <int N>
+void Write(const CFixedAry<int, kcFlinchParam> &aiParam, int iSlot, float w, CFixedAry<float, N> *pweights)
 {
     if (float *pw = PWeightOf(aiParam, iSlot, pweights))
         *pw = w;

@@ -72,6 +72,19 @@ __m128 ColumnMask(int g, int x0, int x1)
     return _mm_castsi128_ps(_mm_andnot_si128(_mm_or_si128(below, above), _mm_set1_epi32(-1)));
 }
 
+// The covered cells and the box's nearest depth; false when a corner is at or behind the eye
+// plane, which counts as visible.
+struct SCellRect
+{
+    int x0, x1, y0, y1;
+    float depth;
+};
+bool FProjectInFront(const SAabb &box, const SXform &xf, const SOcclusionGrid &grid, SCellRect *prect)
+{
+    Grid2DProjectBox(box, xf, grid, &prect->x0, &prect->x1, &prect->y0, &prect->y1, &prect->depth);
+    return prect->depth > 0.0f;
+}
+
 } // namespace
 
 void Grid2DProjectBox(const SAabb &box, const SXform &xf, const SOcclusionGrid &grid, int *px0, int *px1,
@@ -89,28 +102,16 @@ void Grid2DProjectBox(const SAabb &box, const SXform &xf, const SOcclusionGrid &
 
 bool Grid2DSampleBox(const SAabb &box, const SXform &xf, const SOcclusionGrid *pgrid)
 {
-    if (!pgrid || !pgrid->pCells)
+    SCellRect rect;
+    if (!pgrid || !pgrid->pCells || !FProjectInFront(box, xf, *pgrid, &rect))
         return true;
-    int x0, x1, y0, y1;
-    float depth;
-    Grid2DProjectBox(box, xf, *pgrid, &x0, &x1, &y0, &y1, &depth);
-    if (!(depth > 0.0f))
-        return true;
-    const __m128 vdepth = _mm_set1_ps(depth);
-    const int g0 = x0 / 4, g1 = x1 / 4;
-    for (int y = y0; y <= y1; ++y) {
-        const SVec4 *pRow = pgrid->pCells + y * pgrid->nRowStride4;
-        for (int g = g0; g <= g1; ++g) {
-            const __m128 front = _mm_and_ps(_mm_cmpgt_ps(Load(pRow[g]), vdepth), ColumnMask(g, x0, x1));
-            if (_mm_movemask_ps(front))
-                return true;
-        }
-    }
-    return false;
+    // Visible as soon as one covered cell holds a farther occluder depth.
+    return Grid2DCountCellsInFront(pgrid->pCells, pgrid->nRowStride4, rect.x0, rect.x1, rect.y0, rect.y1,
+                                   rect.depth, 1);
 }
 
-bool Grid2DCountCellsInFront(const SVec4 *pCells, int nRowStride4, int x0, int x1, int y0, int y1, float depth,
-                             int cNeeded)
+bool Grid2DCountCellsInFront(const SVec4 *pCells, int nRowStride4, int x0, int x1, int y0, int y1,
+                             float depth, int cNeeded)
 {
     const __m128 vdepth = _mm_set1_ps(depth);
     const int g0 = x0 / 4, g1 = x1 / 4;
@@ -138,15 +139,14 @@ bool Grid2DSampleBoxFraction(float fraction, const SAabb &box, const SXform &xf,
 {
     if (!pgrid || !pgrid->pCells)
         return false;
-    int x0, x1, y0, y1;
-    float depth;
-    Grid2DProjectBox(box, xf, *pgrid, &x0, &x1, &y0, &y1, &depth);
-    if (!(depth > 0.0f))
+    SCellRect rect;
+    if (!FProjectInFront(box, xf, *pgrid, &rect))
         return true;
-    int cNeeded = int(float((x1 - x0 + 1) * (y1 - y0 + 1)) * fraction);
+    int cNeeded = int(float((rect.x1 - rect.x0 + 1) * (rect.y1 - rect.y0 + 1)) * fraction);
     if (cNeeded < 1)
         cNeeded = 1;
-    return Grid2DCountCellsInFront(pgrid->pCells, pgrid->nRowStride4, x0, x1, y0, y1, depth, cNeeded);
+    return Grid2DCountCellsInFront(pgrid->pCells, pgrid->nRowStride4, rect.x0, rect.x1, rect.y0, rect.y1,
+                                   rect.depth, cNeeded);
 }
 
 bool Grid2DSampleWorldBox(const SAabb &boxWorld, const SXform &xf, const SOcclusionGrid *pgrid)
@@ -157,15 +157,16 @@ bool Grid2DSampleWorldBox(const SAabb &boxWorld, const SXform &xf, const SOcclus
     const SVec4 half = VecSplat(0.5f);
     const SVec4 centre = (boxWorld.min + boxWorld.max) * half - xf.row[3];
     const SVec4 extent = (boxWorld.max - boxWorld.min) * half;
-    const SVec4 centreLocal = {Dot3(centre, aRowIT[0]), Dot3(centre, aRowIT[1]), Dot3(centre, aRowIT[2]), 1.0f};
+    const SVec4 centreLocal = {Dot3(centre, aRowIT[0]), Dot3(centre, aRowIT[1]), Dot3(centre, aRowIT[2]),
+                               1.0f};
     const SVec4 extentLocal = {Dot3(extent, VecAbs(aRowIT[0])), Dot3(extent, VecAbs(aRowIT[1])),
                                Dot3(extent, VecAbs(aRowIT[2])), 0.0f};
     const SAabb boxLocal = {centreLocal - extentLocal, centreLocal + extentLocal};
     return Grid2DSampleBox(boxLocal, xf, pgrid);
 }
 
-void Grid2DProjectOccluder(const SAabb &box, const SXform &xf, const SVec4 *aProj, const SVec4 &vEye, int nMaxX,
-                           int nMaxY, int *aRect, float *pNearDepth, float *pFarDepth)
+void Grid2DProjectOccluder(const SAabb &box, const SXform &xf, const SVec4 *aProj, const SVec4 &vEye,
+                           int nMaxX, int nMaxY, int *aRect, float *pNearDepth, float *pFarDepth)
 {
     __m128 vmin, vmax;
     ProjectCorners(box, xf, aProj, vEye, &vmin, &vmax);

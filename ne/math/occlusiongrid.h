@@ -32,11 +32,12 @@ bool Grid2DSampleBox(const SAabb &box, const SXform &xf, const SOcclusionGrid *p
 // front; false without a grid.
 bool Grid2DSampleBoxFraction(float fraction, const SAabb &box, const SXform &xf, const SOcclusionGrid *pgrid);
 // The counting loop of the fractional test; stops as soon as the answer is certain.
-bool Grid2DCountCellsInFront(const SVec4 *pCells, int nRowStride4, int x0, int x1, int y0, int y1, float depth,
-                             int cNeeded);
-// A world-space box tested in the frame of xf against the given grid: the box's centre and half extents are carried
-// into that frame and the enclosing local box is tested.
+bool Grid2DCountCellsInFront(const SVec4 *pCells, int nRowStride4, int x0, int x1, int y0, int y1,
+                             float depth, int cNeeded);
+// A world-space box tested in the frame of xf against the given grid: the box's centre and half extents are
+// carried into that frame and the enclosing local box is tested.
 bool Grid2DSampleWorldBox(const SAabb &boxWorld, const SXform &xf, const SOcclusionGrid *pgrid);
 // The cell rectangle {x0, y0, x1, y1} (upper ends exclusive) and the depth range of an occluder.
-void Grid2DProjectOccluder(const SAabb &box, const SXform &xf, const SVec4 *aProj /* [4] */, const SVec4 &vEye,
-                           int nMaxX, int nMaxY, int *aRect /* [4] */, float *pNearDepth, float *pFarDepth);
+void Grid2DProjectOccluder(const SAabb &box, const SXform &xf, const SVec4 *aProj /* [4] */,
+                           const SVec4 &vEye, int nMaxX, int nMaxY, int *aRect /* [4] */, float *pNearDepth,
+                           float *pFarDepth);

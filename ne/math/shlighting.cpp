@@ -29,7 +29,8 @@ float ShWindowFactor(float x, float band)
     if (ramp > 1.0f)
         ramp = 1.0f;
     const float p = ramp * kflWindowExponentMax;
-    const float theta = g_flPi * (x > kflWindowXMin ? x : kflWindowXMin) * std::pow(2.0f, p) * std::pow(band, 1.0f - p);
+    const float theta =
+        g_flPi * (x > kflWindowXMin ? x : kflWindowXMin) * std::pow(2.0f, p) * std::pow(band, 1.0f - p);
     const float s = std::sin(theta) / theta;
     return s * s * s * s;
 }

@@ -44,7 +44,7 @@ public:
         SSearch &Init();
 
         int32_t m_mode;
-        uint32_t m_kindMask; // bit k: cells of kind k may be entered
+        uint32_t m_kindMask;         // bit k: cells of kind k may be entered
         CMicroPathFilter *m_pFilter; // null accepts every cell
         SVec4 m_posStart;
         SVec4 m_dir;

@@ -6,21 +6,21 @@
 // What an engine command context has recorded, one entry per GPU operation in recording order.
 enum gpucmdk : int32_t
 {
-    GPUCMDK_Pass,           // a scene-renderer pass: au[0] the pass, the rest its arguments
+    GPUCMDK_Pass, // a scene-renderer pass: au[0] the pass, the rest its arguments
     GPUCMDK_RegisterTexture,
-    GPUCMDK_WaitFence,      // au[0] the fence value
+    GPUCMDK_WaitFence, // au[0] the fence value
     GPUCMDK_TransitionForRead,
     GPUCMDK_TransitionState,
-    GPUCMDK_Dispatch,       // au[0..2] threads, abConst the constant block, au[3] its ring offset
-    GPUCMDK_CopyBuffer,     // au[0] bytes
+    GPUCMDK_Dispatch,   // au[0..2] threads, abConst the constant block, au[3] its ring offset
+    GPUCMDK_CopyBuffer, // au[0] bytes
     GPUCMDK_CopyToReadback,
-    GPUCMDK_DrawRun,        // au[0] first, au[1] end of the sorted keys drawn with one call
+    GPUCMDK_DrawRun, // au[0] first, au[1] end of the sorted keys drawn with one call
 };
 
 struct SGpuCommand
 {
     gpucmdk kind;
-    const void *apv[3];  // the resources the command names, in argument order
+    const void *apv[3]; // the resources the command names, in argument order
     uint64_t au[4];
     float afl[4];
     std::vector<uint8_t> abConst;
@@ -31,7 +31,8 @@ struct SGpuCommand
 class CCommandContext
 {
 public:
-    void Record(gpucmdk kind, const void *pv0 = nullptr, const void *pv1 = nullptr, const void *pv2 = nullptr);
+    void Record(gpucmdk kind, const void *pv0 = nullptr, const void *pv1 = nullptr,
+                const void *pv2 = nullptr);
 
     bool m_fCompute = false; // a compute context dispatches compute techniques
     std::vector<SGpuCommand> m_acmd;

@@ -12,8 +12,8 @@ struct SVisiblePart
 {
     CGlobSet *pinst;
     uint32_t iSlot;
-    int8_t bFade;    // 0 shown; positive fading in, negative fading out
-    uint8_t fNear;   // close to the main camera
+    int8_t bFade;  // 0 shown; positive fading in, negative fading out
+    uint8_t fNear; // close to the main camera
 };
 static_assert(sizeof(SVisiblePart) == 16);
 

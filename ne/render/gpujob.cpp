@@ -62,6 +62,7 @@ void *PvAllocUploadRing(uint32_t cb, uint32_t *pibOffset)
 
 void ResetUploadRing()
 {
-    std::memset(s_abUploadRing, 0, s_ibUploadRing.load() < kcbUploadRing ? s_ibUploadRing.load() : kcbUploadRing);
+    std::memset(s_abUploadRing, 0,
+                s_ibUploadRing.load() < kcbUploadRing ? s_ibUploadRing.load() : kcbUploadRing);
     s_ibUploadRing.store(0);
 }

@@ -3,7 +3,6 @@
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvservices.h"
-
 #include "ne/math/vec.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@ public:
     // 1); false while the platform has no application object.
     bool FIsFrameGenMode1() const;
 
-    int32_t m_qualityLevel = 2;        // graphics quality level; above 1 uses full LOD distances
+    int32_t m_qualityLevel = 2;         // graphics quality level; above 1 uses full LOD distances
     float m_lodSwitchDistance = 100.0f; // metres at which lower quality levels switch LOD weighting
 
 private:

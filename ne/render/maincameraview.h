@@ -15,10 +15,10 @@ struct SVisGateRecord
 struct SMainCameraView
 {
     SVec4 vPos;
-    float fov = 1.0f;        // radians, full angle
-    uint8_t bReset = 0;      // a camera cut: fades restart
-    uint32_t frame = 0;      // 24-bit frame stamp of fade slots
-    int32_t fadeStep = 8;    // fade levels per frame
+    float fov = 1.0f;                         // radians, full angle
+    uint8_t bReset = 0;                       // a camera cut: fades restart
+    uint32_t frame = 0;                       // 24-bit frame stamp of fade slots
+    int32_t fadeStep = 8;                     // fade levels per frame
     const uint8_t *abOverrideLevel = nullptr; // LOD byte limit per override value
     int32_t cOverrideLevel = 0;
     const uint32_t *aStateBit = nullptr; // global state bit set, 32 bits a word

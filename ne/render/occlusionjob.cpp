@@ -96,7 +96,8 @@ void RecordOcclusionJob(SOcclusionJobRecord *prec, CGpuJob *pjob)
                        kfinalPassArg0, kfinalPassArg1);
     if (prec->pbufSecond) {
         pctx->Record(GPUCMDK_CopyBuffer, prec->pbufOutput, prec->pbufSecond);
-        pctx->m_acmd.back().au[0] = uint64_t(prec->pbufOutput->ElementCount()) * prec->pbufOutput->ElementSize();
+        pctx->m_acmd.back().au[0] =
+            uint64_t(prec->pbufOutput->ElementCount()) * prec->pbufOutput->ElementSize();
     }
     prec->pbufOutput->CopyToReadbackCompute(pctx);
 

@@ -29,7 +29,7 @@ public:
 
     SFrustumPlanes4 m_aplanes4[s_cPlaneGroupMax] = {};
     int32_t m_cPlanes4 = 0;
-    int32_t m_passSlot = 0; // pass slot of the view kinds that submit for their own slot
+    int32_t m_passSlot = 0;     // pass slot of the view kinds that submit for their own slot
     uint64_t *m_akey = nullptr; // the sorted keys of the frame's items, per pass kind in ranges
 
     std::mutex m_mutexPacket; // guards m_apacket

@@ -5,8 +5,8 @@
 namespace {
 
 constexpr float kflLog2OfE = -1.442695f;
-constexpr uint32_t kcMipMax = 16;          // what the flags word can hold
-constexpr uint32_t kcbTexelDefault = 4;    // until the format table is built every code has 4 bytes
+constexpr uint32_t kcMipMax = 16;       // what the flags word can hold
+constexpr uint32_t kcbTexelDefault = 4; // until the format table is built every code has 4 bytes
 constexpr uint32_t kcFaceCube = 6;
 constexpr uint32_t kcMipChain7 = 7;
 constexpr uint32_t kcMipChain8 = 8;

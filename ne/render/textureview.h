@@ -5,11 +5,11 @@
 // Bits of a texture view's flags word.
 constexpr uint32_t kshiftTextureViewMips = 4; // bits 4 to 7: mip count - 1
 constexpr uint32_t kmaskTextureViewMips = 0xf0;
-constexpr uint32_t kfTextureViewSized = 0x2000000;     // follows a view-size entry
-constexpr uint32_t kfTextureViewPerFrame = 0x4000000;  // descriptors created per frame
-constexpr uint32_t kfTextureViewSpecial = 0x8000000;   // set with the per-frame bit for special sizes
+constexpr uint32_t kfTextureViewSized = 0x2000000;       // follows a view-size entry
+constexpr uint32_t kfTextureViewPerFrame = 0x4000000;    // descriptors created per frame
+constexpr uint32_t kfTextureViewSpecial = 0x8000000;     // set with the per-frame bit for special sizes
 constexpr uint32_t kfTextureViewFormatExtra = 0x1000000; // in the format word
-constexpr uint32_t kfTextureViewWrapped = 0x80000000;  // in the depth word: a backend texture not owned
+constexpr uint32_t kfTextureViewWrapped = 0x80000000;    // in the depth word: a backend texture not owned
 constexpr uint32_t kmaskTextureViewDepth = 0xffff;
 
 // Kinds of texture descriptions.
@@ -66,8 +66,8 @@ public:
 uint32_t FullChainCount(uint32_t s);
 // Clears the view's description and rewrites it for the kind; false (view untouched) for a kind
 // other than 0 to 3.
-bool InitTextureDescForKind(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, uint8_t kind, int32_t usage,
-                            CTextureView *pview);
+bool InitTextureDescForKind(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, uint8_t kind,
+                            int32_t usage, CTextureView *pview);
 // Bytes of all mips, faces and slices of the view's description in *pcb and 1 in *pn; 0.
 int TextureDescByteSize(uint64_t *pcb, int32_t *pn, const CTextureView *pview);
 // A backend texture for the view, stored in it.

@@ -20,7 +20,7 @@ namespace {
 constexpr int kcStackMax = 384;
 constexpr int kcPartReserve = 16384;
 constexpr int kcInstanceClaim = 5;
-constexpr uint8_t kbLodLimitStart = 254; // 254 and 255 stand for infinity
+constexpr uint8_t kbLodLimitStart = 254;         // 254 and 255 stand for infinity
 constexpr float kflLodDistanceScale = 393.6272f; // squared distance of LOD byte L: L^4 times this
 constexpr float kflVerticalWeight = 0.6f;
 constexpr float kflFlatLodWeight = 0.05f;
@@ -368,7 +368,8 @@ bool FCullInstance(const SViewJobData &data, CGlobSet *pinst, CScratchAry<SVisib
     const bool fFade = data.viewKind == 0 && !(pinst->m_bFlags3 & kfGlobSetNoCrossFade);
 
     SStackEntry astack[kcStackMax];
-    SInstanceRun run{data, pinst, xf, papart, pmodel->pbVis, pmodel->cbVis, vLodWeights, fFade, fNear, astack, 0};
+    SInstanceRun run{data,  pinst, xf,     papart, pmodel->pbVis, pmodel->cbVis, vLodWeights,
+                     fFade, fNear, astack, 0};
     const int64_t ibProg = pb - pmodel->pbVis;
     if (!FRunRange(run, ibProg, ibProg + cb, pinst->m_bFadeInitial, kbLodLimitStart))
         return false;

@@ -21,8 +21,8 @@ bool FViewSizeInTable(int32_t i)
 
 SViewSizeTables g_aViewSize = {};
 
-void CViewSizedTexture::Create(int32_t iViewSize, uint8_t format, int32_t count, uint8_t kind, int32_t, int32_t,
-                               int32_t usage, int32_t flags, const char *pszDebugName)
+void CViewSizedTexture::Create(int32_t iViewSize, uint8_t format, int32_t count, uint8_t kind, int32_t,
+                               int32_t, int32_t usage, int32_t flags, const char *pszDebugName)
 {
     if (FViewSizeInTable(iViewSize)) {
         const SViewSize &size = g_aViewSize.acreate[iViewSize];

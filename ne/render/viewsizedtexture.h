@@ -28,8 +28,8 @@ class CViewSizedTexture
 public:
     // Describes the view at the entry's creation size and creates its backend texture. Flags
     // bit 0 marks the format word.
-    void Create(int32_t iViewSize, uint8_t format, int32_t count, uint8_t kind, int32_t, int32_t, int32_t usage,
-                int32_t flags, const char *pszDebugName);
+    void Create(int32_t iViewSize, uint8_t format, int32_t count, uint8_t kind, int32_t, int32_t,
+                int32_t usage, int32_t flags, const char *pszDebugName);
     // Re-derives the description at the entry's current size; the backend texture takes it.
     void Refresh();
 

@@ -2,7 +2,8 @@
 
 #include "ne/render/commandcontext.h"
 
-void OcclusionClearPass(CCommandContext *pctx, const STextureRecord *ptex, const float *aflClear, bool fMarkUsed)
+void OcclusionClearPass(CCommandContext *pctx, const STextureRecord *ptex, const float *aflClear,
+                        bool fMarkUsed)
 {
     pctx->Record(GPUCMDK_Pass, ptex);
     SGpuCommand &cmd = pctx->m_acmd.back();
@@ -26,8 +27,8 @@ void OcclusionResolvePass(CCommandContext *pctx, const CView *pview, const SText
     pctx->m_acmd.back().au[0] = OCCPASSK_Resolve;
 }
 
-void OcclusionFinalPass(CCommandContext *pctx, uint32_t packedSize, const CGpuBuffer *pbufOut, float fl0, float fl1,
-                        int32_t n0, int32_t n1)
+void OcclusionFinalPass(CCommandContext *pctx, uint32_t packedSize, const CGpuBuffer *pbufOut, float fl0,
+                        float fl1, int32_t n0, int32_t n1)
 {
     pctx->Record(GPUCMDK_Pass, pbufOut);
     SGpuCommand &cmd = pctx->m_acmd.back();

@@ -27,5 +27,5 @@ void OcclusionViewPass(CCommandContext *pctx, const CView *pview, const STexture
 void OcclusionResolvePass(CCommandContext *pctx, const CView *pview, const STextureRecord *ptexWork,
                           const STextureRecord *ptexOut);
 // The final reduction into the grid's output buffer.
-void OcclusionFinalPass(CCommandContext *pctx, uint32_t packedSize, const CGpuBuffer *pbufOut, float fl0, float fl1,
-                        int32_t n0, int32_t n1);
+void OcclusionFinalPass(CCommandContext *pctx, uint32_t packedSize, const CGpuBuffer *pbufOut, float fl0,
+                        float fl1, int32_t n0, int32_t n1);

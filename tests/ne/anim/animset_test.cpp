@@ -12,8 +12,15 @@ TEST(AnimSet, ClassifyVarkByName)
         int32_t kind;
         uint64_t value;
         int cls;
-    } kaCase[] = {{4, 1, 1}, {5, 1, 1}, {25, 1, 1}, {28, 1, 1}, {16, uint64_t(HashName("AnyRun")), 2},
-                  {16, uint64_t(HashName("AnyMountedAttack")), 0}, {16, 0xF00F7E0D0C, 0}, {16, 99, 3}, {0, 1, 3}};
+    } kaCase[] = {{4, 1, 1},
+                  {5, 1, 1},
+                  {25, 1, 1},
+                  {28, 1, 1},
+                  {16, uint64_t(HashName("AnyRun")), 2},
+                  {16, uint64_t(HashName("AnyMountedAttack")), 0},
+                  {16, 0xF00F7E0D0C, 0},
+                  {16, 99, 3},
+                  {0, 1, 3}};
     for (const auto &c : kaCase)
         EXPECT_EQ(ClassifyVarkByName(c.kind, c.value), c.cls) << c.kind << " " << c.value;
 }

@@ -13,7 +13,8 @@ TEST(FlinchRigs, CategoryLatch)
         bool fBegin;
         int32_t category;
         int32_t iAfter;
-    } kaStep[] = {{true, 2, -1}, {true, -1, -1}, {true, 0, 0}, {true, 1, 0}, {false, 0, -1}, {true, 1, 1}, {true, 2, 1}};
+    } kaStep[] = {{true, 2, -1},  {true, -1, -1}, {true, 0, 0}, {true, 1, 0},
+                  {false, 0, -1}, {true, 1, 1},   {true, 2, 1}};
     for (const auto &step : kaStep) {
         if (step.fBegin)
             SFlinchRigs::BeginCategory(rigs, step.category);

@@ -13,9 +13,15 @@ TEST(RenderParams, BlendParamFloatByMode)
         int mode;
         float out;
     } kaCase[] = {
-        {1, 5, 0.5f, RTWEAKBLEND_Step, 5},   {1, 5, 0, RTWEAKBLEND_Step, 1},     {1, 5, 0.25f, RTWEAKBLEND_Lerp, 2},
-        {1, 5, 0.25f, RTWEAKBLEND_Slerp, 2}, {1, 5, 0.5f, RTWEAKBLEND_LerpMin, 1}, {5, 1, 0.5f, RTWEAKBLEND_LerpMin, 3},
-        {5, 1, 0.5f, RTWEAKBLEND_LerpMax, 5}, {1, 5, 0.5f, RTWEAKBLEND_LerpMax, 3}, {1, 5, 0.5f, 9, 1},
+        {1, 5, 0.5f, RTWEAKBLEND_Step, 5},
+        {1, 5, 0, RTWEAKBLEND_Step, 1},
+        {1, 5, 0.25f, RTWEAKBLEND_Lerp, 2},
+        {1, 5, 0.25f, RTWEAKBLEND_Slerp, 2},
+        {1, 5, 0.5f, RTWEAKBLEND_LerpMin, 1},
+        {5, 1, 0.5f, RTWEAKBLEND_LerpMin, 3},
+        {5, 1, 0.5f, RTWEAKBLEND_LerpMax, 5},
+        {1, 5, 0.5f, RTWEAKBLEND_LerpMax, 3},
+        {1, 5, 0.5f, 9, 1},
         {1, 5, 0.5f, RTWEAKBLEND_Nil, 1},
     };
     for (const auto &c : kaCase)
@@ -27,7 +33,8 @@ TEST(RenderParams, MaskTableByKind)
     const uint32_t kamask[] = {0xf, 0x1f, 0x1, 0x1, 0xf, 0xf};
     for (int kind = -1; kind < 6; ++kind)
         for (int mode = -1; mode < 6; ++mode)
-            EXPECT_EQ(FMaskTableBit(kind, mode), kind >= 0 && mode >= 0 && mode < 5 && ((kamask[kind] >> mode) & 1))
+            EXPECT_EQ(FMaskTableBit(kind, mode),
+                      kind >= 0 && mode >= 0 && mode < 5 && ((kamask[kind] >> mode) & 1))
                 << kind << " " << mode;
 }
 

@@ -26,13 +26,17 @@ TEST_F(SGadgetFixture, RefusedSetsStoreNothingAndTakeNoId)
     const SWindowRequest reqTimed = {kwinkClass1, 7, 100, 200};
     std::vector<SWindowRequest> aNine(9, reqTimed);
     const SWindowRequest aUntimed[2] = {{kwinkClass1, 7, kNever, kNever}, {kwinkClass1, 8, kNever, kNever}};
-    const SWindowRequest aMixed[2] = {{kwinkTransition, s_hashClass0, 0, 50}, {kwinkTransition, s_hashClass2, 0, 60}};
+    const SWindowRequest aMixed[2] = {{kwinkTransition, s_hashClass0, 0, 50},
+                                      {kwinkTransition, s_hashClass2, 0, 60}};
     const struct
     {
         const char *pszName;
         const SWindowRequest *areq;
         int cReq;
-    } kaCase[] = {{"empty", &reqTimed, 0}, {"nine", aNine.data(), 9}, {"untimed", aUntimed, 2}, {"classes 0 and 2", aMixed, 2}};
+    } kaCase[] = {{"empty", &reqTimed, 0},
+                  {"nine", aNine.data(), 9},
+                  {"untimed", aUntimed, 2},
+                  {"classes 0 and 2", aMixed, 2}};
     for (const auto &c : kaCase) {
         EXPECT_EQ(mgr.PreserveWindows(c.areq, c.cReq), -1) << c.pszName;
         EXPECT_EQ(mgr.m_agroup.C(), 0) << c.pszName;
@@ -156,7 +160,7 @@ TEST(GadgetManager, PreserveWindowsFromScriptList)
     EXPECT_EQ(animset.m_arequest[0].value, 11u);
     EXPECT_EQ(animset.m_arequest[0].tickEnd, 500);
     EXPECT_EQ(animset.m_arequest[1].kind, 5);
-    EXPECT_EQ(animset.m_arequest[1].tickEnd, 500); // the group's latest time
+    EXPECT_EQ(animset.m_arequest[1].tickEnd, 500);       // the group's latest time
     EXPECT_EQ(mgr.PreserveWindowsFromList(nullptr), -1); // an absent list counts as empty
     UnregisterSpliceStruct(&desc);
 }

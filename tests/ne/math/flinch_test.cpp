@@ -84,15 +84,15 @@ TEST(Flinch, SideWeightsByDirectionAndMirroring)
         {{0.6f, 0.8f, 0, 0}, true, {0.8f, 0.2f, 0, 0}},    // mirrored side, x > 0: rest at slot 1
         {{0.6f, 0.8f, 0, 0}, false, {0, 1, 0, 0}},         // wrong side: no side weight
         {{-0.6f, -0.8f, 0, 0}, false, {0.8f, 0, 0.2f, 0}}, // unmirrored side, x <= 0: rest at slot 2
-        {{-0.6f, -0.8f, 0, 0}, true, {0, 0, 1, 0}},
-        {{0, 0, 1, 0}, true, {0, 0, 1, 0}},
+        {{-0.6f, -0.8f, 0, 0}, true, {0, 0, 1, 0}},        {{0, 0, 1, 0}, true, {0, 0, 1, 0}},
     };
     for (const auto &c : kaCase) {
         CFixedAry<float, kcFlinchSideWeight> w;
         FlinchSideWeights(c.d, c.fMirrored, ai, &w);
         ASSERT_EQ(w.count, kcFlinchSideWeight);
         for (int i = 0; i < kcFlinchSideWeight; ++i)
-            EXPECT_NEAR(w.a[i], c.aw[i], 1e-5f) << c.d.x << " " << c.d.y << " " << c.fMirrored << " slot " << i;
+            EXPECT_NEAR(w.a[i], c.aw[i], 1e-5f)
+                << c.d.x << " " << c.d.y << " " << c.fMirrored << " slot " << i;
     }
     // A side slot beyond the weights is not written and leaves the whole rest.
     ai.a[7] = 6;

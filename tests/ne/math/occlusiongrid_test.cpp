@@ -34,6 +34,13 @@ struct SGridFixture
         m_grid.aProj[3] = {0, 0, 0, 0};
         m_grid.vEye = {100, 50, 10, 1};
     }
+    // A transform dy ahead of the eye.
+    SXform XfAhead(float dy) const
+    {
+        SXform xf = g_xformIdentity;
+        xf.row[3] = m_grid.vEye + SVec4{0, dy, 0, 0};
+        return xf;
+    }
     float &Cell(int x, int y) { return (&m_aCell[y * kcGroupPerRow].x)[x]; }
     void Fill(float v)
     {
@@ -78,8 +85,12 @@ SRefProjection RefProject(const SAabb &box, const SXform &xf, const SOcclusionGr
         wMin = std::min(wMin, clip[3]);
     }
     auto cell = [](double v, int iMax) { return int(std::clamp(v, 0.0, double(iMax))); };
-    return {cell(mn[0], grid.nMaxX), cell(mx[0], grid.nMaxX), cell(mn[1], grid.nMaxY), cell(mx[1], grid.nMaxY),
-            wMin, fAmbiguous};
+    return {cell(mn[0], grid.nMaxX),
+            cell(mx[0], grid.nMaxX),
+            cell(mn[1], grid.nMaxY),
+            cell(mx[1], grid.nMaxY),
+            wMin,
+            fAmbiguous};
 }
 
 TEST(OcclusionGrid, NoGridCountsAsVisibleButNotAsFractionVisible)
@@ -125,8 +136,7 @@ TEST(OcclusionGrid, BoxOffGridToTheLeftTestsColumnZeroOnly)
 TEST(OcclusionGrid, EqualDepthIsNotInFront)
 {
     SGridFixture fx;
-    SXform xf = g_xformIdentity;
-    xf.row[3] = fx.m_grid.vEye + SVec4{0, 20, 0, 0};
+    const SXform xf = fx.XfAhead(20);
     const SAabb box = {{-1, -2, -1, 1}, {1, 2, 1, 1}};
     int x0, x1, y0, y1;
     float depth;
@@ -140,8 +150,7 @@ TEST(OcclusionGrid, EqualDepthIsNotInFront)
 TEST(OcclusionGrid, FractionNeedsOneCellAtZeroAndAllAtOne)
 {
     SGridFixture fx;
-    SXform xf = g_xformIdentity;
-    xf.row[3] = fx.m_grid.vEye + SVec4{0, 10, 0, 0};
+    const SXform xf = fx.XfAhead(10);
     const SAabb box = {{-1, -1, -1, 1}, {1, 1, 1, 1}};
     int x0, x1, y0, y1;
     float depth;

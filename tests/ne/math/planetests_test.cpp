@@ -21,7 +21,7 @@ TEST(PlaneTests, PointInsidePlanes)
         SVec4 point;
         bool fInside;
     } kaCase[] = {
-        {0, {100, 100, 100, 1}, true}, {-1, {100, 0, 0, 1}, true},  {2, {1, 5, -1, 1}, true},
+        {0, {100, 100, 100, 1}, true}, {-1, {100, 0, 0, 1}, true},   {2, {1, 5, -1, 1}, true},
         {2, {2, 0, 0, 1}, true},       {2, {2.5f, 0, -1, 1}, false}, {2, {0, 0, 0.1f, 1}, false},
         {2, {nan, 0, 0, 1}, false},
     };

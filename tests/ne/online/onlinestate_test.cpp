@@ -106,7 +106,10 @@ TEST_F(SMatchmakerTelemetry, WithoutStorefrontTheConnectionFailsWithError10)
 // A matchmaker whose storefront hands out a token.
 struct CMatchmakerWithToken : CMatchmaker
 {
-    int32_t CopyStorefrontToken(char *pch, int32_t cch) override { return CopyStorefrontTokenText("tok", pch, cch); }
+    int32_t CopyStorefrontToken(char *pch, int32_t cch) override
+    {
+        return CopyStorefrontTokenText("tok", pch, cch);
+    }
 };
 
 TEST(Matchmaker, IdentityMessageCarriesIdentityAndToken)

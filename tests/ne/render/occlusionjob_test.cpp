@@ -64,8 +64,8 @@ constexpr int kClear = 100 + OCCPASSK_Clear, kView = 100 + OCCPASSK_View, kResol
 TEST_F(SOcclusionJobFixture, WithoutOccludersStillClearsRunsPassesAndCopies)
 {
     RecordOcclusionJob(&rec, &job);
-    EXPECT_EQ(Kinds(), (std::vector<int>{kClear, GPUCMDK_RegisterTexture, kView, GPUCMDK_TransitionForRead, kResolve,
-                                         kFinal, GPUCMDK_CopyToReadback, GPUCMDK_TransitionState}));
+    EXPECT_EQ(Kinds(), (std::vector<int>{kClear, GPUCMDK_RegisterTexture, kView, GPUCMDK_TransitionForRead,
+                                         kResolve, kFinal, GPUCMDK_CopyToReadback, GPUCMDK_TransitionState}));
     const SGpuCommand &clear = job.m_ctx.m_acmd[0];
     EXPECT_EQ(clear.apv[0], &rec.texWork);
     for (float fl : clear.afl)

@@ -56,6 +56,23 @@ struct SOneInstance : testing::Test
             *pfOk = fOk;
         return std::vector<SVisiblePart>(apart.begin(), apart.end());
     }
+    // A byte-3 LOD switch over leaves 1 (near) and 2 (far) in the main view's fading, the
+    // instance moved out of its range; the main stream's size.
+    size_t FadingSwitchOutOfRange(uint32_t slot)
+    {
+        data.viewKind = 0;
+        g_maincameraview.frame = 50;
+        g_maincameraview.fadeStep = 10;
+        aFadeSlot[0] = slot;
+        const size_t ibSwitch = w.Lod(VISNODEK_LodSwitch, 3, -1, 0);
+        const size_t cbMain = w.ab.size();
+        w.Leaf(1);
+        w.Leaf(2);
+        w.SetNear(ibSwitch, cbMain, 4);
+        w.SetFar(ibSwitch, cbMain + 4, 4);
+        xf.row[3] = {0, 300, 0, 1};
+        return cbMain;
+    }
     static std::vector<int> Meshes(const std::vector<SVisiblePart> &apart)
     {
         std::vector<int> a;
@@ -123,7 +140,8 @@ TEST_F(SOneInstance, BoxTestsSizeScreenSizeAndOcclusion)
     data.screenFactor = 0.0f;
 
     std::vector<SVec4> aCell(4, SVec4{50, 50, 50, 50}); // occluders at depth 50 everywhere
-    SOcclusionGrid grid = {aCell.data(), 3, 3, 1, {{2, 0, 0, 0}, {2, 2, 1, 1}, {0, -2, 0, 0}, {0, 0, 0, 0}}, {0, 0, 0, 1}};
+    SOcclusionGrid grid = {aCell.data(), 3, 3, 1, {{2, 0, 0, 0}, {2, 2, 1, 1}, {0, -2, 0, 0}, {0, 0, 0, 0}},
+                           {0, 0, 0, 1}};
     data.pgrid = &grid;
     EXPECT_TRUE(Run(cb).empty());
     for (SVec4 &v : aCell)
@@ -223,19 +241,8 @@ TEST_F(SOneInstance, FullStackDropsFurtherRangesAndGoesOn)
 
 TEST_F(SOneInstance, CrossFadeDrawsBothSidesWithComplementaryFade)
 {
-    data.viewKind = 0;
-    g_maincameraview.frame = 50;
-    g_maincameraview.fadeStep = 10;
-    aFadeSlot[0] = 49u; // updated last frame, fully shown
-    const size_t ibSwitch = w.Lod(VISNODEK_LodSwitch, 3, -1, 0);
-    const size_t cbMain = w.ab.size();
-    w.Leaf(1);
-    w.Leaf(2);
-    w.SetNear(ibSwitch, cbMain, 4);
-    w.SetFar(ibSwitch, cbMain + 4, 4);
-    xf.row[3] = {0, 300, 0, 1}; // now out of range: the switch starts fading toward the far side
-
-    const std::vector<SVisiblePart> apart = Run(cbMain);
+    // Updated last frame and fully shown: the switch starts fading toward the far side.
+    const std::vector<SVisiblePart> apart = Run(FadingSwitchOutOfRange(49u));
     // The far range was pushed last, so it runs first.
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_EQ(apart[0].iSlot, 2u);
@@ -247,18 +254,8 @@ TEST_F(SOneInstance, CrossFadeDrawsBothSidesWithComplementaryFade)
 
 TEST_F(SOneInstance, FadeRestartsWithoutTransitionWhenSkippedAFrame)
 {
-    data.viewKind = 0;
-    g_maincameraview.frame = 50;
-    g_maincameraview.fadeStep = 10;
-    aFadeSlot[0] = 40u | 60u << 24; // last updated long ago, mid-fade
-    const size_t ibSwitch = w.Lod(VISNODEK_LodSwitch, 3, -1, 0);
-    const size_t cbMain = w.ab.size();
-    w.Leaf(1);
-    w.Leaf(2);
-    w.SetNear(ibSwitch, cbMain, 4);
-    w.SetFar(ibSwitch, cbMain + 4, 4);
-    xf.row[3] = {0, 300, 0, 1};
-    EXPECT_EQ(Meshes(Run(cbMain)), (std::vector<int>{2}));
+    // Last updated long ago, mid-fade.
+    EXPECT_EQ(Meshes(Run(FadingSwitchOutOfRange(40u | 60u << 24))), (std::vector<int>{2}));
     EXPECT_EQ(aFadeSlot[0], 50u | 126u << 24);
 }
 
@@ -270,9 +267,25 @@ TEST_F(SOneInstance, MalformedProgramsStopWithoutReadingPastTheirData)
         void (*pfnWrite)(SProgramWriter &w);
         size_t cbMain; // 0: the whole data
     } kaCase[] = {
-        {"unknown node type", [](SProgramWriter &w) { w.Leaf(1); w.Node(2, 4); w.Leaf(2); }, 0},
-        {"type above 11", [](SProgramWriter &w) { w.Leaf(1); w.Node(200, 4); }, 0},
-        {"node past the end", [](SProgramWriter &w) { w.Leaf(1); w.ab.push_back(VISNODEK_LodSwitch); }, 0},
+        {"unknown node type",
+         [](SProgramWriter &w) {
+             w.Leaf(1);
+             w.Node(2, 4);
+             w.Leaf(2);
+         },
+         0},
+        {"type above 11",
+         [](SProgramWriter &w) {
+             w.Leaf(1);
+             w.Node(200, 4);
+         },
+         0},
+        {"node past the end",
+         [](SProgramWriter &w) {
+             w.Leaf(1);
+             w.ab.push_back(VISNODEK_LodSwitch);
+         },
+         0},
         {"subtree past the end",
          [](SProgramWriter &w) {
              w.Leaf(1);
@@ -293,7 +306,12 @@ TEST_F(SOneInstance, MalformedProgramsStopWithoutReadingPastTheirData)
              w.Put<uint16_t>(ib + 16, 4);
          },
          0},
-        {"override index past the table", [](SProgramWriter &w) { w.Leaf(1); w.LeafOverride(2, 5, 0); }, 0},
+        {"override index past the table",
+         [](SProgramWriter &w) {
+             w.Leaf(1);
+             w.LeafOverride(2, 5, 0);
+         },
+         0},
     };
     for (const auto &c : kaCase) {
         w.ab.clear();

@@ -34,8 +34,8 @@ struct SProgramWriter
         return ib;
     }
     template <class T> void Put(size_t ib, T t) { std::memcpy(&ab[ib], &t, sizeof(T)); }
-    void PutBox(size_t ib, int8_t cx, int8_t cy, int8_t cz, uint8_t shiftC, uint8_t ex, uint8_t ey, uint8_t ez,
-                uint8_t shiftE)
+    void PutBox(size_t ib, int8_t cx, int8_t cy, int8_t cz, uint8_t shiftC, uint8_t ex, uint8_t ey,
+                uint8_t ez, uint8_t shiftE)
     {
         ab[ib + 4] = shiftC;
         ab[ib + 5] = uint8_t(cx);
@@ -150,7 +150,8 @@ struct SScene
         const size_t ibSwitch = w.Lod(VISNODEK_LodSwitch, uint8_t(3 + pick(12)), int16_t(pick(3) - 1), 0);
         const size_t ibBoxRange = w.BoxRange(int8_t(pick(9) - 4), uint8_t(1 + pick(5)));
         const size_t ibLodRange = w.Lod(VISNODEK_LodRange, uint8_t(2 + pick(10)), -1, 1);
-        const size_t ibGateBit = w.Lod(VISNODEK_BitGatedSwitch, uint8_t(5 + pick(8)), -1, 2, uint16_t(pick(3)));
+        const size_t ibGateBit =
+            w.Lod(VISNODEK_BitGatedSwitch, uint8_t(5 + pick(8)), -1, 2, uint16_t(pick(3)));
         const size_t ibGateRec =
             w.Lod(VISNODEK_RecordGatedSwitch, uint8_t(5 + pick(8)), -1, 3, uint16_t(pick(3)));
         const size_t ibInner = w.Box(int8_t(pick(5) - 2), uint8_t(1 + pick(3)));
@@ -213,15 +214,19 @@ struct SScene
             if (rng() % 3 == 0)
                 s.model.aprog[0] = {0, 0}; // no program for the main view
             s.inst = CGlobSet();
-            s.inst.m_bFlags = uint8_t((rng() % 16 ? kfGlobSetRenderable : 0) | (rng() % 10 ? 0 : kfGlobSetSkip) |
-                                      (rng() % 10 ? 0 : kfGlobSetAdmitOnly));
-            s.inst.m_bFlags2 = uint8_t((rng() % 2 ? kfGlobSetComputeNear : 0) | (rng() % 3 ? 0 : kfGlobSetLodWeights2));
-            s.inst.m_bFlags3 = uint8_t((rng() % 5 ? 0 : kfGlobSetNoCrossFade) | (rng() % 7 ? 0 : kfGlobSetLodWeightsFlat));
+            s.inst.m_bFlags =
+                uint8_t((rng() % 16 ? kfGlobSetRenderable : 0) | (rng() % 10 ? 0 : kfGlobSetSkip) |
+                        (rng() % 10 ? 0 : kfGlobSetAdmitOnly));
+            s.inst.m_bFlags2 =
+                uint8_t((rng() % 2 ? kfGlobSetComputeNear : 0) | (rng() % 3 ? 0 : kfGlobSetLodWeights2));
+            s.inst.m_bFlags3 =
+                uint8_t((rng() % 5 ? 0 : kfGlobSetNoCrossFade) | (rng() % 7 ? 0 : kfGlobSetLodWeightsFlat));
             s.inst.m_bFadeInitial = uint8_t(rng() % 4 ? 0 : rng() % 256);
             s.inst.m_fHidden = rng() % 50 == 0;
             s.inst.m_pmodel = &s.model;
             for (uint32_t &slot : s.aFadeSlot)
-                slot = (rng() % 2 ? 0u : (g_maincameraview.frame - 1) & 0xffffff) | uint32_t(rng() % 127) << 24;
+                slot = (rng() % 2 ? 0u : (g_maincameraview.frame - 1) & 0xffffff) | uint32_t(rng() % 127)
+                                                                                        << 24;
             for (uint16_t &v : s.aOverride)
                 v = uint16_t(rng() % 3 ? 0 : rng() % kcOverride);
             s.inst.m_aFadeSlot = s.aFadeSlot;

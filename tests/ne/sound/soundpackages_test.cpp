@@ -1,6 +1,5 @@
-#include "ne/sound/soundpackages.h"
-
 #include "ne/core/namedint.h"
+#include "ne/sound/soundpackages.h"
 
 #include <gtest/gtest.h>
 
