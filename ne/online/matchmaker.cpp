@@ -2,7 +2,7 @@
 
 #include "ne/online/netconfig.h"
 #include "ne/online/telemetry.h"
-#include "ne/render/threadpresets.h"
+#include "ne/core/threadpresets.h"
 #include "ne/script/variant.h"
 
 #include <cstring>
