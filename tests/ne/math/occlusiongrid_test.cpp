@@ -41,6 +41,17 @@ struct SGridFixture
         xf.row[3] = m_grid.vEye + SVec4{0, dy, 0, 0};
         return xf;
     }
+    struct SProjected
+    {
+        int x0, x1, y0, y1;
+        float depth;
+    };
+    SProjected Project(const SAabb &box, const SXform &xf) const
+    {
+        SProjected p;
+        Grid2DProjectBox(box, xf, m_grid, &p.x0, &p.x1, &p.y0, &p.y1, &p.depth);
+        return p;
+    }
     float &Cell(int x, int y) { return (&m_aCell[y * kcGroupPerRow].x)[x]; }
     void Fill(float v)
     {
@@ -138,12 +149,10 @@ TEST(OcclusionGrid, EqualDepthIsNotInFront)
     SGridFixture fx;
     const SXform xf = fx.XfAhead(20);
     const SAabb box = {{-1, -2, -1, 1}, {1, 2, 1, 1}};
-    int x0, x1, y0, y1;
-    float depth;
-    Grid2DProjectBox(box, xf, fx.m_grid, &x0, &x1, &y0, &y1, &depth);
-    fx.Fill(depth);
+    const SGridFixture::SProjected p = fx.Project(box, xf);
+    fx.Fill(p.depth);
     EXPECT_FALSE(Grid2DSampleBox(box, xf, &fx.m_grid));
-    fx.Cell(x1, y1) = std::nextafter(depth, FLT_MAX);
+    fx.Cell(p.x1, p.y1) = std::nextafter(p.depth, FLT_MAX);
     EXPECT_TRUE(Grid2DSampleBox(box, xf, &fx.m_grid));
 }
 
@@ -152,14 +161,12 @@ TEST(OcclusionGrid, FractionNeedsOneCellAtZeroAndAllAtOne)
     SGridFixture fx;
     const SXform xf = fx.XfAhead(10);
     const SAabb box = {{-1, -1, -1, 1}, {1, 1, 1, 1}};
-    int x0, x1, y0, y1;
-    float depth;
-    Grid2DProjectBox(box, xf, fx.m_grid, &x0, &x1, &y0, &y1, &depth);
-    ASSERT_GT(x1, x0);
-    ASSERT_GT(y1, y0);
+    const SGridFixture::SProjected p = fx.Project(box, xf);
+    ASSERT_GT(p.x1, p.x0);
+    ASSERT_GT(p.y1, p.y0);
     fx.Fill(0.5f);
     EXPECT_FALSE(Grid2DSampleBoxFraction(0.0f, box, xf, &fx.m_grid));
-    fx.Cell(x1, y1) = 1e9f;
+    fx.Cell(p.x1, p.y1) = 1e9f;
     EXPECT_TRUE(Grid2DSampleBoxFraction(0.0f, box, xf, &fx.m_grid));
     EXPECT_FALSE(Grid2DSampleBoxFraction(1.0f, box, xf, &fx.m_grid));
     fx.Fill(1e9f);
