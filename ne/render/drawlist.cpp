@@ -18,6 +18,7 @@ void CDrawList::Flush(CRenderView *pview)
 
 void SubmitVisiblePartsForSlot(CDrawList *pdl, int passSlot, const SVisiblePart *apart, int cPart)
 {
+    pdl->m_aitem.Reserve(pdl->m_aitem.C() + cPart);
     for (int i = 0; i < cPart; ++i) {
         if (apart[i].pinst->m_fHidden)
             continue;

@@ -88,14 +88,23 @@ float QualityBlendOf(const SVec4 &d, const SVec4 &vWeights, float floorSq)
     return QualityDistanceBlend(a, b);
 }
 
+// 2^shift exactly, from the exponent bits; infinite past the float range. A shift of a byte
+// times a small integer is then the value shifted left, without overflow for any shift.
+float Pow2(int shift)
+{
+    const uint32_t bits = shift < 128 ? uint32_t(127 + shift) << 23 : 0x7f800000u;
+    float fl;
+    std::memcpy(&fl, &bits, sizeof(fl));
+    return fl;
+}
+
 bool FBoxVisible(const SInstanceRun &run, const uint8_t *pnode)
 {
-    const int shiftCentre = pnode[4], shiftExtent = pnode[8];
-    const SVec4 centre = {std::ldexp(float(int8_t(pnode[5])), shiftCentre),
-                          std::ldexp(float(int8_t(pnode[6])), shiftCentre),
-                          std::ldexp(float(int8_t(pnode[7])), shiftCentre), 1.0f};
-    const SVec4 extent = {std::ldexp(float(pnode[9]), shiftExtent), std::ldexp(float(pnode[10]), shiftExtent),
-                          std::ldexp(float(pnode[11]), shiftExtent), 0.0f};
+    const float scaleCentre = Pow2(pnode[4]), scaleExtent = Pow2(pnode[8]);
+    const SVec4 centre = {float(int8_t(pnode[5])) * scaleCentre, float(int8_t(pnode[6])) * scaleCentre,
+                          float(int8_t(pnode[7])) * scaleCentre, 1.0f};
+    const SVec4 extent = {float(pnode[9]) * scaleExtent, float(pnode[10]) * scaleExtent,
+                          float(pnode[11]) * scaleExtent, 0.0f};
     const SXform &xf = run.xf;
     const SVec4 centreWorld = SXform::TransformPoint(centre, xf);
     const SVec4 extentWorld =
