@@ -4,8 +4,14 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvstartupconfig.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "ne/boot/staticstr.h"
+#include "ne/core/hashname.h"
 #include "ne/core/str.h"
+#include "ne/online/invitedeny.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/wqmgr.h"
+#include "ne/script/variant.h"
 
 #include <cstring>
 #include <string>
@@ -41,8 +47,35 @@ bool FSessionIdChar(char ch)
 
 } // namespace
 
+bool FPlatformInvitesEnabled()
+{
+    if (!FSteamInitialized())
+        return false;
+    static const uint64_t s_keyInvites = uint64_t(HashName("steam_platform_invite_enabled"));
+    CVariant varDefault;
+    varDefault.AssignBool(1);
+    CVariant varValue;
+    return PNetConfigManager()->GetValue(CFGDK_Latest, s_keyInvites, varDefault, &varValue).GetInt() != 0;
+}
+
+bool FCanUsePlatformInvites()
+{
+    return GetOnlinePlayState(PWqMgr(), nullptr) && FPlatformInvitesEnabled();
+}
+
+void OpenPlatformInviteDialog()
+{
+    if (!FCanUsePlatformInvites())
+        return;
+    const std::string connect = std::string(g_strJoinPrefix.Psz()) + PWqMgr()->m_szSessionId;
+    if (qv::IQvSteam *psteam = qv::GetSteam(); psteam && psteam->FIsInitialized())
+        psteam->ActivateOverlayInviteConnectString(connect.c_str(), true);
+}
+
 void ParsePlatformJoinRequest(const CStr &strConnect)
 {
+    if (!FPlatformInvitesEnabled())
+        return;
     qv::IQvLog *plog = qv::FServicesCreated() ? qv::GetLog() : nullptr;
     const char *psz = strConnect.Psz();
     const size_t cch = std::strlen(psz);
@@ -55,16 +88,16 @@ void ParsePlatformJoinRequest(const CStr &strConnect)
             plog->Log(kszChannel, "Received malformed platform join request");
         return;
     }
-    // The co-op session takes the id once it exists; until then the request is only recorded.
-    const std::string sessionId(psz + cchPrefix, kcchJoinSessionId);
+    char szSessionId[kcchSessionId + 1] = {};
+    std::memcpy(szSessionId, psz + cchPrefix, kcchJoinSessionId);
     if (plog)
-        plog->Log(kszChannel, "Received platform join request: %s", sessionId.c_str());
+        plog->Log(kszChannel, "Received platform join request: %s", szSessionId);
+    PWqMgr()->HandleSagewindInvite(szSessionId);
 }
 
 bool FSteamInitialized()
 {
-    // The platform layer has no Steam service yet: its slot stays empty, as without Steam.
-    return false;
+    return qv::FSteamInitialized();
 }
 
 void HandleJoinRequestInCommandLine(const char *pszCommandLine)

@@ -5,8 +5,18 @@ class CStr;
 // Join requests that reach the engine from a platform invitation, and the start-up text the
 // crash handler carries. Main thread.
 
-// Accepts "-join:" (any letter case) and a 36-character session id of letters, digits and "-";
-// logs what it received on channel "PlatformInvite".
+// False unless Steam runs; then the online configuration's "steam_platform_invite_enabled"
+// (default true).
+bool FPlatformInvitesEnabled();
+// The co-op mode may be played online and platform invites are enabled.
+bool FCanUsePlatformInvites();
+// Steam's invite dialog for the current co-op session ("-join:" and its id), when invites can
+// be used.
+void OpenPlatformInviteDialog();
+
+// Only while platform invites are enabled (else dropped silently): accepts "-join:" (any letter case) and a
+// 36-character session id of letters, digits and "-"; logs what it received on channel "PlatformInvite" and
+// hands the session id to the network-platform manager.
 void ParsePlatformJoinRequest(const CStr &strConnect);
 
 // True while the Steam service exists and reports itself initialised.

@@ -1,5 +1,7 @@
 #include "ne/converse/recordtable.h"
 
+#include "ne/boot/worldcatalog.h"
+
 bool CRecordTable::FStart()
 {
     // Nothing can fail here: the table starts empty.
@@ -8,5 +10,6 @@ bool CRecordTable::FStart()
 
 void CRecordTable::Update()
 {
-    // No record is loaded yet, so nothing has changed that others must re-read.
+    // Records may name worlds and packs: the catalog is read again on its next lookup.
+    PWorldCatalog()->Invalidate();
 }

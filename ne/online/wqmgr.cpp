@@ -5,13 +5,16 @@
 #include "ne/core/threadpresets.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/tbpcimport.h"
+#include "ne/script/signalhub.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr float kdtReadyDelayDefault = 420.0f; // seconds
 constexpr int kiPresetWqWebApi = 33;
+constexpr int32_t kSignalPlatformInviteReceived = 261;
 
 CStaticLock s_lockWqPushEvent;
 
@@ -75,4 +78,18 @@ void CWqMgr::Update()
 void CWqMgr::Shutdown()
 {
     // The SDK never started (m_fSdkReady stays false), so there is nothing to stop.
+}
+
+void CWqMgr::HandleSagewindInvite(const char (&szSessionId)[kcchSessionId + 1])
+{
+    // Joining at once needs the sign-in on the maker's network (state 6) and its session
+    // services; without them the invitation waits, as one that arrives before the sign-in does.
+    qv::LogChannel(
+        "PlatformInvite",
+        "Sagewind mode unavailable for the current user, boot to title in an attempt to recover (%d)",
+        m_signInState);
+    m_pendingInviteState = 1;
+    std::memcpy(m_szPendingInvite, szSessionId, sizeof(m_szPendingInvite));
+    m_szPendingInvite[kcchSessionId] = '\0';
+    FireSignalNoArgs(&g_signalhub, kSignalPlatformInviteReceived);
 }

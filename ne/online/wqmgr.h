@@ -44,9 +44,17 @@ public:
     // Nothing when unchanged.
     void SetPlatformState(int32_t state);
 
+    // A platform invitation accepted outside the game. The co-op mode cannot be entered without
+    // a signed-in account on the maker's network, so the invitation is kept for later and
+    // announced (PlatformInviteReceived) to the scripts.
+    void HandleSagewindInvite(const char (&szSessionId)[kcchSessionId + 1]);
+
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
     char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
+    char m_szSessionId[kcchSessionId + 1] = {};     // the platform session the player is in; empty = none
+    int32_t m_pendingInviteState = 0;               // 0 none, 1 waiting, 2 waiting after a failed sign-in
+    int32_t m_signInState = 0;                      // the network glue's sign-in state; 6 = signed in
     int32_t m_readyTime = TICK_NEVER;               // game ticks from which the manager is ready
 
     // The web-request worker and its queue: the main thread queues, the worker takes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/str.h"
 #include "ne/math/vec.h"
 #include "ne/object/lodata.h"
 #include "ne/phys/xp.h"
@@ -11,11 +12,16 @@
 
 class CView;
 class CWorldProcess;
+struct SWarpOptions;
+struct SWarpParams;
 
 // Presentation modes of the world's render side.
 constexpr uint8_t kPresentationTransition = 0;
 constexpr uint8_t kPresentationCinematic = 1;
 constexpr uint8_t kPresentationGameplay = 2;
+
+// Set by the world layer when the game must go back to the title world.
+extern uint8_t g_fReturnToTitleRequested;
 
 // Engine signal fired after every finished priority-0 world process (a warp).
 constexpr int32_t kSignalWorldProcessDone = 245;
@@ -48,6 +54,19 @@ public:
     // destroyed, and the next one runs in the same frame.
     void UpdateProcessQueue();
     bool FHasSavedReloadPos() const { return m_fReloadPos != 0; }
+
+    // Warps (warprequest.cpp). Refused while processes are queued unless the parameters carry a
+    // reload index or the options queue it; otherwise started as FCanStartProcess does.
+    bool RequestWarp(const SWarpParams &params, const SWarpOptions &options);
+
+    // The title-world flow (worldmgr_title.cpp).
+    bool FIsTitleWorld() const;
+    void WarpForTitleWorld(int option);
+    void WarpToTitle();
+    void WarpToWorld(uint32_t grf, bool fForceStoredWorld, int option, int64_t option64);
+    void WarpToStoredWorld(uint32_t grf);
+    void ReturnToTitleIfRequested();
+    void ResetProfileAndWarp();
 
     // The update (worldmgr_update.cpp): runs the phases whose bits (0..5) are set, each once,
     // in rising order.
@@ -85,6 +104,9 @@ public:
     SDefinitionList *PDefinitionListOfType(int32_t cid);
 
     CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
+    CStr m_strStoredSprig;                            // package to return to; empty = none
+    CStr m_strStoredWorld;                            // world to return to; empty = none
+    int64_t m_hashWorldName = -1;                     // HashName of the current world's name
     CWorldProcess *m_pwprocCur = nullptr;             // the process given Update last; null between
     SVec4 m_posReload = {0, 0, 0, 0};                 // saved hero position of a reload in place
     int32_t m_fReloadPos = 0;                         // m_posReload is set

@@ -1,10 +1,13 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvstartupconfig.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/qvapp/Src/qvwinmain.h"
 #include "extern/standin/d3d12/d3d12.h"
 #include "extern/standin/registry/registry.h"
+#include "extern/standin/steam/steam.h"
 #include "ne/boot/enginemain.h"
 #include "ne/boot/platforminvite.h"
 #include "ne/file/archivemgr.h"
@@ -31,8 +34,9 @@ struct SRun
 };
 
 // Runs the program's entry in a forked child, as a separate process would, in the current
-// per-user folder.
-SRun RunProgram(const char *pszCommandLine, void (*pfnSetup)() = nullptr)
+// per-user folder. pfnExitCode may replace the child's exit code after WinMain returned.
+SRun RunProgram(const char *pszCommandLine, void (*pfnSetup)() = nullptr,
+                int (*pfnExitCode)(int rc) = nullptr)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -41,7 +45,8 @@ SRun RunProgram(const char *pszCommandLine, void (*pfnSetup)() = nullptr)
         reg::Unload();
         if (pfnSetup)
             pfnSetup();
-        _exit(WinMain(reinterpret_cast<void *>(&WinMain), nullptr, pszCommandLine, 1));
+        const int rc = WinMain(reinterpret_cast<void *>(&WinMain), nullptr, pszCommandLine, 1);
+        _exit(pfnExitCode ? pfnExitCode(rc) : rc);
     }
     SRun run;
     int status = 0;
@@ -97,7 +102,7 @@ TEST(WinMain, HeadlessRunStartsRunsQuitsAndStoresItsSettings)
         "[Startup] Quillmarch\n",
         "[Startup] ==============\n",
         "[Startup] Build: v0.1.0000.0000\n",
-        "[Startup] Distribution platform: undefined\n",
+        "[Startup] Distribution platform: Steam\n",
         "[Startup] Game directory: ",
         "[Startup] Working directory: ",
         "[Startup] Run ID: ",
@@ -133,6 +138,76 @@ TEST(WinMain, HeadlessRunStartsRunsQuitsAndStoresItsSettings)
     const SRun second = RunProgram("-nolauncher");
     EXPECT_EQ(second.exitCode, 0) << second.log;
     EXPECT_NE(second.log.find("\tSharpness: 0.250000\n"), std::string::npos) << second.log;
+}
+
+constexpr int kExitSteamCheckFailed = 99;
+constexpr uint64_t kSteamIdLocal = 76561197960265729ull;
+
+// The local Steam client, with a join request already waiting for the game's callback.
+void InstallSteamWithJoinRequest()
+{
+    steam::SLocalClientConfig config;
+    config.steamId = kSteamIdLocal;
+    steam::InstallLocalClient(config);
+    steam::GameRichPresenceJoinRequested_t join = {};
+    join.m_steamIdFriend = 11;
+    std::snprintf(join.m_rgchConnect, sizeof(join.m_rgchConnect),
+                  "-join:0123456789abcdefABCDEF-0123456789abc");
+    steam::PostCallback(steam::kidGameRichPresenceJoinRequested, &join, sizeof(join));
+}
+
+// The run's exit code, replaced when the account link's ticket was not given back exactly once.
+int CheckTicketCancelledOnce(int rc)
+{
+    return rc == 0 && steam::CancelledTicketCount() != 1 ? kExitSteamCheckFailed : rc;
+}
+
+TEST(WinMain, LocalSteamClientGivesPerUserSavesJoinRequestsAndTheAccountLink)
+{
+    qmtest::ScopedHome home("steamlocal");
+    const SRun run = RunProgram("-nolauncher", &InstallSteamWithJoinRequest, &CheckTicketCancelledOnce);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    for (const char *psz :
+         {"[Steam] Successfully initialized.\n",
+          "[PlatformInvite] Received platform join request: 0123456789abcdefABCDEF-0123456789abc\n",
+          "[PlatformInvite] Sagewind mode unavailable for the current user, boot to title in an attempt to "
+          "recover (0)\n"})
+        EXPECT_NE(run.log.find(psz), std::string::npos) << psz << run.log;
+    EXPECT_TRUE(std::filesystem::is_directory(qv::ProductDocumentsFolder() + std::to_string(kSteamIdLocal)));
+    EXPECT_FALSE(std::filesystem::exists(qv::ProductDocumentsFolder() + "Saves"));
+}
+
+void InstallSteamDeckInBigPicture()
+{
+    steam::SLocalClientConfig config;
+    config.fSteamDeck = true;
+    config.fBigPicture = true;
+    config.language = "french";
+    steam::InstallLocalClient(config);
+}
+
+TEST(WinMain, SteamDeckInBigPictureSkipsTheLauncherAndStreamline)
+{
+    qmtest::ScopedHome home("steamdeck");
+    const SRun run = RunProgram("-launcher", &InstallSteamDeckInBigPicture);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    for (const char *psz : {"[Steam] Big Picture mode active.\n", "[Steam] Running on Steam Deck.\n",
+                            "[QvApp] Streamline was disabled by the application.\n"})
+        EXPECT_NE(run.log.find(psz), std::string::npos) << psz << run.log;
+    EXPECT_EQ(run.log.find("No launcher in this build"), std::string::npos) << run.log;
+}
+
+TEST(WinMain, WithoutSteamTheGameRunsWithSharedSavesAndDropsJoinRequests)
+{
+    qmtest::ScopedHome home("nosteam");
+    const SRun run = RunProgram("-nolauncher -join:0123456789abcdefABCDEF-0123456789abc");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    for (const char *psz :
+         {"[Steam] Not running.\n", "[Steam] Failed to initialize Steam. Make sure your Steam "
+                                    "client is running before launching the game.\n"})
+        EXPECT_NE(run.log.find(psz), std::string::npos) << psz << run.log;
+    EXPECT_EQ(run.log.find("[PlatformInvite]"), std::string::npos) << run.log;
+    EXPECT_TRUE(std::filesystem::is_directory(qv::ProductDocumentsFolder() + "Saves"));
 }
 
 TEST(WinMain, WithoutDirect3D12TheStartFailsWithItsMessageAndExitCodeOne)
@@ -245,6 +320,11 @@ TEST(JoinRequest, ConnectTextIsCheckedBeforeItReachesTheEngine)
     qmtest::ScopedHome home("join");
     ASSERT_TRUE(qv::CreateServices());
     ASSERT_TRUE(qv::GetLog()->Open());
+    // Join requests count only while Steam runs.
+    qv::SQvSteamApiTable api;
+    steam::FillEntries(api.apfn);
+    steam::InstallLocalClient(steam::SLocalClientConfig());
+    qv::GetSteam()->Init(480, &api);
     const struct
     {
         std::string connect;
@@ -272,6 +352,7 @@ TEST(JoinRequest, ConnectTextIsCheckedBeforeItReachesTheEngine)
             << c.connect << ": " << added;
     }
     qv::DestroyServices();
+    steam::RemoveLocalClient();
 }
 
 TEST(StartupString, BothFormsHaveTheirLengths)

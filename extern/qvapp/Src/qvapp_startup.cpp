@@ -11,6 +11,7 @@
 #include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/qvapp/Src/qvtext.h"
@@ -103,10 +104,13 @@ bool QvAppImpl::PreInit(const SQvStartupConfig *pconfig, IQvGameCallbacks *pengi
         return false;
     }
 
+    // Steam may have come up since WinMain tried.
+    if (IQvSteam *psteam = GetSteam(); psteam && !psteam->FIsInitialized())
+        psteam->Init(pconfig->steamAppId, pconfig->steamApi);
+
     if (IQvSave *psave = GetSave(); psave && !psave->Init()) {
         Log("Failed to initialize save system.");
-        std::string folder;
-        psave->GetSaveFolder(&folder);
+        const std::string folder = psave->GetSaveFolder();
         const std::u16string masked = ReplaceUserNameInPath(Wide(folder), m_userName);
         std::u16string text =
             masked.empty() ? LocalizedTextW("Launcher_NoSavePath_Message", 1)
@@ -291,8 +295,13 @@ bool QvAppImpl::Init()
         pmonitor && pmonitor->hdrSupported && config.HDRPreferred)
         config.HDR = true;
 
-    const bool fShowLauncher = m_switches.launcherMode == kLauncherForcedOn ||
-                               (m_switches.launcherMode == kLauncherDefault && FShowLauncher());
+    bool fShowLauncher = m_switches.launcherMode == kLauncherForcedOn ||
+                         (m_switches.launcherMode == kLauncherDefault && FShowLauncher());
+    // Big Picture is played from the couch: no launcher, and the game fills the screen.
+    if (IQvSteam *psteam = GetSteam(); psteam && psteam->FIsBigPictureMode()) {
+        fShowLauncher = false;
+        config.Fullscreen = true;
+    }
     if (fFirstRun) {
         if (m_pengine)
             m_pengine->FillFirstRunConfig(&config);

@@ -2,6 +2,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsignedlib.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvstreamline.h"
 #include "extern/standin/modules/modules.h"
 
@@ -79,7 +80,8 @@ void *QvAppImpl::PStreamlineModule()
 
 bool QvAppImpl::LoadStreamline()
 {
-    if (!m_switches.streamlineAllowed) {
+    IQvSteam *psteam = GetSteam();
+    if (!m_switches.streamlineAllowed || (psteam && psteam->FIsSteamDeck())) {
         Log("Streamline was disabled by the application.");
         return false;
     }

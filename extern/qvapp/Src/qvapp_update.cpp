@@ -6,6 +6,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvvoice.h"
 
 namespace qv {
@@ -28,7 +29,7 @@ bool FQuitKeepsRunning(SQvQuitState *pstate, IQvGameCallbacks *pengine, IQvSave 
             pstate->fConfirmed = true;
             pstate->msConfirmed = msNow;
             if (psave)
-                psave->SetAcceptWrites(false);
+                psave->SetAllowed(false);
             break;
         case kQuitDialogCancelled:
             if (plog)
@@ -39,7 +40,7 @@ bool FQuitKeepsRunning(SQvQuitState *pstate, IQvGameCallbacks *pengine, IQvSave 
             return true;
         }
     }
-    if (!psave || !psave->FHasPendingWrites())
+    if (!psave || !psave->FIsBusy())
         return false;
     // A save that never finishes must not keep the game from quitting.
     if (msNow - pstate->msConfirmed >= kmsQuitSaveWaitMax) {
@@ -68,6 +69,8 @@ bool QvAppImpl::Update(float dt)
     }
     if (IQvGameState *pgameState = GetGameState())
         pgameState->Update(dt);
+    if (IQvSteam *psteam = GetSteam())
+        psteam->Update(dt);
     m_pmemoryReport->NoteFrame(msNow);
     if (IQvVoice *pvoice = GetVoice())
         pvoice->Update();
@@ -89,7 +92,7 @@ void QvAppImpl::RequestQuit(int arg)
 bool QvAppImpl::FInputBlocked()
 {
     IQvGameWindow *pwindow = GetGameWindow();
-    return !pwindow || !pwindow->FHasFocus();
+    return !pwindow || !pwindow->FHasFocus() || FSteamOverlayActive();
 }
 
 bool QvAppImpl::ReportCrashContext(const char *pszKey, const char *pszValue)

@@ -7,6 +7,7 @@
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/standin/display/display.h"
 
 #include <algorithm>
@@ -201,6 +202,8 @@ SQvGraphicsCaps GatherGraphicsCaps()
         caps.fAllowD3D12 = pengine->FAllowGraphicsApi(kGraphicsApiD3D12);
         caps.fAllowD3D11 = pengine->FAllowGraphicsApi(kGraphicsApiD3D11);
     }
+    if (IQvSteam *psteam = GetSteam())
+        caps.fSteamDeck = psteam->FIsSteamDeck();
     caps.gpuDefaults.level = caps.fSteamDeck ? kPresetDefault - 1 : kPresetDefault;
     if (pengine)
         pengine->GetGpuDefaults(&caps.gpuDefaults);

@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvlocalization.h"
 
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvtext.h"
 
 #include <cstring>
@@ -71,8 +72,8 @@ private:
 
 void QvLocalizationImpl::GetGameLanguage(std::string *pOut)
 {
-    // No store service reports a language in this build.
-    *pOut = kszDefaultLanguage;
+    IQvSteam *psteam = GetSteam();
+    *pOut = psteam && psteam->FIsInitialized() ? psteam->GetGameLanguage() : std::string(kszDefaultLanguage);
 }
 
 void QvLocalizationImpl::ListCountries(std::vector<const SQvCountry *> *pOut)

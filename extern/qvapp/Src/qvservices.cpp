@@ -16,6 +16,7 @@
 #include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices_order.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/qvapp/Src/qvvoice.h"
@@ -94,6 +95,8 @@ void *PvNewService(QvServiceSlot slot)
         return NewInput();
     case kSlotActions:
         return NewActions(GetInput());
+    case kSlotSteam:
+        return NewSteam();
     default:
         return nullptr;
     }
@@ -160,6 +163,9 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotActions:
         delete static_cast<IQvActions *>(pv);
+        break;
+    case kSlotSteam:
+        delete static_cast<IQvSteam *>(pv);
         break;
     default:
         break;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvstartupconfig.h"
 #include "extern/qvapp/Src/qvsteam.h"
+#include "tests/extern/qvapp/uninitsteam.h"
 
 #include <atomic>
 #include <cstring>
@@ -16,17 +18,25 @@ namespace qmtest {
 // with their input types, named action sets and actions with their handles, states and origins,
 // and a record of what the platform sent. Put into the service table's Steam slot for the life
 // of the object. The controller list may be read from the menu-cursor thread, so it is locked.
-class FakeSteam final : public qv::IQvSteam, public qv::ISteamControllerApi, public qv::ISteamInputApi
+class FakeSteam final : public UninitialisedSteam, public qv::ISteamControllerApi, public qv::ISteamInputApi
 {
 public:
     FakeSteam() { m_pvOld = qv::SwapServiceForTest(qv::kSlotSteam, static_cast<qv::IQvSteam *>(this)); }
-    ~FakeSteam() override { qv::SwapServiceForTest(qv::kSlotSteam, m_pvOld); }
+    ~FakeSteam() override { LeaveSlot(); }
+    // Gives the Steam slot back to the service it held before; the table destroys that one, never
+    // this object. The fake itself stays usable for those still holding its interfaces.
+    void LeaveSlot()
+    {
+        if (m_fInSlot && qv::GetSteam() == static_cast<qv::IQvSteam *>(this))
+            qv::SwapServiceForTest(qv::kSlotSteam, m_pvOld);
+        m_fInSlot = false;
+    }
 
     // IQvSteam
     bool FIsInitialized() override { return true; }
     bool FIsBigPictureMode() override { return false; }
     bool FIsOverlayActive() override { return false; }
-    const qv::SQvSteamApi *PApiTable() override { return reinterpret_cast<const qv::SQvSteamApi *>(this); }
+    const qv::SQvSteamApiTable *PApiTable() override { return &m_api; }
     qv::ISteamControllerApi *PControllerApi() override { return this; }
     qv::ISteamInputApi *PInputApi() override { return this; }
 
@@ -67,6 +77,7 @@ public:
     void TriggerVibration(uint64_t, uint16_t left, uint16_t right) override { vibrations.emplace_back(left, right); }
     void SetLEDColor(uint64_t, uint8_t, uint8_t, uint8_t, uint32_t) override {}
     int GetInputTypeForHandle(uint64_t c) override { return inputTypes[c]; }
+    bool ShowBindingPanel(uint64_t) override { return false; }
 
     // ISteamInputApi
     qv::SSteamMotionData GetMotionData(uint64_t) override { return motion; }
@@ -117,6 +128,8 @@ private:
     }
 
     void *m_pvOld;
+    bool m_fInSlot = true;
+    qv::SQvSteamApiTable m_api; // present, with no entry filled
 };
 
 } // namespace qmtest

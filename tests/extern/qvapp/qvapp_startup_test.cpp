@@ -76,8 +76,8 @@ TEST_F(AppStartupTest, PreInitCreatesTheDeviceAndWritesTheStartupBlock)
     const std::string runId = std::string("[Startup] Run ID: ") + papp->PszRunId() + "\n";
     for (const std::string &line :
          {std::string("[Startup] Quillmarch\n"), std::string("[Startup] Build: v0.1.0000.0000\n"),
-          std::string("[Startup] Distribution platform: undefined\n"), runId,
-          std::string("[QvApp] PreInit\n"), std::string("[QvApp] PreInit successful.\n")})
+          std::string("[Startup] Distribution platform: Steam\n"), runId, std::string("[QvApp] PreInit\n"),
+          std::string("[QvApp] PreInit successful.\n")})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     EXPECT_LT(log.find("[QvApp] PreInit\n"), log.find("[QvApp] PreInit successful.\n"));
     // The headless adapter is found among the machine's display devices: no driver warning.

@@ -177,10 +177,19 @@ class FakeSave final : public IQvSave
 {
 public:
     bool Init() override { return true; }
-    void GetSaveFolder(std::string *pOut) override { pOut->clear(); }
-    void SetAcceptWrites(bool fAccept) override { fAccepts = fAccept; }
-    bool FAcceptsWrites() override { return fAccepts; }
-    bool FHasPendingWrites() override { return fPending; }
+    bool FIsActive() override { return true; }
+    void SetAllowed(bool fAllowed) override { fAccepts = fAllowed; }
+    bool FIsAllowed() override { return fAccepts; }
+    std::string GetSaveFolder() override { return std::string(); }
+    bool BeginBatch() override { return fAccepts; }
+    void EndBatch() override {}
+    bool FIsBusy() override { return fPending; }
+    uint32_t WriteFile(const char *, const void *, uint64_t) override { return kSaveFailed; }
+    uint32_t ReadFile(const char *, void *, uint64_t, uint64_t *) override { return kSaveNotFound; }
+    uint32_t RemoveFile(const char *) override { return kSaveFailed; }
+    bool FileExists(const char *) override { return false; }
+    std::vector<SaveFileInfo> FindSaveFiles(const PfnSaveFilter &) override { return {}; }
+    uint32_t CreateBackups(const char *, PfnBackupName, int) override { return kSaveFailed; }
     bool fAccepts = true;
     bool fPending = false;
 };

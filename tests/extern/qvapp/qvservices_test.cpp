@@ -70,7 +70,7 @@ TEST(QvServices, TableLivesFromCreateToDestroy)
     EXPECT_NE(GetLog(), nullptr);
     EXPECT_NE(GetSettings(), nullptr);
     EXPECT_EQ(GetEpic(), nullptr);
-    EXPECT_EQ(GetSteam(), nullptr);
+    EXPECT_NE(GetSteam(), nullptr);
 
     // The log is torn down last: the other services are gone by the time it closes.
     ASSERT_TRUE(GetLog()->Open());

@@ -35,7 +35,8 @@ protected:
         // The layer is the process's: the listeners of this test go with it.
         AddPadListener("Pad", nullptr);
         AddPadListener("Prompts", nullptr);
-        DestroyServicesNow(); // the layer lets go of the fake's interfaces
+        m_psteam->LeaveSlot(); // the table destroys its own Steam service, not the fake
+        DestroyServicesNow();  // the layer lets go of the fake's interfaces
         m_psteam.reset();
     }
 

@@ -1,5 +1,8 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvstartupconfig.h"
+#include "extern/qvapp/Src/qvsteam.h"
+#include "extern/standin/steam/steam.h"
 #include "ne/boot/platforminvite.h"
 #include "ne/boot/staticstr.h"
 
@@ -17,6 +20,11 @@ TEST(JoinRequest, CommandLineGivesTheFirstExactPrefixAndIgnoresShortTails)
 {
     ASSERT_TRUE(qv::CreateServices());
     ASSERT_TRUE(qv::GetLog()->Open());
+    // Join requests count only while Steam runs.
+    qv::SQvSteamApiTable api;
+    steam::FillEntries(api.apfn);
+    steam::InstallLocalClient(steam::SLocalClientConfig());
+    qv::GetSteam()->Init(480, &api);
     const std::string id = "0123456789abcdefABCDEF-0123456789abc";
     const struct
     {
@@ -41,4 +49,5 @@ TEST(JoinRequest, CommandLineGivesTheFirstExactPrefixAndIgnoresShortTails)
             EXPECT_EQ(added.find("[PlatformInvite]"), std::string::npos) << c.commandLine << ": " << added;
     }
     qv::DestroyServices();
+    steam::RemoveLocalClient();
 }
