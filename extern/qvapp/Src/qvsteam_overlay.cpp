@@ -14,8 +14,8 @@ namespace {
 // 0x104: an immediate friend, or information about the user is being requested.
 constexpr int kFriendFlagsKnown = 0x104;
 constexpr int32_t kPersonaChangeName = 1;
-constexpr uint64_t kgrfClearOnOverlay = kgrfClearKeys | kgrfClearMouseButtons | kgrfClearWheel | kgrfClearPadButtons |
-                                        kgrfClearPadAxes | kgrfClearPadMotors;
+constexpr uint64_t kgrfClearOnOverlay = kgrfClearKeys | kgrfClearMouseButtons | kgrfClearWheel |
+                                        kgrfClearPadButtons | kgrfClearPadAxes | kgrfClearPadMotors;
 static_assert(kgrfClearOnOverlay == 0x7B);
 
 const char *PszOverlayDialog(int dialogk)

@@ -435,7 +435,10 @@ public:
     qv::SSteamDigitalActionData GetDigitalActionData(uint64_t, uint64_t) override { return {false, false}; }
     int GetDigitalActionOrigins(uint64_t, uint64_t, uint64_t, int32_t *) override { return 0; }
     uint64_t GetAnalogActionHandle(const char *pszName) override { return Handle(pszName); }
-    qv::SSteamAnalogActionData GetAnalogActionData(uint64_t, uint64_t) override { return {0, 0.0f, 0.0f, false}; }
+    qv::SSteamAnalogActionData GetAnalogActionData(uint64_t, uint64_t) override
+    {
+        return {0, 0.0f, 0.0f, false};
+    }
     int GetAnalogActionOrigins(uint64_t, uint64_t, uint64_t, int32_t *) override { return 0; }
     void StopAnalogActionMomentum(uint64_t, uint64_t) override {}
     void TriggerHapticPulse(uint64_t, int, uint16_t) override {}
@@ -444,7 +447,8 @@ public:
     int GetInputTypeForHandle(uint64_t controller) override
     {
         std::lock_guard<std::mutex> guard(s_lock);
-        const bool fKnown = s_pclient && controller >= 1 && controller <= uint64_t(s_pclient->config.cController);
+        const bool fKnown =
+            s_pclient && controller >= 1 && controller <= uint64_t(s_pclient->config.cController);
         return fKnown ? s_pclient->config.inputType : 0;
     }
     bool ShowBindingPanel(uint64_t controller) override
