@@ -16,6 +16,10 @@ constexpr int kcNodeBlockLarge = 64;  // every later one
 constexpr int s_acBucketPrime[] = {53,    107,   223,    457,    919,    1847,   3697,    7411,    14827,
                                    29663, 59333, 118669, 237343, 474707, 949423, 1898861, 3797723, 7595453};
 constexpr int kcGrowAtMax = 0x7fffffff;
+// The small sizes, then the bucket primes.
+constexpr int s_acSmallPrime[] = {0,     1,     2,      5,      11,     23,     53,      107,
+                                  223,   457,   919,    1847,   3697,   7411,   14827,   29663,
+                                  59333, 118669, 237343, 474707, 949423, 1898861, 3797723, 7595453};
 
 // Zeroed array of c bucket heads from global new.
 template <class TNode> TNode **PapBucketNew(int c)
@@ -143,6 +147,15 @@ void PickHashTablePrime(int c, int *pcBucket, int *pcGrowAt)
     }
     *pcBucket = pc[0];
     *pcGrowAt = pc[1];
+}
+
+int PickSmallHashPrime(int c)
+{
+    if (c <= 0)
+        return 0;
+    const int *pcEnd = std::end(s_acSmallPrime);
+    const int *pc = std::lower_bound(std::begin(s_acSmallPrime), pcEnd, c);
+    return pc == pcEnd ? pcEnd[-1] : *pc;
 }
 
 namespace {

@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The fold of a 64-bit key that tables keyed by 64-bit hashes bucket by
+// and compare before the key: high word XOR low word.
+inline uint32_t FoldKey64(uint64_t key)
+{
+    return uint32_t(key >> 32) ^ uint32_t(key);
+}
+
 // The two chained hash containers. Neither takes a lock: each belongs to one
 // thread at a time.
 
@@ -112,6 +119,9 @@ static_assert(offsetof(HashTable, m_apBucket) == 8 && offsetof(HashTable, m_cGro
 // prime as the growth point; (0, 1) for c <= 0; the largest prime and the
 // largest int beyond the table.
 void PickHashTablePrime(int c, int *pcBucket, int *pcGrowAt);
+// The first prime of the small table (0, 1, 2, 5, 11, 23, 53, ...) of at
+// least c: 0 for c <= 0, the largest prime beyond the table.
+int PickSmallHashPrime(int c);
 
 // Frees every node and the buckets of a map and leaves it empty.
 void DestroyHashMap(CHashMap *pmap);

@@ -1,23 +1,163 @@
 #pragma once
 
+#include "ne/object/spawnable.h"
+
 #include <cstdint>
 
 class CSnapObject;
+class CLo;
+struct SLoData;
 
 // Bits of the world object's flags byte.
-constexpr uint8_t kfLoHeld = 0x02;       // still being built
-constexpr uint8_t kfLoDestroying = 0x08; // being or already despawned
+constexpr uint8_t kfLoRemoved = 0x01;        // asked to be out of the simulation
+constexpr uint8_t kfLoHeld = 0x02;           // still being built
+constexpr uint8_t kfLoAdded = 0x04;          // derived by RefreshAdded only
+constexpr uint8_t kfLoDestroying = 0x08;     // being or already despawned
+constexpr uint8_t kfLoMarked = 0x10;         // in a subtree being destroyed
+constexpr uint8_t kfLoPropsBound = 0x20;     // the property array was filled
+constexpr uint8_t kfLoClientVars = 0x40;     // the script class has client variables
+constexpr uint8_t kfLoDetailLocked = 0x80;   // "ADD_IF_PLATFORM" locked the removed bit
 
-// World object: the base of every gameplay thing in the world. Only what the
-// network layer reads of it so far. Main thread only.
-class CLo
+// Engine-to-script callbacks of the object base.
+enum : int32_t {
+    EVID_OnApplyProps = 4,
+    EVID_OnSpawn = 5,
+    EVID_OnPostSpawn = 6,
+    EVID_OnUnspawn = 7,
+    EVID_OnAdd = 8,
+    EVID_OnRemove = 9,
+    EVID_OnTrigger = 10,
+    EVID_OnUntrigger = 11,
+    EVID_OnSetParent = 15,
+    EVID_RemovekOnTaskRangeComplete = 48,
+};
+
+// Engine signals fired by triggering.
+constexpr int32_t kSignalTrigger = 237;
+constexpr int32_t kSignalUntrigger = 241;
+
+// The placement a spawn reads: bit 16 of the placement word starts the object
+// removed; the net spawn index is copied.
+struct SPlacement
+{
+    int32_t m_grfPlacement = -1 & 0xffff; // low 16 bits: parent bone; bit 16: start removed
+    float m_aPos[3] = {};
+    float m_aRot[4] = {0, 0, 0, 1};
+    float m_aScale[3] = {1, 1, 1};
+    int16_t m_iNetSpawn = -1;
+};
+
+// The spawn-argument record.
+struct SSpawnArgs
+{
+    const SPlacement *m_pplacement = nullptr;
+    bool m_fOwned = false;
+    uint8_t m_bSpawnFlag = 0;
+    bool m_fLocalOnly = false;
+    void *m_ppackExtra = nullptr;
+};
+
+// An intrusive list of world objects; which links it uses is the list's.
+struct SLoList
+{
+    CLo *m_ploFirst = nullptr;
+    CLo *m_ploLast = nullptr;
+};
+
+// Links of one list kind inside an object.
+struct SLoLink
+{
+    CLo *m_ploNext = nullptr;
+    CLo *m_ploPrev = nullptr;
+};
+
+// World object: the base of every gameplay thing in the world, with its
+// added/removed state, its place in the attachment tree and the world's
+// lists, and its spawn and despawn. Main thread only.
+class CLo : public CSpawnable
 {
 public:
+    CLo() = default;
+    ~CLo() override;
+    QM_CLASS_IDENTITY(2)
+    bool FWeakRefs() const override { return true; }
+
+    // Fires the trigger signal with the object, then "OnTrigger".
+    void Trigger() override;
+    void Untrigger() override;
+
     CLo *PParent() const { return m_pParent; }
     bool FDestroying() const { return (m_bFlags & kfLoDestroying) != 0; }
+    bool FAdded() const { return (m_bFlags & kfLoAdded) != 0; }
+    bool FRemoved() const { return (m_bFlags & kfLoRemoved) != 0; }
+    bool FHeld() const { return (m_bFlags & kfLoHeld) != 0; }
+    uint64_t NameId() const;
 
+    // The overridable operations the layers above replace.
+    virtual void Reparent(CLo *ploParent, uint32_t grf, CLo *ploAfter);
+    virtual void LinkIntoWorld();
+    virtual void UnlinkFromWorld();
+    virtual void RefreshAdded();
+    virtual void InitFromDefinition(const SSpawnArgs *pargs);
+    virtual void OnAdd();
+    virtual void OnRemove();
+    virtual void Despawn();
+    virtual void OnReparented(CLo *ploParentOld) { (void)ploParentOld; }
+    virtual void RegisterDefinitionHooks() {}
+    virtual int AnswerStateChange(uint8_t) { return 0; }
+
+    // Added and removed state.
+    void RequestAdd();
+    void RequestRemove();
+    void SetRemoved(bool fRemoved);
+    void ClearHeld();
+    bool FIsAddable() const;
+    void ApplyStateChange(int kind, int arg);
+    void RefreshRemovedByWorldState();
+    // "ADD_IF_PLATFORM": bit 0 of the mask (bit 1 at quality 2 and up) adds,
+    // else removes and locks; once locked, later calls change nothing.
+    void SetDetailHidden(int grfMask, int quality);
+
+    // Attachment.
+    void ReparentInPlace(CLo *ploParent, uint32_t grf);
+    CLo *PRoot() const;
+    static bool FIsSelfOrAncestor(const CLo *plo, const CLo *ploAncestor);
+    CLo *PFindAncestorOfClass(int32_t cid);
+
+    // Spawning and destruction.
+    void InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);
+    void CompleteSpawn(SLoData *pdata);
+    // Despawns the object and everything attached below it, each once.
+    static void Destroy(CLo *plo);
+
+    // Fields, in their order.
     CLo *m_pParent = nullptr;          // the solid object it is attached to; null at the top
+    SLoLink m_linkSibling;             // the list that holds it (parent's children or the world's roots)
+    SLoLink m_linkName;                // the world's object name table
+    SLoLink m_linkNameOwner;           // the world's (name, owner) table
+    SLoLink m_linkType;                // the world's live list of its class id
+    SLoLink m_linkGroup;               // the owner's spawn group
     CSnapObject *m_psnapobj = nullptr; // replication record; null when not replicated
+    int16_t m_iFirstTask = -1;
+    int16_t m_iLastTask = -1;
+    int32_t m_replicationMode = -1;
+    int16_t m_nReserved0 = 0;
     uint8_t m_bFlags = kfLoHeld;
-    uint8_t m_fNoNetRef = 0; // never named on the network (an interaction target's choice)
+    int16_t m_iGroupMember = -1;
+    int16_t m_iNetSpawn = -1;
+    int16_t m_nReserved1 = -1;
+    uint16_t m_wQueryMark = 0; // scratch of world queries; 0 outside one
+    uint8_t m_fNoNetRef = 0;   // never named on the network (an interaction target's choice)
 };
+
+// The world's current world-state value that definitions select by.
+extern int32_t g_worldState;
+// True when objects with world-state selector s are removed.
+bool FWorldStateRemoves(int32_t s);
+
+// Creates the object a definition names (through its linked class) and
+// starts its spawn; the caller completes it. Null when the definition names
+// no creatable class.
+CLo *PLoSpawn(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, int spawnFlag);
+// Create, start and complete in one step.
+CLo *PLoSpawnComplete(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);

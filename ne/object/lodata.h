@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+struct SpliceClass;
+using PfnSpliceSpawn = void (*)(class CBasic *pobj, class CBasic *pbasicOwner);
+
+// The script side of a definition; either word may be null.
+struct SScriptBinding
+{
+    const SpliceClass *m_pclass = nullptr;
+    PfnSpliceSpawn m_pfnSpawn = nullptr;
+};
+
 // The definition of an engine object (data class 712 and its descendants).
 // So far its header: the name, the links of the world's definition list of
 // its class and the slot pair that Deactivate resets. Main thread.
@@ -14,6 +24,10 @@ struct SLoData : SLoadable
     SLoData *m_pdataPrev = nullptr;
     void *m_pvSlot = nullptr; // reset by Deactivate
     int16_t m_iSlot = -1;     // reset by Deactivate
+    int8_t m_bReplicationMode = -1; // -1 local only; else the mode an object starts with
+    int8_t m_bWorldState = -1;      // -1 none; else the world state its objects exist in
+    int32_t m_nReserved = -1;
+    SScriptBinding *m_pbinding = nullptr; // not owned
 
     // Count + 1. Null is ignored.
     static void AddRef(SLoadable *pload);

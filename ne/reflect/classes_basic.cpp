@@ -6,6 +6,8 @@
 
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/object/dict.h"
+#include "ne/object/so.h"
 #include "ne/script/basic.h"
 
 #define QM_IDENTITY_0(cid, fWeak)

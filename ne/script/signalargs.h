@@ -2,18 +2,30 @@
 
 #include <cstdint>
 
+class CBasic;
 class CSignalArgsThunk;
 
-// The argument list handed to a signal's listeners. So far only the empty list that
-// signals without arguments carry; the argument slots come with the script values.
+// The argument list handed to a signal's listeners. So far the empty list and the
+// one-object list of the trigger signals; further slots come with the script values.
 struct CSignalArgs
 {
     void Clear()
     {
         count = 0;
         thunk = nullptr;
+        object = nullptr;
+        objectClass = 0;
+    }
+    // The object argument, held as class code classCode (2 for world objects).
+    void AppendObject(CBasic *pobj, int32_t classCode)
+    {
+        object = pobj;
+        objectClass = classCode;
+        count = 1;
     }
 
     int32_t count = 0;                 // arguments in use
     CSignalArgsThunk *thunk = nullptr; // the script wrapper viewing this list, or null
+    CBasic *object = nullptr;          // the object argument, not counted; null without one
+    int32_t objectClass = 0;
 };

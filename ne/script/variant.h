@@ -36,6 +36,8 @@ public:
     void AssignOid(uint64_t oid);
     void AssignEnum(int32_t iEnum, int32_t value);
     void Assign(const CVariant &var);
+    // Same kind and same payload bits.
+    bool FEqual(const CVariant &var) const { return type == var.type && payload == var.payload; }
 
     // The value as a number: enums, bools, ints, class ids and user enums as stored, floats
     // truncated toward zero, game times in whole seconds; 0 for any other kind.

@@ -1,5 +1,7 @@
 #include "ne/world/worldmgr.h"
 
+#include "ne/core/hashmap.h"
+
 #include "ne/camera/view.h"
 #include "ne/world/bootsequence.h"
 #include "ne/world/worldprocess.h"
@@ -37,4 +39,28 @@ CWorldManager g_worldmgr;
 SDefinitionList *CWorldManager::PDefinitionListOfType(int32_t cid)
 {
     return cid >= 0 && cid < kcClassRecord ? &m_adeflist[cid] : nullptr;
+}
+
+SLoList *CWorldManager::PObjectListOfType(int32_t cid)
+{
+    return cid >= 0 && cid < kcClassRecord ? &m_alolistType[cid] : nullptr;
+}
+
+SLoList *CWorldManager::PObjectNameBucket(uint64_t nameid)
+{
+    return &m_alolistName[FoldKey64(nameid) % kcNameBucket];
+}
+
+SLoList *CWorldManager::PNameOwnerBucket(uint64_t nameid, const CSpawnable *pspawnOwner)
+{
+    constexpr uint32_t kOwnerMul = 514229;
+    const uint32_t foldOwner = FoldKey64(uint64_t(uintptr_t(pspawnOwner)));
+    return &m_alolistNameOwner[(foldOwner * kOwnerMul + FoldKey64(nameid)) % kcNameOwnerBucket];
+}
+
+void CWorldManager::ReleaseDestroyedObjects()
+{
+    CAry<CLo *> aplo = static_cast<CAry<CLo *> &&>(m_aploDestroyed);
+    for (CLo *plo : aplo)
+        ReleaseCounted(plo);
 }

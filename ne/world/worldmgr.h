@@ -3,6 +3,7 @@
 #include "ne/core/ary.h"
 #include "ne/core/str.h"
 #include "ne/math/vec.h"
+#include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/phys/xp.h"
 #include "ne/reflect/classrec.h"
@@ -22,6 +23,10 @@ constexpr uint8_t kPresentationGameplay = 2;
 
 // Set by the world layer when the game must go back to the title world.
 extern uint8_t g_fReturnToTitleRequested;
+
+// Buckets of the world's object name tables.
+constexpr uint32_t kcNameBucket = 509;
+constexpr uint32_t kcNameOwnerBucket = 4093;
 
 // Engine signal fired after every finished priority-0 world process (a warp).
 constexpr int32_t kSignalWorldProcessDone = 245;
@@ -102,6 +107,24 @@ public:
 
     // The loaded definitions of a class id; null outside the class table.
     SDefinitionList *PDefinitionListOfType(int32_t cid);
+    // The live objects of a class id; null outside the class table.
+    SLoList *PObjectListOfType(int32_t cid);
+    SLoList *PObjectNameBucket(uint64_t nameid);
+    SLoList *PNameOwnerBucket(uint64_t nameid, const CSpawnable *pspawnOwner);
+    // Releases the references of the destroyed-object list and empties it.
+    void ReleaseDestroyedObjects();
+    // The objects attached to nothing and owned by no spawn group.
+    SLoList *PRootList() { return &m_lolistRoot; }
+
+    // World object queries (worldquery.cpp); results are appended, false
+    // for rejected arguments.
+    bool ParseQueryScope(uint32_t *pgrfq, CLo *ploRef, CSpawnable **ppspawnScope) const;
+    bool QueryObjectsByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope,
+                            CAry<CLo *> *paryplo);
+    bool QueryObjectsByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope,
+                             CAry<CLo *> *paryplo);
+    CLo *PFindObjectByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope);
+    CLo *PFindObjectByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope);
 
     CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
     CStr m_strStoredSprig;                            // package to return to; empty = none
@@ -119,6 +142,12 @@ public:
     CView *m_pviewCur = nullptr;               // owned
     CXp m_xp;                                  // the physics query world
     SDefinitionList m_adeflist[kcClassRecord]; // loaded definitions by class id
+    SLoList m_alolistType[kcClassRecord];      // live objects by class id
+    SLoList m_alolistName[kcNameBucket];       // named objects by name
+    SLoList m_alolistNameOwner[kcNameOwnerBucket]; // named objects by (name, owner)
+    CAry<CLo *> m_aploDestroyed;               // counted: destroyed objects kept to the frame's end
+    SLoList m_lolistRoot;                      // objects at the top of the world
+    bool m_fQueryRunning = false;              // queries never nest (their marks would clash)
 };
 
 extern CWorldManager g_worldmgr;

@@ -74,5 +74,5 @@ int CWorldManager::EndFrame()
 void CWorldManager::FlushDespawnQueue()
 {
     m_xp.ProcessQueuedBundles();
-    // Nothing can be queued for despawning yet.
+    ReleaseDestroyedObjects();
 }

@@ -176,6 +176,13 @@ TEST(HashTablePrime, PicksTheFirstPrimeNotBelowTheCountAndTheNextAsGrowthPoint)
     }
 }
 
+TEST(HashTablePrime, SmallTablePicksTheFirstEntryNotBelowTheCount)
+{
+    const int acase[][2] = {{-1, 0}, {0, 0}, {1, 1}, {3, 5}, {6, 11}, {53, 53}, {54, 107}, {8000000, 7595453}};
+    for (const auto &c : acase)
+        EXPECT_EQ(PickSmallHashPrime(c[0]), c[1]) << c[0];
+}
+
 void ExpectChainsSorted(const HashTable &table)
 {
     int c = 0;

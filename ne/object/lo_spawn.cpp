@@ -1,0 +1,245 @@
+// Spawning, the world's lists, re-parenting and the teardown of world objects.
+
+#include "ne/object/lo.h"
+
+#include "ne/core/ary.h"
+#include "ne/core/heap.h"
+#include "ne/core/memk.h"
+#include "ne/object/lodata.h"
+#include "ne/object/lolist.h"
+#include "ne/object/so.h"
+#include "ne/object/spawncontext.h"
+#include "ne/reflect/classref.h"
+#include "ne/script/spliceenv.h"
+#include "ne/world/worldmgr.h"
+
+namespace {
+
+constexpr int32_t kgrfPlacementRemoved = 1 << 16;
+
+// The list that holds plo where it is now: its parent's children, else the
+// world's roots (spawn groups keep their own once they land).
+SLoList *PHoldingList(CLo *ploParent)
+{
+    if (ploParent && FIsSo(ploParent))
+        return &static_cast<CSo *>(ploParent)->m_lolistChild;
+    return g_worldmgr.PRootList();
+}
+
+void AddRefLo(CLo *plo)
+{
+    ++plo->refcount;
+}
+
+// Post-order walk of plo and everything attached below it: every object
+// after its descendants. The stack grows with the tree.
+template <class F> void WalkSubtreePostOrder(CLo *plo, F f)
+{
+    CAry<CLo *> aryploStack(MEMK_Object);
+    auto pushChain = [&aryploStack](CLo *ploTop) {
+        for (CLo *ploCur = ploTop; ploCur;) {
+            aryploStack.Append(ploCur);
+            ploCur = FIsSo(ploCur) ? static_cast<CSo *>(ploCur)->m_lolistChild.m_ploFirst : nullptr;
+        }
+    };
+    pushChain(plo);
+    while (!aryploStack.FEmpty()) {
+        CLo *ploTop = aryploStack[aryploStack.C() - 1];
+        aryploStack.RemoveAt(aryploStack.C() - 1);
+        if (!aryploStack.FEmpty() && ploTop != plo)
+            pushChain(LoSiblings::PNext(ploTop));
+        f(ploTop);
+    }
+}
+
+} // namespace
+
+void CLo::InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs)
+{
+    SetDefinition(pdata);
+    SetOwner(pspawnOwner);
+    m_pParent = ploParent && FIsSo(ploParent) ? ploParent : nullptr;
+
+    if (pargs && pargs->m_pplacement && (pargs->m_pplacement->m_grfPlacement & kgrfPlacementRemoved))
+        m_bFlags |= kfLoRemoved;
+    if (pdata && pdata->m_bWorldState != -1) {
+        m_bFlags &= ~kfLoRemoved;
+        if (FWorldStateRemoves(pdata->m_bWorldState))
+            m_bFlags |= kfLoRemoved;
+    }
+
+    if (pargs && pargs->m_fLocalOnly) {
+        m_replicationMode = -1;
+    } else {
+        m_replicationMode = pdata ? pdata->m_bReplicationMode : -1;
+        if (m_replicationMode != -1) {
+            m_iNetSpawn = pargs && pargs->m_pplacement ? pargs->m_pplacement->m_iNetSpawn : -1;
+            if (m_replicationMode != 1 && m_iNetSpawn == -1)
+                m_replicationMode = -1;
+        }
+    }
+
+    AddRefLo(this);
+    LoSiblings::Append(PHoldingList(m_pParent), this);
+    InitFromDefinition(pargs);
+}
+
+void CLo::InitFromDefinition(const SSpawnArgs *pargs)
+{
+    if (!m_pdata || !m_pdata->m_pbinding || !m_pdata->m_pbinding->m_pclass)
+        return;
+    CSpliceEnv *penv = PSpliceEnvNew(m_pdata->m_pbinding->m_pclass, this, m_pspawnOwner, pargs);
+    ReleaseSpliceEnvList(this);
+    PushSpliceEnv(this, penv);
+}
+
+void CLo::CompleteSpawn(SLoData *pdata)
+{
+    LinkIntoWorld();
+    if (pdata && pdata->m_pbinding && pdata->m_pbinding->m_pfnSpawn)
+        pdata->m_pbinding->m_pfnSpawn(this, m_pspawnOwner);
+
+    const bool fScript = spliceEnv != nullptr;
+    if (fScript)
+        PRunSpliceCallback(this, EVID_OnApplyProps);
+    m_bFlags |= kfLoPropsBound;
+    RefreshRemovedByWorldState();
+    if (fScript)
+        PRunSpliceCallback(this, EVID_OnSpawn);
+
+    if (m_iFirstTask != -1)
+        RequestRemove();
+    ClearHeld();
+    RegisterDefinitionHooks();
+
+    if (fScript) {
+        PRunSpliceCallback(this, EVID_OnPostSpawn);
+        while (spliceEnv && spliceEnv->m_pclass->FHasOnlySpawnHandlers())
+            PopSpliceEnv(this);
+    }
+}
+
+void CLo::LinkIntoWorld()
+{
+    SLoList *plistType = g_worldmgr.PObjectListOfType(ClassId());
+    if (plistType)
+        LoTypeList::Append(plistType, this);
+    const uint64_t nameid = NameId();
+    if (nameid != ~0ull) {
+        LoNameList::Append(g_worldmgr.PObjectNameBucket(nameid), this);
+        LoNameOwnerList::Append(g_worldmgr.PNameOwnerBucket(nameid, m_pspawnOwner), this);
+    }
+}
+
+void CLo::UnlinkFromWorld()
+{
+    SLoList *plistType = g_worldmgr.PObjectListOfType(ClassId());
+    if (plistType)
+        LoTypeList::Remove(plistType, this);
+    const uint64_t nameid = NameId();
+    if (nameid != ~0ull) {
+        LoNameList::Remove(g_worldmgr.PObjectNameBucket(nameid), this);
+        LoNameOwnerList::Remove(g_worldmgr.PNameOwnerBucket(nameid, m_pspawnOwner), this);
+    }
+    if (FRemoved())
+        return;
+    m_bFlags |= kfLoRemoved;
+    if (FAdded() && !FHeld())
+        RefreshAdded();
+}
+
+void CLo::Reparent(CLo *ploParent, uint32_t, CLo *ploAfter)
+{
+    if (ploParent && (!FIsSo(ploParent) || ploParent->FDestroying()))
+        return; // only solid objects that are not being destroyed take children
+    if (ploParent == m_pParent && ploAfter == m_linkSibling.m_ploPrev)
+        return;
+    AddRefLo(this);
+    CLo *ploParentOld = m_pParent;
+    LoSiblings::Remove(PHoldingList(ploParentOld), this);
+    ReleaseCounted(this);
+
+    m_pParent = ploParent;
+    AddRefLo(this);
+    LoSiblings::InsertAfter(PHoldingList(ploParent), this, ploAfter);
+    if (FIsAddable() != FAdded())
+        RefreshAdded();
+    OnReparented(ploParentOld);
+    PRunSpliceCallback(this, EVID_OnSetParent);
+    ReleaseCounted(this);
+}
+
+void CLo::ReparentInPlace(CLo *ploParent, uint32_t grf)
+{
+    if (ploParent == m_pParent) {
+        Reparent(ploParent, grf, m_linkSibling.m_ploPrev);
+        return;
+    }
+    CLo *ploAfter = ploParent ? PHoldingList(ploParent)->m_ploLast : nullptr;
+    Reparent(ploParent, grf, ploAfter);
+}
+
+void CLo::Despawn()
+{
+    PRunSpliceCallback(this, EVID_OnUnspawn);
+    // Replication is flushed here once the network roles land.
+
+    CLo *ploParent = m_pParent;
+    m_pParent = nullptr;
+    LoSiblings::Remove(PHoldingList(ploParent), this);
+    UnlinkFromWorld();
+    m_iGroupMember = -1;
+    referrers.DetachReferrers(this);
+    SetOwner(nullptr);
+    ReleaseCounted(this); // the holding list's reference
+}
+
+void CLo::Destroy(CLo *plo)
+{
+    if (!plo || plo->FDestroying())
+        return;
+    WalkSubtreePostOrder(plo, [](CLo *ploCur) { ploCur->m_bFlags |= kfLoMarked; });
+    plo->RequestRemove();
+
+    CAry<CLo *> aryplo(MEMK_Object);
+    WalkSubtreePostOrder(plo, [&aryplo](CLo *ploCur) {
+        ploCur->m_bFlags |= kfLoMarked;
+        aryplo.Append(ploCur);
+    });
+    for (CLo *ploCur : aryplo) {
+        AddRefLo(ploCur); // the world's destroyed list holds each until it is emptied
+        g_worldmgr.m_aploDestroyed.Append(ploCur);
+    }
+    for (CLo *ploCur : aryplo) {
+        if (ploCur->FDestroying())
+            continue;
+        AddRefLo(ploCur);
+        ploCur->m_bFlags |= kfLoDestroying;
+        ploCur->Despawn();
+        ReleaseCounted(ploCur);
+    }
+}
+
+CLo *PLoSpawnComplete(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs)
+{
+    SSpawnContext ctx;
+    CLo *plo = static_cast<CLo *>(static_cast<CBasic *>(SClassRef::PCreate(pdata, &ctx)));
+    if (!plo)
+        return nullptr;
+    plo->InitSpawned(pdata, pspawnOwner, ploParent, pargs);
+    plo->CompleteSpawn(pdata);
+    return plo;
+}
+
+CLo *PLoSpawn(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, int spawnFlag)
+{
+    SSpawnContext ctx;
+    CLo *plo = static_cast<CLo *>(static_cast<CBasic *>(SClassRef::PCreate(pdata, &ctx)));
+    if (!plo)
+        return nullptr;
+    SSpawnArgs args;
+    args.m_fOwned = pspawnOwner != nullptr;
+    args.m_bSpawnFlag = uint8_t(spawnFlag);
+    plo->InitSpawned(pdata, pspawnOwner, ploParent, &args);
+    return plo;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+#include "ne/script/basic.h"
+
+struct SLoData;
+
+// What may be spawned: the definition it came from and the spawnable that
+// owns it. Both are counted. Main thread.
+class CSpawnable : public CBasic
+{
+public:
+    CSpawnable() = default;
+    // Releases the owner (deleting it at zero), then the definition.
+    ~CSpawnable() override;
+    QM_CLASS_IDENTITY(kcidSpawnable)
+
+    // Replaces the held definition and owner, counting the new ones.
+    void SetDefinition(SLoData *pdata);
+    void SetOwner(CSpawnable *pspawnOwner);
+
+    SLoData *m_pdata = nullptr;            // counted through SLoData::AddRef/Release
+    CSpawnable *m_pspawnOwner = nullptr;   // counted through its reference count
+};
+
+// Count - 1 on a counted object; at 0 it is deleted. Null is ignored.
+void ReleaseCounted(CBasic *pbasic);
