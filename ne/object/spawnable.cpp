@@ -4,10 +4,14 @@
 
 extern const uint32_t g_cbCSpawnable = sizeof(CSpawnable);
 
-void ReleaseCounted(CBasic *pbasic)
+void ReleaseCounted(CSpawnable *pspawn)
 {
-    if (pbasic && --pbasic->refcount == 0)
-        DeleteVirtualObject(pbasic);
+    if (!pspawn || --pspawn->refcount != 0)
+        return;
+    if (pspawn->m_fArenaMade)
+        pspawn->~CSpawnable();
+    else
+        DeleteVirtualObject(pspawn);
 }
 
 CSpawnable::~CSpawnable()

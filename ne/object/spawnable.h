@@ -20,9 +20,11 @@ public:
     void SetDefinition(SLoData *pdata);
     void SetOwner(CSpawnable *pspawnOwner);
 
-    SLoData *m_pdata = nullptr;            // counted through SLoData::AddRef/Release
-    CSpawnable *m_pspawnOwner = nullptr;   // counted through its reference count
+    SLoData *m_pdata = nullptr;          // counted through SLoData::AddRef/Release
+    CSpawnable *m_pspawnOwner = nullptr; // counted through its reference count
+    bool m_fArenaMade = false;           // set by the factory: destroyed in place, never freed
 };
 
-// Count - 1 on a counted object; at 0 it is deleted. Null is ignored.
-void ReleaseCounted(CBasic *pbasic);
+// Count - 1; at 0 the object is destroyed: deleted, or only destructed when
+// it lives in an arena. Null is ignored.
+void ReleaseCounted(CSpawnable *pspawn);

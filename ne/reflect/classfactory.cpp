@@ -18,6 +18,19 @@ void *PvAllocClassInstance(void *pvArena, uint32_t cb)
     return PvAllocDesc(&desc);
 }
 
+void FatalClassAlloc(uint64_t cb)
+{
+    FatalOutOfMemory(cb, "class instance");
+}
+
+void *PvAllocClassInstanceOrDie(void *pvArena, uint32_t cb)
+{
+    void *pv = PvAllocClassInstance(pvArena, cb);
+    if (!pv)
+        FatalClassAlloc(cb);
+    return pv;
+}
+
 void *PvCreateClassInstance(int32_t cid, void *pvArg)
 {
     const SClassRecord *pclassrec = PClassRecordFromClassId(cid);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 // The generic factories and destroy functions of the three class trees, and
@@ -17,20 +18,40 @@ void *PvCreateClassInstance(int32_t cid, void *pvArg);
 // Instance memory of an engine object: from the arena when one is given,
 // else from the default heap, aligned 16. Null when the allocation fails.
 void *PvAllocClassInstance(void *pvArena, uint32_t cb);
+// The same; a failed allocation ends the process with a log line.
+void *PvAllocClassInstanceOrDie(void *pvArena, uint32_t cb);
+[[noreturn]] void FatalClassAlloc(uint64_t cb);
 
-// Engine objects: allocate, construct, return (null on a failed allocation).
-// An object made in an arena is destroyed by its owner without being freed:
-// arena blocks never go back one by one.
+// Engine objects: allocate, zero, construct, return. Zeroing first means a
+// field that a constructor leaves alone starts at zero. A failed allocation
+// ends the process through the fatal path: no caller gets a null to use.
+// An object made in an arena says so, so that its owner destroys it without
+// freeing it: arena blocks never go back one by one.
 template <class T> void *PvCreateBasic(void *pvArena)
 {
-    void *pv = PvAllocClassInstance(pvArena, sizeof(T));
-    return pv ? new (pv) T : nullptr;
+    void *pv = PvAllocClassInstanceOrDie(pvArena, sizeof(T));
+    std::memset(pv, 0, sizeof(T));
+    T *p = new (pv) T;
+    if constexpr (requires { p->m_fArenaMade; })
+        p->m_fArenaMade = pvArena != nullptr;
+    return p;
 }
 
-// Data objects: the global new, the constructor chain, then the class id.
+// Data and effect objects come from the global new, zeroed before their
+// constructors run.
+template <class T> T *PNewZeroed()
+{
+    void *pv = ::operator new(sizeof(T), std::nothrow);
+    if (!pv)
+        FatalClassAlloc(sizeof(T));
+    std::memset(pv, 0, sizeof(T));
+    return new (pv) T;
+}
+
+// Data objects: the constructor chain, then the class id.
 template <class T> void *PvCreateData(int32_t cid)
 {
-    T *p = new T;
+    T *p = PNewZeroed<T>();
     p->m_cid = cid;
     return p;
 }
@@ -41,10 +62,10 @@ template <class T> void DestroyData(void *pv)
     delete static_cast<T *>(pv);
 }
 
-// Effect objects: the global new and the constructor.
+// Effect objects: the constructor.
 template <class T> void *PvCreateFx()
 {
-    return new T;
+    return PNewZeroed<T>();
 }
 
 // The identity of a generated class: its own record and id.
