@@ -1,13 +1,30 @@
 #pragma once
 
+#include "ne/math/xform.h"
 #include "ne/object/lo.h"
 
-// Transform object. So far only its place in the class chain.
+// Transform object. So far its world transform, which placement and
+// attachment will keep current.
 class CXo : public CLo
 {
 public:
     QM_CLASS_IDENTITY(9)
+
+    SVec4 PosWorld() const { return m_xformWorld.row[3]; }
+    // A point of the object's space in world space.
+    SVec4 TransformPosToWorld(const SVec4 &pos) const { return SXform::TransformPoint(pos, m_xformWorld); }
+
+    SXform m_xformWorld = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 };
+
+constexpr int32_t kcidXo = 9;
+constexpr int32_t kcidXoLast = 281;
+
+// The object as a transform object; null for one outside that tree.
+inline CXo *PXo(CLo *plo)
+{
+    return plo && FClassIdIsA(plo->ClassId(), kcidXo) ? static_cast<CXo *>(plo) : nullptr;
+}
 
 // Solving transform object. So far only its place in the class chain.
 class CXoSolve : public CXo

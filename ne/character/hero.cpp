@@ -1,0 +1,3 @@
+#include "ne/character/hero.h"
+
+CLo *g_pHero = nullptr;
