@@ -75,6 +75,7 @@ public:
     void RaiseSerialHighWater(uint32_t id);
 
     CHashMap m_mapObject;       // id -> CSnapObject*, bucket = id mod count
+    uint8_t m_idMachineLocal = 0; // this machine's id in the session
     CHashMap m_mapSubscription; // id -> first subscription of the id's list
     uint32_t m_anSerialHighWater[kcNetSlotNibble] = {};
     CSlotHeap m_slotheapSubscription;

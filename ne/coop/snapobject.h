@@ -10,5 +10,6 @@ class CSnapObject
 {
 public:
     uint32_t m_id = 0xffffffffu;  // net object id: slot nibble and 28-bit serial
+    uint8_t m_idMachineOwner = 0; // the machine that owns the object
     CLo *m_pGameObject = nullptr; // the bound game object; null until bound
 };

@@ -41,3 +41,11 @@ void CTaskGraphMgr::ReportSaveKind()
 {
     // No mission is tracked before a graph is bound, so there is no mission kind to report.
 }
+
+int CTaskGraphMgr::TaskStateOfSlot(int iSlot) const
+{
+    constexpr int32_t kgrfTaskState = 0xf;
+    if (iSlot < 0 || iSlot >= m_arywTaskState.C())
+        return -1;
+    return m_arywTaskState[iSlot] & kgrfTaskState;
+}

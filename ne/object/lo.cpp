@@ -2,7 +2,9 @@
 
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/so.h"
+#include "ne/render/graphicsquality.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/spliceenv.h"
@@ -41,6 +43,7 @@ bool FChainAddable(const CLo *plo)
 
 CLo::~CLo()
 {
+    m_aryprop.Free();
     ReleaseSpliceEnvList(this);
 }
 
@@ -148,17 +151,32 @@ void CLo::ApplyStateChange(int kind, int arg)
     }
 }
 
+int CLo::GetTaskSpanState() const
+{
+    constexpr int kStateFinishedFirst = 2;
+    constexpr int kStateFinishedLast = 7;
+    const CLo *ploRoot = PRoot() ? PRoot() : this;
+    if (ploRoot->m_iFirstTask == -1)
+        return -1;
+    const CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    if (pmgr->TaskStateOfSlot(ploRoot->m_iFirstTask) == 0)
+        return 0;
+    const int stateLast = ploRoot->m_iLastTask != -1 ? pmgr->TaskStateOfSlot(ploRoot->m_iLastTask) : -1;
+    return stateLast >= kStateFinishedFirst && stateLast <= kStateFinishedLast ? 2 : 1;
+}
+
 void CLo::RefreshRemovedByWorldState()
 {
     if (!m_pdata || m_pdata->m_bWorldState == -1)
         return;
-    // The task span joins the test when the mission layer answers it; a
-    // last slot alone never forms a span.
-    SetRemoved(FWorldStateRemoves(m_pdata->m_bWorldState));
+    const bool fRemoved =
+        FWorldStateRemoves(m_pdata->m_bWorldState) || (m_iFirstTask != -1 && GetTaskSpanState() != 1);
+    SetRemoved(fRemoved);
 }
 
-void CLo::SetDetailHidden(int grfMask, int quality)
+void CLo::SetDetailHidden(int grfMask)
 {
+    const int quality = g_graphicsquality.m_level;
     constexpr int kQualityShift = 2; // from this level the second bit decides
     if (m_bFlags & kfLoDetailLocked)
         return;

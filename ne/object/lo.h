@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/core/ary.h"
+#include "ne/object/property.h"
 #include "ne/object/spawnable.h"
 
 #include <cstdint>
@@ -29,6 +31,7 @@ enum : int32_t {
     EVID_OnTrigger = 10,
     EVID_OnUntrigger = 11,
     EVID_OnSetParent = 15,
+    EVID_OnObjectVarChanged = 42,
     EVID_RemovekOnTaskRangeComplete = 48,
 };
 
@@ -114,15 +117,42 @@ public:
     bool FIsAddable() const;
     void ApplyStateChange(int kind, int arg);
     void RefreshRemovedByWorldState();
-    // "ADD_IF_PLATFORM": bit 0 of the mask (bit 1 at quality 2 and up) adds,
-    // else removes and locks; once locked, later calls change nothing.
-    void SetDetailHidden(int grfMask, int quality);
+    // The task-span state of the object's root: -1 without a first task slot
+    // (a last slot alone forms no span), 0 first task not started, 2 last
+    // task finished, 1 otherwise.
+    int GetTaskSpanState() const;
+    // "ADD_IF_PLATFORM": bit 0 of the mask (bit 1 at graphics quality 2 and
+    // up) adds, else removes and locks; once locked, later calls change nothing.
+    void SetDetailHidden(int grfMask);
 
     // Attachment.
     void ReparentInPlace(CLo *ploParent, uint32_t grf);
     CLo *PRoot() const;
     static bool FIsSelfOrAncestor(const CLo *plo, const CLo *ploAncestor);
     CLo *PFindAncestorOfClass(int32_t cid);
+
+    // Properties (lo_props.cpp).
+    // Fills the property array from the script class's descriptors.
+    void ApplyDefinitionProperties();
+    void GetPropertyDefault(CVariant *pvar, const SPropertyDesc *pdesc) const;
+    SPropertyEntry *PFindPropertyEntry(uint64_t key);
+    bool FHasPropertyEntry(uint64_t key) { return PFindPropertyEntry(key) != nullptr; }
+    int GetSpliceMemberCount(int32_t kind) const;
+    // Mode 0 does nothing, 1 is an ordinary write, others replay replicated
+    // values. False when refused: unbound properties, a value of the wrong
+    // type, a client variable, or an ordinary write to an object variable
+    // of an object that another machine owns.
+    bool SetPropertyValue(int iprop, const CVariant &var, int mode);
+    // "SET_OBJECT_VAR" / "GET_OBJECT_VAR": false for a missing key or a
+    // client variable (a script error for the caller).
+    bool SetObjectVar(uint64_t key, const CVariant &var);
+    bool GetObjectVar(uint64_t key, CVariant *pvar);
+    // "RESET_PERSISTED_VARS": every persisted variable back to its default;
+    // ResetScriptProperties spares those with the keep flag.
+    void RefreshScriptProperties();
+    void ResetScriptProperties();
+    // "HAS_AUTHORITY": local only, or replicated and owned by this machine.
+    bool FIsLocallyOwned() const;
 
     // Spawning and destruction.
     void InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);
@@ -138,6 +168,7 @@ public:
     SLoLink m_linkType;                // the world's live list of its class id
     SLoLink m_linkGroup;               // the owner's spawn group
     CSnapObject *m_psnapobj = nullptr; // replication record; null when not replicated
+    CAry<SPropertyEntry> m_aryprop{MEMK_Object}; // one entry per descriptor of the script class
     int16_t m_iFirstTask = -1;
     int16_t m_iLastTask = -1;
     int32_t m_replicationMode = -1;

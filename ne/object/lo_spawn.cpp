@@ -102,7 +102,7 @@ void CLo::CompleteSpawn(SLoData *pdata)
     const bool fScript = spliceEnv != nullptr;
     if (fScript)
         PRunSpliceCallback(this, EVID_OnApplyProps);
-    m_bFlags |= kfLoPropsBound;
+    ApplyDefinitionProperties();
     RefreshRemovedByWorldState();
     if (fScript)
         PRunSpliceCallback(this, EVID_OnSpawn);

@@ -3,6 +3,7 @@
 #include "ne/core/hashname.h"
 #include "ne/core/heap.h"
 #include "ne/core/slotheap.h"
+#include "ne/object/property.h"
 #include "ne/script/basic.h"
 #include "ne/script/slotheaps.h"
 
@@ -18,6 +19,14 @@ bool SpliceClass::FHasOnlySpawnHandlers() const
             return false;
     }
     return true;
+}
+
+int SpliceClass::CountEntriesOfKind(int32_t kind) const
+{
+    int c = 0;
+    for (int i = 0; i < m_cdesc; ++i)
+        c += m_apdesc[i].m_kind == kind;
+    return c;
 }
 
 CSpliceEnv *PSpliceEnvNew(const SpliceClass *pclass, CBasic *pobj, CBasic *, const void *)

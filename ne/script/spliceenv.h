@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CBasic;
+struct SPropertyDesc;
 
 // What the engine asks of a script class so far: its member names and the
 // engine-to-script callbacks it answers. The compiled classes fill the
@@ -18,6 +19,10 @@ struct SpliceClass
     const uint64_t *m_amemberHash = nullptr; // HashName of each member's name
     int32_t m_cMember = 0;
     PfnSpliceCallback m_pfnCallback = nullptr; // null: the class answers no callback
+    const SPropertyDesc *m_apdesc = nullptr;   // the property descriptors, object variables first
+    int32_t m_cdesc = 0;
+
+    int CountEntriesOfKind(int32_t kind) const;
 
     // True when every member is "OnApplyProps", "OnSpawn" or "OnPostSpawn"
     // (also for a class without members).

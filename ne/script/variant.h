@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CBasic;
+
 // Script type codes of the kinds a value can hold so far.
 constexpr int32_t kSpliceTypeVoid = 0;
 constexpr int32_t kSpliceTypeBool = 1;
@@ -11,6 +13,9 @@ constexpr int32_t kSpliceTypeCid = 7;
 constexpr int32_t kSpliceTypeSysTime = 15;
 constexpr int32_t kSpliceTypeUserEnum = 24;
 constexpr int32_t kSpliceTypeEnumBit = 0x1000; // | the enum's index
+constexpr int32_t kSpliceTypeObjectBit = 0x2000; // | the class id
+constexpr int32_t kSpliceTypeKindMask = 0x3000;
+constexpr int32_t kSpliceTypeClassMask = 0x0fff;
 constexpr int32_t kSpliceTypeOid = 0x3000;
 constexpr int32_t kSpliceTypeListBit = 0x8000; // | the element type
 
@@ -36,6 +41,15 @@ public:
     void AssignOid(uint64_t oid);
     void AssignEnum(int32_t iEnum, int32_t value);
     void Assign(const CVariant &var);
+    // Holds the object (null allowed) as class cid. Not counted: holders
+    // that keep it across frames hold their own reference.
+    void AssignObject(CBasic *pbasic, int32_t cid)
+    {
+        type = kSpliceTypeObjectBit | (cid & kSpliceTypeClassMask);
+        payload = reinterpret_cast<uintptr_t>(pbasic);
+    }
+    bool FIsObject() const { return (type & (kSpliceTypeListBit | kSpliceTypeKindMask)) == kSpliceTypeObjectBit; }
+    CBasic *PObject() const { return FIsObject() ? reinterpret_cast<CBasic *>(uintptr_t(payload)) : nullptr; }
     // Same kind and same payload bits.
     bool FEqual(const CVariant &var) const { return type == var.type && payload == var.payload; }
 

@@ -1,9 +1,13 @@
 #include "ne/object/lo.h"
 
+#include "ne/coop/netsession.h"
+#include "ne/coop/snapobject.h"
 #include "ne/core/hashname.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/render/graphicsquality.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,8 +52,8 @@ public:
 
 const uint64_t s_amemberScript[] = {uint64_t(HashName("OnAdd")), uint64_t(HashName("OnSpawn"))};
 const uint64_t s_amemberSpawnOnly[] = {uint64_t(HashName("OnSpawn")), uint64_t(HashName("OnPostSpawn"))};
-const SpliceClass s_classScript = {s_amemberScript, 2, &RecordCallback};
-const SpliceClass s_classSpawnOnly = {s_amemberSpawnOnly, 2, &RecordCallback};
+const SpliceClass s_classScript = {s_amemberScript, 2, &RecordCallback, nullptr, 0};
+const SpliceClass s_classSpawnOnly = {s_amemberSpawnOnly, 2, &RecordCallback, nullptr, 0};
 
 struct SLoFixture : ::testing::Test
 {
@@ -172,11 +177,14 @@ TEST_F(SLoFixture, DetailHiddenLocksTheObjectRemoved)
 {
     CLo *ploLow = PSpawn(kcidLoData, 1);
     CLo *ploHigh = PSpawn(kcidLoData, 2);
-    ploLow->SetDetailHidden(2, 1);
-    ploHigh->SetDetailHidden(2, 2);
+    g_graphicsquality.m_level = 1;
+    ploLow->SetDetailHidden(2);
+    g_graphicsquality.m_level = 2;
+    ploHigh->SetDetailHidden(2);
     EXPECT_TRUE(ploLow->FRemoved());
     EXPECT_FALSE(ploHigh->FRemoved());
-    ploLow->SetDetailHidden(1, 0); // locked: a later call changes nothing
+    g_graphicsquality.m_level = 0;
+    ploLow->SetDetailHidden(1); // locked: a later call changes nothing
     ploLow->RequestAdd();
     EXPECT_TRUE(ploLow->FRemoved());
 }
@@ -262,4 +270,128 @@ TEST_F(SLoFixture, SolidObjectsComeFromTheirDefinitionsFactory)
     EXPECT_TRUE(FIsSo(plo));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(plo) % 16, 0u);
     EXPECT_EQ(plo->m_pdata->m_cRef, 2); // the fixture's and the object's
+}
+
+namespace {
+
+constexpr uint64_t kKeyTarget = 1001;
+constexpr uint64_t kKeyScore = 1002;
+constexpr uint64_t kKeyClient = 1003;
+constexpr uint64_t kKeyLocal = 1004;
+constexpr uint64_t kKeyKept = 1005;
+const int32_t s_nScoreDefault = 7;
+const int32_t s_nKeptDefault = 3;
+const SPropertyDesc s_adesc[] = {
+    {kKeyTarget, kSpliceTypeObjectBit | kcidSo, kPropkObjectVar, 0, nullptr},
+    {kKeyScore, kSpliceTypeInt, kPropkPersistedVar, 0, &s_nScoreDefault},
+    {kKeyClient, kSpliceTypeInt, kPropkClientVar, 0, nullptr},
+    {kKeyLocal, kSpliceTypeInt, kPropkLocalVar, 0, nullptr},
+    {kKeyKept, kSpliceTypeInt, kPropkPersistedVar, 1, &s_nKeptDefault},
+};
+const uint64_t s_amemberProps[] = {uint64_t(HashName("OnObjectVarChanged"))};
+const SpliceClass s_classProps = {s_amemberProps, 1, &RecordCallback, s_adesc, 5};
+
+CVariant VarInt(int32_t n)
+{
+    CVariant var;
+    var.AssignInt(n);
+    return var;
+}
+
+} // namespace
+
+TEST_F(SLoFixture, PropertiesStartAtTheirDefaultsAndNotifyEachNonClientOne)
+{
+    CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
+    ASSERT_EQ(plo->m_aryprop.C(), 5);
+    EXPECT_TRUE(plo->m_bFlags & kfLoClientVars);
+    EXPECT_TRUE(plo->m_bFlags & kfLoPropsBound);
+    CVariant var;
+    ASSERT_TRUE(plo->GetObjectVar(kKeyScore, &var));
+    EXPECT_EQ(var.GetInt(), 7);
+    EXPECT_FALSE(plo->GetObjectVar(kKeyClient, &var)); // a client variable is not an object variable
+    EXPECT_EQ(std::count(g_aevent.begin(), g_aevent.end(), "42:1"), 4);
+    EXPECT_EQ(plo->GetSpliceMemberCount(kPropkPersistedVar), 2);
+}
+
+TEST_F(SLoFixture, ObjectPropertyTakesDerivedClassesAndRefusesOthers)
+{
+    CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
+    CLo *ploDerived = PSpawn(kcidSoData + 1, 2, nullptr, nullptr); // a class derived from the solid object
+    CLo *ploUnrelated = PSpawn(kcidLoData, 3, nullptr, nullptr);
+    CVariant var;
+    var.AssignObject(ploDerived, ploDerived->ClassId());
+    EXPECT_TRUE(plo->SetObjectVar(kKeyTarget, var));
+    CVariant varRead;
+    plo->GetObjectVar(kKeyTarget, &varRead);
+    EXPECT_EQ(varRead.PObject(), ploDerived);
+    EXPECT_EQ(varRead.TypeCode(), kSpliceTypeObjectBit | kcidSo); // held as the property's class
+    var.AssignObject(ploUnrelated, ploUnrelated->ClassId());
+    EXPECT_FALSE(plo->SetObjectVar(kKeyTarget, var));
+    EXPECT_FALSE(plo->SetObjectVar(kKeyScore, var)); // an object into an int
+    plo->GetObjectVar(kKeyTarget, &varRead);
+    EXPECT_EQ(varRead.PObject(), ploDerived);
+}
+
+TEST_F(SLoFixture, RemoteOwnedObjectRefusesObjectVariablesButTakesLocalOnes)
+{
+    CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
+    CSnapObject snapobj;
+    snapobj.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + 1);
+    plo->m_psnapobj = &snapobj;
+    plo->m_replicationMode = 1;
+    CVariant var;
+    var.AssignObject(nullptr, kcidSo);
+    CVariant varNull = var;
+    CLo *ploSo = PSpawn(kcidSoData, 2, nullptr, nullptr);
+    var.AssignObject(ploSo, kcidSo);
+    EXPECT_FALSE(plo->FIsLocallyOwned());
+    EXPECT_FALSE(plo->SetObjectVar(kKeyTarget, var));
+    EXPECT_TRUE(plo->SetObjectVar(kKeyLocal, VarInt(5)));
+    EXPECT_TRUE(plo->SetPropertyValue(0, var, 2)); // a replicated value replayed
+    snapobj.m_idMachineOwner = PNetSession()->m_idMachineLocal;
+    EXPECT_TRUE(plo->SetObjectVar(kKeyTarget, varNull));
+    plo->m_psnapobj = nullptr;
+}
+
+TEST_F(SLoFixture, WritesNotifyOnlyOnChangeAndPersistedResetsRespectTheKeepFlag)
+{
+    CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
+    g_aevent.clear();
+    EXPECT_TRUE(plo->SetObjectVar(kKeyScore, VarInt(9)));
+    EXPECT_TRUE(plo->SetObjectVar(kKeyScore, VarInt(9)));
+    EXPECT_FALSE(plo->SetPropertyValue(1, VarInt(10), 0)); // mode 0 does nothing
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"42:1"}));
+    plo->SetObjectVar(kKeyKept, VarInt(30));
+
+    CVariant var;
+    plo->ResetScriptProperties();
+    plo->GetObjectVar(kKeyScore, &var);
+    EXPECT_EQ(var.GetInt(), 7);
+    plo->GetObjectVar(kKeyKept, &var);
+    EXPECT_EQ(var.GetInt(), 30);
+    plo->RefreshScriptProperties();
+    plo->GetObjectVar(kKeyKept, &var);
+    EXPECT_EQ(var.GetInt(), 3);
+}
+
+TEST_F(SLoFixture, TaskSpanFollowsTheRootsTasksAndNeedsAFirstSlot)
+{
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    pmgr->m_arywTaskState.Append(0x10); // slot 0: not started
+    pmgr->m_arywTaskState.Append(0x11); // slot 1: running
+    pmgr->m_arywTaskState.Append(0x23); // slot 2: finished
+    CLo *ploRoot = PSpawn(kcidSoData, 1);
+    CLo *ploChild = PSpawn(kcidLoData, 2, ploRoot);
+    struct SCase
+    {
+        int16_t iFirst, iLast;
+        int state;
+    };
+    for (const SCase &c : {SCase{-1, -1, -1}, SCase{-1, 2, -1}, SCase{0, 2, 0}, SCase{1, -1, 1}, SCase{1, 2, 2}}) {
+        ploRoot->m_iFirstTask = c.iFirst;
+        ploRoot->m_iLastTask = c.iLast;
+        EXPECT_EQ(ploChild->GetTaskSpanState(), c.state) << c.iFirst << " " << c.iLast;
+    }
+    pmgr->m_arywTaskState.Free();
 }

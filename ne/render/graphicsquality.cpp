@@ -1,0 +1,3 @@
+#include "ne/render/graphicsquality.h"
+
+CGraphicsQuality g_graphicsquality;
