@@ -1,39 +1,15 @@
 #include "ne/object/lohandle.h"
 
 #include "ne/character/hero.h"
-#include "ne/object/lodata.h"
 #include "ne/object/so.h"
-#include "ne/reflect/classfactory.h"
-#include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
 
 namespace {
 
-constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
-
-struct SHandleFixture : ::testing::Test
-{
-    ~SHandleFixture() override
-    {
-        for (CLo *plo : m_aplo)
-            CLo::Destroy(plo);
-        g_worldmgr.ReleaseDestroyedObjects();
-    }
-
-    CLo *PSpawn(int32_t cidData, uint64_t nameid, CSpawnable *pspawnOwner = nullptr)
-    {
-        SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(cidData, nullptr));
-        pdata->m_nameid = nameid;
-        CLo *plo = PLoSpawnComplete(pdata, pspawnOwner, nullptr, nullptr);
-        m_aplo.push_back(plo);
-        return plo;
-    }
-
-    std::vector<CLo *> m_aplo;
-};
+using SHandleFixture = SWorldObjectsFixture;
 
 } // namespace
 
@@ -58,8 +34,8 @@ TEST_F(SHandleFixture, HandleResolvesIdsThroughTheWorldAndTheHero)
 {
     // Looked up nearest to the asking object, within its owner's scope.
     CLo *ploOwner = PSpawn(kcidLoData, 70);
-    CLo *plo = PSpawn(kcidLoData, 77, ploOwner);
-    CLo *ploAsking = PSpawn(kcidLoData, 76, ploOwner);
+    CLo *plo = PSpawn(kcidLoData, 77, nullptr, ploOwner);
+    CLo *ploAsking = PSpawn(kcidLoData, 76, nullptr, ploOwner);
     SLoHandle handle;
     handle.InitFromId(77, ploAsking);
     EXPECT_EQ(handle.m_plo, plo);

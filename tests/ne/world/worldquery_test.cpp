@@ -1,9 +1,8 @@
 #include "ne/world/worldquery.h"
 
-#include "ne/object/lodata.h"
 #include "ne/object/so.h"
-#include "ne/reflect/classfactory.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +10,14 @@
 
 namespace {
 
-constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
-
-struct SQueryFixture : ::testing::Test
+struct SQueryFixture : SWorldObjectsFixture
 {
-    ~SQueryFixture() override
-    {
-        for (CLo *plo : m_aploTop)
-            CLo::Destroy(plo);
-        g_worldmgr.ReleaseDestroyedObjects();
-    }
-
-    CLo *PSpawn(int32_t cidData, uint64_t nameid, CLo *ploParent = nullptr, CSpawnable *pspawnOwner = nullptr)
-    {
-        SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(cidData, nullptr));
-        pdata->m_nameid = nameid;
-        CLo *plo = PLoSpawnComplete(pdata, pspawnOwner, ploParent, nullptr);
-        if (!ploParent)
-            m_aploTop.push_back(plo);
-        return plo;
-    }
-
     std::vector<CLo *> Query(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope = nullptr)
     {
         CAry<CLo *> aryplo;
         EXPECT_TRUE(g_worldmgr.QueryObjectsByName(grfq, nameid, ploRef, pspawnScope, &aryplo));
         return std::vector<CLo *>(aryplo.begin(), aryplo.end());
     }
-
-    std::vector<CLo *> m_aploTop;
 };
 
 } // namespace
