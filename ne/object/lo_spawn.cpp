@@ -8,6 +8,7 @@
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
 #include "ne/object/so.h"
+#include "ne/object/xodata.h"
 #include "ne/object/spawncontext.h"
 #include "ne/reflect/classref.h"
 #include "ne/script/spliceenv.h"
@@ -237,7 +238,24 @@ CLo *PLoSpawn(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, int spawn
     CLo *plo = static_cast<CLo *>(static_cast<CBasic *>(SClassRef::PCreate(pdata, &ctx)));
     if (!plo)
         return nullptr;
+    // Transform definitions hand their start placement to the object.
+    SPlacement placement;
     SSpawnArgs args;
+    if (FClassIdIsA(pdata->m_cid, kcidXoData)) {
+        const SXoData *pxodata = static_cast<const SXoData *>(pdata);
+        placement.m_grfPlacement = pxodata->m_grfParentBone & 0xffff;
+        placement.m_aPos[0] = pxodata->m_pos.x;
+        placement.m_aPos[1] = pxodata->m_pos.y;
+        placement.m_aPos[2] = pxodata->m_pos.z;
+        placement.m_aRot[0] = pxodata->m_rot.x;
+        placement.m_aRot[1] = pxodata->m_rot.y;
+        placement.m_aRot[2] = pxodata->m_rot.z;
+        placement.m_aRot[3] = pxodata->m_rot.w;
+        placement.m_aScale[0] = pxodata->m_scale.x;
+        placement.m_aScale[1] = pxodata->m_scale.y;
+        placement.m_aScale[2] = pxodata->m_scale.z;
+        args.m_pplacement = &placement;
+    }
     args.m_fOwned = pspawnOwner != nullptr;
     args.m_bSpawnFlag = uint8_t(spawnFlag);
     plo->InitSpawned(pdata, pspawnOwner, ploParent, &args);

@@ -10,6 +10,9 @@ class CXo : public CLo
 public:
     QM_CLASS_IDENTITY(9)
 
+    // The CLo step, then the start transform from the spawn's placement.
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
+
     SVec4 PosWorld() const { return m_xformWorld.row[3]; }
     // A point of the object's space in world space.
     SVec4 TransformPosToWorld(const SVec4 &pos) const { return SXform::TransformPoint(pos, m_xformWorld); }

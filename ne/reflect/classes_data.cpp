@@ -3,6 +3,7 @@
 // function. A class's owner replaces its row's STUB with OWNED.
 
 #include "ne/object/lodata.h"
+#include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"

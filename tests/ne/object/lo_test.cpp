@@ -6,6 +6,7 @@
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
+#include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/render/graphicsquality.h"
 #include "ne/script/signalargs.h"
@@ -394,4 +395,20 @@ TEST_F(SLoFixture, TaskSpanFollowsTheRootsTasksAndNeedsAFirstSlot)
         EXPECT_EQ(ploChild->GetTaskSpanState(), c.state) << c.iFirst << " " << c.iLast;
     }
     pmgr->m_arywTaskState.Free();
+}
+
+TEST_F(SLoFixture, TransformDefinitionsPlaceTheirObjects)
+{
+    auto *pxodata = static_cast<SXoData *>(PData(kcidSoData, 1, nullptr));
+    EXPECT_EQ(pxodata->m_grfParentBone, -1);
+    EXPECT_EQ(pxodata->m_scale.y, 1.0f);
+    EXPECT_EQ(pxodata->m_rot.w, 1.0f);
+    pxodata->m_pos = SVec4{4, 5, 6, 0};
+    CLo *plo = PLoSpawn(pxodata, nullptr, nullptr, 0);
+    m_aplo.push_back(plo);
+    plo->CompleteSpawn(pxodata);
+    SVec4 pos = PXo(plo)->PosWorld();
+    EXPECT_EQ(pos.x, 4.0f);
+    EXPECT_EQ(pos.z, 6.0f);
+    EXPECT_FALSE(plo->FRemoved()); // the parent-bone word has no start-removed bit
 }
