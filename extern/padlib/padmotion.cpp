@@ -50,7 +50,8 @@ bool PadMotionCalibrate(PadMotion *pMotion, const PadCalibration &cal, bool fPre
     for (int i = 0; i < 3; ++i) {
         float bias = v[i];
         range[i] = std::fabs(v[3 + 2 * i] - bias) + std::fabs(v[4 + 2 * i] - bias);
-        if (range[i] == 0.0f)
+        // Equal references measure no turn at all: such a sensor cannot be scaled.
+        if (range[i] == 0.0f || v[3 + 2 * i] == v[4 + 2 * i])
             return false;
     }
     const float speedPlus = v[9], speedMinus = v[10];

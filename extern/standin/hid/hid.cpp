@@ -16,6 +16,7 @@ struct Device
     SDeviceDesc desc;
     bool fPresent = true;
     bool fWritesFail = false;
+    bool fWritesBlocked = false;
     std::map<uint8_t, Report> features;
     std::deque<Report> input;
     std::vector<Report> outputs;
@@ -196,7 +197,8 @@ public:
     bool Write(PadHidHandle h, const uint8_t *pBuf, uint32_t cb, int) override
     {
         State &s = S();
-        std::lock_guard<std::mutex> lock(s.lock);
+        std::unique_lock<std::mutex> lock(s.lock);
+        s.changed.wait(lock, [&] { return !DeviceOf(h) || !DeviceOf(h)->fWritesBlocked; });
         Device *d = DeviceOf(h);
         if (!d || d->fWritesFail || cb != d->desc.caps.outputReportLength)
             return false;
@@ -261,6 +263,14 @@ void SetWritesFail(int id, bool fFail)
     State &s = S();
     std::lock_guard<std::mutex> lock(s.lock);
     s.devices[id].fWritesFail = fFail;
+}
+
+void SetWritesBlocked(int id, bool fBlocked)
+{
+    State &s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.devices[id].fWritesBlocked = fBlocked;
+    s.changed.notify_all();
 }
 
 std::vector<Report> Outputs(int id)

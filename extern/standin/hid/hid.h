@@ -37,6 +37,8 @@ void SetFeatureReport(int id, const Report &report);
 void FeedInput(int id, const Report &report);
 // Writes fail from now on (a wireless link that dropped) or succeed again.
 void SetWritesFail(int id, bool fFail);
+// Writes wait until released (a device still busy with an earlier report).
+void SetWritesBlocked(int id, bool fBlocked);
 std::vector<Report> Outputs(int id);
 std::vector<Report> FeaturesSet(int id);
 void ClearOutputs(int id);
