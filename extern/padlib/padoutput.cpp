@@ -548,6 +548,7 @@ int32_t PadOutRumbleStrength(PadSlot *pSlot, uint8_t level)
     const uint8_t old = s.rumbleStrength;
     int32_t hr = 0;
     if (s.connected && s.productId == HapticorPid) {
+        s.rumbleStrength = level; // the queued report's motor power follows the new level
         if (level == 0 && old != 0) {
             hr = Stage(&s, [&](uint8_t *r, bool) {
                 SetId(s, r);
@@ -555,7 +556,6 @@ int32_t PadOutRumbleStrength(PadSlot *pSlot, uint8_t level)
                 r[10] |= 0x80;
             });
         } else if (level != 0) {
-            s.rumbleStrength = level; // the queued report's attenuation follows the new level
             hr = Stage(&s, [&](uint8_t *r, bool) {
                 SetId(s, r);
                 r[2] |= 0x40;
