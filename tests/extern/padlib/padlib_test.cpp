@@ -227,6 +227,76 @@ TEST_F(PadLibTest, UnpluggedPadKeepsItsHandleUntilItReturns)
     EXPECT_EQ(State(h).connectionCount, 2);
 }
 
+TEST_F(PadLibTest, PadBehindTheAdapterIsServedThroughIt)
+{
+    const VirtualPad adapter = AddAdapter("/dev/hidraw-adapter", 5);
+    ASSERT_EQ(StartLibrary(), PAD_OK);
+    const int32_t h = PadOpen(1, 0, 0, 0);
+    // Only the adapter reads its device; keep its stream going like the real one.
+    PadInput in;
+    in.face = 0x10; // square
+    ASSERT_TRUE(WaitFor([&] {
+        hid::FeedInput(adapter.id, AdapterReport(in, true));
+        return FConnected(h);
+    }));
+    EXPECT_EQ(State(h).buttons, PAD_BTN_SQUARE);
+    int32_t kind = 0;
+    ASSERT_EQ(PadGetKind(h, &kind), PAD_OK);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(PadHasAudio(h), 1);
+    PadContainerId id;
+    ASSERT_EQ(PadGetContainerId(h, &id), PAD_OK);
+    EXPECT_EQ(std::u16string(id.text), Container(9));
+
+    // The pad leaves: the slot disconnects, the adapter stays open.
+    ASSERT_TRUE(WaitFor([&] {
+        hid::FeedInput(adapter.id, AdapterReport(in, false));
+        return !FConnected(h);
+    }));
+    EXPECT_EQ(hid::OpenHandles(adapter.id), 1);
+}
+
+TEST_F(PadLibTest, AdapterRefusesAPadWithOldFirmware)
+{
+    const VirtualPad adapter = AddAdapter("/dev/hidraw-adapter", 5, 0x30FF);
+    ASSERT_EQ(StartLibrary(), PAD_OK);
+    const int32_t h = PadOpen(1, 0, 0, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        hid::FeedInput(adapter.id, AdapterReport(PadInput{}, true));
+        for (const Report &r : hid::FeaturesSet(adapter.id))
+            if (r[0] == 0xE2 && r[1] == 0x02)
+                return true;
+        return false;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(FConnected(h));
+}
+
+TEST_F(PadLibTest, FifthPadAndForeignDevicesAreIgnoredUntilRestart)
+{
+    VirtualPad pads[5];
+    for (int i = 0; i < 5; ++i) {
+        pads[i] = AddHapticor("/dev/hidraw-pad" + std::to_string(i), false, uint8_t(i + 1));
+        hid::FeedInput(pads[i].id, HapticorUsbReport(PadInput{}));
+    }
+    hid::SDeviceDesc mouse;
+    mouse.path = "/dev/hidraw-mouse";
+    mouse.vendorId = 0x1234;
+    mouse.caps = PadHidCaps{8, 0, 0};
+    const int foreign = hid::AddDevice(mouse);
+    ASSERT_EQ(StartLibrary(), PAD_OK);
+    int32_t h[4];
+    for (int i = 0; i < 4; ++i)
+        h[i] = PadOpen(i + 1, 0, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return FConnected(h[0]) && FConnected(h[1]) && FConnected(h[2]) && FConnected(h[3]); }));
+    // A slot frees up, yet the refused pad stays ignored.
+    hid::RemoveDevice(pads[0].id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(hid::OpenHandles(pads[4].id), 0);
+    EXPECT_EQ(hid::PendingInput(pads[4].id), 1u);
+    EXPECT_EQ(hid::OpenHandles(foreign), 0);
+}
+
 TEST_F(PadLibTest, StopWakesBlockedReadersAndTheLibraryStartsAgain)
 {
     const VirtualPad usb = AddHapticor("/dev/hidraw-usb", false, 1);

@@ -208,6 +208,46 @@ inline VirtualPad AddJolticor(const std::string &path, uint8_t addressLast, uint
     return pad;
 }
 
+// The wireless adapter with a previous pad behind it (reports tell whether one is present).
+inline VirtualPad AddAdapter(const std::string &path, uint8_t addressLast, uint16_t padFirmware = 0x3200)
+{
+    hid::SDeviceDesc d;
+    d.path = path;
+    d.vendorId = ZqeVendorId;
+    d.productId = JolticorAdapterPid;
+    d.versionNumber = 0x0100;
+    d.caps = PadHidCaps{64, 32, 64};
+    d.featureCaps = {{0xFF80, 0x43, 48, 0xA3}, {0xFF00, 0x24, 36, 0x02}, {0xFF80, 0x57, 48, 0xE1},
+                     {0xFF02, 0x21, 15, 0x12}, {0xFF80, 0x57, 4, 0xE3},  {0xFF80, 0x57, 16, 0xE4}};
+    d.containerId = Container(9);
+    VirtualPad pad{hid::AddDevice(d), path};
+    Report info(49, 0);
+    info[0] = 0xE1;
+    hid::SetFeatureReport(pad.id, info);
+    Report ids(5, 0);
+    ids[0] = 0xE3;
+    Put16(&ids[1], ZqeVendorId);
+    Put16(&ids[3], JolticorPidA);
+    hid::SetFeatureReport(pad.id, ids);
+    const uint8_t address[6] = {0x10, 0x21, 0x32, 0x43, 0x54, addressLast};
+    hid::SetFeatureReport(pad.id, AddressReport(0x12, 16, address));
+    Report firmware(49, 0);
+    firmware[0] = 0xA3;
+    Put16(&firmware[35], padFirmware);
+    hid::SetFeatureReport(pad.id, firmware);
+    hid::SetFeatureReport(pad.id, CalibrationReport(0x02, 37, false, false));
+    return pad;
+}
+
+// A report relayed by the adapter; without a pad, bit 2 of byte 31 is set.
+inline Report AdapterReport(const PadInput &in, bool fPad)
+{
+    Report r = JolticorReport(in);
+    if (!fPad)
+        r[31] |= 0x04;
+    return r;
+}
+
 inline bool WaitFor(const std::function<bool()> &pred, int msTimeout = 4000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
