@@ -34,6 +34,19 @@ template <class F> int32_t WithSlot(int32_t handle, bool fArgsOk, F &&work)
     return work(*pSlot);
 }
 
+// As WithSlot, for work on the device entry of the slot's connected pad (the device lock
+// taken inside the API lock); no pad or no entry answers PAD_ERR_NOT_CONNECTED.
+template <class F> int32_t WithSlotEntry(int32_t handle, bool fArgsOk, F &&work)
+{
+    return WithSlot(handle, fArgsOk, [&](PadSlot &s) {
+        if (!s.connected)
+            return PAD_ERR_NOT_CONNECTED;
+        std::lock_guard<std::mutex> lock(Lib().deviceLock);
+        const PadDeviceEntry *pEntry = PadEntryById(s.entryId);
+        return pEntry ? work(s, *pEntry) : PAD_ERR_NOT_CONNECTED;
+    });
+}
+
 } // namespace
 
 int32_t PadLibStart(const PadLibStartParams *pParams)
@@ -135,19 +148,13 @@ int32_t PadGetKind(int32_t handle, int32_t *pKind)
 
 int32_t PadGetContainerId(int32_t handle, PadContainerId *pId)
 {
-    return WithSlot(handle, pId != nullptr, [&](PadSlot &s) {
+    if (pId)
         std::memset(pId, 0, sizeof(*pId));
-        if (!s.connected)
-            return PAD_ERR_NOT_CONNECTED;
-        PadLib &lib = Lib();
-        std::lock_guard<std::mutex> lock(lib.deviceLock);
-        const PadDeviceEntry *pEntry = PadEntryById(s.entryId);
-        if (!pEntry)
-            return PAD_ERR_NOT_CONNECTED;
-        if (!pEntry->pContainer || pEntry->cbContainer == 0)
+    return WithSlotEntry(handle, pId != nullptr, [&](PadSlot &, const PadDeviceEntry &entry) {
+        if (!entry.pContainer || entry.cbContainer == 0)
             return PAD_ERR_FATAL;
-        const uint32_t cb = pEntry->cbContainer < sizeof(pId->text) ? pEntry->cbContainer : sizeof(pId->text);
-        std::memcpy(pId->text, pEntry->pContainer, cb);
+        const uint32_t cb = entry.cbContainer < sizeof(pId->text) ? entry.cbContainer : sizeof(pId->text);
+        std::memcpy(pId->text, entry.pContainer, cb);
         pId->text[sizeof(pId->text) / 2 - 1] = 0;
         pId->size = cb;
         return PAD_OK;
@@ -206,15 +213,8 @@ int32_t PadGetJackState(int32_t handle, uint8_t *pOut16)
 
 int32_t PadHasAudio(int32_t handle)
 {
-    return WithSlot(handle, true, [&](PadSlot &s) {
-        if (!s.connected)
-            return PAD_ERR_NOT_CONNECTED;
-        PadLib &lib = Lib();
-        std::lock_guard<std::mutex> lock(lib.deviceLock);
-        const PadDeviceEntry *pEntry = PadEntryById(s.entryId);
-        if (!pEntry)
-            return PAD_ERR_NOT_CONNECTED;
-        const uint16_t pid = pEntry->shared ? JolticorAdapterPid : pEntry->productId;
+    return WithSlotEntry(handle, true, [&](PadSlot &s, const PadDeviceEntry &entry) {
+        const uint16_t pid = entry.shared ? JolticorAdapterPid : entry.productId;
         const bool fAudio = pid == JolticorPidB || pid == JolticorAdapterPid || FIsHapticorPid(pid);
         return s.connectionType == kConnUsb && fAudio ? 1 : 0;
     });

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <set>
 #include <string_view>
 
@@ -177,7 +178,11 @@ void ExamineInterface(IPadHid *pHid, Candidate &c, IgnoredPaths &ignored, bool f
         return;
     }
     auto ignore = [&] {
-        ignored.emplace(c.szPath);
+        try {
+            ignored.emplace(c.szPath);
+        } catch (const std::bad_alloc &) {
+            // Out of memory: the device is simply examined again next pass.
+        }
         pHid->Close(h);
     };
     if (attr.vendorId != ZqeVendorId) {

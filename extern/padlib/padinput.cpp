@@ -45,29 +45,45 @@ void ReadTouch(const uint8_t *p, uint8_t *pStatus, uint16_t *pX, uint16_t *pY)
     *pY = uint16_t((p[2] >> 4) + p[3] * 16);
 }
 
+// Where the fields both families share sit in their reports.
+struct ReportLayout
+{
+    int face, shoulder, system; // buttons
+    int leftTrigger;            // the right trigger follows
+    int rate, accel;            // three signed 16-bit values each
+};
+constexpr ReportLayout kHapticorLayout{8, 9, 10, 5, 16, 22};
+constexpr ReportLayout kJolticorLayout{5, 6, 7, 8, 13, 19};
+
+void ParseCommon(const uint8_t *r, const ReportLayout &l, PadReport *pOut)
+{
+    PadReport &o = *pOut;
+    std::memset(&o, 0, sizeof(o));
+    o.buttons = ButtonBits(r[l.face], r[l.shoulder]);
+    if (r[l.system] & 0x01)
+        o.buttons |= PAD_BTN_HOME;
+    if (r[l.system] & 0x02)
+        o.buttons |= PAD_BTN_TOUCHPAD;
+    o.leftX = r[1];
+    o.leftY = r[2];
+    o.rightX = r[3];
+    o.rightY = r[4];
+    o.leftTrigger = r[l.leftTrigger];
+    o.rightTrigger = r[l.leftTrigger + 1];
+    for (int i = 0; i < 3; ++i) {
+        o.rawRate[i] = I16(r + l.rate + 2 * i);
+        o.rawAccel[i] = I16(r + l.accel + 2 * i);
+    }
+}
+
 } // namespace
 
 bool PadParseHapticor(const uint8_t *r, PadReport *pOut)
 {
     PadReport &o = *pOut;
-    std::memset(&o, 0, sizeof(o));
-    o.buttons = ButtonBits(r[8], r[9]);
-    if (r[10] & 0x01)
-        o.buttons |= PAD_BTN_HOME;
-    if (r[10] & 0x02)
-        o.buttons |= PAD_BTN_TOUCHPAD;
-    if (r[10] & 0x04)
+    ParseCommon(r, kHapticorLayout, pOut);
+    if (r[kHapticorLayout.system] & 0x04)
         o.buttons |= PAD_BTN_MIC_MUTE;
-    o.leftX = r[1];
-    o.leftY = r[2];
-    o.rightX = r[3];
-    o.rightY = r[4];
-    o.leftTrigger = r[5];
-    o.rightTrigger = r[6];
-    for (int i = 0; i < 3; ++i) {
-        o.rawRate[i] = I16(r + 16 + 2 * i);
-        o.rawAccel[i] = I16(r + 22 + 2 * i);
-    }
     o.sensorTime = uint32_t(r[28] | (r[29] << 8) | (r[30] << 16)) | (uint32_t(r[31]) << 24);
     ReadTouch(r + 33, &o.touchStatus[0], &o.touchX[0], &o.touchY[0]);
     ReadTouch(r + 37, &o.touchStatus[1], &o.touchX[1], &o.touchY[1]);
@@ -78,23 +94,8 @@ bool PadParseHapticor(const uint8_t *r, PadReport *pOut)
 bool PadParseJolticor(const uint8_t *r, PadReport *pOut)
 {
     PadReport &o = *pOut;
-    std::memset(&o, 0, sizeof(o));
-    o.buttons = ButtonBits(r[5], r[6]);
-    if (r[7] & 0x01)
-        o.buttons |= PAD_BTN_HOME;
-    if (r[7] & 0x02)
-        o.buttons |= PAD_BTN_TOUCHPAD;
-    o.leftX = r[1];
-    o.leftY = r[2];
-    o.rightX = r[3];
-    o.rightY = r[4];
-    o.leftTrigger = r[8];
-    o.rightTrigger = r[9];
+    ParseCommon(r, kJolticorLayout, pOut);
     o.sensorTime = uint32_t(r[10] | (r[11] << 8));
-    for (int i = 0; i < 3; ++i) {
-        o.rawRate[i] = I16(r + 13 + 2 * i);
-        o.rawAccel[i] = I16(r + 19 + 2 * i);
-    }
     o.plugStatus = r[30] & 0x7F;
     const int packet = r[33] == 2 ? 1 : r[33] == 3 ? 2 : 0;
     const uint8_t *p = r + 34 + 9 * packet;

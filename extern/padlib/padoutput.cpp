@@ -76,6 +76,24 @@ void WriteDone(int32_t, uint16_t, int32_t entryId)
         pSlot->pInFlight = nullptr;
 }
 
+// The handle, product and capabilities of a device entry's device.
+int32_t EntryDevice(int32_t entryId, PadHidHandle *ph, uint16_t *pPid, PadHidCaps *pCaps)
+{
+    {
+        PadLib &lib = Lib();
+        if (!lib.locksExist)
+            return kErrNotFound;
+        std::lock_guard<std::mutex> lock(lib.deviceLock);
+        const PadDeviceEntry *pEntry = PadEntryById(entryId);
+        if (!pEntry || !pEntry->hFile)
+            return kErrNoSuch;
+        *ph = pEntry->hFile;
+        *pPid = pEntry->productId;
+    }
+    IPadHid *pHid = Hid();
+    return pHid && pHid->GetCaps(*ph, pCaps) ? 0 : kErrIo;
+}
+
 PadQueueNode *TakePending()
 {
     PadLib &lib = Lib();
@@ -227,20 +245,9 @@ int32_t PadWriteReport(int32_t entryId, const uint8_t *pReport, uint16_t cb)
     IPadHid *pHid = Hid();
     PadHidHandle h = 0;
     uint16_t pid = 0;
-    {
-        PadLib &lib = Lib();
-        if (!lib.locksExist)
-            return kErrNotFound;
-        std::lock_guard<std::mutex> lock(lib.deviceLock);
-        const PadDeviceEntry *pEntry = PadEntryById(entryId);
-        if (!pEntry || !pEntry->hFile)
-            return kErrNoSuch;
-        h = pEntry->hFile;
-        pid = pEntry->productId;
-    }
     PadHidCaps caps{};
-    if (!pHid || !pHid->GetCaps(h, &caps))
-        return kErrIo;
+    if (const int32_t hr = EntryDevice(entryId, &h, &pid, &caps); hr < 0)
+        return hr;
     const uint16_t cbOut = caps.outputReportLength;
     if (cbOut < cb)
         return kErrTooLong;
@@ -276,19 +283,10 @@ int32_t PadWriteFeature(int32_t entryId, const uint8_t *pReport, uint16_t cb)
 {
     IPadHid *pHid = Hid();
     PadHidHandle h = 0;
-    {
-        PadLib &lib = Lib();
-        if (!lib.locksExist)
-            return kErrNotFound;
-        std::lock_guard<std::mutex> lock(lib.deviceLock);
-        const PadDeviceEntry *pEntry = PadEntryById(entryId);
-        if (!pEntry || !pEntry->hFile)
-            return kErrNoSuch;
-        h = pEntry->hFile;
-    }
+    uint16_t pid = 0;
     PadHidCaps caps{};
-    if (!pHid || !pHid->GetCaps(h, &caps))
-        return kErrIo;
+    if (const int32_t hr = EntryDevice(entryId, &h, &pid, &caps); hr < 0)
+        return hr;
     if (caps.featureReportLength < cb)
         return kErrTooLong;
     uint8_t *pBuf = static_cast<uint8_t *>(PadAlloc(caps.featureReportLength));
