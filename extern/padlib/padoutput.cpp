@@ -77,8 +77,18 @@ void WriteDone(int32_t, uint16_t, int32_t entryId)
 }
 
 // The handle, product and capabilities of a device entry's device.
-int32_t EntryDevice(int32_t entryId, PadHidHandle *ph, uint16_t *pPid, PadHidCaps *pCaps)
+struct EntryIo
 {
+    PadHidHandle h;
+    uint16_t pid;
+    PadHidCaps caps;
+};
+
+int32_t EntryDevice(int32_t entryId, EntryIo *pIo)
+{
+    PadHidHandle *ph = &pIo->h;
+    uint16_t *pPid = &pIo->pid;
+    PadHidCaps *pCaps = &pIo->caps;
     {
         PadLib &lib = Lib();
         if (!lib.locksExist)
@@ -243,16 +253,14 @@ void PadOutputThread()
 int32_t PadWriteReport(int32_t entryId, const uint8_t *pReport, uint16_t cb)
 {
     IPadHid *pHid = Hid();
-    PadHidHandle h = 0;
-    uint16_t pid = 0;
-    PadHidCaps caps{};
-    if (const int32_t hr = EntryDevice(entryId, &h, &pid, &caps); hr < 0)
+    EntryIo io{};
+    if (const int32_t hr = EntryDevice(entryId, &io); hr < 0)
         return hr;
-    const uint16_t cbOut = caps.outputReportLength;
+    const uint16_t cbOut = io.caps.outputReportLength;
     if (cbOut < cb)
         return kErrTooLong;
-    const bool fCurrent = FIsHapticorPid(pid);
-    const bool fBluetooth = cbOut > (pid == HapticorAltPid ? kcbUsbReport : kcbOutput);
+    const bool fCurrent = FIsHapticorPid(io.pid);
+    const bool fBluetooth = cbOut > (io.pid == HapticorAltPid ? kcbUsbReport : kcbOutput);
     uint8_t *pFrame = static_cast<uint8_t *>(PadAlloc(cbOut ? cbOut : 1));
     if (!pFrame)
         return kErrNoMemory;
@@ -274,7 +282,7 @@ int32_t PadWriteReport(int32_t entryId, const uint8_t *pReport, uint16_t cb)
         PadCrcStore(kCrcOutput, pFrame, kcbBluetoothFrame);
         cbWrite = kcbBluetoothFrame;
     }
-    const bool fOk = pHid->Write(h, pFrame, cbWrite, fBluetooth ? kmsBluetoothWrite : kPadHidWaitForever);
+    const bool fOk = pHid->Write(io.h, pFrame, cbWrite, fBluetooth ? kmsBluetoothWrite : kPadHidWaitForever);
     PadFree(pFrame);
     return fOk ? int32_t(cb) : kErrIo;
 }
@@ -282,26 +290,24 @@ int32_t PadWriteReport(int32_t entryId, const uint8_t *pReport, uint16_t cb)
 int32_t PadWriteFeature(int32_t entryId, const uint8_t *pReport, uint16_t cb)
 {
     IPadHid *pHid = Hid();
-    PadHidHandle h = 0;
-    uint16_t pid = 0;
-    PadHidCaps caps{};
-    if (const int32_t hr = EntryDevice(entryId, &h, &pid, &caps); hr < 0)
+    EntryIo io{};
+    if (const int32_t hr = EntryDevice(entryId, &io); hr < 0)
         return hr;
-    if (caps.featureReportLength < cb)
+    if (io.caps.featureReportLength < cb)
         return kErrTooLong;
-    uint8_t *pBuf = static_cast<uint8_t *>(PadAlloc(caps.featureReportLength));
+    uint8_t *pBuf = static_cast<uint8_t *>(PadAlloc(io.caps.featureReportLength));
     if (!pBuf)
         return kErrNoMemory;
-    std::memset(pBuf, 0, caps.featureReportLength);
+    std::memset(pBuf, 0, io.caps.featureReportLength);
     std::memcpy(pBuf, pReport, cb);
     int32_t hr = 0;
-    if (caps.inputReportLength > kcbUsbReport) {
+    if (io.caps.inputReportLength > kcbUsbReport) {
         if (pBuf[0] == 0xE0 || cb < 5)
             hr = kErrIo;
         else
             PadCrcStore(kCrcFeatureWrite, pBuf, cb);
     }
-    if (hr == 0 && !pHid->SetFeature(h, pBuf, cb))
+    if (hr == 0 && !pHid->SetFeature(io.h, pBuf, cb))
         hr = kErrIo;
     PadFree(pBuf);
     return hr;
