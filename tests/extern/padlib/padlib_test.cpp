@@ -256,6 +256,38 @@ TEST_F(PadLibTest, PadBehindTheAdapterIsServedThroughIt)
     EXPECT_EQ(hid::OpenHandles(adapter.id), 1);
 }
 
+TEST_F(PadLibTest, PadLeavingTheAdapterForItsCableKeepsTheHandle)
+{
+    const VirtualPad adapter = AddAdapter("/dev/hidraw-adapter", 6);
+    ASSERT_EQ(StartLibrary(), PAD_OK);
+    const int32_t h = PadOpen(1, 0, 0, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        hid::FeedInput(adapter.id, AdapterReport(PadInput{}, true));
+        return FConnected(h);
+    }));
+    // The same pad (same address) on its cable is recorded as the pad's second path.
+    const VirtualPad cable = AddJolticor("/dev/hidraw-cable", 6);
+    ASSERT_TRUE(WaitFor([&] {
+        hid::FeedInput(adapter.id, AdapterReport(PadInput{}, true));
+        padlib::PadLib &lib = padlib::Lib();
+        std::lock_guard<std::mutex> lock(lib.deviceLock);
+        for (const padlib::PadDeviceEntry &e : lib.entries)
+            if (e.pszPath && e.shared && e.hasAlternate)
+                return true;
+        return false;
+    }));
+    // The pad leaves the adapter: it is served by cable in the same slot.
+    PadInput in;
+    in.face = 0x80; // triangle
+    hid::FeedInput(cable.id, JolticorReport(in));
+    ASSERT_TRUE(WaitFor([&] {
+        hid::FeedInput(adapter.id, AdapterReport(PadInput{}, false));
+        return State(h).buttons == PAD_BTN_TRIANGLE;
+    }));
+    EXPECT_EQ(State(h).connectionCount, 2);
+    EXPECT_EQ(hid::OpenHandles(cable.id), 1);
+}
+
 TEST_F(PadLibTest, AdapterRefusesAPadWithOldFirmware)
 {
     const VirtualPad adapter = AddAdapter("/dev/hidraw-adapter", 5, 0x30FF);
