@@ -482,23 +482,22 @@ TEST_F(PadOutputTest, BluetoothFramesCarryTheOutputCrcAndReleaseLeavesTheLightBl
     const int32_t h = OpenWithPad(bt, HapticorBtReport(PadInput{}));
     const uint8_t dark[3] = {12, 12, 12};
     ASSERT_EQ(PadSetLightColour(h, dark), PAD_OK); // a current pad takes any colour
+    // The colour and, after the first full report, the set-up reports go out.
     ASSERT_TRUE(WaitFor([&] {
-        for (const Report &f : hid::Outputs(bt.id))
-            if (f[4] & 0x04 && f[47] == 12)
-                return true;
-        return false;
+        bool fColour = false, fSetup = false;
+        for (const Report &f : hid::Outputs(bt.id)) {
+            fColour = fColour || (f[4] & 0x04 && f[47] == 12);
+            fSetup = fSetup || Unframe(f) == Expected({{2, 0x08}});
+        }
+        return fColour && fSetup;
     }));
-    // The set-up reports went out after the first full report.
-    bool fSetup = false;
     for (const Report &f : hid::Outputs(bt.id)) {
         ASSERT_EQ(f.size(), 78u);
         EXPECT_EQ(f[0], 0x31);
         EXPECT_EQ(f[1], 0x00);
         EXPECT_EQ(f[2], 0x10);
         EXPECT_TRUE(FPadCrcCheck(kCrcOutput, f.data(), f.size()));
-        fSetup = fSetup || Unframe(f) == Expected({{2, 0x08}});
     }
-    EXPECT_TRUE(fSetup);
 
     // Wait for the set-up window to pass so the release reports are the last ones.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
