@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extern/padlib/padids.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -12,15 +14,8 @@ namespace qv::Input {
 class QvGamepad;
 
 // Written by the input service on every poll: true while no pad of the maker's library is
-// connected, so that this back-end may read the maker's pads.
+// connected, so that this back-end may read the maker's pads (ids of padids.h).
 extern bool g_wgiTakesMakerPads;
-
-// The maker's vendor and product ids that this back-end maps by hand (configuration values of
-// this build).
-constexpr uint16_t ZqeVendorId = 0x1D7A;
-constexpr uint16_t JolticorPidA = 0x0A01;
-constexpr uint16_t JolticorPidB = 0x0A02;
-constexpr uint16_t HapticorPid = 0x0B01;
 
 bool StartWindowsGamingInput();
 void StopWgiUpdateThread();

@@ -2,6 +2,7 @@
 #include "extern/qvapp/Src/qvgamepad.h"
 #include "extern/qvapp/Src/qvgamepad_wgi.h"
 #include "extern/qvapp/Src/qvgamepad_xinput.h"
+#include "extern/qvapp/Src/qvgamepad_zqe.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvinputdevices.h"
@@ -34,6 +35,7 @@ constexpr char kszLayerSteamCursor[] = "SteamGamepadCursorActive";
 constexpr int32_t kcWgiPad = 8;
 constexpr int32_t kcXInputPad = 4;
 constexpr int32_t kcSteamPad = 4;
+constexpr int32_t kcZqePad = 4;
 
 constexpr const char *kaszPadKindName[] = {
     "XInput Device",
@@ -132,9 +134,9 @@ void QvInputImpl::CreateGamepads()
     if (!fXInput)
         LogChannel(kszChannel, "ERROR: Could not find Xinput library.");
     if (m_fEnableLibZqePad) {
-        // The maker's pad library is not part of this build; its pads never connect.
-        m_fPadLibraryStarted = false;
-        LogChannel(kszChannel, "ERROR: Could not initilize JC4 Gamepad library.");
+        m_fPadLibraryStarted = Input::StartPadLibrary();
+        if (!m_fPadLibraryStarted)
+            LogChannel(kszChannel, "ERROR: Could not initilize JC4 Gamepad library.");
     }
     if (!Input::InitSteamInput())
         LogChannel(kszChannel, "ERROR: Could not initilize SteamController library.");
@@ -151,8 +153,10 @@ void QvInputImpl::CreateGamepads()
     if (fXInput)
         for (int i = 0; i < kcXInputPad; ++i)
             add(Input::NewXInputGamepad(), i);
-    // The maker's four pads (indices 0-3, from the setting alone) take the next slots once their
-    // back-end is part of the build.
+    // The maker's pads exist whenever the setting is on; without the library they never connect.
+    if (m_fEnableLibZqePad)
+        for (int i = 0; i < kcZqePad; ++i)
+            add(Input::NewZqeGamepad(), i);
     for (int i = 0; i < kcSteamPad; ++i)
         add(Input::NewSteamGamepad(), i + 1);
 
@@ -177,6 +181,9 @@ void QvInputImpl::Shutdown()
             ppad->Close();
         ppad.reset();
     }
+    if (m_fPadLibraryStarted)
+        Input::StopPadLibrary();
+    m_fPadLibraryStarted = 0;
     DestroySteamTextHandler();
     Input::ShutdownSteamInput();
     Input::StopWgiUpdateThread();

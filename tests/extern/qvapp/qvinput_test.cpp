@@ -328,10 +328,11 @@ TEST_F(InputServiceTest, StartWithoutPadLibrariesLogsEachAbsence)
     EXPECT_TRUE(LogHas("[Input] ERROR: Could not find Xinput library."));
     EXPECT_TRUE(LogHas("[Input] ERROR: Could not initilize SteamController library."));
     EXPECT_TRUE(LogHas("[Input] Using LibZqePad"));
-    // Only the four Steam Input pads exist, in slots 0-3, none connected.
+    // Only the four maker's pads (slots 0-3) and the four Steam Input pads exist, none connected.
     for (int32_t slot = 0; slot < kcInputSlot; ++slot)
-        EXPECT_EQ(m_pinput->PDeviceInSlot(slot) != nullptr, slot < 4) << slot;
-    EXPECT_EQ(m_pinput->PDeviceInSlot(0)->kind, Input::kPadSteamInput);
+        EXPECT_EQ(m_pinput->PDeviceInSlot(slot) != nullptr, slot < 8) << slot;
+    EXPECT_EQ(m_pinput->PDeviceInSlot(0)->kind, Input::kPadJolticor);
+    EXPECT_EQ(m_pinput->PDeviceInSlot(4)->kind, Input::kPadSteamInput);
     EXPECT_EQ(m_pinput->ConnectedCount(), 0);
     Frame();
     EXPECT_EQ(m_pinput->ConnectedDeviceSlot(0), -1);

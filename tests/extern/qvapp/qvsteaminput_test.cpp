@@ -1,4 +1,5 @@
 #include "extern/qvapp/Src/qvgamepad.h"
+#include "extern/qvapp/Src/qvsettings.h"
 #include "extern/qvapp/Src/qvsteaminput.h"
 #include "tests/extern/qvapp/fakesteam.h"
 #include "tests/extern/qvapp/inputfixture.h"
@@ -29,6 +30,8 @@ protected:
         m_psteam->controllers = {kPadA, kPadB};
         m_psteam->sets = {{"Set_Menus", kSetMenus}, {"Set_Game", kSetGame}};
         m_psteam->actions = {{"Jump", kJump}, {"Move", kMove}, {"Gone", ~uint64_t(0)}};
+        // Steam Input alone: the maker's pads would take the first four slots.
+        GetSettings()->SetBool("EnableLibZqePad", kSectionInput, false);
     }
     ~SteamInputTest() override
     {
