@@ -14,7 +14,10 @@ constexpr float kTouchDensityScale = 100.0f;
 constexpr uint8_t kVolumeKeep = 255;
 constexpr uint8_t kMaxVolume = 127;
 
-int32_t MapInternal(int32_t hr) { return hr < 0 ? PAD_ERR_FATAL : PAD_OK; }
+int32_t MapInternal(int32_t hr)
+{
+    return hr < 0 ? PAD_ERR_FATAL : PAD_OK;
+}
 
 // Runs work(slot) under the API lock for the slot holding the handle. The started check and
 // the argument check come first, as every per-handle entry point has them.
@@ -222,7 +225,8 @@ int32_t PadHasAudio(int32_t handle)
 
 int32_t PadSetAudioRoute(int32_t handle, int32_t route)
 {
-    return WithSlot(handle, route >= 0 && route <= 4, [&](PadSlot &s) { return PadOutAudioRoute(&s, route); });
+    return WithSlot(handle, route >= 0 && route <= 4,
+                    [&](PadSlot &s) { return PadOutAudioRoute(&s, route); });
 }
 
 int32_t PadSetVolumes(int32_t handle, const uint8_t *pLevels)
@@ -267,8 +271,8 @@ int32_t PadSetRumble(int32_t handle, const uint8_t *pMotors)
 int32_t PadSetLightColour(int32_t handle, const uint8_t *pRgb)
 {
     return WithSlot(handle, pRgb != nullptr, [&](PadSlot &s) {
-        const bool fDark = pRgb[0] < kMinPreviousColour && pRgb[1] < kMinPreviousColour &&
-                           pRgb[2] < kMinPreviousColour;
+        const bool fDark =
+            pRgb[0] < kMinPreviousColour && pRgb[1] < kMinPreviousColour && pRgb[2] < kMinPreviousColour;
         if (fDark && !(s.connected && FSlotIsCurrentPad(s)))
             return PAD_ERR_COLOUR_TOO_DARK;
         if (PadOutLightColour(&s, pRgb) < 0)

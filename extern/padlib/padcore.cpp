@@ -1,11 +1,10 @@
 #include "extern/padlib/padids.h"
 #include "extern/padlib/padlib_impl.h"
 
-#include <zlib.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <zlib.h>
 
 namespace padlib {
 
@@ -18,8 +17,14 @@ constexpr int kcVersionDigits = 4;
 
 } // namespace
 
-PadLib &Lib() { return s_lib; }
-IPadHid *Hid() { return s_pHid.load(); }
+PadLib &Lib()
+{
+    return s_lib;
+}
+IPadHid *Hid()
+{
+    return s_pHid.load();
+}
 
 void *PadAlloc(size_t cb)
 {
@@ -64,7 +69,10 @@ uint64_t PadNowUs()
     return uint64_t(ms) * 1000;
 }
 
-void PadSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void PadSleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 uint32_t PadCrc32(uint8_t prefix, const uint8_t *pFrame, size_t cbCovered)
 {
@@ -108,7 +116,10 @@ bool FIsActivePad(const PadDeviceEntry &e)
     return FIsHapticorPid(e.productId) || (FIsJolticorPid(e.productId) && e.versionNumber > 22);
 }
 
-bool FSlotIsCurrentPad(const PadSlot &slot) { return FIsHapticorPid(slot.productId); }
+bool FSlotIsCurrentPad(const PadSlot &slot)
+{
+    return FIsHapticorPid(slot.productId);
+}
 
 PadSlot *PadSlotByHandle(int32_t handle)
 {
@@ -151,4 +162,7 @@ uint32_t PadBuildNumber(const uint8_t *pFirmware)
 
 } // namespace padlib
 
-void PadHidInstall(IPadHid *pHid) { padlib::s_pHid.store(pHid); }
+void PadHidInstall(IPadHid *pHid)
+{
+    padlib::s_pHid.store(pHid);
+}

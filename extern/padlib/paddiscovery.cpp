@@ -296,8 +296,8 @@ void JoinWithin(std::thread &t, bool &fDone)
 {
     PadLib &lib = Lib();
     std::unique_lock<std::mutex> lock(lib.threadLock);
-    const bool fEnded = lib.threadDone.wait_for(lock, std::chrono::milliseconds(kmsThreadJoin),
-                                                [&] { return fDone; });
+    const bool fEnded =
+        lib.threadDone.wait_for(lock, std::chrono::milliseconds(kmsThreadJoin), [&] { return fDone; });
     lock.unlock();
     if (!t.joinable())
         return;

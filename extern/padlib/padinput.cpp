@@ -12,7 +12,10 @@ constexpr uint16_t kTouchHeight = 1080;
 constexpr uint8_t kPlugMicrophone = 0x02;
 constexpr uint8_t kPlugMicMuted = 0x04;
 
-int16_t I16(const uint8_t *p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+int16_t I16(const uint8_t *p)
+{
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
 
 // Direction pad and face buttons (first byte), shoulders and system buttons (second byte).
 uint32_t ButtonBits(uint8_t face, uint8_t shoulder)
@@ -141,8 +144,7 @@ void PadStoreSample(int32_t entryId, const PadReport &rep, uint64_t timestamp)
     std::memcpy(s.motion.rawRate, rep.rawRate, sizeof(rep.rawRate));
     std::memcpy(s.motion.rawAccel, rep.rawAccel, sizeof(rep.rawAccel));
     if (slot.motion.fCalibrationValid)
-        PadMotionStep(&slot.motion, &s.motion, slot.pNewest ? &slot.pNewest->motion : nullptr,
-                      !fCurrent);
+        PadMotionStep(&slot.motion, &s.motion, slot.pNewest ? &slot.pNewest->motion : nullptr, !fCurrent);
 
     slot.writeIndex = (slot.writeIndex + 1) % kcSample;
     if (slot.cSamples < kcSample)

@@ -110,8 +110,8 @@ int32_t PadGetKind(int32_t handle, int32_t *pKind); // 0 none, 1 previous pad, 2
 int32_t PadGetContainerId(int32_t handle, PadContainerId *pId);
 int32_t PadGetState(int32_t handle, PadState *pState);
 int32_t PadGetJackState(int32_t handle, uint8_t *pOut16); // first int32: 0 none, 1 headphones, 2 headset
-int32_t PadHasAudio(int32_t handle);                       // 1, 0 or a result code
-int32_t PadSetAudioRoute(int32_t handle, int32_t route);   // 0-4
+int32_t PadHasAudio(int32_t handle);                      // 1, 0 or a result code
+int32_t PadSetAudioRoute(int32_t handle, int32_t route);  // 0-4
 int32_t PadSetVolumes(int32_t handle, const uint8_t *pLevels4); // speaker, headphones, -, mic; 255 keeps
 int32_t PadSetRumbleMode(int32_t handle, int32_t mode);         // 1-3
 int32_t PadSetRumbleStrength(int32_t handle, uint8_t level);    // 0-8

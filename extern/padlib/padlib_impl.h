@@ -214,10 +214,10 @@ bool FPadCrcCheck(uint8_t prefix, const uint8_t *pFrame, size_t cbFrame);
 int32_t PadDecimalVersion(uint16_t bcd);
 bool FIsActivePad(const PadDeviceEntry &e);
 bool FSlotIsCurrentPad(const PadSlot &slot);
-PadSlot *PadSlotByHandle(int32_t handle);       // API lock held
+PadSlot *PadSlotByHandle(int32_t handle);          // API lock held
 PadSlot *PadConnectedSlotByEntry(int32_t entryId); // API lock held
-PadDeviceEntry *PadEntryById(int32_t id);       // device lock held
-uint16_t PadFeatureVersion(const PadSlot &slot); // current pad firmware block
+PadDeviceEntry *PadEntryById(int32_t id);          // device lock held
+uint16_t PadFeatureVersion(const PadSlot &slot);   // current pad firmware block
 uint32_t PadBuildNumber(const uint8_t *pFirmware);
 
 // Input reports (padinput.cpp).
@@ -265,9 +265,8 @@ void PadLibStopThreads();
 int32_t PadRegister(int32_t entryId, int32_t connectionType, const PadCalibration *pCal);
 void PadUnregister(int32_t entryId);
 void PadDestroyEntry(int32_t entryId);
-int PadAddEntry(const char *pszPath, PadHidHandle h, const PadHidAttributes &attr,
-                const uint8_t *pAddress, bool fAdapter, const char16_t *pContainer,
-                uint32_t cbContainer);
+int PadAddEntry(const char *pszPath, PadHidHandle h, const PadHidAttributes &attr, const uint8_t *pAddress,
+                bool fAdapter, const char16_t *pContainer, uint32_t cbContainer);
 int32_t PadReadAddress(PadHidHandle h, bool fCurrentPad, uint8_t *pAddress);
 bool PadStartReader(int32_t entryId, bool fAdapter);
 void PadReaderEnded();
@@ -277,8 +276,7 @@ void PadDropStaleAlternates();
 void PadReaderThread(int32_t entryId);
 void PadAdapterThread(int32_t entryId);
 void PadHandOver(int32_t entryId, int kind);
-int32_t PadSendModeReport(PadHidHandle h, uint8_t id, uint16_t cb, bool fBluetooth,
-                          uint16_t cbFeature);
+int32_t PadSendModeReport(PadHidHandle h, uint8_t id, uint16_t cb, bool fBluetooth, uint16_t cbFeature);
 void PadStampReports(uint64_t prevUs, uint64_t nowUs, int n, int msInterval, uint64_t *pStamps);
 
 } // namespace padlib

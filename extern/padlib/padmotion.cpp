@@ -11,8 +11,8 @@ namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kCurrentPadTickUs = 0.33333334f;
 constexpr float kPreviousPadTickUs = 5.3333335f;
-constexpr int kcDecisionWindows = 6;     // windows between two long-term decisions
-constexpr int kcQuietWindowsNeeded = 4;  // of those, how many must be quiet
+constexpr int kcDecisionWindows = 6;    // windows between two long-term decisions
+constexpr int kcQuietWindowsNeeded = 4; // of those, how many must be quiet
 
 void ClearWindow(PadBiasTracker *pT)
 {
@@ -145,8 +145,7 @@ bool PadBiasTrackerStep(PadBiasTracker *pT, const int16_t *pRawRate, float *pBia
     return true;
 }
 
-void PadMotionStep(PadMotion *pMotion, PadMotionSample *pS, const PadMotionSample *pPrev,
-                   bool fPreviousPad)
+void PadMotionStep(PadMotion *pMotion, PadMotionSample *pS, const PadMotionSample *pPrev, bool fPreviousPad)
 {
     PadMotion &m = *pMotion;
     if (m.cWarmup < kcWarmupSamples) {

@@ -8,8 +8,8 @@
 namespace padlib {
 
 constexpr int kcPadCalibration = 18;
-constexpr int kcBiasWindow = 250;     // samples per bias window
-constexpr int kcWarmupSamples = 10;   // samples after registration that report rest values
+constexpr int kcBiasWindow = 250;   // samples per bias window
+constexpr int kcWarmupSamples = 10; // samples after registration that report rest values
 
 // Calibration values in record order: rate bias X, Y, Z; X plus, X minus, Y plus, Y minus,
 // Z plus, Z minus references; reference speed plus, minus; acceleration X plus, X minus,

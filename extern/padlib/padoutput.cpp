@@ -28,7 +28,10 @@ struct UserDefault
 constexpr UserDefault kUserDefaults[4] = {
     {{0, 0, 64}, 0x04}, {{64, 0, 0}, 0x0A}, {{0, 64, 0}, 0x15}, {{32, 0, 32}, 0x1B}};
 
-uint16_t ReportLength(const PadSlot &slot) { return FSlotIsCurrentPad(slot) ? kcbOutput : kcbPrevOutput; }
+uint16_t ReportLength(const PadSlot &slot)
+{
+    return FSlotIsCurrentPad(slot) ? kcbOutput : kcbPrevOutput;
+}
 
 void WriteDone(int32_t result, uint16_t cb, int32_t entryId);
 
@@ -51,14 +54,20 @@ template <class F> int32_t Stage(PadSlot *pSlot, F &&apply)
     return 0;
 }
 
-void SetId(const PadSlot &slot, uint8_t *r) { r[0] = FSlotIsCurrentPad(slot) ? kHapticorOutputId : kJolticorOutputId; }
+void SetId(const PadSlot &slot, uint8_t *r)
+{
+    r[0] = FSlotIsCurrentPad(slot) ? kHapticorOutputId : kJolticorOutputId;
+}
 
 uint8_t TriggerNibble(const PadSlot &slot)
 {
     return slot.triggerStrength == 0 ? 10 : uint8_t(kDefaultTriggerStrength - slot.triggerStrength);
 }
 
-uint8_t RumbleAttenuation(uint8_t level) { return level == 0 ? 7 : uint8_t(kFullRumbleStrength - level); }
+uint8_t RumbleAttenuation(uint8_t level)
+{
+    return level == 0 ? 7 : uint8_t(kFullRumbleStrength - level);
+}
 
 void WriteDone(int32_t, uint16_t, int32_t entryId)
 {
@@ -487,11 +496,14 @@ int32_t PadOutAudioRoute(PadSlot *pSlot, int32_t route)
         if (route == 4)
             return PAD_ERR_NOT_CONNECTED;
         s.audioFlags = uint8_t((s.audioFlags & ~0x30) | bits);
-        return Stage(&s, [&](uint8_t *r, bool) {
-            SetId(s, r);
-            r[1] |= 0x80;
-            r[8] = s.audioFlags;
-        }) < 0 ? PAD_ERR_FATAL : PAD_OK;
+        return Stage(&s,
+                     [&](uint8_t *r, bool) {
+                         SetId(s, r);
+                         r[1] |= 0x80;
+                         r[8] = s.audioFlags;
+                     }) < 0
+                   ? PAD_ERR_FATAL
+                   : PAD_OK;
     }
     const uint8_t feature[3] = {0xE0, 0x00, uint8_t(route)};
     const int32_t hr = PadWriteFeature(s.entryId, feature, sizeof(feature));

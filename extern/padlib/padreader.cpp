@@ -12,11 +12,11 @@ namespace {
 
 constexpr int kcMaxValueCaps = 64;
 constexpr int kcReportsPerRead = 32;
-constexpr int kmsRound = 2;                     // sleep between two reads
+constexpr int kmsRound = 2; // sleep between two reads
 constexpr int kmsAdapterRead = 5000;
 constexpr int kmsBluetoothRead = 5000;
-constexpr uint64_t kusBluetoothSetup = 500000;  // set-up reports follow the first full report this long
-constexpr uint64_t kusHomeHandOver = 9500000;   // home held this long asks for the cable path
+constexpr uint64_t kusBluetoothSetup = 500000; // set-up reports follow the first full report this long
+constexpr uint64_t kusHomeHandOver = 9500000;  // home held this long asks for the cable path
 constexpr uint16_t kMinJolticorFirmware = 0x3100;
 constexpr uint32_t kHapticorNewCalibrationBuild = 65597;
 constexpr uint8_t kModeReportFlag = 0x02;
@@ -124,9 +124,15 @@ bool FAlternateWithAddress(int kind, const uint8_t *pAddress)
     return false;
 }
 
-bool FRunning() { return Lib().readerRun && Lib().started; }
+bool FRunning()
+{
+    return Lib().readerRun && Lib().started;
+}
 
-void RoundSleep() { PadSleepMs(int(Lib().msTimerPeriod) > kmsRound ? int(Lib().msTimerPeriod) : kmsRound); }
+void RoundSleep()
+{
+    PadSleepMs(int(Lib().msTimerPeriod) > kmsRound ? int(Lib().msTimerPeriod) : kmsRound);
+}
 
 // Reads a feature report of cb bytes with the id in byte 0; the device must take cb bytes.
 bool ReadFeature(PadHidHandle h, uint8_t id, uint8_t *pBuf, uint16_t cb, uint16_t cbFeature)
@@ -274,7 +280,8 @@ void PadReaderThread(int32_t entryId)
     }
     StoreFirmware(entryId, block);
 
-    if (!fBluetooth && PadSendModeReport(view.h, fCurrent ? 0x08 : 0x14, fCurrent ? 48 : 17, false, cbFeature) < 0)
+    if (!fBluetooth &&
+        PadSendModeReport(view.h, fCurrent ? 0x08 : 0x14, fCurrent ? 48 : 17, false, cbFeature) < 0)
         return finish(false);
 
     // Calibration.
@@ -376,8 +383,10 @@ void PadAdapterThread(int32_t adapterId)
                    caps.featureReportLength >= 49;
     if (fUsable) {
         const int cCaps = pHid->GetFeatureValueCaps(view.h, valueCaps, kcMaxValueCaps);
-        static constexpr Cap kNeeded[] = {{0xFF80, 0x43, 48, 0xA3}, {0xFF00, 0x24, 36, 0x02},
-                                          {0xFF80, 0x57, 48, 0xE1}, {0xFF02, 0x21, 15, 0x12},
+        static constexpr Cap kNeeded[] = {{0xFF80, 0x43, 48, 0xA3},
+                                          {0xFF00, 0x24, 36, 0x02},
+                                          {0xFF80, 0x57, 48, 0xE1},
+                                          {0xFF02, 0x21, 15, 0x12},
                                           {0xFF80, 0x57, 4, 0xE3}};
         for (const Cap &c : kNeeded)
             fUsable = fUsable && FHasCap(valueCaps, cCaps, c);
@@ -388,8 +397,8 @@ void PadAdapterThread(int32_t adapterId)
         fUsable = fUsable && fSixteen;
     }
     const uint16_t cbFeature = caps.featureReportLength;
-    const uint32_t cbRead = caps.inputReportLength == kcbUsbReport ? kcbUsbReport * kcReportsPerRead
-                                                                   : caps.inputReportLength;
+    const uint32_t cbRead =
+        caps.inputReportLength == kcbUsbReport ? kcbUsbReport * kcReportsPerRead : caps.inputReportLength;
     uint8_t *pRead = fUsable ? static_cast<uint8_t *>(PadAlloc(cbRead)) : nullptr;
     uint8_t *pFeature = fUsable ? static_cast<uint8_t *>(PadAlloc(cbFeature)) : nullptr;
     int32_t padId = 0;

@@ -43,8 +43,14 @@ constexpr int kcchFirmwareText = 20;
 
 bool s_fLibraryStarted = false;
 
-void *PadAllocHook(uint64_t cb) { return qv::Alloc(size_t(cb)); }
-void PadFreeHook(void *pv) { qv::Free(pv); }
+void *PadAllocHook(uint64_t cb)
+{
+    return qv::Alloc(size_t(cb));
+}
+void PadFreeHook(void *pv)
+{
+    qv::Free(pv);
+}
 
 std::string Utf8(const std::u16string &text)
 {
@@ -127,8 +133,9 @@ struct LightBarState
 
 // Library button bits in the order of the pad codes 400-413.
 constexpr uint32_t kButtonBits[kcPadButton] = {
-    PAD_BTN_UP,       PAD_BTN_DOWN, PAD_BTN_LEFT, PAD_BTN_RIGHT, PAD_BTN_OPTIONS, PAD_BTN_TOUCHPAD, PAD_BTN_L3,
-    PAD_BTN_R3,       PAD_BTN_L1,   PAD_BTN_R1,   PAD_BTN_CROSS, PAD_BTN_CIRCLE,  PAD_BTN_SQUARE,   PAD_BTN_TRIANGLE};
+    PAD_BTN_UP,       PAD_BTN_DOWN,   PAD_BTN_LEFT,   PAD_BTN_RIGHT,   PAD_BTN_OPTIONS,
+    PAD_BTN_TOUCHPAD, PAD_BTN_L3,     PAD_BTN_R3,     PAD_BTN_L1,      PAD_BTN_R1,
+    PAD_BTN_CROSS,    PAD_BTN_CIRCLE, PAD_BTN_SQUARE, PAD_BTN_TRIANGLE};
 
 class GamepadZqe final : public QvGamepad
 {
@@ -279,7 +286,8 @@ public:
         if (lightBar.handle > 0) {
             const uint8_t rgb[3] = {red, green, blue};
             if (PadSetLightColour(lightBar.handle, rgb) != PAD_OK)
-                LogChannel(kszChannel, "Zqe controller light bar could not be set. handle: %d", lightBar.handle);
+                LogChannel(kszChannel, "Zqe controller light bar could not be set. handle: %d",
+                           lightBar.handle);
             lightBar.pending = 0;
         }
     }
@@ -292,7 +300,8 @@ public:
         lightBar.set = 0;
         if (lightBar.handle > 0) {
             if (PadResetLightColour(lightBar.handle) != PAD_OK)
-                LogChannel(kszChannel, "Zqe controller light bar could not be reset. handle: %d", lightBar.handle);
+                LogChannel(kszChannel, "Zqe controller light bar could not be reset. handle: %d",
+                           lightBar.handle);
             lightBar.pending = 0;
         }
     }
@@ -345,7 +354,8 @@ public:
             pHid->Close(h);
             if (!fOk)
                 continue;
-            *pVersion = uint32_t(report[44] | (report[45] << 8) | (report[46] << 16)) | (uint32_t(report[47]) << 24);
+            *pVersion =
+                uint32_t(report[44] | (report[45] << 8) | (report[46] << 16)) | (uint32_t(report[47]) << 24);
             pText->assign(reinterpret_cast<const char *>(report), kcchFirmwareText);
             return true;
         }
@@ -402,9 +412,11 @@ private:
         if (lightBar.set) {
             const uint8_t rgb[3] = {lightBar.red, lightBar.green, lightBar.blue};
             if (PadSetLightColour(lightBar.handle, rgb) != PAD_OK)
-                LogChannel(kszChannel, "Zqe controller light bar could not be set. handle: %d", lightBar.handle);
+                LogChannel(kszChannel, "Zqe controller light bar could not be set. handle: %d",
+                           lightBar.handle);
         } else if (PadResetLightColour(lightBar.handle) != PAD_OK) {
-            LogChannel(kszChannel, "Zqe controller light bar could not be reset. handle: %d", lightBar.handle);
+            LogChannel(kszChannel, "Zqe controller light bar could not be reset. handle: %d",
+                       lightBar.handle);
         }
         lightBar.pending = 0;
     }
@@ -490,8 +502,8 @@ private:
         uint32_t version = 0;
         std::string text;
         if (GetFirmwareInfo(&version, &text))
-            LogChannel(kszChannel, "Zqe-Controller version: %llx %s", static_cast<unsigned long long>(version),
-                       text.c_str());
+            LogChannel(kszChannel, "Zqe-Controller version: %llx %s",
+                       static_cast<unsigned long long>(version), text.c_str());
         if (int32_t jackState; ReadJack(&jackState))
             headsetPlugged = jackState != 0;
         PadContainerId id;
@@ -508,8 +520,9 @@ private:
 
         if (PadHasAudio(padHandle) == 1) {
             PadSetAudioRoute(padHandle, headsetPlugged ? kAudioRouteHeadset : kAudioRouteSpeaker);
-            const uint8_t levels[4] = {uint8_t(std::clamp(appliedVibrationStrength, 0.0f, 1.0f) * kVolumeFull),
-                                       kVolumeFull, 0, kVolumeKeep};
+            const uint8_t levels[4] = {
+                uint8_t(std::clamp(appliedVibrationStrength, 0.0f, 1.0f) * kVolumeFull), kVolumeFull, 0,
+                kVolumeKeep};
             const int32_t hrVolumes = PadSetVolumes(padHandle, levels);
             if (!container.empty()) {
                 // The devices of the pad's container; its audio endpoints are among them.
@@ -517,20 +530,22 @@ private:
                 int cAudio = 0;
                 for (const SQvDeviceRecord &record : audioDevices)
                     cAudio += record.setupClass == u"AudioEndpoint";
-                LogChannel(kszAudioChannel, "Zqe-Controller %s with handle %d num audio devs: %d", name.c_str(),
-                           padHandle, cAudio);
+                LogChannel(kszAudioChannel, "Zqe-Controller %s with handle %d num audio devs: %d",
+                           name.c_str(), padHandle, cAudio);
                 for (const SQvDeviceRecord &record : audioDevices)
                     if (record.setupClass == u"AudioEndpoint")
-                        LogChannel(kszAudioChannel, "Detected %s('%s') for controller %d zqe controller on container '%s'",
-                                   Utf8(record.hardwareId).c_str(), Utf8(record.friendlyName).c_str(), padHandle,
-                                   Utf8(container).c_str());
+                        LogChannel(kszAudioChannel,
+                                   "Detected %s('%s') for controller %d zqe controller on container '%s'",
+                                   Utf8(record.hardwareId).c_str(), Utf8(record.friendlyName).c_str(),
+                                   padHandle, Utf8(container).c_str());
             } else {
-                LogChannel(kszAudioChannel, "Zqe-Controller %s %d with handle %x failed to find audio devices: %x",
+                LogChannel(kszAudioChannel,
+                           "Zqe-Controller %s %d with handle %x failed to find audio devices: %x",
                            name.c_str(), padHandle, unsigned(padHandle), unsigned(hrVolumes));
             }
         } else {
-            LogChannel(kszAudioChannel, "Zqe-Controller %s with handle %d doesn't support audio", name.c_str(),
-                       padHandle);
+            LogChannel(kszAudioChannel, "Zqe-Controller %s with handle %d doesn't support audio",
+                       name.c_str(), padHandle);
         }
 
         if (audioHapticsEnabled) {
@@ -580,6 +595,9 @@ void StopPadLibrary()
     s_fLibraryStarted = false;
 }
 
-std::unique_ptr<QvGamepad> NewZqeGamepad() { return std::make_unique<GamepadZqe>(); }
+std::unique_ptr<QvGamepad> NewZqeGamepad()
+{
+    return std::make_unique<GamepadZqe>();
+}
 
 } // namespace qv::Input

@@ -173,7 +173,8 @@ public:
         std::unique_lock<std::mutex> lock(s.lock);
         auto ready = [&] {
             auto it = s.handles.find(h);
-            return it == s.handles.end() || it->second.fCancelled || !DeviceOf(h) || !DeviceOf(h)->input.empty();
+            return it == s.handles.end() || it->second.fCancelled || !DeviceOf(h) ||
+                   !DeviceOf(h)->input.empty();
         };
         if (msTimeout == kPadHidWaitForever)
             s.changed.wait(lock, ready);
@@ -221,7 +222,10 @@ VirtualHid s_api;
 
 } // namespace
 
-IPadHid *Api() { return &s_api; }
+IPadHid *Api()
+{
+    return &s_api;
+}
 
 int AddDevice(const SDeviceDesc &desc)
 {

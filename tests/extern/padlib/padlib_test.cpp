@@ -1,9 +1,8 @@
 #include "virtualpads.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace padtest;
@@ -320,7 +319,8 @@ TEST_F(PadLibTest, FifthPadAndForeignDevicesAreIgnoredUntilRestart)
     int32_t h[4];
     for (int i = 0; i < 4; ++i)
         h[i] = PadOpen(i + 1, 0, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return FConnected(h[0]) && FConnected(h[1]) && FConnected(h[2]) && FConnected(h[3]); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return FConnected(h[0]) && FConnected(h[1]) && FConnected(h[2]) && FConnected(h[3]); }));
     // A slot frees up, yet the refused pad stays ignored.
     hid::RemoveDevice(pads[0].id);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -386,7 +386,8 @@ protected:
         const std::vector<Report> all = hid::Outputs(id);
         return *pSeen < all.size() ? all[(*pSeen)++] : Report(48, 0);
     }
-    static Report Expected(std::initializer_list<std::pair<int, uint8_t>> bytes, size_t cb = 48, uint8_t id = 2)
+    static Report Expected(std::initializer_list<std::pair<int, uint8_t>> bytes, size_t cb = 48,
+                           uint8_t id = 2)
     {
         Report r(cb, 0);
         r[0] = id;
@@ -520,8 +521,15 @@ TEST_F(PadOutputTest, TriggerEffectsGoOutEncodedAndOldFirmwareGetsOffForRamps)
     cmd.left = PadTriggerParams{1, {3, 8}};
     cmd.right = PadTriggerParams{5, {1, 8, 2, 7}};
     ASSERT_EQ(PadSetTriggerEffects(h, &cmd), PAD_OK);
-    EXPECT_EQ(Next(usb.id, &seen), Expected({{1, 0x0C}, {2, 0x40}, {11, 0x05},
-                                             {22, 0x21}, {23, 0xF8}, {24, 0x03}, {26, 0xFE}, {27, 0xFF}, {28, 0x3F}}));
+    EXPECT_EQ(Next(usb.id, &seen), Expected({{1, 0x0C},
+                                             {2, 0x40},
+                                             {11, 0x05},
+                                             {22, 0x21},
+                                             {23, 0xF8},
+                                             {24, 0x03},
+                                             {26, 0xFE},
+                                             {27, 0xFF},
+                                             {28, 0x3F}}));
 
     // The command is kept as given: newer firmware gets the ramp when it registers.
     hid::RemoveDevice(usb.id);
@@ -530,9 +538,19 @@ TEST_F(PadOutputTest, TriggerEffectsGoOutEncodedAndOldFirmwareGetsOffForRamps)
     hid::FeedInput(newer.id, HapticorUsbReport(PadInput{}));
     ASSERT_TRUE(WaitFor([&] { return FConnected(h); }));
     seen = 0;
-    EXPECT_EQ(Next(newer.id, &seen),
-              Expected({{1, 0x0D}, {2, 0x17}, {11, 0x22}, {12, 0x02}, {13, 0x01}, {14, 0x31},
-                        {22, 0x21}, {23, 0xF8}, {24, 0x03}, {26, 0xFE}, {27, 0xFF}, {28, 0x3F}, {44, 0x04}}));
+    EXPECT_EQ(Next(newer.id, &seen), Expected({{1, 0x0D},
+                                               {2, 0x17},
+                                               {11, 0x22},
+                                               {12, 0x02},
+                                               {13, 0x01},
+                                               {14, 0x31},
+                                               {22, 0x21},
+                                               {23, 0xF8},
+                                               {24, 0x03},
+                                               {26, 0xFE},
+                                               {27, 0xFF},
+                                               {28, 0x3F},
+                                               {44, 0x04}}));
 }
 
 TEST_F(PadOutputTest, MicrophoneMuteButtonTogglesOnRelease)

@@ -1,9 +1,8 @@
 #include "extern/padlib/padmotion.h"
 #include "virtualpads.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace padlib;
 

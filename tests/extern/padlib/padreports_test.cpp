@@ -1,7 +1,6 @@
 #include "virtualpads.h"
 
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 using namespace padlib;
@@ -26,9 +25,9 @@ TEST(PadReports, DirectionPadValuesMapToDirectionBits)
 TEST(PadReports, ButtonsSticksAndTouchesOfTheCurrentPad)
 {
     PadInput in;
-    in.face = 0x20 | 0x80;       // cross, triangle
-    in.shoulder = 0x01 | 0x20;   // L1, options
-    in.system = 0x02 | 0x04;     // touch-pad press, microphone mute
+    in.face = 0x20 | 0x80;     // cross, triangle
+    in.shoulder = 0x01 | 0x20; // L1, options
+    in.system = 0x02 | 0x04;   // touch-pad press, microphone mute
     in.leftX = 10;
     in.rightY = 250;
     in.rightTrigger = 77;
@@ -38,8 +37,8 @@ TEST(PadReports, ButtonsSticksAndTouchesOfTheCurrentPad)
     in.plug = 0x03;
     PadReport rep;
     PadParseHapticor(HapticorUsbReport(in).data(), &rep);
-    EXPECT_EQ(rep.buttons, PAD_BTN_CROSS | PAD_BTN_TRIANGLE | PAD_BTN_L1 | PAD_BTN_OPTIONS | PAD_BTN_TOUCHPAD |
-                               PAD_BTN_MIC_MUTE);
+    EXPECT_EQ(rep.buttons, PAD_BTN_CROSS | PAD_BTN_TRIANGLE | PAD_BTN_L1 | PAD_BTN_OPTIONS |
+                               PAD_BTN_TOUCHPAD | PAD_BTN_MIC_MUTE);
     EXPECT_EQ(rep.leftX, 10);
     EXPECT_EQ(rep.rightY, 250);
     EXPECT_EQ(rep.rightTrigger, 77);
@@ -87,7 +86,8 @@ TEST(PadReports, CrcCoversThePrefixAndTheFrame)
     PadCrcStore(kCrcInput, frame.data(), frame.size());
     uint8_t prefix = kCrcInput;
     uLong crc = crc32(crc32(0, &prefix, 1), frame.data(), 74);
-    EXPECT_EQ(uint32_t(frame[74] | frame[75] << 8 | frame[76] << 16 | uint32_t(frame[77]) << 24), uint32_t(crc));
+    EXPECT_EQ(uint32_t(frame[74] | frame[75] << 8 | frame[76] << 16 | uint32_t(frame[77]) << 24),
+              uint32_t(crc));
     EXPECT_TRUE(FPadCrcCheck(kCrcInput, frame.data(), frame.size()));
     EXPECT_FALSE(FPadCrcCheck(kCrcOutput, frame.data(), frame.size()));
     frame[5] ^= 1;
@@ -102,7 +102,8 @@ TEST(PadReports, CalibrationOrderingFollowsTheReportForm)
     Report usb(37, 0), bt(41, 0);
     for (int i = 0; i < 18; ++i)
         Put16(&usb[1 + 2 * i], v[i]);
-    const int16_t btOrder[18] = {0, 0, 0, 1, 3, 5, -2, -4, -6, 540, 540, 8192, -8192, 8192, -8192, 8192, -8192, 0};
+    const int16_t btOrder[18] = {0,   0,   0,    1,     3,    5,     -2,   -4,    -6,
+                                 540, 540, 8192, -8192, 8192, -8192, 8192, -8192, 0};
     for (int i = 0; i < 18; ++i)
         Put16(&bt[1 + 2 * i], btOrder[i]);
     PadCalibration a, b;

@@ -2,7 +2,6 @@
 #include "extern/padlib/padtrigger.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -83,19 +82,20 @@ TEST_P(TriggerValidation, AcceptsOnlyWellFormedCommands)
     EXPECT_EQ(PadTriggerValid(cmd), GetParam().fValid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, TriggerValidation,
-    testing::Values(ValidCase{"Section", 1, Params(2, {2, 7, 5}), true},
-                    ValidCase{"SectionStartingAtZone1", 1, Params(2, {1, 7, 5}), false},
-                    ValidCase{"SectionStartEqualsEnd", 1, Params(2, {4, 4, 5}), false},
-                    ValidCase{"RampEndingAtZone10", 1, Params(5, {1, 10, 2, 2}), false},
-                    ValidCase{"RampStrengthZero", 1, Params(5, {1, 9, 0, 2}), false},
-                    ValidCase{"ResistanceStrength9", 1, Params(1, {0, 9}), false},
-                    ValidCase{"ModeAbove6", 1, Params(7, {}), false},
-                    ValidCase{"NoTarget", 0, Params(0, {}), false},
-                    ValidCase{"TargetsAbove3", 4, Params(0, {}), false},
-                    ValidCase{"RightTargetedWithBadMode", 2, Params(0, {}), false}),
-    [](const testing::TestParamInfo<ValidCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, TriggerValidation,
+                         testing::Values(ValidCase{"Section", 1, Params(2, {2, 7, 5}), true},
+                                         ValidCase{"SectionStartingAtZone1", 1, Params(2, {1, 7, 5}), false},
+                                         ValidCase{"SectionStartEqualsEnd", 1, Params(2, {4, 4, 5}), false},
+                                         ValidCase{"RampEndingAtZone10", 1, Params(5, {1, 10, 2, 2}), false},
+                                         ValidCase{"RampStrengthZero", 1, Params(5, {1, 9, 0, 2}), false},
+                                         ValidCase{"ResistanceStrength9", 1, Params(1, {0, 9}), false},
+                                         ValidCase{"ModeAbove6", 1, Params(7, {}), false},
+                                         ValidCase{"NoTarget", 0, Params(0, {}), false},
+                                         ValidCase{"TargetsAbove3", 4, Params(0, {}), false},
+                                         ValidCase{"RightTargetedWithBadMode", 2, Params(0, {}), false}),
+                         [](const testing::TestParamInfo<ValidCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TriggerDecode, EncodingsRoundTrip)
 {

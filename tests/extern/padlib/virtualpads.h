@@ -21,8 +21,8 @@ struct PadInput
 {
     uint8_t leftX = 128, leftY = 128, rightX = 128, rightY = 128;
     uint8_t leftTrigger = 0, rightTrigger = 0;
-    uint8_t dpad = 8;  // 0-7 directions, 8 none
-    uint8_t face = 0;  // bits 4-7 of the face byte: square, cross, circle, triangle
+    uint8_t dpad = 8; // 0-7 directions, 8 none
+    uint8_t face = 0; // bits 4-7 of the face byte: square, cross, circle, triangle
     uint8_t shoulder = 0;
     uint8_t system = 0; // bit 0 home, bit 1 touch-pad press, bit 2 microphone mute
     int16_t rate[3] = {0, 0, 0};
@@ -115,8 +115,8 @@ inline Report JolticorReport(const PadInput &in)
 // Calibration values in record order: bias 0, references +-8000, speeds 540, accel +-8192.
 inline void CalibrationValues(int16_t *v)
 {
-    const int16_t values[18] = {0, 0, 0, 8000, -8000, 8000, -8000, 8000, -8000, 540, 540,
-                                8192, -8192, 8192, -8192, 8192, -8192, 0};
+    const int16_t values[18] = {0,   0,   0,    8000,  -8000, 8000,  -8000, 8000,  -8000,
+                                540, 540, 8192, -8192, 8192,  -8192, 8192,  -8192, 0};
     std::memcpy(v, values, sizeof(values));
 }
 
@@ -155,7 +155,10 @@ struct VirtualPad
     std::string path;
 };
 
-inline std::u16string Container(int n) { return u"{00000000-0000-0000-0000-00000000000" + std::u16string(1, char16_t(u'0' + n)) + u"}"; }
+inline std::u16string Container(int n)
+{
+    return u"{00000000-0000-0000-0000-00000000000" + std::u16string(1, char16_t(u'0' + n)) + u"}";
+}
 
 // A current pad; fBluetooth picks the report form its capabilities announce.
 inline VirtualPad AddHapticor(const std::string &path, bool fBluetooth, uint8_t addressLast,
@@ -266,7 +269,10 @@ inline PadState State(int32_t handle)
     return s;
 }
 
-inline bool FConnected(int32_t handle) { return State(handle).connected == 1; }
+inline bool FConnected(int32_t handle)
+{
+    return State(handle).connected == 1;
+}
 
 inline int32_t StartLibrary(uint32_t bluetooth = 1)
 {

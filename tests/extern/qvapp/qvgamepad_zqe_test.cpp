@@ -6,9 +6,8 @@
 #include "tests/extern/padlib/virtualpads.h"
 #include "tests/extern/qvapp/inputfixture.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
