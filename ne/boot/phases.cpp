@@ -50,6 +50,7 @@
 #include "ne/file/treewind.h"
 #include "ne/file/vmregionheap.h"
 #include "ne/gfx/gpudevice.h"
+#include "ne/gfx/presenttarget.h"
 #include "ne/gfx/queuemgr.h"
 #include "ne/input/actionbindings.h"
 #include "ne/input/hapticsmgr.h"
@@ -347,5 +348,9 @@ void ShutdownEngine()
     PWqMgr()->Shutdown();
     StopSignaling();
     WaitGpuIdle();
+    // The engine's references to the platform's device go before the device's owner.
+    g_presenttarget.Reset();
+    g_queuem.Reset();
+    g_device.ReleaseDevice();
     qv::DestroyServices();
 }

@@ -1,5 +1,7 @@
 #include "ne/render/renderframe.h"
 
+#include "ne/gfx/presenttarget.h"
+
 CRenderFrame g_renderframe;
 
 void CRenderFrame::Init()
@@ -14,5 +16,6 @@ void CRenderFrame::Begin(uint32_t)
 
 void CRenderFrame::Flip()
 {
-    // No command lists are recorded yet; there is nothing to execute or present.
+    // No scene is recorded yet: the frame is the game image as it stands, shown and presented.
+    g_presenttarget.Present();
 }

@@ -120,8 +120,8 @@ TEST(WinMain, HeadlessRunStartsRunsQuitsAndStoresItsSettings)
             EXPECT_LT(positions[i - 1], positions[i]) << lines[i];
         }
     }
-    // The log goes last.
-    const std::string end = "[QvApp] Destroying\n" + std::string(qv::kszLogClosedLine) + "\n";
+    // The log goes last: its closing line ends the file, after the graphics services' own.
+    const std::string end = "[DXGI] Released.\n" + std::string(qv::kszLogClosedLine) + "\n";
     EXPECT_EQ(run.log.compare(run.log.size() - end.size(), end.size(), end), 0) << run.log;
 
     // The second run reads the stored configuration back.

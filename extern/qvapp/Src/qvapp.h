@@ -61,6 +61,8 @@ public:
     virtual void StopWindowThread() = 0;
     // The GPU backend's 80-byte description of a frame, presented on the render thread.
     virtual bool PresentFrame(const void *pvPresentRecord) = 0;
+    // The frame flip: the swap chain draws the game image, bars and fades into the back buffer.
+    virtual void ShowFrame(bool fFlag) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
     virtual void ReleaseWindow() = 0;

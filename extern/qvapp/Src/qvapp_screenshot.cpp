@@ -59,7 +59,7 @@ std::u16string QvAppImpl::ReserveScreenshotPath(const std::u16string &folder, co
 void QvAppImpl::CaptureScreenshot()
 {
     if (IQvD3D *pd3d = GetD3D())
-        pd3d->CaptureNextFrame([this](const ScreenshotCallbackParams &frame) { SaveCapturedFrame(frame); });
+        pd3d->RequestCapture([this](const ScreenshotCallbackParams &frame) { SaveCapturedFrame(frame); });
 }
 
 void QvAppImpl::SaveCapturedFrame(const ScreenshotCallbackParams &frame)

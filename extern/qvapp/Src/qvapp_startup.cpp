@@ -127,7 +127,7 @@ bool QvAppImpl::PreInit(const SQvStartupConfig *pconfig, IQvGameCallbacks *pengi
 
     IQvMonitor *pmonitors = GetMonitor();
     if (pmonitors)
-        pmonitors->Enumerate();
+        pmonitors->EnumerateDisplayModes();
     const uint32_t cMonitor = pmonitors ? pmonitors->MonitorCount() : 0;
     uint32_t iMonitor = 0;
     const uint32_t iMonitorDefault = 0;
@@ -166,11 +166,9 @@ bool QvAppImpl::PreInit(const SQvStartupConfig *pconfig, IQvGameCallbacks *pengi
     }
 
     bool fResult = false;
-    if (pd3d) {
-        pd3d->Init(pd3d->FIsD3D12Supported() ? kApiLevelD3D12 : kApiLevelD3D11, m_switches.d3dDebug);
-        pd3d->SelectAdapter(iMonitor);
-        fResult = pd3d->CreateDevice(iMonitor);
-    }
+    if (pd3d && pd3d->Init(pd3d->FD3D12Supported() ? kApiLevelD3D12 : kApiLevelD3D11, m_switches.d3dDebug) &&
+        pd3d->CreateDevice(iMonitor))
+        fResult = pd3d->CheckRequirements(iMonitor);
     m_pmemoryReport->SetAdapter(PAdapterOfMonitor(iMonitor));
     (void)PStreamlineModule();
     if (fResult) {
@@ -258,7 +256,7 @@ void QvAppImpl::GetDriverVersion(std::string *pOut)
 bool QvAppImpl::FD3D12Supported()
 {
     IQvD3D *pd3d = GetD3D();
-    return pd3d && pd3d->FIsD3D12Supported();
+    return pd3d && pd3d->FD3D12Supported();
 }
 
 bool QvAppImpl::FShowLauncher()

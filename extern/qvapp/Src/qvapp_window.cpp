@@ -192,6 +192,13 @@ bool QvAppImpl::PresentFrame(const void *pvPresentRecord)
     return SendRenderCommandLocked(ChannelOf(*this), kRenderCmdPresent);
 }
 
+void QvAppImpl::ShowFrame(bool fFlag)
+{
+    // The frame-interpolation service is absent, so the fade is never left to it.
+    if (IQvSwapChain *pswap = GetSwapChain())
+        pswap->BeginFrame(fFlag, false);
+}
+
 void QvAppImpl::StartInternalRenderThread()
 {
     {

@@ -86,6 +86,7 @@ public:
     bool Update(float dt) override;
     void StopWindowThread() override;
     bool PresentFrame(const void *pvPresentRecord) override;
+    void ShowFrame(bool fFlag) override;
     void Lock() override { m_appLock.lock(); }
     void Unlock() override { m_appLock.unlock(); }
     void ReleaseWindow() override;

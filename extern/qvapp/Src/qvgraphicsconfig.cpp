@@ -193,7 +193,7 @@ SQvGraphicsCaps GatherGraphicsCaps()
         caps.pTextureQuery = psettings->PTextureArchiveQuery();
     // The adapter probe's answer, and what the engine accepts.
     if (IQvD3D *pd3d = GetD3D())
-        caps.fD3D12Supported = pd3d->FIsD3D12Supported();
+        caps.fD3D12Supported = pd3d->FD3D12Supported();
     IQvApp *papp = GetApp();
     IQvGameCallbacks *pengine = papp ? papp->PEngineCallbacks() : nullptr;
     if (papp)

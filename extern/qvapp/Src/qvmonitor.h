@@ -1,9 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace d3d12 {
+class CAdapter;
+}
+namespace dxgi {
+class CFactory;
+}
 
 // Monitors and their display modes as the platform layer answers questions about them.
 // The records are plain data; the queries are pure functions over a record and may run on
@@ -37,7 +45,11 @@ struct QvRect
 // One display output with its modes.
 struct QvDisplayModeList
 {
-    uintptr_t hMonitor = 0; // the window system's monitor handle; 0 for the placeholder
+    uintptr_t hMonitor = 0;             // the window system's monitor handle; 0 for the placeholder
+    bool hasOutput = false;             // false for the placeholder
+    std::string deviceName;             // the output's device name ("\\.\DISPLAY1")
+    d3d12::CAdapter *adapter = nullptr; // the output's adapter (not owned)
+    int32_t displayDeviceIndex = 0;
     std::string displayName;
     std::string technicalName;
     std::string deviceString;
@@ -51,27 +63,47 @@ struct QvDisplayModeList
     float minLuminance = 0.0f; // nits
     float maxLuminance = 0.0f; // nits
     float maxFullFrameLuminance = 0.0f;
+    float primaries[8] = {}; // red, green, blue and white point (x, y)
+    int32_t colorSpace = 0;
     int32_t refreshCache = 0; // current refresh rate once read; 0 = not read yet
 };
 
-// The monitor service: the machine's display outputs, read when enumerated. Main thread.
+// The monitor service (service slot 8): the machine's adapters, its display outputs and their
+// modes, read through DXGI. Init, Refresh and the adapter queries hold the service's lock; the
+// others take none (callers work on private copies of the records).
 class IQvMonitor
 {
 public:
     virtual ~IQvMonitor() = default;
-    // Builds the monitor list; false when the machine has no display output.
-    virtual bool Enumerate() = 0;
+    // Enumerates adapters, outputs and the window system's monitors (not the modes); once.
+    virtual bool Init(dxgi::CFactory *pfactory) = 0;
+    // Everything again, the modes included.
+    virtual void Refresh(dxgi::CFactory *pfactory) = 0;
+    virtual bool EnumerateDisplayModes() = 0;
     virtual uint32_t MonitorCount() = 0;
     // An index beyond the list gives the last monitor; null without monitors.
     virtual QvDisplayModeList *PMonitor(uint32_t index) = 0;
+    // The adapter of output index; null out of range.
+    virtual d3d12::CAdapter *PAdapterOfMonitor(uint32_t index) = 0;
+    // Its position among the adapters (the adapter count when unknown).
+    virtual uint32_t AdapterIndexOfMonitor(uint32_t index) = 0;
+    virtual void ReadColorCapabilities() = 0;
 };
 
 class QvMonitorImpl final : public IQvMonitor
 {
 public:
-    bool Enumerate() override;
+    bool Init(dxgi::CFactory *pfactory) override;
+    void Refresh(dxgi::CFactory *pfactory) override;
+    bool EnumerateDisplayModes() override;
     uint32_t MonitorCount() override { return uint32_t(m_aMonitor.size()); }
     QvDisplayModeList *PMonitor(uint32_t index) override;
+    d3d12::CAdapter *PAdapterOfMonitor(uint32_t index) override;
+    uint32_t AdapterIndexOfMonitor(uint32_t index) override;
+    void ReadColorCapabilities() override;
+
+    // The aspect ratio a physical aspect snaps to (4:3 family, 16:10, 16:9), else itself.
+    static float RoundedAspect(float physical);
 
     // The display outputs as the window system reports them now, monitor 0 first.
     static std::vector<QvDisplayModeList> ReadDisplayOutputs();
@@ -100,7 +132,14 @@ public:
                                         bool addCommon);
 
 private:
+    void EnumerateLocked(dxgi::CFactory *pfactory);
+    bool m_fInitialized = false;
+    std::vector<d3d12::CAdapter *> m_aAdapter;
     std::vector<QvDisplayModeList> m_aMonitor;
+    dxgi::CFactory *m_pfactory = nullptr; // one reference
+    std::mutex m_lock;                    // guards the lists during Init, Refresh and the adapter queries
+public:
+    ~QvMonitorImpl() override;
 };
 
 IQvMonitor *NewMonitor();

@@ -3,7 +3,9 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvexceptions.h"
+#include "extern/qvapp/Src/qvfaildialog.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvinput.h"
@@ -67,6 +69,10 @@ void *PvNewService(QvServiceSlot slot)
         return NewLocalization();
     case kSlotD3D:
         return NewD3D();
+    case kSlotDXGI:
+        return NewDXGI();
+    case kSlotFailDialog:
+        return NewFailDialog();
     case kSlotSystemInformation:
         return NewSystemInformation();
     case kSlotSave:
@@ -121,6 +127,12 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotD3D:
         delete static_cast<IQvD3D *>(pv);
+        break;
+    case kSlotDXGI:
+        delete static_cast<IQvDXGI *>(pv);
+        break;
+    case kSlotFailDialog:
+        delete static_cast<IQvFailDialog *>(pv);
         break;
     case kSlotSystemInformation:
         delete static_cast<IQvSystemInformation *>(pv);

@@ -4,19 +4,23 @@
 #include "extern/qvapp/Src/qvservices.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
 
 namespace d3d12 {
 namespace {
 
-constexpr uint32_t kcBufferMin = 2;
-constexpr uint32_t kcBufferMax = 16;
 constexpr uint64_t kcbHeadlessVideo = 4ull << 30;
 constexpr uint64_t kcbHeadlessShared = 8ull << 30;
 constexpr uint32_t kVendorHeadless = 0x0000; // no hardware vendor
 constexpr uint32_t kDeviceHeadless = 0x0000;
+constexpr uint32_t kcbDescriptorDefault = 32;
+constexpr uint64_t kHandleBase = 0x100000000ull; // descriptor handles start here
+constexpr uint64_t kHandleGpuBit = 1ull << 62;   // GPU handles differ from CPU handles by this bit
 
 // Adapters handed out are never freed, so a reconfiguration cannot leave a caller dangling.
-// Guarded by lock.
+// Guarded by lock, as are the knobs and the list of live devices.
 struct SRuntime
 {
     std::mutex lock;
@@ -24,6 +28,11 @@ struct SRuntime
     std::vector<std::unique_ptr<CAdapter>> aadapterAll; // every adapter ever made
     std::vector<CAdapter *> aadapter;                   // the current list
     bool fConfigured = false;
+    uint32_t cbDescriptor = kcbDescriptorDefault;
+    bool fFencesLagged = false;
+    std::map<std::string, std::pair<HRESULT, int>> failNext;
+    std::vector<CDevice *> adeviceLive;
+    bool fReportAtExit = false;
 };
 
 SRuntime &Runtime()
@@ -31,6 +40,20 @@ SRuntime &Runtime()
     static SRuntime s_runtime;
     return s_runtime;
 }
+
+// Writes the leak report when the process ends, once any device was made.
+struct SExitReport
+{
+    ~SExitReport()
+    {
+        if (!Runtime().fReportAtExit)
+            return;
+        const std::vector<std::string> alines = LeakReport();
+        std::fprintf(stderr, "d3d12: leak report: %s\n", alines.empty() ? "empty" : "live objects:");
+        for (const std::string &line : alines)
+            std::fprintf(stderr, "d3d12:   %s\n", line.c_str());
+    }
+};
 
 void ConfigureLocked(SRuntime &rt, const std::vector<SAdapterDesc> &adesc)
 {
@@ -54,7 +77,26 @@ void Log(const char *pszFormat, const char *pszArg)
         plog->Log("D3D12", pszFormat, pszArg);
 }
 
+uint64_t AlignUp(uint64_t v, uint64_t align)
+{
+    return (v + align - 1) & ~(align - 1);
+}
+
 } // namespace
+
+uint32_t CbPixel(uint32_t format)
+{
+    switch (format) {
+    case kFormatR16G16B16A16Float:
+        return 8;
+    case kFormatR10G10B10A2:
+    case kFormatR8G8B8A8:
+    case kFormatR8G8B8A8Srgb:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 SAdapterDesc DefaultAdapterDesc()
 {
@@ -64,6 +106,7 @@ SAdapterDesc DefaultAdapterDesc()
     desc.deviceId = kDeviceHeadless;
     desc.dedicatedVideoMemory = kcbHeadlessVideo;
     desc.sharedSystemMemory = kcbHeadlessShared;
+    desc.luid = 1;
     return desc;
 }
 
@@ -80,9 +123,9 @@ HRESULT CAdapter::QueryVideoMemoryInfo(uint32_t node, int segmentGroup, SVideoMe
     if (!pinfo || node != 0 || segmentGroup < 0 || segmentGroup > 1)
         return kErrInvalidArg;
     if (segmentGroup == 0)
-        *pinfo = {m_desc.dedicatedVideoMemory, m_cbLocalUsage.load()};
+        *pinfo = {m_cbBudgetLocal ? m_cbBudgetLocal : m_desc.dedicatedVideoMemory, m_cbLocalUsage.load()};
     else
-        *pinfo = {m_desc.sharedSystemMemory, 0};
+        *pinfo = {m_cbBudgetNonLocal ? m_cbBudgetNonLocal : m_desc.sharedSystemMemory, 0};
     return kOk;
 }
 
@@ -112,10 +155,15 @@ uint32_t CObject::Release()
     return cRef - 1;
 }
 
-CResource::CResource(CDevice *pdevice, const SResourceDesc &desc) : CObject(pdevice), m_desc(desc)
+CResource::CResource(CDevice *pdevice, const SResourceDesc &desc)
+    : CObject(pdevice), m_desc(desc), m_state(desc.initialState)
 {
-    if (desc.heap != HeapType::Default)
-        m_ab.resize(desc.cb);
+    m_ab.resize(desc.width ? size_t(RowPitch()) * desc.height * desc.arraySize : desc.cb);
+}
+
+uint32_t CResource::RowPitch() const
+{
+    return uint32_t(AlignUp(uint64_t(m_desc.width) * CbPixel(m_desc.format), kcbRowPitchAlign));
 }
 
 HRESULT CResource::Map(void **ppv)
@@ -141,7 +189,7 @@ HRESULT CResource::Unmap()
 
 void CResource::OnFinalRelease()
 {
-    m_pdevice->PAdapter()->m_cbLocalUsage -= m_desc.heap == HeapType::Default ? m_desc.cb : 0;
+    m_pdevice->PAdapter()->m_cbLocalUsage -= m_desc.heap == HeapType::Default ? m_ab.size() : 0;
     m_ab.clear();
     m_ab.shrink_to_fit();
 }
@@ -152,64 +200,70 @@ HRESULT CFence::Signal(uint64_t value)
     return kOk;
 }
 
-HRESULT CCommandQueue::ExecuteCommandLists(uint32_t cList)
+HRESULT CFence::WaitForValue(uint64_t value)
 {
-    if (m_pdevice->GetDeviceRemovedReason() != kOk)
-        return m_pdevice->GetDeviceRemovedReason();
-    m_cExecuted += cList;
-    return kOk;
-}
-
-HRESULT CCommandQueue::Signal(CFence *pfence, uint64_t value)
-{
-    if (!pfence)
-        return kErrInvalidArg;
-    pfence->m_value = value;
-    return kOk;
-}
-
-HRESULT CCommandQueue::Wait(CFence *pfence, uint64_t value)
-{
-    if (!pfence)
-        return kErrInvalidArg;
-    if (pfence->m_value < value) {
-        m_pdevice->NoteMisuse("queue wait for a fence value nothing will signal");
+    if (m_value < value) {
+        // Lagged signals of any queue of the device land now: the GPU has finished.
+        std::vector<CCommandQueue *> aqueue;
+        {
+            std::lock_guard<std::mutex> guard(m_pdevice->Lock());
+            for (const std::unique_ptr<CObject> &pobj : m_pdevice->m_aobj)
+                if (auto *pqueue = dynamic_cast<CCommandQueue *>(pobj.get()))
+                    aqueue.push_back(pqueue);
+        }
+        for (CCommandQueue *pqueue : aqueue)
+            pqueue->FlushLaggedSignals();
+    }
+    if (m_value < value) {
+        m_pdevice->NoteMisuse("wait for a fence value nothing will signal");
         return kErrInvalidArg;
     }
     return kOk;
 }
 
-CSwapChain::CSwapChain(CDevice *pdevice, CCommandQueue *pqueue, const SSwapChainDesc &desc)
-    : CObject(pdevice), m_pqueue(pqueue), m_desc(desc)
+CDescriptorHeap::CDescriptorHeap(CDevice *pdevice, DescriptorHeapType type, uint32_t count,
+                                 bool fShaderVisible, uint64_t cpuStart, uint64_t gpuStart)
+    : CObject(pdevice), m_type(type), m_fShaderVisible(fShaderVisible), m_cpuStart(cpuStart),
+      m_gpuStart(gpuStart), m_adesc(count)
 {
-    m_pqueue->AddRef();
 }
 
-HRESULT CSwapChain::Present(uint32_t syncInterval, uint32_t)
+HRESULT D3D12SerializeRootSignature(const SRootSignatureDesc *pdesc, uint32_t version, CBlob **ppblob,
+                                    CBlob **pperror)
 {
-    if (syncInterval > 4)
+    if (pperror)
+        *pperror = nullptr;
+    if (!pdesc || !ppblob || version != 1)
         return kErrInvalidArg;
-    if (m_pdevice->GetDeviceRemovedReason() != kOk)
-        return m_pdevice->GetDeviceRemovedReason();
-    ++m_cPresent;
-    ++m_pdevice->m_cPresent;
+    std::vector<uint8_t> ab;
+    auto put = [&](const void *pv, size_t cb) {
+        const uint8_t *pb = static_cast<const uint8_t *>(pv);
+        ab.insert(ab.end(), pb, pb + cb);
+    };
+    const uint32_t cParam = uint32_t(pdesc->params.size());
+    const uint32_t cSampler = uint32_t(pdesc->samplers.size());
+    put("HQRS", 4);
+    put(&pdesc->flags, 4);
+    put(&cParam, 4);
+    put(&cSampler, 4);
+    put(pdesc->params.data(), cParam * sizeof(SRootParameter));
+    put(pdesc->samplers.data(), cSampler * sizeof(SStaticSampler));
+    *ppblob = new CBlob(std::move(ab));
     return kOk;
 }
 
-HRESULT CSwapChain::ResizeBuffers(uint32_t cBuffer, uint32_t width, uint32_t height)
+CDevice::CDevice(CAdapter *padapter) : m_padapter(padapter)
 {
-    if (cBuffer != 0 && (cBuffer < kcBufferMin || cBuffer > kcBufferMax))
-        return kErrInvalidArg;
-    if (cBuffer)
-        m_desc.cBuffer = cBuffer;
-    m_desc.width = width;
-    m_desc.height = height;
-    return kOk;
-}
-
-void CSwapChain::OnFinalRelease()
-{
-    m_pqueue->Release();
+    static uint64_t s_handleNext = kHandleBase; // guarded by the runtime lock
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    m_handleNext = s_handleNext;
+    s_handleNext += kHandleBase;
+    rt.adeviceLive.push_back(this);
+    if (!rt.fReportAtExit) {
+        static SExitReport s_report;
+        rt.fReportAtExit = true;
+    }
 }
 
 uint32_t CDevice::AddRef()
@@ -229,6 +283,10 @@ CDevice::~CDevice()
 {
     if (const int cLive = LiveResourceCount(); cLive > 0)
         Log("Device released with %s live resources", std::to_string(cLive).c_str());
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    rt.adeviceLive.erase(std::remove(rt.adeviceLive.begin(), rt.adeviceLive.end(), this),
+                         rt.adeviceLive.end());
 }
 
 template <class T> T *CDevice::PAdopt(T *pobj)
@@ -250,6 +308,8 @@ HRESULT CDevice::CreateCommandQueue(uint32_t nodeMask, CCommandQueue **ppqueue)
         return kErrInvalidArg;
     if (m_hrRemoved != kOk)
         return m_hrRemoved;
+    if (const HRESULT hr = HrInjectedFailure("CreateCommandQueue"); hr != kOk)
+        return hr;
     if (nodeMask >> NodeCount())
         return kErrInvalidArg;
     *ppqueue = PAdopt(new CCommandQueue(this, nodeMask ? nodeMask : 1));
@@ -262,30 +322,198 @@ HRESULT CDevice::CreateFence(uint64_t initial, CFence **ppfence)
         return kErrInvalidArg;
     if (m_hrRemoved != kOk)
         return m_hrRemoved;
+    if (const HRESULT hr = HrInjectedFailure("CreateFence"); hr != kOk)
+        return hr;
     *ppfence = PAdopt(new CFence(this, initial));
     return kOk;
 }
 
 HRESULT CDevice::CreateCommittedResource(const SResourceDesc &desc, CResource **ppresource)
 {
-    if (!ppresource || desc.cb == 0)
+    if (!ppresource || (desc.width == 0 && desc.cb == 0) ||
+        (desc.width && (!desc.height || !CbPixel(desc.format))))
         return kErrInvalidArg;
     if (m_hrRemoved != kOk)
         return m_hrRemoved;
+    if (const HRESULT hr = HrInjectedFailure("CreateCommittedResource"); hr != kOk)
+        return hr;
+    CResource *presource = PAdopt(new CResource(this, desc));
     if (desc.heap == HeapType::Default)
-        m_padapter->m_cbLocalUsage += desc.cb;
-    *ppresource = PAdopt(new CResource(this, desc));
+        m_padapter->m_cbLocalUsage += presource->m_ab.size();
+    *ppresource = presource;
     return kOk;
 }
 
-HRESULT CDevice::CreateSwapChain(CCommandQueue *pqueue, const SSwapChainDesc &desc, CSwapChain **ppswap)
+HRESULT CDevice::CreateDescriptorHeap(DescriptorHeapType type, uint32_t count, bool fShaderVisible,
+                                      uint32_t nodeMask, CDescriptorHeap **ppheap)
 {
-    if (!pqueue || !ppswap || desc.cBuffer < kcBufferMin || desc.cBuffer > kcBufferMax)
+    if (!ppheap || count == 0 || (nodeMask >> NodeCount()) ||
+        (fShaderVisible && type != DescriptorHeapType::CbvSrvUav && type != DescriptorHeapType::Sampler))
         return kErrInvalidArg;
     if (m_hrRemoved != kOk)
         return m_hrRemoved;
-    *ppswap = PAdopt(new CSwapChain(this, pqueue, desc));
+    if (const HRESULT hr = HrInjectedFailure("CreateDescriptorHeap"); hr != kOk)
+        return hr;
+    const uint64_t cpuStart = m_handleNext;
+    m_handleNext += AlignUp(uint64_t(count) * GetDescriptorHandleIncrementSize(type), 0x10000);
+    *ppheap =
+        PAdopt(new CDescriptorHeap(this, type, count, fShaderVisible, cpuStart, cpuStart | kHandleGpuBit));
     return kOk;
+}
+
+uint32_t CDevice::GetDescriptorHandleIncrementSize(DescriptorHeapType) const
+{
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    return rt.cbDescriptor;
+}
+
+SDescriptor *CDevice::PDescriptor(uint64_t handle, bool fGpu, CDescriptorHeap **ppheap)
+{
+    const uint32_t cb = GetDescriptorHandleIncrementSize(DescriptorHeapType::CbvSrvUav);
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const std::unique_ptr<CObject> &pobj : m_aobj) {
+        auto *pheap = dynamic_cast<CDescriptorHeap *>(pobj.get());
+        if (!pheap || pheap->RefCount() == 0 || (fGpu && !pheap->m_fShaderVisible))
+            continue;
+        const uint64_t start = fGpu ? pheap->m_gpuStart : pheap->m_cpuStart;
+        if (handle < start || (handle - start) % cb || (handle - start) / cb >= pheap->m_adesc.size())
+            continue;
+        if (ppheap)
+            *ppheap = pheap;
+        return &pheap->m_adesc[size_t((handle - start) / cb)];
+    }
+    return nullptr;
+}
+
+void CDevice::CreateRenderTargetView(CResource *presource, uint32_t slice, uint64_t cpuHandle)
+{
+    CDescriptorHeap *pheap = nullptr;
+    SDescriptor *pdesc = PDescriptor(cpuHandle, false, &pheap);
+    if (!pdesc || pheap->Type() != DescriptorHeapType::Rtv || !presource || !presource->FTexture() ||
+        slice >= presource->Desc().arraySize) {
+        NoteMisuse("render-target view outside a render-target heap, or of no texture slice");
+        return;
+    }
+    *pdesc = {SDescriptor::Rtv, presource, slice, presource->Desc().format};
+}
+
+void CDevice::CreateShaderResourceView(CResource *presource, uint64_t cpuHandle)
+{
+    CDescriptorHeap *pheap = nullptr;
+    SDescriptor *pdesc = PDescriptor(cpuHandle, false, &pheap);
+    if (!pdesc || pheap->Type() != DescriptorHeapType::CbvSrvUav || !presource || !presource->FTexture()) {
+        NoteMisuse("shader-resource view outside a view heap, or of no texture");
+        return;
+    }
+    *pdesc = {SDescriptor::Srv, presource, 0, presource->Desc().format};
+}
+
+void CDevice::CopyDescriptorsSimple(uint32_t count, uint64_t cpuDst, uint64_t cpuSrc, DescriptorHeapType type)
+{
+    const uint32_t cb = GetDescriptorHandleIncrementSize(type);
+    for (uint32_t i = 0; i < count; ++i) {
+        CDescriptorHeap *pheapDst = nullptr;
+        CDescriptorHeap *pheapSrc = nullptr;
+        SDescriptor *pdst = PDescriptor(cpuDst + uint64_t(i) * cb, false, &pheapDst);
+        SDescriptor *psrc = PDescriptor(cpuSrc + uint64_t(i) * cb, false, &pheapSrc);
+        if (!pdst || !psrc || pheapDst->Type() != type || pheapSrc->Type() != type ||
+            pheapSrc->FShaderVisible()) {
+            NoteMisuse("descriptor copy outside its heaps, or from a shader-visible heap");
+            return;
+        }
+        *pdst = *psrc;
+    }
+}
+
+HRESULT CDevice::CreateRootSignature(uint32_t nodeMask, const void *pvBlob, size_t cbBlob,
+                                     CRootSignature **pproot)
+{
+    constexpr size_t kcbHeader = 16;
+    if (!pproot || !pvBlob || cbBlob < kcbHeader || std::memcmp(pvBlob, "HQRS", 4) != 0 ||
+        (nodeMask >> NodeCount()))
+        return kErrInvalidArg;
+    if (m_hrRemoved != kOk)
+        return m_hrRemoved;
+    if (const HRESULT hr = HrInjectedFailure("CreateRootSignature"); hr != kOk)
+        return hr;
+    const uint8_t *pb = static_cast<const uint8_t *>(pvBlob);
+    SRootSignatureDesc desc;
+    uint32_t cParam = 0, cSampler = 0;
+    std::memcpy(&desc.flags, pb + 4, 4);
+    std::memcpy(&cParam, pb + 8, 4);
+    std::memcpy(&cSampler, pb + 12, 4);
+    if (cbBlob != kcbHeader + cParam * sizeof(SRootParameter) + cSampler * sizeof(SStaticSampler))
+        return kErrInvalidArg;
+    desc.params.resize(cParam);
+    desc.samplers.resize(cSampler);
+    std::memcpy(desc.params.data(), pb + kcbHeader, cParam * sizeof(SRootParameter));
+    std::memcpy(desc.samplers.data(), pb + kcbHeader + cParam * sizeof(SRootParameter),
+                cSampler * sizeof(SStaticSampler));
+    *pproot = PAdopt(new CRootSignature(this, std::move(desc)));
+    return kOk;
+}
+
+namespace {
+
+// The program of a tagged blob; 0 when the blob is not one of ours.
+uint8_t ProgramOf(const SShaderBytecode &code)
+{
+    if (!code.pv || code.cb != sizeof(kabShaderTag) + 1 || std::memcmp(code.pv, kabShaderTag, 4) != 0)
+        return 0;
+    return static_cast<const uint8_t *>(code.pv)[4];
+}
+
+} // namespace
+
+HRESULT CDevice::CreateGraphicsPipelineState(const SGraphicsPipelineDesc &desc, CPipelineState **pppipeline)
+{
+    const uint8_t vs = ProgramOf(desc.vs);
+    const uint8_t ps = ProgramOf(desc.ps);
+    if (!pppipeline || !desc.prootSignature || vs != uint8_t(ShaderProgram::QuadVertex) ||
+        ps < uint8_t(ShaderProgram::FlatColor) || ps > uint8_t(ShaderProgram::GammaHdr) ||
+        desc.cRenderTarget != 1 || !CbPixel(desc.rtvFormat) || (desc.nodeMask >> NodeCount()))
+        return kErrInvalidArg;
+    if (m_hrRemoved != kOk)
+        return m_hrRemoved;
+    if (const HRESULT hr = HrInjectedFailure("CreateGraphicsPipelineState"); hr != kOk)
+        return hr;
+    *pppipeline = PAdopt(new CPipelineState(this, ShaderProgram(ps), desc.fBlend, desc.rtvFormat));
+    return kOk;
+}
+
+HRESULT CDevice::CreateCommandList(uint32_t nodeMask, CGraphicsCommandList **pplist)
+{
+    if (!pplist || (nodeMask >> NodeCount()))
+        return kErrInvalidArg;
+    if (m_hrRemoved != kOk)
+        return m_hrRemoved;
+    *pplist = PAdopt(new CGraphicsCommandList(this));
+    return kOk;
+}
+
+HRESULT CDevice::CheckShaderModel(uint32_t *pHighest) const
+{
+    if (!pHighest)
+        return kErrInvalidArg;
+    *pHighest = std::min(*pHighest, m_padapter->m_desc.shaderModel);
+    return kOk;
+}
+
+HRESULT CDevice::CheckOptions(SFeatureOptions *poptions) const
+{
+    if (!poptions)
+        return kErrInvalidArg;
+    poptions->resourceBindingTier = m_padapter->m_desc.resourceBindingTier;
+    return kOk;
+}
+
+void CDevice::GetCopyableFootprint(const CResource *presource, SFootprint *pfootprint,
+                                   uint64_t *pcbTotal) const
+{
+    const SResourceDesc &desc = presource->Desc();
+    *pfootprint = {0, desc.format, desc.width, desc.height, presource->RowPitch()};
+    *pcbTotal = uint64_t(pfootprint->rowPitch) * desc.height;
 }
 
 int CDevice::LiveResourceCount()
@@ -294,6 +522,15 @@ int CDevice::LiveResourceCount()
     int cLive = 0;
     for (const std::unique_ptr<CObject> &pobj : m_aobj)
         cLive += dynamic_cast<CResource *>(pobj.get()) && pobj->RefCount() > 0;
+    return cLive;
+}
+
+int CDevice::LiveObjectCount()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int cLive = 0;
+    for (const std::unique_ptr<CObject> &pobj : m_aobj)
+        cLive += pobj->RefCount() > 0;
     return cLive;
 }
 
@@ -319,6 +556,8 @@ HRESULT D3D12CreateDevice(CAdapter *padapter, uint32_t minFeatureLevel, Iid iid,
         return kFalse;
     if (iid != Iid::Device)
         return kErrNoInterface;
+    if (const HRESULT hr = HrInjectedFailure("D3D12CreateDevice"); hr != kOk)
+        return hr;
     *ppDevice = new CDevice(padapter);
     return kOk;
 }
@@ -376,12 +615,74 @@ void ConfigureAdapters(const std::vector<SAdapterDesc> &adesc)
     ConfigureLocked(rt, adesc);
 }
 
+void SetDescriptorIncrement(uint32_t cb)
+{
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    rt.cbDescriptor = cb ? cb : kcbDescriptorDefault;
+}
+
+void SetFencesLagged(bool fLagged)
+{
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    rt.fFencesLagged = fLagged;
+}
+
+bool FFencesLagged()
+{
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    return rt.fFencesLagged;
+}
+
+void FailNextCall(const char *pszCall, HRESULT hr, int cCall)
+{
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    rt.failNext[pszCall] = {hr, cCall};
+}
+
+HRESULT HrInjectedFailure(const char *pszCall)
+{
+    SRuntime &rt = Runtime();
+    std::lock_guard<std::mutex> guard(rt.lock);
+    const auto it = rt.failNext.find(pszCall);
+    if (it == rt.failNext.end())
+        return kOk;
+    const HRESULT hr = it->second.first;
+    if (--it->second.second <= 0)
+        rt.failNext.erase(it);
+    return hr;
+}
+
 void Reset()
 {
     SRuntime &rt = Runtime();
     std::lock_guard<std::mutex> guard(rt.lock);
     rt.fPresent = true;
+    rt.cbDescriptor = kcbDescriptorDefault;
+    rt.fFencesLagged = false;
+    rt.failNext.clear();
     ConfigureLocked(rt, {DefaultAdapterDesc()});
+}
+
+std::vector<std::string> LeakReport()
+{
+    std::vector<CDevice *> adevice;
+    {
+        SRuntime &rt = Runtime();
+        std::lock_guard<std::mutex> guard(rt.lock);
+        adevice = rt.adeviceLive;
+    }
+    std::vector<std::string> alines;
+    for (CDevice *pdevice : adevice) {
+        const SAdapterDesc &desc = pdevice->PAdapter()->Desc();
+        alines.push_back("device on adapter " + std::to_string(pdevice->PAdapter()->Index()) + " (" +
+                         std::string(desc.description.begin(), desc.description.end()) + ") with " +
+                         std::to_string(pdevice->LiveObjectCount()) + " live objects");
+    }
+    return alines;
 }
 
 } // namespace d3d12

@@ -1,6 +1,7 @@
 #include "extern/standin/modules/modules.h"
 
 #include "extern/standin/d3d12/d3d12.h"
+#include "extern/standin/dxgi/dxgi.h"
 
 #include <climits>
 #include <dlfcn.h>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr char kszSystemFolder[] = "/usr/lib/halvane-system/";
 constexpr char kszD3D12Runtime[] = "d3d12.dll";
+constexpr char kszDxgiRuntime[] = "dxgi.dll";
 
 // Installed images by absolute path, and the modules handed out (kept for the process, so a
 // stale handle never points at freed memory). Guarded by lock.
@@ -41,25 +43,35 @@ bool FAbsolute(const std::string &path)
     return !path.empty() && path[0] == '/';
 }
 
-PfnProc PfnD3D12CreateDevice()
+template <class F> PfnProc Proc(F *pfn)
 {
-    return reinterpret_cast<PfnProc>(&d3d12::D3D12CreateDevice);
+    return reinterpret_cast<PfnProc>(pfn);
 }
 
-// The image at a path, the runtime's own included; false when nothing is there.
+// The image at a path: an installed one first (tests replace the runtimes that way), then the
+// runtimes of the system folder; false when nothing is there.
 bool FFindImageLocked(STable &table, const std::string &path, SImage *pimage)
 {
+    if (const auto it = table.images.find(path); it != table.images.end()) {
+        *pimage = it->second;
+        return true;
+    }
     if (path == SystemFolder() + kszD3D12Runtime) {
         if (!d3d12::FRuntimePresent())
             return false;
-        *pimage = SImage{{{"D3D12CreateDevice", PfnD3D12CreateDevice()}}, true};
+        *pimage = SImage{{{"D3D12CreateDevice", Proc(&d3d12::D3D12CreateDevice)},
+                          {"D3D12SerializeRootSignature", Proc(&d3d12::D3D12SerializeRootSignature)}},
+                         true};
         return true;
     }
-    const auto it = table.images.find(path);
-    if (it == table.images.end())
-        return false;
-    *pimage = it->second;
-    return true;
+    if (path == SystemFolder() + kszDxgiRuntime) {
+        *pimage = SImage{{{"CreateDXGIFactory2", Proc(&dxgi::CreateDXGIFactory2)},
+                          {"CreateDXGIFactory1", Proc(&dxgi::CreateDXGIFactory1)},
+                          {"CreateDXGIFactory", Proc(&dxgi::CreateDXGIFactory)}},
+                         true};
+        return true;
+    }
+    return false;
 }
 
 } // namespace

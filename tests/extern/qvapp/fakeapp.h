@@ -60,6 +60,7 @@ public:
     bool Update(float) override { return true; }
     void StopWindowThread() override {}
     bool PresentFrame(const void *) override { return false; }
+    void ShowFrame(bool) override {}
     void Lock() override {}
     void Unlock() override {}
     void ReleaseWindow() override {}

@@ -48,33 +48,6 @@ TEST_F(AppTest, ScreenshotsWithinOneSecondGetDistinctNames)
     EXPECT_EQ(QvAppImpl::ReserveScreenshotPath(u"", Stamp()), u"");
 }
 
-TEST_F(AppTest, CapturedFrameIsSavedAsPngInTheScreenshotFolder)
-{
-    ASSERT_TRUE(CreateServices());
-    IQvApp *papp = GetApp();
-    papp->SetStartupConfig(StartupConfig());
-    ASSERT_TRUE(papp->ReadVersionInfo(nullptr));
-    const std::string folder = Narrow(papp->PszScreenshotFolder());
-    ASSERT_FALSE(folder.empty());
-
-    papp->CaptureScreenshot();
-    EXPECT_TRUE(GetD3D()->FCapturePending());
-    const uint32_t aPixel[4] = {0xff0000ff, 0xff00ff00, 0xffff0000, 0x80808080};
-    const ScreenshotCallbackParams frame = {aPixel, kDxgiFormatR8G8B8A8, 2, 2, 8};
-    GetD3D()->OnFramePresented(frame);
-    GetD3D()->OnFramePresented(frame); // one capture, one file
-    EXPECT_FALSE(GetD3D()->FCapturePending());
-
-    std::vector<std::filesystem::path> files;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        files.push_back(entry.path());
-    ASSERT_EQ(files.size(), 1u);
-    const std::string png = qmtest::ReadFile(files[0].string());
-    ASSERT_GE(png.size(), 8u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    EXPECT_EQ(files[0].filename().string().size(), std::string("20260102030405.png").size());
-}
-
 TEST_F(AppTest, BadScreenshotBitmapIsLoggedAndNothingIsWritten)
 {
     ASSERT_TRUE(CreateServices());

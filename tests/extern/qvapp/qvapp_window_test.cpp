@@ -80,7 +80,8 @@ TEST_F(AppWindowTest, GameWindowComesUpOnItsThreadAndItsCloseLeadsToTheQuitConfi
 TEST_F(AppWindowTest, SwapChainThatCannotBeMadeStopsTheMessageThreadAndFails)
 {
     QvAppImpl &app = Started();
-    GetD3D()->PD3D12Device()->Remove(d3d12::kErrDeviceRemoved);
+    // The flip-model creation, its fall-back and the retry with the old settings all fail.
+    d3d12::FailNextCall("CreateSwapChain", d3d12::kErrInvalidArg, 4);
     EXPECT_FALSE(app.CreateGameWindow(nullptr, kWindowModeShow));
     EXPECT_FALSE(app.FIsReadyForFrames());
     EXPECT_EQ(app.m_threadWindow.hThread, 0u);

@@ -3,6 +3,7 @@
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/standin/window/window.h"
 #include "tests/extern/qvapp/appfixture.h"
 #include "tests/extern/qvapp/fakeapp.h"
@@ -61,7 +62,8 @@ protected:
     {
         EXPECT_TRUE(CreateServices());
         EXPECT_TRUE(GetLog()->Start());
-        GetMonitor()->Enumerate();
+        GetSwapChain()->Init(false);
+        GetMonitor()->EnumerateDisplayModes();
         m_app.pengine = &m_engine;
         m_app.config.Fullscreen = false;
         m_app.config.WindowLeft = 100;

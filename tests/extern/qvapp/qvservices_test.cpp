@@ -81,8 +81,11 @@ TEST(QvServices, TableLivesFromCreateToDestroy)
     EXPECT_EQ(GetLog(), nullptr);
     EXPECT_EQ(GetSettings(), nullptr);
     const std::string text = qmtest::ReadFile(path);
-    EXPECT_NE(text.find("[QvApp] Destroying\n" + std::string(kszLogClosedLine) + "\n"), std::string::npos)
-        << text;
+    // Services may still log while they go; the log's closing line comes last.
+    const std::string closed = std::string(kszLogClosedLine) + "\n";
+    EXPECT_NE(text.find("[QvApp] Destroying\n"), std::string::npos) << text;
+    ASSERT_GE(text.size(), closed.size());
+    EXPECT_EQ(text.substr(text.size() - closed.size()), closed) << text;
 
     // The hooks fall back to the run-time library once the services are gone.
     void *pv = Alloc(64);

@@ -85,7 +85,7 @@ TEST_F(D3D12Test, ResourcesAreTrackedAndMisuseIsRefused)
     pdevice->Release();
 }
 
-TEST_F(D3D12Test, QueueAndSwapChainCountPresentsUntilTheDeviceIsRemoved)
+TEST_F(D3D12Test, QueueFencesAndRemovalFollowTheDevice)
 {
     CDevice *pdevice = NewDevice();
     CCommandQueue *pqueue = nullptr;
@@ -98,22 +98,18 @@ TEST_F(D3D12Test, QueueAndSwapChainCountPresentsUntilTheDeviceIsRemoved)
     EXPECT_EQ(pfence->CompletedValue(), 1u);
     EXPECT_EQ(pqueue->Wait(pfence, 1), kOk);
 
-    CSwapChain *pswap = nullptr;
-    EXPECT_EQ(pdevice->CreateSwapChain(pqueue, {1920, 1080, 28, 1}, &pswap), kErrInvalidArg);
-    ASSERT_EQ(pdevice->CreateSwapChain(pqueue, {1920, 1080, 28, 3}, &pswap), kOk);
-    for (uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(pswap->CurrentBackBufferIndex(), i % 3);
-        EXPECT_EQ(pswap->Present(1, 0), kOk);
-    }
-    EXPECT_EQ(pswap->PresentCount(), 4u);
-    EXPECT_EQ(pdevice->PresentCount(), 4u);
-    EXPECT_EQ(pswap->Present(5, 0), kErrInvalidArg);
+    // Lagged fences land one execution later, or when the CPU waits for them.
+    SetFencesLagged(true);
+    EXPECT_EQ(pqueue->Signal(pfence, 2), kOk);
+    EXPECT_EQ(pfence->CompletedValue(), 1u);
+    EXPECT_EQ(pqueue->ExecuteCommandLists(0, nullptr), kOk);
+    EXPECT_EQ(pfence->CompletedValue(), 2u);
+    EXPECT_EQ(pqueue->Signal(pfence, 3), kOk);
+    EXPECT_EQ(pfence->WaitForValue(3), kOk);
+    SetFencesLagged(false);
 
     pdevice->Remove(kErrDeviceRemoved);
-    EXPECT_EQ(pswap->Present(1, 0), kErrDeviceRemoved);
-    EXPECT_EQ(pqueue->ExecuteCommandLists(1), kErrDeviceRemoved);
-    EXPECT_EQ(pdevice->PresentCount(), 4u);
-    pswap->Release();
+    EXPECT_EQ(pqueue->ExecuteCommandLists(0, nullptr), kErrDeviceRemoved);
     pfence->Release();
     pqueue->Release();
     pdevice->Release();

@@ -1,0 +1,271 @@
+#include "extern/qvapp/Src/qvexceptions.h"
+#include "extern/qvapp/Src/qvpaths.h"
+#include "extern/qvapp/Src/qvswapchain.h"
+#include "tests/extern/qvapp/crashchild.h"
+#include "tests/extern/qvapp/dumpreader.h"
+#include "tests/extern/qvapp/graphicspath.h"
+
+#include <atomic>
+#include <dlfcn.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+// Every engine-heap block comes from this allocator; counting its calls tells whether a stretch
+// of frames allocated anything.
+namespace {
+std::atomic<bool> s_fCounting{false};
+std::atomic<uint64_t> s_cAlloc{0};
+} // namespace
+
+extern "C" void *mi_malloc_aligned(size_t cb, size_t cbAlign)
+{
+    using Pfn = void *(*)(size_t, size_t);
+    static const Pfn s_pfnReal = reinterpret_cast<Pfn>(dlsym(RTLD_NEXT, "mi_malloc_aligned"));
+    if (s_fCounting)
+        ++s_cAlloc;
+    return s_pfnReal(cb, cbAlign);
+}
+
+namespace {
+
+using namespace qv;
+using qmtest::GraphicsPathTest;
+
+constexpr uint32_t kcFrameRun = 60;
+
+TEST_F(GraphicsPathTest, StartupLogsTheDeviceAndSixtyFramesArePresentedCleanly)
+{
+    ASSERT_TRUE(Start());
+    for (uint32_t i = 0; i < kcFrameRun; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(PDevice()->PresentCount(), kcFrameRun);
+    EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[D3D] Max supported feature level: 11.0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Render] GPU node count: 1\n"), std::string::npos);
+    EXPECT_NE(log.find("[DXGI] Created swapchain.\n"), std::string::npos);
+    EXPECT_NE(log.find("[SwapChain] Successfully created.\n"), std::string::npos);
+}
+
+TEST_F(GraphicsPathTest, ForcedAspectRatioDrawsTheBarsAroundTheScene)
+{
+    ASSERT_TRUE(Start(Windowed(1920, 1080, [](IQvSettings *psettings) {
+        psettings->SetUInt("ForcedAspectRatio", kSectionGraphics, 5);
+    })));
+    const QvSurfaceRect &vp = *GetSwapChain()->PDisplayViewport();
+    EXPECT_EQ(vp.y, 128);
+    EXPECT_EQ(vp.height, 823u);
+    FillGameImage(255);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PresentedRed(960, 0), 0);
+    EXPECT_EQ(PresentedRed(960, 127), 0);
+    EXPECT_EQ(PresentedRed(960, 128), 255);
+    EXPECT_EQ(PresentedRed(960, 950), 255);
+    EXPECT_EQ(PresentedRed(960, 951), 0);
+    EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
+TEST_F(GraphicsPathTest, GammaOfTheSettingIsAppliedToTheSceneCopy)
+{
+    ASSERT_TRUE(Start(Windowed(640, 360, [](IQvSettings *psettings) {
+        psettings->SetFloat("NormalizedGammaDecodingPower", kSectionGraphics, 0.0f);
+    })));
+    FillGameImage(128);
+    ASSERT_TRUE(Frame());
+    // Exponent 2.0: (128 / 255)^2 * 255 = 64.25.
+    EXPECT_EQ(PresentedRed(320, 180), 64);
+}
+
+TEST_F(GraphicsPathTest, LetterboxFadeShowsItsBarsAtOnceAndFadesThemOut)
+{
+    ASSERT_TRUE(Start(Windowed(1920, 1080)));
+    FillGameImage(255);
+    GetSwapChain()->SetLetterboxFade(true, 0.0f, 2.35f, 2.35f);
+    ASSERT_TRUE(Frame());
+    // b = ((1 - 1.7777778 / 2.35) * 1080 + 1) / 2 = 132: opaque bars above and below.
+    EXPECT_EQ(PresentedRed(960, 100), 0);
+    EXPECT_EQ(PresentedRed(960, 1000), 0);
+    EXPECT_EQ(PresentedRed(960, 540), 255);
+    EXPECT_FLOAT_EQ(GetSwapChain()->FadeAlpha(), 1.0f);
+    GetSwapChain()->SetLetterboxFade(false, 2.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_LT(GetSwapChain()->FadeAlpha(), 1.0f);
+    EXPECT_GT(GetSwapChain()->FadeAlpha(), 0.5f);
+    EXPECT_GT(PresentedRed(960, 100), -1);
+}
+
+TEST_F(GraphicsPathTest, OccludedWindowSkipsPresentsAndLogsOnce)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Frame());
+    dxgi::SetOccluded(true);
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(PDevice()->PresentCount(), 1u);
+    EXPECT_EQ(qmtest::CountOf(LogText(), "[DXGI] Window occluded. Skipping present\n"), 1);
+    dxgi::SetOccluded(false);
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(PDevice()->PresentCount(), 2u);
+    EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
+TEST_F(GraphicsPathTest, CaptureIsReadBackTwoFramesAfterItsCopyAndASecondRequestIsIgnored)
+{
+    ASSERT_TRUE(Start(Windowed(640, 360)));
+    FillGameImage(200);
+    int cFirst = 0, cSecond = 0;
+    ScreenshotCallbackParams seen{};
+    GetD3D()->RequestCapture([&](const ScreenshotCallbackParams &frame) {
+        ++cFirst;
+        seen = frame;
+        EXPECT_EQ(static_cast<const uint8_t *>(frame.pvPixels)[0], 200);
+    });
+    ASSERT_TRUE(Frame()); // the copy is recorded
+    EXPECT_EQ(GetD3D()->CaptureState(), 2);
+    GetD3D()->RequestCapture([&](const ScreenshotCallbackParams &) { ++cSecond; });
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(cFirst, 0);
+    ASSERT_TRUE(Frame()); // read back two frames after the copy
+    EXPECT_EQ(cFirst, 1);
+    EXPECT_EQ(cSecond, 0);
+    EXPECT_EQ(GetD3D()->CaptureState(), 0);
+    EXPECT_EQ(seen.width, 640u);
+    EXPECT_EQ(seen.height, 360u);
+    EXPECT_EQ(seen.dxgiFormat, kDxgiFormatR8G8B8A8);
+    EXPECT_EQ(seen.rowPitch, 2560u);
+    EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
+TEST_F(GraphicsPathTest, CapturedFrameIsSavedAsPngInTheScreenshotFolder)
+{
+    ASSERT_TRUE(Start(Windowed(640, 360)));
+    const std::u16string wfolder = GetApp()->PszScreenshotFolder();
+    const std::string folder = WideToMultiByte(wfolder.data(), int(wfolder.size()), kcpUtf8);
+    ASSERT_FALSE(folder.empty());
+    GetApp()->CaptureScreenshot();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string png = qmtest::ReadFile(files[0].string());
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(GraphicsPathTest, SteadyFramesAllocateNothing)
+{
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame()); // the first frames make the target's objects
+    s_cAlloc = 0;
+    s_fCounting = true;
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    s_fCounting = false;
+    EXPECT_EQ(s_cAlloc.load(), 0u);
+}
+
+TEST_F(GraphicsPathTest, HdrMetadataCarriesTheConfiguredPeakBrightness)
+{
+    disp::SMonitorDesc monitor = disp::DefaultMonitor();
+    monitor.hdrSupported = true;
+    monitor.maxLuminance = 1000.0f;
+    disp::SetMonitors({monitor});
+    ASSERT_TRUE(Start([](IQvSettings *psettings) {
+        psettings->SetBool("HDR", kSectionGraphics, true);
+        psettings->SetFloat("HDRMaxNits", kSectionGraphics, 1000.0f);
+    }));
+    dxgi::CSwapChain *pswap = GetDXGI()->PSwapChain();
+    ASSERT_NE(pswap, nullptr);
+    EXPECT_EQ(pswap->ColorSpace(), dxgi::kColorSpaceRgbG2084P2020);
+    ASSERT_TRUE(pswap->FHasMetadata());
+    // The stored setting reads back within a float step of 1000 nits.
+    EXPECT_NEAR(double(pswap->Metadata().maxMasteringLuminance), 10000000.0, 2.0);
+    EXPECT_EQ(pswap->Metadata().maxContentLightLevel, 1000u);
+    EXPECT_EQ(pswap->Metadata().maxFrameAverageLightLevel, 500u);
+    EXPECT_EQ(pswap->Metadata().redPrimary[0], 35400u); // 0.708 * 50000
+}
+
+TEST_F(GraphicsPathTest, MissingDirect3D12EntryPointFallsBackToDirect3D11AndStops)
+{
+    modules::Install(
+        modules::SystemFolder() + "d3d12.dll",
+        modules::SImage{
+            {{"D3D12CreateDevice", reinterpret_cast<modules::PfnProc>(&d3d12::D3D12CreateDevice)}}, true});
+    EXPECT_FALSE(Start());
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[SwapChain] Failed to obtain D3D12 function addresses\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[D3D] Failed to initialize D3D12. Falling back to D3D11.\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(GetD3D()->ApiKind(), kApiLevelD3D11);
+    EXPECT_EQ(log.find("[QvApp] PreInit successful."), std::string::npos);
+}
+
+TEST_F(GraphicsPathTest, HealthyDeviceCheckLogsNothing)
+{
+    ASSERT_TRUE(Start());
+    const size_t cchBefore = LogText().size();
+    GetD3D()->HandleD3DError(0);
+    EXPECT_EQ(LogText().size(), cchBefore);
+}
+
+// The device check in a child: the device as the platform start-up makes it, then a fault.
+void BringUpDevice()
+{
+    GetSwapChain()->Init(false);
+    GetMonitor()->EnumerateDisplayModes();
+    if (!GetD3D()->Init(kApiLevelD3D12, false) || !GetD3D()->CreateDevice(0))
+        _exit(qmtest::kExitNoCrash + 2);
+}
+
+void RemoveDevice()
+{
+    BringUpDevice();
+    GetD3D()->PD3D12Device()->Remove(d3d12::kErrDeviceRemoved);
+    GetD3D()->HandleD3DError(0);
+}
+
+void RunOutOfVideoMemory()
+{
+    BringUpDevice();
+    GetD3D()->HandleD3DError(d3d12::kErrOutOfMemory);
+}
+
+class DeviceFaultTest : public testing::Test
+{
+protected:
+    qmtest::ScopedHome m_home{"devicefault"};
+};
+
+TEST_F(DeviceFaultTest, RemovedDeviceIsReportedShownAndDumped)
+{
+    const qmtest::SCrashRun run = qmtest::RunCrashChild(m_home.Dir(), nullptr, &RemoveDevice);
+    ASSERT_TRUE(run.fExited) << run.log;
+    EXPECT_EQ(run.exitCode, kExitCodeCrash) << run.log;
+    EXPECT_NE(run.log.find("[D3D] ERROR! Device removed detected (0x887A0005: DXGI_ERROR_DEVICE_REMOVED)\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("[D3D] GPU temperature: -1 Celsius\n"), std::string::npos);
+    EXPECT_NE(run.log.find("?D3D_Device_Problems"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("[Render] Node 0 memory stats\n"), std::string::npos);
+    const std::vector<std::string> dumps = qmtest::FindDumps(m_home.Dir());
+    ASSERT_EQ(dumps.size(), 1u) << run.log;
+    const qmtest::SDump dump = qmtest::ReadDump(dumps[0]);
+    ASSERT_TRUE(dump.fValid);
+    EXPECT_EQ(dump.Exception().code, uint32_t(d3d12::kErrDeviceRemoved));
+}
+
+TEST_F(DeviceFaultTest, OutOfVideoMemoryWarnsAndEndsWithFault14)
+{
+    const qmtest::SCrashRun run = qmtest::RunCrashChild(m_home.Dir(), nullptr, &RunOutOfVideoMemory);
+    ASSERT_TRUE(run.fExited) << run.log;
+    EXPECT_EQ(run.exitCode, kExitCodeCrash) << run.log;
+    EXPECT_NE(run.log.find("?PCWarning_OutOfVideoMemoryCrash"), std::string::npos) << run.log;
+    const std::vector<std::string> dumps = qmtest::FindDumps(m_home.Dir());
+    ASSERT_EQ(dumps.size(), 1u) << run.log;
+    EXPECT_EQ(qmtest::ReadDump(dumps[0]).Exception().code, kFaultOutOfVideoMemory);
+}
+
+} // namespace
