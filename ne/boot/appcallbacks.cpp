@@ -1,7 +1,12 @@
 #include "ne/boot/appcallbacks.h"
 
+#include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "extern/standin/d3d12/d3d12.h"
+#include "ne/boot/gpumodeldefaults.h"
 #include "ne/core/hashname.h"
 #include "ne/core/str.h"
 #include "ne/input/inputeventqueue.h"
@@ -38,9 +43,15 @@ void CAppCallbacks::OnDisplayChangeEnd()
     RecreateSizedTargets(&g_rendertargets);
 }
 
-void CAppCallbacks::GetGpuDefaults(qv::SQvGpuDefaults *)
+void CAppCallbacks::GetGpuDefaults(qv::SQvGpuDefaults *pDefaults)
 {
-    // The render front end's GPU table joins with the renderer; the platform's defaults stand.
+    // The defaults follow the adapter of monitor 0 as DXGI describes it. The Steam service is not
+    // built yet, so no machine counts as a Steam Deck here.
+    const d3d12::CAdapter *padapter = qv::PAdapterOfMonitor(0);
+    const std::u16string_view name = padapter ? std::u16string_view(padapter->Desc().description) : u"";
+    qv::IQvDXGI *pdxgi = qv::FServicesCreated() ? qv::GetDXGI() : nullptr;
+    const int vendorClass = pdxgi ? pdxgi->VendorClass() : kGpuVendorOther;
+    GpuModelDefaultsFor(name, vendorClass, false, pDefaults);
 }
 
 void CAppCallbacks::FillMemorySummary(char *pszText, size_t cch)
