@@ -140,13 +140,15 @@ void ComputeSurfaceLayout(const SQvGraphicsConfig &c, const QvDisplayModeList &m
         vp.minAspect = std::max(vp.minAspect, g);
         vp.maxAspect = std::min(vp.maxAspect, g);
     }
+    // An "AspectRatio" far from the rectangle's own would make the excess negative and grow the
+    // rectangle past the back buffer: the excess is never below 0.
     if (vp.minAspect - vp.aspect > kAspectTolerance) {
-        const float e = float(vp.height) - float(vp.width) / (vp.minAspect * (1.0f / P));
+        const float e = std::max(0.0f, float(vp.height) - float(vp.width) / (vp.minAspect * (1.0f / P)));
         vp.y += std::max(0, int32_t(e * 0.5f));
         vp.height = uint32_t(std::max(int64_t(vp.height) - int64_t(std::floor(e)), int64_t(1)));
         vp.aspect = vp.minAspect;
     } else if (vp.aspect - vp.maxAspect > kAspectTolerance) {
-        const float e = float(vp.width) - vp.maxAspect * (1.0f / P) * float(vp.height);
+        const float e = std::max(0.0f, float(vp.width) - vp.maxAspect * (1.0f / P) * float(vp.height));
         vp.x += std::max(0, int32_t(e * 0.5f));
         vp.width = uint32_t(std::max(int64_t(vp.width) - int64_t(std::floor(e)), int64_t(1)));
         vp.aspect = vp.maxAspect;

@@ -1,5 +1,6 @@
 #include "extern/standin/d3d12/d3d12.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +114,114 @@ TEST_F(D3D12Test, QueueFencesAndRemovalFollowTheDevice)
     pfence->Release();
     pqueue->Release();
     pdevice->Release();
+}
+
+// A small frame recorder: an 8 x 4 render target, a flat-colour pipeline and an upload buffer.
+class D3D12ReplayTest : public D3D12Test
+{
+protected:
+    D3D12ReplayTest()
+    {
+        SetDescriptorIncrement(48);
+        m_pdevice = NewDevice();
+        EXPECT_EQ(m_pdevice->CreateCommandQueue(0, &m_pqueue), kOk);
+        SResourceDesc rt;
+        rt.width = 8;
+        rt.height = 4;
+        rt.format = kFormatR8G8B8A8;
+        rt.initialState = kStateRenderTarget;
+        EXPECT_EQ(m_pdevice->CreateCommittedResource(rt, &m_prt), kOk);
+        EXPECT_EQ(m_pdevice->CreateDescriptorHeap(DescriptorHeapType::Rtv, 2, false, 0, &m_prtvHeap), kOk);
+        m_pdevice->CreateRenderTargetView(m_prt, 0, m_prtvHeap->CpuStart() + 48);
+        SRootSignatureDesc rootDesc;
+        rootDesc.params = {{kRootParamCbv, 0, 0, kVisibilityPixel}};
+        CBlob *pblob = nullptr;
+        EXPECT_EQ(D3D12SerializeRootSignature(&rootDesc, 1, &pblob, nullptr), kOk);
+        EXPECT_EQ(m_pdevice->CreateRootSignature(1, pblob->PvBuffer(), pblob->CbBuffer(), &m_proot), kOk);
+        pblob->Release();
+        static const uint8_t kabVs[] = {'H', 'Q', 'S', 'H', 1};
+        static const uint8_t kabFlat[] = {'H', 'Q', 'S', 'H', 2};
+        SGraphicsPipelineDesc pipeDesc;
+        pipeDesc.prootSignature = m_proot;
+        pipeDesc.vs = {kabVs, sizeof(kabVs)};
+        pipeDesc.ps = {kabFlat, sizeof(kabFlat)};
+        pipeDesc.rtvFormat = kFormatR8G8B8A8;
+        EXPECT_EQ(m_pdevice->CreateGraphicsPipelineState(pipeDesc, &m_ppipeline), kOk);
+        SResourceDesc upload;
+        upload.heap = HeapType::Upload;
+        upload.cb = 512;
+        EXPECT_EQ(m_pdevice->CreateCommittedResource(upload, &m_pupload), kOk);
+        // The left half of the target, in clip space, and a red colour.
+        const float av[16] = {-1, 1, 0, 0, 0, 1, 1, 0, -1, -1, 0, 1, 0, -1, 1, 1};
+        const float acolor[4] = {1, 0, 0, 1};
+        std::memcpy(m_pupload->PbData(), av, sizeof(av));
+        std::memcpy(m_pupload->PbData() + 256, acolor, sizeof(acolor));
+        EXPECT_EQ(m_pdevice->CreateCommandList(0, &m_plist), kOk);
+    }
+    ~D3D12ReplayTest() override { m_pdevice->Release(); }
+
+    void RecordQuad()
+    {
+        m_plist->OMSetRenderTarget(m_prtvHeap->CpuStart() + 48);
+        m_plist->SetGraphicsRootSignature(m_proot);
+        m_plist->SetPipelineState(m_ppipeline);
+        m_plist->RSSetViewport({0, 0, 8, 4, 0, 1});
+        m_plist->RSSetScissorRect({0, 0, 8, 4});
+        m_plist->IASetVertexBuffer(m_pupload->GpuVirtualAddress(), 64, 16);
+        m_plist->SetGraphicsRootConstantBufferView(0, m_pupload->GpuVirtualAddress() + 256);
+        m_plist->DrawInstanced(4, 1);
+    }
+
+    HRESULT Execute()
+    {
+        EXPECT_EQ(m_plist->Close(), kOk);
+        CGraphicsCommandList *alist[1] = {m_plist};
+        const HRESULT hr = m_pqueue->ExecuteCommandLists(1, alist);
+        m_plist->Reset();
+        return hr;
+    }
+
+    uint8_t Red(uint32_t x, uint32_t y) const { return m_prt->PbData()[y * m_prt->RowPitch() + 4 * x]; }
+
+    CDevice *m_pdevice = nullptr;
+    CCommandQueue *m_pqueue = nullptr;
+    CResource *m_prt = nullptr;
+    CDescriptorHeap *m_prtvHeap = nullptr;
+    CRootSignature *m_proot = nullptr;
+    CPipelineState *m_ppipeline = nullptr;
+    CResource *m_pupload = nullptr;
+    CGraphicsCommandList *m_plist = nullptr;
+};
+
+TEST_F(D3D12ReplayTest, DrawRunsThePixelProgramOverTheCoveredPixels)
+{
+    EXPECT_EQ(m_pdevice->GetDescriptorHandleIncrementSize(DescriptorHeapType::Rtv), 48u);
+    RecordQuad();
+    EXPECT_EQ(Execute(), kOk);
+    EXPECT_EQ(Red(0, 0), 255);
+    EXPECT_EQ(Red(3, 3), 255);
+    EXPECT_EQ(Red(4, 0), 0);
+    EXPECT_EQ(m_pdevice->MisuseCount(), 0u);
+}
+
+TEST_F(D3D12ReplayTest, StateErrorsAreCountedAndDrawNothing)
+{
+    // The barrier claims a state the target is not in; the draw then finds it in the wrong one.
+    m_plist->ResourceBarrier(m_prt, kStatePresent, kStateCopySource);
+    RecordQuad();
+    EXPECT_EQ(Execute(), kOk);
+    EXPECT_EQ(m_pdevice->MisuseCount(), 2u);
+    EXPECT_EQ(Red(0, 0), 0);
+    EXPECT_EQ(m_prt->State(), kStateCopySource);
+    // An open list is refused.
+    CGraphicsCommandList *alist[1] = {m_plist};
+    EXPECT_EQ(m_pqueue->ExecuteCommandLists(1, alist), kErrInvalidArg);
+}
+
+TEST_F(D3D12ReplayTest, LeakReportNamesEveryLiveDevice)
+{
+    EXPECT_EQ(LeakReport().size(), 1u);
+    EXPECT_NE(LeakReport()[0].find("Halvane Headless Adapter"), std::string::npos);
 }
 
 } // namespace
