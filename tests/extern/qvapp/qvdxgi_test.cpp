@@ -1,9 +1,12 @@
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvd3d12driver.h"
 #include "extern/qvapp/Src/qvdxgi.h"
+#include "extern/qvapp/Src/qvframepacing.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -174,6 +177,33 @@ TEST(QvD3D12Driver, UploadBufferNeverHandsOutBytesPastItsEnd)
     upload.Reset();
     EXPECT_EQ(upload.Alloc(512, 16), 0u);
     upload.Release();
+    pdevice->Release();
+}
+
+TEST(QvFramePacingQueue, WorkerSignalsEachEntryAndShutdownJoinsItBeforeFreeing)
+{
+    QvFramePacingQueue idle;
+    idle.Shutdown(); // never started: harmless
+    EXPECT_FALSE(idle.FStarted());
+
+    void *pv = nullptr;
+    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv), d3d12::kOk);
+    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+    d3d12::CFence *pfence = nullptr;
+    QvFramePacingQueue pacing;
+    ASSERT_EQ(pdevice->CreateFence(pacing.m_valueNext, &pfence), d3d12::kOk);
+    ++pacing.m_valueNext;
+    ASSERT_TRUE(pacing.Start(pfence));
+    pacing.Append(1, 0);
+    pacing.Append(2, 1000); // 1 ms
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pfence->CompletedValue() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(pfence->CompletedValue(), 2u);
+    pacing.Shutdown(); // the worker waits on an empty queue: woken and joined
+    EXPECT_FALSE(pacing.FStarted());
+    EXPECT_EQ(pacing.m_pFence, nullptr);
+    EXPECT_TRUE(pacing.m_queue.empty());
     pdevice->Release();
 }
 
