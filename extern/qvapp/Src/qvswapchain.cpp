@@ -97,6 +97,7 @@ private:
     void ApplyGamma(const SQvGraphicsConfig &c);
     void FillBlack(float x, float y, float w, float h, const float color[4]);
     void FadeOverlay(float W, float H, float x, float y, float w, float h);
+    void StartFade(bool fFadeIn, float seconds, bool fBarsOff);
 
     bool m_fInitialized = false;
     bool m_fDebug = false;
@@ -338,27 +339,26 @@ bool QvSwapChainImpl::ApplyConfig(const SQvGraphicsConfig &c)
 
 void QvSwapChainImpl::SetLetterboxFade(bool fFadeIn, float seconds, float minAspect, float maxAspect)
 {
-    m_fFadeIn = fFadeIn;
-    m_fBarsOff = false;
     if (fFadeIn) {
         m_barMinAspect = minAspect;
         m_barMaxAspect = maxAspect;
     }
-    if (seconds > 0.0f) {
-        m_rate = 1.0f / seconds;
-    } else {
-        m_alpha = fFadeIn ? 1.0f : 0.0f;
-        m_rate = 0.0f;
-    }
+    StartFade(fFadeIn, seconds, false);
 }
 
 void QvSwapChainImpl::SetSideDisplayFade(bool fFadeIn, float seconds)
 {
+    StartFade(fFadeIn, seconds, true);
+}
+
+void QvSwapChainImpl::StartFade(bool fFadeIn, float seconds, bool fBarsOff)
+{
     m_fFadeIn = fFadeIn;
-    m_fBarsOff = true;
+    m_fBarsOff = fBarsOff;
     if (seconds > 0.0f) {
         m_rate = 1.0f / seconds;
     } else {
+        // No duration: the overlay jumps to its end and holds there.
         m_alpha = fFadeIn ? 1.0f : 0.0f;
         m_rate = 0.0f;
     }

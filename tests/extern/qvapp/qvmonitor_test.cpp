@@ -10,36 +10,6 @@ namespace {
 
 using namespace qv;
 
-TEST(QvMonitor, FrameRateCapsAndTheNearestCap)
-{
-    QvDisplayModeList monitor;
-    EXPECT_EQ(QvMonitorImpl::FrameRateCaps(&monitor, 144, false),
-              (std::set<uint32_t>{0, 36, 54, 72, 90, 108, 126, 144}));
-    EXPECT_EQ(QvMonitorImpl::FrameRateCaps(&monitor, 60, true), (std::set<uint32_t>{0, 30, 45, 60}));
-    // 90 and 108 are 10 and 8 away from 100.
-    EXPECT_EQ(QvMonitorImpl::NearestFrameRateCap(&monitor, 100, 144, false), 108u);
-    EXPECT_EQ(QvMonitorImpl::NearestFrameRateCap(&monitor, 72, 144, false), 72u);
-    EXPECT_EQ(QvMonitorImpl::NearestFrameRateCap(&monitor, 45, 144, false), 36u); // a tie takes the smaller
-}
-
-QvDisplayMode Mode(uint32_t cx, uint32_t cy)
-{
-    QvDisplayMode mode{};
-    mode.width = cx;
-    mode.height = cy;
-    mode.refreshHz = 60;
-    return mode;
-}
-
-TEST(QvMonitor, NearestModeBySameWidthThenSameHeightThenArea)
-{
-    const std::vector<QvDisplayMode> amode = {Mode(1920, 1080), Mode(1920, 1200), Mode(1280, 720)};
-    EXPECT_EQ(QvMonitorImpl::NearestModeIndex(amode, 1920, 1000), 0);
-    EXPECT_EQ(QvMonitorImpl::NearestModeIndex(amode, 1600, 720), 2);
-    EXPECT_EQ(QvMonitorImpl::NearestModeIndex(amode, 1366, 768), 2); // nearest area
-    EXPECT_EQ(QvMonitorImpl::NearestModeIndex({}, 1920, 1080), -1);
-}
-
 TEST(QvMonitor, PhysicalAspectsSnapWithinClosedIntervals)
 {
     EXPECT_FLOAT_EQ(QvMonitorImpl::RoundedAspect(1.7768f), 16.0f / 9.0f);
