@@ -55,8 +55,12 @@ void QvAppImpl::ApplyGraphicsConfig(const SQvGraphicsConfig &config, bool fForce
     if (!fForce && GraphicsConfigEquals(validated, m_config))
         return;
     {
-        // The render thread reads the requested configuration while it presents.
-        std::lock_guard<std::mutex> guard(m_lockCommand);
+        // The render thread reads the requested configuration while it presents. The graphics
+        // services hand their corrections from the render thread itself, while the poster of
+        // its command holds the lock and waits: that thread owns the record then.
+        std::unique_lock<std::mutex> guard(m_lockCommand, std::defer_lock);
+        if (!FOnInternalRenderThread())
+            guard.lock();
         m_requestedConfig = validated;
     }
     m_fCrashInfoDirty = true;

@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
@@ -75,14 +76,21 @@ bool RunRenderCommand(void *pv, int32_t command)
         return pswap && pswap->ApplyConfig(*start.prequested);
     case kRenderCmdPresent:
         return pswap && pswap->Present(start.prequested->presentRecord);
+    case kRenderCmdRefreshAdapter: {
+        IQvDXGI *pdxgi = GetDXGI();
+        return pdxgi && pdxgi->RecreateFactory();
+    }
     default:
-        // The adapter state is the DXGI service's, which this host does not have.
         return false;
     }
 }
 
+// Set on the internal render thread for its whole life.
+thread_local bool t_fInternalRenderThread = false;
+
 int RenderThreadProc(void *pv)
 {
+    t_fInternalRenderThread = true;
     SRenderThreadStart start = *static_cast<const SRenderThreadStart *>(pv);
     start.pswapChain = GetSwapChain();
     start.channel.pevReply->Set();
@@ -100,6 +108,11 @@ ksd::Platform::ThreadParams ServiceThreadParams(const char *pszName, int32_t pri
 }
 
 } // namespace
+
+bool QvAppImpl::FOnInternalRenderThread()
+{
+    return t_fInternalRenderThread;
+}
 
 bool QvAppImpl::CreateGameWindow(void *pParentWindow, uint64_t modeFlags)
 {

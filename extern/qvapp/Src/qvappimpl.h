@@ -87,6 +87,9 @@ public:
     void StopWindowThread() override;
     bool PresentFrame(const void *pvPresentRecord) override;
     void ShowFrame(bool fFlag) override;
+    // The calling thread is the internal render thread (whose command's poster holds the
+    // command lock while it waits).
+    static bool FOnInternalRenderThread();
     void Lock() override { m_appLock.lock(); }
     void Unlock() override { m_appLock.unlock(); }
     void ReleaseWindow() override;

@@ -244,8 +244,11 @@ void QvSwapChainImpl::Destroy()
     LogChannel(kszChannel, "Destroyed.");
 }
 
-bool QvSwapChainImpl::ApplyConfig(const SQvGraphicsConfig &c)
+bool QvSwapChainImpl::ApplyConfig(const SQvGraphicsConfig &cIn)
 {
+    // A copy: the argument may be the application's requested record, which a correction handed
+    // back from here replaces.
+    const SQvGraphicsConfig c = cIn;
     const SQvGraphicsConfig &a = m_applied;
     bool fRecreate = false;
     bool fResize = false;

@@ -1,5 +1,7 @@
+#include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvexceptions.h"
 #include "extern/qvapp/Src/qvpaths.h"
+#include "extern/qvapp/Src/qvrenderthread.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "tests/extern/qvapp/crashchild.h"
 #include "tests/extern/qvapp/dumpreader.h"
@@ -209,6 +211,70 @@ TEST_F(GraphicsPathTest, HealthyDeviceCheckLogsNothing)
     const size_t cchBefore = LogText().size();
     GetD3D()->HandleD3DError(0);
     EXPECT_EQ(LogText().size(), cchBefore);
+}
+
+TEST_F(GraphicsPathTest, ConfigurationChangesResizeOrRecreateAsTheirTriggersSay)
+{
+    ASSERT_TRUE(Start(Windowed(1280, 720)));
+    IQvSwapChain *pswap = GetSwapChain();
+    const auto count = [](const char *psz) { return qmtest::CountOf(LogText(), psz); };
+    SQvGraphicsConfig c = pswap->Applied();
+
+    // Exclusive fullscreen alone resizes, naming the old and the new state.
+    c.Fullscreen = c.ExclusiveFullscreen = true;
+    c.FullscreenWidth = 1920;
+    c.FullscreenHeight = 1080;
+    EXPECT_TRUE(pswap->ApplyConfig(c));
+    EXPECT_EQ(
+        count("[QvSwapChainImpl] Exclusive fullscreen change caused swapchain resize: non to exclusive\n"),
+        1);
+    EXPECT_EQ(count("[SwapChain] Recreating swapchain...\n"), 0);
+    EXPECT_EQ(pswap->PBackBufferSize()->width, 1920u);
+    EXPECT_TRUE(GetDXGI()->FIsFullscreen());
+
+    // The force flag resizes in exclusive fullscreen and recreates outside it; it is not kept.
+    c.forceRelayout = true;
+    EXPECT_TRUE(pswap->ApplyConfig(c));
+    EXPECT_EQ(count("[QvSwapChainImpl] Force swapchain resize\n"), 1);
+    EXPECT_FALSE(pswap->Applied().forceRelayout);
+    c.ExclusiveFullscreen = false;
+    EXPECT_TRUE(pswap->ApplyConfig(c));
+    EXPECT_EQ(count("[QvSwapChainImpl] Force swapchain recreate\n"), 1);
+    EXPECT_EQ(count("[SwapChain] Successfully recreated.\n"), 1);
+    c.forceRelayout = false;
+
+    // Frame generation from FSR to DLSS: both messages.
+    c.FrameGen = kFrameGenFsr;
+    pswap->ApplyConfig(c);
+    c.FrameGen = kFrameGenDlss;
+    pswap->ApplyConfig(c);
+    EXPECT_EQ(count("[QvSwapChainImpl] Swapchain recreation caused by enabling/disabling DLSSG\n"), 1);
+    EXPECT_EQ(
+        count("[QvSwapChainImpl] Swapchain recreation caused by enabling/disabling FSR frame generation\n"),
+        2);
+
+    // HDR wanted on a monitor without it recreates on every application.
+    c.HDR = true;
+    pswap->ApplyConfig(c);
+    pswap->ApplyConfig(c);
+    EXPECT_EQ(count("[QvSwapChainImpl] HDR change caused swapchain recreate\n"), 2);
+    EXPECT_FALSE(pswap->Applied().HDR);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
+TEST_F(GraphicsPathTest, StaleFactoryIsRecreatedOnTheRenderThreadAndForcesAnApply)
+{
+    ASSERT_TRUE(Start());
+    dxgi::InvalidateFactories();
+    EXPECT_TRUE(GetDXGI()->FFactoryStale());
+    // The correction reaches the application from the render thread while this thread waits.
+    EXPECT_TRUE(static_cast<QvAppImpl *>(GetApp())->SendRenderCommand(kRenderCmdRefreshAdapter));
+    EXPECT_FALSE(GetDXGI()->FFactoryStale());
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[QvAppImpl] Recreating DXGI\n"), std::string::npos);
+    EXPECT_NE(log.find("[QvAppImpl] Force swap chain recreate to use new DXGIFactory\n"), std::string::npos);
+    EXPECT_TRUE(GetApp()->FDisplayChangePending());
 }
 
 // The device check in a child: the device as the platform start-up makes it, then a fault.
