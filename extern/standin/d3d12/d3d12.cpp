@@ -447,9 +447,11 @@ HRESULT CDevice::CreateRootSignature(uint32_t nodeMask, const void *pvBlob, size
         return kErrInvalidArg;
     desc.params.resize(cParam);
     desc.samplers.resize(cSampler);
-    std::memcpy(desc.params.data(), pb + kcbHeader, cParam * sizeof(SRootParameter));
-    std::memcpy(desc.samplers.data(), pb + kcbHeader + cParam * sizeof(SRootParameter),
-                cSampler * sizeof(SStaticSampler));
+    if (cParam)
+        std::memcpy(desc.params.data(), pb + kcbHeader, cParam * sizeof(SRootParameter));
+    if (cSampler)
+        std::memcpy(desc.samplers.data(), pb + kcbHeader + cParam * sizeof(SRootParameter),
+                    cSampler * sizeof(SStaticSampler));
     *pproot = PAdopt(new CRootSignature(this, std::move(desc)));
     return kOk;
 }

@@ -196,6 +196,11 @@ protected:
 TEST_F(D3D12ReplayTest, DrawRunsThePixelProgramOverTheCoveredPixels)
 {
     EXPECT_EQ(m_pdevice->GetDescriptorHandleIncrementSize(DescriptorHeapType::Rtv), 48u);
+    // A cut or foreign root-signature blob is refused.
+    CRootSignature *proot = nullptr;
+    const uint8_t abCut[16] = {'H', 'Q', 'R', 'S', 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(m_pdevice->CreateRootSignature(1, abCut, sizeof(abCut), &proot), kErrInvalidArg);
+    EXPECT_EQ(m_pdevice->CreateRootSignature(1, "HQSH", 4, &proot), kErrInvalidArg);
     RecordQuad();
     EXPECT_EQ(Execute(), kOk);
     EXPECT_EQ(Red(0, 0), 255);
