@@ -5,6 +5,7 @@
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/standin/d3d12/d3d12.h"
 #include "ne/boot/gpumodeldefaults.h"
 #include "ne/core/hashname.h"
@@ -45,13 +46,13 @@ void CAppCallbacks::OnDisplayChangeEnd()
 
 void CAppCallbacks::GetGpuDefaults(qv::SQvGpuDefaults *pDefaults)
 {
-    // The defaults follow the adapter of monitor 0 as DXGI describes it. The Steam service is not
-    // built yet, so no machine counts as a Steam Deck here.
+    // The defaults follow the adapter of monitor 0 as DXGI describes it.
     const d3d12::CAdapter *padapter = qv::PAdapterOfMonitor(0);
     const std::u16string_view name = padapter ? std::u16string_view(padapter->Desc().description) : u"";
     qv::IQvDXGI *pdxgi = qv::FServicesCreated() ? qv::GetDXGI() : nullptr;
     const int vendorClass = pdxgi ? pdxgi->VendorClass() : kGpuVendorOther;
-    GpuModelDefaultsFor(name, vendorClass, false, pDefaults);
+    qv::IQvSteam *psteam = qv::FServicesCreated() ? qv::GetSteam() : nullptr;
+    GpuModelDefaultsFor(name, vendorClass, psteam && psteam->FIsSteamDeck(), pDefaults);
 }
 
 void CAppCallbacks::FillMemorySummary(char *pszText, size_t cch)

@@ -10,6 +10,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/standin/dxgi/dxgi.h"
 #include "extern/standin/msgbox/msgbox.h"
@@ -446,9 +447,11 @@ bool QvD3D12Driver::CheckRequirements(uint32_t adapter)
     if (FDriverTooOld(vendor, version.c_str(), szMin, sizeof(szMin))) {
         LogChannel(vendor == kVendorClassAmd ? "QvApp" : "QvD3D", "Old Driver detected. Driver version: %s",
                    version.c_str());
-        // The Steam service is absent on this build, so Big Picture mode never skips the box.
+        IQvSteam *psteam = GetSteam();
+        const bool fSkip =
+            vendor == kVendorClassAmd && psteam && (psteam->FIsBigPictureMode() || psteam->FIsSteamDeck());
         std::u16string text = LocalizedTextW("launcher_olddriverdesc", 1);
-        if (!fMissing(text)) {
+        if (!fSkip && !fMissing(text)) {
             text = WStringReplaceAll(text, u"{GPU_NAME}", desc);
             text = WStringReplaceAll(text, u"{CURRENT_DRIVER_VERSION}", Wide(version));
             text = WStringReplaceAll(text, u"{MIN_DRIVER_VERSION}", Wide(szMin));

@@ -9,6 +9,7 @@
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/standin/d3d12/d3d12.h"
@@ -225,8 +226,9 @@ bool QvDXGIImpl::Init()
 
 uint32_t QvDXGIImpl::BufferCountFor(const SQvGraphicsConfig &config)
 {
-    // The Steam service is absent on this build: never a Steam Deck.
-    return SwapChainBufferCount(config, false, FD3D12Driver(), NodeCountOfDriver(), 1);
+    IQvSteam *psteam = GetSteam();
+    return SwapChainBufferCount(config, psteam && psteam->FIsSteamDeck(), FD3D12Driver(), NodeCountOfDriver(),
+                                1);
 }
 
 bool QvDXGIImpl::CreateSwapChain(const QvSurfaceRect &size, const SQvGraphicsConfig &config,
