@@ -1,13 +1,15 @@
 // The engine object classes whose owners are not built yet, generated from
-// the class rows as empty classes of their parent: each answers its own
-// record, id and reference policy and has its factory and destroy function.
+// the class rows as classes of their parent: each answers its own record, id
+// and reference policy, has its factory and destroy function, and holds the
+// fields its constructor gives values, with those values.
 // A class's owner replaces its row's STUB with OWNED and defines the class;
 // the stubs below an owned class then need the owner's header here.
 
-#include "ne/reflect/classfactory.h"
-#include "ne/reflect/classrec.h"
 #include "ne/object/dict.h"
 #include "ne/object/so.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+#include "ne/reflect/ctorlayout.h"
 #include "ne/script/basic.h"
 
 #define QM_IDENTITY_0(cid, fWeak)
@@ -35,7 +37,11 @@
     class Name : public Parent                                                                               \
     {                                                                                                        \
     public:                                                                                                  \
-        QM_CLASS_CAT(QM_IDENTITY_, fVtable)(cid, fWeak)                                                      \
+        Name() { ApplyCtorValues(cid, m_ctorf.Pb()); }                                                       \
+        QM_CLASS_CAT(QM_IDENTITY_, fVtable)                                                                  \
+        (cid, fWeak)                                                                                         \
+                                                                                                             \
+            private : [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>> m_ctorf;                            \
     };                                                                                                       \
     }                                                                                                        \
     extern const uint32_t g_cb##Name = sizeof(stub::Name);                                                   \

@@ -1,10 +1,12 @@
 // The data classes whose owners are not built yet, generated from the class
-// rows as empty records of their parent with their factory and destroy
-// function. A class's owner replaces its row's STUB with OWNED.
+// rows as records of their parent with their factory and destroy function,
+// holding the fields their constructor gives values, with those values. A
+// class's owner replaces its row's STUB with OWNED.
 
 #include "ne/object/lodata.h"
 #include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/ctorlayout.h"
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"
 
@@ -24,6 +26,8 @@
     namespace stub {                                                                                         \
     struct Name : Parent                                                                                     \
     {                                                                                                        \
+        Name() { ApplyCtorValues(cid, m_ctorf.Pb()); }                                                       \
+        [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>> m_ctorf;                                          \
     };                                                                                                       \
     }                                                                                                        \
     extern const uint32_t g_cb##Name = sizeof(stub::Name);                                                   \
