@@ -1,27 +1,98 @@
 #pragma once
 
+#include "ne/math/quat.h"
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/world/worldupdater.h"
 
-// Transform object. So far its world transform, which placement and
-// attachment will keep current.
-class CXo : public CLo
-{
-public:
-    QM_CLASS_IDENTITY(9)
+class CSolveLink;
 
-    // The CLo step, then the start transform from the spawn's placement.
-    void InitFromDefinition(const SSpawnArgs *pargs) override;
-
-    SVec4 PosWorld() const { return m_xformWorld.row[3]; }
-    // A point of the object's space in world space.
-    SVec4 TransformPosToWorld(const SVec4 &pos) const { return SXform::TransformPoint(pos, m_xformWorld); }
-
-    SXform m_xformWorld = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-};
+// Attachment flags (low byte).
+constexpr uint32_t kfAttachKeepPos = 0x01;
+constexpr uint32_t kfAttachKeepRot = 0x02;
+constexpr uint32_t kfAttachKeepVel = 0x04;
+constexpr uint32_t kfAttachKeepAngVel = 0x08;
+constexpr uint32_t kfAttachKeepScale = 0x10;
+constexpr uint32_t kfAttachReset = 0x20;
+constexpr uint32_t kfAttachResetToDefinition = 0x40;
 
 constexpr int32_t kcidXo = 9;
 constexpr int32_t kcidXoLast = 281;
+constexpr int32_t kcidXoSolve = 10;
+constexpr int32_t kcidXoSolveLast = 219;
+
+// Transform object: a local transform (scale, rotation, position) relative
+// to the bone of the parent it hangs from. World values are read from the
+// parent's bone palette, so no query walks up the chain.
+class CXo : public CLo
+{
+public:
+    QM_CLASS_IDENTITY(kcidXo)
+
+    // The CLo step, then parent bone, scale, rotation and position from the spawn's placement.
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
+    void Despawn() override;
+    void Reparent(CLo *ploParent, uint32_t grf, CLo *ploAfter) override;
+
+    // Hooks the solving layer fills.
+    virtual void CacheWorldMatrix() {}
+    virtual void MarkSolvedThisFrame() {}
+    // The time derivative of the world matrix at a bone (-1 the root).
+    virtual void GetVelMatBone(SXform &out, int iBone) const;
+    virtual void SetLinearVelocity(const SVec4 &vel) { (void)vel; }
+    virtual void SetAngularVelocity(const SVec4 &vel) { (void)vel; }
+    virtual void AttachDo(CLo *ploParent, int iBone, uint32_t grf, CLo *ploAfter);
+    // When the object is in the world, caches its world matrix.
+    void OnTransformChanged();
+
+    // Reading.
+    void GetMatLocal(SXform &out) const;
+    SXform &GetMatWorld(SXform &out) const;
+    // The root matrix for solving objects, else the world matrix.
+    SXform &GetMatWorldCached(SXform &out) const;
+    SVec4 GetPosWorld() const;
+    SVec4 GetVelCenterWorld() const;
+    SVec4 GetAngVelWorld() const;
+    void GetMatWorldPredicted(SXform &out, float dt) const;
+    // The frame the local transform is relative to: the parent's palette
+    // entry at the attach bone when parented and following, else identity.
+    const SXform &ParentFrame() const;
+    // A point of the object's space in world space.
+    SVec4 TransformPosToWorld(const SVec4 &pos) const;
+
+    // Between spaces; a null object stands for world space.
+    static SVec4 TransformPosBetween(const CXo *pxoFrom, const CXo *pxoTo, const SVec4 &pos);
+    static SVec4 TransformDirBetween(const CXo *pxoFrom, const CXo *pxoTo, const SVec4 &dir);
+    static void ComposeMatrices(SXform &out, const SXform *pmatA, const SXform *pmatB, const SXform &mat);
+
+    // Writing local values.
+    void SetPosLocal(const SVec4 &pos);
+    void SetPosRotLocal(const SVec4 &pos, const SQuat &rot);
+    // Refused (false) unless x, y and z are all positive and finite.
+    bool SetScale(const SVec4 &scale);
+    void SetFollowParent(bool fFollow) { m_fFollowParent = fFollow; }
+
+    // Writing world values (converted into the parent frame).
+    void SetPosWorld(const SVec4 &pos);
+    void SetRotWorld(const SXform &mat);
+    void SetWorldMatrix(const SXform &mat);
+    void SetRotationWorld(const SQuat &rot);
+    void SetWorldTransform(const SVec4 &pos, const SXform &mat);
+
+    // Attachment.
+    void AttachTo(CLo *ploParent, int iBone, uint32_t grf);
+
+    int32_t m_iParentBone = -1;
+    bool m_fFollowParent = true;
+    SVec4 m_scale = {1, 1, 1, 1};
+    SQuat m_rot = g_quatIdentity;
+    SVec4 m_pos = {0, 0, 0, 0};
+
+private:
+    // World matrix built by walking the chain of local matrices, for
+    // objects out of the simulation whose parents' palettes are not current.
+    SXform &GetMatWorldByChain(SXform &out) const;
+};
 
 // The object as a transform object; null for one outside that tree.
 inline CXo *PXo(CLo *plo)
@@ -29,11 +100,115 @@ inline CXo *PXo(CLo *plo)
     return plo && FClassIdIsA(plo->ClassId(), kcidXo) ? static_cast<CXo *>(plo) : nullptr;
 }
 
-// Solving transform object. So far only its place in the class chain.
+class CXoSolve;
+
+// The world-update registration of a solving object.
+class SXoSolver final : public SWorldUpdater
+{
+public:
+    int Update() override;
+    CBasic *Owner() override;
+    CXoSolve *POwner() const { return m_pxoOwner; }
+    void SetSolveClock(uint8_t mode);
+
+    CXoSolve *m_pxoOwner = nullptr;
+};
+
+// Solving transform object: moves on its own and others hang from it. Keeps
+// its world matrix cached once per frame in a bone palette (entry 0 the root).
 class CXoSolve : public CXo
 {
 public:
-    QM_CLASS_IDENTITY(10)
+    CXoSolve()
+    {
+        m_solver.m_pxoOwner = this;
+        m_pxformPalette = &m_xformRoot;
+    }
+    ~CXoSolve() override;
+    QM_CLASS_IDENTITY(kcidXoSolve)
+
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
+    void OnAdd() override;
+    void OnRemove() override;
+    void CacheWorldMatrix() override;
+    void MarkSolvedThisFrame() override;
+    void GetVelMatBone(SXform &out, int iBone) const override;
+    void SetLinearVelocity(const SVec4 &vel) override;
+    void SetAngularVelocity(const SVec4 &vel) override;
+    void AttachDo(CLo *ploParent, int iBone, uint32_t grf, CLo *ploAfter) override;
+    // This object's own velocity matrix in world terms.
+    void GetOwnVelMat(SXform &out) const;
+    // Prepares the current step's targets; this class coasts.
+    virtual void MoveUpdate();
+
+    bool FSolvedThisFrame() const;
+    // The palette entry of bone iBone (-1 the root); a bone beyond the
+    // palette gives the root, never a read past it.
+    const SXform &PaletteEntry(int iBone) const;
+
+    // Motion targets; dt is the step of the solver's clock.
+    float DtStep() const;
+    void IntegrateLinear(const SVec4 &accel);
+    void IntegrateAngular(const SVec4 &accel);
+    void IntegrateMotion(const SVec4 &accelLinear, const SVec4 &accelAngular);
+    void SetVelocityMidpoint(const SVec4 &vel);
+    void SetTargetPosTrackVelocity(const SVec4 &pos, const SVec4 *pvelNext);
+    void SetRotationTrackAngularVelocity(const SQuat &rot, const SVec4 *pvelNext);
+    // One step of the world update: the move update, then the commit when
+    // every value is finite; the world matrix is cached either way.
+    void SolveTransform();
+    // Which solver this one runs after (link target, else a followed parent).
+    void RecomputeSolveDependency();
+    // Request bit 1: the parent is moving at the attach bone.
+    void RefreshFollowRequest();
+
+    SXoSolver m_solver;
+    SXform m_xformRoot = g_xformIdentity;
+    SXform m_xformPrev = g_xformIdentity;
+    int32_t m_frameSolved = -1;
+    int32_t m_serialCache = -1;
+    SVec4 m_vel = {0, 0, 0, 0};
+    SVec4 m_angvel = {0, 0, 0, 0};
+    SVec4 m_velNext = {0, 0, 0, 0};
+    SVec4 m_angvelNext = {0, 0, 0, 0};
+    SVec4 m_posTarget = {0, 0, 0, 0};
+    SQuat m_rotTarget = g_quatIdentity;
+    SVec4 m_velMean = {0, 0, 0, 0};
+    SVec4 m_angvelMean = {0, 0, 0, 0};
+    SVec4 m_posCenterLocal = {0, 0, 0, 0};
+    CSolveLink *m_plinkFirst = nullptr;
+    SXform *m_pxformPalette = nullptr;
+    int32_t m_cPalette = 1;
+};
+
+// The global solve serial: incremented each time a world matrix is cached.
+extern int32_t g_serialSolve;
+
+inline CXoSolve *PXoSolve(CLo *plo)
+{
+    return plo && FClassIdIsA(plo->ClassId(), kcidXoSolve) ? static_cast<CXoSolve *>(plo) : nullptr;
+}
+inline const CXoSolve *PXoSolve(const CLo *plo)
+{
+    return PXoSolve(const_cast<CLo *>(plo));
+}
+
+// Orders one solving object's step after another's: the source solves after
+// the target. Links sit in the source's list by kind, highest first, and a
+// new link goes after those of its own kind.
+class CSolveLink final : public CBasic, public IPtrSetWatcher
+{
+public:
+    CSolveLink(int kind, CXoSolve *pxoSource, CLo *ploTarget);
+    ~CSolveLink() override;
+    void SetTarget(CLo *ploTarget);
+    // The target despawned: the source no longer waits for it.
+    void OnTargetGone(void *pvTarget) override;
+
+    int32_t m_kind = 0;
+    CXoSolve *m_pxoSource = nullptr; // weak
+    CLo *m_ploTarget = nullptr;      // weak
+    CSolveLink *m_plinkNext = nullptr;
 };
 
 constexpr int32_t kcidSo = 11;

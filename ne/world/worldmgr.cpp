@@ -3,6 +3,7 @@
 #include "ne/core/hashmap.h"
 
 #include "ne/camera/view.h"
+#include "ne/object/lo.h"
 #include "ne/world/bootsequence.h"
 #include "ne/world/worldprocess.h"
 
@@ -63,4 +64,26 @@ void CWorldManager::ReleaseDestroyedObjects()
     CAry<CLo *> aplo = static_cast<CAry<CLo *> &&>(m_aploDestroyed);
     for (CLo *plo : aplo)
         ReleaseCounted(plo);
+}
+
+bool CWorldManager::AddInvalidMotion(CLo *plo)
+{
+    for (int i = 0; i < m_cInvalidMotion; ++i) {
+        if (m_aploInvalidMotion[i] == plo)
+            return true;
+    }
+    // Despawned entries leave null words; reuse them before growing.
+    for (int i = 0; i < m_cInvalidMotion; ++i) {
+        if (!m_aploInvalidMotion[i]) {
+            m_aploInvalidMotion[i] = plo;
+            plo->referrers.Add(&m_aploInvalidMotion[i]);
+            return true;
+        }
+    }
+    if (m_cInvalidMotion >= kcInvalidMotionMax)
+        return false;
+    m_aploInvalidMotion[m_cInvalidMotion] = plo;
+    plo->referrers.Add(&m_aploInvalidMotion[m_cInvalidMotion]);
+    ++m_cInvalidMotion;
+    return true;
 }

@@ -147,6 +147,14 @@ public:
     SLoList m_alolistNameOwner[kcNameOwnerBucket]; // named objects by (name, owner)
     CAry<CLo *> m_aploDestroyed;               // counted: destroyed objects kept to the frame's end
     SLoList m_lolistRoot;                      // objects at the top of the world
+    int32_t m_cFrame = 0;                      // frames the world has updated; solve stamps compare with it
+    // Objects whose motion step gave non-finite values this frame; weak (a
+    // despawn nulls its word), so the words must not move: a fixed table.
+    static constexpr int kcInvalidMotionMax = 64;
+    CLo *m_aploInvalidMotion[kcInvalidMotionMax] = {};
+    int32_t m_cInvalidMotion = 0;
+    // Appends plo to the invalid-motion table once; false when it is full.
+    bool AddInvalidMotion(CLo *plo);
     bool m_fQueryRunning = false;              // queries never nest (their marks would clash)
 };
 

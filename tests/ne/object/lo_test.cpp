@@ -407,7 +407,7 @@ TEST_F(SLoFixture, TransformDefinitionsPlaceTheirObjects)
     CLo *plo = PLoSpawn(pxodata, nullptr, nullptr, 0);
     m_aplo.push_back(plo);
     plo->CompleteSpawn(pxodata);
-    SVec4 pos = PXo(plo)->PosWorld();
+    SVec4 pos = PXo(plo)->GetPosWorld();
     EXPECT_EQ(pos.x, 4.0f);
     EXPECT_EQ(pos.z, 6.0f);
     EXPECT_FALSE(plo->FRemoved()); // the parent-bone word has no start-removed bit

@@ -57,7 +57,7 @@ TEST_F(SHandleFixture, HandleResolvesIdsThroughTheWorldAndTheHero)
 TEST_F(SHandleFixture, ObjectPointsFreezeAtTheLastWorldPositionEachCopyOnItsOwn)
 {
     CLo *plo = PSpawn(kcidSoData, 1);
-    PXo(plo)->m_xformWorld.row[3] = SVec4{10, 20, 30, 1};
+    PXo(plo)->SetPosLocal(SVec4{10, 20, 30, 0});
     SObjectPoint point;
     point.Init(plo, SVec4{1, 2, 3, 1});
     SObjectPoint copy;

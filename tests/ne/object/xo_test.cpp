@@ -1,0 +1,203 @@
+#include "ne/core/frameclock.h"
+#include "ne/math/quat.h"
+#include "ne/object/so.h"
+#include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using SXoFixture = SWorldObjectsFixture;
+
+CSo *PSo(CLo *plo)
+{
+    return FIsSo(plo) ? static_cast<CSo *>(plo) : nullptr;
+}
+
+void ExpectNear(const SVec4 &a, const SVec4 &b, float tol = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+void ExpectNear(const SXform &a, const SXform &b, float tol = 1e-4f)
+{
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(a.row[i], b.row[i], tol);
+}
+
+SQuat QuatZ(float angle)
+{
+    return QuatFromAxisAngle(g_vecZAxis, angle);
+}
+
+} // namespace
+
+TEST_F(SXoFixture, WorldValuesFollowTheParentBoneUnlessTheChildStopsFollowing)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    ASSERT_NE(pso, nullptr);
+    pso->SetPosRotLocal(SVec4{10, 0, 0, 0}, QuatZ(1.5707964f));
+    CSo *psoChild = PSo(PSpawn(kcidSoData, 2, pso));
+    psoChild->SetPosLocal(SVec4{1, 0, 0, 0});
+    ExpectNear(psoChild->GetPosWorld(), SVec4{10, 1, 0, 1});
+    SXform mat;
+    ExpectNear(psoChild->GetMatWorld(mat).row[3], SVec4{10, 1, 0, 1});
+
+    // A bone the parent has no palette entry for reads the object matrix.
+    psoChild->m_iParentBone = 40;
+    ExpectNear(psoChild->GetPosWorld(), SVec4{10, 1, 0, 1});
+
+    psoChild->SetFollowParent(false);
+    ExpectNear(psoChild->GetPosWorld(), SVec4{1, 0, 0, 1});
+}
+
+TEST_F(SXoFixture, AttachingWithKeepWorldLeavesTheWorldTransformAndZeroFlagsKeepTheLocalOne)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    psoParent->SetPosRotLocal(SVec4{5, -3, 2, 0}, QuatZ(0.7f));
+    psoParent->SetScale(SVec4{2, 2, 2, 1});
+    CSo *pso = PSo(PSpawn(kcidSoData, 2));
+    pso->SetPosRotLocal(SVec4{1, 2, 3, 0}, QuatZ(-0.4f));
+    SXform matBefore;
+    pso->GetMatWorld(matBefore);
+
+    pso->AttachTo(psoParent, -1, kfAttachKeepPos | kfAttachKeepRot | kfAttachKeepScale);
+    ASSERT_EQ(pso->PParent(), psoParent);
+    SXform matAfter;
+    ExpectNear(pso->GetMatWorld(matAfter), matBefore);
+    ExpectNear(pso->m_scale, SVec4{0.5f, 0.5f, 0.5f, 1});
+
+    // Back to the top with flags 0: the local values stay, so the object jumps.
+    const SVec4 posLocal = pso->m_pos;
+    pso->AttachTo(nullptr, -1, 0);
+    EXPECT_EQ(pso->PParent(), nullptr);
+    ExpectNear(pso->GetPosWorld(), WithW(posLocal, 1));
+}
+
+TEST_F(SXoFixture, AttachToTheSameParentChangesNothingUnlessAResetIsAsked)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    CSo *pso = PSo(PSpawn(kcidSoData, 2, psoParent));
+    pso->SetPosRotLocal(SVec4{1, 2, 3, 0}, QuatZ(0.3f));
+    pso->AttachTo(psoParent, -1, 0);
+    ExpectNear(pso->m_pos, SVec4{1, 2, 3, 0});
+    pso->AttachTo(psoParent, -1, kfAttachReset);
+    ExpectNear(pso->m_pos, g_vecZero);
+    EXPECT_FLOAT_EQ(pso->m_rot.w, 1.0f);
+    EXPECT_EQ(pso->PParent(), psoParent);
+}
+
+TEST_F(SXoFixture, ScaleMustBePositiveAndFinite)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    const SVec4 aScaleBad[] = {{0, 1, 1, 1}, {1, -2, 1, 1}, {1, 1, kNan, 1}, {INFINITY, 1, 1, 1}};
+    for (const SVec4 &scale : aScaleBad) {
+        EXPECT_FALSE(pso->SetScale(scale));
+        ExpectNear(pso->m_scale, SVec4{1, 1, 1, 1});
+    }
+    EXPECT_TRUE(pso->SetScale(SVec4{2, 3, 4, 0}));
+    ExpectNear(pso->m_scale, SVec4{2, 3, 4, 1});
+}
+
+TEST_F(SXoFixture, WorldSettersLandInTheParentFrame)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    psoParent->SetPosRotLocal(SVec4{0, 10, 0, 0}, QuatZ(1.0f));
+    CSo *pso = PSo(PSpawn(kcidSoData, 2, psoParent));
+    pso->SetPosWorld(SVec4{3, 4, 5, 1});
+    ExpectNear(pso->GetPosWorld(), SVec4{3, 4, 5, 1});
+    SXform matRot;
+    SXform::FromQuat(matRot, QuatZ(-0.25f));
+    pso->SetRotWorld(matRot);
+    SXform mat;
+    pso->GetMatWorld(mat);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(mat.row[i], matRot.row[i]);
+
+    ExpectNear(CXo::TransformPosBetween(nullptr, nullptr, SVec4{7, 8, 9, 1}), SVec4{7, 8, 9, 1});
+    ExpectNear(CXo::TransformPosBetween(pso, psoParent, g_vecOrigin), WithW(pso->m_pos, 1));
+}
+
+TEST_F(SXoFixture, VelocitiesOfAttachedObjectsComeFromTheirParent)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    CSo *pso = PSo(PSpawn(kcidSoData, 2, psoParent));
+    pso->SetLinearVelocity(SVec4{1, 0, 0, 0});
+    ExpectNear(pso->m_vel, g_vecZero);
+    psoParent->SetLinearVelocity(SVec4{0, 2, 0, 0});
+    psoParent->SetAngularVelocity(SVec4{0, 0, 1, 0});
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    // The child at x = 1 of a parent turning about z at 1 rad/s gains y speed 1.
+    ExpectNear(pso->GetVelCenterWorld(), SVec4{0, 3, 0, 0});
+    ExpectNear(pso->GetAngVelWorld(), SVec4{0, 0, 1, 0});
+    // Tiny velocities are stored as zero.
+    psoParent->SetLinearVelocity(SVec4{5e-5f, 0, 0, 0});
+    ExpectNear(psoParent->m_vel, g_vecZero, 0);
+}
+
+TEST_F(SXoFixture, SolveStepCommitsFiniteMotionAndReportsNonFiniteMotion)
+{
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.5f;
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetLinearVelocity(SVec4{2, 0, 0, 0});
+    EXPECT_EQ(pso->m_solver.m_regstate, 1);
+    pso->SolveTransform();
+    ExpectNear(pso->GetPosWorld(), SVec4{1, 0, 0, 1});
+    ExpectNear(pso->m_xformRoot.row[3], SVec4{1, 0, 0, 1});
+
+    pso->m_vel = SVec4{std::numeric_limits<float>::infinity(), 0, 0, 0};
+    pso->SolveTransform();
+    ExpectNear(pso->m_pos, SVec4{1, 0, 0, 0});
+    ASSERT_GE(g_worldmgr.m_cInvalidMotion, 1);
+    EXPECT_EQ(g_worldmgr.m_aploInvalidMotion[g_worldmgr.m_cInvalidMotion - 1], pso);
+    pso->m_vel = g_vecZero;
+    pso->SetLinearVelocity(g_vecZero);
+    EXPECT_EQ(pso->m_solver.m_regstate, -1); // at rest it leaves the update lists
+    CLo::Destroy(pso);
+    m_aploTop.clear();
+    EXPECT_EQ(g_worldmgr.m_aploInvalidMotion[g_worldmgr.m_cInvalidMotion - 1], nullptr);
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0;
+}
+
+TEST_F(SXoFixture, CachingAfterTheObjectWasSolvedThisFrameMovesThePreviousMatrixToo)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    ExpectNear(pso->m_xformPrev.row[3], SVec4{0, 0, 0, 1});
+    pso->MarkSolvedThisFrame();
+    pso->SetPosLocal(SVec4{2, 0, 0, 0});
+    pso->CacheWorldMatrix();
+    ExpectNear(pso->m_xformPrev, pso->m_xformRoot);
+}
+
+TEST_F(SXoFixture, SolveLinksKeepKindOrderOlderFirstAndForgetDespawnedTargets)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    CSo *psoA = PSo(PSpawn(kcidSoData, 2));
+    CSo *psoB = PSo(PSpawn(kcidSoData, 3));
+    CSolveLink *plinkA = new CSolveLink(1, pso, psoA);
+    CSolveLink *plinkB = new CSolveLink(1, pso, psoB);
+    CSolveLink *plinkHigh = new CSolveLink(5, pso, psoB);
+    EXPECT_EQ(pso->m_plinkFirst, plinkHigh);
+    EXPECT_EQ(plinkHigh->m_plinkNext, plinkA);
+    EXPECT_EQ(plinkA->m_plinkNext, plinkB);
+    EXPECT_EQ(pso->m_solver.m_pupdParent, &psoB->m_solver);
+
+    delete plinkHigh;
+    EXPECT_EQ(pso->m_solver.m_pupdParent, &psoA->m_solver);
+    CLo::Destroy(psoA);
+    std::erase(m_aploTop, psoA);
+    EXPECT_EQ(plinkA->m_ploTarget, nullptr);
+    EXPECT_EQ(pso->m_solver.m_pupdParent, &psoB->m_solver);
+    delete plinkA;
+    delete plinkB;
+    EXPECT_EQ(pso->m_plinkFirst, nullptr);
+    EXPECT_EQ(pso->m_solver.m_pupdParent, nullptr);
+}
