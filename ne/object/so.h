@@ -6,6 +6,7 @@
 #include "ne/world/worldupdater.h"
 
 class CSolveLink;
+class CSo;
 
 // Attachment flags (low byte).
 constexpr uint32_t kfAttachKeepPos = 0x01;
@@ -214,15 +215,44 @@ public:
 constexpr int32_t kcidSo = 11;
 constexpr int32_t kcidSoLast = 146;
 
+// Links of the global transform-pass list inside a solid object.
+struct SSoLink
+{
+    CSo *m_psoNext = nullptr;
+    CSo *m_psoPrev = nullptr;
+};
+
 // Solid object: the only kind of object others attach to. So far its child
-// list, which holds one reference on each child.
+// list, which holds one reference on each child, and its place in the
+// transform-pass list that keeps previous-frame transforms.
 class CSo : public CXoSolve
 {
 public:
+    ~CSo() override;
     QM_CLASS_IDENTITY(kcidSo)
 
+    void OnRemove() override;
+    void CacheWorldMatrix() override;
+    void MarkSolvedThisFrame() override;
+    bool FInTransformPass() const;
+
+    // Transform flag bits the model instance will carry: moved this frame, and its second copy.
+    static constexpr uint8_t kfXformMoved = 0x08;
+    static constexpr uint8_t kfXformMovedPrev = 0x10;
+
     SLoList m_lolistChild;
+    SSoLink m_transformLink;
+    uint8_t m_bXformFlags = 0;
 };
+
+// Solid objects whose transform changed recently; the once-a-frame pass
+// catches their previous transforms up and drops those that stopped.
+struct SSoList
+{
+    CSo *m_psoFirst = nullptr;
+    CSo *m_psoLast = nullptr;
+};
+extern SSoList g_transformPassList;
 
 // True when plo is a solid object (or derives from one).
 inline bool FIsSo(const CLo *plo)

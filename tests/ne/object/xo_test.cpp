@@ -1,6 +1,7 @@
 #include "ne/core/frameclock.h"
 #include "ne/math/quat.h"
 #include "ne/object/so.h"
+#include "ne/object/transformpass.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
 
@@ -200,4 +201,29 @@ TEST_F(SXoFixture, SolveLinksKeepKindOrderOlderFirstAndForgetDespawnedTargets)
     delete plinkB;
     EXPECT_EQ(pso->m_plinkFirst, nullptr);
     EXPECT_EQ(pso->m_solver.m_pupdParent, nullptr);
+}
+
+TEST_F(SXoFixture, ObjectThatStopsMovingGetsOneMorePreviousTransformPass)
+{
+    SaveObjectPrevTransforms();
+    SaveObjectPrevTransforms(); // whatever the spawns left has settled
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    CSo *psoStill = PSo(PSpawn(kcidSoData, 2));
+    SaveObjectPrevTransforms();
+    SaveObjectPrevTransforms();
+    EXPECT_FALSE(psoStill->FInTransformPass());
+
+    pso->SetPosLocal(SVec4{3, 0, 0, 0});
+    EXPECT_TRUE(pso->FInTransformPass());
+    EXPECT_NE(pso->m_xformPrev.row[3].x, 3.0f);
+    SaveObjectPrevTransforms(); // the frame it moved
+    EXPECT_EQ(pso->m_xformPrev.row[3].x, 3.0f);
+    EXPECT_TRUE(pso->FInTransformPass());
+    SaveObjectPrevTransforms(); // the one more pass, after which it leaves
+    EXPECT_FALSE(pso->FInTransformPass());
+
+    pso->SetPosLocal(SVec4{4, 0, 0, 0});
+    pso->RequestRemove();
+    EXPECT_FALSE(pso->FInTransformPass()); // removal ends the membership
+    EXPECT_EQ(g_transformPassList.m_psoFirst, nullptr);
 }
