@@ -135,6 +135,7 @@ void CWorldManager::RemoveFromUpdateList(SWorldUpdater *pupd)
 void CWorldManager::Update(uint32_t grfPhase)
 {
     m_fUpdatePending = 0;
+    ++m_cFrame; // solve stamps of this update compare with it
     m_xp.ProcessQueuedBundles();
     if (grfPhase & kfPhasePhysics) {
         m_xp.RefitTree();
