@@ -27,11 +27,13 @@ CTextCallbacks s_textCallbacks;
 void CAppCallbacks::OnDisplaySettingsApplied(const qv::SQvGraphicsConfig &config)
 {
     g_inputq.ResizeScreen(&g_graphicssettings, config, false);
+    g_graphicssettings.ApplyConfig(config, false);
 }
 
 void CAppCallbacks::OnGraphicsConfigApplied(const qv::SQvGraphicsConfig &config)
 {
     g_inputq.ResizeScreen(&g_graphicssettings, config, true);
+    g_graphicssettings.ApplyConfig(config, true);
 }
 
 void CAppCallbacks::OnDisplayChangeBegin()

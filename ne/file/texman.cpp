@@ -1,10 +1,26 @@
 #include "ne/file/texman.h"
 
+#include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvservices.h"
+#include "ne/render/graphicssettings.h"
+
 CTexman g_texman;
 
 void CTexman::Init()
 {
     // The tables live in the memory regions, which are not reserved yet.
+    qv::IQvApp *papp = qv::GetApp();
+    const qv::SQvGraphicsConfig *pconfig = papp ? papp->PGraphicsConfig() : nullptr;
+    m_cbBudgetStartup = CbTextureBudgetFromQuality(pconfig ? static_cast<int32_t>(pconfig->TextureQuality) : -1);
+    m_cbBudget = m_cbBudgetStartup;
+}
+
+void CTexman::NoteMemoryPressure(uint64_t cbBudget)
+{
+    m_cbBudget = cbBudget;
+    if (cbBudget < m_cbBudgetStartup)
+        m_fDefragPending = true;
 }
 
 void CTexman::FinishJobs()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The marks of one level: the textures and meshes a world's stream-asset
 // state holds. Main thread.
 class CTexmanLevel
@@ -19,6 +21,13 @@ public:
     // Waits for the streaming jobs of the last step; every change to the
     // tables the jobs read calls it first.
     void FinishJobs();
+    // A new texture budget from the graphics settings; a budget below the start-up one asks
+    // for a defragmentation of the texture heap. The flag stays until the heap is defragmented.
+    void NoteMemoryPressure(uint64_t cbBudget);
+
+    uint64_t m_cbBudgetStartup = 0; // bytes, set by Init
+    uint64_t m_cbBudget = 0;        // bytes, the budget in force
+    bool m_fDefragPending = false;
 
     CTexmanLevel m_level; // the current world's marks
 };
