@@ -8,7 +8,10 @@ namespace {
 
 constexpr int kcAbscapk = 11;
 
-bool FBtnkInTable(int32_t btnk) { return btnk >= 0 && btnk < kcBtnk; }
+bool FBtnkInTable(int32_t btnk)
+{
+    return btnk >= 0 && btnk < kcBtnk;
+}
 
 // True when a sorts before b: higher priority first, then the newer object.
 bool FJoyBefore(const SJoyArbitration *pa, const SJoyArbitration *pb)

@@ -7,10 +7,10 @@
 // a capture request takes its buttons and controls away from everything below it, while a
 // peek request only sees what is still free. Main thread only.
 
-constexpr int kcBtnk = 184;       // button kinds 0..183; -1 is "None"
-constexpr int kcFbtn = 119;       // physical buttons 0..118
-constexpr int kcCapk = 7;         // physical analog controls
-constexpr int kcJoyPerSlot = 64;  // controller objects one player slot holds
+constexpr int kcBtnk = 184;      // button kinds 0..183; -1 is "None"
+constexpr int kcFbtn = 119;      // physical buttons 0..118
+constexpr int kcCapk = 7;        // physical analog controls
+constexpr int kcJoyPerSlot = 64; // controller objects one player slot holds
 constexpr int kbitAbscapkFirst = 192;
 
 // 256 bits: three words of button kinds, then one word of abstract analog inputs.

@@ -9,14 +9,18 @@ constexpr float kTriggerSpeed = 4.0f;       // trigger travel per second that co
 constexpr float kTriggerReleaseAt = 0.48f;
 constexpr float kTriggerPressAt = 0.5f;
 
-void ClearBit(SBitSet128 *pgrf, int i) { pgrf->aqw[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+void ClearBit(SBitSet128 *pgrf, int i)
+{
+    pgrf->aqw[i >> 6] &= ~(uint64_t{1} << (i & 63));
+}
 
 bool FWithin(int32_t tickThen, float dtWindow, int32_t tickNow)
 {
     return static_cast<float>(tickNow - tickThen) <= dtWindow * TICKS_PER_SECOND;
 }
 
-bool FEdgeWithin(SBitSet128 *pgrf, const int32_t *atick, int32_t fbtn, float dtWindow, int32_t tickNow, bool fClear)
+bool FEdgeWithin(SBitSet128 *pgrf, const int32_t *atick, int32_t fbtn, float dtWindow, int32_t tickNow,
+                 bool fClear)
 {
     if (!pgrf->FIsSet(fbtn) || fbtn >= kcPadFbtn || !FWithin(*atick, dtWindow, tickNow))
         return false;
@@ -74,19 +78,22 @@ void SPadButtons::ApplyEdges(int32_t tickGame, int32_t tickUnscaled)
 bool SPadButtons::FPressedWithin(int32_t fbtn, float dtWindow, int32_t tickUnscaled, bool fClear)
 {
     return fbtn >= 0 && fbtn < kcPadFbtn &&
-           FEdgeWithin(&grfPressed, &aatick[fbtn][BTNTIMEK_PressUnscaled], fbtn, dtWindow, tickUnscaled, fClear);
+           FEdgeWithin(&grfPressed, &aatick[fbtn][BTNTIMEK_PressUnscaled], fbtn, dtWindow, tickUnscaled,
+                       fClear);
 }
 
 bool SPadButtons::FReleasedWithin(int32_t fbtn, float dtWindow, int32_t tickUnscaled, bool fClear)
 {
     return fbtn >= 0 && fbtn < kcPadFbtn &&
-           FEdgeWithin(&grfReleased, &aatick[fbtn][BTNTIMEK_ReleaseUnscaled], fbtn, dtWindow, tickUnscaled, fClear);
+           FEdgeWithin(&grfReleased, &aatick[fbtn][BTNTIMEK_ReleaseUnscaled], fbtn, dtWindow, tickUnscaled,
+                       fClear);
 }
 
 bool FTriggerDown(float u, float uPrev, bool fWasDown, float dtFrame)
 {
     const float speed = dtFrame > 0.0f ? (u - uPrev) / dtFrame : 0.0f;
     if (fWasDown)
-        return !(u == 0.0f || speed < -kTriggerSpeed || (uPrev > kTriggerReleaseAt && u <= kTriggerReleaseAt));
+        return !(u == 0.0f || speed < -kTriggerSpeed ||
+                 (uPrev > kTriggerReleaseAt && u <= kTriggerReleaseAt));
     return u == 1.0f || speed > kTriggerSpeed || (uPrev < kTriggerPressAt && u >= kTriggerPressAt);
 }

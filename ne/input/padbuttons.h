@@ -12,11 +12,11 @@ constexpr int kcPadFbtn = 119; // fbtn 0..118; bits 119..127 are never set
 
 enum btntimek : int32_t
 {
-    BTNTIMEK_Press = 0,            // game clock
-    BTNTIMEK_Release = 1,          // game clock
-    BTNTIMEK_PressUnscaled = 2,    // unscaled clock
-    BTNTIMEK_ReleaseUnscaled = 3,  // unscaled clock
-    BTNTIMEK_FirstPress = 4,       // game clock: the first press of a quick series
+    BTNTIMEK_Press = 0,           // game clock
+    BTNTIMEK_Release = 1,         // game clock
+    BTNTIMEK_PressUnscaled = 2,   // unscaled clock
+    BTNTIMEK_ReleaseUnscaled = 3, // unscaled clock
+    BTNTIMEK_FirstPress = 4,      // game clock: the first press of a quick series
     BTNTIMEK_Max = 5,
 };
 

@@ -66,10 +66,12 @@ void StickShape(const SStick &stick, uint8_t bRawX, uint8_t bRawY, float *px, fl
     }
     float x, y;
     if (g_stickresponse.fRadial) {
-        x = std::copysign(MapClamped(static_cast<float>(std::abs(dx)), static_cast<float>(d), 127.0f, 0.0f, 1.0f),
-                          static_cast<float>(dx));
-        y = std::copysign(MapClamped(static_cast<float>(std::abs(dy)), static_cast<float>(d), 127.0f, 0.0f, 1.0f),
-                          static_cast<float>(dy));
+        x = std::copysign(
+            MapClamped(static_cast<float>(std::abs(dx)), static_cast<float>(d), 127.0f, 0.0f, 1.0f),
+            static_cast<float>(dx));
+        y = std::copysign(
+            MapClamped(static_cast<float>(std::abs(dy)), static_cast<float>(d), 127.0f, 0.0f, 1.0f),
+            static_cast<float>(dy));
     } else {
         x = MapClamped(bRawX, 0.0f, 255.0f, -1.0f, 1.0f);
         y = MapClamped(bRawY, 0.0f, 255.0f, 1.0f, -1.0f);
@@ -99,8 +101,8 @@ void ResetStick(SStick *pstick)
     pstick->xLast = pstick->yLast = pstick->magLast = 0.0f;
 }
 
-void StickSample(SStick *pstick, uint8_t bRawX, uint8_t bRawY, const SStickStamp &stamp,
-                 float *px, float *py, float *pmag)
+void StickSample(SStick *pstick, uint8_t bRawX, uint8_t bRawY, const SStickStamp &stamp, float *px, float *py,
+                 float *pmag)
 {
     float sx, sy, m;
     StickShape(*pstick, bRawX, bRawY, &sx, &sy, &m);
@@ -189,7 +191,8 @@ SStickHistoryEntry StickAtTime(const SStickHistory &hist, int32_t tick)
         if (tick >= newer.tick)
             return newer;
         if (tick >= older.tick) {
-            const float t = static_cast<float>(tick - older.tick) / static_cast<float>(newer.tick - older.tick);
+            const float t =
+                static_cast<float>(tick - older.tick) / static_cast<float>(newer.tick - older.tick);
             return {tick, older.x + (newer.x - older.x) * t, older.y + (newer.y - older.y) * t,
                     older.mag + (newer.mag - older.mag) * t,
                     RadWrap(older.radHeading + RadWrap(newer.radHeading - older.radHeading) * t)};
@@ -202,10 +205,20 @@ void TurnByContork(int32_t contork, float *px, float *py)
 {
     const float x = *px, y = *py;
     switch (contork) {
-    case CONTORK_Left: *px = -y; *py = x; break;
-    case CONTORK_Right: *px = y; *py = -x; break;
-    case CONTORK_UpsideDown: *px = -x; *py = -y; break;
-    default: break;
+    case CONTORK_Left:
+        *px = -y;
+        *py = x;
+        break;
+    case CONTORK_Right:
+        *px = y;
+        *py = -x;
+        break;
+    case CONTORK_UpsideDown:
+        *px = -x;
+        *py = -y;
+        break;
+    default:
+        break;
     }
 }
 
@@ -213,9 +226,13 @@ float RadOffsetFromContork(int32_t contork)
 {
     constexpr float kPi = std::numbers::pi_v<float>;
     switch (contork) {
-    case CONTORK_Left: return kPi / 2.0f;
-    case CONTORK_Right: return -kPi / 2.0f;
-    case CONTORK_UpsideDown: return kPi;
-    default: return 0.0f;
+    case CONTORK_Left:
+        return kPi / 2.0f;
+    case CONTORK_Right:
+        return -kPi / 2.0f;
+    case CONTORK_UpsideDown:
+        return kPi;
+    default:
+        return 0.0f;
     }
 }

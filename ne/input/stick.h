@@ -21,7 +21,7 @@ enum contork : int32_t
 // Which history a sample query reads.
 enum stickhistk : int32_t
 {
-    STICKHISTK_Game = 0,    // history A: game clock, entries at least 1/45 s apart
+    STICKHISTK_Game = 0,     // history A: game clock, entries at least 1/45 s apart
     STICKHISTK_Unscaled = 1, // history B: unscaled clock, one entry per tick
 };
 
@@ -96,8 +96,8 @@ struct SStickStamp
 void StickShape(const SStick &stick, uint8_t bRawX, uint8_t bRawY, float *px, float *py, float *pmag);
 void SetStickDeadZone(SStick *pstick, uint8_t bDeadZone);
 void ResetStick(SStick *pstick);
-void StickSample(SStick *pstick, uint8_t bRawX, uint8_t bRawY, const SStickStamp &stamp,
-                 float *px, float *py, float *pmag);
+void StickSample(SStick *pstick, uint8_t bRawX, uint8_t bRawY, const SStickStamp &stamp, float *px, float *py,
+                 float *pmag);
 
 // kStickFlickNone, kStickFlickOut or kStickFlickBack from history B.
 int32_t StickFlickState(const SStick &stick);

@@ -11,20 +11,27 @@ constexpr float kTriggerSubtleScale = 0.3f;
 constexpr int kcTriggerStrengthStep = 8;
 
 constexpr float kaposZone[] = {
-    0.0f, 1.0f / 255, 32.0f / 255, 64.0f / 255, 96.0f / 255, 128.0f / 255, 160.0f / 255, 192.0f / 255, 224.0f / 255, 1.0f,
+    0.0f,         1.0f / 255,   32.0f / 255,  64.0f / 255,  96.0f / 255,
+    128.0f / 255, 160.0f / 255, 192.0f / 255, 224.0f / 255, 1.0f,
 };
 
 // The "Subtle" curve: gentle at the top, keeps small strengths nearly as they are.
-float SubtleCurve(float s, float scale) { return (1.0f - (s - 1.0f) * (s - 1.0f)) * scale; }
+float SubtleCurve(float s, float scale)
+{
+    return (1.0f - (s - 1.0f) * (s - 1.0f)) * scale;
+}
 
 } // namespace
 
 float RumbleStrengthForPref(int32_t rumpref, float s)
 {
     switch (rumpref) {
-    case RUMPREF_Subtle: return SubtleCurve(s, kRumbleSubtleScale);
-    case RUMPREF_Off: return 0.0f;
-    default: return s;
+    case RUMPREF_Subtle:
+        return SubtleCurve(s, kRumbleSubtleScale);
+    case RUMPREF_Off:
+        return 0.0f;
+    default:
+        return s;
     }
 }
 

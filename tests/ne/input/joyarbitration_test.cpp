@@ -1,7 +1,6 @@
 #include "ne/input/joyarbitration.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -17,9 +16,13 @@ int32_t FbtnFromBtnk(int32_t btnk)
 {
     return btnk == kBtnkJump ? kFbtnJump : btnk == kBtnkAttack ? kFbtnAttack : 0;
 }
-int32_t CapkFromAbscapk(int32_t abscapk) { return abscapk < kcCapk ? abscapk : -1; }
+int32_t CapkFromAbscapk(int32_t abscapk)
+{
+    return abscapk < kcCapk ? abscapk : -1;
+}
 
-SJoyArbitration JoyOf(int32_t joypri, int32_t nSeq, std::vector<int32_t> abtnkCapture, std::vector<int32_t> abtnkPeek)
+SJoyArbitration JoyOf(int32_t joypri, int32_t nSeq, std::vector<int32_t> abtnkCapture,
+                      std::vector<int32_t> abtnkPeek)
 {
     SJoyArbitration joy = {};
     joy.joypri = joypri;

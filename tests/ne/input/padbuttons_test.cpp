@@ -1,9 +1,7 @@
+#include "ne/core/frameclock.h"
 #include "ne/input/padbuttons.h"
 
-#include "ne/core/frameclock.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -88,16 +86,20 @@ TEST_F(PadButtonsTest, BlockedButtonStaysSilentUntilReleased)
 TEST(TriggerHysteresis, PressesAndReleasesAsTabled)
 {
     constexpr float kdt = 1.0f / 60.0f;
-    struct Case { float u, uPrev; bool fWasDown, fDown; };
+    struct Case
+    {
+        float u, uPrev;
+        bool fWasDown, fDown;
+    };
     const Case acase[] = {
-        {0.49f, 0.0f, false, true},   // fast pull
-        {0.3f, 0.29f, false, false},  // slow creep below the threshold
-        {0.5f, 0.49f, false, true},   // crosses 0.5
-        {1.0f, 1.0f, false, true},    // fully pulled
-        {0.6f, 0.6f, true, true},     // held
-        {0.47f, 0.6f, true, false},   // drops below 0.48
-        {0.0f, 0.0f, true, false},    // let go
-        {0.45f, 0.46f, true, true},   // slow drift while under 0.48 already
+        {0.49f, 0.0f, false, true},  // fast pull
+        {0.3f, 0.29f, false, false}, // slow creep below the threshold
+        {0.5f, 0.49f, false, true},  // crosses 0.5
+        {1.0f, 1.0f, false, true},   // fully pulled
+        {0.6f, 0.6f, true, true},    // held
+        {0.47f, 0.6f, true, false},  // drops below 0.48
+        {0.0f, 0.0f, true, false},   // let go
+        {0.45f, 0.46f, true, true},  // slow drift while under 0.48 already
     };
     for (const Case &c : acase)
         EXPECT_EQ(FTriggerDown(c.u, c.uPrev, c.fWasDown, kdt), c.fDown) << c.u << " from " << c.uPrev;

@@ -1,10 +1,8 @@
+#include "ne/core/frameclock.h"
 #include "ne/input/stick.h"
 
-#include "ne/core/frameclock.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 
@@ -47,9 +45,18 @@ TEST_F(StickTest, DeadZoneBoxHoldsTheEdgeAndLeavesOneBeyond)
 
 TEST_F(StickTest, InnerRadiusFollowsTheResponseOptionAndIsCapped)
 {
-    struct Case { int option; uint8_t bDeadZone; float inMin; };
+    struct Case
+    {
+        int option;
+        uint8_t bDeadZone;
+        float inMin;
+    };
     const Case acase[] = {
-        {0, 20, 20.0f / 127.0f}, {2, 20, 0.315f}, {0, 77, 0.6f}, {0, 255, 0.6f}, {1, 20, 20.0f / 127.0f * 1.4142135f},
+        {0, 20, 20.0f / 127.0f},
+        {2, 20, 0.315f},
+        {0, 77, 0.6f},
+        {0, 255, 0.6f},
+        {1, 20, 20.0f / 127.0f * 1.4142135f},
     };
     for (const Case &c : acase) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << " dead zone " << int(c.bDeadZone));
@@ -76,11 +83,18 @@ TEST_F(StickTest, FullPushReadsFullAndRadialModeStartsAtTheDeadZone)
 
 TEST_F(StickTest, EveryOrientationTurnsAsTabled)
 {
-    struct Case { int32_t contork; float x, y; float rad; };
+    struct Case
+    {
+        int32_t contork;
+        float x, y;
+        float rad;
+    };
     constexpr float kPi = std::numbers::pi_v<float>;
     // A full push right (1, 0) and its heading offset.
     const Case acase[] = {
-        {CONTORK_Default, 1, 0, 0}, {CONTORK_Left, 0, 1, kPi / 2}, {CONTORK_Right, 0, -1, -kPi / 2},
+        {CONTORK_Default, 1, 0, 0},
+        {CONTORK_Left, 0, 1, kPi / 2},
+        {CONTORK_Right, 0, -1, -kPi / 2},
         {CONTORK_UpsideDown, -1, 0, kPi},
     };
     for (const Case &c : acase) {

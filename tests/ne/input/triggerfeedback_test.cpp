@@ -4,10 +4,15 @@
 
 TEST(TriggerFeedback, StrengthQuantisesByPreference)
 {
-    struct Case { int32_t rumpref; float s; uint8_t b; };
+    struct Case
+    {
+        int32_t rumpref;
+        float s;
+        uint8_t b;
+    };
     const Case acase[] = {
-        {RUMPREF_Default, 0.5f, 4}, {RUMPREF_Subtle, 0.5f, 2}, {RUMPREF_Off, 0.5f, 0},
-        {RUMPREF_Default, 1.0f, 8}, {RUMPREF_Default, 0.0f, 0}, {RUMPREF_Default, 5.0f, 8},
+        {RUMPREF_Default, 0.5f, 4},  {RUMPREF_Subtle, 0.5f, 2},   {RUMPREF_Off, 0.5f, 0},
+        {RUMPREF_Default, 1.0f, 8},  {RUMPREF_Default, 0.0f, 0},  {RUMPREF_Default, 5.0f, 8},
         {RUMPREF_Default, -1.0f, 0}, {RUMPREF_Default, 0.06f, 0}, {RUMPREF_Default, 0.07f, 1},
     };
     for (const Case &c : acase)
