@@ -2,6 +2,8 @@
 
 #include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvassert.h"
+#include "extern/qvapp/Src/qvbenchmark.h"
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvexceptions.h"
@@ -71,8 +73,6 @@ void *PvNewService(QvServiceSlot slot)
         return NewD3D();
     case kSlotDXGI:
         return NewDXGI();
-    case kSlotFailDialog:
-        return NewFailDialog();
     case kSlotSystemInformation:
         return NewSystemInformation();
     case kSlotSave:
@@ -103,6 +103,12 @@ void *PvNewService(QvServiceSlot slot)
         return NewActions(GetInput());
     case kSlotSteam:
         return NewSteam();
+    case kSlotFailDialog:
+        return NewFailDialog(GetResourceLoader());
+    case kSlotAssert:
+        return NewAssert(GetLog(), GetFailDialog());
+    case kSlotBenchmark:
+        return NewBenchmark();
     default:
         return nullptr;
     }
@@ -178,6 +184,12 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotSteam:
         delete static_cast<IQvSteam *>(pv);
+        break;
+    case kSlotAssert:
+        delete static_cast<IQvAssert *>(pv);
+        break;
+    case kSlotBenchmark:
+        delete static_cast<IQvBenchmark *>(pv);
         break;
     default:
         break;

@@ -183,6 +183,10 @@ constexpr uint32_t kWmszBottomRight = 8;
 // Keys and key-message bits.
 constexpr uint32_t kVkReturn = 0x0D;
 constexpr uint32_t kVkF4 = 0x73;
+constexpr uint32_t kVkPause = 0x13;
+constexpr uint32_t kVkDelete = 0x2E;
+constexpr uint32_t kVkF6 = 0x75;
+constexpr uint32_t kVkF8 = 0x77;
 constexpr intptr_t kKeyAltDown = intptr_t(1) << 29; // lParam bit of a system key message
 
 // System metrics.
@@ -327,6 +331,11 @@ uint32_t GetTickCount();
 void AdvanceTickCount(uint32_t ms);
 // Returns the previous state.
 uint32_t SetThreadExecutionState(uint32_t flags);
+
+// The keyboard's key states: the high bit is set while the key is down. Headless no key is down
+// unless a test holds one down through the seam.
+int16_t GetKeyState(uint32_t vk);
+void SetKeyDownForTest(uint32_t vk, bool fDown);
 
 // The headless user. Installing (again) reads QUILLMARCH_FRAMES and restarts the frame count.
 void InstallHeadlessUser();
