@@ -259,7 +259,13 @@ private:
                 state &= ~kgrfEdges;
     }
 
-    static void Close(dlg::HDlg hdlg, intptr_t result) { dlg::EndDialog(hdlg, result); }
+    // Every way out: the buttons, the hot keys and the close message (its lParam is the result,
+    // 0 from the close box).
+    static void Close(dlg::HDlg hdlg, intptr_t result)
+    {
+        dlg::KillTimer(hdlg, kTimerId);
+        dlg::EndDialog(hdlg, result);
+    }
 
     static void InitCommon(dlg::HDlg hdlg, const char *pszIcon, QvFailDialogImpl *pself)
     {
@@ -315,9 +321,7 @@ private:
             return 1;
         }
         case dlg::kWmClose:
-            dlg::KillTimer(hdlg, kTimerId);
-            dlg::EndDialog(hdlg, lParam);
-            return 1;
+            return Close(hdlg, lParam), 1;
         default:
             return 0;
         }
@@ -376,9 +380,7 @@ private:
             pself->PollHotKeys();
             return 1;
         case dlg::kWmClose:
-            dlg::KillTimer(hdlg, kTimerId);
-            dlg::EndDialog(hdlg, lParam);
-            return 1;
+            return Close(hdlg, lParam), 1;
         default:
             return 0;
         }
