@@ -1,5 +1,8 @@
 #include "extern/standin/dialog/dialog.h"
 
+#include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvtext.h"
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -125,6 +128,11 @@ intptr_t DialogBoxParam(int32_t resource, void *pOwner, DlgProc proc, intptr_t p
     }
     HDlg hdlg = &dialog;
     proc(hdlg, kWmInitDialog, 0, param);
+    // What a user would read, as the message-box stand-in does.
+    for (const auto &[id, control] : hdlg->controls)
+        if (!control.text.empty() && (control.kind == ControlKind::Static || control.kind == ControlKind::Link))
+            qv::LogChannel("Dialog", "%d: %s", resource,
+                           qv::WideToMultiByte(control.text.data(), int(control.text.size()), qv::kcpUtf8).c_str());
     SEvent ev;
     while (!hdlg->fEnded && FNextEvent(&ev))
         Run(hdlg, proc, ev);
