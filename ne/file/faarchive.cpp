@@ -146,21 +146,52 @@ void FinishArchive(CFaArchive *parchive)
     ReleaseObjectRef(parchive);
 }
 
+// Its entries go at once; the file stays open while files inside are open.
+void RequestUnmount(CFaArchive *parchive)
+{
+    if (parchive->m_state >= kstateArchiveUnmounting)
+        return;
+    parchive->m_fCloseRequested = 1;
+    if (parchive->m_cUser > 0) {
+        RemoveEntries(parchive);
+        parchive->m_state = kstateArchiveUnmounting;
+        return;
+    }
+    FinishArchive(parchive);
+}
+
 } // namespace
 
 void CFaArchive::Abandon(SFaLockFrame *pframe)
 {
     (void)pframe;
-    if (m_state < kstateArchiveDone) {
-        m_fCloseRequested = 1;
-        FinishArchive(this);
-    }
+    RequestUnmount(this);
+}
+
+void FaArchiveAddUser(CFaArchive *parchive)
+{
+    ++parchive->m_cUser;
+    parchive->m_cRefInternal.fetch_add(1);
+}
+
+void FaArchiveDropUser(CFaArchive *parchive)
+{
+    if (--parchive->m_cUser == 0 && parchive->m_state == kstateArchiveUnmounting)
+        FinishArchive(parchive);
+    ReleaseObjectRef(parchive);
 }
 
 SFaFileInArchive *PFaFindArchiveFile(const char *pszBelowRoot)
 {
+    // Names inside archives are digested in their normal form: lower case
+    // with "\" between folders.
+    char szName[kcchFaPath];
+    if (!pszBelowRoot || std::strlen(pszBelowRoot) >= sizeof(szName))
+        return nullptr;
+    std::strcpy(szName, pszBelowRoot);
+    FaNormalisePath(szName, true);
     uint8_t abDigest[kcbArchiveDigest];
-    ArchiveNameDigest(pszBelowRoot, abDigest);
+    ArchiveNameDigest(szName, abDigest);
     const uint32_t hash = ArchiveDigestHash(abDigest);
     for (SFaFileInArchive *pfia = s_apfiaBucket[hash % kcFaNameBucket]; pfia; pfia = pfia->pfiaNextInBucket) {
         if (pfia->hash == hash && CompareDigest(pfia->abDigest, abDigest) == 0)
@@ -183,7 +214,7 @@ int32_t CFaMgr::MountArchive(CFaArchive **pparchive, bool fWait, const char *psz
     parchive->m_usDeadline = FaDeadline(usDeadline);
     parchive->m_priority = priority == -1 ? kFaPriorityDefault : priority;
     if (*pparchive)
-        ReleaseUnderOwnerLock(*pparchive);
+        ReleaseHandleLocked(*pparchive);
     *pparchive = parchive;
     parchive->m_cRefHandle = 1;
     parchive->m_cRefInternal = 1; // until the archive is done
@@ -241,11 +272,8 @@ bool CFaMgr::UnmountArchive(CFaArchive *parchive, bool fWait)
     if (!parchive)
         return false;
     PFaLock()->Enter();
-    if (parchive->m_state < kstateArchiveDone) {
-        parchive->m_fCloseRequested = 1;
-        // The handle keeps the record alive through the internal release.
-        FinishArchive(parchive);
-    }
+    // The handle keeps the record alive through the internal release.
+    RequestUnmount(parchive);
     const bool fOpen = parchive->m_state < kstateArchiveDone;
     PFaLock()->Leave();
     return fOpen;

@@ -28,6 +28,7 @@ struct SFaFileInArchive
 // Mount states: 0 opening, 1 header, 2 table, 3 mounted, 4 unmounting,
 // 5 closing, 6 done.
 constexpr uint8_t kstateArchiveMounted = 3;
+constexpr uint8_t kstateArchiveUnmounting = 4;
 constexpr uint8_t kstateArchiveDone = 6;
 
 class CFaArchive final : public CFaObject
@@ -45,14 +46,19 @@ public:
     CArchiveToc m_toc = {};
     int32_t m_status = FASTK_Pending; // the mount status
     int32_t m_priority = kFaPriorityDefault;
+    int32_t m_cUser = 0; // open files inside; the file closes after the last
     uint8_t m_state = 0;
     uint8_t m_fCloseRequested = 0;
 };
 
 // The entry of a path below the archive root (the root and one separator
-// already removed); null when no mounted archive holds it. Later mounts hide
+// already removed), looked up in its normal form; null when no mounted archive holds it. Later mounts hide
 // earlier ones.
 SFaFileInArchive *PFaFindArchiveFile(const char *pszBelowRoot);
+
+// An open file inside the archive keeps its file open until it closes.
+void FaArchiveAddUser(CFaArchive *parchive);
+void FaArchiveDropUser(CFaArchive *parchive);
 
 // The host's status of an open file as the file layer's record; false on error.
 bool FFaStatOfFd(int fd, SFaStat *pstat);

@@ -4,6 +4,7 @@
 #include "ne/core/staticlock.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/faarchive.h"
+#include "ne/file/faop.h"
 #include "ne/file/fapath.h"
 
 #include <cerrno>
@@ -25,7 +26,8 @@ constexpr int kcbPath = 256;
 constexpr uint64_t kcbPathAlign = 8;
 constexpr int kcPathInitial = 128;
 constexpr int kcPathGrow = 32;
-constexpr int kcbOp = 352;
+constexpr int kcbOp = 384; // the largest request kind
+static_assert(sizeof(CFaOp) <= kcbOp && sizeof(CFaFile) <= kcbOp, "every request kind fits a slot");
 constexpr uint64_t kcbOpAlign = 1; // raised to 8 by the heap
 constexpr int kcOpInitial = 256;
 constexpr int kcOpGrow = 64;
@@ -82,17 +84,8 @@ CFaObject::CFaObject() : m_plockOwner(PFaLock()) {}
 
 void ReleaseUnderOwnerLock(CFaObject *pobj)
 {
-    CStaticLock *plock = pobj->m_plockOwner;
-    plock->Enter();
-    if (pobj->m_cRefHandle.fetch_sub(1) == 1) {
-        if (pobj->m_cRefInternal.load() == 0) {
-            pobj->Recycle();
-        } else {
-            SFaLockFrame frame = {plock, true};
-            pobj->Abandon(&frame);
-        }
-    }
-    plock->Leave();
+    CStaticLockScope lock(pobj->m_plockOwner);
+    ReleaseHandleLocked(pobj);
 }
 
 void ReleaseObjectRef(CFaObject *pobj)
@@ -158,13 +151,18 @@ CFaMgr::CFaMgr()
 {
 }
 
-CFaMgr::~CFaMgr() = default;
+// The worker goes before the records it works on.
+CFaMgr::~CFaMgr()
+{
+    FaStopQueue();
+}
 
 void CFaMgr::Start()
 {
     m_fStarted = 1;
     m_tickStart = ksd::Platform::MonotonicTicks();
     m_usPerTick = kUsPerSecond / double(ksd::Platform::TicksFromNs(kNsPerSecond));
+    FaStartQueue();
 }
 
 int32_t CFaMgr::Stat(CFaOp **ppop, bool fWait, const char *pszPath, SFaStat *pstat, const SFaOptions *popt)

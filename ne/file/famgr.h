@@ -10,13 +10,14 @@
 // it. One global object, constructed before main and started once in start-up
 // phase 0. One global lock guards all of its state; callers on any thread.
 //
-// The worker thread and its scheduler are not built yet: the operations here
-// run to their end on the calling thread, as the immediate requests of the
-// scheduler do, so a caller sees its final status whether it waits or not.
+// Opens, reads and writes are requests that one worker thread executes,
+// choosing among them by deadline and priority; status queries, folder
+// listings and archive mounts still run to their end on the calling thread.
 
 class CStaticLock;
 class CFaOp;
 class CFaArchive;
+class CFaFile;
 
 // Status codes of file requests.
 enum fastk : int32_t
@@ -51,6 +52,18 @@ constexpr int64_t kusFaDefaultSlack = 5000000; // deadline -1: now plus five sec
 constexpr int32_t kFaPriorityDefault = 5;
 
 using PFNFACOMPLETE = void (*)(CFaOp *pop, int32_t stat, void *pvUser);
+// Called with the open's result, and with 0 again once an opened file closed.
+using PFNFAFILECOMPLETE = void (*)(CFaFile *pfile, int32_t stat, void *pvUser);
+
+// Open modes and permissions of CFaMgr::OpenFile.
+constexpr int32_t kgrfFaOpenWriteOnly = 0x1;
+constexpr int32_t kgrfFaOpenReadWrite = 0x2;
+constexpr int32_t kgrfFaOpenAppend = 0x8;
+constexpr int32_t kgrfFaOpenCreate = 0x100;
+constexpr int32_t kgrfFaOpenTruncate = 0x200;
+constexpr int32_t kgrfFaOpenExclusive = 0x400;
+constexpr uint16_t kgrfFaPermRead = 0x100;
+constexpr uint16_t kgrfFaPermWrite = 0x80;
 
 // Optional options of a request; null means no callback, deadline -1 and
 // priority -1.
@@ -124,6 +137,8 @@ public:
 
 // Drops one handle reference under the object's owner lock. Not null.
 void ReleaseUnderOwnerLock(CFaObject *pobj);
+// Drops one handle reference; under the owner lock, held once.
+void ReleaseHandleLocked(CFaObject *pobj);
 // Drops one internal reference; under the owner lock.
 void ReleaseObjectRef(CFaObject *pobj);
 
@@ -141,7 +156,8 @@ public:
     CFaMgr(const CFaMgr &) = delete;
     CFaMgr &operator=(const CFaMgr &) = delete;
 
-    // Start-up phase 0, once: the clock's origin.
+    // Start-up phase 0: the clock's origin, the queue and its worker thread
+    // "FaWorkerIo1" (started once).
     void Start();
     bool FStarted() const { return m_fStarted != 0; }
 
@@ -170,6 +186,41 @@ public:
     // archive already done.
     bool UnmountArchive(CFaArchive *parchive, bool fWait);
 
+    // Files. OpenFile needs the output slot (12 without it) and returns the
+    // open status: 0 open, 1 still opening, else the error.
+    int32_t OpenFile(CFaFile **ppfile, bool fWait, const char *pszPath, int32_t mode, uint16_t perm,
+                     int64_t usDeadline, int32_t priority, PFNFAFILECOMPLETE pfnComplete, void *pvUser);
+    int32_t FileStatus(CFaFile *pfile, bool fWait);
+    // True while the file is not fully closed after the call.
+    bool CloseFile(CFaFile *pfile, bool fWait);
+    // Cancels the file's pending requests, then closes it.
+    bool FCancelFile(CFaFile *pfile, bool fWait);
+    int64_t FileSize(CFaFile *pfile);
+    int64_t FilePos(CFaFile *pfile);
+    int64_t Seek(CFaFile *pfile, int64_t ib, int whence);
+    int64_t FileTime(CFaFile *pfile);
+    void SetFileDeadline(CFaFile *pfile, int64_t usDeadline, int32_t priority);
+    int64_t ReadTime(CFaFile *pfile, uint64_t cb);
+    int64_t WriteTime(CFaFile *pfile, uint64_t cb);
+
+    // Transfers of cb bytes at ib (negative: the file's position). Flags: bit
+    // 0 preferred, bit 1 a short transfer is allowed at the end of the file.
+    int32_t Read(CFaOp **ppop, CFaFile *pfile, bool fWait, uint64_t cb, void *pv, const SFaOptions *popt,
+                 uint8_t grf, int64_t ib);
+    int32_t Write(CFaOp **ppop, CFaFile *pfile, bool fWait, uint64_t cb, const void *pv, const SFaOptions *popt,
+                  uint8_t grf, int64_t ib);
+    int64_t BytesDone(CFaOp *pop);
+
+    // Any request: its status (12 for null), cancelling and re-scheduling.
+    int32_t OpStatus(CFaOp *pop, bool fWait);
+    int32_t Cancel(CFaOp *pop, bool fWait);
+    void SetDeadline(CFaOp *pop, int64_t usDeadline, int32_t priority);
+    void SetPriority(CFaOp *pop, int32_t priority);
+
+    // Under the global lock, held once.
+    int32_t CancelLocked(CFaOp *pop, bool fWait);
+    void SetDeadlineLocked(CFaOp *pop, int64_t usDeadline, int32_t priority);
+
     // Ticks of the clock's origin and microseconds per tick; read by FaNowUs.
     int64_t m_tickStart = 0;
     double m_usPerTick = 0;
@@ -179,6 +230,9 @@ public:
     CSlotHeap m_shbOps;   // "CFaMgr::m_shbOps"
 
 private:
+    int32_t StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t kind, uint64_t cb, uint8_t *pb,
+                          const SFaOptions *popt, uint8_t grf, int64_t ib);
+
     uint8_t m_fStarted = 0;
 };
 

@@ -47,12 +47,14 @@ void FaNormalisePath(char *psz, bool fLower)
     RemoveParentComponents(psz);
 }
 
-void FaPlatformPath(const char *psz, char *pchOut, int cchOut)
+bool FaPlatformPath(const char *psz, char *pchOut, int cchOut)
 {
     if (cchOut <= 0)
-        return;
+        return false;
     int ich = 0;
     for (; psz && psz[ich] && ich < cchOut - 1; ++ich)
         pchOut[ich] = psz[ich] == kchSep ? '/' : psz[ich];
-    pchOut[ich] = 0;
+    const bool fFits = !psz || psz[ich] == 0;
+    pchOut[fFits ? ich : 0] = 0;
+    return fFits;
 }

@@ -9,5 +9,6 @@ constexpr int kcchFaPath = 256; // a path buffer: 255 characters and the termina
 // before it. With fLower, ASCII capitals become lower case as well; paths on
 // this host's disks keep their case, since its file names are case-sensitive.
 void FaNormalisePath(char *psz, bool fLower);
-// The text the host's file calls take: "\" becomes "/"; cut at cchOut - 1.
-void FaPlatformPath(const char *psz, char *pchOut, int cchOut);
+// The text the host's file calls take: "\" becomes "/". A path that does not
+// fit, terminator included, is refused (false, empty output), never cut.
+bool FaPlatformPath(const char *psz, char *pchOut, int cchOut);

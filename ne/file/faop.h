@@ -1,0 +1,189 @@
+#pragma once
+
+#include "ne/core/staticlock.h"
+#include "ne/file/famgr.h"
+#include "ne/file/fapath.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The request records of the file access manager, their queued units and the
+// open file record. Internal to the file layer; everything here is guarded by
+// the manager's global lock unless a field says otherwise.
+
+class CFaFile;
+
+// Request kinds.
+enum faopk : uint8_t
+{
+    FAOPK_MakeDir = 1,
+    FAOPK_Exists = 3,
+    FAOPK_EnumDir = 4,
+    FAOPK_Open = 5,
+    FAOPK_Read = 6,
+    FAOPK_ListDir = 7,
+    FAOPK_Stat = 9,
+    FAOPK_Write = 10,
+};
+
+// Unit types: what executing a queued unit does.
+enum faiok : int8_t
+{
+    FAIOK_MakeDir = 0,
+    FAIOK_Exists = 2,
+    FAIOK_Stat = 3,
+    FAIOK_Open = 4,
+    FAIOK_Read = 5,
+    FAIOK_ListDir = 6,
+    FAIOK_Write = 8,
+};
+
+// The device class of loose files and of the archives on disk.
+constexpr int8_t kiFaClassDisk = 2;
+
+constexpr uint8_t kstateUnitIdle = 0;
+constexpr uint8_t kstateUnitPrepared = 1;
+constexpr uint8_t kstateUnitQueued = 2;
+constexpr uint8_t kstateUnitExecuting = 3;
+constexpr uint8_t kstateUnitDone = 4;
+
+// Transfer flags of CFaMgr::Read and CFaMgr::Write.
+constexpr uint8_t kgrfFaTransferPreferred = 0x1;
+constexpr uint8_t kgrfFaTransferShortOk = 0x2;
+
+// One queued piece of work, embedded in its request. State and serial are
+// read by waiters without the global lock, so they are atomic.
+struct CFaIoUnit
+{
+    CFaIoUnit *punitNext;
+    CFaIoUnit *punitPrev;
+    CFaOp *pop;
+    std::atomic<int32_t> serial;
+    int8_t iok;
+    std::atomic<uint8_t> state;
+    uint8_t fNeedsWorker;
+    uint8_t fWaited;
+    uint8_t *pb;    // a transfer's buffer
+    uint64_t cb;    // its length
+    int64_t ib;     // its offset in the file
+    int64_t cbDone; // bytes moved
+};
+
+// The common request record; a read or write uses both units, every other
+// kind the first.
+class CFaOp final : public CFaObject
+{
+public:
+    void Recycle() override;
+
+    CFaArchive *m_parchive = nullptr;
+    CFaOp *m_popNextInQueue = nullptr;
+    CFaOp *m_popPrevInQueue = nullptr;
+    CFaFile *m_pfile = nullptr; // set while on the file's pending list
+    CFaOp *m_popNextInFile = nullptr;
+    CFaOp *m_popPrevInFile = nullptr;
+    CFaIoUnit *m_punitHead = nullptr;
+    CFaIoUnit *m_punitTail = nullptr;
+    int64_t m_usEstimate = -1;
+    PFNFACOMPLETE m_pfnComplete = nullptr;
+    void *m_pvUser = nullptr;
+    int64_t m_usDeadline = -1;
+    int32_t m_priority = -1;
+    int32_t m_serial = 0;
+    std::atomic<int32_t> m_status{FASTK_Pending};
+    uint8_t m_kind = 0;
+    int8_t m_iQueue = -1;
+    int8_t m_iClass = -1;
+    uint8_t m_fPreferred = 0;
+    uint8_t m_fCancel = 0;
+    uint8_t m_grf = 0;       // transfer flags
+    int8_t m_iunitNext = -1; // transfer: the queued unit
+    int8_t m_iunitCur = -1;  // transfer: the executing unit
+    CFaIoUnit m_aunit[2] = {};
+    CFaFile *m_pfileOf = nullptr; // the file a transfer or open works on
+    uint8_t *m_pb = nullptr;
+    uint64_t m_cb = 0;
+    int64_t m_cbDone = 0;
+    int64_t m_ibStart = 0;
+    int32_t m_statFirst = FASTK_Ok;
+    // Results of an open.
+    int32_t m_fd = -1;
+    int64_t m_ibBase = 0;
+    SFaStat m_stat = {};
+};
+
+constexpr uint8_t kstateFileOpening = 0;
+constexpr uint8_t kstateFileFailed = 1;
+constexpr uint8_t kstateFileOpen = 2;
+constexpr uint8_t kstateFileCloseRequested = 3;
+constexpr uint8_t kstateFileClosing = 4;
+constexpr uint8_t kstateFileClosed = 5;
+
+// An open file: a loose file with its own descriptor, or a byte range of a
+// mounted archive's file.
+class CFaFile final : public CFaObject
+{
+public:
+    void Recycle() override;
+    // Requests the close once the last handle has gone.
+    void Abandon(SFaLockFrame *pframe) override;
+
+    CFaArchive *m_parchive = nullptr;
+    CFaOp *m_popHead = nullptr; // pending requests, in the order they were made
+    CFaOp *m_popTail = nullptr;
+    int32_t m_serial = 0;
+    PFNFAFILECOMPLETE m_pfnComplete = nullptr;
+    void *m_pvUser = nullptr;
+    char *m_pszPath = nullptr; // from CFaMgr::m_shbPaths
+    int64_t m_usDeadline = -1;
+    CFaOp *m_popOpen = nullptr;
+    int64_t m_ibPos = 0;
+    int64_t m_cb = -1;
+    int64_t m_ibBase = 0;
+    SFaStat m_stat = {};
+    int32_t m_statError = FASTK_Ok;
+    std::atomic<int32_t> m_statOpen{FASTK_Pending};
+    int32_t m_fd = -1;
+    int32_t m_mode = 0;
+    uint16_t m_perm = 0x100;
+    int32_t m_priority = kFaPriorityDefault;
+    std::atomic<uint8_t> m_state{kstateFileOpening};
+    int8_t m_iClass = -1;
+    int8_t m_iQueue = -1;
+    uint8_t m_cNest = 0;
+    uint8_t m_fCloseRequested = 0;
+    uint8_t m_fChildrenCancelled = 0;
+};
+
+// The queue, its worker and the device classes (faqueue.cpp). All under the
+// global lock, held once by the calling thread.
+void FaPrepareUnit(CFaIoUnit *punit, CFaOp *pop, int8_t iok, bool fNeedsWorker);
+void FaQueueUnit(CFaIoUnit *punit);
+void FaQueueNextUnit(CFaIoUnit *punit);
+void FaCancelUnit(CFaIoUnit *punit);
+void FaWaitUnit(CFaIoUnit *punit);
+int64_t FaReadTime(int iClass, uint64_t cb);
+int64_t FaWriteTime(int iClass, uint64_t cb);
+int64_t FaOpenTime(int iClass);
+int64_t FaLatency(int iClass);
+int32_t FaTakeSerial();
+// Starts queue 0 and its worker, once.
+void FaStartQueue();
+// Stops and joins the worker; pending units stay queued.
+void FaStopQueue();
+
+// The kinds' work and completion (fafile.cpp).
+int32_t FaExecuteOpen(CFaIoUnit *punit);
+int32_t FaExecuteTransfer(CFaIoUnit *punit);
+void FaTransferUnitDone(CFaIoUnit *punit, int32_t result);
+void FaCompleteOp(CFaOp *pop, int32_t status);
+
+// The lock is left around platform calls, callbacks and sleeps.
+inline void FaLeaveLock()
+{
+    PFaLock()->Leave();
+}
+inline void FaEnterLock()
+{
+    PFaLock()->Enter();
+}

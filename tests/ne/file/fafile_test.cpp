@@ -1,0 +1,344 @@
+#include "ne/file/archivemgr.h"
+#include "ne/file/faarchive.h"
+#include "ne/file/famgr.h"
+#include "ne/file/faop.h"
+#include "tests/ne/file/archivebuilder.h"
+#include "tests/ne/file/installdir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kcbMiB = 1048576;
+
+std::string Pattern(size_t cb, uint32_t seed)
+{
+    std::string bytes(cb, '\0');
+    std::mt19937 rng(seed);
+    for (char &ch : bytes)
+        ch = char(rng());
+    return bytes;
+}
+
+struct SOpLog
+{
+    std::atomic<int> cCall{0};
+    std::atomic<int32_t> status{-1};
+};
+
+void OnOpDone(CFaOp *pop, int32_t status, void *pvUser)
+{
+    (void)pop;
+    auto *plog = static_cast<SOpLog *>(pvUser);
+    plog->status = status;
+    ++plog->cCall;
+}
+
+struct SFileLog
+{
+    std::vector<int32_t> astatus;
+};
+
+void OnFileEvent(CFaFile *pfile, int32_t status, void *pvUser)
+{
+    (void)pfile;
+    static_cast<SFileLog *>(pvUser)->astatus.push_back(status);
+}
+
+// A mounted archive holding the given files, released with the fixture.
+class CMountedArchive
+{
+public:
+    CMountedArchive(const std::string &path, const std::vector<std::pair<std::string, std::string>> &afile)
+    {
+        qmtest::SArchiveLayout layout;
+        for (const auto &file : afile)
+            layout.afile.push_back({file.first, file.second});
+        layout.afile.push_back({"", "manifest"});
+        qmtest::WriteFile(path, qmtest::BuildArchive(layout));
+        m_status = g_famgr.MountArchive(&m_parchive, true, path.c_str(), 0, -1, nullptr, nullptr);
+    }
+    ~CMountedArchive()
+    {
+        if (m_parchive)
+            ReleaseUnderOwnerLock(m_parchive);
+    }
+    CFaArchive *m_parchive = nullptr;
+    int32_t m_status = -1;
+};
+
+std::string InArchive(const char *pszName)
+{
+    return std::string(CArchiveMgr::PszArchiveRoot()) + "\\" + pszName;
+}
+
+class FaFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qmtest::InstallDir();
+        g_famgr.Start();
+        m_dir = qmtest::MakeTempDir("fafile");
+    }
+    std::string m_dir;
+};
+
+} // namespace
+
+TEST_F(FaFile, WritesThenReadsLooseFileInChunksWithCallbacks)
+{
+    const std::string path = m_dir + "/Data.bin";
+    const std::string bytes = Pattern(5 * kcbMiB / 2, 1);
+    SFileLog logFile;
+    CFaFile *pfile = nullptr;
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
+                               kgrfFaPermRead | kgrfFaPermWrite, -1, -1, OnFileEvent, &logFile),
+              FASTK_Ok);
+    EXPECT_EQ(logFile.astatus, std::vector<int32_t>{FASTK_Ok});
+    CFaOp *pop = nullptr;
+    EXPECT_EQ(g_famgr.Write(&pop, pfile, true, bytes.size(), bytes.data(), nullptr, 0, -1), FASTK_Ok);
+    EXPECT_EQ(g_famgr.BytesDone(pop), int64_t(bytes.size()));
+    EXPECT_EQ(g_famgr.FileSize(pfile), int64_t(bytes.size()));
+    EXPECT_EQ(g_famgr.FilePos(pfile), int64_t(bytes.size()));
+
+    std::string back(bytes.size(), '\0');
+    SOpLog log;
+    const SFaOptions opt = {OnOpDone, &log, 0, 9};
+    const int32_t statusStart = g_famgr.Read(&pop, pfile, false, back.size(), back.data(), &opt, 0, 0);
+    EXPECT_TRUE(statusStart == FASTK_Pending || statusStart == FASTK_Ok);
+    EXPECT_EQ(g_famgr.OpStatus(pop, true), FASTK_Ok);
+    EXPECT_EQ(log.cCall.load(), 1);
+    EXPECT_EQ(log.status.load(), FASTK_Ok);
+    EXPECT_EQ(g_famgr.BytesDone(pop), int64_t(bytes.size()));
+    EXPECT_TRUE(back == bytes);
+    ReleaseUnderOwnerLock(pop);
+
+    EXPECT_FALSE(g_famgr.CloseFile(pfile, true));
+    EXPECT_EQ(logFile.astatus, (std::vector<int32_t>{FASTK_Ok, FASTK_Ok}));
+    EXPECT_EQ(g_famgr.FileSize(pfile), -1);
+    EXPECT_EQ(g_famgr.Seek(pfile, 0, 2), -1);
+    ReleaseUnderOwnerLock(pfile);
+}
+
+TEST_F(FaFile, ReadsAtAndPastTheEnd)
+{
+    const std::string path = m_dir + "/Hundred.bin";
+    qmtest::WriteFile(path, Pattern(100, 2));
+    CFaFile *pfile = nullptr;
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr), FASTK_Ok);
+    char ab[100];
+    CFaOp *pop = nullptr;
+    EXPECT_EQ(g_famgr.Read(&pop, pfile, true, 100, ab, nullptr, 0x2, 60), FASTK_Ok);
+    EXPECT_EQ(g_famgr.BytesDone(pop), 40);
+    EXPECT_EQ(g_famgr.Read(&pop, pfile, true, 0, nullptr, nullptr, 0, 100), FASTK_Ok);
+    EXPECT_EQ(g_famgr.Read(&pop, pfile, true, 10, ab, nullptr, 0, 100), FASTK_EndOfFile);
+    ReleaseUnderOwnerLock(pop);
+    // A failed read closes the file; later requests find it failed.
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, ab, nullptr, 0, 0), FASTK_BadFile);
+    ReleaseUnderOwnerLock(pfile);
+
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr), FASTK_Ok);
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 100, ab, nullptr, 0, 60), FASTK_ShortTransfer);
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, nullptr, nullptr, 0, 0), FASTK_BadFile);
+    ReleaseUnderOwnerLock(pfile);
+}
+
+TEST_F(FaFile, RefusesBadOpens)
+{
+    CFaFile *pfile = nullptr;
+    EXPECT_EQ(g_famgr.OpenFile(nullptr, true, (m_dir + "/x").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+              FASTK_BadArgument);
+    SFileLog log;
+    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, (m_dir + "/Missing").c_str(), 0, 0, -1, -1, OnFileEvent, &log),
+              FASTK_NotFound);
+    EXPECT_EQ(log.astatus, std::vector<int32_t>{FASTK_NotFound});
+    EXPECT_EQ(g_famgr.FileStatus(pfile, true), FASTK_NotFound);
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 1, &log, nullptr, 0, 0), FASTK_BadFile);
+    // Too long for a path buffer: refused, not cut to a shorter name.
+    const std::string pathLong = m_dir + "/" + std::string(300, 'a');
+    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, pathLong.c_str(), kgrfFaOpenWriteOnly | kgrfFaOpenCreate,
+                               kgrfFaPermRead | kgrfFaPermWrite, -1, -1, nullptr, nullptr),
+              FASTK_NotFound);
+    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("nowhere.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+              FASTK_NotFound);
+    ReleaseUnderOwnerLock(pfile);
+    EXPECT_EQ(g_famgr.OpStatus(nullptr, true), FASTK_BadArgument);
+    EXPECT_EQ(g_famgr.Cancel(nullptr, true), FASTK_BadArgument);
+    EXPECT_EQ(g_famgr.FileStatus(nullptr, true), FASTK_BadFile);
+    EXPECT_FALSE(g_famgr.CloseFile(nullptr, true));
+}
+
+TEST_F(FaFile, ReadsArchiveEntriesAndRefusesWrites)
+{
+    const std::string dir = qmtest::CleanArchiveFolder();
+    const std::string big = Pattern(5 * kcbMiB / 2, 3);
+    const std::string small = Pattern(1000, 4);
+    CMountedArchive archive(dir + "/entries.tbarc", {{"data\\big.bin", big}, {"data\\small.bin", small}});
+    ASSERT_EQ(archive.m_status, FASTK_Ok);
+
+    CFaFile *pfile = nullptr;
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, false, InArchive("Data/Big.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
+    EXPECT_EQ(g_famgr.FileSize(pfile), int64_t(big.size()));
+    std::string back(big.size(), '\0');
+    CFaOp *pop = nullptr;
+    EXPECT_EQ(g_famgr.Read(&pop, pfile, true, back.size(), back.data(), nullptr, 0, -1), FASTK_Ok);
+    EXPECT_TRUE(back == big);
+    EXPECT_EQ(g_famgr.Write(&pop, pfile, true, 4, "abcd", nullptr, 0, 0), FASTK_Unsupported);
+    ReleaseUnderOwnerLock(pop);
+    ReleaseUnderOwnerLock(pfile);
+
+    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), kgrfFaOpenReadWrite, 0, -1, -1,
+                               nullptr, nullptr),
+              FASTK_Unsupported);
+    // An open entry keeps the archive's file until it closes.
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
+    EXPECT_TRUE(g_famgr.UnmountArchive(archive.m_parchive, true));
+    char ab[1000];
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, sizeof(ab), ab, nullptr, 0, 0), FASTK_ArchiveNotMounted);
+    EXPECT_FALSE(g_famgr.CloseFile(pfile, true));
+    EXPECT_FALSE(g_famgr.UnmountArchive(archive.m_parchive, true));
+    ReleaseUnderOwnerLock(pfile);
+}
+
+TEST_F(FaFile, CancelsQueuedReadsAndCallsEachCallbackOnce)
+{
+    const std::string path = m_dir + "/Cancel.bin";
+    const std::string bytes = Pattern(4 * kcbMiB, 5);
+    qmtest::WriteFile(path, bytes);
+    CFaFile *pfile = nullptr;
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, 0, -1, -1, nullptr, nullptr), FASTK_Ok);
+    constexpr int kcRead = 8;
+    std::vector<std::string> aback(kcRead, std::string(bytes.size(), '\0'));
+    std::vector<SOpLog> alog(kcRead);
+    std::vector<CFaOp *> apop(kcRead, nullptr);
+    for (int i = 0; i < kcRead; ++i) {
+        const SFaOptions opt = {OnOpDone, &alog[size_t(i)], -1, -1};
+        g_famgr.Read(&apop[size_t(i)], pfile, false, bytes.size(), aback[size_t(i)].data(), &opt, 0, 0);
+    }
+    // The last read waits behind the others on the same file: still queued.
+    EXPECT_EQ(g_famgr.Cancel(apop[kcRead - 1], true), FASTK_Cancelled);
+    for (int i = 0; i < kcRead; ++i) {
+        const int32_t status = g_famgr.OpStatus(apop[size_t(i)], true);
+        EXPECT_EQ(alog[size_t(i)].cCall.load(), 1);
+        if (status == FASTK_Ok)
+            EXPECT_TRUE(aback[size_t(i)] == bytes);
+        else
+            EXPECT_EQ(status, FASTK_Cancelled);
+        ReleaseUnderOwnerLock(apop[size_t(i)]);
+    }
+    EXPECT_EQ(alog[kcRead - 1].status.load(), FASTK_Cancelled);
+    EXPECT_FALSE(g_famgr.FCancelFile(pfile, true));
+    ReleaseUnderOwnerLock(pfile);
+}
+
+TEST_F(FaFile, ClosingWithoutWaitingFinishesAfterThePendingRead)
+{
+    const std::string path = m_dir + "/Close.bin";
+    const std::string bytes = Pattern(3 * kcbMiB, 6);
+    qmtest::WriteFile(path, bytes);
+    CFaFile *pfile = nullptr;
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, 0, -1, -1, nullptr, nullptr), FASTK_Ok);
+    std::string back(bytes.size(), '\0');
+    CFaOp *pop = nullptr;
+    g_famgr.Read(&pop, pfile, false, back.size(), back.data(), nullptr, 0, 0);
+    g_famgr.CloseFile(pfile, false);
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 1, back.data(), nullptr, 0, 0), FASTK_FileClosing);
+    EXPECT_EQ(g_famgr.OpStatus(pop, true), FASTK_Ok);
+    EXPECT_TRUE(back == bytes);
+    EXPECT_FALSE(g_famgr.CloseFile(pfile, true));
+    ReleaseUnderOwnerLock(pop);
+    ReleaseUnderOwnerLock(pfile);
+}
+
+// Four threads open, read, write, cancel and wait on loose files and archive
+// entries at once; every byte must match, every callback come once and the
+// request records go back to their heap.
+TEST_F(FaFile, StressFromFourThreads)
+{
+    const std::string dir = qmtest::CleanArchiveFolder();
+    std::vector<std::pair<std::string, std::string>> aentry;
+    for (int i = 0; i < 4; ++i)
+        aentry.push_back({"stress\\e" + std::to_string(i) + ".bin", Pattern(kcbMiB + 4096 * size_t(i), 10 + uint32_t(i))});
+    CMountedArchive archive(dir + "/stress.tbarc", aentry);
+    ASSERT_EQ(archive.m_status, FASTK_Ok);
+    const int cOpsBefore = g_famgr.m_shbOps.m_cSlotUsed;
+
+    std::atomic<int> cFault{0};
+    auto worker = [&](int iThread) {
+        std::mt19937 rng(uint32_t(100 + iThread));
+        const std::string pathLoose = m_dir + "/loose" + std::to_string(iThread) + ".bin";
+        for (int iRound = 0; iRound < 12; ++iRound) {
+            // Write a loose file in pieces and read it back in order.
+            const std::string bytes = Pattern(256 * 1024 + rng() % 65536, rng());
+            CFaFile *pfile = nullptr;
+            if (g_famgr.OpenFile(&pfile, true, pathLoose.c_str(),
+                                 kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
+                                 kgrfFaPermRead | kgrfFaPermWrite, 0, int32_t(rng() % 10), nullptr, nullptr) != FASTK_Ok) {
+                ++cFault;
+                continue;
+            }
+            SOpLog alog[3];
+            CFaOp *apop[3] = {};
+            const size_t cbHalf = bytes.size() / 2;
+            SFaOptions opt = {OnOpDone, &alog[0], FaNowUs() + int64_t(rng() % 100000), -1};
+            g_famgr.Write(&apop[0], pfile, false, cbHalf, bytes.data(), &opt, 0, -1);
+            opt.pvUser = &alog[1];
+            g_famgr.Write(&apop[1], pfile, false, bytes.size() - cbHalf, bytes.data() + cbHalf, &opt, 0, -1);
+            std::string back(bytes.size(), '\0');
+            opt.pvUser = &alog[2];
+            g_famgr.Read(&apop[2], pfile, false, back.size(), back.data(), &opt, 0, 0);
+            for (int i = 0; i < 3; ++i) {
+                if (g_famgr.OpStatus(apop[i], true) != FASTK_Ok || alog[i].cCall.load() != 1)
+                    ++cFault;
+                ReleaseUnderOwnerLock(apop[i]);
+            }
+            if (back != bytes)
+                ++cFault;
+            g_famgr.CloseFile(pfile, (iRound & 1) != 0);
+            ReleaseUnderOwnerLock(pfile);
+
+            // Read an archive entry, cancelling some reads.
+            const auto &entry = aentry[rng() % aentry.size()];
+            CFaFile *pfileEntry = nullptr;
+            if (g_famgr.OpenFile(&pfileEntry, true, InArchive(entry.first.c_str()).c_str(), 0, 0, -1, -1, nullptr,
+                                 nullptr) != FASTK_Ok) {
+                ++cFault;
+                continue;
+            }
+            std::string backEntry(entry.second.size(), '\0');
+            SOpLog logEntry;
+            CFaOp *pop = nullptr;
+            const SFaOptions optEntry = {OnOpDone, &logEntry, 0, int32_t(rng() % 10)};
+            g_famgr.Read(&pop, pfileEntry, false, backEntry.size(), backEntry.data(), &optEntry, 0, -1);
+            if (rng() % 3 == 0)
+                g_famgr.Cancel(pop, false);
+            const int32_t status = g_famgr.OpStatus(pop, true);
+            if (logEntry.cCall.load() != 1 || (status == FASTK_Ok && backEntry != entry.second) ||
+                (status != FASTK_Ok && status != FASTK_Cancelled))
+                ++cFault;
+            ReleaseUnderOwnerLock(pop);
+            g_famgr.FCancelFile(pfileEntry, rng() % 2 == 0);
+            ReleaseUnderOwnerLock(pfileEntry);
+        }
+    };
+    std::vector<std::thread> athread;
+    for (int i = 0; i < 4; ++i)
+        athread.emplace_back(worker, i);
+    for (std::thread &thread : athread)
+        thread.join();
+    EXPECT_EQ(cFault.load(), 0);
+    // Files closed without waiting finish on the worker: wait for them.
+    for (int i = 0; i < 1000 && g_famgr.m_shbOps.m_cSlotUsed != cOpsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(g_famgr.m_shbOps.m_cSlotUsed, cOpsBefore);
+}
