@@ -12,6 +12,11 @@ if(QM_SANITIZE)
   target_compile_options(qm_options INTERFACE ${QM_SAN_FLAGS})
   target_link_options(qm_options INTERFACE ${QM_SAN_FLAGS})
 endif()
+if(QM_TSAN)
+  set(QM_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(qm_options INTERFACE ${QM_TSAN_FLAGS})
+  target_link_options(qm_options INTERFACE ${QM_TSAN_FLAGS})
+endif()
 
 # A library built from every source below its folders. Static registration
 # (slot heaps, class records, symbol tables, global new) lives in these

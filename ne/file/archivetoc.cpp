@@ -44,7 +44,31 @@ bool FDigestZero(const uint8_t *pb)
     return true;
 }
 
+// Whether cb bytes at ib lie inside a file of cbFile bytes.
+bool FRangeInFile(uint64_t ib, uint64_t cb, uint64_t cbFile)
+{
+    return ib <= cbFile && cb <= cbFile - ib;
+}
+
 } // namespace
+
+bool CArchiveToc::FHeaderFitsFile(uint64_t cbFile) const
+{
+    return FRangeInFile(ibTable, cbTable, cbFile) && ibAfterTable <= cbFile;
+}
+
+bool CArchiveToc::FEntriesFitFile(const uint8_t *pbTable, uint64_t cbFile) const
+{
+    const int iManifest = ManifestIndex(pbTable);
+    for (uint32_t iEntry = 0; iEntry < cEntry; ++iEntry) {
+        uint64_t cbRaw = 0;
+        int64_t ib = 0;
+        ParseEntry(pbTable, iEntry, nullptr, &cbRaw, &ib, nullptr);
+        if (int(iEntry) != iManifest && !FRangeInFile(uint64_t(ib), cbRaw, cbFile))
+            return false;
+    }
+    return true;
+}
 
 bool CArchiveToc::ParseHeader(const uint8_t *pbHeader)
 {

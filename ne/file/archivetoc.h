@@ -32,6 +32,12 @@ struct CArchiveToc
     // block-size table, offsets that are not negative and sizes below 4 GiB (a
     // registered entry keeps 32 bits). The header check alone does not test it.
     bool FTableFits(const uint8_t *pbTable) const;
+    // Whether the table lies inside a file of cbFile bytes; checked before the
+    // table is allocated, so a header that claims more than the file holds
+    // costs nothing.
+    bool FHeaderFitsFile(uint64_t cbFile) const;
+    // Whether every entry's bytes but the manifest's lie inside the file.
+    bool FEntriesFitFile(const uint8_t *pbTable, uint64_t cbFile) const;
     // Decodes entry iEntry; false, every output zero, for a null table or an
     // index not below the entry count. Outputs may be null.
     bool ParseEntry(const uint8_t *pbTable, uint32_t iEntry, uint32_t *pcBlock, uint64_t *pcbRaw,

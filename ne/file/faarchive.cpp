@@ -3,6 +3,7 @@
 #include "ne/core/slotheap.h"
 #include "ne/core/staticlock.h"
 #include "ne/file/archivemgr.h"
+#include "ne/file/dsar.h"
 #include "ne/file/fapath.h"
 #include "ne/file/slotheaps.h"
 
@@ -19,22 +20,6 @@ static_assert(sizeof(SFaFileInArchive) == 64, "one record per slot of g_slotheap
 // The file access manager's name table of the files inside mounted archives:
 // bucket = digest hash modulo 1021. Guarded by the global lock.
 SFaFileInArchive *s_apfiaBucket[kcFaNameBucket];
-
-// All of cb bytes at ib, or false.
-bool FReadAt(int fd, uint64_t ib, uint8_t *pb, uint64_t cb)
-{
-    while (cb > 0) {
-        const ssize_t cbRead = pread(fd, pb, cb, off_t(ib));
-        if (cbRead < 0 && errno == EINTR)
-            continue;
-        if (cbRead <= 0)
-            return false;
-        pb += cbRead;
-        ib += uint64_t(cbRead);
-        cb -= uint64_t(cbRead);
-    }
-    return true;
-}
 
 void RemoveEntries(CFaArchive *parchive)
 {
@@ -80,46 +65,35 @@ bool FRegisterEntries(CFaArchive *parchive, const uint8_t *pbTable)
     return true;
 }
 
-// Whether cb bytes at ib lie inside a file of cbFile bytes.
-bool FRangeInFile(uint64_t ib, uint64_t cb, uint64_t cbFile)
+// cb logical bytes of the archive at ib, through its container when it has one.
+bool FArchiveRead(const CFaArchive *parchive, uint64_t ib, uint8_t *pb, uint64_t cb)
 {
-    return ib <= cbFile && cb <= cbFile - ib;
-}
-
-// Whether the header's table and every entry's bytes lie inside the file. The
-// header is checked before the table is allocated, so a header that claims
-// more than the file holds costs nothing.
-bool FHeaderFitsFile(const CArchiveToc &toc, uint64_t cbFile)
-{
-    return FRangeInFile(toc.ibTable, toc.cbTable, cbFile) && toc.ibAfterTable <= cbFile;
-}
-
-bool FEntriesFitFile(const CArchiveToc &toc, const uint8_t *pbTable, uint64_t cbFile)
-{
-    const int iManifest = toc.ManifestIndex(pbTable);
-    for (uint32_t iEntry = 0; iEntry < toc.cEntry; ++iEntry) {
-        uint64_t cbRaw = 0;
-        int64_t ib = 0;
-        toc.ParseEntry(pbTable, iEntry, nullptr, &cbRaw, &ib, nullptr);
-        if (int(iEntry) != iManifest && !FRangeInFile(uint64_t(ib), cbRaw, cbFile))
-            return false;
-    }
-    return true;
+    return DsarRead(parchive->m_fd, parchive->m_pdsar, ib, pb, cb) == FASTK_Ok;
 }
 
 // Header, table, checks and registration of an opened archive file.
 int32_t MountOpenFile(CFaArchive *parchive)
 {
+    // An archive wrapped in a container: the archive is its logical bytes.
+    switch (DsarReadIndex(parchive->m_fd, uint64_t(parchive->m_stat.cb), &parchive->m_pdsar)) {
+    case DSARK_Plain:
+        break;
+    case DSARK_Loaded:
+        parchive->m_stat.cb = int64_t(parchive->m_pdsar->m_cbLogical);
+        break;
+    default:
+        return FASTK_BadArchive;
+    }
     const uint64_t cbFile = uint64_t(parchive->m_stat.cb);
     uint8_t abHeader[kcbArchiveHeader];
-    if (!FReadAt(parchive->m_fd, 0, abHeader, sizeof(abHeader)) || !parchive->m_toc.ParseHeader(abHeader) ||
-        !FHeaderFitsFile(parchive->m_toc, cbFile))
+    if (!FArchiveRead(parchive, 0, abHeader, sizeof(abHeader)) || !parchive->m_toc.ParseHeader(abHeader) ||
+        !parchive->m_toc.FHeaderFitsFile(cbFile))
         return FASTK_BadArchive;
     const uint32_t cbTable = parchive->m_toc.cbTable;
     std::unique_ptr<uint8_t[]> pbTable(new uint8_t[cbTable ? cbTable : 1]);
-    if (!FReadAt(parchive->m_fd, parchive->m_toc.ibTable, pbTable.get(), cbTable) ||
+    if (!FArchiveRead(parchive, parchive->m_toc.ibTable, pbTable.get(), cbTable) ||
         !parchive->m_toc.FTableFits(pbTable.get()) ||
-        !FEntriesFitFile(parchive->m_toc, pbTable.get(), cbFile))
+        !parchive->m_toc.FEntriesFitFile(pbTable.get(), cbFile))
         return FASTK_BadArchive;
     if (parchive->m_toc.FHasPackedBlocks(pbTable.get()))
         return FASTK_Unsupported;
@@ -137,6 +111,8 @@ void FinishArchive(CFaArchive *parchive)
         close(parchive->m_fd);
         parchive->m_fd = -1;
     }
+    delete parchive->m_pdsar;
+    parchive->m_pdsar = nullptr;
     parchive->m_state = kstateArchiveDone;
     if (parchive->m_pfnComplete) {
         PFaLock()->Leave();

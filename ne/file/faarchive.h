@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CDsarIndex;
+
 // A mounted archive of the file access manager and the name table of the
 // files inside the mounted archives. Everything here is guarded by the file
 // access manager's global lock.
@@ -42,6 +44,7 @@ public:
     int64_t m_usDeadline = 0;
     SFaFileInArchive *m_pfiaHead = nullptr; // this archive's registered entries
     int m_fd = -1;                          // the archive file on the host
+    CDsarIndex *m_pdsar = nullptr;          // set when the file is a container
     SFaStat m_stat = {};                    // the archive file's status record
     CArchiveToc m_toc = {};
     int32_t m_status = FASTK_Pending; // the mount status

@@ -1,5 +1,6 @@
 #include "ne/core/staticlock.h"
 #include "ne/file/archivemgr.h"
+#include "ne/file/dsar.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/faop.h"
 
@@ -139,6 +140,8 @@ void CloseHandles(CFaFile *pfile)
     const int fd = pfile->m_fd;
     pfile->m_fd = -1;
     pfile->m_cb = -1;
+    delete pfile->m_pdsar;
+    pfile->m_pdsar = nullptr;
     if (fd >= 0) {
         FaLeaveLock();
         close(fd);
@@ -311,6 +314,8 @@ void FileChildDone(CFaFile *pfile, CFaOp *pop)
         if (status == FASTK_Ok) {
             pfile->m_fd = pop->m_fd;
             pop->m_fd = -1;
+            pfile->m_pdsar = pop->m_pdsar;
+            pop->m_pdsar = nullptr;
             pfile->m_stat = pop->m_stat;
             pfile->m_cb = pop->m_stat.cb;
             pfile->m_ibBase = pop->m_ibBase;
@@ -396,6 +401,9 @@ void ReleaseHandleLocked(CFaObject *pobj)
 
 void CFaOp::Recycle()
 {
+    if (m_fd >= 0)
+        close(m_fd);
+    delete m_pdsar;
     this->~CFaOp();
     g_famgr.m_shbOps.Free(this);
 }
@@ -446,10 +454,18 @@ int32_t FaExecuteOpen(CFaIoUnit *punit)
         result = StatusOfErrno(kaFstatErrors, errno);
         close(fd);
     }
+    // A file opened for reading may be a container: its size and bytes are
+    // the logical ones. A container whose index does not check out is read
+    // as the plain file it is on disk.
+    CDsarIndex *pdsar = nullptr;
+    if (result == FASTK_Ok && pfile->m_mode == 0 && (stat.mode & kgrfFaModeFile) &&
+        DsarReadIndex(fd, uint64_t(stat.cb), &pdsar) == DSARK_Loaded)
+        stat.cb = int64_t(pdsar->m_cbLogical);
     FaEnterLock();
     if (result == FASTK_Ok) {
         pop->m_fd = fd;
         pop->m_stat = stat;
+        pop->m_pdsar = pdsar;
     }
     return result;
 }
@@ -493,13 +509,18 @@ int32_t FaExecuteTransfer(CFaIoUnit *punit)
     }
     const CFaArchive *parchive = pfile->m_parchive;
     const int fd = parchive ? parchive->m_fd : pfile->m_fd;
+    const CDsarIndex *pdsar = parchive ? parchive->m_pdsar : pfile->m_pdsar;
     const int64_t ibAt = (parchive ? pfile->m_ibBase : 0) + punit->ib;
     uint8_t *pb = punit->pb;
     const uint64_t cb = punit->cb;
     FaLeaveLock();
     uint64_t cbDone = 0;
     int32_t result = FASTK_Ok;
-    while (cbDone < cb) {
+    if (pdsar) {
+        result = DsarRead(fd, pdsar, uint64_t(ibAt), pb, cb);
+        cbDone = result == FASTK_Ok ? cb : 0;
+    }
+    while (!pdsar && cbDone < cb) {
         const ssize_t cbMoved = fRead ? pread(fd, pb + cbDone, cb - cbDone, off_t(ibAt + int64_t(cbDone)))
                                       : pwrite(fd, pb + cbDone, cb - cbDone, off_t(ibAt + int64_t(cbDone)));
         if (cbMoved < 0 && errno == EINTR)
@@ -738,8 +759,6 @@ int32_t CFaMgr::StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t 
     pop->m_cRefInternal.fetch_add(2); // until it finishes, and this call's hold
     pop->m_grf = grf;
     pop->m_fPreferred = (grf & kgrfFaTransferPreferred) ? 1 : 0;
-    pop->m_pb = pb;
-    pop->m_cb = cb;
     pop->m_pfileOf = pfile;
     CopyOptions(pop, popt, pfile ? pfile->m_priority : kFaPriorityDefault);
     const int64_t usEstimate = kind == FAOPK_Read ? FaReadTime(pfile ? pfile->m_iClass : -1, cb)

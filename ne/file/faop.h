@@ -11,6 +11,7 @@
 // open file record. Internal to the file layer; everything here is guarded by
 // the manager's global lock unless a field says otherwise.
 
+class CDsarIndex;
 class CFaFile;
 
 // Request kinds.
@@ -101,8 +102,6 @@ public:
     int8_t m_iunitCur = -1;  // transfer: the executing unit
     CFaIoUnit m_aunit[2] = {};
     CFaFile *m_pfileOf = nullptr; // the file a transfer or open works on
-    uint8_t *m_pb = nullptr;
-    uint64_t m_cb = 0;
     int64_t m_cbDone = 0;
     int64_t m_ibStart = 0;
     int32_t m_statFirst = FASTK_Ok;
@@ -110,6 +109,7 @@ public:
     int32_t m_fd = -1;
     int64_t m_ibBase = 0;
     SFaStat m_stat = {};
+    CDsarIndex *m_pdsar = nullptr; // a container's index, handed to the file
 };
 
 constexpr uint8_t kstateFileOpening = 0;
@@ -144,6 +144,7 @@ public:
     int32_t m_statError = FASTK_Ok;
     std::atomic<int32_t> m_statOpen{FASTK_Pending};
     int32_t m_fd = -1;
+    CDsarIndex *m_pdsar = nullptr; // set when the file is a container
     int32_t m_mode = 0;
     uint16_t m_perm = 0x100;
     int32_t m_priority = kFaPriorityDefault;
