@@ -1,3 +1,4 @@
+#include "ne/file/dsar.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 
@@ -12,8 +13,9 @@
 #include <vector>
 
 // Reading 64 MiB: through the file access manager (worker thread, 1 MiB
-// pieces), against plain pread of the same file, and the LZ4 decoding of the
-// same data in chunks alone.
+// pieces) stored and in LZ4 chunks, against plain pread of the same file, and
+// the LZ4 decoding of the same data in chunks alone. The files stay in a
+// folder below /tmp for the run.
 namespace {
 
 constexpr size_t kcbData = 64u << 20;
@@ -31,21 +33,36 @@ const std::vector<char> &Data()
     return s_ab;
 }
 
-const std::string &DataPath()
+const std::string &BenchDir()
 {
-    static const std::string s_path = [] {
+    static const std::string s_dir = [] {
         char szDir[] = "/tmp/qmbenchXXXXXX";
-        const std::string path = std::string(mkdtemp(szDir)) + "/data.bin";
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::vector<char> &ab = Data();
-        if (fd >= 0) {
-            if (write(fd, ab.data(), ab.size()) != ssize_t(ab.size()))
-                std::abort();
-            close(fd);
-        }
-        return path;
+        return std::string(mkdtemp(szDir));
     }();
-    return s_path;
+    return s_dir;
+}
+
+void WriteWhole(const std::string &path, const std::string &bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        std::abort();
+    close(fd);
+}
+
+// The plain file, or (cbChunk > 0) the data wrapped in LZ4 chunks of that size.
+std::string DataPath(uint32_t cbChunk)
+{
+    const std::string path = BenchDir() + "/data" + std::to_string(cbChunk) + ".bin";
+    if (access(path.c_str(), F_OK) == 0)
+        return path;
+    const std::vector<char> &ab = Data();
+    std::string bytes(ab.begin(), ab.end());
+    std::string wrapped;
+    if (cbChunk > 0 && !FDsarWrap(bytes, kfmtDsarLz4, cbChunk, &wrapped))
+        std::abort();
+    WriteWhole(path, cbChunk > 0 ? wrapped : bytes);
+    return path;
 }
 
 void BM_ReadThroughFaMgr(benchmark::State &state)
@@ -53,7 +70,7 @@ void BM_ReadThroughFaMgr(benchmark::State &state)
     g_famgr.Start();
     std::vector<char> ab(kcbData);
     CFaFile *pfile = nullptr;
-    if (g_famgr.OpenFile(&pfile, true, DataPath().c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr) != 0) {
+    if (g_famgr.OpenFile(&pfile, true, DataPath(uint32_t(state.range(0))).c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr) != 0) {
         state.SkipWithError("open failed");
         return;
     }
@@ -66,12 +83,13 @@ void BM_ReadThroughFaMgr(benchmark::State &state)
     ReleaseUnderOwnerLock(pfile);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kcbData));
 }
-BENCHMARK(BM_ReadThroughFaMgr)->Unit(benchmark::kMillisecond);
+// 0: stored; otherwise LZ4 chunks of that many bytes.
+BENCHMARK(BM_ReadThroughFaMgr)->Arg(0)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadWithPread(benchmark::State &state)
 {
     std::vector<char> ab(kcbData);
-    const int fd = open(DataPath().c_str(), O_RDONLY);
+    const int fd = open(DataPath(0).c_str(), O_RDONLY);
     for (auto _ : state) {
         size_t ib = 0;
         while (ib < ab.size()) {
@@ -85,7 +103,7 @@ void BM_ReadWithPread(benchmark::State &state)
     close(fd);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kcbData));
 }
-BENCHMARK(BM_ReadWithPread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWithPread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // LZ4 chunks of the given size decoded one after the other.
 void BM_Lz4DecompressSafeAlone(benchmark::State &state)
@@ -94,7 +112,7 @@ void BM_Lz4DecompressSafeAlone(benchmark::State &state)
     const std::vector<char> &ab = Data();
     std::vector<std::vector<char>> achunk;
     for (size_t ib = 0; ib < ab.size(); ib += cbChunk) {
-        std::vector<char> packed(size_t(LZ4_compressBound(int(cbChunk))));
+        std::vector<char> packed(static_cast<size_t>(LZ4_compressBound(int(cbChunk))));
         const int cb = LZ4_compress_default(ab.data() + ib, packed.data(), int(cbChunk), int(packed.size()));
         packed.resize(size_t(cb));
         achunk.push_back(std::move(packed));
@@ -109,6 +127,8 @@ void BM_Lz4DecompressSafeAlone(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kcbData));
 }
-BENCHMARK(BM_Lz4DecompressSafeAlone)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lz4DecompressSafeAlone)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+BENCHMARK_MAIN();
