@@ -345,6 +345,9 @@ int32_t WaitOp(CFaOp *pop)
     } else if (pop->m_status.load() == FASTK_Pending) {
         FaWaitUnit(&pop->m_aunit[0]);
     }
+    // A waiting caller returns once the callback is done with its user value.
+    if (pop->m_status.load() != FASTK_Pending)
+        FaWaitFinished(pop);
     const int32_t status = pop->m_status.load();
     ReleaseObjectRef(pop);
     return status;
@@ -589,6 +592,7 @@ void FaCompleteOp(CFaOp *pop, int32_t status)
         pop->m_pfnComplete(pop, status, pop->m_pvUser);
         FaEnterLock();
     }
+    FaWakeFinished(pop);
     ReleaseObjectRef(pop);
     ReleaseObjectRef(pop); // the reference held since creation
 }

@@ -97,6 +97,8 @@ public:
     int8_t m_iClass = -1;
     uint8_t m_fPreferred = 0;
     uint8_t m_fCancel = 0;
+    std::atomic<uint8_t> m_fFinished{0}; // the callback has run; waiters may return
+    uint8_t m_fWaitedFinish = 0;
     uint8_t m_grf = 0;       // transfer flags
     int8_t m_iunitNext = -1; // transfer: the queued unit
     int8_t m_iunitCur = -1;  // transfer: the executing unit
@@ -163,6 +165,9 @@ void FaQueueUnit(CFaIoUnit *punit);
 void FaQueueNextUnit(CFaIoUnit *punit);
 void FaCancelUnit(CFaIoUnit *punit);
 void FaWaitUnit(CFaIoUnit *punit);
+// Blocks until the finished request's callback has run; wakes such waiters.
+void FaWaitFinished(CFaOp *pop);
+void FaWakeFinished(CFaOp *pop);
 int64_t FaReadTime(int iClass, uint64_t cb);
 int64_t FaWriteTime(int iClass, uint64_t cb);
 int64_t FaOpenTime(int iClass);

@@ -108,14 +108,15 @@ void LinkUnit(CFaIoUnit *punit)
 // The unit leaves its request, the request the queue when it has no more.
 void RetireUnit(CFaIoUnit *punit)
 {
-    punit->state.store(kstateUnitDone);
     CFaOp *pop = punit->pop;
     UnlinkUnit(punit);
     if (!pop->m_punitHead)
         UnlinkOpFromQueue(PQueue(), pop);
 }
 
-// Reports a unit's result and wakes its waiters.
+// Reports a unit's result, then marks it done and wakes its waiters: a caller
+// that waited returns after the request's callback has run. The caller holds
+// a reference on the request.
 void ReportUnit(CFaIoUnit *punit, int32_t result)
 {
     CFaOp *pop = punit->pop;
@@ -123,6 +124,7 @@ void ReportUnit(CFaIoUnit *punit, int32_t result)
         FaTransferUnitDone(punit, result);
     else if (pop->m_kind != FAOPK_EnumDir)
         FaCompleteOp(pop, result);
+    punit->state.store(kstateUnitDone);
     if (punit->fWaited) {
         CFaQueue *pq = PQueue();
         std::lock_guard<std::mutex> lock(pq->mtxComplete);
@@ -373,6 +375,34 @@ void FaWaitUnit(CFaIoUnit *punit)
         }
     }
     ReleaseObjectRef(pop);
+}
+
+void FaWaitFinished(CFaOp *pop)
+{
+    CFaQueue *pq = PQueue();
+    if (pop->m_fFinished.load() || !pq)
+        return;
+    if (t_iFaWorker == pq->iWorker)
+        return; // only the worker itself can be running the callback then
+    pop->m_fWaitedFinish = 1;
+    auto fFinished = [pop] { return pop->m_fFinished.load() != 0; };
+    while (!fFinished()) {
+        std::unique_lock<std::mutex> lock(pq->mtxComplete);
+        FaLeaveLock();
+        pq->cvComplete.wait(lock, fFinished);
+        lock.unlock();
+        FaEnterLock();
+    }
+}
+
+void FaWakeFinished(CFaOp *pop)
+{
+    CFaQueue *pq = PQueue();
+    pop->m_fFinished.store(1);
+    if (pop->m_fWaitedFinish && pq) {
+        std::lock_guard<std::mutex> lock(pq->mtxComplete);
+        pq->cvComplete.notify_all();
+    }
 }
 
 void FaStartQueue()

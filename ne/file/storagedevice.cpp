@@ -101,6 +101,8 @@ void LogStorageDevice()
     qv::IQvD3D *pd3d = qv::FServicesCreated() ? qv::GetD3D() : nullptr;
     if (!pd3d || !pd3d->PD3D12Device())
         return;
-    // DirectStorage is not present on this host: every file is read through the plain path.
+    // The DirectStorage runtime is not present on this host: every file and
+    // container is read and decompressed on the CPU path.
+    qv::LogChannel(kpszChannelStorage, "DirectStorage runtime (dstorage.dll) not found.");
     qv::LogChannel(kpszChannelStorage, "DirectStorage initialization failed");
 }

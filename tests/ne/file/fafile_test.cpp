@@ -143,8 +143,8 @@ TEST_F(FaFile, ReadsAtAndPastTheEnd)
     ReleaseUnderOwnerLock(pop);
     // A failed read closes the file; later requests find it failed.
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, ab, nullptr, 0, 0), FASTK_BadFile);
-    ReleaseUnderOwnerLock(pfile);
 
+    // The slot's old file is released by the next open into it.
     ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr), FASTK_Ok);
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 100, ab, nullptr, 0, 60), FASTK_ShortTransfer);
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, nullptr, nullptr, 0, 0), FASTK_BadFile);
@@ -194,7 +194,6 @@ TEST_F(FaFile, ReadsArchiveEntriesAndRefusesWrites)
     EXPECT_TRUE(back == big);
     EXPECT_EQ(g_famgr.Write(&pop, pfile, true, 4, "abcd", nullptr, 0, 0), FASTK_Unsupported);
     ReleaseUnderOwnerLock(pop);
-    ReleaseUnderOwnerLock(pfile);
 
     EXPECT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), kgrfFaOpenReadWrite, 0, -1, -1,
                                nullptr, nullptr),
@@ -210,33 +209,61 @@ TEST_F(FaFile, ReadsArchiveEntriesAndRefusesWrites)
     ReleaseUnderOwnerLock(pfile);
 }
 
+// Holds the worker inside the first read's callback until released, so the
+// reads behind it stay queued.
+struct SGate
+{
+    std::atomic<bool> fEntered{false};
+    std::atomic<bool> fRelease{false};
+    SOpLog log;
+};
+
+void OnGateDone(CFaOp *pop, int32_t status, void *pvUser)
+{
+    auto *pgate = static_cast<SGate *>(pvUser);
+    pgate->fEntered = true;
+    while (!pgate->fRelease)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    OnOpDone(pop, status, &pgate->log);
+}
+
 TEST_F(FaFile, CancelsQueuedReadsAndCallsEachCallbackOnce)
 {
     const std::string path = m_dir + "/Cancel.bin";
-    const std::string bytes = Pattern(4 * kcbMiB, 5);
+    const std::string bytes = Pattern(2 * kcbMiB, 5);
     qmtest::WriteFile(path, bytes);
     CFaFile *pfile = nullptr;
     ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, 0, -1, -1, nullptr, nullptr), FASTK_Ok);
-    constexpr int kcRead = 8;
+    SGate gate;
+    std::string backGate(16, '\0');
+    const SFaOptions optGate = {OnGateDone, &gate, -1, -1};
+    CFaOp *popGate = nullptr;
+    g_famgr.Read(&popGate, pfile, false, backGate.size(), backGate.data(), &optGate, 0, 0);
+    while (!gate.fEntered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    constexpr int kcRead = 4;
     std::vector<std::string> aback(kcRead, std::string(bytes.size(), '\0'));
     std::vector<SOpLog> alog(kcRead);
     std::vector<CFaOp *> apop(kcRead, nullptr);
     for (int i = 0; i < kcRead; ++i) {
         const SFaOptions opt = {OnOpDone, &alog[size_t(i)], -1, -1};
-        g_famgr.Read(&apop[size_t(i)], pfile, false, bytes.size(), aback[size_t(i)].data(), &opt, 0, 0);
+        EXPECT_EQ(g_famgr.Read(&apop[size_t(i)], pfile, false, bytes.size(), aback[size_t(i)].data(), &opt, 0, 0),
+                  FASTK_Pending);
     }
-    // The last read waits behind the others on the same file: still queued.
     EXPECT_EQ(g_famgr.Cancel(apop[kcRead - 1], true), FASTK_Cancelled);
+    EXPECT_EQ(alog[kcRead - 1].cCall.load(), 1);
+    gate.fRelease = true;
+    EXPECT_EQ(g_famgr.OpStatus(popGate, true), FASTK_Ok);
+    EXPECT_EQ(gate.log.cCall.load(), 1);
     for (int i = 0; i < kcRead; ++i) {
         const int32_t status = g_famgr.OpStatus(apop[size_t(i)], true);
         EXPECT_EQ(alog[size_t(i)].cCall.load(), 1);
-        if (status == FASTK_Ok)
-            EXPECT_TRUE(aback[size_t(i)] == bytes);
-        else
-            EXPECT_EQ(status, FASTK_Cancelled);
+        EXPECT_EQ(status, i == kcRead - 1 ? FASTK_Cancelled : FASTK_Ok);
+        EXPECT_TRUE(status != FASTK_Ok || aback[size_t(i)] == bytes);
         ReleaseUnderOwnerLock(apop[size_t(i)]);
     }
-    EXPECT_EQ(alog[kcRead - 1].status.load(), FASTK_Cancelled);
+    ReleaseUnderOwnerLock(popGate);
     EXPECT_FALSE(g_famgr.FCancelFile(pfile, true));
     ReleaseUnderOwnerLock(pfile);
 }
@@ -274,6 +301,12 @@ TEST_F(FaFile, StressFromFourThreads)
     const int cOpsBefore = g_famgr.m_shbOps.m_cSlotUsed;
 
     std::atomic<int> cFault{0};
+    std::mutex mtxLog;
+    auto fault = [&](int line, int32_t status) {
+        ++cFault;
+        std::lock_guard<std::mutex> lock(mtxLog);
+        ADD_FAILURE() << "check at line " << line << ", status " << status;
+    };
     auto worker = [&](int iThread) {
         std::mt19937 rng(uint32_t(100 + iThread));
         const std::string pathLoose = m_dir + "/loose" + std::to_string(iThread) + ".bin";
@@ -284,7 +317,7 @@ TEST_F(FaFile, StressFromFourThreads)
             if (g_famgr.OpenFile(&pfile, true, pathLoose.c_str(),
                                  kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
                                  kgrfFaPermRead | kgrfFaPermWrite, 0, int32_t(rng() % 10), nullptr, nullptr) != FASTK_Ok) {
-                ++cFault;
+                fault(__LINE__, -1);
                 continue;
             }
             SOpLog alog[3];
@@ -298,12 +331,13 @@ TEST_F(FaFile, StressFromFourThreads)
             opt.pvUser = &alog[2];
             g_famgr.Read(&apop[2], pfile, false, back.size(), back.data(), &opt, 0, 0);
             for (int i = 0; i < 3; ++i) {
-                if (g_famgr.OpStatus(apop[i], true) != FASTK_Ok || alog[i].cCall.load() != 1)
-                    ++cFault;
+                const int32_t status = g_famgr.OpStatus(apop[i], true);
+                if (status != FASTK_Ok || alog[i].cCall.load() != 1)
+                    fault(__LINE__ * 10 + i, status * 100 + alog[i].cCall.load());
                 ReleaseUnderOwnerLock(apop[i]);
             }
             if (back != bytes)
-                ++cFault;
+                fault(__LINE__, 0);
             g_famgr.CloseFile(pfile, (iRound & 1) != 0);
             ReleaseUnderOwnerLock(pfile);
 
@@ -312,7 +346,7 @@ TEST_F(FaFile, StressFromFourThreads)
             CFaFile *pfileEntry = nullptr;
             if (g_famgr.OpenFile(&pfileEntry, true, InArchive(entry.first.c_str()).c_str(), 0, 0, -1, -1, nullptr,
                                  nullptr) != FASTK_Ok) {
-                ++cFault;
+                fault(__LINE__, -1);
                 continue;
             }
             std::string backEntry(entry.second.size(), '\0');
@@ -325,7 +359,7 @@ TEST_F(FaFile, StressFromFourThreads)
             const int32_t status = g_famgr.OpStatus(pop, true);
             if (logEntry.cCall.load() != 1 || (status == FASTK_Ok && backEntry != entry.second) ||
                 (status != FASTK_Ok && status != FASTK_Cancelled))
-                ++cFault;
+                fault(__LINE__, status * 100 + logEntry.cCall.load());
             ReleaseUnderOwnerLock(pop);
             g_famgr.FCancelFile(pfileEntry, rng() % 2 == 0);
             ReleaseUnderOwnerLock(pfileEntry);
