@@ -3,6 +3,7 @@
 #include "ne/core/heap.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -73,6 +74,110 @@ uint8_t CInStream::ReadU8Slow()
         b = 0;
     }
     return b;
+}
+
+void CInStream::SetByteOrder(bool fBigEndian)
+{
+    m_grf = (m_grf & ~(kfStreamBigEndian | kfStreamLittleEndian)) |
+            (fBigEndian ? kfStreamBigEndian : kfStreamLittleEndian);
+    m_fSwap = fBigEndian ? 1 : 0;
+}
+
+void CInStream::ReadBytes(uint64_t cb, void *pv)
+{
+    const uint64_t cbGot = Read(cb, pv);
+    if (cbGot < cb) {
+        m_fError = 1;
+        if (pv)
+            std::memset(static_cast<uint8_t *>(pv) + cbGot, 0, cb - cbGot);
+    }
+}
+
+void CInStream::Skip(uint64_t cb)
+{
+    if (cb <= m_cbAvail) {
+        m_pbCur += cb;
+        m_cbAvail -= cb;
+    } else if (Read(cb, nullptr) < cb) {
+        m_fError = 1;
+    }
+}
+
+int32_t CInStream::PeekByte()
+{
+    if (m_cbAvail == 0) {
+        uint64_t cbNew = 0;
+        const uint8_t *pbNew = nullptr;
+        Refill(&cbNew, &pbNew);
+        m_cbDelivered += cbNew;
+        if (cbNew == 0)
+            return -1;
+        m_pbCur = pbNew;
+        m_cbAvail = cbNew;
+    }
+    return *m_pbCur;
+}
+
+uint64_t CInStream::ReadOrdered(int cb)
+{
+    uint8_t ab[8] = {};
+    if (m_cbAvail >= uint64_t(cb)) {
+        std::memcpy(ab, m_pbCur, size_t(cb));
+        m_pbCur += cb;
+        m_cbAvail -= uint64_t(cb);
+    } else {
+        ReadBytes(uint64_t(cb), ab);
+    }
+    uint64_t u = 0;
+    for (int ib = 0; ib < cb; ++ib) {
+        const uint64_t b = ab[m_fSwap ? ib : cb - 1 - ib];
+        u = (u << 8) | b;
+    }
+    return u;
+}
+
+float CInStream::ReadFloat()
+{
+    const uint32_t u = ReadU32();
+    float f;
+    std::memcpy(&f, &u, sizeof(f));
+    return f;
+}
+
+CStr CInStream::ReadString()
+{
+    uint64_t cch = ReadU32();
+    if (cch == 0)
+        return CStr();
+    const uint64_t cbLeft = Size() - Tell();
+    if (cch > cbLeft) {
+        m_fError = 1;
+        cch = cbLeft;
+    }
+    std::string text(size_t(cch), '\0');
+    ReadBytes(cch, text.data());
+    return CStr(text.c_str(), cch);
+}
+
+const char *PathFileName(const char *psz)
+{
+    const char *pszName = psz;
+    for (const char *pch = psz; *pch; ++pch) {
+        if (*pch == '/' || *pch == '\\')
+            pszName = pch + 1;
+    }
+    return pszName;
+}
+
+const char *PathExtension(const char *psz)
+{
+    const char *pchDot = nullptr;
+    const char *pch = psz;
+    for (; *pch; ++pch) {
+        if (*pch == '.')
+            pchDot = pch;
+    }
+    return pchDot ? pchDot : pch;
 }
 
 // CMemInStream

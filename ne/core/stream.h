@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/memk.h"
+#include "ne/core/str.h"
 
 #include <cstdint>
 
@@ -61,6 +62,39 @@ public:
 
     bool FError() const { return m_fError != 0; }
 
+    // Switches the byte order of the multi-byte reads; any time between reads.
+    void SetByteOrder(bool fBigEndian);
+    // As Read; a short read sets the error flag and zero-fills the rest.
+    void ReadBytes(uint64_t cb, void *pv);
+    // Skips cb bytes; past the end sets the error flag.
+    void Skip(uint64_t cb);
+    // The next byte without consuming it; -1 at the end of the data.
+    int32_t PeekByte();
+
+    // The engine's binary encoding: multi-byte values in the stream's byte
+    // order; a short read sets the error flag and the missing trailing bytes
+    // read as zero.
+    int8_t ReadI8() { return int8_t(ReadU8()); }
+    bool FReadBool() { return ReadU8() != 0; }
+    uint16_t ReadU16() { return uint16_t(ReadOrdered(2)); }
+    uint32_t ReadU24() { return uint32_t(ReadOrdered(3)); }
+    uint32_t ReadU32() { return uint32_t(ReadOrdered(4)); }
+    int32_t ReadI32() { return int32_t(ReadU32()); }
+    uint64_t ReadU64() { return ReadOrdered(8); }
+    float ReadFloat();
+    // Four bytes in stream position order, never swapped.
+    void ReadColor(uint8_t ab[4]) { ReadBytes(4, ab); }
+    // Sixteen raw bytes (identifiers and digests), never swapped.
+    void Read16(uint8_t ab[16]) { ReadBytes(16, ab); }
+    // A 32-bit length and that many bytes of text. A length beyond the bytes
+    // left sets the error flag and gives only the bytes there are: a damaged
+    // length never allocates more than the data holds.
+    CStr ReadString();
+    // Reads a section guard: true when it is tag XOR 0xbadbad13.
+    bool FReadTag(uint32_t tag) { return ReadU32() == (tag ^ kguardStream); }
+
+    static constexpr uint32_t kguardStream = 0xbadbad13;
+
     uint32_t m_grf = 0;               // kfStream* values
     int32_t m_mode = 0;               // open mode of the concrete stream
     uint8_t m_fError = 0;             // set by a short read, never cleared by a read
@@ -71,7 +105,14 @@ public:
 
 private:
     uint8_t ReadU8Slow();
+    // cb bytes (at most 8) decoded in the stream's byte order.
+    uint64_t ReadOrdered(int cb);
 };
+
+// The text after the last "/" or "\", or the whole text.
+const char *PathFileName(const char *psz);
+// The last "." of the text, or its terminating zero.
+const char *PathExtension(const char *psz);
 
 // Input stream over one memory block, handed to the base in a single refill so
 // reads never copy the block.

@@ -253,6 +253,20 @@ void WakeWorker(CFaQueue *pq)
     FaEnterLock();
 }
 
+// Sleeps on the completion signal with the global lock left until fDone
+// holds; the lock is held again on return.
+template <class F>
+void SleepOnCompletion(CFaQueue *pq, F fDone)
+{
+    while (!fDone()) {
+        std::unique_lock<std::mutex> lock(pq->mtxComplete);
+        FaLeaveLock();
+        pq->cvComplete.wait(lock, fDone);
+        lock.unlock();
+        FaEnterLock();
+    }
+}
+
 int WorkerMain(void *pv)
 {
     auto *pq = static_cast<CFaQueue *>(pv);
@@ -366,13 +380,7 @@ void FaWaitUnit(CFaIoUnit *punit)
         }
     } else {
         punit->fWaited = 1;
-        while (!fDone()) {
-            std::unique_lock<std::mutex> lock(pq->mtxComplete);
-            FaLeaveLock();
-            pq->cvComplete.wait(lock, fDone);
-            lock.unlock();
-            FaEnterLock();
-        }
+        SleepOnCompletion(pq, fDone);
     }
     ReleaseObjectRef(pop);
 }
@@ -385,14 +393,7 @@ void FaWaitFinished(CFaOp *pop)
     if (t_iFaWorker == pq->iWorker)
         return; // only the worker itself can be running the callback then
     pop->m_fWaitedFinish = 1;
-    auto fFinished = [pop] { return pop->m_fFinished.load() != 0; };
-    while (!fFinished()) {
-        std::unique_lock<std::mutex> lock(pq->mtxComplete);
-        FaLeaveLock();
-        pq->cvComplete.wait(lock, fFinished);
-        lock.unlock();
-        FaEnterLock();
-    }
+    SleepOnCompletion(pq, [pop] { return pop->m_fFinished.load() != 0; });
 }
 
 void FaWakeFinished(CFaOp *pop)

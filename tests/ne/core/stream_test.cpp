@@ -91,3 +91,64 @@ TEST(OutStream, WriteSkipsEmptyRunsAndWriteU8TakesTheLowByte)
     EXPECT_EQ(stream.Position(), 3);
     EXPECT_EQ(stream.m_grf, kfStreamLittleEndian);
 }
+
+TEST(InStream, ReadsValuesInEitherByteOrder)
+{
+    const uint8_t ab[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    CMemInStream little(kgrfStreamDefault);
+    little.SetBlock(sizeof(ab), ab, false, 0);
+    EXPECT_EQ(little.ReadU32(), 0x04030201u);
+    EXPECT_EQ(little.ReadU32(), 0x08070605u);
+    CMemInStream big(kgrfStreamDefault);
+    big.SetBlock(sizeof(ab), ab, false, 0);
+    big.SetByteOrder(true);
+    EXPECT_EQ(big.ReadU64(), 0x0102030405060708ull);
+    big.SetByteOrder(false);
+    EXPECT_EQ(big.m_grf & (kfStreamBigEndian | kfStreamLittleEndian), kfStreamLittleEndian);
+
+    CMemInStream three(kgrfStreamDefault);
+    three.SetBlock(3, ab, false, 0);
+    EXPECT_EQ(three.ReadU24(), 0x030201u);
+    EXPECT_FALSE(three.FError());
+    // Two bytes left: they come first, zeros after, and the error sticks.
+    CMemInStream shortRead(kgrfStreamDefault);
+    shortRead.SetBlock(2, ab + 2, false, 0);
+    EXPECT_EQ(shortRead.ReadU32(), 0x0403u);
+    EXPECT_TRUE(shortRead.FError());
+    EXPECT_EQ(shortRead.ReadU16(), 0u);
+
+    const uint8_t abGuard[] = {0x13, 0xad, 0xdb, 0xba, 0x00, 0x00, 0x80, 0x3f};
+    CMemInStream guard(kgrfStreamDefault);
+    guard.SetBlock(sizeof(abGuard), abGuard, false, 0);
+    EXPECT_EQ(guard.PeekByte(), 0x13);
+    EXPECT_TRUE(guard.FReadTag(0));
+    EXPECT_EQ(guard.ReadFloat(), 1.0f);
+    EXPECT_EQ(guard.PeekByte(), -1);
+}
+
+TEST(InStream, StringsAreBoundedByTheBytesLeft)
+{
+    const uint8_t abText[] = {3, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0};
+    CMemInStream stream(kgrfStreamDefault);
+    stream.SetBlock(sizeof(abText), abText, false, 0);
+    EXPECT_STREQ(stream.ReadString().Psz(), "abc");
+    EXPECT_STREQ(stream.ReadString().Psz(), "");
+    EXPECT_FALSE(stream.FError());
+    // A length of 4 GiB - 1 over two bytes of text.
+    const uint8_t abHuge[] = {0xff, 0xff, 0xff, 0xff, 'x', 'y'};
+    CMemInStream huge(kgrfStreamDefault);
+    huge.SetBlock(sizeof(abHuge), abHuge, false, 0);
+    EXPECT_STREQ(huge.ReadString().Psz(), "xy");
+    EXPECT_TRUE(huge.FError());
+
+    uint8_t ab[10];
+    CMemInStream bytes(kgrfStreamDefault);
+    bytes.SetBlock(4, abText, false, 0);
+    bytes.ReadBytes(sizeof(ab), ab);
+    EXPECT_TRUE(bytes.FError());
+    EXPECT_EQ(ab[0], 3);
+    EXPECT_EQ(ab[9], 0);
+    EXPECT_STREQ(PathFileName("a\\b/c.tex"), "c.tex");
+    EXPECT_STREQ(PathExtension("a.b/c.tex"), ".tex");
+    EXPECT_STREQ(PathExtension("abc"), "");
+}
