@@ -221,3 +221,33 @@ COutStream::COutStream(uint32_t grf)
     : m_grf(GrfStreamNormalised(grf)), m_fSwap(uint8_t(m_grf & kfStreamBigEndian))
 {
 }
+
+void COutStream::WriteOrdered(uint64_t u, int cb)
+{
+    uint8_t ab[8];
+    for (int ib = 0; ib < cb; ++ib, u >>= 8)
+        ab[m_fSwap ? cb - 1 - ib : ib] = uint8_t(u);
+    Write(cb, ab);
+}
+
+void COutStream::WriteFloat(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof(u));
+    WriteU32(u);
+}
+
+void COutStream::WriteString(const char *psz)
+{
+    const size_t cch = psz ? std::strlen(psz) : 0;
+    WriteU32(uint32_t(cch));
+    Write(int32_t(cch), psz);
+}
+
+void COutStream::WriteLength(int32_t c)
+{
+    if (m_grf & kfStreamPacked)
+        WriteU8(uint32_t(c));
+    else
+        WriteU32(uint32_t(c));
+}

@@ -162,8 +162,26 @@ public:
         uint8_t bOut = uint8_t(b);
         Write(1, &bOut);
     }
+    // The writers of the values the input streams read, in the stream's byte
+    // order.
+    void WriteU16(uint32_t u) { WriteOrdered(u, 2); }
+    void WriteU24(uint32_t u) { WriteOrdered(u, 3); }
+    void WriteU32(uint32_t u) { WriteOrdered(u, 4); }
+    void WriteU64(uint64_t u) { WriteOrdered(u, 8); }
+    void WriteFloat(float f);
+    // The section guard that CInStream::FReadTag checks.
+    void WriteTag(uint32_t tag) { WriteU32(tag ^ CInStream::kguardStream); }
+    // The first four characters in text order, never swapped.
+    void WriteFourCC(const char *psz) { Write(4, psz); }
+    // The length before the terminator (0 for null) and the characters.
+    void WriteString(const char *psz);
+    // Packed: the low byte; otherwise four bytes.
+    void WriteLength(int32_t c);
 
     uint32_t m_grf = 0;         // kfStream* values
     uint8_t m_fSwap = 0;        // 1 when big-endian
     memk m_memk = MEMK_Unknown; // category appends are charged to
+
+private:
+    void WriteOrdered(uint64_t u, int cb);
 };

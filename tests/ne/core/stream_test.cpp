@@ -66,21 +66,27 @@ TEST(Stream, FlagsKeepExactlyOneByteOrder)
     EXPECT_EQ(streamIn.m_grf, kfStreamLittleEndian);
 }
 
+namespace {
+
+// An output stream that keeps what it is given.
+class CCollect final : public COutStream
+{
+public:
+    explicit CCollect(uint32_t grf = 0) : COutStream(grf) {}
+    int32_t Position() override { return int32_t(m_str.size()); }
+    void Append(int32_t cb, const void *pv) override
+    {
+        ++m_cAppend;
+        m_str.append(static_cast<const char *>(pv), size_t(cb));
+    }
+    std::string m_str;
+    int m_cAppend = 0;
+};
+
+} // namespace
+
 TEST(OutStream, WriteSkipsEmptyRunsAndWriteU8TakesTheLowByte)
 {
-    class CCollect final : public COutStream
-    {
-    public:
-        CCollect() : COutStream(0) {}
-        int32_t Position() override { return int32_t(m_str.size()); }
-        void Append(int32_t cb, const void *pv) override
-        {
-            ++m_cAppend;
-            m_str.append(static_cast<const char *>(pv), size_t(cb));
-        }
-        std::string m_str;
-        int m_cAppend = 0;
-    };
     CCollect stream;
     stream.Write(0, "x");
     stream.Write(-3, "x");
@@ -151,4 +157,34 @@ TEST(InStream, StringsAreBoundedByTheBytesLeft)
     EXPECT_STREQ(PathFileName("a\\b/c.tex"), "c.tex");
     EXPECT_STREQ(PathExtension("a.b/c.tex"), ".tex");
     EXPECT_STREQ(PathExtension("abc"), "");
+}
+
+TEST(OutStream, WritesWhatTheInputStreamReadsInBothByteOrders)
+{
+    for (const uint32_t grf : {kgrfStreamDefault, kfStreamBigEndian | kfStreamPacked}) {
+        CCollect out(grf);
+        out.WriteU16(0x1234);
+        out.WriteU24(0x56789a);
+        out.WriteU32(0xdeadbeef);
+        out.WriteU64(0x0102030405060708ull);
+        out.WriteFloat(-2.5f);
+        out.WriteTag(0x55);
+        out.WriteString("text");
+        out.WriteString(nullptr);
+        out.WriteLength(300);
+        CMemInStream in(kgrfStreamDefault);
+        in.SetBlock(out.m_str.size(), out.m_str.data(), false, 0);
+        in.SetByteOrder((grf & kfStreamBigEndian) != 0);
+        EXPECT_EQ(in.ReadU16(), 0x1234u);
+        EXPECT_EQ(in.ReadU24(), 0x56789au);
+        EXPECT_EQ(in.ReadU32(), 0xdeadbeefu);
+        EXPECT_EQ(in.ReadU64(), 0x0102030405060708ull);
+        EXPECT_EQ(in.ReadFloat(), -2.5f);
+        EXPECT_TRUE(in.FReadTag(0x55));
+        EXPECT_STREQ(in.ReadString().Psz(), "text");
+        EXPECT_STREQ(in.ReadString().Psz(), "");
+        EXPECT_EQ(in.ReadU8(), 300u & 0xff);
+        EXPECT_FALSE(in.FError());
+        EXPECT_EQ(in.Tell(), in.Size());
+    }
 }
