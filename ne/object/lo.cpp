@@ -43,7 +43,7 @@ bool FChainAddable(const CLo *plo)
 
 CLo::~CLo()
 {
-    m_aryprop.Free();
+    m_aryprop.clear();
     ReleaseSpliceEnvList(this);
 }
 

@@ -5,6 +5,7 @@
 #include "ne/object/spawnable.h"
 
 #include <cstdint>
+#include <vector>
 
 class CSnapObject;
 class CLo;
@@ -168,7 +169,7 @@ public:
     SLoLink m_linkType;                // the world's live list of its class id
     SLoLink m_linkGroup;               // the owner's spawn group
     CSnapObject *m_psnapobj = nullptr; // replication record; null when not replicated
-    CAry<SPropertyEntry> m_aryprop{MEMK_Object}; // one entry per descriptor of the script class
+    std::vector<SPropertyEntry> m_aryprop; // one entry per descriptor of the script class
     int16_t m_iFirstTask = -1;
     int16_t m_iLastTask = -1;
     int32_t m_replicationMode = -1;

@@ -55,9 +55,9 @@ void CLo::ApplyDefinitionProperties()
 {
     const SpliceClass *pclass = PScriptClass(this);
     if (pclass) {
-        m_aryprop.Reserve(m_aryprop.C() + pclass->m_cdesc);
+        m_aryprop.reserve(m_aryprop.size() + size_t(pclass->m_cdesc));
         for (int i = 0; i < pclass->m_cdesc; ++i) {
-            SPropertyEntry *pentry = m_aryprop.PAppend();
+            SPropertyEntry *pentry = &m_aryprop.emplace_back();
             pentry->m_pdesc = &pclass->m_apdesc[i];
             GetPropertyDefault(&pentry->m_var, pentry->m_pdesc);
         }
@@ -69,7 +69,7 @@ void CLo::ApplyDefinitionProperties()
     m_bFlags |= kfLoPropsBound;
     // Saved persisted values replace their defaults here once the save
     // data's store of persisted variables lands.
-    for (int i = 0; i < m_aryprop.C(); ++i) {
+    for (size_t i = 0; i < m_aryprop.size(); ++i) {
         SPropertyEntry &entry = m_aryprop[i];
         if (entry.m_pdesc->m_kind == kPropkClientVar)
             continue;
@@ -104,7 +104,7 @@ bool CLo::FIsLocallyOwned() const
 
 bool CLo::SetPropertyValue(int iprop, const CVariant &var, int mode)
 {
-    if (mode == 0 || !(m_bFlags & kfLoPropsBound) || iprop < 0 || iprop >= m_aryprop.C())
+    if (mode == 0 || !(m_bFlags & kfLoPropsBound) || iprop < 0 || size_t(iprop) >= m_aryprop.size())
         return false;
     SPropertyEntry &entry = m_aryprop[iprop];
     const SPropertyDesc *pdesc = entry.m_pdesc;
@@ -133,7 +133,7 @@ bool CLo::SetObjectVar(uint64_t key, const CVariant &var)
     SPropertyEntry *pentry = PFindPropertyEntry(key);
     if (!pentry || pentry->m_pdesc->m_kind == kPropkClientVar)
         return false;
-    return SetPropertyValue(int(pentry - m_aryprop.begin()), var, 1);
+    return SetPropertyValue(int(pentry - m_aryprop.data()), var, 1);
 }
 
 bool CLo::GetObjectVar(uint64_t key, CVariant *pvar)
@@ -148,7 +148,7 @@ bool CLo::GetObjectVar(uint64_t key, CVariant *pvar)
 
 void CLo::RefreshScriptProperties()
 {
-    for (int i = 0; i < m_aryprop.C(); ++i) {
+    for (size_t i = 0; i < m_aryprop.size(); ++i) {
         if (m_aryprop[i].m_pdesc->m_kind != kPropkPersistedVar)
             continue;
         CVariant var;
@@ -159,7 +159,7 @@ void CLo::RefreshScriptProperties()
 
 void CLo::ResetScriptProperties()
 {
-    for (int i = 0; i < m_aryprop.C(); ++i) {
+    for (size_t i = 0; i < m_aryprop.size(); ++i) {
         const SPropertyDesc *pdesc = m_aryprop[i].m_pdesc;
         if (pdesc->m_kind != kPropkPersistedVar || pdesc->m_fKeep)
             continue;

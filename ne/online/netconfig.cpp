@@ -18,17 +18,17 @@ bool FIsEnumOn(int32_t value)
 const CVariant *SOnlineConfigData::PValue(uint64_t key) const
 {
     const uint64_t *pi = values.PFind(HashFoldKey(key), key);
-    return pi ? &aryValue[int(*pi)] : nullptr;
+    return pi ? &aryValue[size_t(*pi)] : nullptr;
 }
 
 void SOnlineConfigData::StoreValue(uint64_t key, const CVariant &var)
 {
     if (const uint64_t *pi = values.PFind(HashFoldKey(key), key)) {
-        aryValue[int(*pi)].Assign(var);
+        aryValue[size_t(*pi)].Assign(var);
         return;
     }
-    values.Insert(HashFoldKey(key), key, uint64_t(aryValue.C()));
-    aryValue.Append(var);
+    values.Insert(HashFoldKey(key), key, uint64_t(aryValue.size()));
+    aryValue.push_back(var);
 }
 
 CNetConfigManager *PNetConfigManager()

@@ -5,6 +5,7 @@
 #include "ne/script/variant.h"
 
 #include <cstdint>
+#include <vector>
 
 // The sources of server-tunable values.
 enum cfgdk : int32_t
@@ -29,7 +30,7 @@ struct SOnlineConfigData
     bool loaded = false;   // the data came from a successful parse
     uint64_t loadTime = 0; // microseconds of wall time when parsed or last confirmed
     CHashMap values;       // key -> index into aryValue, bucket by the folded key
-    CAry<CVariant> aryValue{MEMK_Network};
+    std::vector<CVariant> aryValue;
 };
 
 // The store that every component reads its server-tunable values from, with a default of

@@ -304,7 +304,7 @@ CVariant VarInt(int32_t n)
 TEST_F(SLoFixture, PropertiesStartAtTheirDefaultsAndNotifyEachNonClientOne)
 {
     CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
-    ASSERT_EQ(plo->m_aryprop.C(), 5);
+    ASSERT_EQ(plo->m_aryprop.size(), 5u);
     EXPECT_TRUE(plo->m_bFlags & kfLoClientVars);
     EXPECT_TRUE(plo->m_bFlags & kfLoPropsBound);
     CVariant var;
