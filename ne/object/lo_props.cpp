@@ -43,6 +43,12 @@ void CLo::GetPropertyDefault(CVariant *pvar, const SPropertyDesc *pdesc) const
         pvar->AssignObject(nullptr, type & kSpliceTypeClassMask);
         return;
     }
+    const vark vk = VarkFromSpliceType(type);
+    if (vk == kVarkString || FVarkIsBoxed(vk)) {
+        // Counted payloads are never raw words: the type's own default.
+        pvar->InitDefault(type);
+        return;
+    }
     pvar->type = type;
     if (pdesc->m_pvDefault) {
         // The raw default holds the payload as the value keeps it.
