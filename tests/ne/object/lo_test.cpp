@@ -292,6 +292,10 @@ const SPropertyDesc s_adesc[] = {
 const uint64_t s_amemberProps[] = {uint64_t(HashName("OnObjectVarChanged"))};
 const SpliceClass s_classProps = {s_amemberProps, 1, &RecordCallback, s_adesc, 5};
 
+constexpr uint64_t kKeyName = 1006;
+const SPropertyDesc s_adescName[] = {{kKeyName, kSpliceTypeString, kPropkObjectVar, 0, nullptr}};
+const SpliceClass s_className = {s_amemberProps, 1, &RecordCallback, s_adescName, 1};
+
 CVariant VarInt(int32_t n)
 {
     CVariant var;
@@ -411,4 +415,12 @@ TEST_F(SLoFixture, TransformDefinitionsPlaceTheirObjects)
     EXPECT_EQ(pos.x, 4.0f);
     EXPECT_EQ(pos.z, 6.0f);
     EXPECT_FALSE(plo->FRemoved()); // the parent-bone word has no start-removed bit
+}
+
+TEST_F(SLoFixture, StringPropertyStartsEmpty)
+{
+    CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_className);
+    CVariant var;
+    ASSERT_TRUE(plo->GetObjectVar(kKeyName, &var));
+    EXPECT_STREQ(var.PszString(), "");
 }
