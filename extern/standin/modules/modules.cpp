@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct modules::SModule
@@ -30,6 +31,7 @@ struct STable
     std::mutex lock;
     std::map<std::string, SImage> images;
     std::map<std::string, std::unique_ptr<SModule>> loaded;
+    std::string programFolder; // empty: the executable's own
 };
 
 STable &Table()
@@ -60,15 +62,13 @@ bool FFindImageLocked(STable &table, const std::string &path, SImage *pimage)
         if (!d3d12::FRuntimePresent())
             return false;
         *pimage = SImage{{{"D3D12CreateDevice", Proc(&d3d12::D3D12CreateDevice)},
-                          {"D3D12SerializeRootSignature", Proc(&d3d12::D3D12SerializeRootSignature)}},
-                         true};
+                          {"D3D12SerializeRootSignature", Proc(&d3d12::D3D12SerializeRootSignature)}}};
         return true;
     }
     if (path == SystemFolder() + kszDxgiRuntime) {
         *pimage = SImage{{{"CreateDXGIFactory2", Proc(&dxgi::CreateDXGIFactory2)},
                           {"CreateDXGIFactory1", Proc(&dxgi::CreateDXGIFactory1)},
-                          {"CreateDXGIFactory", Proc(&dxgi::CreateDXGIFactory)}},
-                         true};
+                          {"CreateDXGIFactory", Proc(&dxgi::CreateDXGIFactory)}}};
         return true;
     }
     return false;
@@ -78,6 +78,12 @@ bool FFindImageLocked(STable &table, const std::string &path, SImage *pimage)
 
 std::string ProgramFolder()
 {
+    {
+        STable &table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        if (!table.programFolder.empty())
+            return table.programFolder;
+    }
     char sz[PATH_MAX] = {};
     const ssize_t cch = readlink("/proc/self/exe", sz, sizeof(sz) - 1);
     if (cch <= 0)
@@ -109,16 +115,6 @@ std::string ModuleFileName(const void *pvInModule)
     return cch > 0 ? std::string(sz, size_t(cch)) : std::string();
 }
 
-bool FVerifySignature(const std::string &path)
-{
-    if (!FAbsolute(path))
-        return false;
-    STable &table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    SImage image;
-    return FFindImageLocked(table, path, &image) && image.fSigned;
-}
-
 HModule Load(const std::string &path)
 {
     if (!FAbsolute(path))
@@ -135,6 +131,14 @@ HModule Load(const std::string &path)
         pmod->image = image;
     ++pmod->cLoad;
     return pmod.get();
+}
+
+HModule LoadOpened(int fd, const std::string &path)
+{
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    return Load(path);
 }
 
 PfnProc GetProc(HModule hmod, const char *pszName)
@@ -181,11 +185,19 @@ void Uninstall(const std::string &path)
     table.images.erase(path);
 }
 
+void SetProgramFolderForTest(const std::string &folder)
+{
+    STable &table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.programFolder = folder;
+}
+
 void Reset()
 {
     STable &table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     table.images.clear();
+    table.programFolder.clear();
     for (auto &entry : table.loaded)
         entry.second->cLoad = 0;
 }

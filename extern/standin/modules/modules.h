@@ -16,11 +16,11 @@ struct SModule;
 using HModule = SModule *;
 using PfnProc = void (*)();
 
-// A library image: its exported entry points and whether its signature verifies.
+// A library image: its exported entry points. Its signatures are checked by the trust
+// provider's stand-in (extern/standin/wintrust) over the file's real bytes.
 struct SImage
 {
     std::map<std::string, PfnProc> procs;
-    bool fSigned = true;
 };
 
 // Absolute folders, each ending in "/".
@@ -31,12 +31,13 @@ std::string SystemFolder();
 // the address belongs to no module.
 std::string ModuleFileName(const void *pvInModule);
 
-// True when the file exists and its publisher's signature verifies; false for relative paths.
-bool FVerifySignature(const std::string &path);
-
 // Loads the library at this absolute path; null when the path is relative or nothing is there.
 // Each load takes a reference that Free gives back.
 HModule Load(const std::string &path);
+// Loads the library from a file the caller has opened (as a loader maps /proc/self/fd/N), so
+// the bytes the caller checked are the ones loaded; path names the module. Null when the
+// descriptor is not an open regular file or nothing is installed under that path.
+HModule LoadOpened(int fd, const std::string &path);
 PfnProc GetProc(HModule hmod, const char *pszName);
 void Free(HModule hmod);
 // Loads that are not freed yet, over all libraries.
@@ -45,6 +46,8 @@ int LoadedCount();
 // Test seam.
 void Install(const std::string &path, const SImage &image);
 void Uninstall(const std::string &path);
+// Puts the program's folder elsewhere (an absolute folder ending in "/"); empty restores it.
+void SetProgramFolderForTest(const std::string &folder);
 void Reset(); // only the defaults: the Direct3D 12 runtime in the system folder
 
 } // namespace modules

@@ -1,8 +1,8 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvd3d.h"
-#include "extern/qvapp/Src/qvsignedlib.h"
 #include "extern/qvapp/Src/qvstreamline.h"
 #include "tests/extern/qvapp/appfixture.h"
+#include "tests/extern/qvapp/signfixture.h"
 
 #include <ctime>
 #include <filesystem>
@@ -90,10 +90,9 @@ struct SFakeInterposer
         s_result = result;
         s_cInit = s_cShutdown = 0;
         modules::SImage image;
-        image.fSigned = fSigned;
         image.procs["slInit"] = reinterpret_cast<modules::PfnProc>(&Init);
         image.procs["slShutdown"] = reinterpret_cast<modules::PfnProc>(&Shutdown);
-        modules::Install(modules::ProgramFolder() + kszStreamlineLibrary, image);
+        qvtest::InstallLibrary(kszStreamlineLibrary, image, fSigned);
     }
 };
 
@@ -170,21 +169,6 @@ TEST_F(StreamlineTest, FailedStartIsNamedUnloadedAndNotRetried)
     EXPECT_STREQ(PszStreamlineResult(38), "Result::eErrorInvalidState");
     EXPECT_STREQ(PszStreamlineResult(39), "Unknown");
     EXPECT_STREQ(PszStreamlineResult(0), "Unknown");
-}
-
-TEST(QvSignedLibrary, OnlyPlainFileNamesInTheProgramFolderAreLoaded)
-{
-    modules::SImage image;
-    modules::Install(modules::ProgramFolder() + "signed.dll", image);
-    modules::Install("/tmp/elsewhere.dll", image);
-    void *pmod = LoadSignedLibrary("signed.dll");
-    EXPECT_NE(pmod, nullptr);
-    modules::Free(static_cast<modules::HModule>(pmod));
-    for (const char *pszName :
-         {"/tmp/elsewhere.dll", "../signed.dll", "sub/signed.dll", "..\\signed.dll", "", ".."})
-        EXPECT_EQ(LoadSignedLibrary(pszName), nullptr) << pszName;
-    EXPECT_EQ(LoadSignedLibrary(nullptr), nullptr);
-    modules::Reset();
 }
 
 } // namespace

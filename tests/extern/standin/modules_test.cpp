@@ -20,7 +20,6 @@ TEST(Modules, LibrariesAreFoundOnlyByAbsolutePath)
     image.procs["FortyTwo"] = reinterpret_cast<modules::PfnProc>(&FortyTwo);
     modules::Install(path, image);
     EXPECT_EQ(modules::Load("fake.dll"), nullptr);
-    EXPECT_FALSE(modules::FVerifySignature("fake.dll"));
     modules::HModule hmod = modules::Load(path);
     ASSERT_NE(hmod, nullptr);
     EXPECT_EQ(modules::LoadedCount(), 1);
@@ -32,11 +31,8 @@ TEST(Modules, LibrariesAreFoundOnlyByAbsolutePath)
     EXPECT_EQ(modules::LoadedCount(), 0);
     EXPECT_EQ(modules::GetProc(hmod, "FortyTwo"), nullptr); // a freed handle answers nothing
 
-    image.fSigned = false;
-    modules::Install(path, image);
-    EXPECT_FALSE(modules::FVerifySignature(path));
     modules::Uninstall(path);
-    EXPECT_FALSE(modules::FVerifySignature(path));
+    EXPECT_EQ(modules::Load(path), nullptr);
     modules::Reset();
 }
 
