@@ -14,6 +14,7 @@
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvminidump.h"
+#include "extern/qvapp/Src/qvmoduleprefetch.h"
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvmovie.h"
 #include "extern/qvapp/Src/qvreflex.h"
@@ -97,6 +98,8 @@ void *PvNewService(QvServiceSlot slot)
         return NewGameState(GetResourceLoader());
     case kSlotReflex:
         return NewReflex();
+    case kSlotModulePrefetch:
+        return NewModulePrefetch();
     case kSlotInput:
         return NewInput();
     case kSlotActions:
@@ -175,6 +178,9 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotReflex:
         delete static_cast<IQvReflex *>(pv);
+        break;
+    case kSlotModulePrefetch:
+        delete static_cast<IQvModulePrefetch *>(pv);
         break;
     case kSlotInput:
         delete static_cast<IQvInput *>(pv);

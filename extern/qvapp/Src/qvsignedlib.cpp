@@ -49,14 +49,14 @@ bool FReadPublisherKey(wintrust::KeyBlob *pkey)
     const std::string path = modules::ProgramFolder() + kszPublisherKeyFile;
     FILE *pf = std::fopen(path.c_str(), "rb");
     if (!pf) {
-        LogChannel(kszChannel, "No publisher key \"%s\": signed libraries cannot be loaded.\n", path.c_str());
+        LogChannel(kszChannel, "No publisher key \"%s\": signed libraries cannot be loaded.", path.c_str());
         return false;
     }
     pkey->assign(wintrust::kcbRsaKeyBlob + 1, 0);
     const size_t cb = std::fread(pkey->data(), 1, pkey->size(), pf);
     std::fclose(pf);
     if (cb != wintrust::kcbRsaKeyBlob) {
-        LogChannel(kszChannel, "The publisher key \"%s\" is not a %zu-byte key blob.\n", path.c_str(),
+        LogChannel(kszChannel, "The publisher key \"%s\" is not a %zu-byte key blob.", path.c_str(),
                    wintrust::kcbRsaKeyBlob);
         return false;
     }
