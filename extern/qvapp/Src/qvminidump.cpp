@@ -41,7 +41,8 @@ std::string DumpPath(const SQvSystemTime &time)
     char szName[kcchDumpNameMax + 1];
     std::snprintf(szName, sizeof(szName), "%s-%s %04i-%02i-%02i-%02i-%02i-%02i", product.c_str(), pszVersion,
                   time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
-    return CrashFolderPath() + szName + kszDumpExtension;
+    // Beside the log, in the user folder; without one, in the working folder.
+    return ProductDocumentsFolder() + szName + kszDumpExtension;
 }
 
 // The lines of the process's mappings that hold code: enough to place every address.
@@ -130,7 +131,6 @@ bool QvMiniDumpImpl::WriteDump(const SQvExceptionPointers &ex, const SQvSystemTi
     m_fDumpWritten = true;
     IQvLog *plog = GetLog();
 
-    FEnsureFolder(CrashFolderPath());
     // Readable by the user alone: the log tail and the registers may hold private data.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The minidump service (service slot 19): writes one dump file when the program crashes, into
-// the crash folder, named "<product>-<version> yyyy-mm-dd-hh-mm-ss.mdmp".
+// the user folder beside the log, named "<product>-<version> yyyy-mm-dd-hh-mm-ss.mdmp".
 //
 // Dump file format (little-endian): an SQvDumpHeader, then cStream streams, each an
 // SQvDumpStreamHeader followed by cb bytes and zero padding to a multiple of 8:

@@ -5,6 +5,7 @@
 #include "extern/standin/modules/modules.h"
 #include "tests/extern/qvapp/crashchild.h"
 #include "tests/extern/qvapp/dumpreader.h"
+#include "extern/qvapp/Src/qvpaths.h"
 
 #include <climits>
 #include <cstdio>
@@ -93,7 +94,7 @@ TEST_P(QvCrash, CrashIsLoggedDumpedAndEndsWithTheCrashCode)
 
     const std::vector<std::string> dumps = qmtest::FindDumps(m_home.Dir());
     ASSERT_EQ(dumps.size(), 1u) << run.log;
-    EXPECT_EQ(std::filesystem::path(dumps[0]).parent_path().filename(), "crs");
+    EXPECT_EQ(std::filesystem::path(dumps[0]).parent_path().string() + "/", ProductDocumentsFolder());
     const qmtest::SDump dump = qmtest::ReadDump(dumps[0]);
     ASSERT_TRUE(dump.fValid);
     const SQvDumpException ex = dump.Exception();
@@ -202,7 +203,7 @@ TEST_F(QvCrashClient, ClientIsStartedWithTheFoldersAndNotifiedOfTheCrash)
 
     const std::vector<std::string> dumps = qmtest::FindDumps(m_home.Dir());
     ASSERT_EQ(dumps.size(), 1u);
-    EXPECT_EQ(std::filesystem::path(dumps[0]).parent_path().string() + "/", crashFolder);
+    EXPECT_EQ(std::filesystem::path(dumps[0]).parent_path().string() + "/", ProductDocumentsFolder());
 
     // Notified after the exception line and before the dump.
     const size_t ichException = run.log.find("[Crash] Unhandled exception");
@@ -211,6 +212,40 @@ TEST_F(QvCrashClient, ClientIsStartedWithTheFoldersAndNotifiedOfTheCrash)
     ASSERT_NE(ichNotify, std::string::npos) << run.log;
     EXPECT_LT(ichException, ichNotify);
     EXPECT_LT(ichNotify, ichDump);
+}
+
+TEST(QvCrashDump, DumpBesideTheLogPrintsItsLogTailAndCrashDataAndCutCopiesReadIncomplete)
+{
+    qmtest::ScopedHome home("crashdump");
+    const qmtest::SCrashRun run = qmtest::RunCrashChild(home.Dir(), &SetLevel, &NullWrite);
+    ASSERT_TRUE(run.fExited) << run.log;
+    const std::vector<std::string> dumps = qmtest::FindDumps(home.Dir());
+    ASSERT_EQ(dumps.size(), 1u) << run.log;
+    const std::string logPath = ProductDocumentsFolder() + kszProductName + ".log";
+    EXPECT_EQ(std::filesystem::path(dumps[0]).parent_path(), std::filesystem::path(logPath).parent_path());
+
+    std::string text;
+    ASSERT_TRUE(FDumpText(qmtest::ReadDump(dumps[0]), &text)) << text;
+    const size_t ichLog = text.find("log = ");
+    const size_t ichException = text.find("[Crash] Unhandled exception at address 0x");
+    const size_t ichLevel = text.find("\ndata.Level = Harbour\n");
+    ASSERT_NE(ichLog, std::string::npos) << text;
+    ASSERT_NE(ichException, std::string::npos) << text;
+    ASSERT_NE(ichLevel, std::string::npos) << text;
+    EXPECT_LT(ichLog, ichException);
+    EXPECT_LT(ichException, ichLevel); // the log tail, then the entries
+    EXPECT_EQ(text.substr(text.size() - 18), "status = complete\n");
+
+    // Cut short anywhere (a full disk, a fault while writing): never taken for a whole dump.
+    const std::string bytes = qmtest::ReadFile(dumps[0]);
+    const std::string cut = home.Dir() + "/cut.bin";
+    for (size_t cb : {size_t(0), size_t(39), size_t(40), size_t(100), bytes.size() / 2, bytes.size() - 1}) {
+        qmtest::WriteFile(cut, bytes.substr(0, cb));
+        std::string textCut;
+        EXPECT_FALSE(FDumpText(qmtest::ReadDump(cut), &textCut)) << cb;
+        EXPECT_EQ(textCut.substr(textCut.size() - 20), "status = incomplete\n") << cb;
+    }
+    std::filesystem::remove(cut);
 }
 
 TEST_F(QvCrashClient, FaultInsideTheReportEndsTheProcessWithoutRecursing)

@@ -1,7 +1,10 @@
 #include "extern/qvapp/Src/qvexceptions.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvminidump.h"
+#include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvtext.h"
 #include "tests/extern/qvapp/dumpreader.h"
 #include "tests/extern/qvapp/scopedhome.h"
 
@@ -17,8 +20,7 @@ using namespace qv;
 
 constexpr SQvSystemTime kTime = {2025, 1, 0, 5, 7, 8, 9, 10};
 
-// Runs the test in its own folder: without an application-data folder the crash folder is the
-// relative "crs/".
+// Runs the test in its own folder, so nothing it writes stays behind.
 class QvMiniDump : public testing::Test
 {
 protected:
@@ -51,7 +53,7 @@ TEST_F(QvMiniDump, WritesOneDumpNamedByTheTimeIntoTheCrashFolder)
     const std::vector<std::string> dumps = qmtest::FindDumps(m_home.Dir());
     ASSERT_EQ(dumps.size(), 1u);
     const std::filesystem::path path(dumps[0]);
-    EXPECT_EQ(path.parent_path().filename(), "crs");
+    EXPECT_EQ(path.parent_path().string() + "/", ProductDocumentsFolder()); // beside the log
     const std::string name = path.filename().string();
     EXPECT_EQ(name.substr(name.size() - 25), " 2025-01-05-07-08-09.mdmp") << name;
 
@@ -91,19 +93,26 @@ TEST_F(QvMiniDump, WithoutCommentOrContextTheirStreamsAreLeftOut)
 
 TEST_F(QvMiniDump, UncreatableFileIsLoggedAndNeverRetried)
 {
-    // A file where the crash folder should be.
-    qmtest::WriteFile("crs", "in the way");
     ASSERT_TRUE(CreateServices());
     ASSERT_TRUE(GetLog()->Open());
+    // A folder where the dump file should be.
+    const char16_t *pwszProduct = GetApp()->PszProductName();
+    std::string product =
+        WideToMultiByte(pwszProduct, int(std::char_traits<char16_t>::length(pwszProduct)), kcpUtf8);
+    if (product.empty())
+        product = kszProductName;
+    const std::string name = product + "-" + GetApp()->PszVersionText() + " 2025-01-05-07-08-09" + kszDumpExtension;
+    const std::string inTheWay = ProductDocumentsFolder() + name;
+    ASSERT_TRUE(std::filesystem::create_directory(inTheWay));
     SQvExceptionPointers ex;
     EXPECT_FALSE(GetMiniDump()->WriteDump(ex, kTime, nullptr, 0));
-    std::filesystem::remove("crs");
+    std::filesystem::remove(inTheWay);
     EXPECT_FALSE(GetMiniDump()->WriteDump(ex, kTime, nullptr, 0));
     const char *pszTail = GetLog()->ReadTail();
     const std::string tail = pszTail;
     DestroyServices();
     EXPECT_NE(tail.find("[Crash] Could not open minidump file \""), std::string::npos) << tail;
-    EXPECT_NE(tail.find("for writing (error: 0x14)"), std::string::npos) << tail; // not a folder
+    EXPECT_NE(tail.find("for writing (error: 0x15)"), std::string::npos) << tail; // a folder
     EXPECT_TRUE(qmtest::FindDumps(m_home.Dir()).empty());
 }
 
