@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     const bool fComplete = qv::FDumpText(dump, &text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!fComplete) {
-        std::fprintf(stderr, "qvdump: the dump \"%s\" is incomplete: it was cut short while it was written\n", argv[1]);
+        std::fprintf(stderr, "qvdump: the dump \"%s\" is incomplete: it was cut short while it was written\n",
+                     argv[1]);
         return kExitIncomplete;
     }
     return 0;

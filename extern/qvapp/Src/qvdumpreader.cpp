@@ -1,11 +1,12 @@
 #include "extern/qvapp/Src/qvdumpreader.h"
 
 #include "extern/qvapp/Src/qvcrashcontext.h"
+#include "extern/qvapp/Src/qvstructureddata.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,14 +14,13 @@
 namespace qv {
 namespace {
 
-constexpr char kszCrashDataMagic[] = "ZQEFD";
-constexpr uint32_t kKeyKind = 0;
-constexpr uint32_t kKeyMagic = 1;
-constexpr uint32_t kKeyEntryKey = 2;
-constexpr uint32_t kKeyEntryValue = 3;
-constexpr uint32_t kKindHeader = 0;
-constexpr uint32_t kKindEnd = 1;
-constexpr uint32_t kKindEntry = 2;
+using zqe::kKeyKind;
+using zqe::kKeyName;
+using zqe::kKeyTag;
+using zqe::kKeyValue;
+using zqe::kKindEnd;
+using zqe::kKindEntry;
+using zqe::kKindHeader;
 
 // A MessagePack cursor over the few forms the records use: maps, unsigned integers and texts.
 class CUnpacker
@@ -177,7 +177,8 @@ bool FReadDumpFile(const std::string &path, SQvDumpFile *pdump)
             return true;
         std::memcpy(&stream, bytes.data() + ib, sizeof(stream));
         ib += sizeof(stream);
-        const size_t cbPadded = (size_t(stream.cb) + kcbDumpStreamAlign - 1) / kcbDumpStreamAlign * kcbDumpStreamAlign;
+        const size_t cbPadded =
+            (size_t(stream.cb) + kcbDumpStreamAlign - 1) / kcbDumpStreamAlign * kcbDumpStreamAlign;
         if (bytes.size() - ib < cbPadded)
             return true;
         pdump->streams[stream.type] = bytes.substr(ib, stream.cb);
@@ -204,16 +205,16 @@ bool FDecodeCrashData(const std::string &bytes, std::vector<SQvCrashDataEntry> *
             uint32_t key = 0;
             if (!unpack.FUInt(&key))
                 return false;
-            const bool fOk = key == kKeyKind         ? unpack.FUInt(&kind)
-                             : key == kKeyMagic      ? unpack.FString(&magic)
-                             : key == kKeyEntryKey   ? unpack.FString(&entry.key)
-                             : key == kKeyEntryValue ? unpack.FString(&entry.value)
-                                                     : false;
+            const bool fOk = key == kKeyKind    ? unpack.FUInt(&kind)
+                             : key == kKeyTag   ? unpack.FString(&magic)
+                             : key == kKeyName  ? unpack.FString(&entry.key)
+                             : key == kKeyValue ? unpack.FString(&entry.value)
+                                                : false;
             if (!fOk)
                 return false;
         }
         if (!fHeader) {
-            if (kind != kKindHeader || magic != kszCrashDataMagic)
+            if (kind != kKindHeader || magic != zqe::kszTag)
                 return false;
             fHeader = true;
         } else if (kind == kKindEntry) {

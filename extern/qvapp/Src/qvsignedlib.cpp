@@ -68,7 +68,8 @@ bool FReadPublisherKey(wintrust::KeyBlob *pkey)
 bool FNestedIsPublisher(const wintrust::SVerifyResult &result)
 {
     wintrust::KeyBlob keyPublisher;
-    return !result.nested.empty() && FReadPublisherKey(&keyPublisher) && result.nested.front() == keyPublisher;
+    return !result.nested.empty() && FReadPublisherKey(&keyPublisher) &&
+           result.nested.front() == keyPublisher;
 }
 
 // Both checks over the bytes of one open descriptor.

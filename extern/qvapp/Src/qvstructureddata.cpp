@@ -82,15 +82,6 @@ constexpr uint8_t kabStrTag[3] = {0xD9, 0xDA, 0xDB};
 constexpr uint32_t kcchFixStrMax = 31;
 constexpr uint32_t kuFixIntMax = 127;
 
-// Record keys and kinds.
-constexpr uint32_t kKeyKind = 0;
-constexpr uint32_t kKeyTag = 1;
-constexpr uint32_t kKeyName = 2;
-constexpr uint32_t kKeyValue = 3;
-constexpr uint32_t kKindHeader = 0;
-constexpr uint32_t kKindEnd = 1;
-constexpr uint32_t kKindEntry = 2;
-constexpr char kszTag[] = "ZQEFD";
 
 } // namespace
 

@@ -52,6 +52,16 @@ private:
 
 namespace zqe {
 
+// Record keys and kinds (the reader in qvdumpreader.cpp decodes the same records).
+constexpr uint32_t kKeyKind = 0;
+constexpr uint32_t kKeyTag = 1;
+constexpr uint32_t kKeyName = 2;
+constexpr uint32_t kKeyValue = 3;
+constexpr uint32_t kKindHeader = 0;
+constexpr uint32_t kKindEnd = 1;
+constexpr uint32_t kKindEntry = 2;
+constexpr char kszTag[] = "ZQEFD";
+
 // A record writer over a byte sink. Records are written piece by piece; the sink is flushed
 // after each record while flushEachRecord is set.
 class StructuredData

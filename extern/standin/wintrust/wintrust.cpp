@@ -1,14 +1,13 @@
 #include "extern/standin/wintrust/wintrust.h"
 
-#include <mbedtls/bignum.h>
-#include <mbedtls/md.h>
-#include <mbedtls/rsa.h>
-#include <mbedtls/sha256.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mbedtls/bignum.h>
+#include <mbedtls/md.h>
+#include <mbedtls/rsa.h>
+#include <mbedtls/sha256.h>
 #include <memory>
 #include <unistd.h>
 
@@ -21,7 +20,7 @@ constexpr uint32_t kcbExponent = 3;
 constexpr uint32_t kcbModulus = kcbitKey / 8;
 constexpr uint32_t kcbHeader = 24;
 constexpr char kszBlockMagic[4] = {'Q', 'S', 'I', 'G'};
-constexpr uint32_t kcSignatureMax = 64;   // a block never needs more
+constexpr uint32_t kcSignatureMax = 64; // a block never needs more
 constexpr size_t kcbReadChunk = 64 * 1024;
 
 uint32_t ReadLe32(const uint8_t *pb)
@@ -47,11 +46,11 @@ bool FVerifyOne(const SSignature &sig, const uint8_t abDigest[32])
     mbedtls_rsa_init(&rsa, MBEDTLS_RSA_PKCS_V15, MBEDTLS_MD_NONE);
     const uint8_t *pbExp = blob.data() + kcbHeader;
     const uint8_t *pbMod = pbExp + kcbExponent;
-    bool fOk = mbedtls_rsa_import_raw(&rsa, pbMod, kcbModulus, nullptr, 0, nullptr, 0, nullptr, 0,
-                                      pbExp, kcbExponent) == 0 &&
+    bool fOk = mbedtls_rsa_import_raw(&rsa, pbMod, kcbModulus, nullptr, 0, nullptr, 0, nullptr, 0, pbExp,
+                                      kcbExponent) == 0 &&
                mbedtls_rsa_complete(&rsa) == 0 && mbedtls_rsa_check_pubkey(&rsa) == 0;
-    fOk = fOk && mbedtls_rsa_pkcs1_verify(&rsa, nullptr, nullptr, MBEDTLS_RSA_PUBLIC, MBEDTLS_MD_SHA256,
-                                          32, abDigest, sig.abSig.data()) == 0;
+    fOk = fOk && mbedtls_rsa_pkcs1_verify(&rsa, nullptr, nullptr, MBEDTLS_RSA_PUBLIC, MBEDTLS_MD_SHA256, 32,
+                                          abDigest, sig.abSig.data()) == 0;
     mbedtls_rsa_free(&rsa);
     return fOk;
 }

@@ -20,16 +20,16 @@ using KeyBlob = std::vector<uint8_t>;
 
 struct SSignature
 {
-    KeyBlob keyBlob;              // the signer's public key
-    std::vector<uint8_t> abSig;   // RSA over the SHA-256 of the file
+    KeyBlob keyBlob;            // the signer's public key
+    std::vector<uint8_t> abSig; // RSA over the SHA-256 of the file
 };
 
 // The result of checking a library's signatures.
 struct SVerifyResult
 {
-    bool fPrimaryValid = false;   // the primary signature verifies over the file's bytes
-    int cSecondary = 0;           // nested signatures found (valid or not)
-    std::vector<KeyBlob> nested;  // signer keys of the nested signatures that verify, in order
+    bool fPrimaryValid = false;  // the primary signature verifies over the file's bytes
+    int cSecondary = 0;          // nested signatures found (valid or not)
+    std::vector<KeyBlob> nested; // signer keys of the nested signatures that verify, in order
 };
 
 // Reads the library's bytes from fd (from its start) and checks them against the block beside

@@ -2,10 +2,9 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "tests/extern/qvapp/capturelog.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <climits>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -74,8 +73,8 @@ TEST_F(QvModulePrefetch, LoadedModulesBytesShowInTheStopLine)
     ASSERT_EQ(m_log.lines.size(), 2u);
     EXPECT_EQ(m_log.lines[0], kszStartLine);
     int cMiB = -1;
-    ASSERT_EQ(std::sscanf(m_log.lines[1].c_str(), "QvApp|Shutting down module prefetch thread - %d MiB was prefetched",
-                          &cMiB),
+    ASSERT_EQ(std::sscanf(m_log.lines[1].c_str(),
+                          "QvApp|Shutting down module prefetch thread - %d MiB was prefetched", &cMiB),
               1)
         << m_log.lines[1];
     EXPECT_GT(cMiB, 0);

@@ -2,9 +2,8 @@
 #include "extern/standin/modules/modules.h"
 #include "tests/extern/qvapp/signfixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -84,15 +83,16 @@ TEST_P(QvSignedLibraryRefusal, LibraryIsNotLoaded)
 CTestSigner *const kpPub = &CTestSigner::Publisher();
 CTestSigner *const kpOther = &CTestSigner::Stranger();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QvSignedLibraryRefusal,
-    testing::Values(SRefusal{"Unsigned", {}}, SRefusal{"OnlyPrimarySignature", {kpPub}},
-                    SRefusal{"NestedSignerHasAnotherKey", {kpPub, kpOther}},
-                    SRefusal{"TwoNestedSignatures", {kpPub, kpPub, kpPub}},
-                    SRefusal{"PrimaryByAnotherKeyOnly", {kpOther}},
-                    SRefusal{"NoPublisherKeyFile", {kpPub, kpPub}, true},
-                    SRefusal{"BytesChangedAfterSigning", {kpPub, kpPub}, false, true}),
-    [](const testing::TestParamInfo<SRefusal> &info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Cases, QvSignedLibraryRefusal,
+                         testing::Values(SRefusal{"Unsigned", {}}, SRefusal{"OnlyPrimarySignature", {kpPub}},
+                                         SRefusal{"NestedSignerHasAnotherKey", {kpPub, kpOther}},
+                                         SRefusal{"TwoNestedSignatures", {kpPub, kpPub, kpPub}},
+                                         SRefusal{"PrimaryByAnotherKeyOnly", {kpOther}},
+                                         SRefusal{"NoPublisherKeyFile", {kpPub, kpPub}, true},
+                                         SRefusal{"BytesChangedAfterSigning", {kpPub, kpPub}, false, true}),
+                         [](const testing::TestParamInfo<SRefusal> &info) {
+                             return std::string(info.param.pszName);
+                         });
 
 TEST_F(QvSignedLibrary, PublisherKeyCopiedIntoAForgedNestedEntryIsRefused)
 {
@@ -107,7 +107,8 @@ TEST_F(QvSignedLibrary, PublisherKeyCopiedIntoAForgedNestedEntryIsRefused)
 TEST_F(QvSignedLibrary, OnlyPlainFileNamesInTheProgramFolderAreLoaded)
 {
     Sign({&CTestSigner::Publisher(), &CTestSigner::Publisher()});
-    for (const char *pszName : {"/tmp/vendor.dll", "../vendor.dll", "sub/vendor.dll", "..\\vendor.dll", "", ".."})
+    for (const char *pszName :
+         {"/tmp/vendor.dll", "../vendor.dll", "sub/vendor.dll", "..\\vendor.dll", "", ".."})
         EXPECT_EQ(qv::LoadSignedLibrary(pszName), nullptr) << pszName;
     EXPECT_EQ(qv::LoadSignedLibrary(nullptr), nullptr);
     EXPECT_FALSE(qv::FCheckNestedSignaturePublisher("vendor.dll"));

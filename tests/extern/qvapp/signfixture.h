@@ -4,11 +4,10 @@
 #include "extern/standin/wintrust/wintrust.h"
 #include "tests/support/temphome.h"
 
+#include <cstdio>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
 #include <mbedtls/rsa.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +25,10 @@ public:
         mbedtls_ctr_drbg_init(&m_drbg);
         mbedtls_rsa_init(&m_rsa, MBEDTLS_RSA_PKCS_V15, MBEDTLS_MD_NONE);
         static const char kszPers[] = "test signer";
-        m_fOk = mbedtls_ctr_drbg_seed(&m_drbg, mbedtls_entropy_func, &m_entropy,
-                                      reinterpret_cast<const unsigned char *>(kszPers), sizeof(kszPers)) == 0 &&
-                mbedtls_rsa_gen_key(&m_rsa, mbedtls_ctr_drbg_random, &m_drbg, 3072, 65537) == 0;
+        m_fOk =
+            mbedtls_ctr_drbg_seed(&m_drbg, mbedtls_entropy_func, &m_entropy,
+                                  reinterpret_cast<const unsigned char *>(kszPers), sizeof(kszPers)) == 0 &&
+            mbedtls_rsa_gen_key(&m_rsa, mbedtls_ctr_drbg_random, &m_drbg, 3072, 65537) == 0;
         if (!m_fOk)
             return;
         const uint32_t aHeader[6] = {0x31415352, 3072, 3, 384, 0, 0};
@@ -36,8 +36,8 @@ public:
             for (int i = 0; i < 4; ++i)
                 m_blob.push_back(uint8_t(n >> (8 * i)));
         uint8_t abExp[3], abMod[384];
-        m_fOk = mbedtls_rsa_export_raw(&m_rsa, abMod, sizeof(abMod), nullptr, 0, nullptr, 0, nullptr, 0, abExp,
-                                       sizeof(abExp)) == 0;
+        m_fOk = mbedtls_rsa_export_raw(&m_rsa, abMod, sizeof(abMod), nullptr, 0, nullptr, 0, nullptr, 0,
+                                       abExp, sizeof(abExp)) == 0;
         m_blob.insert(m_blob.end(), abExp, abExp + 3);
         m_blob.insert(m_blob.end(), abMod, abMod + 384);
     }
