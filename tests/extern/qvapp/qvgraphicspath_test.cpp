@@ -194,8 +194,7 @@ TEST_F(GraphicsPathTest, MissingDirect3D12EntryPointFallsBackToDirect3D11AndStop
 {
     modules::Install(
         modules::SystemFolder() + "d3d12.dll",
-        modules::SImage{
-            {{"D3D12CreateDevice", reinterpret_cast<modules::PfnProc>(&d3d12::D3D12CreateDevice)}}, true});
+        modules::SImage{{{"D3D12CreateDevice", reinterpret_cast<modules::PfnProc>(&d3d12::D3D12CreateDevice)}}});
     EXPECT_FALSE(Start());
     const std::string log = LogText();
     EXPECT_NE(log.find("[SwapChain] Failed to obtain D3D12 function addresses\n"), std::string::npos) << log;
