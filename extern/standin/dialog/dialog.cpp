@@ -206,46 +206,50 @@ std::u16string GetItemText(HDlg hdlg, int32_t id)
     return pc ? pc->text : std::u16string();
 }
 
-bool CheckButton(HDlg hdlg, int32_t id, bool fChecked)
+// The check, show and enable states are plain flags of a control; one setter
+// and one reader serve all three.
+static bool FSetControlFlag(HDlg hdlg, int32_t id, bool SControl::*pf, bool f)
 {
     SControl *pc = PControl(hdlg, id);
     if (pc)
-        pc->fChecked = fChecked;
+        pc->*pf = f;
     return pc != nullptr;
+}
+
+static bool FControlFlag(HDlg hdlg, int32_t id, bool SControl::*pf)
+{
+    const SControl *pc = PControl(hdlg, id);
+    return pc && pc->*pf;
+}
+
+bool CheckButton(HDlg hdlg, int32_t id, bool fChecked)
+{
+    return FSetControlFlag(hdlg, id, &SControl::fChecked, fChecked);
 }
 
 bool IsButtonChecked(HDlg hdlg, int32_t id)
 {
-    const SControl *pc = PControl(hdlg, id);
-    return pc && pc->fChecked;
+    return FControlFlag(hdlg, id, &SControl::fChecked);
 }
 
 bool ShowItem(HDlg hdlg, int32_t id, bool fShow)
 {
-    SControl *pc = PControl(hdlg, id);
-    if (pc)
-        pc->fVisible = fShow;
-    return pc != nullptr;
+    return FSetControlFlag(hdlg, id, &SControl::fVisible, fShow);
 }
 
 bool IsItemVisible(HDlg hdlg, int32_t id)
 {
-    const SControl *pc = PControl(hdlg, id);
-    return pc && pc->fVisible;
+    return FControlFlag(hdlg, id, &SControl::fVisible);
 }
 
 bool EnableItem(HDlg hdlg, int32_t id, bool fEnable)
 {
-    SControl *pc = PControl(hdlg, id);
-    if (pc)
-        pc->fEnabled = fEnable;
-    return pc != nullptr;
+    return FSetControlFlag(hdlg, id, &SControl::fEnabled, fEnable);
 }
 
 bool IsItemEnabled(HDlg hdlg, int32_t id)
 {
-    const SControl *pc = PControl(hdlg, id);
-    return pc && pc->fEnabled;
+    return FControlFlag(hdlg, id, &SControl::fEnabled);
 }
 
 bool SetItemImage(HDlg hdlg, int32_t id, const void *pvImage)
