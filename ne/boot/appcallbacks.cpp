@@ -9,6 +9,7 @@
 #include "extern/standin/d3d12/d3d12.h"
 #include "ne/boot/gpumodeldefaults.h"
 #include "ne/core/hashname.h"
+#include "ne/gfx/presenttarget.h"
 #include "ne/core/str.h"
 #include "ne/input/inputeventqueue.h"
 #include "ne/render/graphicssettings.h"
@@ -44,6 +45,17 @@ void CAppCallbacks::OnDisplayChangeBegin()
 void CAppCallbacks::OnDisplayChangeEnd()
 {
     RecreateSizedTargets(&g_rendertargets);
+}
+
+void CAppCallbacks::OnSwapChainChangeBegin()
+{
+    // The present target's command list may still name the old back buffer.
+    g_presenttarget.Reset();
+}
+
+void CAppCallbacks::OnSwapChainChangeEnd()
+{
+    g_presenttarget.Resize();
 }
 
 void CAppCallbacks::GetGpuDefaults(qv::SQvGpuDefaults *pDefaults)

@@ -20,6 +20,8 @@ public:
     void OnDisplaySettingsApplied(const qv::SQvGraphicsConfig &config) override;
     void OnGraphicsConfigApplied(const qv::SQvGraphicsConfig &config) override;
     void GetGpuDefaults(qv::SQvGpuDefaults *pDefaults) override;
+    void OnSwapChainChangeBegin() override;
+    void OnSwapChainChangeEnd() override;
     void OnRendererCreate(void *) override {}
     void FillFirstRunConfig(qv::SQvGraphicsConfig *) override {}
     bool FFrameGenInMenus(uint8_t) override { return false; }

@@ -12,7 +12,8 @@ CPresentTarget g_presenttarget;
 
 namespace {
 
-constexpr uint32_t kcDescriptor = 1;
+// The game image and, with stereo output, the right eye's image.
+constexpr uint32_t kcDescriptor = 2;
 
 } // namespace
 
@@ -41,15 +42,21 @@ bool CPresentTarget::Present()
     d3d12::CResource *pimage = pd3d ? pd3d->PGameImage(0) : nullptr;
     if (!papp || !pd3d || !pqueue || !pimage || !FEnsureObjects())
         return false;
+    // With stereo output the right eye's image is drawn from as well.
+    d3d12::CResource *psecond = pd3d->PSecondImage(0);
     if (m_plist->FClosed())
         m_plist->Reset();
     m_plist->ResourceBarrier(pimage, d3d12::kStateRenderTarget, d3d12::kStatePixelShaderResource);
+    if (psecond)
+        m_plist->ResourceBarrier(psecond, d3d12::kStateRenderTarget, d3d12::kStatePixelShaderResource);
     if (qv::IQvDXGI *pdxgi = qv::GetDXGI())
         pdxgi->SetPacingIndex(0);
     pd3d->SetCommandList(m_plist, 0, 0);
     pd3d->SetShaderVisibleHeap(m_pheap, m_iDescriptor, kcDescriptor, 0);
     papp->ShowFrame(false);
     m_plist->ResourceBarrier(pimage, d3d12::kStatePixelShaderResource, d3d12::kStateRenderTarget);
+    if (psecond)
+        m_plist->ResourceBarrier(psecond, d3d12::kStatePixelShaderResource, d3d12::kStateRenderTarget);
     m_plist->Close();
     pd3d->SetCommandList(nullptr, 0, 0);
     d3d12::CGraphicsCommandList *alist[1] = {m_plist};

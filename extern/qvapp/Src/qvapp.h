@@ -111,6 +111,9 @@ public:
     virtual bool FD3D12Supported() = 0;
     virtual void GetMonitorGrid(uint32_t *pcColumn, uint32_t *pcRow) = 0;
     virtual bool FStereoEnabled() = 0;
+    // Bracket a swap-chain resize or recreation; forwarded to the engine's callbacks.
+    virtual void BeginSwapChainChange() = 0;
+    virtual void EndSwapChainChange() = 0;
     virtual bool FStereoFrameSequential() = 0;
     virtual int32_t GetUserValue() = 0;
     virtual void SetUserValue(int32_t value) = 0;

@@ -125,6 +125,18 @@ void QvAppImpl::EnforceDisplaySettingsRender(bool fWait)
     FinishRenderSide(hs, !m_fRenderWaitDecoupled, kmsDisplayHandshakeTimeout);
 }
 
+void QvAppImpl::BeginSwapChainChange()
+{
+    if (m_pengine)
+        m_pengine->OnSwapChainChangeBegin();
+}
+
+void QvAppImpl::EndSwapChainChange()
+{
+    if (m_pengine)
+        m_pengine->OnSwapChainChangeEnd();
+}
+
 void QvAppImpl::RequestWindowDisplayChange(bool fExclusive, uint32_t stereoMode, bool fHdr)
 {
     {

@@ -88,7 +88,7 @@ void QvAppImpl::GetMonitorGrid(uint32_t *pcColumn, uint32_t *pcRow)
     QvDisplayMode mode{};
     if (!pmonitor ||
         !QvMonitorImpl::FindMode(*pmonitor, &mode, m_config.FullscreenWidth, m_config.FullscreenHeight,
-                                 m_config.RefreshRate, m_config.StereoMode == 2,
+                                 m_config.RefreshRate, m_config.StereoMode == kStereoVendor,
                                  FIsExclusiveFullscreen(m_config), m_config.HDR))
         return;
     if (mode.isGrid && mode.primaryWidth > 0 && mode.primaryHeight > 0) {

@@ -132,6 +132,8 @@ public:
     bool FD3D12Supported() override;
     void GetMonitorGrid(uint32_t *pcColumn, uint32_t *pcRow) override;
     bool FStereoEnabled() override { return m_config.StereoMode != 0; }
+    void BeginSwapChainChange() override;
+    void EndSwapChainChange() override;
     bool FStereoFrameSequential() override { return m_config.StereoMode == 3; }
     int32_t GetUserValue() override { return m_userValue; }
     void SetUserValue(int32_t value) override { m_userValue = value; }

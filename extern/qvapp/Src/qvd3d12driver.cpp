@@ -279,7 +279,7 @@ bool QvD3D12Driver::CreateBackBufferTargets(dxgi::CSwapChain *pswap, const QvSur
         QvD3D12Node &node = nodes[j];
         for (uint32_t k = 0; k < backBufferCount; ++k) {
             device->CreateRenderTargetView(backBuffers[k], 0, node.rtvHeap->CpuHandle(k));
-            if (config.StereoMode == 2)
+            if (config.StereoMode == kStereoVendor)
                 device->CreateRenderTargetView(backBuffers[k], 1,
                                                node.rtvHeap->CpuHandle(k + backBufferCount));
         }

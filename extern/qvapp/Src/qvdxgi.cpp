@@ -262,7 +262,7 @@ bool QvDXGIImpl::CreateSwapChain(const QvSurfaceRect &size, const SQvGraphicsCon
             copy.FrameGen = 0;
             papp->ApplyGraphicsConfig(copy, false);
         }
-        desc.fStereo = config.StereoMode == 2;
+        desc.fStereo = config.StereoMode == kStereoVendor;
         desc.scaling = FFirstByteOnlyOn(config) ? 1 : 0;
         hr = m_pfactory->CreateSwapChainForHwnd(pqueue, desc, &m_pswap);
         if (hr != d3d12::kOk) {
@@ -553,7 +553,7 @@ bool QvDXGIImpl::RecreateFactory()
 {
     IQvApp *papp = GetApp();
     const SQvGraphicsConfig *pconfig = papp ? papp->PGraphicsConfig() : nullptr;
-    if (FFactoryStale() && (!pconfig || pconfig->StereoMode != 2) && NodeCountOfDriver() == 1) {
+    if (FFactoryStale() && (!pconfig || pconfig->StereoMode != kStereoVendor) && NodeCountOfDriver() == 1) {
         LogChannel("QvAppImpl", "Recreating DXGI");
         Init();
         if (IQvMonitor *pmonitors = GetMonitor())

@@ -38,6 +38,10 @@ public:
     virtual void OnGraphicsConfigApplied(const SQvGraphicsConfig &config) = 0;
     // The quality preset and default values for this GPU, changed in place.
     virtual void GetGpuDefaults(SQvGpuDefaults *pDefaults) = 0;
+    // A swap-chain resize or recreation begins / has ended: the engine stops using the
+    // back buffers before, and takes them up again after.
+    virtual void OnSwapChainChangeBegin() = 0;
+    virtual void OnSwapChainChangeEnd() = 0;
     // The renderer's device: the Direct3D 11 device, or null when the engine makes its own.
     virtual void OnRendererCreate(void *pvDevice) = 0;
     virtual void FillFirstRunConfig(SQvGraphicsConfig *pConfig) = 0;

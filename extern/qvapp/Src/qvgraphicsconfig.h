@@ -14,6 +14,12 @@ namespace qv {
 constexpr uint32_t kFrameGenFsr = 1;
 constexpr uint32_t kFrameGenDlss = 2;
 
+// Stereo modes of the configuration (no setting key: the window and the VR runtime set them).
+constexpr uint32_t kStereoNone = 0;
+constexpr uint32_t kStereoSideBySide = 1;
+constexpr uint32_t kStereoVendor = 2; // the vendor's stereo driver
+constexpr uint32_t kStereoVr = 3;
+
 struct SQvGraphicsConfig
 {
     bool Fullscreen = true;

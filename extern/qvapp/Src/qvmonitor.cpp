@@ -7,6 +7,8 @@
 #include "extern/standin/dxgi/dxgi.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,54 @@ constexpr uint32_t kcyPlaceholder = 1080;
 constexpr uint32_t kHzRefreshMax = 500;
 constexpr uint32_t kHzCapFloor = 25; // limits are offered only above this rate
 constexpr uint32_t kaHzCommon[] = {60, 30};
+
+// A monitor of the window system as the enumeration keeps it.
+struct SGdiMonitor
+{
+    uintptr_t handle;
+    disp::SMonitorInfo info;
+    float physical; // width / height in millimetres
+    float rounded;  // the physical aspect snapped to a common one
+};
+
+SGdiMonitor GdiMonitorOf(uintptr_t handle, const disp::SMonitorInfo &info)
+{
+    const float physical = float(std::max(info.widthMm, 1u)) / float(std::max(info.heightMm, 1u));
+    return {handle, info, physical, QvMonitorImpl::RoundedAspect(physical)};
+}
+
+// How far the monitor's pixels are from square: (VERTSIZE x HORZRES) / (VERTRES x HORZSIZE),
+// the products in integers, corrected by how far the physical aspect was snapped.
+float PixelAspect(const SGdiMonitor &gdi)
+{
+    const int64_t cx = std::max(gdi.info.rcMonitor.right - gdi.info.rcMonitor.left, 1);
+    const int64_t cy = std::max(gdi.info.rcMonitor.bottom - gdi.info.rcMonitor.top, 1);
+    const int64_t num = int64_t(std::max(gdi.info.heightMm, 1u)) * cx;
+    const int64_t den = cy * int64_t(std::max(gdi.info.widthMm, 1u));
+    return float(num) / float(den) * (gdi.physical / gdi.rounded);
+}
+
+// "<n>: <friendly name>" when the output's monitor names itself through its display-configuration
+// target, "<n>" when that name is empty, else the technical name.
+std::string DisplayNameOf(uint32_t n, const std::string &deviceName, uint64_t luid, const std::string &technical)
+{
+    std::string id;
+    if (!disp::GetDisplayDeviceInterfaceId(deviceName, &id))
+        return technical;
+    const size_t ich = id.find("UID");
+    if (ich == std::string::npos)
+        return technical;
+    const std::string digits = id.substr(ich + 3, id.find('#', ich + 3) - (ich + 3));
+    char *pend = nullptr;
+    errno = 0;
+    const unsigned long long target = std::strtoull(digits.c_str(), &pend, 0);
+    if (digits.empty() || *pend != '\0' || errno == ERANGE || target > UINT32_MAX)
+        return technical;
+    std::string friendly;
+    if (!disp::QueryTargetFriendlyName(luid, uint32_t(target), &friendly))
+        return technical;
+    return friendly.empty() ? std::to_string(n) : std::to_string(n) + ": " + friendly;
+}
 
 // The stereo, kind and grid rules shared by the mode lists.
 bool FModeAllowed(const QvDisplayMode &mode, bool filterStereo, bool stereo, bool includeGrid, int useKind)
@@ -114,6 +164,8 @@ void QvMonitorImpl::EnumerateLocked(dxgi::CFactory *pfactory)
     m_pfactory = pfactory;
     m_aAdapter.clear();
     m_aMonitor.clear();
+    m_aLuid.clear();
+    m_aAdapterInfo.clear();
     LogChannel(kszChannel, "Enumerating adapters:");
     for (uint32_t i = 0; pfactory; ++i) {
         d3d12::CAdapter *padapter = nullptr;
@@ -144,26 +196,17 @@ void QvMonitorImpl::EnumerateLocked(dxgi::CFactory *pfactory)
         LogChannel("Monitor", "%s", "");
         m_aAdapter.push_back(padapter);
     }
-    // The window system's monitors, with their handles and aspects.
+    // The window system's monitors, with their handles, physical sizes and aspects.
     LogChannel(kszChannel, "Enumerating monitors:");
-    struct SGdiMonitor
-    {
-        uintptr_t handle;
-        disp::SMonitorInfo info;
-        float rounded;
-    };
     std::vector<SGdiMonitor> agdi;
     for (uint32_t i = 0; i < disp::MonitorCount() && agdi.size() < kcGdiMonitorMax; ++i) {
-        SGdiMonitor gdi{reinterpret_cast<uintptr_t>(disp::MonitorHandle(i)), {}, 1.0f};
-        if (!disp::GetMonitorInfo(disp::MonitorHandle(i), &gdi.info))
+        const disp::HMonitor hmon = disp::MonitorHandle(i);
+        disp::SMonitorInfo info;
+        if (!disp::GetMonitorInfo(hmon, &info))
             continue;
-        // Headless monitors report no physical size: their pixels are square.
-        const int32_t cx = gdi.info.rcMonitor.right - gdi.info.rcMonitor.left;
-        const int32_t cy = std::max(gdi.info.rcMonitor.bottom - gdi.info.rcMonitor.top, 1);
-        const float physical = float(cx) / float(cy);
-        gdi.rounded = RoundedAspect(physical);
+        const SGdiMonitor gdi = GdiMonitorOf(reinterpret_cast<uintptr_t>(hmon), info);
         LogChannel(kszChannel, "\tMonitor %d: handle = %016lx, aspect = %1.2f, rounded aspect = %1.2f",
-                   int(i), static_cast<unsigned long>(gdi.handle), double(physical), double(gdi.rounded));
+                   int(i), static_cast<unsigned long>(gdi.handle), double(gdi.physical), double(gdi.rounded));
         agdi.push_back(gdi);
     }
     LogChannel(kszChannel, "%s", "");
@@ -188,24 +231,33 @@ void QvMonitorImpl::EnumerateLocked(dxgi::CFactory *pfactory)
             char sz[512];
             std::snprintf(sz, sizeof(sz), "%i (%s(%i))", int(j + 1), adapterName.c_str(), int(i + 1));
             monitor.technicalName = sz;
-            monitor.displayName = std::to_string(j + 1) + ": " + output.deviceName;
+            monitor.displayName = DisplayNameOf(j + 1, output.deviceName, padapter->Desc().luid, sz);
             monitor.deviceString = adapterName;
             const auto itGdi = std::find_if(agdi.begin(), agdi.end(), [&](const SGdiMonitor &gdi) {
                 return gdi.handle == output.hMonitor;
             });
-            if (itGdi != agdi.end() || !agdi.empty()) {
+            if (!agdi.empty()) {
                 const SGdiMonitor &gdi = itGdi != agdi.end() ? *itGdi : agdi.front();
                 monitor.roundedAspect = gdi.rounded;
-                const int32_t cx = gdi.info.rcMonitor.right - gdi.info.rcMonitor.left;
-                const int32_t cy = std::max(gdi.info.rcMonitor.bottom - gdi.info.rcMonitor.top, 1);
-                monitor.pixelAspect = (float(cx) / float(cy)) / gdi.rounded;
+                monitor.pixelAspect = PixelAspect(gdi);
                 monitor.desktopRect = RectOf(gdi.info.rcMonitor);
                 monitor.workRect = RectOf(gdi.info.rcWork);
                 LogChannel(kszChannel, "\tMonitor handle = %016lx, pixel aspect ratio = %1.2f",
                            static_cast<unsigned long>(monitor.hMonitor), double(monitor.pixelAspect));
+            } else {
+                uint32_t cx = 0, cy = 0;
+                disp::PrimarySize(&cx, &cy);
+                cx = cx ? cx : kcxPlaceholder;
+                cy = cy ? cy : kcyPlaceholder;
+                monitor.desktopRect = monitor.workRect = {0, 0, int32_t(cx), int32_t(cy)};
+                monitor.roundedAspect = float(cx) / float(cy);
+                monitor.pixelAspect = 1.0f;
+                LogChannel(kszChannel, "\tFake monitor used (%dx%d), aspect ratio = %1.2f", int(cx), int(cy),
+                           double(monitor.roundedAspect));
             }
             monitor.displayDeviceIndex = int32_t(j);
             m_aMonitor.push_back(std::move(monitor));
+            AppendAdapterInfo(padapter->Desc().luid);
         }
     }
     if (m_aMonitor.empty()) {
@@ -215,7 +267,25 @@ void QvMonitorImpl::EnumerateLocked(dxgi::CFactory *pfactory)
         QvDisplayModeList monitor = MakePlaceholder(cx ? cx : kcxPlaceholder, cy ? cy : kcyPlaceholder);
         monitor.modes.clear();
         m_aMonitor.push_back(std::move(monitor));
+        AppendAdapterInfo(0);
     }
+}
+
+void QvMonitorImpl::AppendAdapterInfo(uint64_t luid)
+{
+    m_aLuid.push_back(luid);
+    SQvStreamlineAdapterInfo info;
+    info.deviceLUID = reinterpret_cast<const uint8_t *>(&m_aLuid.back());
+    info.deviceLUIDSizeInBytes = sizeof(uint64_t);
+    m_aAdapterInfo.push_back(info);
+}
+
+SQvStreamlineAdapterInfo QvMonitorImpl::AdapterInfoOfMonitor(uint32_t index)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_aAdapterInfo.empty())
+        return {};
+    return m_aAdapterInfo[std::min<size_t>(index, m_aAdapterInfo.size() - 1)];
 }
 
 bool QvMonitorImpl::EnumerateDisplayModes()
@@ -396,12 +466,13 @@ std::vector<QvDisplayModeList> QvMonitorImpl::ReadDisplayOutputs()
             continue; // the layout changed under us
         QvDisplayModeList monitor;
         monitor.hMonitor = reinterpret_cast<uintptr_t>(hmon);
-        monitor.displayName = std::to_string(i + 1) + ": " + info.name;
+        monitor.displayName = DisplayNameOf(i + 1, info.name, 0, info.name);
         monitor.technicalName = monitor.deviceString = info.name;
         monitor.desktopRect = RectOf(info.rcMonitor);
         monitor.workRect = RectOf(info.rcWork);
-        const int32_t cy = info.rcMonitor.bottom - info.rcMonitor.top;
-        monitor.roundedAspect = cy ? float(info.rcMonitor.right - info.rcMonitor.left) / float(cy) : 1.0f;
+        const SGdiMonitor gdi = GdiMonitorOf(monitor.hMonitor, info);
+        monitor.roundedAspect = gdi.rounded;
+        monitor.pixelAspect = PixelAspect(gdi);
         monitor.hdrSupported = desc.hdrSupported;
         monitor.maxLuminance = monitor.maxFullFrameLuminance = desc.maxLuminance;
         for (const disp::SMode &m : desc.modes) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "extern/qvapp/Src/qvstreamline.h"
+
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -88,6 +91,9 @@ public:
     // Its position among the adapters (the adapter count when unknown).
     virtual uint32_t AdapterIndexOfMonitor(uint32_t index) = 0;
     virtual void ReadColorCapabilities() = 0;
+    // The frame-generation interposer's adapter record of output min(index, count - 1); an
+    // empty record without monitors.
+    virtual SQvStreamlineAdapterInfo AdapterInfoOfMonitor(uint32_t index) = 0;
 };
 
 class QvMonitorImpl final : public IQvMonitor
@@ -101,6 +107,7 @@ public:
     d3d12::CAdapter *PAdapterOfMonitor(uint32_t index) override;
     uint32_t AdapterIndexOfMonitor(uint32_t index) override;
     void ReadColorCapabilities() override;
+    SQvStreamlineAdapterInfo AdapterInfoOfMonitor(uint32_t index) override;
 
     // The aspect ratio a physical aspect snaps to (4:3 family, 16:10, 16:9), else itself.
     static float RoundedAspect(float physical);
@@ -133,9 +140,14 @@ public:
 
 private:
     void EnumerateLocked(dxgi::CFactory *pfactory);
+    void AppendAdapterInfo(uint64_t luid);
     bool m_fInitialized = false;
     std::vector<d3d12::CAdapter *> m_aAdapter;
     std::vector<QvDisplayModeList> m_aMonitor;
+    // One LUID per output (zero for the placeholder), and a record pointing at each: a deque,
+    // so a record's pointer stays valid as outputs are appended.
+    std::deque<uint64_t> m_aLuid;
+    std::vector<SQvStreamlineAdapterInfo> m_aAdapterInfo;
     dxgi::CFactory *m_pfactory = nullptr; // one reference
     std::mutex m_lock;                    // guards the lists during Init, Refresh and the adapter queries
 public:

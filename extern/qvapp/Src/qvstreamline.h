@@ -35,6 +35,29 @@ struct SQvStreamlinePreferences
     uint32_t renderAPI = 1; // Direct3D 12
 };
 
+// Identifies a record kind to the interposer (a 128-bit id of our own for each kind).
+struct SQvStreamlineStructType
+{
+    uint32_t a;
+    uint16_t b, c;
+    uint8_t d[8];
+};
+
+constexpr SQvStreamlineStructType kStreamlineAdapterInfoType = {
+    0x51a7e3c1, 0x4d2b, 0x4f10, {0x9a, 0x31, 0x6e, 0x02, 0xc4, 0x58, 0xb7, 0x1d}};
+constexpr uint32_t kStreamlineAdapterInfoVersion = 1;
+
+// Names the adapter a feature query is about: by its LUID (Direct3D) or its Vulkan device.
+struct SQvStreamlineAdapterInfo
+{
+    const void *next = nullptr;
+    SQvStreamlineStructType structType = kStreamlineAdapterInfoType;
+    uint32_t structVersion = kStreamlineAdapterInfoVersion;
+    const uint8_t *deviceLUID = nullptr;
+    uint32_t deviceLUIDSizeInBytes = 0;
+    void *vkPhysicalDevice = nullptr;
+};
+
 using PfnStreamlineInit = int (*)(const SQvStreamlinePreferences *pprefs, uint64_t sdkVersion);
 using PfnStreamlineShutdown = int (*)();
 

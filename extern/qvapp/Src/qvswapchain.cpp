@@ -19,9 +19,6 @@ namespace {
 constexpr char kszChannel[] = "SwapChain";
 constexpr char kszChannelImpl[] = "QvSwapChainImpl";
 constexpr float kGammaScale = 1.0f;
-constexpr uint32_t kStereoSideBySide = 1;
-constexpr uint32_t kStereoVendor = 2;
-constexpr uint32_t kStereoVr = 3;
 constexpr bool kfVrWindow = true; // the VR window flag has no setting and stays set
 constexpr float kVrAspectTall = 0.9f;
 constexpr float kVrFitHeight = 0.5555556f;
@@ -223,12 +220,17 @@ bool QvSwapChainImpl::Create(const SQvGraphicsConfig &config)
 bool QvSwapChainImpl::Recreate(const SQvGraphicsConfig &config)
 {
     LogChannel(kszChannel, "Recreating swapchain...");
+    IQvApp *papp = GetApp();
+    if (papp)
+        papp->BeginSwapChainChange();
     if (IQvD3D *pd3d = GetD3D())
         pd3d->WaitForGpuIdle();
     Destroy();
     const SQvGraphicsConfig copy = config; // Create may replace the record the argument points at
     const bool fOk = Create(copy);
     LogChannel(kszChannel, fOk ? "Successfully recreated." : "Error occurred during recreation.");
+    if (papp)
+        papp->EndSwapChainChange();
     return fOk;
 }
 
@@ -308,7 +310,12 @@ bool QvSwapChainImpl::ApplyConfig(const SQvGraphicsConfig &cIn)
             m_applied.forceRelayout = false;
             Recreate(m_applied);
         } else {
+            IQvApp *papp = GetApp();
+            if (papp)
+                papp->BeginSwapChainChange();
             fResult = pdxgi && pdxgi->Resize(m_layout.backBuffer, c) && CreateTargets(c);
+            if (papp)
+                papp->EndSwapChainChange();
         }
     }
     // The application applies the window style of the new mode itself when it applies the

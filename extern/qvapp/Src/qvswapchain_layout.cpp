@@ -14,9 +14,6 @@ namespace {
 constexpr float kAspectTolerance = 0.001f;
 constexpr float kGammaExponentTop = 0.8f;
 constexpr float kGammaExponentBottom = 2.0f;
-constexpr uint32_t kStereoSideBySide = 1;
-constexpr uint32_t kStereoVendor = 2;
-constexpr uint32_t kStereoVr = 3;
 
 uint32_t GridRows(const QvDisplayMode &m)
 {

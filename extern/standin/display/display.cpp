@@ -13,6 +13,8 @@ constexpr uint32_t kcyDefault = 1080;
 constexpr uint32_t kHzDefault = 60;
 constexpr uint32_t kcBitsPerPixel = 32; // what the display-change message reports
 constexpr uintptr_t kcIndexBits = 16;   // handle = generation above, index + 1 below
+constexpr double kMmPerPixelAt96Dpi = 25.4 / 96.0;
+constexpr uint32_t kTargetIdDefault = 4352;
 
 // The layout. Guarded by lock; generation changes with every SetMonitors so old handles fail.
 struct SDisplays
@@ -89,6 +91,11 @@ SMonitorDesc Sanitised(SMonitorDesc m)
         m.modes.push_back({kcxDefault, kcyDefault, kHzDefault, 1, false, false});
     if (m.iModeCurrent >= m.modes.size())
         m.iModeCurrent = 0;
+    if (m.widthMm == 0 || m.heightMm == 0) {
+        const SMode &mode = m.modes[m.iModeCurrent];
+        m.widthMm = std::max(uint32_t(mode.width * kMmPerPixelAt96Dpi + 0.5), 1u);
+        m.heightMm = std::max(uint32_t(mode.height * kMmPerPixelAt96Dpi + 0.5), 1u);
+    }
     return m;
 }
 
@@ -101,6 +108,10 @@ SMonitorDesc DefaultMonitor()
     for (const auto &[cx, cy] : {std::pair<uint32_t, uint32_t>{1280, 720}, {1600, 900}, {1920, 1080}})
         m.modes.push_back({cx, cy, kHzDefault, 1, false, false});
     m.iModeCurrent = uint32_t(m.modes.size() - 1);
+    m.widthMm = 527; // a 24-inch 16:9 panel
+    m.heightMm = 296;
+    m.targetId = kTargetIdDefault;
+    m.friendlyName = "Headless Display";
     return m;
 }
 
@@ -109,8 +120,11 @@ void SetMonitors(const std::vector<SMonitorDesc> &monitors)
     SDisplays &d = Displays();
     std::lock_guard<std::mutex> guard(d.lock);
     d.monitors.clear();
-    for (const SMonitorDesc &m : monitors)
+    for (const SMonitorDesc &m : monitors) {
         d.monitors.push_back(Sanitised(m));
+        if (d.monitors.back().targetId == 0) // a layout that names no targets gets one each
+            d.monitors.back().targetId = kTargetIdDefault + uint32_t(d.monitors.size() - 1);
+    }
     ++d.generation;
 }
 
@@ -157,7 +171,36 @@ bool GetMonitorInfo(HMonitor hmon, SMonitorInfo *pinfo)
         pinfo->rcWork = WorkRect(m);
         pinfo->fPrimary = i == 0;
         pinfo->name = m.name;
+        pinfo->widthMm = m.widthMm;
+        pinfo->heightMm = m.heightMm;
     });
+}
+
+bool GetDisplayDeviceInterfaceId(const std::string &deviceName, std::string *pid)
+{
+    SDisplays &d = Displays();
+    std::lock_guard<std::mutex> guard(d.lock);
+    for (const SMonitorDesc &m : d.monitors) {
+        if (m.name == deviceName) {
+            *pid = "\\\\?\\DISPLAY#QMH0000#UID" + std::to_string(m.targetId) + "#0";
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QueryTargetFriendlyName(uint64_t, uint32_t targetId, std::string *pname)
+{
+    // The layout is not tied to adapters: every adapter sees every target.
+    SDisplays &d = Displays();
+    std::lock_guard<std::mutex> guard(d.lock);
+    for (const SMonitorDesc &m : d.monitors) {
+        if (m.targetId == targetId) {
+            *pname = m.friendlyName;
+            return true;
+        }
+    }
+    return false;
 }
 
 HMonitor MonitorFromRect(const SRect &rc, uint32_t flags)

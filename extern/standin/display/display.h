@@ -36,6 +36,13 @@ struct SMonitorDesc
     uint32_t iModeCurrent; // index into modes; its size is the monitor's size
     bool hdrSupported;
     float maxLuminance; // nits; 0 when unknown
+    // Physical size of the visible area; 0 means unknown, and the layout then takes the size
+    // that makes the current mode's pixels square at 96 dots per inch.
+    uint32_t widthMm, heightMm;
+    // The display-configuration target: its id and the name the monitor reports for itself
+    // (empty when it reports none).
+    uint32_t targetId;
+    std::string friendlyName;
 };
 
 struct SMonitorInfo
@@ -44,6 +51,7 @@ struct SMonitorInfo
     SRect rcWork;
     bool fPrimary; // the first monitor of the list
     std::string name;
+    uint32_t widthMm, heightMm; // physical size of the visible area
 };
 
 // What MonitorFromRect and MonitorFromPoint answer when nothing intersects.
@@ -80,6 +88,14 @@ bool GetCurrentMode(HMonitor hmon, SMode *pmode);
 // monitor keeps its top-left corner and takes the mode's size. Top-level windows get the
 // display-change message.
 int32_t ChangeDisplayMode(HMonitor hmon, const SMode &mode);
+
+// The device-interface id of the monitor attached to a display output ("\\.\DISPLAY1"): it
+// carries the display-configuration target id as "UID<n>" followed by "#". False when no
+// monitor of the layout has that device name.
+bool GetDisplayDeviceInterfaceId(const std::string &deviceName, std::string *pid);
+// The display-configuration target-name query: the friendly name of target targetId on the
+// adapter. False when the adapter has no such target.
+bool QueryTargetFriendlyName(uint64_t adapterLuid, uint32_t targetId, std::string *pname);
 
 // The size of the primary monitor (the "screen"); 0 x 0 without monitors.
 void PrimarySize(uint32_t *pcx, uint32_t *pcy);

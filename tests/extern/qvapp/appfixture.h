@@ -34,6 +34,8 @@ public:
     void OnDisplaySettingsApplied(const qv::SQvGraphicsConfig &) override {}
     void OnGraphicsConfigApplied(const qv::SQvGraphicsConfig &) override { ++cConfigApplied; }
     void GetGpuDefaults(qv::SQvGpuDefaults *) override {}
+    void OnSwapChainChangeBegin() override { swapChainChanges += "begin;"; }
+    void OnSwapChainChangeEnd() override { swapChainChanges += "end;"; }
     void OnRendererCreate(void *) override {}
     void FillFirstRunConfig(qv::SQvGraphicsConfig *) override {}
     bool FFrameGenInMenus(uint8_t) override { return false; }
@@ -48,6 +50,7 @@ public:
     bool fAllowD3D11 = false;
     int quitResult = qv::kQuitDialogConfirmed;
     int cQuitDialogShown = 0;
+    std::string swapChainChanges; // "begin;end;" per bracketed change
     int cConfigApplied = 0;
     std::function<void()> pfnOnShutdown;
 };

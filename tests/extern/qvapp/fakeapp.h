@@ -97,6 +97,8 @@ public:
     bool FD3D12Supported() override { return true; }
     void GetMonitorGrid(uint32_t *pcColumn, uint32_t *pcRow) override { *pcColumn = *pcRow = 1; }
     bool FStereoEnabled() override { return false; }
+    void BeginSwapChainChange() override {}
+    void EndSwapChainChange() override {}
     bool FStereoFrameSequential() override { return false; }
     int32_t GetUserValue() override { return 0; }
     void SetUserValue(int32_t) override {}

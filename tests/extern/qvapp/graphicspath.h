@@ -70,10 +70,10 @@ protected:
 
     static bool Frame() { return g_presenttarget.Present(); }
 
-    // Fills the game image with one 8-bit grey value.
-    static void FillGameImage(uint8_t value)
+    // Fills the game image (or the second, right-eye image) with one 8-bit grey value.
+    static void FillGameImage(uint8_t value, bool fSecond = false)
     {
-        d3d12::CResource *pimage = qv::GetD3D()->PGameImage(0);
+        d3d12::CResource *pimage = fSecond ? qv::GetD3D()->PSecondImage(0) : qv::GetD3D()->PGameImage(0);
         ASSERT_NE(pimage, nullptr);
         for (uint32_t y = 0; y < pimage->Desc().height; ++y) {
             uint8_t *pb = pimage->PbData() + size_t(y) * pimage->RowPitch();

@@ -39,6 +39,8 @@ public:
     void OnDisplaySettingsApplied(const SQvGraphicsConfig &) override {}
     void OnGraphicsConfigApplied(const SQvGraphicsConfig &) override {}
     void GetGpuDefaults(SQvGpuDefaults *) override {}
+    void OnSwapChainChangeBegin() override {}
+    void OnSwapChainChangeEnd() override {}
     void OnRendererCreate(void *) override {}
     void FillFirstRunConfig(SQvGraphicsConfig *) override {}
     bool FFrameGenInMenus(uint8_t) override { return false; }

@@ -204,6 +204,30 @@ TEST_F(GraphicsPathTest, MissingDirect3D12EntryPointFallsBackToDirect3D11AndStop
     EXPECT_EQ(log.find("[QvApp] PreInit successful."), std::string::npos);
 }
 
+TEST_F(GraphicsPathTest, SideBySideStereoDrawsEachEyeIntoItsHalf)
+{
+    ASSERT_TRUE(Start([](IQvSettings *psettings) {
+        psettings->SetBool("Fullscreen", kSectionGraphics, true);
+        psettings->SetBool("ExclusiveFullscreen", kSectionGraphics, false);
+    }));
+    IQvApp *papp = GetApp();
+    SQvGraphicsConfig c = *papp->PGraphicsConfig();
+    c.StereoMode = kStereoSideBySide;
+    papp->SetRenderWaitDecoupled(true); // no render thread here: the change runs in one call
+    papp->ApplyGraphicsConfig(c, true);
+    ASSERT_TRUE(papp->EnforceDisplaySettings());
+    ASSERT_TRUE(papp->FStereoEnabled());
+    // Each eye renders at half the width; the second image exists for the right eye.
+    EXPECT_EQ(GetSwapChain()->POutputSize()->width, 960u);
+    ASSERT_NE(GetD3D()->PSecondImage(0), nullptr);
+    FillGameImage(255);
+    FillGameImage(100, true);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PresentedRed(480, 540), 255);
+    EXPECT_EQ(PresentedRed(1440, 540), 100);
+    EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
 TEST_F(GraphicsPathTest, HealthyDeviceCheckLogsNothing)
 {
     ASSERT_TRUE(Start());
@@ -230,6 +254,7 @@ TEST_F(GraphicsPathTest, ConfigurationChangesResizeOrRecreateAsTheirTriggersSay)
     EXPECT_EQ(count("[SwapChain] Recreating swapchain...\n"), 0);
     EXPECT_EQ(pswap->PBackBufferSize()->width, 1920u);
     EXPECT_TRUE(GetDXGI()->FIsFullscreen());
+    EXPECT_EQ(m_engine.swapChainChanges, "begin;end;"); // the engine let go of the buffers around it
 
     // The force flag resizes in exclusive fullscreen and recreates outside it; it is not kept.
     c.forceRelayout = true;
@@ -240,6 +265,7 @@ TEST_F(GraphicsPathTest, ConfigurationChangesResizeOrRecreateAsTheirTriggersSay)
     EXPECT_TRUE(pswap->ApplyConfig(c));
     EXPECT_EQ(count("[QvSwapChainImpl] Force swapchain recreate\n"), 1);
     EXPECT_EQ(count("[SwapChain] Successfully recreated.\n"), 1);
+    EXPECT_EQ(m_engine.swapChainChanges, "begin;end;begin;end;begin;end;");
     c.forceRelayout = false;
 
     // Frame generation from FSR to DLSS: both messages.

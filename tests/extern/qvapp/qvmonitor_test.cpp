@@ -1,3 +1,4 @@
+#include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/standin/dxgi/dxgi.h"
@@ -5,6 +6,8 @@
 #include "tests/extern/qvapp/crashchild.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -100,6 +103,63 @@ TEST_F(MonitorServiceTest, NoOutputGivesThePlaceholderWithTheScreenMode)
     EXPECT_EQ(monitor.modes[0].refreshHz, 60u);
     EXPECT_NE(LogText().find("[Render] No monitor found, creating one!"), std::string::npos);
     EXPECT_NE(LogText().find("***** DXGI 1.6 Not Available *****"), std::string::npos);
+}
+
+TEST_F(MonitorServiceTest, PhysicalSizeGivesThePixelAspect)
+{
+    disp::SMonitorDesc desc = Desc({{2560, 1440, 60, 1, false, false}}, false);
+    desc.widthMm = 597;
+    desc.heightMm = 336;
+    disp::SetMonitors({desc});
+    const QvDisplayModeList &monitor = *Enumerate()->PMonitor(0);
+    EXPECT_FLOAT_EQ(monitor.roundedAspect, 16.0f / 9.0f);
+    EXPECT_NEAR(double(monitor.pixelAspect), 1.0, 0.001);
+    EXPECT_NE(LogText().find(", aspect = 1.78, rounded aspect = 1.78\n"), std::string::npos);
+
+    // A 5:4 panel driven at 16:9 has wide pixels.
+    desc.widthMm = 375;
+    desc.heightMm = 300;
+    disp::SetMonitors({desc});
+    GetMonitor()->Refresh(GetDXGI()->PFactory1());
+    EXPECT_FLOAT_EQ(GetMonitor()->PMonitor(0)->roundedAspect, 1.25f);
+    EXPECT_NEAR(double(GetMonitor()->PMonitor(0)->pixelAspect), (300.0 * 2560) / (1440.0 * 375), 1e-4);
+}
+
+TEST_F(MonitorServiceTest, DisplayNamesComeFromTheMonitorsOwnName)
+{
+    disp::SMonitorDesc named = Desc({{1920, 1080, 60, 1, false, false}}, false);
+    named.friendlyName = "Studio 27";
+    disp::SMonitorDesc unnamed = named;
+    unnamed.name = "\\\\.\\DISPLAY2";
+    unnamed.left = 1920;
+    unnamed.friendlyName.clear();
+    unnamed.targetId = 0; // the layout gives it a target of its own
+    disp::SetMonitors({named, unnamed});
+    IQvMonitor *pmonitors = Enumerate();
+    ASSERT_EQ(pmonitors->MonitorCount(), 2u);
+    EXPECT_EQ(pmonitors->PMonitor(0)->displayName, "1: Studio 27");
+    EXPECT_EQ(pmonitors->PMonitor(1)->displayName, "2");
+    EXPECT_EQ(QvMonitorImpl::ReadDisplayOutputs()[0].displayName, "1: Studio 27");
+}
+
+TEST_F(MonitorServiceTest, EveryOutputHasAnAdapterRecordNamingItsLuid)
+{
+    disp::SetMonitors({Desc({{1920, 1080, 60, 1, false, false}}, false)});
+    IQvMonitor *pmonitors = Enumerate();
+    const SQvStreamlineAdapterInfo info = pmonitors->AdapterInfoOfMonitor(5); // past the end: the last
+    ASSERT_NE(info.deviceLUID, nullptr);
+    EXPECT_EQ(info.deviceLUIDSizeInBytes, 8u);
+    EXPECT_EQ(info.structVersion, 1u);
+    uint64_t luid = 0;
+    std::memcpy(&luid, info.deviceLUID, sizeof(luid));
+    EXPECT_EQ(luid, pmonitors->PAdapterOfMonitor(0)->Desc().luid);
+
+    disp::SetMonitors({});
+    pmonitors->Refresh(GetDXGI()->PFactory1());
+    const SQvStreamlineAdapterInfo placeholder = pmonitors->AdapterInfoOfMonitor(0);
+    ASSERT_NE(placeholder.deviceLUID, nullptr);
+    std::memcpy(&luid, placeholder.deviceLUID, sizeof(luid));
+    EXPECT_EQ(luid, 0u);
 }
 
 } // namespace
