@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvd3d.h"
 
+#include "extern/qvapp/Src/qvadl.h"
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvd3d12driver.h"
 #include "extern/qvapp/Src/qvdxgi.h"
@@ -9,6 +10,7 @@
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvnvidia.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvtext.h"
@@ -222,6 +224,7 @@ public:
     }
     void *CallNvApiObject(void *) override { return nullptr; } // no NVIDIA service object
     int32_t ApiKind() override { return m_apiKind; }
+    void SetMultiGpuHint(void *presource, uint32_t type) override;
     int32_t FeatureLevel() override { return m_featureLevel; }
     bool FWideGameImage() override { return false; } // the wide-image flag has no setting and is clear
     void HandleD3DError(int32_t hr) override;
@@ -348,6 +351,21 @@ void QvD3DImpl::BeginBackBuffer(bool fFlag)
         break;
     default:
         break;
+    }
+}
+
+void QvD3DImpl::SetMultiGpuHint(void *presource, uint32_t type)
+{
+    if (m_apiKind != kApiLevelD3D10 && m_apiKind != kApiLevelD3D11)
+        return;
+    IQvDXGI *pdxgi = GetDXGI();
+    const int32_t vendor = pdxgi ? pdxgi->VendorClass() : kVendorClassOther;
+    if (vendor == kVendorClassNvidia) {
+        if (IQvNvidia *pnvidia = GetNvidia())
+            pnvidia->SliResourceHint(presource, type);
+    } else if (vendor == kVendorClassAmd) {
+        if (IQvADL *padl = GetADL())
+            padl->AfrTransferHint(presource, type);
     }
 }
 

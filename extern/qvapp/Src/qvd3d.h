@@ -27,6 +27,7 @@ struct SQvGraphicsConfig;
 struct QvSurfaceRect;
 
 // API kinds of Init.
+constexpr int kApiLevelD3D10 = 1;
 constexpr int kApiLevelD3D11 = 2;
 constexpr int kApiLevelD3D12 = 3;
 
@@ -119,6 +120,9 @@ public:
     virtual void EndBackBuffer(bool fFlag) = 0;
     virtual void *CallNvApiObject(void *pfn) = 0;
     virtual int32_t ApiKind() = 0;
+    // The multi-GPU hint of a Direct3D 11 or 10 resource, through the vendor's driver service
+    // when it is present; nothing on Direct3D 12.
+    virtual void SetMultiGpuHint(void *presource, uint32_t type) = 0;
     virtual int32_t FeatureLevel() = 0;
     virtual bool FWideGameImage() = 0;
     // The device check after a failed call (hr) or on request (0); ends the process when the

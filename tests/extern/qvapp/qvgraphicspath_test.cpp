@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvexceptions.h"
+#include "extern/qvapp/Src/qvnvidia.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvrenderthread.h"
 #include "extern/qvapp/Src/qvswapchain.h"
@@ -226,6 +227,33 @@ TEST_F(GraphicsPathTest, SideBySideStereoDrawsEachEyeIntoItsHalf)
     EXPECT_EQ(PresentedRed(480, 540), 255);
     EXPECT_EQ(PresentedRed(1440, 540), 100);
     EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
+TEST_F(GraphicsPathTest, MultiGpuHintReachesTheVendorServiceOnlyOffDirect3D12)
+{
+    struct FakeNvidia final : IQvNvidia
+    {
+        int32_t SliResourceHint(void *, uint32_t kind) override
+        {
+            kinds.push_back(kind);
+            return 0;
+        }
+        std::vector<uint32_t> kinds;
+    } nvidia;
+    d3d12::SAdapterDesc desc = d3d12::DefaultAdapterDesc();
+    desc.vendorId = 0x10de;
+    d3d12::ConfigureAdapters({desc});
+    // Without the D3D12 entry points start-up falls back to the Direct3D 11 kind and stops.
+    modules::Install(
+        modules::SystemFolder() + "d3d12.dll",
+        modules::SImage{{{"D3D12CreateDevice", reinterpret_cast<modules::PfnProc>(&d3d12::D3D12CreateDevice)}}});
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(GetDXGI()->VendorClass(), kVendorClassNvidia);
+    void *pvOld = SwapServiceForTest(kSlotNvidia, static_cast<IQvNvidia *>(&nvidia));
+    int resource = 0;
+    GetD3D()->SetMultiGpuHint(&resource, 1);
+    EXPECT_EQ(nvidia.kinds, std::vector<uint32_t>{1});
+    SwapServiceForTest(kSlotNvidia, pvOld);
 }
 
 TEST_F(GraphicsPathTest, HealthyDeviceCheckLogsNothing)
