@@ -1,8 +1,20 @@
 #pragma once
 
+#include "ne/core/ary.h"
+
 #include <cstdint>
 
+class CPack;
 class CPackTicket;
+
+// The parsed content manifest: every pack of the installed content by name
+// hash, sorted, with its ordinal, and the hash of each ordinal.
+struct CPackManifest
+{
+    CAry<uint64_t> m_aryhashSorted;    // ascending
+    CAry<uint16_t> m_arywOrdinal;      // the ordinal of each sorted hash
+    CAry<uint64_t> m_aryhashByOrdinal; // element i: the hash of ordinal i + 1
+};
 
 // The pack set: the one registry of packs and their tickets. One global
 // object; main thread.
@@ -18,8 +30,26 @@ public:
     // ticket when ckind is 0).
     void PageInLoop(const int32_t *akind, int ckind);
 
-    int32_t m_cAbandon = 0; // while not 0, new tickets with a requested state are abandoned
+    // The pack table: a pack inserts itself when constructed and leaves
+    // when destroyed; the table holds no reference.
+    void AddPack(CPack *ppack);
+    void RemovePack(CPack *ppack);
+    // The pack of that name hash, or null.
+    CPack *PPackFind(uint64_t hashName) const;
+    // Replaces the held manifest (the set owns it; null for none) and gives
+    // every pack its ordinal again.
+    void SetManifest(CPackManifest *pmanifest);
+
+    int32_t m_cAbandon = 0;               // while not 0, new tickets with a requested state are abandoned
+    CPackManifest *m_pmanifest = nullptr; // owned; null until one is read
+    CAry<CPack *> m_apack;                // the pack table
 };
+
+// The manifest ordinal of the pack of that name hash: a binary search of the
+// sorted hashes; 0xffff when there is no manifest or the hash is not in it.
+uint16_t FindHashInSortedTable(const CPackSet *pset, uint64_t hash);
+// The name hash of a manifest ordinal; -1 outside the manifest.
+uint64_t HashOfPackOrdinal(const CPackSet *pset, uint16_t ordinal);
 
 extern CPackSet g_packset;
 

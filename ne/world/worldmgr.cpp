@@ -1,5 +1,7 @@
 #include "ne/world/worldmgr.h"
 
+#include "ne/world/proxyfile.h"
+
 #include "ne/core/hashmap.h"
 
 #include "ne/camera/view.h"
@@ -55,8 +57,13 @@ SLoList *CWorldManager::PObjectNameBucket(uint64_t nameid)
 SLoList *CWorldManager::PNameOwnerBucket(uint64_t nameid, const CSpawnable *pspawnOwner)
 {
     constexpr uint32_t kOwnerMul = 514229;
-    const uint32_t foldOwner = FoldKey64(uint64_t(uintptr_t(pspawnOwner)));
+    const uint32_t foldOwner = FoldKey64(uint64_t(uintptr_t(PEffectiveOwner(pspawnOwner))));
     return &m_alolistNameOwner[(foldOwner * kOwnerMul + FoldKey64(nameid)) % kcNameOwnerBucket];
+}
+
+SProxyFileList *CWorldManager::PProxyFileNameBucket(uint64_t nameid)
+{
+    return &m_alistProxyName[FoldKey64(nameid) % kcNameBucket];
 }
 
 void CWorldManager::ReleaseDestroyedObjects()

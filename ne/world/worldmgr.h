@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class CProxyFile;
 class CView;
 class CWorldProcess;
 struct SWarpOptions;
@@ -27,6 +28,13 @@ extern uint8_t g_fReturnToTitleRequested;
 // Buckets of the world's object name tables.
 constexpr uint32_t kcNameBucket = 509;
 constexpr uint32_t kcNameOwnerBucket = 4093;
+
+// A bucket of the world's proxy-file name table.
+struct SProxyFileList
+{
+    CProxyFile *m_pproxyFirst = nullptr;
+    CProxyFile *m_pproxyLast = nullptr;
+};
 
 // Engine signal fired after every finished priority-0 world process (a warp).
 constexpr int32_t kSignalWorldProcessDone = 245;
@@ -110,7 +118,10 @@ public:
     // The live objects of a class id; null outside the class table.
     SLoList *PObjectListOfType(int32_t cid);
     SLoList *PObjectNameBucket(uint64_t nameid);
+    // The bucket of (name, effective owner): the owner is first stepped past
+    // transparent owners.
     SLoList *PNameOwnerBucket(uint64_t nameid, const CSpawnable *pspawnOwner);
+    SProxyFileList *PProxyFileNameBucket(uint64_t nameid);
     // Releases the references of the destroyed-object list and empties it.
     void ReleaseDestroyedObjects();
     // The objects attached to nothing and owned by no spawn group.
@@ -123,8 +134,23 @@ public:
                             CAry<CLo *> *paryplo);
     bool QueryObjectsByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope,
                              CAry<CLo *> *paryplo);
+    // By a path of names through the proxy files that placed the object;
+    // the last name is the object's own.
+    bool QueryObjectsByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
+                                CSpawnable *pspawnScope, CAry<CLo *> *paryplo);
     CLo *PFindObjectByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope);
     CLo *PFindObjectByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope);
+    CLo *PFindObjectByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
+                               CSpawnable *pspawnScope);
+    // The first match by name when it is an animation object; else null.
+    CLo *PFindAnimationByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope);
+    // The proxy-file nodes a path of names leads to from a scope node (null:
+    // the world's default proxy scope). Every match is counted; the first
+    // cpproxyMax are stored.
+    int QueryProxyFilesByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope, int cpproxyMax,
+                              CProxyFile **approxy);
+    CProxyFile *PFindProxyFileByName(uint64_t nameid, const CProxyFile *pproxyScope);
+    CProxyFile *PFindProxyFileByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope);
 
     CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
     CStr m_strStoredSprig;                            // package to return to; empty = none
@@ -145,6 +171,8 @@ public:
     SLoList m_alolistType[kcClassRecord];      // live objects by class id
     SLoList m_alolistName[kcNameBucket];       // named objects by name
     SLoList m_alolistNameOwner[kcNameOwnerBucket]; // named objects by (name, owner)
+    SProxyFileList m_alistProxyName[kcNameBucket]; // named proxy-file nodes by name
+    CProxyFile *m_pproxyDefaultScope = nullptr;    // the scope of proxy paths given none; not counted
     CAry<CLo *> m_aploDestroyed;               // counted: destroyed objects kept to the frame's end
     SLoList m_lolistRoot;                      // objects at the top of the world
     int32_t m_cFrame = 0;                      // frames the world has updated; solve stamps compare with it

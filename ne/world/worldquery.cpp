@@ -6,6 +6,8 @@
 #include "ne/core/scratchary.h"
 #include "ne/object/lolist.h"
 #include "ne/object/so.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
 #include <bit>
@@ -15,18 +17,9 @@ namespace {
 
 constexpr int32_t kBestDepthNone = 0x7fffffff;
 
-// An owner that forms no scope of its own. Only proxy-file records can be
-// transparent, and they are not built yet.
-bool FIsTransparentOwner(const CSpawnable *)
-{
-    return false;
-}
-
 const CSpawnable *PEffective(const CSpawnable *pspawn)
 {
-    while (pspawn && FIsTransparentOwner(pspawn))
-        pspawn = pspawn->m_pspawnOwner;
-    return pspawn;
+    return PEffectiveOwner(pspawn);
 }
 
 bool FIsSelfOrOwnerOf(const CSpawnable *pspawn, const CSpawnable *pspawnOf)
@@ -51,7 +44,8 @@ template <class TAry> struct SObjectQuery
     void SetMarks()
     {
         const uint32_t rel = m_grfq & QUERYF_RelationMask;
-        if (!m_ploRef || !(rel & (QUERYF_SelfOrDescendant | QUERYF_Ancestor | QUERYF_Nearest | QUERYF_SelfOrAncestor)))
+        if (!m_ploRef ||
+            !(rel & (QUERYF_SelfOrDescendant | QUERYF_Ancestor | QUERYF_Nearest | QUERYF_SelfOrAncestor)))
             return;
         uint16_t mark = 1;
         for (CLo *plo = m_ploRef; plo; plo = plo->m_pParent)
@@ -164,6 +158,36 @@ struct SQueryGuard
     bool *m_pfRunning;
 };
 
+template <class TAry> bool FContains(const TAry *paryplo, const CLo *plo)
+{
+    for (int i = 0; i < paryplo->C(); ++i) {
+        if ((*paryplo)[i] == plo)
+            return true;
+    }
+    return false;
+}
+
+// The proxy name of an owner: a node's name; -1 for anything else.
+uint64_t ProxyNameOf(const CSpawnable *pspawn)
+{
+    return FIsProxyFile(pspawn) ? static_cast<const CProxyFile *>(pspawn)->m_nameid : ~0ull;
+}
+
+// Matches the names anameid[0..cnameid) against the owner chain from
+// pspawn up, the last name against pspawn itself. True with the owner above
+// the matched path in *ppspawnAbove.
+bool FMatchOwnerPath(const CSpawnable *pspawn, const uint64_t *anameid, int cnameid,
+                     const CSpawnable **ppspawnAbove)
+{
+    for (int i = cnameid - 1; i >= 0; --i) {
+        if (!pspawn || ProxyNameOf(pspawn) != anameid[i])
+            return false;
+        pspawn = pspawn->m_pspawnOwner;
+    }
+    *ppspawnAbove = pspawn;
+    return true;
+}
+
 template <class TAry>
 bool FQueryByName(CWorldManager *pworld, uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope,
                   TAry *paryplo)
@@ -174,38 +198,87 @@ bool FQueryByName(CWorldManager *pworld, uint32_t grfq, uint64_t nameid, CLo *pl
     SQueryGuard guard(&pworld->m_fQueryRunning);
     SObjectQuery<TAry> query{grfq, ploRef, pspawnScope, paryplo};
     query.SetMarks();
-    auto visit = [&query, nameid](SLoList *plist, const CSpawnable *pspawnL) {
-        for (CLo *plo = plist->m_ploFirst; plo;) {
-            CLo *ploNext = plo->m_linkNameOwner.m_ploNext;
-            if (plo->NameId() == nameid && (!pspawnL || PEffective(plo->m_pspawnOwner) == pspawnL) &&
-                query.FOwnerPasses(plo->m_pspawnOwner))
-                query.AddMatch(plo);
-            plo = ploNext;
-        }
+    auto consider = [&query, nameid](CLo *plo) {
+        if (plo->NameId() == nameid && query.FOwnerPasses(plo->m_pspawnOwner))
+            query.AddMatch(plo);
     };
     switch (grfq & QUERYF_OwnerMask) {
     case QUERYF_AnyOwner:
-    case QUERYF_OwnedBy:
-        for (CLo *plo = pworld->PObjectNameBucket(nameid)->m_ploFirst; plo; plo = LoNameList::PNext(plo)) {
-            if (plo->NameId() == nameid && query.FOwnerPasses(plo->m_pspawnOwner))
-                query.AddMatch(plo);
-        }
+    case QUERYF_OwnedBy: {
+        LoNameList::CIter iter(pworld->PObjectNameBucket(nameid));
+        while (CLo *plo = iter.PNext())
+            consider(plo);
         break;
+    }
     case QUERYF_SameOwner:
-    case QUERYF_ExactOwner:
-        for (CLo *plo = pworld->PNameOwnerBucket(nameid, PEffective(pspawnScope))->m_ploFirst; plo;
-             plo = LoNameOwnerList::PNext(plo)) {
-            if (plo->NameId() == nameid && query.FOwnerPasses(plo->m_pspawnOwner))
-                query.AddMatch(plo);
-        }
+    case QUERYF_ExactOwner: {
+        LoNameOwnerList::CIter iter(pworld->PNameOwnerBucket(nameid, pspawnScope));
+        while (CLo *plo = iter.PNext())
+            consider(plo);
         break;
+    }
     case QUERYF_InScope:
         for (const CSpawnable *pspawnL = PEffective(pspawnScope); pspawnL;
-             pspawnL = PEffective(pspawnL->m_pspawnOwner))
-            visit(pworld->PNameOwnerBucket(nameid, pspawnL), pspawnL);
+             pspawnL = PEffective(pspawnL->m_pspawnOwner)) {
+            LoNameOwnerList::CIter iter(pworld->PNameOwnerBucket(nameid, pspawnL));
+            while (CLo *plo = iter.PNext()) {
+                if (PEffective(plo->m_pspawnOwner) == pspawnL)
+                    consider(plo);
+            }
+        }
         break;
     default:
         break;
+    }
+    // A named proxy file finds the first object its set placed for it.
+    for (CProxyFile *pproxy = pworld->PProxyFileNameBucket(nameid)->m_pproxyFirst; pproxy;
+         pproxy = pproxy->m_pproxyNext) {
+        if (pproxy->m_nameid != nameid || !pproxy->FNamed())
+            continue;
+        CLo *plo = PGroupFirstChild(pproxy);
+        if (!plo || (plo->NameId() == nameid && FContains(paryplo, plo)))
+            continue;
+        if (query.FOwnerPasses(pproxy->m_pspawnOwner))
+            query.AddMatch(plo);
+    }
+    query.ClearMarks();
+    return true;
+}
+
+template <class TAry>
+bool FQueryByNameList(CWorldManager *pworld, uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
+                      CSpawnable *pspawnScope, TAry *paryplo)
+{
+    if (!pworld->ParseQueryScope(&grfq, ploRef, &pspawnScope) || cnameid <= 0)
+        return false;
+    for (int i = 0; i < cnameid; ++i) {
+        if (anameid[i] == ~0ull)
+            return false;
+    }
+    grfq &= ~uint32_t(QUERYF_NoHierarchyShortcut);
+    SQueryGuard guard(&pworld->m_fQueryRunning);
+    SObjectQuery<TAry> query{grfq, ploRef, pspawnScope, paryplo};
+    query.SetMarks();
+    const uint64_t nameid = anameid[cnameid - 1];
+    {
+        LoNameList::CIter iter(pworld->PObjectNameBucket(nameid));
+        while (CLo *plo = iter.PNext()) {
+            const CSpawnable *pspawnAbove = nullptr;
+            if (plo->NameId() == nameid &&
+                FMatchOwnerPath(plo->m_pspawnOwner, anameid, cnameid - 1, &pspawnAbove) &&
+                query.FOwnerPasses(pspawnAbove))
+                query.AddMatch(plo);
+        }
+    }
+    for (CProxyFile *pproxy = pworld->PProxyFileNameBucket(nameid)->m_pproxyFirst; pproxy;
+         pproxy = pproxy->m_pproxyNext) {
+        if (pproxy->m_nameid != nameid || !pproxy->FNamed())
+            continue;
+        CLo *plo = PGroupFirstChild(pproxy);
+        const CSpawnable *pspawnAbove = nullptr;
+        if (plo && FMatchOwnerPath(pproxy->m_pspawnOwner, anameid, cnameid - 1, &pspawnAbove) &&
+            query.FOwnerPasses(pspawnAbove))
+            query.AddMatch(plo);
     }
     query.ClearMarks();
     return true;
@@ -229,17 +302,16 @@ bool FQueryByClass(CWorldManager *pworld, uint32_t grfq, int32_t cid, CLo *ploRe
     };
     const uint32_t rel = grfq & QUERYF_RelationMask;
     if (rel == QUERYF_Child && !(grfq & QUERYF_NoHierarchyShortcut)) {
-        for (CLo *plo = static_cast<CSo *>(ploRef)->m_lolistChild.m_ploFirst; plo; plo = LoSiblings::PNext(plo))
+        for (CLo *plo = static_cast<CSo *>(ploRef)->m_lolistChild.m_ploFirst; plo;
+             plo = LoSiblings::PNext(plo))
             consider(plo);
     } else if (rel == QUERYF_SelfOrDescendant && !(grfq & QUERYF_NoHierarchyShortcut)) {
         WalkDescendants(ploRef, consider);
     } else {
         for (int32_t cidCur = cid; cidCur <= cidLast; ++cidCur) {
-            for (CLo *plo = pworld->PObjectListOfType(cidCur)->m_ploFirst; plo;) {
-                CLo *ploNext = LoTypeList::PNext(plo);
+            LoTypeList::CIter iter(pworld->PObjectListOfType(cidCur));
+            while (CLo *plo = iter.PNext())
                 consider(plo);
-                plo = ploNext;
-            }
         }
     }
     query.ClearMarks();
@@ -309,4 +381,71 @@ CLo *CWorldManager::PFindObjectByClass(uint32_t grfq, int32_t cid, CLo *ploRef, 
     CScratchAry<CLo *> aryplo(0, MEMK_Object);
     FQueryByClass(this, grfq, cid, ploRef, pspawnScope, &aryplo);
     return aryplo.C() ? aryplo[0] : nullptr;
+}
+
+bool CWorldManager::QueryObjectsByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
+                                           CSpawnable *pspawnScope, CAry<CLo *> *paryplo)
+{
+    return FQueryByNameList(this, grfq, anameid, cnameid, ploRef, pspawnScope, paryplo);
+}
+
+CLo *CWorldManager::PFindObjectByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
+                                          CSpawnable *pspawnScope)
+{
+    CAllocStackFrame frame;
+    CScratchAry<CLo *> aryplo(0, MEMK_Object);
+    FQueryByNameList(this, grfq, anameid, cnameid, ploRef, pspawnScope, &aryplo);
+    return aryplo.C() ? aryplo[0] : nullptr;
+}
+
+CLo *CWorldManager::PFindAnimationByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope)
+{
+    constexpr int32_t kcidAnimation = 291;
+    CLo *plo = PFindObjectByName(grfq, nameid, ploRef, pspawnScope);
+    return plo && FClassIdIsA(plo->ClassId(), kcidAnimation) ? plo : nullptr;
+}
+
+int CWorldManager::QueryProxyFilesByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope,
+                                         int cpproxyMax, CProxyFile **approxy)
+{
+    if (cnameid <= 0)
+        return 0;
+    const CSpawnable *pspawnScope = pproxyScope ? pproxyScope : m_pproxyDefaultScope;
+    int cMatch = 0;
+    for (CProxyFile *pproxy = PProxyFileNameBucket(anameid[cnameid - 1])->m_pproxyFirst; pproxy;
+         pproxy = pproxy->m_pproxyNext) {
+        const CSpawnable *pspawnAbove = nullptr;
+        if (!FMatchOwnerPath(pproxy, anameid, cnameid, &pspawnAbove))
+            continue;
+        // Above the path: nothing, the scope or one of its owners, or only
+        // transparent nodes up to the scope.
+        bool fAccept = !pspawnAbove || FIsSelfOrOwnerOf(pspawnAbove, pspawnScope);
+        if (!fAccept) {
+            const CSpawnable *pspawn = pspawnAbove;
+            while (pspawn && pspawn != pspawnScope && FIsTransparentOwner(pspawn))
+                pspawn = pspawn->m_pspawnOwner;
+            fAccept = pspawn == pspawnScope;
+        }
+        if (!fAccept)
+            continue;
+        if (cMatch < cpproxyMax)
+            approxy[cMatch] = pproxy;
+        ++cMatch;
+    }
+    return cMatch;
+}
+
+CProxyFile *CWorldManager::PFindProxyFileByName(uint64_t nameid, const CProxyFile *pproxyScope)
+{
+    if (nameid == ~0ull)
+        return nullptr;
+    return PFindProxyFileByPath(&nameid, 1, pproxyScope);
+}
+
+CProxyFile *CWorldManager::PFindProxyFileByPath(const uint64_t *anameid, int cnameid,
+                                                const CProxyFile *pproxyScope)
+{
+    CProxyFile *pproxy = nullptr;
+    QueryProxyFilesByPath(anameid, cnameid, pproxyScope, 1, &pproxy);
+    return pproxy;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ne/object/spawnable.h"
+
+#include <cstdint>
+
+class CSpawnSet;
+
+constexpr int32_t kcidProxyFile = 451;
+
+// Flag bits of a proxy-file node.
+constexpr uint8_t kfProxyStandsForObject = 0x01; // represented by its first object; forms no scope of its own
+constexpr uint8_t kfProxyNamed = 0x04;           // its name finds its first object
+
+// One placement of a proxy file (a file of world content inside another)
+// in a spawn set: its place in the tree of nodes (the owner is the parent
+// node), its name and the index by which its set finds it. A named node sits
+// in the world's proxy-file name table. Main thread.
+class CProxyFile : public CSpawnable
+{
+public:
+    CProxyFile() = default;
+    // Leaves its set's node array and the name table.
+    ~CProxyFile() override;
+    QM_CLASS_IDENTITY(kcidProxyFile)
+    bool FWeakRefs() const override { return true; }
+
+    // Gives the node its name and enters it in the name table (-1: none).
+    void SetNameId(uint64_t nameid);
+    // Enters the node in its set's node array at iSet, counting the set.
+    void SetSpawnSet(CSpawnSet *pspawnset, int16_t iSet);
+    bool FTransparent() const { return (m_grfNode & kfProxyStandsForObject) != 0; }
+    bool FNamed() const { return (m_grfNode & kfProxyNamed) != 0; }
+    // True when pproxyAncestor is pproxy or one of its ancestors.
+    static bool FIsAncestor(const CProxyFile *pproxy, const CProxyFile *pproxyAncestor);
+    CProxyFile *PRoot();
+
+    CSpawnSet *m_pspawnset = nullptr; // counted
+    int16_t m_iSet = -1;              // index in the set's node array; -1 when in none
+    uint8_t m_bDepth = 0;
+    uint8_t m_grfNode = 0;              // kfProxy*
+    uint64_t m_nameid = ~0ull;          // -1 when unnamed
+    CProxyFile *m_pproxyNext = nullptr; // the world's proxy-file name bucket
+    CProxyFile *m_pproxyPrev = nullptr;
+    int32_t m_iFirstObject = -1; // index of its first object in the set; -1 when it placed none
+};
+
+// True for a proxy-file node.
+bool FIsProxyFile(const CSpawnable *pspawn);
+// An owner that forms no scope of its own: a node represented by its first
+// object.
+bool FIsTransparentOwner(const CSpawnable *pspawn);
+// The first of pspawn and its owners that is not transparent.
+const CSpawnable *PEffectiveOwner(const CSpawnable *pspawn);

@@ -1,0 +1,47 @@
+#include "ne/world/spawnset.h"
+
+#include "ne/object/lolist.h"
+#include "ne/world/proxyfile.h"
+
+void CSpawnSet::Release(CSpawnSet *pspawnset)
+{
+    if (pspawnset && --pspawnset->m_cRef == 0)
+        delete pspawnset;
+}
+
+void CSpawnSet::ClearMemberSlot(int iMember)
+{
+    if (iMember >= 0 && iMember < m_aplo.C())
+        m_aplo[iMember] = nullptr;
+}
+
+void CSpawnSet::AppendSpawned(CLo *plo)
+{
+    LoGroupList::Append(&m_lolistSpawned, plo);
+}
+
+void CSpawnSet::UnlinkSpawned(CLo *plo)
+{
+    const SLoLink &link = plo->m_linkGroup;
+    if (link.m_ploPrev || link.m_ploNext || m_lolistSpawned.m_ploFirst == plo)
+        LoGroupList::Remove(&m_lolistSpawned, plo);
+}
+
+CSpawnSet *PSpawnSetOfOwner(const CSpawnable *pspawnOwner)
+{
+    return FIsProxyFile(pspawnOwner) ? static_cast<const CProxyFile *>(pspawnOwner)->m_pspawnset : nullptr;
+}
+
+CPack *PGroupContainer(const CSpawnable *pspawnOwner)
+{
+    const CSpawnSet *pspawnset = PSpawnSetOfOwner(pspawnOwner);
+    return pspawnset ? pspawnset->m_ppack : nullptr;
+}
+
+CLo *PGroupFirstChild(const CProxyFile *pproxy)
+{
+    const CSpawnSet *pspawnset = pproxy ? pproxy->m_pspawnset : nullptr;
+    if (!pspawnset || pproxy->m_iFirstObject < 0 || pproxy->m_iFirstObject >= pspawnset->m_aplo.C())
+        return nullptr;
+    return pspawnset->m_aplo[pproxy->m_iFirstObject];
+}
