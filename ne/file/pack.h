@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/object/lolinks.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -50,9 +51,8 @@ public:
     CSpawnSet *m_pspawnset = nullptr;  // counted while spawning or spawned
     SPackLink *m_plinkFirst = nullptr; // the objects made from the pack
     SPackLink *m_plinkLast = nullptr;
-    int32_t m_cObject = 0;        // kind 8: the solid objects among them
-    CLo *m_ploTopFirst = nullptr; // counted: objects of the pack's set attached to nothing
-    CLo *m_ploTopLast = nullptr;
+    int32_t m_cObject = 0; // kind 8: the solid objects among them
+    SLoList m_lolistTop;   // counted: objects of the pack's set attached to nothing
 };
 
 // The first definition record of the pack's spawn set: the root node whose

@@ -1,13 +1,16 @@
 #include "ne/object/lo.h"
 
+#include "ne/damage/damagerec.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
-#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/so.h"
 #include "ne/render/graphicsquality.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
 int32_t g_worldState = 0;
@@ -211,6 +214,15 @@ bool CLo::FIsSelfOrAncestor(const CLo *plo, const CLo *ploAncestor)
     return false;
 }
 
+bool CLo::FIsSelfOrAncestorVirtual(const CLo *plo, const CLo *ploAncestor)
+{
+    for (; plo; plo = plo->PParent()) {
+        if (plo == ploAncestor)
+            return true;
+    }
+    return false;
+}
+
 CLo *CLo::PFindAncestorOfClass(int32_t cid)
 {
     for (CLo *plo = this; plo; plo = plo->PParent()) {
@@ -218,4 +230,146 @@ CLo *CLo::PFindAncestorOfClass(int32_t cid)
             return plo;
     }
     return nullptr;
+}
+
+CLo *CLo::PFindAncestorOfClassDirect(int32_t cid)
+{
+    for (CLo *plo = this; plo; plo = plo->m_pParent) {
+        if (FClassIdIsA(plo->ClassId(), cid))
+            return plo;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The id an owner contributes to the paths of its objects.
+uint64_t PathIdOf(const CSpawnable *pspawn)
+{
+    if (FIsProxyFile(pspawn))
+        return static_cast<const CProxyFile *>(pspawn)->m_nameid;
+    return pspawn->m_pdata ? pspawn->m_pdata->m_nameid : ~0ull;
+}
+
+// True when the owner is a node represented by plo, its first object.
+bool FOwnerStandsFor(const CSpawnable *pspawnOwner, const CLo *plo)
+{
+    return FIsTransparentOwner(pspawnOwner) &&
+           PGroupFirstChild(static_cast<const CProxyFile *>(pspawnOwner)) == plo;
+}
+
+} // namespace
+
+void CLo::GetPath(CAry<uint64_t> *paryid) const
+{
+    const int iFirst = paryid->C();
+    if (!FOwnerStandsFor(m_pspawnOwner, this))
+        paryid->Append(NameId());
+    for (const CSpawnable *pspawn = m_pspawnOwner; pspawn; pspawn = pspawn->m_pspawnOwner)
+        paryid->Append(PathIdOf(pspawn));
+    for (int i = iFirst, j = paryid->C() - 1; i < j; ++i, --j) {
+        const uint64_t id = (*paryid)[i];
+        (*paryid)[i] = (*paryid)[j];
+        (*paryid)[j] = id;
+    }
+}
+
+uint64_t CLo::HashPath() const
+{
+    CAry<uint64_t> aryid(MEMK_Ary);
+    GetPath(&aryid);
+    return aryid.HashU64();
+}
+
+void CLo::SetTaskSpan(int16_t iFirstTask, int16_t iLastTask)
+{
+    m_iFirstTask = iFirstTask;
+    m_iLastTask = iLastTask;
+}
+
+void CLo::SetTaskSubscription(const STaskPath &path, bool fSubscribe)
+{
+    if (path.m_c > kcTaskPathMax)
+        return;
+    uint64_t aid[kcTaskPathMax];
+    int cid = 0;
+    for (int i = 0; i < path.m_c; ++i) {
+        if (path.m_aid[i] != ~0ull)
+            aid[cid++] = path.m_aid[i];
+    }
+    const STaskPath pathClean{aid, cid};
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    constexpr int kGenerationLive = 2;
+    const void *ptaskLive = pmgr->PTaskInstByPath(pathClean, nullptr, kGenerationLive);
+    if (!fSubscribe) {
+        if (ptaskLive || pmgr->PTaskNodeByPath(pathClean))
+            pmgr->Unsubscribe(pathClean, this);
+        return;
+    }
+    const void *ptask = ptaskLive ? ptaskLive : pmgr->PTaskNodeByPath(pathClean);
+    if (!ptask)
+        return;
+    STaskThunk *pthunk = PTaskThunkNew(ptask, ptaskLive != nullptr);
+    if (!pthunk)
+        return;
+    const int stateOld = -1;
+    const int stateNew = 1;
+    const void *apvArg[] = {pthunk, &stateOld, &stateNew};
+    PRunSpliceCallback(this, EVID_OnTaskthnkStateChange, 3, apvArg);
+    FreeTaskThunk(pthunk);
+    pmgr->Subscribe(pathClean, this);
+}
+
+void CLo::OnAuthorityChanged(int role)
+{
+    const void *apvArg[] = {&role};
+    PRunSpliceCallback(this, EVID_OnAuthorityChanged, 1, apvArg);
+}
+
+void CLo::CancelDamageRecord(CDamageRec *pdmgrec)
+{
+    if (pdmgrec)
+        pdmgrec->Cancel();
+}
+
+void CLo::OnAdjustDamageRecord(CDamageRec *pdmgrec)
+{
+    const void *apvArg[] = {pdmgrec};
+    PRunSpliceCallback(this, EVID_OnAdjustDamageRecord, 1, apvArg);
+}
+
+void CLo::OnAdjustDamageResult(void *pvResult, void *pvInfo)
+{
+    const void *apvArg[] = {pvResult, pvInfo};
+    PRunSpliceCallback(this, EVID_OnAdjustDamageResult, 2, apvArg);
+}
+
+void CLo::OnFinalizeDamageResult(void *pvResult, void *pvInfo)
+{
+    const void *apvArg[] = {pvResult, pvInfo};
+    PRunSpliceCallback(this, EVID_OnFinalizeDamageResult, 2, apvArg);
+}
+
+void CLo::OnDelegateAdjustDamageRecord(CDamageRec *pdmgrec)
+{
+    const void *apvArg[] = {pdmgrec};
+    PRunSpliceCallback(this, EVID_OnDelegateAdjustDamageRecord, 1, apvArg);
+}
+
+void CLo::OnDelegateAdjustDamageResult(void *pvResult, void *pvInfo)
+{
+    const void *apvArg[] = {pvResult, pvInfo};
+    PRunSpliceCallback(this, EVID_OnDelegateAdjustDamageResult, 2, apvArg);
+}
+
+void CLo::OnDelegateFinalizeDamageResult(void *pvResult, void *pvInfo)
+{
+    const void *apvArg[] = {pvResult, pvInfo};
+    PRunSpliceCallback(this, EVID_OnDelegateFinalizeDamageResult, 2, apvArg);
+}
+
+void CLo::OnMissionFollowStateChange(int state)
+{
+    const void *apvArg[] = {&state};
+    PRunSpliceCallback(this, EVID_OnMissionFollowStateChange, 1, apvArg);
 }

@@ -1,28 +1,33 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/file/pack.h"
+#include "ne/object/lolinks.h"
 #include "ne/object/property.h"
 #include "ne/object/spawnable.h"
 
 #include <cstdint>
 #include <vector>
 
+class CDamageRec;
+struct STaskPath;
 class CSnapObject;
 class CLo;
 struct SLoData;
 
 // Bits of the world object's flags byte.
-constexpr uint8_t kfLoRemoved = 0x01;        // asked to be out of the simulation
-constexpr uint8_t kfLoHeld = 0x02;           // still being built
-constexpr uint8_t kfLoAdded = 0x04;          // derived by RefreshAdded only
-constexpr uint8_t kfLoDestroying = 0x08;     // being or already despawned
-constexpr uint8_t kfLoMarked = 0x10;         // in a subtree being destroyed
-constexpr uint8_t kfLoPropsBound = 0x20;     // the property array was filled
-constexpr uint8_t kfLoClientVars = 0x40;     // the script class has client variables
-constexpr uint8_t kfLoDetailLocked = 0x80;   // "ADD_IF_PLATFORM" locked the removed bit
+constexpr uint8_t kfLoRemoved = 0x01;      // asked to be out of the simulation
+constexpr uint8_t kfLoHeld = 0x02;         // still being built
+constexpr uint8_t kfLoAdded = 0x04;        // derived by RefreshAdded only
+constexpr uint8_t kfLoDestroying = 0x08;   // being or already despawned
+constexpr uint8_t kfLoMarked = 0x10;       // in a subtree being destroyed
+constexpr uint8_t kfLoPropsBound = 0x20;   // the property array was filled
+constexpr uint8_t kfLoClientVars = 0x40;   // the script class has client variables
+constexpr uint8_t kfLoDetailLocked = 0x80; // "ADD_IF_PLATFORM" locked the removed bit
 
 // Engine-to-script callbacks of the object base.
-enum : int32_t {
+enum : int32_t
+{
     EVID_OnApplyProps = 4,
     EVID_OnSpawn = 5,
     EVID_OnPostSpawn = 6,
@@ -32,6 +37,15 @@ enum : int32_t {
     EVID_OnTrigger = 10,
     EVID_OnUntrigger = 11,
     EVID_OnSetParent = 15,
+    EVID_OnAdjustDamageRecord = 16,
+    EVID_OnAdjustDamageResult = 17,
+    EVID_OnFinalizeDamageResult = 18,
+    EVID_OnDelegateAdjustDamageRecord = 19,
+    EVID_OnDelegateAdjustDamageResult = 20,
+    EVID_OnDelegateFinalizeDamageResult = 21,
+    EVID_OnAuthorityChanged = 25,
+    EVID_OnTaskthnkStateChange = 37,
+    EVID_OnMissionFollowStateChange = 40,
     EVID_OnObjectVarChanged = 42,
     EVID_RemovekOnTaskRangeComplete = 48,
 };
@@ -61,27 +75,13 @@ struct SSpawnArgs
     void *m_ppackExtra = nullptr;
 };
 
-// An intrusive list of world objects; which links it uses is the list's.
-struct SLoList
-{
-    CLo *m_ploFirst = nullptr;
-    CLo *m_ploLast = nullptr;
-};
-
-// Links of one list kind inside an object.
-struct SLoLink
-{
-    CLo *m_ploNext = nullptr;
-    CLo *m_ploPrev = nullptr;
-};
-
 // World object: the base of every gameplay thing in the world, with its
 // added/removed state, its place in the attachment tree and the world's
 // lists, and its spawn and despawn. Main thread only.
 class CLo : public CSpawnable
 {
 public:
-    CLo() = default;
+    CLo() { m_packlink.m_plo = this; }
     ~CLo() override;
     QM_CLASS_IDENTITY(2)
     bool FWeakRefs() const override { return true; }
@@ -90,34 +90,61 @@ public:
     void Trigger() override;
     void Untrigger() override;
 
-    CLo *PParent() const { return m_pParent; }
     bool FDestroying() const { return (m_bFlags & kfLoDestroying) != 0; }
     bool FAdded() const { return (m_bFlags & kfLoAdded) != 0; }
     bool FRemoved() const { return (m_bFlags & kfLoRemoved) != 0; }
     bool FHeld() const { return (m_bFlags & kfLoHeld) != 0; }
     uint64_t NameId() const;
 
-    // The overridable operations the layers above replace.
+    // The operations of every world object, in table order; the layers
+    // above replace some of them.
     virtual void Reparent(CLo *ploParent, uint32_t grf, CLo *ploAfter);
     virtual void LinkIntoWorld();
     virtual void UnlinkFromWorld();
     virtual void RefreshAdded();
+    virtual void SubscribeTask(const STaskPath &path) { SetTaskSubscription(path, true); }
+    virtual void UnsubscribeTask(const STaskPath &path) { SetTaskSubscription(path, false); }
+    virtual void RefreshWorldState() { RefreshRemovedByWorldState(); }
+    virtual void RegisterDefinitionHooks() {}
+    // Replication (the network roles fill these in).
+    virtual void GetSnapshotCompMask(uint64_t *pgrfComp) { (void)pgrfComp; }
+    virtual void AttachReplication() {}
+    virtual void ReleaseReplication() {}
+    virtual void FlushReplication() {}
+    // "OnAuthorityChanged" with the new role.
+    virtual void OnAuthorityChanged(int role);
+    // Damage: objects that take damage replace the cancel; the rest hand the
+    // records to the script.
+    virtual void CancelDamageRecord(CDamageRec *pdmgrec);
+    virtual void OnAdjustDamageRecord(CDamageRec *pdmgrec);
+    virtual void OnAdjustDamageResult(void *pvResult, void *pvInfo);
+    virtual void OnFinalizeDamageResult(void *pvResult, void *pvInfo);
+    virtual void OnDelegateAdjustDamageRecord(CDamageRec *pdmgrec);
+    virtual void OnDelegateAdjustDamageResult(void *pvResult, void *pvInfo);
+    virtual void OnDelegateFinalizeDamageResult(void *pvResult, void *pvInfo);
+    virtual CLo *PParent() const { return m_pParent; }
+    virtual void ReservedHook0() {}
+    virtual bool FReservedQuery() const { return true; }
+    virtual void *PReservedQuery() const { return nullptr; }
+    // The first answer of a state request of kind 2: non-zero keeps the
+    // object.
+    virtual int AnswerStateChange(uint8_t) { return 0; }
+    virtual void RequestRemove();
+    virtual void ApplyStateChange(int kind, int arg);
+    virtual void OnMissionFollowStateChange(int state);
+    virtual void ReservedHook1() {}
     virtual void InitFromDefinition(const SSpawnArgs *pargs);
     virtual void OnAdd();
     virtual void OnRemove();
     virtual void Despawn();
     virtual void OnReparented(CLo *ploParentOld) { (void)ploParentOld; }
-    virtual void RegisterDefinitionHooks() {}
-    virtual int AnswerStateChange(uint8_t) { return 0; }
+    virtual void RefreshRemovedByWorldState();
 
     // Added and removed state.
     void RequestAdd();
-    void RequestRemove();
     void SetRemoved(bool fRemoved);
     void ClearHeld();
     bool FIsAddable() const;
-    void ApplyStateChange(int kind, int arg);
-    void RefreshRemovedByWorldState();
     // The task-span state of the object's root: -1 without a first task slot
     // (a last slot alone forms no span), 0 first task not started, 2 last
     // task finished, 1 otherwise.
@@ -130,7 +157,22 @@ public:
     void ReparentInPlace(CLo *ploParent, uint32_t grf);
     CLo *PRoot() const;
     static bool FIsSelfOrAncestor(const CLo *plo, const CLo *ploAncestor);
+    // The same through the overridable parent ("IS_DAMAGE_ANCESTOR").
+    static bool FIsSelfOrAncestorVirtual(const CLo *plo, const CLo *ploAncestor);
+    // The first of the object and its ancestors in the class's id range:
+    // through the overridable parent, or the attachment parent directly.
     CLo *PFindAncestorOfClass(int32_t cid);
+    CLo *PFindAncestorOfClassDirect(int32_t cid);
+    // The hash of the object's path: the path ids of its owners from the
+    // outermost down, then its own name unless its owner stands for it.
+    uint64_t HashPath() const;
+    // The object's path, outermost owner first.
+    void GetPath(CAry<uint64_t> *paryid) const;
+
+    // Task span and subscription. A path of more than five ids is ignored,
+    // and -1 ids are dropped from it.
+    void SetTaskSpan(int16_t iFirstTask, int16_t iLastTask);
+    void SetTaskSubscription(const STaskPath &path, bool fSubscribe);
 
     // Properties (lo_props.cpp).
     // Fills the property array from the script class's descriptors.
@@ -162,13 +204,14 @@ public:
     static void Destroy(CLo *plo);
 
     // Fields, in their order.
-    CLo *m_pParent = nullptr;          // the solid object it is attached to; null at the top
-    SLoLink m_linkSibling;             // the list that holds it (parent's children or the world's roots)
-    SLoLink m_linkName;                // the world's object name table
-    SLoLink m_linkNameOwner;           // the world's (name, owner) table
-    SLoLink m_linkType;                // the world's live list of its class id
-    SLoLink m_linkGroup;               // the owner's spawn group
-    CSnapObject *m_psnapobj = nullptr; // replication record; null when not replicated
+    CLo *m_pParent = nullptr;              // the solid object it is attached to; null at the top
+    SLoLink m_linkSibling;                 // the list that holds it (parent's children or the world's roots)
+    SLoLink m_linkName;                    // the world's object name table
+    SLoLink m_linkNameOwner;               // the world's (name, owner) table
+    SLoLink m_linkType;                    // the world's live list of its class id
+    SPackLink m_packlink;                  // the first pack it is linked into; further links chain from it
+    SLoLink m_linkGroup;                   // the owner's spawn group
+    CSnapObject *m_psnapobj = nullptr;     // replication record; null when not replicated
     std::vector<SPropertyEntry> m_aryprop; // one entry per descriptor of the script class
     int16_t m_iFirstTask = -1;
     int16_t m_iLastTask = -1;

@@ -1,30 +1,115 @@
 // Spawning, the world's lists, re-parenting and the teardown of world objects.
 
-#include "ne/object/lo.h"
-
+#include "ne/coop/replicationkind.h"
 #include "ne/core/ary.h"
 #include "ne/core/heap.h"
 #include "ne/core/memk.h"
+#include "ne/core/slotheap.h"
+#include "ne/file/pack.h"
+#include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
+#include "ne/object/slotheaps.h"
 #include "ne/object/so.h"
-#include "ne/object/xodata.h"
 #include "ne/object/spawncontext.h"
+#include "ne/object/xodata.h"
 #include "ne/reflect/classref.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
+
+#include <new>
 
 namespace {
 
 constexpr int32_t kgrfPlacementRemoved = 1 << 16;
 
-// The list that holds plo where it is now: its parent's children, else the
-// world's roots (spawn groups keep their own once they land).
-SLoList *PHoldingList(CLo *ploParent)
+// The list that holds an object of that owner under that parent: the
+// parent's children, else the top-level list of the container of the
+// owner's spawn group, else the world's roots.
+SLoList *PHoldingList(const CSpawnable *pspawnOwner, CLo *ploParent)
 {
     if (ploParent && FIsSo(ploParent))
         return &static_cast<CSo *>(ploParent)->m_lolistChild;
+    if (CPack *ppack = PGroupContainer(pspawnOwner))
+        return &ppack->m_lolistTop;
     return g_worldmgr.PRootList();
+}
+
+constexpr int8_t kkindPackGlobalA = 2;
+constexpr int8_t kkindPackGlobalB = 18;
+
+bool FGlobalKind(const CPack *ppack)
+{
+    return ppack->m_kind == kkindPackGlobalA || ppack->m_kind == kkindPackGlobalB;
+}
+
+// Links the object into the packs involved in its spawn: the extra pack,
+// its definition's, then its owners' definitions' packs, each once. Only
+// when all of them are of the global kinds does it go into those; else
+// into the others alone.
+void LinkIntoPacks(CLo *plo, CPack *ppackExtra)
+{
+    constexpr int kcPackInline = 8;
+    CPack *appack[kcPackInline];
+    CAry<CPack *> aryppackMore(MEMK_Object);
+    int cpack = 0;
+    auto add = [&](CPack *ppack) {
+        if (!ppack)
+            return;
+        for (int i = 0; i < cpack; ++i) {
+            CPack *ppackSeen = i < kcPackInline ? appack[i] : aryppackMore[i - kcPackInline];
+            if (ppackSeen == ppack)
+                return;
+        }
+        if (cpack < kcPackInline)
+            appack[cpack] = ppack;
+        else
+            aryppackMore.Append(ppack);
+        ++cpack;
+    };
+    add(ppackExtra);
+    add(plo->m_pdata ? plo->m_pdata->m_ppackOwner : nullptr);
+    for (const CSpawnable *pspawn = plo->m_pspawnOwner; pspawn; pspawn = pspawn->m_pspawnOwner)
+        add(pspawn->m_pdata ? pspawn->m_pdata->m_ppackOwner : nullptr);
+
+    bool fAllGlobal = true;
+    for (int i = 0; i < cpack; ++i)
+        fAllGlobal = fAllGlobal && FGlobalKind(i < kcPackInline ? appack[i] : aryppackMore[i - kcPackInline]);
+    for (int i = 0; i < cpack; ++i) {
+        CPack *ppack = i < kcPackInline ? appack[i] : aryppackMore[i - kcPackInline];
+        if (!fAllGlobal && FGlobalKind(ppack))
+            continue;
+        SPackLink *plink = &plo->m_packlink;
+        if (plink->m_ppack) {
+            void *pv = g_slotheapLoPackLink.PvAlloc();
+            if (!pv)
+                FatalOutOfMemory(sizeof(SPackLink), "CLoPackLink");
+            plink = new (pv) SPackLink;
+            plink->m_plo = plo;
+            plink->m_plinkExtra = plo->m_packlink.m_plinkExtra;
+            plo->m_packlink.m_plinkExtra = plink;
+        }
+        ppack->AddObject(plink);
+    }
+}
+
+// Takes the object out of every pack it is linked into; the pooled links go
+// back to their heap.
+void UnlinkFromPacks(CLo *plo)
+{
+    SPackLink *plink = plo->m_packlink.m_plinkExtra;
+    plo->m_packlink.m_plinkExtra = nullptr;
+    while (plink) {
+        SPackLink *plinkNext = plink->m_plinkExtra;
+        if (plink->m_ppack)
+            plink->m_ppack->RemoveObject(plink);
+        plink->~SPackLink();
+        g_slotheapLoPackLink.Free(plink);
+        plink = plinkNext;
+    }
+    if (plo->m_packlink.m_ppack)
+        plo->m_packlink.m_ppack->RemoveObject(&plo->m_packlink);
 }
 
 void AddRefLo(CLo *plo)
@@ -73,6 +158,8 @@ void CLo::InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, c
         m_replicationMode = -1;
     } else {
         m_replicationMode = pdata ? pdata->m_bReplicationMode : -1;
+        if (m_replicationMode != -1)
+            DecideReplicationKind(this);
         if (m_replicationMode != -1) {
             m_iNetSpawn = pargs && pargs->m_pplacement ? pargs->m_pplacement->m_iNetSpawn : -1;
             if (m_replicationMode != 1 && m_iNetSpawn == -1)
@@ -81,8 +168,13 @@ void CLo::InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, c
     }
 
     AddRefLo(this);
-    LoSiblings::Append(PHoldingList(m_pParent), this);
+    LoSiblings::Append(PHoldingList(m_pspawnOwner, m_pParent), this);
+    LinkIntoPacks(this, pargs ? static_cast<CPack *>(pargs->m_ppackExtra) : nullptr);
     InitFromDefinition(pargs);
+    if (pargs && pargs->m_fOwned) {
+        if (CSpawnSet *pspawnset = PSpawnSetOfOwner(m_pspawnOwner))
+            pspawnset->AppendSpawned(this);
+    }
 }
 
 void CLo::InitFromDefinition(const SSpawnArgs *pargs)
@@ -104,7 +196,7 @@ void CLo::CompleteSpawn(SLoData *pdata)
     if (fScript)
         PRunSpliceCallback(this, EVID_OnApplyProps);
     ApplyDefinitionProperties();
-    RefreshRemovedByWorldState();
+    RefreshWorldState();
     if (fScript)
         PRunSpliceCallback(this, EVID_OnSpawn);
 
@@ -157,12 +249,12 @@ void CLo::Reparent(CLo *ploParent, uint32_t, CLo *ploAfter)
         return;
     AddRefLo(this);
     CLo *ploParentOld = m_pParent;
-    LoSiblings::Remove(PHoldingList(ploParentOld), this);
+    LoSiblings::Remove(PHoldingList(m_pspawnOwner, ploParentOld), this);
     ReleaseCounted(this);
 
     m_pParent = ploParent;
     AddRefLo(this);
-    LoSiblings::InsertAfter(PHoldingList(ploParent), this, ploAfter);
+    LoSiblings::InsertAfter(PHoldingList(m_pspawnOwner, ploParent), this, ploAfter);
     if (FIsAddable() != FAdded())
         RefreshAdded();
     OnReparented(ploParentOld);
@@ -176,19 +268,26 @@ void CLo::ReparentInPlace(CLo *ploParent, uint32_t grf)
         Reparent(ploParent, grf, m_linkSibling.m_ploPrev);
         return;
     }
-    CLo *ploAfter = ploParent ? PHoldingList(ploParent)->m_ploLast : nullptr;
+    CLo *ploAfter = ploParent ? PHoldingList(m_pspawnOwner, ploParent)->m_ploLast : nullptr;
     Reparent(ploParent, grf, ploAfter);
 }
 
 void CLo::Despawn()
 {
     PRunSpliceCallback(this, EVID_OnUnspawn);
-    // Replication is flushed here once the network roles land.
+    FlushReplication();
 
     CLo *ploParent = m_pParent;
     m_pParent = nullptr;
-    LoSiblings::Remove(PHoldingList(ploParent), this);
+    LoSiblings::Remove(PHoldingList(m_pspawnOwner, ploParent), this);
+    UnlinkFromPacks(this);
     UnlinkFromWorld();
+    if (CSpawnSet *pspawnset = PSpawnSetOfOwner(m_pspawnOwner)) {
+        if (m_iGroupMember != -1)
+            pspawnset->ClearMemberSlot(m_iGroupMember);
+        else
+            pspawnset->UnlinkSpawned(this);
+    }
     m_iGroupMember = -1;
     referrers.DetachReferrers(this);
     SetOwner(nullptr);
