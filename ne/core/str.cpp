@@ -38,6 +38,34 @@ void Release(SStrHdr *phdr)
         MemFree(phdr);
 }
 
+} // namespace
+
+SStrHdr *SSharedCountRef::Take(SStrHdr **pphdrSlot)
+{
+    SStrHdr *phdr = *pphdrSlot;
+    *pphdrSlot = const_cast<SStrHdr *>(&g_strlitEmpty.hdr);
+    int32_t cRefOne = 1;
+    std::atomic_ref<int32_t>(phdr->cRef)
+        .compare_exchange_strong(cRefOne, kcRefPending, std::memory_order_acq_rel);
+    return phdr;
+}
+
+SStrHdr *SSharedCountRef::AddRef(SStrHdr *phdr)
+{
+    int32_t cRefPending = kcRefPending;
+    if (!std::atomic_ref<int32_t>(phdr->cRef)
+             .compare_exchange_strong(cRefPending, 1, std::memory_order_acq_rel))
+        ::AddRef(phdr);
+    return phdr;
+}
+
+void SSharedCountRef::Release(SStrHdr *phdr)
+{
+    ::Release(phdr);
+}
+
+namespace {
+
 // A counted block with cbText zeroed bytes after the header (text and
 // terminator); never below the minimum block size.
 SStrHdr *PhdrAlloc(uint64_t cbText)

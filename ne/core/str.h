@@ -83,6 +83,22 @@ protected:
     SStrHdr *m_phdr; // never null
 };
 
+// Hands a string block from one slot to its next owner without a count
+// round trip. A count of kcRefPending marks a block with exactly one
+// pending owner: Take leaves it so, AddRef claims it (it becomes 1) or adds
+// one to any other non-zero count. Static blocks (count 0) are never
+// touched. Counts change atomically.
+struct SSharedCountRef
+{
+    static constexpr int32_t kcRefPending = 0xffff;
+
+    // Moves the block out of the slot, leaving the static empty block there.
+    static SStrHdr *Take(SStrHdr **pphdrSlot);
+    static SStrHdr *AddRef(SStrHdr *phdr);
+    // A non-zero count - 1; the block is freed at 0.
+    static void Release(SStrHdr *phdr);
+};
+
 extern template class CStrHandleT<char>;
 extern template class CStrHandleT<char16_t>;
 

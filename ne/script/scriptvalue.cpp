@@ -1,15 +1,21 @@
 #include "ne/script/scriptvalue.h"
 
-#include "ne/script/basic.h"
-#include "ne/script/spliceenv.h"
-
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/core/str.h"
+#include "ne/script/basic.h"
+#include "ne/script/oft.h"
+#include "ne/script/spliceenv.h"
 
 namespace {
 
 CBasic *PBasicOfSlot(const uint64_t *pslot)
 {
     return reinterpret_cast<CBasic *>(uintptr_t(*pslot));
+}
+
+template <class T> T *PRecordOfSlot(const uint64_t *pslot)
+{
+    return reinterpret_cast<T *>(uintptr_t(*pslot));
 }
 
 void RefuseKind(const char *pszOp, int32_t vark)
@@ -22,6 +28,13 @@ void RefuseKind(const char *pszOp, int32_t vark)
 void ScriptValue::Retain(uint64_t *pslot, int32_t vark)
 {
     switch (vark) {
+    case kvarkOft:
+        COft::AddRef(PRecordOfSlot<COft>(pslot));
+        break;
+    case kvarkString:
+        if (SStrHdr *phdr = PRecordOfSlot<SStrHdr>(pslot))
+            SSharedCountRef::AddRef(phdr);
+        break;
     case kvarkVariantRef:
         break; // variants hold no counted payload yet
     case kvarkProc:
@@ -44,6 +57,13 @@ void ScriptValue::Retain(uint64_t *pslot, int32_t vark)
 void ScriptValue::Release(uint64_t *pslot, int32_t vark)
 {
     switch (vark) {
+    case kvarkOft:
+        COft::Release(PRecordOfSlot<COft>(pslot));
+        break;
+    case kvarkString:
+        if (SStrHdr *phdr = PRecordOfSlot<SStrHdr>(pslot))
+            SSharedCountRef::Release(phdr);
+        break;
     case kvarkVariantRef:
         break;
     case kvarkProc:
@@ -65,7 +85,8 @@ void ScriptValue::Release(uint64_t *pslot, int32_t vark)
 
 void ScriptValue::Assign(uint64_t *pslotDst, const uint64_t *pslotSrc, int32_t vark)
 {
-    if (vark != kvarkObject && vark != kvarkProc && vark != kvarkVariantRef) {
+    if (vark != kvarkObject && vark != kvarkProc && vark != kvarkVariantRef && vark != kvarkOft &&
+        vark != kvarkString) {
         RefuseKind("Assign", vark);
         return;
     }

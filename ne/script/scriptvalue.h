@@ -3,9 +3,11 @@
 #include <cstdint>
 
 // Value kinds whose 8-byte slot holds a reference.
+constexpr int32_t kvarkOft = 21;    // a COft record, counted
 constexpr int32_t kvarkProc = 23;   // a script environment, counted
 constexpr int32_t kvarkObject = 26; // an engine object: weak or counted by its class
 constexpr int32_t kvarkVariantRef = 22;
+constexpr int32_t kvarkString = 27; // a string block: atomic count, a pending owner claimed
 
 // Retain, release and assignment of reference-holding script slots. An
 // object slot of a weakly referenced class registers the slot's own
