@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class CClientVarSnapshot;
+using PfnSpliceSpawn = void (*)(class CBasic *pobj, class CBasic *pbasicOwner);
 class CDamageRec;
 struct STaskPath;
 class CSnapObject;
@@ -47,6 +49,7 @@ enum : int32_t
     EVID_OnTaskthnkStateChange = 37,
     EVID_OnMissionFollowStateChange = 40,
     EVID_OnObjectVarChanged = 42,
+    EVID_OnClientVarChanged = 43,
     EVID_RemovekOnTaskRangeComplete = 48,
 };
 
@@ -194,6 +197,30 @@ public:
     // ResetScriptProperties spares those with the keep flag.
     void RefreshScriptProperties();
     void ResetScriptProperties();
+    // Client variables: one value per machine, at the property's index less
+    // the number of object variables. The reads and writes are false for a
+    // missing key or a property of another kind (a script error for the
+    // caller), and then read empty or write nothing.
+    int GetSpliceMemberCount0() const { return GetSpliceMemberCount(kPropkObjectVar); }
+    int ClientVarIndex(const SPropertyEntry *pentry) const;
+    // "GET_LOCAL_CLIENT_VAR": this machine's value, from its snapshot when
+    // there is one, else the property's own.
+    bool GetLocalClientVar(uint64_t key, CVariant *pvar);
+    // "GET_CLIENT_VAR": a machine's value from its snapshot; empty for a
+    // remote machine without one, a script error for this machine.
+    bool GetClientVar(uint64_t key, int idMachine, CVariant *pvar);
+    // "HAS_CLIENT_VAR_SNAPSHOT".
+    bool FHasClientVarSnapshot(int idMachine) const;
+    // "SET_LOCAL_CLIENT_VAR": into this machine's snapshot, which hands it
+    // on; an object that is not replicated keeps it in the property.
+    bool SetLocalClientVar(uint64_t key, const CVariant &var);
+    // A client variable changed on the machine of the snapshot:
+    // "OnClientVarChanged" with the key, both values, the argument and that
+    // machine's id.
+    void SendScriptEventToPeers(int iClientVar, int arg, const CVariant &varA, const CVariant &varB,
+                                const CClientVarSnapshot *pcvsnap);
+    // The definition's spawn function, or null.
+    PfnSpliceSpawn PFirstScriptMember() const;
     // "HAS_AUTHORITY": local only, or replicated and owned by this machine.
     bool FIsLocallyOwned() const;
 

@@ -1,6 +1,7 @@
 // Script properties of world objects: the property array, typed writes and
 // who may write them.
 
+#include "ne/coop/clientvarsnapshot.h"
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
 #include "ne/object/lo.h"
@@ -26,7 +27,8 @@ bool FTypeAccepts(int32_t dType, int32_t vType)
         return true;
     if ((dType | vType) & kSpliceTypeListBit)
         return false;
-    if ((dType & kSpliceTypeKindMask) != kSpliceTypeObjectBit || (vType & kSpliceTypeKindMask) != kSpliceTypeObjectBit)
+    if ((dType & kSpliceTypeKindMask) != kSpliceTypeObjectBit ||
+        (vType & kSpliceTypeKindMask) != kSpliceTypeObjectBit)
         return false;
     return FClassIdIsA(vType & kSpliceTypeClassMask, dType & kSpliceTypeClassMask);
 }
@@ -52,7 +54,9 @@ void CLo::GetPropertyDefault(CVariant *pvar, const SPropertyDesc *pdesc) const
     pvar->type = type;
     if (pdesc->m_pvDefault) {
         // The raw default holds the payload as the value keeps it.
-        const size_t cb = type == kSpliceTypeBool ? 1 : (type & kSpliceTypeKindMask) == kSpliceTypeOid ? 8 : 4;
+        const size_t cb = type == kSpliceTypeBool                          ? 1
+                          : (type & kSpliceTypeKindMask) == kSpliceTypeOid ? 8
+                                                                           : 4;
         std::memcpy(&pvar->payload, pdesc->m_pvDefault, cb);
     }
 }
@@ -173,4 +177,98 @@ void CLo::ResetScriptProperties()
         GetPropertyDefault(&var, pdesc);
         SetPropertyValue(i, var, 1);
     }
+}
+
+int CLo::ClientVarIndex(const SPropertyEntry *pentry) const
+{
+    return int(pentry - m_aryprop.data()) - GetSpliceMemberCount0();
+}
+
+namespace {
+
+// The client-variable entry of the key; null (a script error for the
+// caller) when it is missing or of another kind.
+SPropertyEntry *PClientVarEntry(CLo *plo, uint64_t key)
+{
+    SPropertyEntry *pentry = plo->PFindPropertyEntry(key);
+    return pentry && pentry->m_pdesc->m_kind == kPropkClientVar ? pentry : nullptr;
+}
+
+} // namespace
+
+bool CLo::GetLocalClientVar(uint64_t key, CVariant *pvar)
+{
+    *pvar = CVariant();
+    SPropertyEntry *pentry = PClientVarEntry(this, key);
+    if (!pentry)
+        return false;
+    const int iClientVar = ClientVarIndex(pentry);
+    const CClientVarSnapshot *pcvsnap = PClientVarSnapshot(m_psnapobj, PNetSession()->m_idMachineLocal);
+    if (pcvsnap && iClientVar >= 0) {
+        if (const CVariant *pvarSnap = pcvsnap->PValue(iClientVar))
+            *pvar = *pvarSnap;
+        return true;
+    }
+    *pvar = pentry->m_var;
+    return true;
+}
+
+bool CLo::GetClientVar(uint64_t key, int idMachine, CVariant *pvar)
+{
+    *pvar = CVariant();
+    SPropertyEntry *pentry = PClientVarEntry(this, key);
+    if (!pentry)
+        return false;
+    const CClientVarSnapshot *pcvsnap = PClientVarSnapshot(m_psnapobj, uint8_t(idMachine));
+    if (!pcvsnap)
+        return idMachine != PNetSession()->m_idMachineLocal;
+    if (const CVariant *pvarSnap = pcvsnap->PValue(ClientVarIndex(pentry)))
+        *pvar = *pvarSnap;
+    return true;
+}
+
+bool CLo::FHasClientVarSnapshot(int idMachine) const
+{
+    return PClientVarSnapshot(m_psnapobj, uint8_t(idMachine)) != nullptr;
+}
+
+bool CLo::SetLocalClientVar(uint64_t key, const CVariant &var)
+{
+    SPropertyEntry *pentry = PClientVarEntry(this, key);
+    if (!pentry)
+        return false;
+    const int iClientVar = ClientVarIndex(pentry);
+    if (iClientVar < 0)
+        return false;
+    if (!m_psnapobj) {
+        // Not replicated: this machine's value is the property's own.
+        if (!pentry->m_var.FEqual(var)) {
+            const CVariant varOld = pentry->m_var;
+            pentry->m_var = var;
+            SendScriptEventToPeers(iClientVar, 0, varOld, var, nullptr);
+        }
+        return true;
+    }
+    PClientVarSnapshotEnsure(m_psnapobj, PNetSession()->m_idMachineLocal)
+        ->SetClientVar(this, iClientVar, var);
+    return true;
+}
+
+void CLo::SendScriptEventToPeers(int iClientVar, int arg, const CVariant &varA, const CVariant &varB,
+                                 const CClientVarSnapshot *pcvsnap)
+{
+    if (!(m_bFlags & kfLoPropsBound))
+        return;
+    const int iprop = iClientVar + GetSpliceMemberCount0();
+    if (iprop < 0 || size_t(iprop) >= m_aryprop.size())
+        return;
+    const uint64_t key = m_aryprop[size_t(iprop)].m_pdesc->m_key;
+    const int idMachine = pcvsnap ? pcvsnap->m_idMachine : PNetSession()->m_idMachineLocal;
+    const void *apvArg[] = {&key, &varA, &varB, &arg, &idMachine};
+    PRunSpliceCallback(this, EVID_OnClientVarChanged, 5, apvArg);
+}
+
+PfnSpliceSpawn CLo::PFirstScriptMember() const
+{
+    return m_pdata && m_pdata->m_pbinding ? m_pdata->m_pbinding->m_pfnSpawn : nullptr;
 }

@@ -1,9 +1,9 @@
-#include "ne/object/lo.h"
-
+#include "ne/coop/clientvarsnapshot.h"
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/hashname.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
 #include "ne/object/xodata.h"
@@ -15,9 +15,8 @@
 #include "ne/script/spliceenv.h"
 #include "ne/world/worldmgr.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,10 @@ std::string Tag(const CBasic *pbasic)
 
 void RecordCallback(CBasic *pobj, int32_t evid, int, const void *const *, void *)
 {
-    static const char *s_aszEvid[] = {"", "", "", "", "OnApplyProps", "OnSpawn", "OnPostSpawn", "OnUnspawn",
-                                      "OnAdd", "OnRemove", "OnTrigger", "OnUntrigger", "", "", "", "OnSetParent"};
+    static const char *s_aszEvid[] = {
+        "",          "",           "",         "",          "OnApplyProps", "OnSpawn", "OnPostSpawn",
+        "OnUnspawn", "OnAdd",      "OnRemove", "OnTrigger", "OnUntrigger",  "",        "",
+        "",          "OnSetParent"};
     std::string name = evid < 16 ? s_aszEvid[evid] : std::to_string(evid);
     g_aevent.push_back(name + ":" + Tag(pobj));
 }
@@ -82,7 +83,8 @@ struct SLoFixture : ::testing::Test
         return pdata;
     }
 
-    CLo *PSpawn(int32_t cidData, uint64_t nameid, CLo *ploParent = nullptr, const SpliceClass *pclass = &s_classScript)
+    CLo *PSpawn(int32_t cidData, uint64_t nameid, CLo *ploParent = nullptr,
+                const SpliceClass *pclass = &s_classScript)
     {
         CLo *plo = PLoSpawnComplete(PData(cidData, nameid, pclass), nullptr, ploParent, nullptr);
         if (!ploParent)
@@ -105,7 +107,8 @@ TEST_F(SLoFixture, SpawnRunsItsCallbacksInOrderAndLinksTheObjectIntoTheWorld)
     EXPECT_TRUE(plo->FWeakRefs());
     EXPECT_TRUE(plo->FAdded());
     EXPECT_FALSE(plo->FHeld());
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnApplyProps:7", "OnSpawn:7", "OnAdd:7", "OnPostSpawn:7"}));
+    EXPECT_EQ(g_aevent,
+              (std::vector<std::string>{"OnApplyProps:7", "OnSpawn:7", "OnAdd:7", "OnPostSpawn:7"}));
     EXPECT_EQ(g_worldmgr.PObjectListOfType(2)->m_ploLast, plo);
     EXPECT_EQ(g_worldmgr.PObjectNameBucket(7)->m_ploLast, plo);
     EXPECT_NE(plo->spliceEnv, nullptr);
@@ -118,7 +121,8 @@ TEST_F(SLoFixture, ClassWithOnlySpawnHandlersLeavesNoScriptEnvironment)
     CLo *ploBare = PSpawn(kcidLoData, 9, nullptr, nullptr);
     EXPECT_EQ(ploBare->spliceEnv, nullptr);
     EXPECT_TRUE(ploBare->FAdded());
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnApplyProps:8", "OnSpawn:8", "OnAdd:8", "OnPostSpawn:8"}));
+    EXPECT_EQ(g_aevent,
+              (std::vector<std::string>{"OnApplyProps:8", "OnSpawn:8", "OnAdd:8", "OnPostSpawn:8"}));
 }
 
 TEST_F(SLoFixture, HeldObjectAddsOnlyWhenItsSpawnCompletes)
@@ -223,7 +227,8 @@ TEST_F(SLoFixture, TriggerFiresItsSignalThenTheCallback)
     g_aevent.clear();
     plo->Trigger();
     plo->Untrigger();
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"signal237:5", "OnTrigger:5", "signal241:5", "OnUntrigger:5"}));
+    EXPECT_EQ(g_aevent,
+              (std::vector<std::string>{"signal237:5", "OnTrigger:5", "signal241:5", "OnUntrigger:5"}));
 }
 
 TEST_F(SLoFixture, DestroyDespawnsTheSubtreeChildrenFirstEachOnceAndNullsWeakReferences)
@@ -359,6 +364,44 @@ TEST_F(SLoFixture, RemoteOwnedObjectRefusesObjectVariablesButTakesLocalOnes)
     plo->m_psnapobj = nullptr;
 }
 
+TEST_F(SLoFixture, ClientVariablesLiveInEachMachinesSnapshot)
+{
+    CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
+    const uint8_t idLocal = PNetSession()->m_idMachineLocal;
+    const int idRemote = idLocal + 1;
+    CVariant var;
+    // Not replicated: the property holds this machine's value.
+    EXPECT_FALSE(plo->FHasClientVarSnapshot(idLocal));
+    g_aevent.clear();
+    EXPECT_TRUE(plo->SetLocalClientVar(kKeyClient, VarInt(4)));
+    EXPECT_TRUE(plo->GetLocalClientVar(kKeyClient, &var));
+    EXPECT_EQ(var.GetInt(), 4);
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"43:1"}));
+    EXPECT_FALSE(plo->GetClientVar(kKeyClient, idLocal, &var)); // this machine has no snapshot: an error
+    EXPECT_TRUE(plo->GetClientVar(kKeyClient, idRemote, &var)); // another machine's: empty
+    EXPECT_EQ(var.TypeCode(), kSpliceTypeVoid);
+
+    // Replicated: writes go to this machine's snapshot and notify on change.
+    CSnapObject snapobj;
+    plo->m_psnapobj = &snapobj;
+    EXPECT_TRUE(plo->SetLocalClientVar(kKeyClient, VarInt(6)));
+    EXPECT_TRUE(plo->SetLocalClientVar(kKeyClient, VarInt(6)));
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"43:1", "43:1"}));
+    EXPECT_TRUE(plo->FHasClientVarSnapshot(idLocal));
+    ASSERT_TRUE(plo->GetLocalClientVar(kKeyClient, &var));
+    EXPECT_EQ(var.GetInt(), 6);
+    EXPECT_EQ(snapobj.m_apcvsnap[0]->m_avar.size(), 2u); // index 1: after the one object variable
+    PClientVarSnapshotEnsure(&snapobj, uint8_t(idRemote))->SetClientVar(plo, 1, VarInt(9));
+    ASSERT_TRUE(plo->GetClientVar(kKeyClient, idRemote, &var));
+    EXPECT_EQ(var.GetInt(), 9);
+
+    // Wrong kinds are refused both ways.
+    EXPECT_FALSE(plo->SetLocalClientVar(kKeyLocal, VarInt(1)));
+    EXPECT_FALSE(plo->GetLocalClientVar(kKeyScore, &var));
+    EXPECT_FALSE(plo->SetPropertyValue(2, VarInt(1), 1)); // only through the snapshot
+    plo->m_psnapobj = nullptr;
+}
+
 TEST_F(SLoFixture, WritesNotifyOnlyOnChangeAndPersistedResetsRespectTheKeepFlag)
 {
     CLo *plo = PSpawn(kcidLoData, 1, nullptr, &s_classProps);
@@ -393,7 +436,8 @@ TEST_F(SLoFixture, TaskSpanFollowsTheRootsTasksAndNeedsAFirstSlot)
         int16_t iFirst, iLast;
         int state;
     };
-    for (const SCase &c : {SCase{-1, -1, -1}, SCase{-1, 2, -1}, SCase{0, 2, 0}, SCase{1, -1, 1}, SCase{1, 2, 2}}) {
+    for (const SCase &c :
+         {SCase{-1, -1, -1}, SCase{-1, 2, -1}, SCase{0, 2, 0}, SCase{1, -1, 1}, SCase{1, 2, 2}}) {
         ploRoot->m_iFirstTask = c.iFirst;
         ploRoot->m_iLastTask = c.iLast;
         EXPECT_EQ(ploChild->GetTaskSpanState(), c.state) << c.iFirst << " " << c.iLast;
