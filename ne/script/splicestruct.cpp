@@ -1,6 +1,7 @@
 #include "ne/script/splicestruct.h"
 
 #include "ne/core/ary.h"
+#include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
 
 namespace {
@@ -9,18 +10,6 @@ CAry<const SSpliceStructDesc *> &Registry()
 {
     static CAry<const SSpliceStructDesc *> s_apdesc{MEMK_Ary};
     return s_apdesc;
-}
-
-// Size and alignment of a field of the type.
-int CbOfType(int32_t type)
-{
-    if (type & kSpliceTypeListBit)
-        return 8; // a reference to the list
-    if (type == kSpliceTypeOid)
-        return 8;
-    if (type == kSpliceTypeBool)
-        return 1;
-    return 4;
 }
 
 } // namespace
@@ -59,11 +48,12 @@ int SLayout::GetFieldOffset(const SSpliceStructDesc *pdesc, uint64_t hashField)
         return -1;
     int ib = 0;
     for (int i = 0; i < pdesc->cField; ++i) {
-        const int cb = CbOfType(pdesc->afield[i].type);
-        ib = (ib + cb - 1) / cb * cb;
+        const int32_t type = pdesc->afield[i].type;
+        const int cbAlign = SpliceTypeAlign(type) > 0 ? SpliceTypeAlign(type) : 1;
+        ib = (ib + cbAlign - 1) / cbAlign * cbAlign;
         if (pdesc->afield[i].hashName == hashField)
             return ib;
-        ib += cb;
+        ib += SpliceTypeSize(type);
     }
     return -1;
 }
