@@ -3,10 +3,11 @@
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
@@ -34,4 +35,37 @@ struct SWorldObjectsFixture : ::testing::Test
     }
 
     std::vector<CLo *> m_aploTop;
+};
+
+// World objects under proxy-file nodes of one spawn set; the fixture holds
+// one reference on each node and on the set.
+struct SProxyWorldFixture : SWorldObjectsFixture
+{
+    SProxyWorldFixture() { m_pspawnset->AddRef(); }
+    ~SProxyWorldFixture() override
+    {
+        for (CLo *plo : m_aploTop)
+            CLo::Destroy(plo);
+        m_aploTop.clear();
+        g_worldmgr.ReleaseDestroyedObjects();
+        for (auto it = m_approxy.rbegin(); it != m_approxy.rend(); ++it)
+            ReleaseCounted(*it);
+        CSpawnSet::Release(m_pspawnset);
+    }
+
+    // A node of the set, named and owned as given.
+    CProxyFile *PNode(uint64_t nameid, CSpawnable *pspawnOwner, uint8_t grf = kfProxyNamed)
+    {
+        CProxyFile *pproxy = static_cast<CProxyFile *>(PvCreateClassInstance(kcidProxyFile, nullptr));
+        ++pproxy->refcount;
+        pproxy->SetOwner(pspawnOwner);
+        pproxy->m_grfNode = grf;
+        pproxy->SetNameId(nameid);
+        pproxy->SetSpawnSet(m_pspawnset, int16_t(m_approxy.size()));
+        m_approxy.push_back(pproxy);
+        return pproxy;
+    }
+
+    CSpawnSet *m_pspawnset = new CSpawnSet;
+    std::vector<CProxyFile *> m_approxy;
 };

@@ -26,18 +26,14 @@ std::vector<CLo *> ObjectsOf(const CPack &pack)
 
 // Objects spawned from definitions that packs own, under proxy-file nodes
 // of one spawn set.
-struct SLoLinksFixture : SWorldObjectsFixture
+struct SLoLinksFixture : SProxyWorldFixture
 {
-    SLoLinksFixture() { m_pspawnset->AddRef(); }
     ~SLoLinksFixture() override
     {
         for (CLo *plo : m_aploTop)
             CLo::Destroy(plo);
         m_aploTop.clear();
         g_worldmgr.ReleaseDestroyedObjects();
-        for (auto it = m_approxy.rbegin(); it != m_approxy.rend(); ++it)
-            ReleaseCounted(*it);
-        CSpawnSet::Release(m_pspawnset);
         for (SLoData *pdata : m_apdata)
             SLoData::Release(pdata);
     }
@@ -60,20 +56,6 @@ struct SLoLinksFixture : SWorldObjectsFixture
         m_aploTop.push_back(plo);
         return plo;
     }
-    CProxyFile *PNode(uint64_t nameid, CSpawnable *pspawnOwner, uint8_t grf = kfProxyNamed)
-    {
-        CProxyFile *pproxy = static_cast<CProxyFile *>(PvCreateClassInstance(kcidProxyFile, nullptr));
-        ++pproxy->refcount;
-        pproxy->SetOwner(pspawnOwner);
-        pproxy->m_grfNode = grf;
-        pproxy->SetNameId(nameid);
-        pproxy->SetSpawnSet(m_pspawnset, int16_t(m_approxy.size()));
-        m_approxy.push_back(pproxy);
-        return pproxy;
-    }
-
-    CSpawnSet *m_pspawnset = new CSpawnSet;
-    std::vector<CProxyFile *> m_approxy;
     std::vector<SLoData *> m_apdata;
 };
 

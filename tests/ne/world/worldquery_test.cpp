@@ -11,7 +11,7 @@
 
 namespace {
 
-struct SQueryFixture : SWorldObjectsFixture
+template <class TBase> struct SQueryT : TBase
 {
     std::vector<CLo *> Query(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope = nullptr)
     {
@@ -20,6 +20,8 @@ struct SQueryFixture : SWorldObjectsFixture
         return std::vector<CLo *>(aryplo.begin(), aryplo.end());
     }
 };
+
+using SQueryFixture = SQueryT<SWorldObjectsFixture>;
 
 } // namespace
 
@@ -112,33 +114,9 @@ TEST_F(SQueryFixture, ByClassWalksTheClassRangeOrTheAttachmentTree)
 
 namespace {
 
-// Proxy-file nodes of one spawn set, named and owned as a test needs them;
-// the fixture holds one reference on each.
-struct SProxyQueryFixture : SQueryFixture
+// Queries over objects placed under proxy-file nodes.
+struct SProxyQueryFixture : SQueryT<SProxyWorldFixture>
 {
-    SProxyQueryFixture() { m_pspawnset->AddRef(); }
-    ~SProxyQueryFixture() override
-    {
-        for (CLo *plo : m_aploTop)
-            CLo::Destroy(plo);
-        m_aploTop.clear();
-        g_worldmgr.ReleaseDestroyedObjects();
-        for (auto it = m_approxy.rbegin(); it != m_approxy.rend(); ++it)
-            ReleaseCounted(*it);
-        CSpawnSet::Release(m_pspawnset);
-    }
-
-    CProxyFile *PNode(uint64_t nameid, CSpawnable *pspawnOwner, uint8_t grf = kfProxyNamed)
-    {
-        CProxyFile *pproxy = static_cast<CProxyFile *>(PvCreateClassInstance(kcidProxyFile, nullptr));
-        ++pproxy->refcount;
-        pproxy->SetOwner(pspawnOwner);
-        pproxy->m_grfNode = grf;
-        pproxy->SetNameId(nameid);
-        pproxy->SetSpawnSet(m_pspawnset, int16_t(m_approxy.size()));
-        m_approxy.push_back(pproxy);
-        return pproxy;
-    }
     // The node's first object: spawned owned by the node.
     CLo *PFirstObject(CProxyFile *pproxy, uint64_t nameid)
     {
@@ -155,9 +133,6 @@ struct SProxyQueryFixture : SQueryFixture
                                                       pspawnScope, &aryplo));
         return std::vector<CLo *>(aryplo.begin(), aryplo.end());
     }
-
-    CSpawnSet *m_pspawnset = new CSpawnSet;
-    std::vector<CProxyFile *> m_approxy;
 };
 
 } // namespace
