@@ -18,8 +18,17 @@ struct SWorldObjectsFixture : ::testing::Test
 {
     ~SWorldObjectsFixture() override
     {
+        DestroyAll();
+        for (SLoData *pdata : m_apdata)
+            SLoData::Release(pdata);
+    }
+
+    // Destroys the top objects with everything attached and lets them go.
+    void DestroyAll()
+    {
         for (CLo *plo : m_aploTop)
             CLo::Destroy(plo);
+        m_aploTop.clear();
         g_worldmgr.ReleaseDestroyedObjects();
     }
 
@@ -35,6 +44,7 @@ struct SWorldObjectsFixture : ::testing::Test
     }
 
     std::vector<CLo *> m_aploTop;
+    std::vector<SLoData *> m_apdata; // counted definitions the test made
 };
 
 // World objects under proxy-file nodes of one spawn set; the fixture holds
@@ -44,10 +54,7 @@ struct SProxyWorldFixture : SWorldObjectsFixture
     SProxyWorldFixture() { m_pspawnset->AddRef(); }
     ~SProxyWorldFixture() override
     {
-        for (CLo *plo : m_aploTop)
-            CLo::Destroy(plo);
-        m_aploTop.clear();
-        g_worldmgr.ReleaseDestroyedObjects();
+        DestroyAll();
         for (auto it = m_approxy.rbegin(); it != m_approxy.rend(); ++it)
             ReleaseCounted(*it);
         CSpawnSet::Release(m_pspawnset);

@@ -28,16 +28,6 @@ std::vector<CLo *> ObjectsOf(const CPack &pack)
 // of one spawn set.
 struct SLoLinksFixture : SProxyWorldFixture
 {
-    ~SLoLinksFixture() override
-    {
-        for (CLo *plo : m_aploTop)
-            CLo::Destroy(plo);
-        m_aploTop.clear();
-        g_worldmgr.ReleaseDestroyedObjects();
-        for (SLoData *pdata : m_apdata)
-            SLoData::Release(pdata);
-    }
-
     SLoData *PData(uint64_t nameid, CPack *ppack)
     {
         SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(kcidLoData, nullptr));
@@ -56,7 +46,6 @@ struct SLoLinksFixture : SProxyWorldFixture
         m_aploTop.push_back(plo);
         return plo;
     }
-    std::vector<SLoData *> m_apdata;
 };
 
 } // namespace

@@ -69,12 +69,7 @@ struct SObjectReferenceFixture : SWorldObjectsFixture
     }
     ~SObjectReferenceFixture() override
     {
-        for (CLo *plo : m_aploTop)
-            CLo::Destroy(plo);
-        m_aploTop.clear();
-        g_worldmgr.ReleaseDestroyedObjects();
-        for (SLoData *pdata : m_apdata)
-            SLoData::Release(pdata);
+        DestroyAll();
         ReleaseCounted(m_pproxyRoot);
         delete m_ppack;
         delete m_ppackOther;
@@ -113,7 +108,6 @@ struct SObjectReferenceFixture : SWorldObjectsFixture
     CPack *m_ppackOther;
     CProxyFile *m_pproxyRoot;
     std::vector<std::vector<uint64_t>> m_aaidPath;
-    std::vector<SLoData *> m_apdata;
 };
 
 } // namespace
