@@ -53,6 +53,7 @@
 #include "ne/gfx/presenttarget.h"
 #include "ne/gfx/queuemgr.h"
 #include "ne/input/actionbindings.h"
+#include "ne/input/actiontables.h"
 #include "ne/input/hapticsmgr.h"
 #include "ne/input/inputeventqueue.h"
 #include "ne/input/steaminput.h"
@@ -166,7 +167,7 @@ const SStartupStep kaPhase2Step[] = {
     {"CWorldManager::Init", FStep<[] { g_worldmgr.Init(); }>},
     {"CFrameClock::Start", FStep<[] { g_frameclock.Start(); }>},
     {"SetupSteamInputActions", FStep<SetupSteamInputActions>},
-    {"CreateSteamInputJoy", FStep<CreateSteamInputJoy>},
+    {"SetupControllers", FStep<[] { SetupControllers(&g_usermgr); }>},
     {"CActionBindings::Load", FStep<CActionBindings::Load>},
     {"CInputEventQueue::Init", FStep<[] { g_inputq.Init(); }>},
     {"CTaskGraphMgr::CreateMissionPackRequest", FStep<[] { PTaskGraphMgr()->CreateMissionPackRequest(); }>},

@@ -1,11 +1,20 @@
 #include "ne/input/actionbindings.h"
 
+#include "extern/qvapp/Src/qvactions.h"
+#include "extern/qvapp/Src/qvservices.h"
+
 void CActionBindings::Load()
 {
-    // The platform's action service is not built yet: there are no saved bindings to load.
+    if (qv::IQvActions *pactions = qv::GetActions())
+        pactions->LoadBindings(qv::kActionLayoutVersion);
 }
 
 void CActionBindings::Update()
 {
-    // No action is registered until the platform's action service exists.
+    // Rebinding reports arrive through the listeners; nothing is polled.
+}
+
+void CActionBindings::InstallSteamRebindCallback()
+{
+    // The rebinding glue listens for Steam Input's action-set changes once it exists.
 }

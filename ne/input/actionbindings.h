@@ -4,8 +4,10 @@
 class CActionBindings
 {
 public:
-    // Start-up: the saved bindings of the current user.
+    // The saved bindings of the current user.
     static void Load();
     // Per frame.
     static void Update();
+    // Tells the binding glue when Steam Input rebinds.
+    static void InstallSteamRebindCallback();
 };

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kcAbscapk = 11;
-
 bool FBtnkInTable(int32_t btnk)
 {
     return btnk >= 0 && btnk < kcBtnk;
@@ -19,31 +17,6 @@ bool FJoyBefore(const SJoyArbitration *pa, const SJoyArbitration *pb)
     if (pa->joypri != pb->joypri)
         return pa->joypri > pb->joypri;
     return pa->nSeq > pb->nSeq;
-}
-
-void FbtnMaskFromBtnkMask(const SJoyRequest &req, PfnFbtnFromBtnk pfnFbtn, uint64_t agrf[2])
-{
-    agrf[0] = agrf[1] = 0;
-    for (int32_t btnk = 0; btnk < kcBtnk; ++btnk) {
-        if (!req.FHasBtnk(btnk))
-            continue;
-        const int32_t fbtn = pfnFbtn(btnk);
-        if (fbtn > 0 && fbtn < kcFbtn)
-            agrf[fbtn >> 6] |= uint64_t{1} << (fbtn & 63);
-    }
-}
-
-uint32_t CapkMaskFromAbscapkMask(uint64_t grfAbscapk, PfnCapkFromAbscapk pfnCapk)
-{
-    uint32_t grf = 0;
-    for (int32_t abscapk = 0; abscapk < kcAbscapk; ++abscapk) {
-        if (!(grfAbscapk & (uint64_t{1} << abscapk)))
-            continue;
-        const int32_t capk = pfnCapk(abscapk);
-        if (capk >= 0 && capk < kcCapk)
-            grf |= 1u << capk;
-    }
-    return grf;
 }
 
 } // namespace
@@ -100,22 +73,21 @@ void CJoySlotList::Remove(SJoyArbitration *pjoy)
     m_apjoy[--m_cjoy] = nullptr;
 }
 
-void CJoySlotList::Arbitrate(PfnFbtnFromBtnk pfnFbtn, PfnCapkFromAbscapk pfnCapk) const
+void CJoySlotList::Arbitrate() const
 {
     // Buttons 0..118 and all seven controls start free.
     uint64_t agrfFree[2] = {~uint64_t{0}, (uint64_t{1} << (kcFbtn - 64)) - 1};
     uint32_t grfCapkFree = (1u << kcCapk) - 1;
     for (int i = 0; i < m_cjoy; ++i) {
         SJoyArbitration *pjoy = m_apjoy[i];
-        uint64_t agrfCapture[2], agrfPeek[2];
-        FbtnMaskFromBtnkMask(pjoy->setCapture.req, pfnFbtn, agrfCapture);
-        FbtnMaskFromBtnkMask(pjoy->setPeek.req, pfnFbtn, agrfPeek);
-        const uint32_t grfCapkCapture = CapkMaskFromAbscapkMask(pjoy->setCapture.req.grfAbscapk, pfnCapk);
-        const uint32_t grfCapkPeek = CapkMaskFromAbscapkMask(pjoy->setPeek.req.grfAbscapk, pfnCapk);
+        const SBitSet128 grfCapture = FbtnMaskFromBtnkMask(pjoy->setCapture.req.agrfBtnk);
+        const SBitSet128 grfPeek = FbtnMaskFromBtnkMask(pjoy->setPeek.req.agrfBtnk);
+        const uint32_t grfCapkCapture = CapkMaskFromAbscapkMask(pjoy->setCapture.req.grfAbscapk);
+        const uint32_t grfCapkPeek = CapkMaskFromAbscapkMask(pjoy->setPeek.req.grfAbscapk);
         for (int w = 0; w < 2; ++w) {
-            pjoy->setCapture.agrfFbtnGranted[w] = agrfCapture[w] & agrfFree[w];
-            pjoy->setPeek.agrfFbtnGranted[w] = agrfPeek[w] & agrfFree[w];
-            agrfFree[w] &= ~agrfCapture[w];
+            pjoy->setCapture.agrfFbtnGranted[w] = grfCapture.aqw[w] & agrfFree[w];
+            pjoy->setPeek.agrfFbtnGranted[w] = grfPeek.aqw[w] & agrfFree[w];
+            agrfFree[w] &= ~grfCapture.aqw[w];
         }
         pjoy->setCapture.grfCapkGranted = grfCapkCapture & grfCapkFree;
         pjoy->setPeek.grfCapkGranted = grfCapkPeek & grfCapkFree;

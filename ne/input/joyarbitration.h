@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/input/btnkmap.h"
+
 #include <cstdint>
 
 // Capture and peek arbitration of the controller objects of one player slot. Each object
@@ -7,9 +9,6 @@
 // a capture request takes its buttons and controls away from everything below it, while a
 // peek request only sees what is still free. Main thread only.
 
-constexpr int kcBtnk = 184;      // button kinds 0..183; -1 is "None"
-constexpr int kcFbtn = 119;      // physical buttons 0..118
-constexpr int kcCapk = 7;        // physical analog controls
 constexpr int kcJoyPerSlot = 64; // controller objects one player slot holds
 constexpr int kbitAbscapkFirst = 192;
 
@@ -41,11 +40,6 @@ struct SJoyArbitration
     SJoyMaskSet setPeek;
 };
 
-// The physical bit of a button kind (0 for none) and the capk of an abscapk (-1 for none),
-// for the current layout and orientation.
-using PfnFbtnFromBtnk = int32_t (*)(int32_t btnk);
-using PfnCapkFromAbscapk = int32_t (*)(int32_t abscapk);
-
 // Sets bit b of a request for each btnk b and bit 192 + a for each abscapk a; -1 entries and
 // kinds outside the table are skipped.
 SJoyRequest BtnkMaskFromList(const int32_t *abtnk, int cbtnk, const int32_t *aabscapk, int cabscapk);
@@ -58,7 +52,8 @@ public:
     bool FInsert(SJoyArbitration *pjoy);
     // Leaves the list unchanged for an object that is not listed.
     void Remove(SJoyArbitration *pjoy);
-    void Arbitrate(PfnFbtnFromBtnk pfnFbtn, PfnCapkFromAbscapk pfnCapk) const;
+    // Grants with the current layout and orientation.
+    void Arbitrate() const;
 
     int Count() const { return m_cjoy; }
     SJoyArbitration *PJoy(int i) const { return m_apjoy[i]; }

@@ -89,6 +89,18 @@ bool SPadButtons::FReleasedWithin(int32_t fbtn, float dtWindow, int32_t tickUnsc
                        fClear);
 }
 
+void SPadButtons::ClearPressed(int32_t fbtn)
+{
+    if (fbtn >= 0 && fbtn < kcPadFbtn)
+        ClearBit(&grfPressed, fbtn);
+}
+
+void SPadButtons::ClearReleased(int32_t fbtn)
+{
+    if (fbtn >= 0 && fbtn < kcPadFbtn)
+        ClearBit(&grfReleased, fbtn);
+}
+
 bool FTriggerDown(float u, float uPrev, bool fWasDown, float dtFrame)
 {
     const float speed = dtFrame > 0.0f ? (u - uPrev) / dtFrame : 0.0f;

@@ -40,6 +40,8 @@ struct SPadButtons
     // when the answer is true.
     bool FPressedWithin(int32_t fbtn, float dtWindow, int32_t tickUnscaled, bool fClear);
     bool FReleasedWithin(int32_t fbtn, float dtWindow, int32_t tickUnscaled, bool fClear);
+    void ClearPressed(int32_t fbtn);
+    void ClearReleased(int32_t fbtn);
 };
 
 // The trigger hysteresis: whether an analog trigger counts as down this frame, from its value,

@@ -64,6 +64,11 @@ void CGameState::Reset(int mode)
     if (mode == kResetNewGame || mode == kResetNewGamePlus) {
         m_dataLive.m_iTextLanguage = dataKept.m_iTextLanguage;
         m_dataLive.m_iAudioLanguage = dataKept.m_iAudioLanguage;
+        m_dataLive.m_btnmapk = dataKept.m_btnmapk;
+        m_dataLive.m_contork = dataKept.m_contork;
+        m_dataLive.m_stusk = dataKept.m_stusk;
+        m_dataLive.m_nStickResponse = dataKept.m_nStickResponse;
+        m_dataLive.m_rumpref = dataKept.m_rumpref;
     }
     // After any reset both copies are equal, so the next save writes the reset state.
     m_dataCommitted = m_dataLive;
@@ -104,4 +109,18 @@ const SClassRecord *CGameState::PDescriptor() const
 int32_t CGameState::ClassId() const
 {
     return kcidGameState;
+}
+
+int32_t CGameState::GetPadOption(int32_t padoptk) const
+{
+    switch (padoptk) {
+    case PADOPTK_StickOption:
+        return m_dataLive.m_stusk;
+    case PADOPTK_StickResponse:
+        return m_dataLive.m_nStickResponse;
+    case PADOPTK_Rumble:
+        return m_dataLive.m_rumpref;
+    default:
+        return 0;
+    }
 }

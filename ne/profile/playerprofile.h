@@ -20,6 +20,20 @@ struct SProfileData
     // The option members, copied as one block.
     int32_t m_iTextLanguage = -1; // language index, -1 not set
     int32_t m_iAudioLanguage = -1;
+    // Controller options.
+    int32_t m_btnmapk = 0;        // button layout 0..3
+    int32_t m_contork = 0;        // held orientation 0..3
+    int32_t m_stusk = 0;          // stick option 0..1
+    int32_t m_nStickResponse = 0; // stick response option 0..4
+    int32_t m_rumpref = 0;        // rumble preference 0..2
+};
+
+// The pad options GetPadOption answers.
+enum padoptk : int32_t
+{
+    PADOPTK_StickOption = 0,   // stusk
+    PADOPTK_StickResponse = 1, // 0..4
+    PADOPTK_Rumble = 2,        // rumpref
 };
 
 // The game modes of the profile's mode byte; 255 is none.
@@ -44,6 +58,11 @@ public:
     // options), 3 a world-manager reset before a warp. Other modes are ignored.
     void Reset(int mode);
     void ResetForStartup() { Reset(0); }
+
+    // The controller options of the live copy.
+    int32_t GetButtonLayout() const { return m_dataLive.m_btnmapk; }
+    int32_t GetButtonLayoutVariant() const { return m_dataLive.m_contork; }
+    int32_t GetPadOption(int32_t padoptk) const;
 
     // The game mode the next warp applies (0 story, 1 co-op, 2 New Game Plus).
     void SetPendingGameMode(int gamemode);

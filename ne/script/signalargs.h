@@ -15,6 +15,7 @@ struct CSignalArgs
         thunk = nullptr;
         object = nullptr;
         objectClass = 0;
+        n = 0;
     }
     // The object argument, held as class code classCode (2 for world objects).
     void AppendObject(CBasic *pobj, int32_t classCode)
@@ -24,8 +25,16 @@ struct CSignalArgs
         count = 1;
     }
 
+    // One integer argument (flags such as the pads-reset signal's).
+    void AppendInt(int32_t nArg)
+    {
+        n = nArg;
+        count = 1;
+    }
+
     int32_t count = 0;                 // arguments in use
     CSignalArgsThunk *thunk = nullptr; // the script wrapper viewing this list, or null
     CBasic *object = nullptr;          // the object argument, not counted; null without one
     int32_t objectClass = 0;
+    int32_t n = 0; // the integer argument
 };

@@ -6,20 +6,11 @@
 
 namespace {
 
-constexpr int32_t kBtnkJump = 5;
-constexpr int32_t kBtnkAttack = 6;
-constexpr int32_t kFbtnJump = 7;
-constexpr int32_t kFbtnAttack = 70; // in the second word
-
-// A fixed layout: Jump and Attack have buttons, every other kind has none.
-int32_t FbtnFromBtnk(int32_t btnk)
-{
-    return btnk == kBtnkJump ? kFbtnJump : btnk == kBtnkAttack ? kFbtnAttack : 0;
-}
-int32_t CapkFromAbscapk(int32_t abscapk)
-{
-    return abscapk < kcCapk ? abscapk : -1;
-}
+// With the default layout and orientation (no keyboard, no Steam Input).
+constexpr int32_t kBtnkJump = 4;
+constexpr int32_t kBtnkAttack = 106; // "TbOverlayLShift"
+constexpr int32_t kFbtnJump = 6;
+constexpr int32_t kFbtnAttack = 117; // in the second word
 
 SJoyArbitration JoyOf(int32_t joypri, int32_t nSeq, std::vector<int32_t> abtnkCapture,
                       std::vector<int32_t> abtnkPeek)
@@ -43,7 +34,7 @@ TEST(JoyArbitration, HigherPriorityCaptureWinsAndPeeksSeeOnlyWhatIsFree)
     CJoySlotList list;
     for (SJoyArbitration *pjoy : {&joyLow, &joyPeekBelow, &joyHigh, &joyPeekAbove})
         ASSERT_TRUE(list.FInsert(pjoy));
-    list.Arbitrate(FbtnFromBtnk, CapkFromAbscapk);
+    list.Arbitrate();
 
     EXPECT_TRUE(joyHigh.setCapture.FHasFbtnGrant(kFbtnJump));
     EXPECT_FALSE(joyLow.setCapture.FHasFbtnGrant(kFbtnJump));
@@ -55,7 +46,7 @@ TEST(JoyArbitration, HigherPriorityCaptureWinsAndPeeksSeeOnlyWhatIsFree)
     list.Remove(&joyHigh);
     list.Remove(&joyHigh); // not listed any more: no change
     EXPECT_EQ(list.Count(), 3);
-    list.Arbitrate(FbtnFromBtnk, CapkFromAbscapk);
+    list.Arbitrate();
     EXPECT_TRUE(joyLow.setCapture.FHasFbtnGrant(kFbtnJump));
 }
 
@@ -72,7 +63,7 @@ TEST(JoyArbitration, EqualPrioritiesPutTheNewestFirst)
     EXPECT_EQ(list.PJoy(0), &joyTop);
     EXPECT_EQ(list.PJoy(1), &joyNew);
     EXPECT_EQ(list.PJoy(2), &joyOld);
-    list.Arbitrate(FbtnFromBtnk, CapkFromAbscapk);
+    list.Arbitrate();
     EXPECT_TRUE(joyNew.setCapture.FHasFbtnGrant(kFbtnJump));
     EXPECT_FALSE(joyOld.setCapture.FHasFbtnGrant(kFbtnJump));
 }
@@ -110,7 +101,8 @@ TEST(JoyArbitration, KindsOutsideTheTableAndControlsAreHandled)
     CJoySlotList list;
     list.FInsert(&joyCapture);
     list.FInsert(&joyPeek);
-    list.Arbitrate(FbtnFromBtnk, CapkFromAbscapk);
-    EXPECT_EQ(joyCapture.setCapture.grfCapkGranted, 1u << 2);
-    EXPECT_EQ(joyPeek.setPeek.grfCapkGranted, 1u << 3);
+    list.Arbitrate();
+    // "MenuMoveStick" reads the left stick, "MenuAltStick" the right one.
+    EXPECT_EQ(joyCapture.setCapture.grfCapkGranted, 1u << CAPK_LeftStick);
+    EXPECT_EQ(joyPeek.setPeek.grfCapkGranted, 1u << CAPK_RightStick);
 }

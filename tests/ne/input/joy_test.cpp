@@ -1,0 +1,231 @@
+#include "extern/qvapp/Src/qvactions.h"
+#include "ne/core/frameclock.h"
+#include "ne/input/actiontables.h"
+#include "ne/input/joy.h"
+#include "ne/input/padslotdefaults.h"
+#include "ne/input/usermgr.h"
+#include "ne/online/localusers.h"
+#include "tests/extern/qvapp/fakepads.h"
+#include "tests/extern/qvapp/inputfixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kUserId = 41;
+constexpr int32_t kBtnkJump = 4;       // "X" (platform 410, the pad library's A) in the default layout
+constexpr int32_t kBtnkRangedAim = 26; // L2
+constexpr int32_t kBtnkTargetLock = 11;
+constexpr uint16_t kXButtonA = 0x1000;
+constexpr int32_t kdtickFrame = 24; // 1/60 s
+constexpr int32_t kMakeSpace = 57;
+constexpr uint16_t kVkSpace = 0x20;
+
+// A scripted pad in the input service's first slot, the local user on it, and the user manager
+// polled once per frame as the engine's frame does.
+class JoyPadTest : public qmtest::InputTest
+{
+protected:
+    JoyPadTest()
+    {
+        g_frameclock.m_aclk[CLOCKK_Game] = {1000, 1.0f / 60.0f, 0.0f, 1.0f};
+        g_frameclock.m_aclk[CLOCKK_Frame] = {1000, 1.0f / 60.0f, 0.0f, 1.0f};
+        m_xinput.Set(0, {});
+        EXPECT_TRUE(Init());
+        PLocalUserIds()->Append(kUserId);
+        g_usermgr.SetupControllers();
+        Tick(); // the first poll gives the user its slot
+    }
+    ~JoyPadTest() override
+    {
+        for (CJoy *pjoy : m_apjoy)
+            ReleaseJoy(pjoy);
+        g_usermgr.ReleaseJoys();
+        PLocalUserIds()->Free();
+        UpdateControllers(&g_usermgr); // gives the slot back
+        DestroyServicesNow();
+        g_fKeyboardActive = false;
+        g_inputmode = SInputMode{};
+        g_inputmode.ipdkLastController = IPDK_XboxOne;
+    }
+
+    CJoy *Joy(int32_t priority, std::initializer_list<int32_t> abtnkCapture)
+    {
+        CJoy *pjoy = PJoyNewWithMask(&g_usermgr, kUserId, priority, abtnkCapture.begin(),
+                                     int(abtnkCapture.size()), nullptr, 0);
+        m_apjoy.push_back(pjoy);
+        return pjoy;
+    }
+
+    // One engine frame: the platform's frame, the clocks, then the poll.
+    void Step(uint16_t buttons, uint8_t leftTrigger = 0)
+    {
+        m_xinput.Set(0, {buttons, leftTrigger, 0, 0, 0, 0, 0});
+        Tick();
+    }
+    // Window input arrives between the platform's end of frame and its update.
+    void Tick(const std::function<void()> &pfnInput = {})
+    {
+        m_pinput->EndFrame(true);
+        if (pfnInput)
+            pfnInput();
+        m_pinput->Update(0.016f, true);
+        g_frameclock.m_aclk[CLOCKK_Game].m_tick += kdtickFrame;
+        g_frameclock.m_aclk[CLOCKK_Frame].m_tick += kdtickFrame;
+        UpdateControllers(&g_usermgr);
+    }
+
+    qmtest::FakeXInput m_xinput;
+    std::vector<CJoy *> m_apjoy;
+};
+
+TEST_F(JoyPadTest, HigherCaptureWinsAndPeeksSeeOnlyWhatIsFree)
+{
+    CJoy *pjoyLow = Joy(JOYPRI_Skill, {kBtnkJump});
+    CJoy *pjoyHigh = Joy(JOYPRI_Menu, {kBtnkJump});
+    CJoy *pjoyPeekAbove = Joy(JOYPRI_DialogBox, {});
+    CJoy *pjoyPeekBelow = Joy(JOYPRI_Gadget, {});
+    const int32_t abtnk[] = {kBtnkJump};
+    pjoyPeekAbove->SetPeekMaskFrom(abtnk, 1, nullptr, 0);
+    pjoyPeekBelow->SetPeekMaskFrom(abtnk, 1, nullptr, 0);
+    ASSERT_EQ(pjoyLow->m_player, 0);
+
+    Step(0);
+    Step(kXButtonA);
+    EXPECT_TRUE(pjoyHigh->FIsBtnkDown(kBtnkJump));
+    EXPECT_FALSE(pjoyLow->FIsBtnkDown(kBtnkJump));
+    EXPECT_FALSE(pjoyLow->FIsBtnkPressed(kBtnkJump, 1.0f));
+    EXPECT_TRUE(pjoyPeekAbove->FIsBtnkPressedPeek(kBtnkJump));
+    EXPECT_FALSE(pjoyPeekBelow->FIsBtnkDownPeek(kBtnkJump));
+    EXPECT_TRUE(pjoyHigh->FIsBtnkPressed(kBtnkJump, 1.0f));
+    EXPECT_FALSE(pjoyHigh->FIsBtnkPressed(kBtnkJump, 1.0f)); // consumed
+
+    // The winner drops Jump: the one below takes it, and the peek between them sees it free.
+    pjoyHigh->SetCaptureMaskFrom(nullptr, 0, nullptr, 0);
+    EXPECT_TRUE(pjoyLow->FIsBtnkDown(kBtnkJump));
+    EXPECT_TRUE(pjoyPeekBelow->FIsBtnkDownPeek(kBtnkJump));
+    // The winner goes: the one below takes it.
+    pjoyHigh->SetCaptureMaskFrom(abtnk, 1, nullptr, 0);
+    EXPECT_FALSE(pjoyLow->FIsBtnkDown(kBtnkJump));
+    ReleaseJoy(pjoyHigh);
+    m_apjoy.erase(m_apjoy.begin() + 1);
+    EXPECT_TRUE(pjoyLow->FIsBtnkDown(kBtnkJump));
+}
+
+TEST_F(JoyPadTest, PressWindowsNoClearAndClear)
+{
+    CJoy *pjoy = Joy(JOYPRI_Skill, {kBtnkJump});
+    Step(0);
+    Step(kXButtonA);
+    // Window 0 holds only at the tick of the press.
+    EXPECT_TRUE(pjoy->FIsBtnkPressedNoClear(kBtnkJump, 0.0f));
+    ++g_frameclock.m_aclk[CLOCKK_Frame].m_tick;
+    EXPECT_FALSE(pjoy->FIsBtnkPressedNoClear(kBtnkJump, 0.0f));
+    EXPECT_TRUE(pjoy->FIsBtnkPressedNoClear(kBtnkJump, 0.2f));
+    EXPECT_TRUE(pjoy->FIsBtnkHeldNoClear(kBtnkJump));
+    EXPECT_TRUE(pjoy->FIsBtnkPressed(kBtnkJump, 0.2f));
+    EXPECT_FALSE(pjoy->FIsBtnkPressed(kBtnkJump, 0.2f));
+
+    // A press nobody consumes keeps its bit but ages out of the window.
+    Step(0);
+    EXPECT_TRUE(pjoy->FIsBtnkReleasedNoClear(kBtnkJump, 0.2f));
+    Step(kXButtonA);
+    for (int i = 0; i < 14; ++i) // about 0.23 s held
+        Step(kXButtonA);
+    EXPECT_FALSE(pjoy->FIsBtnkPressedNoClear(kBtnkJump, 0.2f));
+    EXPECT_TRUE(pjoy->FIsBtnkPressedPeek(kBtnkJump) == false); // no peek request
+    EXPECT_TRUE(pjoy->FIsBtnkHeld(kBtnkJump));
+    EXPECT_FALSE(pjoy->FIsBtnkHeldNoClear(kBtnkJump));
+    const SBtnInfo btni = pjoy->BtniFromBtnk(kBtnkJump);
+    EXPECT_NE(btni.atick[BTNTIMEK_Press], TICK_NEVER);
+    EXPECT_EQ(pjoy->BtniFromBtnk(kBtnkTargetLock).atick[BTNTIMEK_Press], TICK_NEVER);
+}
+
+TEST_F(JoyPadTest, TriggerReadsItsAnalogValueAndLockedJoysKeepTheirRequest)
+{
+    CJoy *pjoy = Joy(JOYPRI_Skill, {kBtnkRangedAim});
+    Step(0);
+    Step(0, 100);
+    const float u = m_pinput->AxisValue(600, 0);
+    ASSERT_GT(u, 0.0f);
+    ASSERT_LT(u, 1.0f);
+    EXPECT_FLOAT_EQ(pjoy->UFromBtnk(kBtnkRangedAim), u);
+    EXPECT_TRUE(pjoy->FIsBtnkDown(kBtnkRangedAim)); // moved fast enough to count as a press
+
+    pjoy->m_fLocked = 1;
+    const int32_t abtnk[] = {kBtnkJump};
+    pjoy->SetCaptureMaskFrom(abtnk, 1, nullptr, 0);
+    EXPECT_TRUE(pjoy->setCapture.req.FHasBtnk(kBtnkRangedAim));
+    EXPECT_FALSE(pjoy->setCapture.req.FHasBtnk(kBtnkJump));
+}
+
+TEST_F(JoyPadTest, JoysOfAUserWithoutASlotWaitUnassigned)
+{
+    CJoy *pjoy = PJoyNewAll(&g_usermgr, 99, JOYPRI_Menu);
+    m_apjoy.push_back(pjoy);
+    ASSERT_NE(pjoy, nullptr);
+    EXPECT_EQ(pjoy->m_player, -1);
+    EXPECT_EQ(pjoy->m_ppadslot, &g_usermgr.m_padslotDefault);
+    Step(kXButtonA);
+    EXPECT_FALSE(pjoy->FIsBtnkDown(kBtnkJump));
+    EXPECT_EQ(PJoyNew(&g_usermgr, -1, JOYPRI_Menu, SJoyRequest{}), nullptr);
+
+    // The user signs in: the next poll moves the object into the user's slot.
+    PLocalUserIds()->Append(99);
+    Step(kXButtonA);
+    EXPECT_EQ(pjoy->m_player, 1);
+    EXPECT_FALSE(pjoy->FIsBtnkDown(kBtnkJump)); // its slot has no pad
+    PLocalUserIds()->RemoveAt(1);
+    Step(0);
+    EXPECT_EQ(pjoy->m_player, -1);
+    EXPECT_EQ(g_usermgr.m_apadslot[1].playerPlatform, -1);
+}
+
+TEST_F(JoyPadTest, KeyboardActionsBecomeButtonsOfTheKeyboardLayout)
+{
+    SetupSteamInputActions();
+    ASSERT_NE(g_apactionByFbtn[28], nullptr);
+    EXPECT_EQ(g_apactionByFbtn[28]->KeyOfBinding(0), kMakeSpace);
+    CJoy *pjoy = Joy(JOYPRI_Skill, {kBtnkJump});
+    Step(0);
+    Tick([&] { KeyDown(kMakeSpace, kVkSpace); });
+    EXPECT_TRUE(g_fKeyboardActive);
+    EXPECT_EQ(MapBtnkToBit(kBtnkJump), 28);
+    EXPECT_TRUE(pjoy->FIsBtnkPressed(kBtnkJump, 0.2f));
+
+    // Leaving a menu with the key held: the game does not see it until it is released.
+    g_usermgr.ReleaseMenuCapture();
+    EXPECT_FALSE(pjoy->FIsBtnkDown(kBtnkJump));
+    Tick();
+    EXPECT_FALSE(pjoy->FIsBtnkDown(kBtnkJump));
+    Tick([&] { KeyUp(kMakeSpace, kVkSpace); });
+    Tick([&] { KeyDown(kMakeSpace, kVkSpace); });
+    EXPECT_TRUE(pjoy->FIsBtnkDown(kBtnkJump));
+    Tick([&] { KeyUp(kMakeSpace, kVkSpace); });
+    for (SKeyAction &ka : g_akeyaction)
+        ka.paction = nullptr;
+    for (SSteamDigitalAction &sa : g_asteamaction)
+        sa.paction = nullptr;
+    for (qv::QvAction *&paction : g_apactionByFbtn)
+        paction = nullptr;
+}
+
+TEST(UserManagerStartup, SlotsStartEmptyWithTheirDefaults)
+{
+    CUserManager mgr;
+    for (int i = 0; i < kcPadSlot; ++i) {
+        EXPECT_EQ(mgr.m_apadslot[i].iSlot, i);
+        EXPECT_EQ(mgr.m_apadslot[i].userId, -1);
+        EXPECT_EQ(mgr.m_apadslot[i].playerPlatform, -1);
+        EXPECT_EQ(mgr.m_apadslot[i].btns.aatick[kcFbtn - 1][BTNTIMEK_FirstPress], TICK_NEVER);
+        EXPECT_EQ(mgr.m_apadslot[i].stickLeft.bDeadZone, kbStickDeadZoneDefault);
+        EXPECT_FLOAT_EQ(mgr.m_apadslot[i].touchAspect, 2.0382166f);
+    }
+    EXPECT_EQ(mgr.m_padslotDefault.playerPlatform, -1);
+    EXPECT_EQ(mgr.m_tickVibrationRefresh, TICK_NEVER);
+    EXPECT_EQ(mgr.m_playerHapticsOutput, -1);
+    EXPECT_EQ(mgr.ClassId(), 527);
+}
+
+} // namespace
