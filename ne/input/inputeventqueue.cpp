@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/servicelinks.h"
 #include "ne/input/usermgr.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ CInputSink::~CInputSink()
 CInputEventQueue::CInputEventQueue()
     : m_apsink{}, m_psinkFocus(nullptr), m_grf(0), m_x(0.0f), m_y(0.0f), m_xReported(0.0f),
       m_yReported(0.0f), m_arFill{}, m_nFill(0), m_dxScreen(0), m_dyScreen(0), m_iStart(0), m_cPending(0),
-      m_pevents(m_aevent)
+      m_cDropped(0), m_cDroppedLogged(0), m_pevents(m_aevent)
 {
     std::fill(std::begin(m_atickKey), std::end(m_atickKey), TICK_NEVER);
     std::fill(std::begin(m_atickButton), std::end(m_atickButton), TICK_NEVER);
@@ -199,11 +200,14 @@ SInputEvent CInputEventQueue::EventNow(int32_t kind, uint32_t grf) const
     return event;
 }
 
-// Under the lock. A full ring drops the new event rather than overwrite pending ones.
+// Under the lock. A full ring drops the new event rather than overwrite pending ones, and counts
+// it.
 void CInputEventQueue::Queue(const SInputEvent &event)
 {
-    if (m_cPending >= kcInputEvent)
+    if (m_cPending >= kcInputEvent) {
+        ++m_cDropped;
         return;
+    }
     m_pevents[(m_iStart + m_cPending) % kcInputEvent] = event;
     ++m_cPending;
 }
@@ -314,6 +318,24 @@ float CInputEventQueue::PointerY()
     return ReadLocked(&m_lock, m_y);
 }
 
+uint32_t CInputEventQueue::CDropped()
+{
+    CStaticLockScope lock(&m_lock);
+    return m_cDropped;
+}
+
+void CInputEventQueue::ReportDropped()
+{
+    uint32_t cNew;
+    {
+        CStaticLockScope lock(&m_lock);
+        cNew = m_cDropped - m_cDroppedLogged;
+        m_cDroppedLogged = m_cDropped;
+    }
+    if (cNew)
+        CoreLog("input", "The input event queue was full: %u events dropped", cNew);
+}
+
 uint32_t CInputEventQueue::DxScreen()
 {
     return ReadLocked(&m_lock, m_dxScreen);
@@ -341,6 +363,7 @@ bool CInputEventQueue::FDeliver(const SInputEvent &event)
 
 void CInputEventQueue::Drain()
 {
+    ReportDropped();
     if (qv::IQvGameState *pstate = qv::GetGameState()) {
         if (pstate->FIsLayerActive(kszDebugLayer))
             pstate->PopLayer(kszDebugLayer);

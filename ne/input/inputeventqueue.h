@@ -107,6 +107,8 @@ public:
     uint32_t ButtonFlags();
     float PointerX();
     float PointerY();
+    // Events dropped while the ring was full, since start-up.
+    uint32_t CDropped();
     uint32_t DxScreen(); // pixels
     uint32_t DyScreen();
 
@@ -121,6 +123,8 @@ private:
     void Queue(const SInputEvent &event);
     void QueueButtonEvent(int iButton);
     bool FDeliver(const SInputEvent &event);
+    // Logs the events dropped since the last report, once a drain.
+    void ReportDropped();
 
     // Main thread.
     CInputSink *m_apsink[kcInputSink];
@@ -140,6 +144,8 @@ private:
     int32_t m_atickButton[3];       // last press of left, middle, right; TICK_NEVER after a double
     int32_t m_iStart;
     int32_t m_cPending;
+    uint32_t m_cDropped;       // events refused by a full ring
+    uint32_t m_cDroppedLogged; // m_cDropped when the last drain reported
     SInputEvent *m_pevents;
     SInputEvent m_aevent[kcInputEvent];
 };

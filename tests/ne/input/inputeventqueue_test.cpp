@@ -1,8 +1,11 @@
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/servicelinks.h"
 #include "ne/input/inputeventqueue.h"
 #include "ne/input/usermgr.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -306,10 +309,23 @@ TEST_F(InputQueueTest, FullRingKeepsTheFirstEventsAndDropsTheRest)
 {
     CRecordingSink sink(0, kgrfAllKinds);
     Attach(&sink);
+    const uint32_t cDroppedBefore = m_pq->CDropped();
     for (int i = 0; i < kcInputEvent + 100; ++i)
         m_pq->SetPointer(0, 0, float(i + 1), 0, false);
+    EXPECT_EQ(m_pq->CDropped() - cDroppedBefore, 100u);
+    const SCoreLogSink logsinkOld = g_corelogsink;
+    static std::vector<std::string> s_lines;
+    s_lines.clear();
+    g_corelogsink.pfnLogV = [](const char *pszChannel, const char *pszFormat, va_list args) {
+        char sz[256];
+        std::vsnprintf(sz, sizeof(sz), pszFormat, args);
+        s_lines.push_back(std::string(pszChannel) + "|" + sz);
+    };
     m_pq->Drain();
-    ASSERT_EQ(sink.m_aevent.size(), size_t(kcInputEvent) + 1);
+    m_pq->Drain(); // reported once
+    g_corelogsink = logsinkOld;
+    EXPECT_EQ(s_lines, std::vector<std::string>{"input|The input event queue was full: 100 events dropped"});
+    ASSERT_EQ(sink.m_aevent.size(), size_t(kcInputEvent) + 2); // and a frame-state event per drain
     EXPECT_EQ(sink.m_aevent[kcInputEvent - 1].m_wheel, float(kcInputEvent));
     sink.m_aevent.clear();
     m_pq->SetPointer(0, 0, 7.0f, 0, false);
