@@ -70,6 +70,7 @@ CJoy::CJoy(int32_t player, int32_t userId, CBasic *pobjView, int32_t priority, c
 
 CJoy::~CJoy()
 {
+    StopAllRumbles();
     g_usermgr.UnregisterJoy(this);
     SetViewObject(nullptr);
     m_aprumble.Free();

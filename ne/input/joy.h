@@ -111,6 +111,28 @@ public:
     const int32_t *BtniPtrFromBtnkPeek(int32_t btnk) const;
     bool FIsAbscapkVisible(int32_t abscapk) const;
 
+    // Rumbles: a handle, -1 when refused.
+    int32_t StartRumble(uint64_t hashEvent, float dtDuration, float strength, CBasic *pobj);
+    int32_t StartRumbleSimple(uint64_t hashEvent, float dtDuration, float strength, CBasic *pobj);
+    int32_t StartRumblePreset(int32_t rumk, float dtDuration, float strength);
+    int32_t StartRumblePresetSimple(int32_t rumk, float dtDuration, float strength);
+    void StopRumble(int32_t handle);
+    // Last first.
+    void StopAllRumbles();
+    void SetRumbleStrength(int32_t handle, float strength);
+    void SetRumbleDuration(int32_t handle, float dtDuration);
+    bool FIsRumbleActive(int32_t handle) const;
+
+    // Trigger feedback of the trigger the kind maps to (L2 or R2); fPeek tests the peek request.
+    void SetTriggerFeedbackNormal(int32_t btnk, float pos, float strength, bool fPeek = false);
+    void SetTriggerFeedbackGun(int32_t btnk, float start, float end, float strength, bool fPeek = false);
+    void SetTriggerFeedbackVibrate(int32_t btnk, float pos, float amplitude, float frequency,
+                                   bool fPeek = false);
+    void ClearTriggerFeedback(int32_t btnk, bool fPeek = false);
+
+    void SetLightBarColor(uint32_t rgba);
+    void ResetLightBarColor();
+
     int32_t m_player; // 0..3, -1 none
     int32_t m_userId; // -1: follows the view object
     CBasic *m_pobjView = nullptr;
@@ -123,6 +145,11 @@ public:
 
 private:
     float UFromFbtn(int32_t fbtn) const;
+    int32_t StartRumbleOf(const SJoyRequest &req, int32_t rumk, uint64_t hashEvent, float dtDuration,
+                          float strength, CBasic *pobj);
+    CRumble *PRumble(int32_t handle) const;
+    // The trigger record a kind selects in the given request, null when none.
+    STriggerFeedback *PTriggerFeedback(int32_t btnk, bool fPeek);
 };
 
 // Creation; each gives null when the pool is exhausted, and registers the new CJoy.
@@ -130,6 +157,10 @@ CJoy *PJoyNew(CUserManager *pusermgr, int32_t userId, int32_t priority, const SJ
 CJoy *PJoyNewWithMask(CUserManager *pusermgr, int32_t userId, int32_t priority, const int32_t *abtnk,
                       int cbtnk, const int32_t *aabscapk, int cabscapk);
 CJoy *PJoyNewAll(CUserManager *pusermgr, int32_t userId, int32_t priority);
+
+// Per slot and frame: rumbles advanced and mixed by priority, then each trigger's effect.
+void MixRumbles(SPadSlot *pslot, bool fPad);
+void UpdateTriggerFeedback(SPadSlot *pslot);
 
 // Reference handling of controller objects.
 void AddRefJoy(CJoy *pjoy);

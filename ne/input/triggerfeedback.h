@@ -23,6 +23,9 @@ struct STriggerFeedback
     uint8_t a;
     uint8_t b;
     uint8_t c;
+
+    // Equal in the mode and the bytes the mode uses.
+    bool FSameEffect(const STriggerFeedback &other) const;
 };
 
 // A rumble's strength after the preference.
@@ -33,4 +36,6 @@ uint8_t BTriggerStrength(int32_t rumpref, float s);
 uint8_t BTriggerPositionZone(float pos);
 
 STriggerFeedback TriggerFeedbackNormal(int32_t rumpref, float pos, float strength);
+// Mode off when start is not below end.
+STriggerFeedback TriggerFeedbackGun(int32_t rumpref, float start, float end, float strength);
 STriggerFeedback TriggerFeedbackVibrate(int32_t rumpref, float pos, float amplitude, float frequency);

@@ -314,7 +314,9 @@ void UpdateSlot(SPadSlot *pslot, qv::IQvInput *pinput, const SFrameTicks &ft)
         EmptyMotionHistory(pslot);
     }
     pslot->btns.ApplyEdges(ft.tickGame, ft.tickUnscaled);
+    MixRumbles(pslot, player >= 0 && pinput->FIsOnGamepad(player));
     UpdateLightBar(pslot, pinput, fPadChanged);
+    UpdateTriggerFeedback(pslot);
 }
 
 bool FUserListed(int32_t userId)

@@ -3,8 +3,11 @@
 #include "ne/input/actiontables.h"
 #include "ne/input/joy.h"
 #include "ne/input/padslotdefaults.h"
+#include "ne/input/rumblepresets.h"
 #include "ne/input/usermgr.h"
 #include "ne/online/localusers.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/sound/rumblesound.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
 
@@ -47,6 +50,8 @@ protected:
         DestroyServicesNow();
         g_fKeyboardActive = false;
         g_inputmode = SInputMode{};
+        g_gamestate.m_dataLive.m_btnmapk = BTNMAPK_Default;
+        g_gamestate.m_dataLive.m_rumpref = RUMPREF_Default;
         g_inputmode.ipdkLastController = IPDK_XboxOne;
     }
 
@@ -226,6 +231,111 @@ TEST(UserManagerStartup, SlotsStartEmptyWithTheirDefaults)
     EXPECT_EQ(mgr.m_tickVibrationRefresh, TICK_NEVER);
     EXPECT_EQ(mgr.m_playerHapticsOutput, -1);
     EXPECT_EQ(mgr.ClassId(), 527);
+}
+
+} // namespace
+
+namespace {
+
+constexpr int32_t kBtnkRangedFire = 27;
+
+CJoy *JoyWithRumble(int32_t priority, bool fLightBar = false)
+{
+    const int32_t abtnk[] = {kBtnkRangedAim, kBtnkRangedFire};
+    const int32_t aabscapk[] = {ABSCAPK_Rumble, fLightBar ? ABSCAPK_LightBar : ABSCAPK_Rumble};
+    return PJoyNewWithMask(&g_usermgr, kUserId, priority, abtnk, 2, aabscapk, 2);
+}
+
+TEST_F(JoyPadTest, RumblesMixByPriorityAndAHigherCaptureMutesThoseBelow)
+{
+    CJoy *pjoySkill = JoyWithRumble(JOYPRI_Skill);
+    m_apjoy.push_back(pjoySkill);
+    Step(kXButtonA); // the pad becomes the player's device
+    Step(0);
+    // Presets outside 0..20, negative ones too, and a request without "Rumble" are refused.
+    for (int32_t rumk : {21, -1, -5, 1000})
+        EXPECT_EQ(pjoySkill->StartRumblePreset(rumk, g_dtRumbleEndless, 1.0f), -1) << rumk;
+    EXPECT_EQ(pjoySkill->StartRumblePresetSimple(3, g_dtRumbleEndless, 1.0f), -1);
+    const int32_t handle = pjoySkill->StartRumblePreset(3, g_dtRumbleEndless, 1.0f); // right 255, endless
+    ASSERT_NE(handle, -1);
+    Step(0);
+    EXPECT_FLOAT_EQ(m_pinput->MotorStrength(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(m_pinput->MotorStrength(0, 1), 0.0f);
+
+    CJoy *pjoyMenu = JoyWithRumble(JOYPRI_Menu);
+    Step(0);
+    EXPECT_FLOAT_EQ(m_pinput->MotorStrength(0, 0), 0.0f);
+    ReleaseJoy(pjoyMenu);
+    Step(0);
+    EXPECT_FLOAT_EQ(m_pinput->MotorStrength(0, 0), 1.0f);
+
+    pjoySkill->SetRumbleStrength(handle, 0.5f);
+    Step(0);
+    EXPECT_NEAR(m_pinput->MotorStrength(0, 0), 127.0f / 255.0f, 1e-6f);
+    g_gamestate.m_dataLive.m_rumpref = RUMPREF_Subtle;
+    pjoySkill->SetRumbleStrength(handle, 0.5f); // 0.3 of full strength
+    Step(0);
+    EXPECT_NEAR(m_pinput->MotorStrength(0, 0), 76.0f / 255.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(HapticsMasterLevel(), 0.5f);
+    g_gamestate.m_dataLive.m_rumpref = RUMPREF_Off;
+    Step(0);
+    EXPECT_FLOAT_EQ(m_pinput->MotorStrength(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(HapticsMasterLevel(), 0.0f);
+    g_gamestate.m_dataLive.m_rumpref = RUMPREF_Default;
+    pjoySkill->StopRumble(handle);
+    pjoySkill->StopRumble(handle); // no longer held: ignored
+    EXPECT_FALSE(pjoySkill->FIsRumbleActive(handle));
+    EXPECT_FALSE(pjoySkill->FIsRumbleActive(-1));
+}
+
+TEST_F(JoyPadTest, LoopingPatternsRestartAndOthersEndAfterTheirLastStep)
+{
+    CJoy *pjoy = JoyWithRumble(JOYPRI_Skill);
+    m_apjoy.push_back(pjoy);
+    Step(kXButtonA);
+    const int32_t handleLoop = pjoy->StartRumblePreset(5, g_dtRumbleEndless, 1.0f);  // 0.05 s on, 0.05 s off
+    const int32_t handleOnce = pjoy->StartRumblePreset(19, g_dtRumbleEndless, 1.0f); // 0.26 s in all
+    const int32_t handleTimed = pjoy->StartRumblePreset(3, 0.1f, 1.0f);
+    for (int i = 0; i < 20; ++i) // a third of a second
+        Step(0);
+    EXPECT_TRUE(pjoy->FIsRumbleActive(handleLoop));
+    EXPECT_FALSE(pjoy->FIsRumbleActive(handleOnce));
+    EXPECT_FALSE(pjoy->FIsRumbleActive(handleTimed));
+}
+
+TEST_F(JoyPadTest, TriggerEffectsFollowTheLayoutAndTheFirstJoyThatWantsThem)
+{
+    CJoy *pjoy = JoyWithRumble(JOYPRI_Skill, true);
+    m_apjoy.push_back(pjoy);
+    Step(kXButtonA);
+    Step(0);
+    pjoy->SetTriggerFeedbackNormal(kBtnkRangedFire, 0.5f, 0.5f);
+    EXPECT_EQ(pjoy->m_atf[1].mode, kTriggerModeNormal);
+    EXPECT_EQ(pjoy->m_atf[1].b, 4);
+    Step(0);
+    EXPECT_EQ(g_usermgr.m_apadslot[0].atfSent[1].mode, kTriggerModeNormal);
+    pjoy->SetTriggerFeedbackGun(kBtnkRangedFire, 0.8f, 0.5f, 1.0f); // start past end: off
+    EXPECT_EQ(pjoy->m_atf[1].mode, kTriggerModeOff);
+    g_gamestate.m_dataLive.m_btnmapk = BTNMAPK_SwappedLeftRight;
+    pjoy->SetTriggerFeedbackGun(kBtnkRangedFire, 0.3f, 0.7f, 0.5f);
+    g_gamestate.m_dataLive.m_btnmapk = BTNMAPK_Default;
+    EXPECT_EQ(pjoy->m_atf[0].mode, kTriggerModeGun);
+    EXPECT_EQ(pjoy->m_atf[0].a, 3);
+    EXPECT_EQ(pjoy->m_atf[0].b, 6);
+    EXPECT_EQ(pjoy->m_atf[0].c, 4);
+
+    // The light bar: only with "LightBar" in the request, and not while locked.
+    pjoy->SetLightBarColor(0xff0000ff);
+    EXPECT_EQ(pjoy->m_rgbaLightBar, 0xff0000ffu);
+    Step(0);
+    EXPECT_EQ(g_usermgr.m_apadslot[0].rgbaLightBarSent, 0xff0000ffu);
+    pjoy->m_fLocked = 1;
+    pjoy->ResetLightBarColor();
+    EXPECT_EQ(pjoy->m_rgbaLightBar, 0xff0000ffu);
+    CJoy *pjoyNoLight = JoyWithRumble(JOYPRI_Gadget);
+    m_apjoy.push_back(pjoyNoLight);
+    pjoyNoLight->SetLightBarColor(0xff00ff00);
+    EXPECT_EQ(pjoyNoLight->m_rgbaLightBar, g_rgbaLightBarDefault);
 }
 
 } // namespace

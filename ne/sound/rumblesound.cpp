@@ -1,0 +1,51 @@
+#include "ne/sound/rumblesound.h"
+
+#include <new>
+
+namespace {
+
+float s_rHapticsMaster = 1.0f;
+
+} // namespace
+
+CSound *PlaySoundOnObject(uint64_t hashEvent, CBasic *)
+{
+    CSound *psound = new (std::nothrow) CSound;
+    if (psound)
+        psound->m_hashEvent = hashEvent;
+    return psound;
+}
+
+bool FIsSoundActive(const CSound *psound)
+{
+    return psound && psound->m_fActive;
+}
+
+void ReleaseSound(CSound *psound)
+{
+    if (psound && --psound->m_cref == 0)
+        delete psound;
+}
+
+void SetGlobalRtpc(uint64_t hashParam, float value, CSound *psound)
+{
+    if (psound && hashParam == khashRtpcRumbleStrength)
+        psound->m_rStrength = value;
+}
+
+bool FindSoundBankEntry(uint64_t, float *)
+{
+    // No sound bank with rumble events is loaded yet.
+    return false;
+}
+
+void SetHapticsEmitterRtpc(uint64_t hashParam, float value)
+{
+    if (hashParam == khashRtpcHapticsMaster)
+        s_rHapticsMaster = value;
+}
+
+float HapticsMasterLevel()
+{
+    return s_rHapticsMaster;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+class CBasic;
+
+// The sound layer's share of rumbles: a rumble's sound event played on an object of the haptics
+// output, its strength parameter, and the master haptics parameter. Main thread.
+
+constexpr uint64_t khashRtpcRumbleStrength = 0xf09e285d;
+constexpr uint64_t khashRtpcHapticsMaster = 0xca38ce95;
+
+// A playing sound; counted, the last release frees it.
+class CSound
+{
+public:
+    void Stop() { m_fActive = false; }
+
+    int32_t m_cref = 1;
+    uint64_t m_hashEvent = 0;
+    bool m_fActive = true;
+    float m_rStrength = 1.0f; // the rumble strength parameter
+};
+
+// Starts the event on the object (null: the hero); null when nothing plays.
+CSound *PlaySoundOnObject(uint64_t hashEvent, CBasic *pobj);
+bool FIsSoundActive(const CSound *psound);
+void ReleaseSound(CSound *psound);
+// Sets a parameter on one playing sound.
+void SetGlobalRtpc(uint64_t hashParam, float value, CSound *psound);
+// The duration of an event from the loaded banks; false when no bank has it.
+bool FindSoundBankEntry(uint64_t hashEvent, float *pdtDuration);
+// The haptics output emitter's parameters.
+void SetHapticsEmitterRtpc(uint64_t hashParam, float value);
+float HapticsMasterLevel();
