@@ -3,11 +3,21 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // The controller haptics manager: links the sound engine's haptics output sink to the main
 // player's pad. Start, Tick and Refresh run on the main thread; the sink reads and writes the
 // shared members below from the sound engine's threads. m_mutexPadInfo guards m_padinfo,
 // m_mutexFlags guards the two flags; when both are taken, m_mutexPadInfo comes first.
+
+// One device of the pad's device container, as far as the sink reads it.
+struct SHapticsDeviceProps
+{
+    std::u16string setupClass; // "AudioEndpoint" for the pad's audio endpoint
+    std::u16string displayName;
+    std::u16string instanceId;
+};
 
 // What the main player's pad reports for audio haptics.
 struct SHapticsPadInfo
@@ -15,6 +25,7 @@ struct SHapticsPadInfo
     bool m_fValid = false;
     int32_t m_nFormat = 0;  // the pad's haptics format value
     int32_t m_cChannel = 0; // haptic channels
+    std::vector<SHapticsDeviceProps> m_adevprops;
 };
 
 class CHapticsManager

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Stand-in for the sound engine's plug-in interface on a headless host: the list of plug-in
+// registrations the program links before main, the plug-in allocator, the output sink's
+// interface with its buffers and formats, and the name-to-id function. The engine itself stays
+// silent; an output that uses a sink drives it through these interfaces (tests do it by hand).
+namespace sndeng {
+
+// Result codes.
+constexpr int32_t kResultSuccess = 1;
+constexpr int32_t kResultFail = 2;
+constexpr int32_t kResultInvalidParameter = 31;
+constexpr int32_t kResultInsufficientMemory = 52;
+
+constexpr int32_t kPluginTypeSink = 7;
+
+// Packed channel configuration: count in bits 0-7, type in bits 8-11 (1 standard), speaker mask
+// from bit 12.
+constexpr uint32_t kChannelConfigTypeStandard = 1;
+constexpr uint32_t ChannelConfig(uint32_t cChannel, uint32_t type, uint32_t mask)
+{
+    return (cChannel & 0xff) | ((type & 0xf) << 8) | (mask << 12);
+}
+constexpr uint32_t kChannelConfigStereo = ChannelConfig(2, kChannelConfigTypeStandard, 0x3);
+constexpr uint32_t ChannelCount(uint32_t config)
+{
+    return config & 0xff;
+}
+
+// Memory of the plug-ins.
+class IPluginMemAlloc
+{
+public:
+    virtual void *Malloc(size_t cb) = 0;
+    virtual void Free(void *pv) = 0;
+    virtual void *MallocAligned(size_t cb, size_t cbAlign) = 0;
+    virtual void FreeAligned(void *pv) = 0;
+
+protected:
+    ~IPluginMemAlloc() = default;
+};
+
+// The engine's allocator: counts live blocks; a test may make the next allocations fail.
+class CCountingAlloc final : public IPluginMemAlloc
+{
+public:
+    void *Malloc(size_t cb) override;
+    void Free(void *pv) override;
+    void *MallocAligned(size_t cb, size_t cbAlign) override;
+    void FreeAligned(void *pv) override;
+
+    int cLive = 0;
+    int cFailNext = 0; // allocations still to refuse
+};
+
+struct SAudioFormat
+{
+    uint32_t sampleRate;
+    uint32_t channelConfig;
+};
+
+// Planar float samples: channel i starts at i * cMaxFrames.
+struct SAudioBuffer
+{
+    float *pData;
+    uint32_t channelConfig;
+    uint16_t cValidFrames;
+    uint16_t cMaxFrames;
+
+    float *PChannel(uint32_t i) const { return pData + size_t(i) * cMaxFrames; }
+};
+
+struct SPluginInfo
+{
+    int32_t type;
+    uint32_t buildVersion;
+};
+
+class ISinkContext
+{
+protected:
+    ~ISinkContext() = default;
+};
+
+class IPluginParam
+{
+public:
+    virtual ~IPluginParam() = default;
+    virtual int32_t SetParam(uint16_t id, const void *pv, uint32_t cb) = 0;
+    virtual IPluginParam *Clone(IPluginMemAlloc *palloc) = 0;
+    virtual int32_t Init(IPluginMemAlloc *palloc, const void *pvBlock, uint32_t cb) = 0;
+    virtual int32_t Term(IPluginMemAlloc *palloc) = 0;
+    virtual int32_t SetParamsBlock(const void *pvBlock, uint32_t cb) = 0;
+};
+
+// An output sink, in the engine's slot order.
+class ISinkPlugin
+{
+public:
+    virtual ~ISinkPlugin() = default;
+    virtual int32_t Term(IPluginMemAlloc *palloc) = 0;
+    virtual int32_t Reset() = 0;
+    virtual int32_t GetPluginInfo(SPluginInfo *pinfo) = 0;
+    virtual bool FSupportMediaRelocation() const = 0;
+    virtual int32_t RelocateMedia(uint8_t *pbNew, uint8_t *pbOld) = 0;
+    virtual int32_t Init(IPluginMemAlloc *palloc, ISinkContext *pctx, IPluginParam *pparams,
+                         SAudioFormat *pformat) = 0;
+    virtual int32_t FramesNeeded(uint32_t *pcFrames) = 0;
+    virtual void Consume(SAudioBuffer *pbuffer, float gainBegin, float gainEnd) = 0;
+    virtual void EndFrame() = 0;
+    virtual bool FIsStarved() = 0;
+    virtual void ResetStarvation() = 0;
+};
+
+using PfnCreatePlugin = void *(*)(IPluginMemAlloc *palloc);
+
+// One plug-in the engine can create; linked at the head of g_pAKPluginList before main.
+struct SPluginRegistration
+{
+    int32_t type;
+    uint32_t company;
+    uint32_t plugin;
+    PfnCreatePlugin pfnCreate;
+    PfnCreatePlugin pfnCreateParams;
+    SPluginRegistration *pNext;
+};
+
+extern SPluginRegistration *g_pAKPluginList;
+
+// Links a registration at the head of the list (a static object's constructor).
+class CPluginRegistrar
+{
+public:
+    explicit CPluginRegistrar(SPluginRegistration *preg);
+};
+
+// The registration of (type, company, plug-in), null when none.
+SPluginRegistration *PFindPlugin(int32_t type, uint32_t company, uint32_t plugin);
+
+// The id of a name: FNV-1 over the name's UTF-8 bytes, ASCII capitals lower-cased.
+uint32_t GetIDFromString(const char16_t *pwsz);
+
+} // namespace sndeng
