@@ -16,6 +16,11 @@ struct SBitSet128
         if (i >= 0 && i < 128)
             aqw[i >> 6] |= uint64_t(1) << (i & 63);
     }
+    constexpr void Clear(int i)
+    {
+        if (i >= 0 && i < 128)
+            aqw[i >> 6] &= ~(uint64_t(1) << (i & 63));
+    }
     constexpr void Or(const SBitSet128 &other)
     {
         aqw[0] |= other.aqw[0];

@@ -2,6 +2,7 @@
 
 #include "ne/core/ary.h"
 #include "ne/input/joyarbitration.h"
+#include "ne/input/stick.h"
 #include "ne/input/triggerfeedback.h"
 #include "ne/script/basic.h"
 
@@ -46,6 +47,14 @@ enum joypri : int32_t
     JOYPRI_AccessContol = 29,
     JOYPRI_Assert = 30,
     JOYPRI_Raw = 31,
+};
+
+// A stick's direction and magnitude.
+struct SStickValue
+{
+    float x;
+    float y;
+    float mag;
 };
 
 // Five time stamps of one physical button (btntimek order).
@@ -130,6 +139,36 @@ public:
                                    bool fPeek = false);
     void ClearTriggerFeedback(int32_t btnk, bool fPeek = false);
 
+    // Sticks, touch, motion and mouse; each takes an abscapk and answers 0 or zero vectors unless
+    // the abscapk is requested and its control granted (capture, or peek for the Peek forms).
+    float UStickMagFromBtnk(int32_t abscapk) const;
+    float UStickMagFromBtnkPeek(int32_t abscapk) const;
+    float XStickFromBtnk(int32_t abscapk) const;
+    float XStickFromBtnkPeek(int32_t abscapk) const;
+    float YStickFromBtnk(int32_t abscapk) const;
+    float YStickFromBtnkPeek(int32_t abscapk) const;
+    float RadStickHeadingFromBtnk(int32_t abscapk) const;
+    float RadStickHeadingFromBtnkPeek(int32_t abscapk) const;
+    int32_t StickFlickFromBtnk(int32_t abscapk) const;
+    void StickRawFromBtnk(int32_t abscapk, float *px, float *py) const;
+    // The weighted mean over the last dtWindow seconds of a history; the weight of a sample
+    // dt seconds old is the clamped linear map weightmap.
+    void StickSampleFromBtnk(int32_t stickhistk, int32_t abscapk, float dtWindow,
+                             const SStickResponseMap &weightmap, float *px, float *py, float *pmag,
+                             float *pradHeading) const;
+    void StickAtTime(int32_t stickhistk, int32_t abscapk, int32_t tick, float *px, float *py, float *pmag,
+                     float *pradHeading) const;
+    void RawMouseDelta(int32_t abscapk, float *px, float *py) const;
+    float RawMouseDeltaX() const;
+    float RawMouseDeltaY() const;
+    // The touch points (x, y pairs) and their count.
+    int32_t TouchPoints(float axy[][2]) const;
+    void GyroVector(float av[3], bool fPeek = false) const;
+    void MotionVector(float av[3], bool fPeek = false) const;
+    void MotionRate(float av[3], bool fPeek = false) const;
+    bool FIsPadActive() const;
+    bool FIsPadActiveForJoy() const;
+
     void SetLightBarColor(uint32_t rgba);
     void ResetLightBarColor();
 
@@ -145,6 +184,13 @@ public:
 
 private:
     float UFromFbtn(int32_t fbtn) const;
+    // The granted control of an abscapk in a set, -1 when not granted.
+    int32_t CapkGranted(const SJoyMaskSet &set, int32_t abscapk) const;
+    // The slot's stick of a granted stick capk, null otherwise.
+    const SStick *PStickGranted(const SJoyMaskSet &set, int32_t abscapk) const;
+    float RadHeading(const SJoyMaskSet &set, int32_t abscapk) const;
+    // The slot's summary of a granted stick, turned by the orientation.
+    SStickValue StickSummary(const SJoyMaskSet &set, int32_t abscapk) const;
     int32_t StartRumbleOf(const SJoyRequest &req, int32_t rumk, uint64_t hashEvent, float dtDuration,
                           float strength, CBasic *pobj);
     CRumble *PRumble(int32_t handle) const;

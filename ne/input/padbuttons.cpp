@@ -9,11 +9,6 @@ constexpr float kTriggerSpeed = 4.0f;       // trigger travel per second that co
 constexpr float kTriggerReleaseAt = 0.48f;
 constexpr float kTriggerPressAt = 0.5f;
 
-void ClearBit(SBitSet128 *pgrf, int i)
-{
-    pgrf->aqw[i >> 6] &= ~(uint64_t{1} << (i & 63));
-}
-
 bool FWithin(int32_t tickThen, float dtWindow, int32_t tickNow)
 {
     return static_cast<float>(tickNow - tickThen) <= dtWindow * TICKS_PER_SECOND;
@@ -25,7 +20,7 @@ bool FEdgeWithin(SBitSet128 *pgrf, const int32_t *atick, int32_t fbtn, float dtW
     if (!pgrf->FIsSet(fbtn) || fbtn >= kcPadFbtn || !FWithin(*atick, dtWindow, tickNow))
         return false;
     if (fClear)
-        ClearBit(pgrf, fbtn);
+        pgrf->Clear(fbtn);
     return true;
 }
 
@@ -92,13 +87,13 @@ bool SPadButtons::FReleasedWithin(int32_t fbtn, float dtWindow, int32_t tickUnsc
 void SPadButtons::ClearPressed(int32_t fbtn)
 {
     if (fbtn >= 0 && fbtn < kcPadFbtn)
-        ClearBit(&grfPressed, fbtn);
+        grfPressed.Clear(fbtn);
 }
 
 void SPadButtons::ClearReleased(int32_t fbtn)
 {
     if (fbtn >= 0 && fbtn < kcPadFbtn)
-        ClearBit(&grfReleased, fbtn);
+        grfReleased.Clear(fbtn);
 }
 
 bool FTriggerDown(float u, float uPrev, bool fWasDown, float dtFrame)

@@ -21,7 +21,8 @@ constexpr SStickResponse kastickresponse[] = {
     {false, -1.0f}, {false, 0.0f}, {false, 1.0f}, {false, 0.0f}, {true, -1.0f},
 };
 
-// Clamped linear map from a..b to c..e.
+} // namespace
+
 float MapClamped(float v, float a, float b, float c, float e)
 {
     if (a == b)
@@ -29,8 +30,6 @@ float MapClamped(float v, float a, float b, float c, float e)
     float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
     return c + (e - c) * t;
 }
-
-} // namespace
 
 SStickResponse g_stickresponse = kastickresponse[0];
 

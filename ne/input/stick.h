@@ -108,5 +108,7 @@ SStickHistoryEntry StickAtTime(const SStickHistory &hist, int32_t tick);
 // The orientation turn of a 2D vector, and the heading offset of an orientation.
 void TurnByContork(int32_t contork, float *px, float *py);
 float RadOffsetFromContork(int32_t contork);
+// Clamped linear map from a..b to c..e.
+float MapClamped(float v, float a, float b, float c, float e);
 // Wraps an angle to [-pi, pi].
 float RadWrap(float rad);

@@ -16,7 +16,7 @@
 
 CUserManager g_usermgr;
 bool g_fKeyboardActive = false;
-SInputMode g_inputmode = {false, false, false, false, false, false, false, false, IPDK_XboxOne};
+SInputMode g_inputmode = {false, false, false, false, false, false, false, false, false, IPDK_XboxOne};
 
 namespace {
 
@@ -53,6 +53,7 @@ void ResetPadSlot(SPadSlot *pslot)
     pslot->btns.Reset();
     pslot->uL2 = pslot->uR2 = 0.0f;
     pslot->iMotionHead = pslot->cMotion = 0;
+    pslot->fTouchEmulationLatch = 0;
 }
 
 void InitPlayerPadSlot(SPadSlot *pslot, int32_t iSlot)

@@ -68,6 +68,7 @@ struct SPadSlot
     int32_t iMotionHead;
     int32_t cMotion;
     SMotionEntry amotion[kcMotionHistory];
+    uint8_t fTouchEmulationLatch; // the emulating stick went to the edge; waits for the centre
     CJoySlotList joys;
 };
 
@@ -90,6 +91,7 @@ struct SInputMode
     bool fControllersChanged;
     bool fHapticsOutputActive;
     bool fInputFocusLost;
+    bool fTouchPadEmulation; // a stick drives the touch pad
     int32_t ipdkLastController;
 };
 extern SInputMode g_inputmode;

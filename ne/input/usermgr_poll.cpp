@@ -57,12 +57,9 @@ SFrameTicks FrameTicks()
             g_frameclock.m_aclk[CLOCKK_Frame].m_dt};
 }
 
-float MapClamped(float v, const STouchMap &map)
+float MapTouch(float v, const STouchMap &map)
 {
-    if (map.inMax == map.inMin)
-        return map.outMin;
-    const float t = std::clamp((v - map.inMin) / (map.inMax - map.inMin), 0.0f, 1.0f);
-    return map.outMin + t * (map.outMax - map.outMin);
+    return MapClamped(v, map.inMin, map.inMax, map.outMin, map.outMax);
 }
 
 uint8_t BStickX(float x)
@@ -250,8 +247,8 @@ void BeginSlot(SPadSlot *pslot, qv::IQvInput *pinput)
             pslot->touchmapY.inMax = float(touch.height);
             pslot->cTouch = int32_t(std::min<uint32_t>(touch.count, kcTouchPoint));
             for (int i = 0; i < pslot->cTouch; ++i) {
-                pslot->axyTouch[i][0] = MapClamped(float(touch.touches[i].x), pslot->touchmapX);
-                pslot->axyTouch[i][1] = MapClamped(float(touch.touches[i].y), pslot->touchmapY);
+                pslot->axyTouch[i][0] = MapTouch(float(touch.touches[i].x), pslot->touchmapX);
+                pslot->axyTouch[i][1] = MapTouch(float(touch.touches[i].y), pslot->touchmapY);
             }
         }
         qv::Input::MotionState motion = {};
@@ -296,9 +293,52 @@ void UpdateLightBar(SPadSlot *pslot, qv::IQvInput *pinput, bool fPadChanged)
         pinput->ResetLightBar(device);
 }
 
+constexpr int32_t kbtnkActivateTouchPadEmulation = 52;
+constexpr int32_t kfbtnL3 = 14;
+constexpr int32_t kfbtnR3 = 15;
+constexpr float kTouchEdge = 0.9f;
+constexpr float kTouchCentre = 0.1f;
+
+// A stick stands in for the touch pad: the right one with R3 as its click, the left one with L3
+// while the sticks are swapped.
+void EmulateTouchPad(SPadSlot *pslot)
+{
+    if (!g_inputmode.fTouchPadEmulation) {
+        pslot->fTouchEmulationLatch = 0;
+        return;
+    }
+    const bool fLeft = CapkFromAbscapkCurrentLayout(ABSCAPK_CameraStick) == CAPK_LeftStick;
+    SStick *pstick = fLeft ? &pslot->stickLeft : &pslot->stickRight;
+    float *px = fLeft ? &pslot->xLeft : &pslot->xRight;
+    float *py = fLeft ? &pslot->yLeft : &pslot->yRight;
+    const int32_t fbtnClick = fLeft ? kfbtnL3 : kfbtnR3;
+    const float ax = std::fabs(*px), ay = std::fabs(*py);
+    if (!pslot->fTouchEmulationLatch) {
+        pslot->btns.grfDown.Set(kfbtnTouch);
+        if (pslot->cTouch < kcTouchPoint) {
+            pslot->axyTouch[pslot->cTouch][0] = *px;
+            pslot->axyTouch[pslot->cTouch][1] = *py;
+            ++pslot->cTouch;
+        }
+        if (ax >= kTouchEdge || ay >= kTouchEdge)
+            pslot->fTouchEmulationLatch = 1;
+    } else if (ax <= kTouchCentre && ay <= kTouchCentre) {
+        pslot->fTouchEmulationLatch = 0;
+    }
+    *px = *py = 0.0f;
+    ResetStick(pstick);
+    if (pslot->btns.grfDown.FIsSet(fbtnClick)) {
+        pslot->btns.grfDown.Set(kfbtnPhotoModeKeyboard);
+        pslot->btns.grfDown.Clear(fbtnClick);
+        pslot->btns.grfDown.Clear(MapBtnkToBit(kbtnkActivateTouchPadEmulation));
+        g_inputmode.fTouchPadEmulation = false;
+    }
+}
+
 void UpdateSlot(SPadSlot *pslot, qv::IQvInput *pinput, const SFrameTicks &ft)
 {
     const int32_t player = pslot->playerPlatform;
+    const bool fConnectedBefore = player >= 0 && pslot->fConnected;
     BeginSlot(pslot, pinput);
     pslot->btns.BeginRead();
     bool fPadChanged = false;
@@ -313,6 +353,8 @@ void UpdateSlot(SPadSlot *pslot, qv::IQvInput *pinput, const SFrameTicks &ft)
     } else {
         EmptyMotionHistory(pslot);
     }
+    if (fConnectedBefore)
+        EmulateTouchPad(pslot);
     pslot->btns.ApplyEdges(ft.tickGame, ft.tickUnscaled);
     MixRumbles(pslot, player >= 0 && pinput->FIsOnGamepad(player));
     UpdateLightBar(pslot, pinput, fPadChanged);

@@ -339,3 +339,69 @@ TEST_F(JoyPadTest, TriggerEffectsFollowTheLayoutAndTheFirstJoyThatWantsThem)
 }
 
 } // namespace
+
+namespace {
+
+constexpr uint16_t kXThumbRight = 0x0080; // R3
+
+CJoy *JoyWithSticks(int32_t priority)
+{
+    const int32_t abtnk[] = {kBtnkJump};
+    const int32_t aabscapk[] = {ABSCAPK_MoveStick, ABSCAPK_CameraStick, ABSCAPK_TouchPad, ABSCAPK_Gyro};
+    return PJoyNewWithMask(&g_usermgr, kUserId, priority, abtnk, 1, aabscapk, 4);
+}
+
+TEST_F(JoyPadTest, SticksReadThroughTheGrantAndTurnWithTheOrientation)
+{
+    CJoy *pjoy = JoyWithSticks(JOYPRI_Skill);
+    m_apjoy.push_back(pjoy);
+    Step(kXButtonA);
+    m_xinput.Set(0, {0, 0, 0, 32767, 0, 0, 0}); // left stick full right
+    Tick();
+    // Byte steps leave the centre of the other axis 1/255 off.
+    constexpr float kTolerance = 0.005f;
+    EXPECT_NEAR(pjoy->XStickFromBtnk(ABSCAPK_MoveStick), 1.0f, kTolerance);
+    EXPECT_NEAR(pjoy->YStickFromBtnk(ABSCAPK_MoveStick), 0.0f, kTolerance);
+    EXPECT_FLOAT_EQ(pjoy->UStickMagFromBtnk(ABSCAPK_MoveStick), 1.0f);
+    EXPECT_FLOAT_EQ(pjoy->UStickMagFromBtnk(ABSCAPK_CameraStick), 0.0f);
+    EXPECT_FLOAT_EQ(pjoy->XStickFromBtnkPeek(ABSCAPK_MoveStick), 0.0f); // nothing peeked
+    EXPECT_NEAR(pjoy->RadStickHeadingFromBtnk(ABSCAPK_MoveStick), 0.0f, kTolerance);
+    EXPECT_TRUE(pjoy->FIsPadActive());
+    EXPECT_TRUE(pjoy->FIsPadActiveForJoy());
+    g_gamestate.m_dataLive.m_contork = CONTORK_Right;
+    EXPECT_NEAR(pjoy->XStickFromBtnk(ABSCAPK_MoveStick), 0.0f, kTolerance);
+    EXPECT_NEAR(pjoy->YStickFromBtnk(ABSCAPK_MoveStick), -1.0f, kTolerance);
+    g_gamestate.m_dataLive.m_contork = CONTORK_Default;
+    // A higher capture of the move stick takes it away.
+    CJoy *pjoyCamera = JoyWithSticks(JOYPRI_Camera);
+    EXPECT_FLOAT_EQ(pjoy->XStickFromBtnk(ABSCAPK_MoveStick), 0.0f);
+    EXPECT_NEAR(pjoyCamera->XStickFromBtnk(ABSCAPK_MoveStick), 1.0f, kTolerance);
+    ReleaseJoy(pjoyCamera);
+    // No gyro on this pad: never granted.
+    float av[3] = {1, 1, 1};
+    pjoy->GyroVector(av);
+    EXPECT_EQ(av[0], 0.0f);
+}
+
+TEST_F(JoyPadTest, TheRightStickDrivesTheTouchPadUntilItsClick)
+{
+    CJoy *pjoy = JoyWithSticks(JOYPRI_Skill);
+    m_apjoy.push_back(pjoy);
+    Step(kXButtonA);
+    Step(0);
+    g_inputmode.fTouchPadEmulation = true;
+    m_xinput.Set(0, {0, 0, 0, 0, 0, 16000, 0}); // right stick half right
+    Tick();
+    float axy[kcTouchPoint][2] = {};
+    ASSERT_EQ(pjoy->TouchPoints(axy), 1);
+    EXPECT_GT(axy[0][0], 0.1f);
+    EXPECT_FLOAT_EQ(pjoy->XStickFromBtnk(ABSCAPK_CameraStick), 0.0f); // the stick itself reads centred
+    EXPECT_TRUE(g_usermgr.m_apadslot[0].btns.grfDown.FIsSet(kfbtnTouch));
+    m_xinput.Set(0, {kXThumbRight, 0, 0, 0, 0, 0, 0});
+    Tick();
+    EXPECT_FALSE(g_inputmode.fTouchPadEmulation);
+    EXPECT_TRUE(g_usermgr.m_apadslot[0].btns.grfDown.FIsSet(kfbtnPhotoModeKeyboard));
+    EXPECT_FALSE(g_usermgr.m_apadslot[0].btns.grfDown.FIsSet(15));
+}
+
+} // namespace
