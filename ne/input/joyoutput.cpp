@@ -11,6 +11,7 @@
 #include "ne/input/usermgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/world/worldmgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +274,9 @@ bool FRumbleOff(bool fPad, bool fHasPad)
 {
     const int32_t rumpref = g_gamestate.GetPadOption(PADOPTK_Rumble);
     qv::IQvInput *pinput = qv::GetInput();
-    const bool fOff = rumpref == RUMPREF_Off || !fPad || (pinput && pinput->VibrationStrength() == 0.0f);
+    // A game mod's "DisableRumble" holds the world's lock 0x40.
+    const bool fOff = rumpref == RUMPREF_Off || !fPad || (pinput && pinput->VibrationStrength() == 0.0f) ||
+                      g_worldmgr.FIsLock40Held();
     if (fHasPad)
         SetHapticsEmitterRtpc(khashRtpcHapticsMaster, fOff                        ? 0.0f
                                                       : rumpref == RUMPREF_Subtle ? kLevelSubtle

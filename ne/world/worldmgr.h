@@ -42,6 +42,8 @@ constexpr int32_t kSignalWorldProcessDone = 245;
 // The one world object of the process: its update lists and update phases, the world-process
 // queue, the world's side of every frame (render hold, presentation mode, the current view)
 // and the physics query world. One static instance, g_worldmgr; main thread only, no lock.
+class CJoy;
+
 class CWorldManager
 {
 public:
@@ -152,6 +154,20 @@ public:
     CProxyFile *PFindProxyFileByName(uint64_t nameid, const CProxyFile *pproxyScope);
     CProxyFile *PFindProxyFileByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope);
 
+    // The counted locks (worldlocks.cpp). PushLock takes the base lock, plus bit 1 the UI lock,
+    // bit 2 the AI lock and bit 4 lock 0x10; PopLock releases them in the same order.
+    void PushLock(uint32_t grf);
+    void PopLock(uint32_t grf);
+    // One lock of the lock set by its bit (0x01..0x80); a counter at 0 stays 0.
+    void PushLockBit(uint32_t bit);
+    void PopLockBit(uint32_t bit);
+    int32_t CLockHolds(uint32_t bit) const;
+    bool FIsInputLocked() const { return CLockHolds(0x01) > 0; }
+    bool FIsLock02Held() const { return CLockHolds(0x02) > 0; }
+    bool FIsUiLocked() const { return CLockHolds(0x04) > 0; }
+    bool FIsLock40Held() const { return CLockHolds(0x40) > 0; }
+    bool FIsLock80Held() const { return CLockHolds(0x80) > 0; }
+
     CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
     CStr m_strStoredSprig;                            // package to return to; empty = none
     CStr m_strStoredWorld;                            // world to return to; empty = none
@@ -165,17 +181,17 @@ public:
     uint8_t m_fRenderHold = 0;
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
-    CView *m_pviewCur = nullptr;               // owned
-    CXp m_xp;                                  // the physics query world
-    SDefinitionList m_adeflist[kcClassRecord]; // loaded definitions by class id
-    SLoList m_alolistType[kcClassRecord];      // live objects by class id
-    SLoList m_alolistName[kcNameBucket];       // named objects by name
+    CView *m_pviewCur = nullptr;                   // owned
+    CXp m_xp;                                      // the physics query world
+    SDefinitionList m_adeflist[kcClassRecord];     // loaded definitions by class id
+    SLoList m_alolistType[kcClassRecord];          // live objects by class id
+    SLoList m_alolistName[kcNameBucket];           // named objects by name
     SLoList m_alolistNameOwner[kcNameOwnerBucket]; // named objects by (name, owner)
     SProxyFileList m_alistProxyName[kcNameBucket]; // named proxy-file nodes by name
     CProxyFile *m_pproxyDefaultScope = nullptr;    // the scope of proxy paths given none; not counted
-    CAry<CLo *> m_aploDestroyed;               // counted: destroyed objects kept to the frame's end
-    SLoList m_lolistRoot;                      // objects at the top of the world
-    int32_t m_cFrame = 0;                      // frames the world has updated; solve stamps compare with it
+    CAry<CLo *> m_aploDestroyed;                   // counted: destroyed objects kept to the frame's end
+    SLoList m_lolistRoot;                          // objects at the top of the world
+    int32_t m_cFrame = 0; // frames the world has updated; solve stamps compare with it
     // Objects whose motion step gave non-finite values this frame; weak (a
     // despawn nulls its word), so the words must not move: a fixed table.
     static constexpr int kcInvalidMotionMax = 64;
@@ -183,7 +199,19 @@ public:
     int32_t m_cInvalidMotion = 0;
     // Appends plo to the invalid-motion table once; false when it is full.
     bool AddInvalidMotion(CLo *plo);
-    bool m_fQueryRunning = false;              // queries never nest (their marks would clash)
+    bool m_fQueryRunning = false;    // queries never nest (their marks would clash)
+    int32_t m_acLock[8] = {};        // holds of the locks 0x01..0x80, by bit index
+    CJoy *m_pjoyInputLock = nullptr; // counted: the base lock's capture of all input
+};
+
+// An owner's 8-bit set of the world's locks (a game mod, a script).
+class CWorldLockSet
+{
+public:
+    // Pushes or pops exactly the locks whose bits changed, lowest first.
+    void SetLockFlags(uint8_t grf);
+
+    uint8_t m_grf = 0;
 };
 
 extern CWorldManager g_worldmgr;

@@ -1,4 +1,5 @@
 #include "extern/qvapp/Src/qvactions.h"
+#include "ne/cine/gamemod.h"
 #include "ne/core/frameclock.h"
 #include "ne/input/actiontables.h"
 #include "ne/input/joy.h"
@@ -8,6 +9,7 @@
 #include "ne/online/localusers.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/world/worldmgr.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
 
@@ -402,6 +404,34 @@ TEST_F(JoyPadTest, TheRightStickDrivesTheTouchPadUntilItsClick)
     EXPECT_FALSE(g_inputmode.fTouchPadEmulation);
     EXPECT_TRUE(g_usermgr.m_apadslot[0].btns.grfDown.FIsSet(kfbtnPhotoModeKeyboard));
     EXPECT_FALSE(g_usermgr.m_apadslot[0].btns.grfDown.FIsSet(15));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JoyPadTest, GameModFlagsHoldTheWorldLocksAndHandsOffCapturesAllInput)
+{
+    CJoy *pjoy = Joy(JOYPRI_Skill, {kBtnkJump});
+    CGameMod *pmod = new CGameMod;
+    ASSERT_NE(pmod, nullptr);
+    pmod->SetFlags(FGAMEMOD_All);
+    EXPECT_TRUE(g_worldmgr.FIsInputLocked());
+    EXPECT_TRUE(g_worldmgr.FIsLock02Held());
+    EXPECT_TRUE(g_worldmgr.FIsLock40Held());
+    Step(kXButtonA);
+    EXPECT_FALSE(pjoy->FIsBtnkDown(kBtnkJump)); // the hands-off capture holds it
+    pmod->SetFlags(FGAMEMOD_AllExceptNoPause);
+    EXPECT_FALSE(g_worldmgr.FIsLock02Held());
+    EXPECT_TRUE(g_worldmgr.FIsInputLocked());
+    EXPECT_EQ(g_worldmgr.CLockHolds(0x80), 1);
+    delete pmod; // every lock goes with it
+    for (uint32_t bit = 1; bit <= 0x80; bit <<= 1)
+        EXPECT_EQ(g_worldmgr.CLockHolds(bit), 0) << bit;
+    EXPECT_TRUE(pjoy->FIsBtnkDown(kBtnkJump));
+    g_worldmgr.PopLock(7); // counters at 0 stay 0
+    EXPECT_EQ(g_worldmgr.CLockHolds(0x01), 0);
+    EXPECT_EQ(g_worldmgr.CLockHolds(0x04), 0);
 }
 
 } // namespace
