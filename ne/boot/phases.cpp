@@ -168,7 +168,7 @@ const SStartupStep kaPhase2Step[] = {
     {"CFrameClock::Start", FStep<[] { g_frameclock.Start(); }>},
     {"SetupSteamInputActions", FStep<SetupSteamInputActions>},
     {"SetupControllers", FStep<[] { SetupControllers(&g_usermgr); }>},
-    {"CActionBindings::Load", FStep<CActionBindings::Load>},
+    {"LoadActionBindings", FStep<LoadActionBindings>},
     {"CInputEventQueue::Init", FStep<[] { g_inputq.Init(); }>},
     {"CTaskGraphMgr::CreateMissionPackRequest", FStep<[] { PTaskGraphMgr()->CreateMissionPackRequest(); }>},
     {"CFracMgr::Init", FStep<[] { g_fracmgr.Init(); }>},

@@ -1,20 +1,115 @@
 #include "ne/input/actionbindings.h"
 
 #include "extern/qvapp/Src/qvactions.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "ne/core/hashname.h"
+#include "ne/core/str.h"
+#include "ne/input/actiontables.h"
+#include "ne/input/steaminput.h"
+#include "ne/input/usermgr.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
+#include "ne/ui/gametext.h"
 
-void CActionBindings::Load()
+namespace {
+
+constexpr int32_t kfbtnGameActionFirst = 24;
+constexpr int32_t kfbtnGameActionLast = 83;
+constexpr int32_t kCaptureCleared = 2;
+constexpr int32_t kCaptureBound = 3;
+
+} // namespace
+
+void CActionBindings::Update()
+{
+    // Rebinding reports arrive through the capture callback; nothing is polled.
+}
+
+void LoadActionBindings()
 {
     if (qv::IQvActions *pactions = qv::GetActions())
         pactions->LoadBindings(qv::kActionLayoutVersion);
 }
 
-void CActionBindings::Update()
+void SaveActionBindings()
 {
-    // Rebinding reports arrive through the listeners; nothing is polled.
+    if (qv::IQvActions *pactions = qv::GetActions())
+        pactions->SaveBindings(qv::kActionLayoutVersion);
 }
 
-void CActionBindings::InstallSteamRebindCallback()
+qv::QvAction *ActionRecordOfFbtn(int32_t fbtn)
 {
-    // The rebinding glue listens for Steam Input's action-set changes once it exists.
+    return fbtn >= 0 && fbtn < kcFbtn ? g_apactionByFbtn[fbtn] : nullptr;
+}
+
+void SetActionBinding(int32_t fbtn, int32_t iBinding)
+{
+    qv::QvAction *paction = ActionRecordOfFbtn(fbtn);
+    if (!paction || iBinding < 0 || iBinding > 1)
+        return;
+    paction->SetBinding(iBinding, paction->KeyOfBinding(iBinding));
+    SaveActionBindings();
+}
+
+bool BeginRebindAction(int32_t fbtn, int32_t iBinding)
+{
+    qv::QvAction *paction = ActionRecordOfFbtn(fbtn);
+    qv::IQvInput *pinput = qv::GetInput();
+    if (!paction || !pinput || iBinding < 0 || iBinding > 1)
+        return false;
+    return pinput->FBeginBindingCapture(paction->PszName(), iBinding,
+                                        [](qv::QvAction *pactionDone, int32_t *presult, int32_t *pkey,
+                                           int32_t *,
+                                           int32_t *) { OnActionRebound(pactionDone, *presult, *pkey); });
+}
+
+std::string ButtonLabelForAction(int32_t fbtn, int32_t iBinding)
+{
+    qv::QvAction *paction = ActionRecordOfFbtn(fbtn);
+    qv::IQvInput *pinput = qv::GetInput();
+    if (!paction || !pinput || fbtn < kfbtnGameActionFirst || fbtn > kfbtnGameActionLast || iBinding < 0 ||
+        iBinding > 1)
+        return {};
+    const int32_t code = paction->KeyOfBinding(iBinding);
+    return code >= 0 && code < kBindingNone ? pinput->ButtonName(code) : std::string();
+}
+
+bool ShowBindingPanel()
+{
+    return ShowSteamBindingPanel();
+}
+
+void InstallSteamRebindCallback()
+{
+    // A new action set changes what the pad's buttons show and do.
+    RegisterPadActionSetListener([] { g_usermgr.m_fChangeRequested = true; });
+}
+
+void OnActionRebound(qv::QvAction *paction, int32_t result, int32_t key)
+{
+    if (result == kCaptureCleared) {
+        SaveActionBindings();
+        return;
+    }
+    if (result != kCaptureBound)
+        return;
+    std::string text;
+    bool fConflict = false;
+    for (const SKeyAction &ka : g_akeyaction) {
+        if (!ka.paction || ka.paction == paction ||
+            (ka.paction->KeyOfBinding(0) != key && ka.paction->KeyOfBinding(1) != key))
+            continue;
+        fConflict = true;
+        CStr strName;
+        GetGameText(&strName, uint64_t(HashName(ka.pszName)), nullptr, 0);
+        if (!text.empty())
+            text += ", ";
+        text += strName.Psz();
+    }
+    SaveActionBindings();
+    CSignalArgs args;
+    args.AppendFlagAndText(fConflict, text.c_str());
+    FireSignal(&g_signalhub, ksignalBindingConflict, &args);
+    args.Clear();
 }

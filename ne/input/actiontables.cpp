@@ -71,5 +71,5 @@ void SetupSteamInputActions()
             false, kBindingNotRead, kBindingNotRead, kplayerMain);
         g_apactionByFbtn[sa.fbtn] = sa.paction;
     }
-    CActionBindings::InstallSteamRebindCallback();
+    InstallSteamRebindCallback();
 }

@@ -50,5 +50,5 @@ extern qv::QvAction *g_apactionByFbtn[119];
 bool FActionDown(const qv::QvAction *paction);
 
 // Registers the actions and installs the rebinding callback; the saved bindings load next
-// (CActionBindings::Load).
+// (LoadActionBindings).
 void SetupSteamInputActions();

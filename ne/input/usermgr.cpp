@@ -5,6 +5,7 @@
 #include "ne/core/servicelinks.h"
 #include "ne/input/buttonkindsets.h"
 #include "ne/input/joy.h"
+#include "ne/input/joylistener.h"
 #include "ne/input/padslotdefaults.h"
 #include "ne/online/localusers.h"
 #include "ne/profile/playerprofile.h"
@@ -200,6 +201,7 @@ void CUserManager::ResetPads(bool fClearHistories)
     ArbitrateAll();
     if (fClearHistories)
         ClearStickHistories(this);
+    CJoyListener::RefreshAll();
     FirePadsReset(fClearHistories);
 }
 

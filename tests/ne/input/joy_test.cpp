@@ -1,14 +1,19 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "ne/cine/gamemod.h"
 #include "ne/core/frameclock.h"
+#include "ne/input/actionbindings.h"
 #include "ne/input/actiontables.h"
 #include "ne/input/joy.h"
+#include "ne/input/joylistener.h"
 #include "ne/input/padslotdefaults.h"
 #include "ne/input/rumblepresets.h"
 #include "ne/input/usermgr.h"
 #include "ne/online/localusers.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signallistener.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/ui/glyphtextbox.h"
 #include "ne/world/worldmgr.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
@@ -81,6 +86,17 @@ protected:
         g_frameclock.m_aclk[CLOCKK_Game].m_tick += kdtickFrame;
         g_frameclock.m_aclk[CLOCKK_Frame].m_tick += kdtickFrame;
         UpdateControllers(&g_usermgr);
+    }
+
+    // The action service goes with the services: its actions must not outlive it in the tables.
+    static void ForgetActions()
+    {
+    for (SKeyAction &ka : g_akeyaction)
+        ka.paction = nullptr;
+    for (SSteamDigitalAction &sa : g_asteamaction)
+        sa.paction = nullptr;
+    for (qv::QvAction *&paction : g_apactionByFbtn)
+        paction = nullptr;
     }
 
     qmtest::FakeXInput m_xinput;
@@ -210,12 +226,7 @@ TEST_F(JoyPadTest, KeyboardActionsBecomeButtonsOfTheKeyboardLayout)
     Tick([&] { KeyDown(kMakeSpace, kVkSpace); });
     EXPECT_TRUE(pjoy->FIsBtnkDown(kBtnkJump));
     Tick([&] { KeyUp(kMakeSpace, kVkSpace); });
-    for (SKeyAction &ka : g_akeyaction)
-        ka.paction = nullptr;
-    for (SSteamDigitalAction &sa : g_asteamaction)
-        sa.paction = nullptr;
-    for (qv::QvAction *&paction : g_apactionByFbtn)
-        paction = nullptr;
+    ForgetActions();
 }
 
 TEST(UserManagerStartup, SlotsStartEmptyWithTheirDefaults)
@@ -432,6 +443,78 @@ TEST_F(JoyPadTest, GameModFlagsHoldTheWorldLocksAndHandsOffCapturesAllInput)
     g_worldmgr.PopLock(7); // counters at 0 stay 0
     EXPECT_EQ(g_worldmgr.CLockHolds(0x01), 0);
     EXPECT_EQ(g_worldmgr.CLockHolds(0x04), 0);
+}
+
+} // namespace
+
+namespace {
+
+class CRecordingListener final : public CSignalListener
+{
+public:
+    void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
+    {
+        asignal.push_back(signalNumber);
+        an.push_back(pargs->n);
+        if (pargs->pszText)
+            text = pargs->pszText;
+    }
+    std::vector<int32_t> asignal;
+    std::vector<int32_t> an;
+    std::string text;
+};
+
+class CCountingBox final : public CGlyphTextBox
+{
+public:
+    explicit CCountingBox(std::vector<CGlyphTextBox *> *plog) : m_plog(plog) {}
+    void RefreshGlyphs() override { m_plog->push_back(this); }
+    std::vector<CGlyphTextBox *> *m_plog;
+};
+
+TEST_F(JoyPadTest, PadResetsRefreshGlyphBoxesLastFirstAndFireTheResetSignal)
+{
+    std::vector<CGlyphTextBox *> alog;
+    CCountingBox boxA(&alog), boxB(&alog), boxC(&alog);
+    CJoyListener::Register(&boxA);
+    CJoyListener::Register(&boxB);
+    CJoyListener::Register(&boxB); // once
+    CJoyListener::Register(&boxC);
+    EXPECT_EQ(CJoyListener::Count(), 3);
+    CJoyListener::Unregister(&boxA); // C takes A's place
+    EXPECT_EQ(boxA.m_iJoyListener, -1);
+    EXPECT_EQ(boxC.m_iJoyListener, 0);
+    CRecordingListener listener;
+    listener.Subscribe(ksignalPadsReset);
+    g_usermgr.ResetPads(true);
+    EXPECT_EQ(alog, (std::vector<CGlyphTextBox *>{&boxB, &boxC}));
+    EXPECT_EQ(listener.asignal, std::vector<int32_t>{ksignalPadsReset});
+    EXPECT_EQ(listener.an, std::vector<int32_t>{1});
+    CJoyListener::Unregister(&boxB);
+    CJoyListener::Unregister(&boxC);
+    EXPECT_EQ(CJoyListener::Count(), 0);
+}
+
+TEST_F(JoyPadTest, RebindingToAKeyInUseReportsTheConflict)
+{
+    SetupSteamInputActions();
+    qv::QvAction *pactionJump = ActionRecordOfFbtn(28);
+    qv::QvAction *pactionDash = ActionRecordOfFbtn(40);
+    ASSERT_NE(pactionJump, nullptr);
+    ASSERT_NE(pactionDash, nullptr);
+    const int32_t keyDash = pactionDash->KeyOfBinding(0);
+    CRecordingListener listener;
+    listener.Subscribe(ksignalBindingConflict);
+    pactionJump->SetBinding(0, keyDash);
+    OnActionRebound(pactionJump, 3, keyDash);
+    EXPECT_EQ(listener.asignal, std::vector<int32_t>{ksignalBindingConflict});
+    EXPECT_EQ(listener.an, std::vector<int32_t>{1});
+    OnActionRebound(pactionJump, 3, 999); // nobody else uses it
+    EXPECT_EQ(listener.an, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(ButtonLabelForAction(28, 0), m_pinput->ButtonName(keyDash));
+    EXPECT_EQ(ButtonLabelForAction(90, 0), ""); // a menu action
+    EXPECT_EQ(ButtonLabelForAction(28, 2), "");
+    ForgetActions();
 }
 
 } // namespace
