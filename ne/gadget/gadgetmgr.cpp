@@ -5,6 +5,7 @@
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/core/scratchary.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/splicestruct.h"
 
 #include <cstring>
@@ -40,11 +41,12 @@ int32_t CGadgetManager::PreserveWindowsFromList(const CSpliceList *plist)
     const int ibMax = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_systMax")));
     if (ibWink < 0 || ibParam < 0 || ibMin < 0 || ibMax < 0)
         return -1;
-    const int cElement = plist ? plist->c : 0;
+    const int cElement = plist ? plist->count : 0;
     CAllocStackFrame frame;
     CScratchAry<SWindowRequest> areq(cElement);
     for (int i = 0; i < cElement; ++i) {
-        const void *pvValue = plist->apv[i];
+        const CSpliceStruct *pstruct = *static_cast<const CSpliceStruct *const *>(plist->PvAt(i));
+        const void *pvValue = pstruct ? pstruct->data : nullptr;
         SWindowRequest *preq = areq.PAppend();
         if (!preq || !pvValue)
             return -1;

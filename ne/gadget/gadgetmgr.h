@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CAnimSet;
-struct CSpliceList;
+class CSpliceList;
 
 constexpr int kcPreserveWindowMax = 8;
 

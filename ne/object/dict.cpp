@@ -22,15 +22,15 @@ uint8_t VarkOfType(int32_t type)
 {
     switch (type) {
     case kSpliceTypeBool:
-        return kvarkBool;
+        return kVarkBool;
     case kSpliceTypeInt:
-        return kvarkInt;
+        return kVarkInt;
     case kSpliceTypeFloat:
-        return kvarkFloat;
+        return kVarkFloat;
     case kSpliceTypeOid:
-        return kvarkOid;
+        return kVarkOid;
     default:
-        return kvarkVoid;
+        return kVarkVoid;
     }
 }
 
@@ -47,14 +47,14 @@ int IKeyInTable(const SDictKeyTable &keytable, uint64_t key)
 void WriteValue(CBitWriter *pbw, uint8_t vark, const CVariant &var)
 {
     switch (vark) {
-    case kvarkBool:
+    case kVarkBool:
         pbw->WriteBits(var.payload != 0 ? 1 : 0, 1);
         break;
-    case kvarkInt:
-    case kvarkFloat:
+    case kVarkInt:
+    case kVarkFloat:
         pbw->WriteBits(uint32_t(var.payload), 32);
         break;
-    case kvarkOid:
+    case kVarkOid:
         pbw->WriteBits64(var.payload, 64);
         break;
     default:
@@ -66,17 +66,17 @@ CVariant ReadValue(CBitReader *pbr, uint8_t vark)
 {
     CVariant var;
     switch (vark) {
-    case kvarkBool:
+    case kVarkBool:
         var.AssignBool(pbr->ReadBits(1));
         break;
-    case kvarkInt:
+    case kVarkInt:
         var.AssignInt(int32_t(pbr->ReadBits(32)));
         break;
-    case kvarkFloat:
+    case kVarkFloat:
         var.type = kSpliceTypeFloat;
         var.payload = pbr->ReadBits(32);
         break;
-    case kvarkOid:
+    case kVarkOid:
         var.AssignOid(pbr->ReadBits64(64));
         break;
     default:
@@ -279,11 +279,13 @@ void CDict::Serialize(CBitWriter *pbw, const CDict *pdict, const SDictKeyTable &
     };
     CAry<SOut> aryout;
     aryout.Reserve(pdict->C());
-    pdict->ForEach([&aryout](const CHashMap::SNode *pnode) { aryout.Append({pnode->key, PvarOfNode(pnode)}); });
+    pdict->ForEach([&aryout](const CHashMap::SNode *pnode) {
+        aryout.Append({pnode->key, PvarOfNode(pnode)});
+    });
     for (int i = 0; i < aryout.C();) {
         int ikey = IKeyInTable(keytable, aryout[i].key);
         bool fExcluded = ikey < keytable.m_c && keytable.m_aentry[ikey].m_fExcluded;
-        if (fExcluded || VarkOfType(aryout[i].pvar->type) == kvarkVoid) {
+        if (fExcluded || VarkOfType(aryout[i].pvar->type) == kVarkVoid) {
             aryout[i] = aryout[aryout.C() - 1];
             aryout.RemoveAt(aryout.C() - 1);
         } else {

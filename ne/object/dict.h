@@ -12,13 +12,6 @@ class CBitWriter;
 class CBitReader;
 class CDict;
 
-// Value kinds of the dictionary's bit form.
-constexpr uint8_t kvarkVoid = 0;
-constexpr uint8_t kvarkBool = 1;
-constexpr uint8_t kvarkInt = 2;
-constexpr uint8_t kvarkFloat = 3;
-constexpr uint8_t kvarkOid = 7;
-
 // At most this many entries travel in one bit form (a 4-bit count).
 constexpr int kcDictEntryWireMax = 15;
 

@@ -1,107 +1,152 @@
 #include "ne/script/scriptvalue.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/anim/scripterror.h"
 #include "ne/core/str.h"
 #include "ne/script/basic.h"
 #include "ne/script/oft.h"
 #include "ne/script/spliceenv.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/splicestruct.h"
+#include "ne/script/variant.h"
+
+#include <cstring>
+#include <new>
 
 namespace {
 
-CBasic *PBasicOfSlot(const uint64_t *pslot)
+template <class T> T *&PtrOfSlot(void *pslot)
 {
-    return reinterpret_cast<CBasic *>(uintptr_t(*pslot));
+    return *static_cast<T **>(pslot);
 }
 
-template <class T> T *PRecordOfSlot(const uint64_t *pslot)
+CSpliceEnv *&PenvOfLambda(void *pslot)
 {
-    return reinterpret_cast<T *>(uintptr_t(*pslot));
+    return static_cast<CSpliceEnv **>(pslot)[kiwSpliceProcEnv];
 }
 
-void RefuseKind(const char *pszOp, int32_t vark)
+CStr *PstrOfSlot(void *pslot)
 {
-    qv::LogChannel("Script", "ScriptValue::%s: kind %d holds no reference here\n", pszOp, vark);
+    return std::launder(static_cast<CStr *>(pslot));
+}
+
+// Whether the kind is one whose records are built here; refuses the others.
+bool FCounted(vark vk)
+{
+    if (!FVarkIsRef(vk)) {
+        RaiseScriptError(kScriptErrorNoRef);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-void ScriptValue::Retain(uint64_t *pslot, int32_t vark)
+void ScriptValue::Retain(void *pslot, vark vk)
 {
-    switch (vark) {
-    case kvarkOft:
-        COft::AddRef(PRecordOfSlot<COft>(pslot));
+    if (!FCounted(vk))
+        return;
+    switch (vk) {
+    case kVarkOft:
+        COft::AddRef(PtrOfSlot<COft>(pslot));
         break;
-    case kvarkString:
-        if (SStrHdr *phdr = PRecordOfSlot<SStrHdr>(pslot))
+    case kVarkVariant:
+        static_cast<CVariant *>(pslot)->RetainSelf();
+        break;
+    case kVarkProc:
+        AddRefSpliceEnv(PenvOfLambda(pslot));
+        break;
+    case kVarkStruct:
+        if (CSpliceStruct *pstruct = PtrOfSlot<CSpliceStruct>(pslot))
+            pstruct->Retain();
+        break;
+    case kVarkList:
+        if (CSpliceList *plist = PtrOfSlot<CSpliceList>(pslot))
+            plist->Retain();
+        break;
+    case kVarkObject: {
+        CBasic *pbasic = PtrOfSlot<CBasic>(pslot);
+        PtrOfSlot<CBasic>(pslot) = nullptr;
+        TakeObjectRef(&PtrOfSlot<CBasic>(pslot), pbasic);
+        break;
+    }
+    case kVarkString:
+        // A block taken out of its slot has one pending owner, which this claims instead of
+        // counting it again; static blocks are never counted.
+        if (SStrHdr *phdr = PtrOfSlot<SStrHdr>(pslot))
             SSharedCountRef::AddRef(phdr);
         break;
-    case kvarkVariantRef:
-        break; // variants hold no counted payload yet
-    case kvarkProc:
-        AddRefSpliceEnv(reinterpret_cast<CSpliceEnv *>(uintptr_t(*pslot)));
-        break;
-    case kvarkObject:
-        if (CBasic *pbasic = PBasicOfSlot(pslot)) {
-            if (pbasic->FWeakRefs())
-                pbasic->referrers.Add(pslot);
-            else
-                ++pbasic->refcount;
-        }
-        break;
     default:
-        RefuseKind("Retain", vark);
         break;
     }
 }
 
-void ScriptValue::Release(uint64_t *pslot, int32_t vark)
+void ScriptValue::Release(void *pslot, vark vk)
 {
-    switch (vark) {
-    case kvarkOft:
-        COft::Release(PRecordOfSlot<COft>(pslot));
-        break;
-    case kvarkString:
-        if (SStrHdr *phdr = PRecordOfSlot<SStrHdr>(pslot))
-            SSharedCountRef::Release(phdr);
-        break;
-    case kvarkVariantRef:
-        break;
-    case kvarkProc:
-        ReleaseSpliceEnv(reinterpret_cast<CSpliceEnv *>(uintptr_t(*pslot)));
-        break;
-    case kvarkObject:
-        if (CBasic *pbasic = PBasicOfSlot(pslot)) {
-            if (pbasic->FWeakRefs())
-                pbasic->referrers.Remove(pslot);
-            else if (--pbasic->refcount == 0)
-                DeleteVirtualObject(pbasic);
-        }
-        break;
-    default:
-        RefuseKind("Release", vark);
-        break;
-    }
-}
-
-void ScriptValue::Assign(uint64_t *pslotDst, const uint64_t *pslotSrc, int32_t vark)
-{
-    if (vark != kvarkObject && vark != kvarkProc && vark != kvarkVariantRef && vark != kvarkOft &&
-        vark != kvarkString) {
-        RefuseKind("Assign", vark);
+    if (!FCounted(vk))
         return;
+    switch (vk) {
+    case kVarkOft:
+        COft::Release(PtrOfSlot<COft>(pslot));
+        PtrOfSlot<COft>(pslot) = nullptr;
+        break;
+    case kVarkVariant:
+        static_cast<CVariant *>(pslot)->Release();
+        break;
+    case kVarkProc:
+        ReleaseSpliceEnv(PenvOfLambda(pslot));
+        break;
+    case kVarkStruct:
+        if (CSpliceStruct *pstruct = PtrOfSlot<CSpliceStruct>(pslot))
+            pstruct->Release();
+        break;
+    case kVarkList:
+        if (CSpliceList *plist = PtrOfSlot<CSpliceList>(pslot))
+            plist->Release();
+        break;
+    case kVarkObject:
+        DropObjectRef(&PtrOfSlot<CBasic>(pslot));
+        break;
+    case kVarkString:
+        if (PtrOfSlot<void>(pslot)) {
+            PstrOfSlot(pslot)->~CStr();
+            new (pslot) CStr();
+        }
+        break;
+    default:
+        break;
     }
-    if (vark == kvarkObject) {
-        CBasic *pbasicNew = PBasicOfSlot(pslotSrc);
-        if (pbasicNew && !pbasicNew->FWeakRefs())
+}
+
+void ScriptValue::Assign(void *pslotDst, const void *pslotSrc, vark vk)
+{
+    if (!FCounted(vk))
+        return;
+    switch (vk) {
+    case kVarkVariant:
+        static_cast<CVariant *>(pslotDst)->Assign(*static_cast<const CVariant *>(pslotSrc));
+        return;
+    case kVarkObject: {
+        // A counted object is held while the old value is dropped; a weak one registers the
+        // destination only once it is stored there.
+        CBasic *pbasicNew = *static_cast<CBasic *const *>(pslotSrc);
+        const bool fHold = pbasicNew && !pbasicNew->FWeakRefs();
+        if (fHold)
             ++pbasicNew->refcount;
-        Release(pslotDst, vark);
-        *pslotDst = *pslotSrc;
-        if (pbasicNew && pbasicNew->FWeakRefs())
-            pbasicNew->referrers.Add(pslotDst);
+        DropObjectRef(&PtrOfSlot<CBasic>(pslotDst));
+        TakeObjectRef(&PtrOfSlot<CBasic>(pslotDst), pbasicNew);
+        if (fHold)
+            --pbasicNew->refcount;
         return;
     }
-    uint64_t slotNew = *pslotSrc;
-    Retain(&slotNew, vark);
-    Release(pslotDst, vark);
-    *pslotDst = slotNew;
+    default: {
+        const int cb = VarkSize(vk);
+        alignas(16) uint8_t abNew[kcbSpliceProc];
+        memcpy(abNew, pslotSrc, size_t(cb));
+        Retain(abNew, vk);
+        Release(pslotDst, vk);
+        memcpy(pslotDst, abNew, size_t(cb));
+        return;
+    }
+    }
 }

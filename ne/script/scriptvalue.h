@@ -1,25 +1,23 @@
 #pragma once
 
+#include "ne/script/splicetype.h"
+
 #include <cstdint>
 
-// Value kinds whose 8-byte slot holds a reference.
-constexpr int32_t kvarkOft = 21;    // a COft record, counted
-constexpr int32_t kvarkProc = 23;   // a script environment, counted
-constexpr int32_t kvarkObject = 26; // an engine object: weak or counted by its class
-constexpr int32_t kvarkVariantRef = 22;
-constexpr int32_t kvarkString = 27; // a string block: atomic count, a pending owner claimed
-
-// Retain, release and assignment of reference-holding script slots. An
-// object slot of a weakly referenced class registers the slot's own
-// address in the object's back-pointer set; any other object is counted.
-// Kinds whose records are not built are refused with a log line and leave
-// the slot alone. Main thread.
+// Retain, release and assignment of script values of the reference kinds, by kind, at the
+// address of the stored value: a dynamic value's record, a Proc's 24-byte record (its
+// environment counted), a struct's or list's record pointer, an object pointer (a weakly
+// referenced class registers the slot's own address in the object's back-pointer set, any
+// other object is counted) or a string handle. A kind that holds no reference is a script
+// error and leaves the slot alone. Main thread; string counts are atomic.
 namespace ScriptValue {
 
-void Retain(uint64_t *pslot, int32_t vark);
-void Release(uint64_t *pslot, int32_t vark);
-// Retains the source, releases the destination's old value, stores; a weak
-// object is registered on the destination slot after it is stored.
-void Assign(uint64_t *pslotDst, const uint64_t *pslotSrc, int32_t vark);
+void Retain(void *pslot, vark vk);
+// Drops the reference; a string slot is left holding the static empty string, a dynamic
+// value is left void.
+void Release(void *pslot, vark vk);
+// Retains the source, releases the destination's old value, stores; a weak object is
+// registered on the destination slot after it is stored.
+void Assign(void *pslotDst, const void *pslotSrc, vark vk);
 
 } // namespace ScriptValue

@@ -1,7 +1,10 @@
 #include "ne/script/slotheaps.h"
 
+#include "ne/core/heap.h"
 #include "ne/core/slotheap.h"
 #include "ne/core/staticorder.h"
+
+#include <iterator>
 
 // Category, initial slots, grow slots (0: fixed), block reserve, name (null: the
 // category's), index base, alignment, slot size.
@@ -22,3 +25,44 @@ CSlotHeap g_slotheapBinnedMedium     QM_INIT_EARLY(MEMK_Splice,        32,   32,
 CSlotHeap g_slotheapBinnedLarge      QM_INIT_EARLY(MEMK_Splice,        32,   32,   CSlotHeap::s_cBlockUnbounded, "CBinnedSlotHeaps::Large",  0, 16, 128);
 CSlotHeap g_slotheapExpressionNode   QM_INIT_EARLY(MEMK_Parse,         128,  128,  3,                            "CExpressionTree::SNode",   0, 8,  48);
 // clang-format on
+
+namespace {
+
+CSlotHeap *const s_apheapBinned[] = {&g_slotheapBinnedTiny, &g_slotheapBinnedSmall, &g_slotheapBinnedMedium,
+                                     &g_slotheapBinnedLarge};
+static_assert(std::size(s_apheapBinned) == std::size(CBinnedSlotHeaps::s_acbLimit));
+
+// The bin serving cb bytes; -1 above the largest limit.
+int IBinOfSize(uint64_t cb)
+{
+    for (int i = 0; i < int(std::size(CBinnedSlotHeaps::s_acbLimit)); ++i) {
+        if (cb <= uint64_t(CBinnedSlotHeaps::s_acbLimit[i]))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void *CBinnedSlotHeaps::PvAlloc(uint64_t cb, void *pvOld, uint64_t *pcbClass)
+{
+    const int iBin = IBinOfSize(cb);
+    if (pcbClass)
+        *pcbClass = iBin < 0 ? cb : uint64_t(s_acbLimit[iBin]);
+    if (iBin >= 0)
+        return s_apheapBinned[iBin]->PvAlloc();
+    if (pvOld)
+        return PHeapCrt()->PvRealloc(pvOld, cb, s_cbAlignLarge);
+    return PHeapCrt()->PvAlloc(cb, s_cbAlignLarge);
+}
+
+void CBinnedSlotHeaps::Free(uint64_t cb, void *pv)
+{
+    if (!pv)
+        return;
+    const int iBin = IBinOfSize(cb);
+    if (iBin >= 0)
+        s_apheapBinned[iBin]->Free(pv);
+    else
+        PHeapCrt()->Free(pv);
+}

@@ -71,6 +71,9 @@ enum : vark
 // their own sizes against these.
 constexpr int kcbSpliceVariant = 16;
 constexpr int kcbSpliceProc = 24;
+// A Proc value is {code address, a word carried along, environment}: the word of its
+// counted environment.
+constexpr int kiwSpliceProcEnv = 2;
 
 vark VarkFromSpliceType(splicetype type);
 // The canonical code of a kind; -1 for Method and for anything that is no kind.

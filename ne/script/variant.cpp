@@ -5,6 +5,7 @@
 #include "ne/core/str.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
+#include "ne/script/scriptvalue.h"
 #include "ne/script/slotheaps.h"
 
 #include <bit>
@@ -28,8 +29,6 @@ struct SCountedMatrix
     int32_t cRef;
 };
 static_assert(sizeof(SCountedVector) <= 32 && sizeof(SCountedMatrix) <= 80);
-
-constexpr int32_t kSysTimeNeverSet = -14400;
 
 // The kinds whose 32-bit payload is their number.
 bool FIsIntKind(int32_t type)
@@ -76,7 +75,7 @@ template <typename TBox> uint64_t PayloadNewBoxOf(CSlotHeap *pheap, const float 
     return reinterpret_cast<uintptr_t>(pbox);
 }
 
-uint64_t PayloadNewBox(vark vk, const float *pr, int cr)
+uint64_t PayloadNewBoxUsing(vark vk, const float *pr, int cr)
 {
     if (vk == kVarkMatrix)
         return PayloadNewBoxOf<SCountedMatrix>(&g_slotheapCountedMatrix, pr, cr);
@@ -111,6 +110,20 @@ bool FNumberKind(vark vk)
            vk == kVarkEnum;
 }
 
+// The kinds whose value is the payload's low 32-bit word.
+bool FWordKind(vark vk)
+{
+    return vk == kVarkInt || vk == kVarkFloat || vk == kVarkCid || vk == kVarkRgba || vk == kVarkSysTime ||
+           vk == kVarkEnum;
+}
+
+// The kinds whose value is the whole 64-bit payload, references held elsewhere.
+bool FWideKind(vark vk)
+{
+    return vk == kVarkOid || vk == kVarkTbid || vk == kVarkAnid || vk == kVarkStruct || vk == kVarkList ||
+           vk == kVarkObject;
+}
+
 bool FIdKind(vark vk)
 {
     return vk == kVarkOid || vk == kVarkTbid || vk == kVarkAnid;
@@ -124,6 +137,11 @@ bool FClassType(int32_t type)
 
 } // namespace
 
+uint64_t CVariant::PayloadNewBox(vark vk, const float *pr)
+{
+    return PayloadNewBoxUsing(vk, pr, vk == kVarkMatrix ? 16 : 4);
+}
+
 void CVariant::RetainPayload(int32_t typeHeld, uint64_t *ppayload)
 {
     const vark vk = VarkFromSpliceType(typeHeld);
@@ -132,28 +150,9 @@ void CVariant::RetainPayload(int32_t typeHeld, uint64_t *ppayload)
             ++*pcRef;
         return;
     }
-    switch (vk) {
-    case kVarkObject: {
-        CBasic *pbasic = reinterpret_cast<CBasic *>(uintptr_t(*ppayload));
-        *ppayload = 0;
-        TakeObjectRef(reinterpret_cast<CBasic **>(ppayload), pbasic);
-        break;
-    }
-    case kVarkString: {
-        // A second handle on the block, left in place of the payload word: the count
-        // rises by one and the word keeps its value.
-        union UHandle {
-            CStr str;
-            UHandle() {}
-            ~UHandle() {}
-        } handle;
-        new (&handle.str) CStr(*PstrOfPayload(ppayload));
-        break;
-    }
-    default:
-        // Lists and structs are not counted until their records are.
-        break;
-    }
+    // The counted kinds hold the same words a script slot does.
+    if (vk == kVarkObject || vk == kVarkString || vk == kVarkStruct || vk == kVarkList)
+        ScriptValue::Retain(ppayload, vk);
 }
 
 void CVariant::ReleasePayload(int32_t typeHeld, uint64_t *ppayload)
@@ -167,16 +166,17 @@ void CVariant::ReleasePayload(int32_t typeHeld, uint64_t *ppayload)
         }
         return;
     }
-    switch (vk) {
-    case kVarkObject:
-        DropObjectRef(reinterpret_cast<CBasic **>(ppayload));
-        break;
-    case kVarkString:
-        PstrOfPayload(ppayload)->~CStr();
-        break;
-    default:
-        break;
-    }
+    if (vk == kVarkObject || vk == kVarkString || vk == kVarkStruct || vk == kVarkList)
+        ScriptValue::Release(ppayload, vk);
+}
+
+void CVariant::MoveWeakRef(CVariant *pvarNew, CVariant *pvarOld)
+{
+    if (!pvarNew->FIsObject())
+        return;
+    CBasic *pbasic = pvarNew->PObject();
+    if (pbasic && pbasic->FWeakRefs())
+        pbasic->referrers.Replace(&pvarOld->payload, &pvarNew->payload);
 }
 
 void CVariant::CopyFrom(const CVariant &var)
@@ -281,11 +281,17 @@ void CVariant::AssignString(const CStr &str)
     new (&payload) CStr(str);
 }
 
+void CVariant::AssignList(CSpliceList *plist, int32_t typeElement)
+{
+    const uint64_t payloadNew = reinterpret_cast<uintptr_t>(plist);
+    AssignFromRaw(&payloadNew, kSpliceTypeListBit | typeElement);
+}
+
 void CVariant::AssignVector(const float *pr)
 {
     Release();
     type = kSpliceTypeVector;
-    payload = PayloadNewBox(kVarkVector, pr, 4);
+    payload = PayloadNewBox(kVarkVector, pr);
 }
 
 void CVariant::InitDefault(int32_t typeNew)
@@ -294,52 +300,38 @@ void CVariant::InitDefault(int32_t typeNew)
     type = typeNew;
     const vark vk = VarkFromSpliceType(typeNew);
     if (FVarkIsBoxed(vk))
-        payload = PayloadNewBox(vk, nullptr, 0);
+        payload = PayloadNewBox(vk, nullptr);
     else if (vk == kVarkEnum || FIdKind(vk) || vk == kVarkCid)
         payload = ~uint64_t(0);
     else if (vk == kVarkSysTime)
-        payload = uint32_t(kSysTimeNeverSet);
+        payload = uint32_t(TICK_NEVER);
     else if (vk == kVarkString)
         new (&payload) CStr();
 }
 
 void CVariant::AssignFromRaw(const void *pv, int32_t typeNew)
 {
-    Release();
-    type = typeNew;
+    // Built aside, so that the new value's references are taken before this value drops
+    // its own: the raw value may be the one this value holds.
+    CVariant var;
+    var.type = typeNew;
     const vark vk = VarkFromSpliceType(typeNew);
     if (FVarkIsBoxed(vk)) {
-        payload = PayloadNewBox(vk, static_cast<const float *>(pv), vk == kVarkMatrix ? 16 : CrBoxUsed(vk));
-        return;
+        var.payload =
+            PayloadNewBoxUsing(vk, static_cast<const float *>(pv), vk == kVarkMatrix ? 16 : CrBoxUsed(vk));
+    } else {
+        if (vk == kVarkBool) {
+            var.payload = *static_cast<const uint8_t *>(pv);
+        } else if (FWordKind(vk)) {
+            uint32_t w;
+            memcpy(&w, pv, sizeof(w));
+            var.payload = w;
+        } else if (FWideKind(vk) || vk == kVarkString) {
+            memcpy(&var.payload, pv, sizeof(var.payload));
+            var.RetainSelf();
+        }
     }
-    switch (vk) {
-    case kVarkBool:
-        payload = *static_cast<const uint8_t *>(pv);
-        break;
-    case kVarkInt:
-    case kVarkFloat:
-    case kVarkCid:
-    case kVarkRgba:
-    case kVarkSysTime:
-    case kVarkEnum: {
-        uint32_t w;
-        memcpy(&w, pv, sizeof(w));
-        payload = w;
-        break;
-    }
-    case kVarkOid:
-    case kVarkTbid:
-    case kVarkAnid:
-    case kVarkStruct:
-    case kVarkList:
-    case kVarkObject:
-    case kVarkString:
-        memcpy(&payload, pv, sizeof(payload));
-        RetainPayload(type, &payload);
-        break;
-    default:
-        break;
-    }
+    Assign(var);
 }
 
 const char *CVariant::PszString() const
@@ -469,26 +461,17 @@ void CVariant::StoreAs(void *pv, int32_t typeTarget) const
         memcpy(pv, &r, sizeof(r));
         break;
     }
-    case kVarkCid:
-    case kVarkRgba:
-    case kVarkSysTime:
-    case kVarkEnum: {
-        const uint32_t w = uint32_t(payload);
-        memcpy(pv, &w, sizeof(w));
-        break;
-    }
-    case kVarkOid:
-    case kVarkTbid:
-    case kVarkAnid:
-    case kVarkStruct:
-    case kVarkList:
-    case kVarkObject:
-        memcpy(pv, &payload, sizeof(payload));
-        break;
     case kVarkVoid:
         break;
     default:
-        memset(pv, 0, size_t(VarkSize(vk)));
+        if (FWordKind(vk)) {
+            const uint32_t w = uint32_t(payload);
+            memcpy(pv, &w, sizeof(w));
+        } else if (FWideKind(vk)) {
+            memcpy(pv, &payload, sizeof(payload)); // no reference taken
+        } else {
+            memset(pv, 0, size_t(VarkSize(vk)));
+        }
         break;
     }
 }

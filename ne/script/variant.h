@@ -5,7 +5,14 @@
 #include <cstdint>
 
 class CBasic;
+class CInStream;
+class CSpliceList;
+class COutStream;
 class CStr;
+
+// The oldest stream form a value is read from: older data carried enum codes of an enum
+// table that no longer exists.
+constexpr int32_t kverVariantStreamMin = 325;
 
 // A single enum value (not a list of them).
 inline bool FIsEnumType(int32_t type)
@@ -46,6 +53,8 @@ public:
     // Holds the object (null allowed) as class cid, weakly or counted by its class.
     void AssignObject(CBasic *pbasic, int32_t cid);
     void AssignString(const CStr &str);
+    // Holds the list (null allowed) as a list of typeElement, counted.
+    void AssignList(CSpliceList *plist, int32_t typeElement);
     // Four floats in a new box.
     void AssignVector(const float *pr);
     // The default value of a type: -1 for a single enum and for ids and class ids, the
@@ -56,6 +65,11 @@ public:
     void AssignFromRaw(const void *pv, int32_t typeNew);
     // Drops the payload's reference and leaves the value void.
     void Release();
+    // Takes the payload's reference for this value, whose bytes were copied without one.
+    void RetainSelf() { RetainPayload(type, &payload); }
+    // After the bytes of a value were moved from pvarOld to pvarNew: a weakly held object
+    // is registered at the new payload word instead of the old one.
+    static void MoveWeakRef(CVariant *pvarNew, CVariant *pvarOld);
 
     bool FIsObject() const
     {
@@ -85,6 +99,14 @@ public:
     // that cannot convert writes the target's size of zero bytes.
     void StoreAs(void *pv, int32_t typeTarget) const;
 
+    // The stream form: the type's name, then the value for the kinds that carry one in a
+    // stream (bools, numbers, boxes, ids, colours and enums by their value names).
+    void WriteTo(COutStream *pstream) const;
+    // Replaces the value with one read from the stream. False, leaving the value void, for
+    // a version below kverVariantStreamMin, a type name that does not parse and a stream
+    // that ends early.
+    bool ReadFrom(CInStream *pstream, int32_t version);
+
     int32_t type = kSpliceTypeVoid; // -1 for Nil
     uint64_t payload = 0;           // 32-bit kinds in the low half
 
@@ -93,6 +115,9 @@ private:
     // Takes the reference of the payload held in *ppayload, as a value of this type.
     static void RetainPayload(int32_t type, uint64_t *ppayload);
     static void ReleasePayload(int32_t type, uint64_t *ppayload);
+    // A new box of the boxed kind (count 1) holding its full size of floats from pr (zeros
+    // for null); 0 when the box heap is exhausted.
+    static uint64_t PayloadNewBox(vark vk, const float *pr);
 };
 
 static_assert(sizeof(CVariant) == kcbSpliceVariant);

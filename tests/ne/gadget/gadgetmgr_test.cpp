@@ -1,6 +1,7 @@
 #include "ne/anim/animset.h"
 #include "ne/core/hashname.h"
 #include "ne/gadget/gadgetmgr.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/variant.h"
 
@@ -128,33 +129,28 @@ TEST(GadgetManager, BuiltWithItsOwnListenerAndAbilityTest)
 
 namespace {
 
-// The script structure as scripts lay it out: wink (4), pad, oid (8), start (4), end (4).
-struct SPreserveWindowValue
-{
-    int32_t wink;
-    int32_t pad;
-    uint64_t oid;
-    int32_t tickMin;
-    int32_t tickMax;
-};
-
 TEST(GadgetManager, PreserveWindowsFromScriptList)
 {
-    const SSpliceFieldDesc afield[4] = {{uint64_t(HashName("m_wink")), kSpliceTypeEnumBit | 3},
-                                        {uint64_t(HashName("m_oidParam")), kSpliceTypeOid},
-                                        {uint64_t(HashName("m_systMin")), kSpliceTypeSysTime},
-                                        {uint64_t(HashName("m_systMax")), kSpliceTypeSysTime}};
-    const SSpliceStructDesc desc = {uint64_t(HashName("SPreserveWindow")), 4, afield};
+    // The window struct as scripts lay it out: wink (4), pad, oid (8), start (4), end (4).
+    const SSpliceStructDesc *pdesc = PSpliceStructDescFromHash(uint64_t(HashName("SPreserveWindow")));
+    ASSERT_NE(pdesc, nullptr);
+    EXPECT_EQ(SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_oidParam"))), 8);
+    const int32_t awink[2] = {4, 5};
+    const uint64_t aoid[2] = {11, 12};
+    const int32_t atickMin[2] = {10, -14400};
+    const int32_t atickMax[2] = {500, -14400};
+    CSpliceStruct *apstruct[2];
+    for (int i = 0; i < 2; ++i) {
+        const void *apvField[4] = {&awink[i], &aoid[i], &atickMin[i], &atickMax[i]};
+        apstruct[i] = CSpliceStruct::PNew(pdesc, apvField);
+        ASSERT_NE(apstruct[i], nullptr);
+    }
+    CSpliceList *plist = PSpliceListNew(2, apstruct, kVarkStruct, CSpliceList::kModeOwned);
+    plist->Retain();
     CAnimSet animset;
     CGadgetManager mgr(&animset);
-    SPreserveWindowValue avalue[2] = {{4, 0, 11, 10, 500}, {5, 0, 12, -14400, -14400}};
-    void *apv[2] = {&avalue[0], &avalue[1]};
-    const CSpliceList list = {apv, 2};
 
-    EXPECT_EQ(mgr.PreserveWindowsFromList(&list), -1); // the type is not registered
-    ASSERT_TRUE(FRegisterSpliceStruct(&desc));
-    EXPECT_EQ(SLayout::GetFieldOffset(&desc, uint64_t(HashName("m_oidParam"))), 8);
-    const int32_t id = mgr.PreserveWindowsFromList(&list);
+    const int32_t id = mgr.PreserveWindowsFromList(plist);
     EXPECT_NE(id, -1);
     ASSERT_EQ(animset.m_arequest.C(), 2);
     EXPECT_EQ(animset.m_arequest[0].value, 11u);
@@ -162,7 +158,7 @@ TEST(GadgetManager, PreserveWindowsFromScriptList)
     EXPECT_EQ(animset.m_arequest[1].kind, 5);
     EXPECT_EQ(animset.m_arequest[1].tickEnd, 500);       // the group's latest time
     EXPECT_EQ(mgr.PreserveWindowsFromList(nullptr), -1); // an absent list counts as empty
-    UnregisterSpliceStruct(&desc);
+    plist->Release();
 }
 
 } // namespace

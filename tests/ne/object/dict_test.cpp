@@ -1,10 +1,8 @@
-#include "ne/object/dict.h"
-
 #include "ne/core/bitstream.h"
+#include "ne/object/dict.h"
 #include "ne/reflect/classrec.h"
 
 #include <gtest/gtest.h>
-
 #include <unordered_map>
 
 namespace {
@@ -154,7 +152,7 @@ TEST(DictBits, EmptyKeyTableSendsEveryKeyWithTheEscape)
 
 TEST(DictBits, KnownBoolKeyCostsItsIndexAndOneBit)
 {
-    const SDictKeyTable::SEntry aentry[] = {{0xabcdef, kvarkBool, 0}};
+    const SDictKeyTable::SEntry aentry[] = {{0xabcdef, kVarkBool, 0}};
     const SDictKeyTable keytable = {aentry, 1};
     CDict dict(MEMK_Splice);
     dict.SetValue(0xabcdef, VarBool(true));
@@ -168,10 +166,10 @@ TEST(DictBits, KnownBoolKeyCostsItsIndexAndOneBit)
 TEST(DictBits, RoundTripsSendableKindsAndLeavesOutTheRest)
 {
     const SDictKeyTable::SEntry aentry[] = {
-        {10, kvarkInt, 0},
-        {11, kvarkFloat, 0},
-        {12, kvarkInt, 1}, // excluded
-        {13, kvarkBool, 0},
+        {10, kVarkInt, 0},
+        {11, kVarkFloat, 0},
+        {12, kVarkInt, 1}, // excluded
+        {13, kVarkBool, 0},
     };
     const SDictKeyTable keytable = {aentry, 4};
     CDict dict(MEMK_Splice);

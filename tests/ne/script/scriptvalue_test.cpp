@@ -3,6 +3,9 @@
 #include "ne/object/lo.h"
 #include "ne/script/oft.h"
 #include "ne/script/scriptvalue.h"
+#include "ne/script/spliceenv.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/variant.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -15,20 +18,20 @@ TEST(ScriptValue, ObjectSlotsFollowTheClassReferencePolicy)
     uint64_t slotSrc = reinterpret_cast<uintptr_t>(pdict);
     uint64_t slotA = 0;
     uint64_t slotB = 0;
-    ScriptValue::Assign(&slotA, &slotSrc, kvarkObject);
-    ScriptValue::Assign(&slotB, &slotA, kvarkObject);
+    ScriptValue::Assign(&slotA, &slotSrc, kVarkObject);
+    ScriptValue::Assign(&slotB, &slotA, kVarkObject);
     EXPECT_EQ(pdict->refcount, 2);
-    ScriptValue::Release(&slotA, kvarkObject);
+    ScriptValue::Release(&slotA, kVarkObject);
     EXPECT_EQ(pdict->refcount, 1);
     const uint64_t slotNull = 0;
-    ScriptValue::Assign(&slotB, &slotNull, kvarkObject); // the last reference goes: deleted
+    ScriptValue::Assign(&slotB, &slotNull, kVarkObject); // the last reference goes: deleted
     EXPECT_EQ(slotB, 0u);
 
     // A weak object: the slot itself is registered and nulled at death.
     CLo *plo = new CLo;
     uint64_t slotLo = reinterpret_cast<uintptr_t>(static_cast<CBasic *>(plo));
     uint64_t slotWeak = 0;
-    ScriptValue::Assign(&slotWeak, &slotLo, kvarkObject);
+    ScriptValue::Assign(&slotWeak, &slotLo, kVarkObject);
     EXPECT_EQ(plo->refcount, 0);
     EXPECT_TRUE(plo->referrers.FContains(&slotWeak));
     delete plo;
@@ -48,12 +51,12 @@ TEST(ScriptValue, OftSlotsCountTheirRecord)
     COft *poft = COft::PNew();
     uint64_t slotSrc = reinterpret_cast<uintptr_t>(poft);
     uint64_t slotA = 0;
-    ScriptValue::Retain(&slotSrc, kvarkOft);
-    ScriptValue::Assign(&slotA, &slotSrc, kvarkOft);
+    ScriptValue::Retain(&slotSrc, kVarkOft);
+    ScriptValue::Assign(&slotA, &slotSrc, kVarkOft);
     EXPECT_EQ(poft->m_cRef, 2);
-    ScriptValue::Release(&slotA, kvarkOft);
+    ScriptValue::Release(&slotA, kVarkOft);
     EXPECT_EQ(poft->m_cRef, 1);
-    ScriptValue::Release(&slotSrc, kvarkOft); // back to its pool
+    ScriptValue::Release(&slotSrc, kVarkOft); // back to its pool
 }
 
 // A string taken out of a slot has one pending owner; the next retain
@@ -73,17 +76,68 @@ TEST(ScriptValue, StringSlotsHandOverTakenStringsWithoutCountingTwice)
     EXPECT_EQ(phdrSlot, &g_strlitEmpty.hdr);
     EXPECT_EQ(phdrTaken->cRef, SSharedCountRef::kcRefPending);
     slotSrc = reinterpret_cast<uintptr_t>(phdrTaken);
-    ScriptValue::Retain(&slotSrc, kvarkString); // claimed: one owner
+    ScriptValue::Retain(&slotSrc, kVarkString); // claimed: one owner
     EXPECT_EQ(phdrTaken->cRef, 1);
     uint64_t slotB = 0;
-    ScriptValue::Assign(&slotB, &slotSrc, kvarkString);
+    ScriptValue::Assign(&slotB, &slotSrc, kVarkString);
     EXPECT_EQ(phdrTaken->cRef, 2);
-    ScriptValue::Release(&slotB, kvarkString);
-    ScriptValue::Release(&slotSrc, kvarkString); // freed
+    ScriptValue::Release(&slotB, kVarkString);
+    ScriptValue::Release(&slotSrc, kVarkString); // freed
 
     // Static blocks are never counted.
     uint64_t slotStatic = reinterpret_cast<uintptr_t>(&g_strlitEmpty.hdr);
-    ScriptValue::Retain(&slotStatic, kvarkString);
-    ScriptValue::Release(&slotStatic, kvarkString);
+    ScriptValue::Retain(&slotStatic, kVarkString);
+    ScriptValue::Release(&slotStatic, kVarkString);
     EXPECT_EQ(g_strlitEmpty.hdr.cRef, 0);
+}
+
+TEST(ScriptValue, CountedKindsRetainAndReleaseByTheirOwnRules)
+{
+    // A string slot is a handle: copies share the block.
+    const CStr str("shared");
+    CStr strSlot;
+    ScriptValue::Assign(&strSlot, &str, kVarkString);
+    EXPECT_EQ(str.CRef(), 2);
+    EXPECT_STREQ(strSlot.Psz(), "shared");
+    ScriptValue::Release(&strSlot, kVarkString);
+    EXPECT_EQ(str.CRef(), 1);
+    EXPECT_STREQ(strSlot.Psz(), ""); // left holding the static empty string
+
+    // A list slot counts the list.
+    const int32_t an[1] = {5};
+    CSpliceList *plist = PSpliceListNew(1, an, kVarkInt, CSpliceList::kModeOwned);
+    plist->Retain();
+    uint64_t slotList = 0;
+    ScriptValue::Assign(&slotList, &plist, kVarkList);
+    EXPECT_EQ(plist->refcount, 2);
+    ScriptValue::Retain(&slotList, kVarkList);
+    EXPECT_EQ(plist->refcount, 3);
+    ScriptValue::Release(&slotList, kVarkList);
+    ScriptValue::Release(&slotList, kVarkList);
+    EXPECT_EQ(plist->refcount, 1);
+
+    // A dynamic value holds the list through its own payload.
+    CVariant var;
+    var.AssignList(plist, kSpliceTypeInt);
+    EXPECT_EQ(plist->refcount, 2);
+    CVariant varCopy;
+    ScriptValue::Assign(&varCopy, &var, kVarkVariant);
+    EXPECT_EQ(plist->refcount, 3);
+    ScriptValue::Release(&varCopy, kVarkVariant);
+    EXPECT_EQ(varCopy.TypeCode(), kSpliceTypeVoid);
+    var.Release();
+    plist->Release();
+
+    // A Proc counts the environment in its third word.
+    static const SpliceClass s_class;
+    CSpliceEnv *penv = PSpliceEnvNew(&s_class, nullptr, nullptr, nullptr);
+    AddRefSpliceEnv(penv);
+    const uint64_t aProc[3] = {0x1000, 7, reinterpret_cast<uintptr_t>(penv)};
+    uint64_t aProcDst[3] = {};
+    ScriptValue::Assign(aProcDst, aProc, kVarkProc);
+    EXPECT_EQ(penv->m_cRef, 2);
+    EXPECT_EQ(aProcDst[1], 7u);
+    ScriptValue::Release(aProcDst, kVarkProc);
+    EXPECT_EQ(penv->m_cRef, 1);
+    ReleaseSpliceEnv(penv);
 }

@@ -15,7 +15,10 @@ TEST(SpliceLayout, FieldOffsetsFollowEachTypesAlignment)
         {uint64_t(HashName("c")), 13}, // a colour: 4 bytes, aligned 1
         {uint64_t(HashName("s")), kSpliceTypeString},
     };
-    const SSpliceStructDesc desc = {uint64_t(HashName("SLayoutCase")), 5, afield};
+    vark akind[5];
+    for (int i = 0; i < 5; ++i)
+        akind[i] = VarkFromSpliceType(afield[i].type);
+    const SSpliceStructDesc desc = {uint64_t(HashName("SLayoutCase")), afield, 5, {akind, 5}};
     const struct
     {
         const char *psz;

@@ -1,7 +1,10 @@
 #include "ne/core/frameclock.h"
+#include "ne/core/slotheap.h"
 #include "ne/core/str.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
+#include "ne/script/slotheaps.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/variant.h"
 
 #include <cstdint>
@@ -37,7 +40,7 @@ TEST(Variant, NumbersReadBackByKind)
 
     CVariant varList;
     varList.type = kSpliceTypeListBit | kSpliceTypeEnumBit | 40; // a list of enum values
-    varList.payload = 3;
+    varList.payload = 0;                                         // a null list
     EXPECT_FALSE(FIsEnumType(varList.TypeCode()));
     EXPECT_EQ(varList.GetInt(), 0);
 }
@@ -198,4 +201,19 @@ TEST(Variant, ConversionsToNativeForm)
     EXPECT_EQ(ab[3], 0);
     var.StoreAs(ab, kSpliceTypeBool);
     EXPECT_EQ(ab[0], 1);
+}
+
+TEST(Variant, ListHeldOnlyByTheValueSurvivesBeingAssignedAgain)
+{
+    const int32_t an[2] = {1, 2};
+    const int cUsed = g_slotheapSpliceList.m_cSlotUsed;
+    CSpliceList *plist = PSpliceListNew(2, an, kVarkInt, CSpliceList::kModeOwned);
+    CVariant var;
+    var.AssignList(plist, kSpliceTypeInt);
+    EXPECT_EQ(plist->refcount, 1);
+    var.AssignList(plist, kSpliceTypeInt); // the value's own list: retained before released
+    EXPECT_EQ(plist->refcount, 1);
+    EXPECT_EQ(var.TypeCode(), kSpliceTypeListBit | kSpliceTypeInt);
+    var.Release();
+    EXPECT_EQ(g_slotheapSpliceList.m_cSlotUsed, cUsed);
 }
