@@ -33,6 +33,10 @@ struct alignas(16) SAabb
     static bool SegmentClosest(const SAabb &box, const SVec4 &p, const SVec4 &q, SVec4 *pPoint,
                                SVec4 *pFraction, SVec4 *pDistance);
 
+    // The box of the box under m: its centre transformed, half extent the sum of the absolute
+    // rotation rows scaled by the half extents. Exact for affine m, never smaller than the box of
+    // the transformed corners. out may alias box.
+    static void Transform(const SAabb &box, const SXform &m, SAabb &out);
     // The eight corners through m, corner i taking x, y, z from max when bit
     // 0, 1, 2 of i is set.
     static void TransformCorners(const SAabb &box, const SXform &m, SVec4 *aCornerOut /* [8] */);

@@ -361,3 +361,15 @@ void ClosestSegmentBallisticPath(const SVec4 &a, const SVec4 &b, const SVec4 &st
         posPrev = posCur;
     }
 }
+
+float ClosestParamPointSegment(const SVec4 &p, const SVec4 &a, const SVec4 &b)
+{
+    // Below this squared length a segment counts as its start.
+    constexpr float kflShortSegmentSq = 1e-4f;
+    const SVec4 ab = b - a;
+    const float abSq = LengthSq(ab);
+    if (abSq < kflShortSegmentSq)
+        return 0.0f;
+    const float u = Dot3(p - a, ab) / abSq;
+    return u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
+}

@@ -8,6 +8,10 @@
 // acceleration t^2 / 2, gravity along z. Null optional outputs are skipped;
 // scalar results written as SVec4 fill all four lanes.
 
+// The fraction of a->b nearest to p, clamped to [0, 1]; 0 for a segment shorter than 1e-2
+// (squared length below 1e-4).
+float ClosestParamPointSegment(const SVec4 &p, const SVec4 &a, const SVec4 &b);
+
 // aOut[0] = t on p->q and aOut[1] = u on r->s, both in [0, 1], of the
 // closest points of the two segments.
 void ClosestParamsSegmentSegment(const SVec4 &p, const SVec4 &q, const SVec4 &r, const SVec4 &s,

@@ -1,4 +1,5 @@
 #include "ne/math/bounds.h"
+#include "ne/math/closest.h"
 #include "ne/math/curve.h"
 #include "ne/math/curvefunc.h"
 #include "ne/math/scalar.h"
@@ -34,10 +35,7 @@ SVec4 ProjectOffset(const SCurveProjection *pProj, const SVec4 &v)
 // than 1e-4 squared counts as its start.
 float SegmentDistSq(const SVec4 &p, const SVec4 &a, const SVec4 &b)
 {
-    const SVec4 ab = b - a;
-    const float abSq = LengthSq(ab);
-    const float f = abSq < s_flShortSegmentSq ? 0.0f : std::clamp(Dot3(p - a, ab) / abSq, 0.0f, 1.0f);
-    return LengthSq(p - (a + ab * f));
+    return LengthSq(p - VecLerp(a, b, ClosestParamPointSegment(p, a, b)));
 }
 
 struct SCurveHit

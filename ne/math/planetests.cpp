@@ -1,5 +1,6 @@
 #include "ne/math/planetests.h"
 
+#include "ne/math/physhit.h"
 #include "ne/math/xform.h"
 
 bool FPointInsidePlanes(int cPlane, const SVec4 *aPlane, const SVec4 &point)
@@ -24,8 +25,6 @@ int PlaneTreeLookup(const SPlaneTreeNode *pnodeRoot, const SVec4 &point)
     }
 }
 
-namespace {
-
 SVec4 TransformPlane(const SVec4 &plane, const SVec4 *aRowIT, const SVec4 &translation)
 {
     SVec4 n = aRowIT[0] * plane.x + aRowIT[1] * plane.y + aRowIT[2] * plane.z;
@@ -35,8 +34,6 @@ SVec4 TransformPlane(const SVec4 &plane, const SVec4 *aRowIT, const SVec4 &trans
         n = n * RecipSqrtEst(lenSq);
     return n;
 }
-
-} // namespace
 
 void TransformContacts(const SXform &xf, int cRecord, SContactRecord *aRecord)
 {
@@ -51,5 +48,20 @@ void TransformContacts(const SXform &xf, int cRecord, SContactRecord *aRecord)
         rec.posB = WithW(SXform::TransformPoint(rec.posB, xf), 1.0f);
         rec.planeA = TransformPlane(rec.planeA, aRowIT, translation);
         rec.planeB = TransformPlane(rec.planeB, aRowIT, translation);
+    }
+}
+
+void SXform::TransformPoints(const SXform &m, int cHit, SPhysHit *aHit)
+{
+    if (cHit <= 0)
+        return;
+    SVec4 aRowIT[3];
+    SXform::InverseTranspose3(aRowIT, m);
+    for (int i = 0; i < cHit; ++i) {
+        SPhysHit &hit = aHit[i];
+        hit.posEntry = WithW(TransformPoint(hit.posEntry, m), 1.0f);
+        hit.posExit = WithW(TransformPoint(hit.posExit, m), 1.0f);
+        hit.planeEntry = TransformPlane(hit.planeEntry, aRowIT, m.row[3]);
+        hit.planeExit = TransformPlane(hit.planeExit, aRowIT, m.row[3]);
     }
 }

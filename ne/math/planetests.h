@@ -37,3 +37,7 @@ int PlaneTreeLookup(const SPlaneTreeNode *pnodeRoot, const SVec4 &point);
 // Moves points and planes of each record by the affine transform, in place; the planes'
 // normals come out of unit length unless their squared length is not above 1e-30.
 void TransformContacts(const SXform &xf, int cRecord, SContactRecord *aRecord);
+// A plane carried by a transform, given the rows of its inverse transpose (SXform::InverseTranspose3)
+// and its translation: the normal mapped and renormalised (unless its squared length is not above
+// 1e-30), the offset recomputed.
+SVec4 TransformPlane(const SVec4 &plane, const SVec4 *aRowIT, const SVec4 &translation);

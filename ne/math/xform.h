@@ -4,6 +4,7 @@
 
 struct SQuat;
 struct SApproachParams;
+struct SPhysHit;
 
 // 4x4 transform of row vectors: rows 0..2 are the images of the x, y and z
 // axes (w = 0), row 3 the translation (w = 1). A point p maps to
@@ -74,6 +75,9 @@ struct alignas(16) SXform
     static SXform &FromAxisAngle2(SXform &out, const SVec4 &axis, float angle);
     // p.xyz as a point; w = p.w times the largest axis scale of m.
     static SVec4 &TransformPointScaled(SVec4 &out, const SVec4 &p, const SXform &m);
+    // Entry and exit points of each hit as points, its planes as planes (renormalised); nothing for
+    // a count of 0 or less.
+    static void TransformPoints(const SXform &m, int cHit, SPhysHit *aHit);
 };
 static_assert(sizeof(SXform) == 64 && alignof(SXform) == 16);
 

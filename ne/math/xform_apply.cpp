@@ -16,6 +16,16 @@ SVec4 &SXform::TransformPointScaled(SVec4 &out, const SVec4 &p, const SXform &m)
     return out;
 }
 
+void SAabb::Transform(const SAabb &box, const SXform &m, SAabb &out)
+{
+    const SVec4 c = (box.min + box.max) * 0.5f;
+    const SVec4 h = box.max - c;
+    const SVec4 centre = SXform::TransformPoint(WithW(c, 1.0f), m);
+    const SVec4 extent = VecAbs(m.row[0]) * h.x + VecAbs(m.row[1]) * h.y + VecAbs(m.row[2]) * h.z;
+    out.min = WithW(centre - extent, box.min.w);
+    out.max = WithW(centre + extent, box.max.w);
+}
+
 void SAabb::TransformCorners(const SAabb &box, const SXform &m, SVec4 *aCornerOut)
 {
     // Bit 0, 1, 2 of the corner index pick max for x, y, z.
