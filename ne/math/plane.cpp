@@ -4,6 +4,7 @@
 #include "ne/core/ary.h"
 #include "ne/core/heap.h"
 #include "ne/math/lcp.h"
+#include "ne/math/lu.h"
 
 #include <cfloat>
 #include <cmath>
@@ -97,6 +98,44 @@ SVec4 &ClampToWedge(SVec4 &out, const SVec4 &plane1, const SVec4 &plane2, const 
     return out;
 }
 
+namespace {
+
+// The planes' Gram system for p in the calling thread's innermost frame: a = the normals' dot
+// products (n x n), b = the signed distances of p, x room for the solution.
+struct SGramSystem
+{
+    float *a;
+    float *b;
+    float *x;
+
+    SGramSystem(CAllocStack *pstack, const SVec4 &p, int n, const SVec4 *aPlane)
+    {
+        const uint64_t cbRow = uint64_t(n) * sizeof(float);
+        a = static_cast<float *>(PvAllocFrom(cbRow * uint64_t(n), pstack));
+        b = static_cast<float *>(PvAllocFrom(cbRow, pstack));
+        x = static_cast<float *>(PvAllocFrom(cbRow, pstack));
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                a[i * n + j] = Dot3(aPlane[i], aPlane[j]);
+            b[i] = Dot3(aPlane[i], p) - aPlane[i].w;
+        }
+    }
+
+    // p moved by x (scaled) along the normals.
+    SVec4 Moved(const SVec4 &p, int n, const SVec4 *aPlane, float scale) const
+    {
+        SVec4 result = p;
+        for (int i = 0; i < n; ++i)
+            result += aPlane[i] * (x[i] * scale);
+        return result;
+    }
+};
+
+// Pivots below this scaled magnitude mark planes that do not meet in a span of their own.
+constexpr float s_flGramPivotMin = 1e-6f;
+
+} // namespace
+
 SVec4 &ProjectIntoHalfSpaces(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPlane)
 {
     if (n <= 0) {
@@ -104,24 +143,26 @@ SVec4 &ProjectIntoHalfSpaces(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPl
         return out;
     }
     CAllocStackFrame frame;
-    CAllocStack *pstack = frame.PStack();
-    const uint64_t cbRow = uint64_t(n) * sizeof(float);
-    float *a = static_cast<float *>(PvAllocFrom(cbRow * uint64_t(n), pstack));
-    float *b = static_cast<float *>(PvAllocFrom(cbRow, pstack));
-    float *x = static_cast<float *>(PvAllocFrom(cbRow, pstack));
+    SGramSystem gram(frame.PStack(), p, n, aPlane);
+    // The corrections x >= 0 along the normals leave every distance >= 0.
+    SolveBoxedLcp(n, gram.a, gram.b, 0.0f, FLT_MAX, gram.x);
+    out = gram.Moved(p, n, aPlane, 1.0f);
+    return out;
+}
 
-    // A = the normals' dot products, b = the signed distances of p: the
-    // corrections x >= 0 along the normals leave every distance >= 0.
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j)
-            a[i * n + j] = Dot3(aPlane[i], aPlane[j]);
-        b[i] = Dot3(aPlane[i], p) - aPlane[i].w;
+SVec4 &ProjectOntoSpan(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPlane)
+{
+    if (n <= 0) {
+        out = p;
+        return out;
     }
-    SolveBoxedLcp(n, a, b, 0.0f, FLT_MAX, x);
-
-    SVec4 result = p;
-    for (int i = 0; i < n; ++i)
-        result += aPlane[i] * x[i];
-    out = result;
+    CAllocStackFrame frame;
+    SGramSystem gram(frame.PStack(), p, n, aPlane);
+    float *lu = static_cast<float *>(PvAllocFrom(uint64_t(n) * uint64_t(n) * sizeof(float), frame.PStack()));
+    int *perm = static_cast<int *>(PvAllocFrom(uint64_t(n) * sizeof(int), frame.PStack()));
+    // G x = distances; moving back by x puts p on every plane (least squares when they conflict).
+    LuDecompose(n, gram.a, s_flGramPivotMin, lu, perm);
+    LuSolve(n, lu, perm, gram.b, gram.x);
+    out = WithW(gram.Moved(p, n, aPlane, -1.0f), p.w);
     return out;
 }

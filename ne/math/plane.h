@@ -21,3 +21,6 @@ SVec4 &ClampToWedge(SVec4 &out, const SVec4 &plane1, const SVec4 &plane2, const 
 // The point inside all n planes nearest to p (w carries no meaning). Work
 // memory lives on the calling thread's scratch stack; any thread may call it.
 SVec4 &ProjectIntoHalfSpaces(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPlane);
+// The point nearest to p on every one of the n planes (their common span), by least squares over
+// the planes' Gram matrix; p itself for n = 0. Work memory as above.
+SVec4 &ProjectOntoSpan(SVec4 &out, const SVec4 &p, int n, const SVec4 *aPlane);

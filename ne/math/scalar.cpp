@@ -442,3 +442,26 @@ void HsvToRgb(SVec4 &out, const SVec4 &hsv)
     const int *ai = s_aaiSector[i];
     out = {aVal[ai[0]], aVal[ai[1]], aVal[ai[2]], aVal[ai[2]]};
 }
+
+namespace {
+
+float RadicalInverse(int n, int base)
+{
+    const float flInvBase = 1.0f / float(base);
+    float fl = 0.0f;
+    float flDigit = flInvBase;
+    for (; n > 0; n /= base) {
+        fl += float(n % base) * flDigit;
+        flDigit *= flInvBase;
+    }
+    return fl;
+}
+
+} // namespace
+
+SVec4 RadicalInverseTriple(int n)
+{
+    if (n <= 0)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    return {RadicalInverse(n, 7), RadicalInverse(n, 11), RadicalInverse(n, 13), 0.0f};
+}

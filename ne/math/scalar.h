@@ -86,6 +86,10 @@ int CompareFloatKey(const void *a, const void *b);
 void SortItems(int cbRecord, int count, void *aRecord);
 int CompareBytesN(int n, const void *a, const void *b);
 
+// Low-discrepancy samples: the radical inverses of n in bases 7, 11 and 13 (its digits read after
+// the point in reverse) in x, y, z; w = 0. Zero for n <= 0.
+SVec4 RadicalInverseTriple(int n);
+
 // IEEE 754 binary16.
 float FloatFromHalf(uint16_t h);
 void HalfFromFloat(uint16_t &h, float f);

@@ -245,3 +245,19 @@ TEST(Plane, ProjectIntoHalfSpacesAgreesWithBruteForce)
         EXPECT_TRUE(VecNear(out, {float(ref.x), float(ref.y), float(ref.z), 0}, 0.05f, 3)) << i << " n " << n;
     }
 }
+
+TEST(ProjectOntoSpan, LandsOnEveryPlaneAsNearAsPossible)
+{
+    const SVec4 p = {3, 4, 5, 1};
+    SVec4 out;
+    EXPECT_TRUE(VecNear(ProjectOntoSpan(out, p, 0, nullptr), p, 0.0f));
+    // Two planes: the line x = 1, y = 2; the nearest point keeps z.
+    const SVec4 aPlane[3] = {{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, -1}};
+    EXPECT_TRUE(VecNear(ProjectOntoSpan(out, p, 2, aPlane), {1, 2, 5, 1}, 1e-5f));
+    EXPECT_TRUE(VecNear(ProjectOntoSpan(out, p, 3, aPlane), {1, 2, -1, 1}, 1e-5f));
+    // A slanted plane: moved along its normal.
+    const SVec4 planeSlant = {0.6f, 0.8f, 0, 1};
+    ProjectOntoSpan(out, p, 1, &planeSlant);
+    EXPECT_NEAR(Dot3(planeSlant, out) - planeSlant.w, 0.0f, 1e-5f);
+    EXPECT_NEAR(LengthSq(Cross(out - p, planeSlant)), 0.0f, 1e-6f);
+}

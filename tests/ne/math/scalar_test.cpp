@@ -331,3 +331,16 @@ TEST(Scalar, ColourConversions)
     HsvToRgb(out, {360, 0.5f, 2, 0});
     EXPECT_TRUE(VecNear(out, {2, 1, 1, 1}, 1e-6f));
 }
+
+TEST(RadicalInverseTriple, ReadsTheDigitsInReverseAfterThePoint)
+{
+    EXPECT_TRUE(VecNear(RadicalInverseTriple(0), {0, 0, 0, 0}, 0.0f));
+    EXPECT_TRUE(VecNear(RadicalInverseTriple(-3), {0, 0, 0, 0}, 0.0f));
+    EXPECT_TRUE(VecNear(RadicalInverseTriple(1), {1.0f / 7, 1.0f / 11, 1.0f / 13, 0}, 1e-7f));
+    // 8 is "11" in base 7: 1/7 + 1/49.
+    EXPECT_TRUE(VecNear(RadicalInverseTriple(8), {1.0f / 7 + 1.0f / 49, 8.0f / 11, 8.0f / 13, 0}, 1e-6f));
+    for (int n = 1; n < 500; ++n) {
+        const SVec4 v = RadicalInverseTriple(n);
+        EXPECT_TRUE(v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0 && v.z < 1) << n;
+    }
+}
