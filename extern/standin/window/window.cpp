@@ -260,6 +260,8 @@ bool DestroyWindow(HWnd hwnd)
         return true; // the procedure destroyed it already
     if (!pw->parent)
         s.cTopLevel.fetch_sub(1);
+    for (auto it = s.timers.begin(); it != s.timers.end();)
+        it = it->first.first == reinterpret_cast<uintptr_t>(hwnd) ? s.timers.erase(it) : std::next(it);
     s.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
     if (s.active == hwnd)
         s.active = nullptr;
@@ -519,8 +521,16 @@ HWnd GetForegroundWindow()
 
 bool InvalidateRect(HWnd hwnd, const SRect *, bool)
 {
-    // Nothing is drawn; a null window stands for the whole screen.
-    return !hwnd || IsWindow(hwnd);
+    // Nothing is drawn; a null window stands for the whole screen. The window is marked, so that
+    // a thread waiting for messages gets its paint message.
+    if (!hwnd)
+        return true;
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    SWindowRec *pw = PWindowLocked(s, hwnd);
+    if (pw)
+        pw->fInvalid = true;
+    return pw != nullptr;
 }
 
 disp::HMonitor MonitorFromWindow(HWnd hwnd, uint32_t flags)

@@ -3,7 +3,9 @@
 #include "extern/standin/display/display.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // Stand-in for the window system, headless: window classes; windows with class, styles,
 // rectangle, visibility, activation and a system menu; a message queue per thread (post, get,
@@ -90,7 +92,13 @@ constexpr uint32_t kWmInputLangChange = 0x0051;
 constexpr uint32_t kWmDisplayChange = 0x007E;
 constexpr uint32_t kWmNcActivate = 0x0086;
 constexpr uint32_t kWmInput = 0x00FF;
+constexpr uint32_t kWmPaint = 0x000F;
 constexpr uint32_t kWmKeyDown = 0x0100;
+constexpr uint32_t kWmKeyUp = 0x0101;
+constexpr uint32_t kWmTimer = 0x0113;
+constexpr uint32_t kWmMouseMove = 0x0200;
+constexpr uint32_t kWmLButtonUp = 0x0202;
+constexpr uint32_t kWmPrintClient = 0x0318;
 constexpr uint32_t kWmChar = 0x0102;
 constexpr uint32_t kWmSysKeyDown = 0x0104;
 constexpr uint32_t kWmUniChar = 0x0109;
@@ -181,7 +189,14 @@ constexpr uint32_t kWmszBottomLeft = 7;
 constexpr uint32_t kWmszBottomRight = 8;
 
 // Keys and key-message bits.
+constexpr uint32_t kVkTab = 0x09;
 constexpr uint32_t kVkReturn = 0x0D;
+constexpr uint32_t kVkShift = 0x10;
+constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kVkLeft = 0x25;
+constexpr uint32_t kVkUp = 0x26;
+constexpr uint32_t kVkRight = 0x27;
+constexpr uint32_t kVkDown = 0x28;
 constexpr uint32_t kVkF4 = 0x73;
 constexpr uint32_t kVkPause = 0x13;
 constexpr uint32_t kVkDelete = 0x2E;
@@ -287,6 +302,37 @@ intptr_t SendMessage(HWnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lPa
 // Alt+F4 becomes the close command, the close command the close message, the close message
 // destroys the window; everything else answers 0.
 intptr_t DefWindowProc(HWnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Waits until the calling thread has a posted message; false when the wait ended without one
+// (a pending signal was served). With an empty queue, a window marked by InvalidateRect gets
+// its paint message first. Headless, nobody types: the scripted input comes first, one
+// event per wait; once none is left, the user answers the window in front with Enter, and a
+// window still waiting after that with its close request, as a dialog is answered.
+bool WaitMessage();
+
+// Window timers. A headless wait never lets time pass on its own: timers fire when the script
+// ticks them (or TickTimers is called).
+bool SetTimer(HWnd hwnd, uintptr_t id, uint32_t ms);
+bool KillTimer(HWnd hwnd, uintptr_t id);
+// Posts the timer message of every timer of the calling thread's windows.
+void TickTimers();
+
+// Test seam: what the user does while a thread waits. Key posts the key's down and up messages
+// to the window in front; Tick runs TickTimers; Call runs a function.
+struct SInputEvent
+{
+    enum Kind : uint8_t
+    {
+        Key,
+        Tick,
+        Call,
+    } kind;
+    uint32_t vk = 0;
+    std::function<void()> pfn;
+};
+void ScriptInput(const std::vector<SInputEvent> &aEvent);
+// Forgets the scripted input and which windows the user has answered.
+void ResetInput();
 
 // System menu.
 HMenu GetSystemMenu(HWnd hwnd, bool fRevert);

@@ -207,6 +207,113 @@ intptr_t DefWindowProc(HWnd hwnd, uint32_t message, uintptr_t wParam, intptr_t l
     return 0;
 }
 
+bool WaitMessage()
+{
+    SWindowSystem &s = System();
+    std::unique_lock<std::mutex> guard(s.lock);
+    AdoptCurrentThread(s);
+    SQueue *pq = PQueueLocked(s, CurrentThread(), false);
+    if (!pq->msgs.empty() || pq->fQuitPending)
+        return true;
+    // An empty queue yields the paint messages of marked windows first.
+    for (auto &[id, w] : s.windows) {
+        if (w.fInvalid && w.threadId == CurrentThread()) {
+            w.fInvalid = false;
+            PostLocked(s, reinterpret_cast<HWnd>(id), kWmPaint, 0, 0);
+            return true;
+        }
+    }
+    if (!s.script.empty()) {
+        const SInputEvent ev = s.script.front();
+        s.script.pop_front();
+        switch (ev.kind) {
+        case SInputEvent::Key:
+            if (s.active) {
+                PostLocked(s, s.active, kWmKeyDown, ev.vk, 0);
+                PostLocked(s, s.active, kWmKeyUp, ev.vk, 0);
+            }
+            break;
+        case SInputEvent::Tick:
+            guard.unlock();
+            TickTimers();
+            guard.lock();
+            break;
+        case SInputEvent::Call:
+            guard.unlock();
+            if (ev.pfn)
+                ev.pfn();
+            guard.lock();
+            break;
+        }
+        return !pq->msgs.empty();
+    }
+    // Nobody scripted anything: Enter on the window in front, then its close request.
+    const SWindowRec *pw = s.active ? PWindowLocked(s, s.active) : nullptr;
+    if (pw && pw->threadId == CurrentThread()) {
+        int &answered = s.answered[reinterpret_cast<uintptr_t>(s.active)];
+        if (answered < 2) {
+            ++answered;
+            if (answered == 1)
+                PostLocked(s, s.active, kWmKeyDown, kVkReturn, 0);
+            else
+                PostLocked(s, s.active, kWmClose, 0, 0);
+            return true;
+        }
+    }
+    if (pq->cv.wait_for(guard, kdtSignalPoll) == std::cv_status::timeout) {
+        guard.unlock();
+        ServiceHeadlessUser();
+        guard.lock();
+    }
+    return !pq->msgs.empty();
+}
+
+bool SetTimer(HWnd hwnd, uintptr_t id, uint32_t ms)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!PWindowLocked(s, hwnd)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    s.timers[{reinterpret_cast<uintptr_t>(hwnd), id}] = ms;
+    return true;
+}
+
+bool KillTimer(HWnd hwnd, uintptr_t id)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.timers.erase({reinterpret_cast<uintptr_t>(hwnd), id}) != 0;
+}
+
+void TickTimers()
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (const auto &[key, ms] : s.timers) {
+        const HWnd hwnd = reinterpret_cast<HWnd>(key.first);
+        const SWindowRec *pw = PWindowLocked(s, hwnd);
+        if (pw && pw->threadId == CurrentThread())
+            PostLocked(s, hwnd, kWmTimer, key.second, 0);
+    }
+}
+
+void ScriptInput(const std::vector<SInputEvent> &aEvent)
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.script.insert(s.script.end(), aEvent.begin(), aEvent.end());
+}
+
+void ResetInput()
+{
+    SWindowSystem &s = System();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.script.clear();
+    s.answered.clear();
+}
+
 uint32_t GetRawInputData(intptr_t hRawInput, uint32_t command, void *pvData, uint32_t *pcbSize,
                          uint32_t cbHeader)
 {

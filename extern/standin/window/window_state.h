@@ -36,6 +36,7 @@ struct SWindowRec
     uint32_t threadId; // owner: the creating thread
     intptr_t userData;
     std::vector<SMenuItem> sysMenu;
+    bool fInvalid = false; // needs painting; a wait posts the paint message
 };
 
 // One thread's posted messages.
@@ -63,10 +64,13 @@ struct SWindowSystem
     std::map<intptr_t, std::vector<uint8_t>> rawInput;
     intptr_t rawNext = 1;
     uint32_t executionState = 0;
-    SPoint ptCursor{};          // desktop position of the cursor
+    SPoint ptCursor{}; // desktop position of the cursor
     bool fButtonsSwapped = false;
-    uint32_t msTickOffset = 0;  // added to the tick count by the test seam
-    std::atomic<int32_t> cTopLevel{0}; // read by the signal handler
+    uint32_t msTickOffset = 0;                                  // added to the tick count by the test seam
+    std::atomic<int32_t> cTopLevel{0};                          // read by the signal handler
+    std::map<std::pair<uintptr_t, uintptr_t>, uint32_t> timers; // (window, id) -> period in ms
+    std::deque<SInputEvent> script;                             // the user's scripted input
+    std::map<uintptr_t, int> answered;                          // per window: 1 Enter pressed, 2 close asked
 };
 
 // Never destroyed: threads may still post while the process ends.

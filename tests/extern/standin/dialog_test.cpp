@@ -84,3 +84,80 @@ TEST_F(DialogStandin, UnknownResourceFailsWithLastError)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int32_t kResourceLists = 9002;
+constexpr int32_t kidCombo = 20;
+constexpr int32_t kidTrack = 21;
+
+struct SListsSeen
+{
+    std::vector<uintptr_t> commands;
+    std::vector<uintptr_t> scrolls;
+};
+
+intptr_t ListsProc(dlg::HDlg hdlg, uint32_t message, uintptr_t wParam, intptr_t)
+{
+    auto *pseen = reinterpret_cast<SListsSeen *>(dlg::GetParam(hdlg));
+    switch (message) {
+    case dlg::kWmInitDialog:
+        for (const char16_t *pwsz : {u"a", u"b", u"c"})
+            dlg::AddListText(hdlg, kidCombo, pwsz);
+        dlg::SetSelection(hdlg, kidCombo, 0);
+        dlg::SetFocus(hdlg, kidCombo);
+        return 1;
+    case dlg::kWmCommand:
+        pseen->commands.push_back(wParam);
+        if (wParam == uintptr_t(dlg::kIdOk) || wParam == uintptr_t(dlg::kIdCancel))
+            dlg::EndDialog(hdlg, intptr_t(wParam));
+        return 1;
+    case dlg::kWmHScroll:
+        pseen->scrolls.push_back(wParam);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+TEST(DialogStandinLists, KeysAndScriptedPicksReachTheProcedure)
+{
+    dlg::Reset();
+    dlg::RegisterTemplate(kResourceLists,
+                          dlg::STemplate{"Lists",
+                                         100,
+                                         50,
+                                         {
+                                             {dlg::ControlKind::DefaultButton, 1, "OK", 0, 0, 10, 10},
+                                             {dlg::ControlKind::ComboBox, kidCombo, "", 0, 10, 10, 10},
+                                             {dlg::ControlKind::TrackBar, kidTrack, "", 0, 20, 10, 10},
+                                         }});
+    SListsSeen seen;
+    int32_t selection = -1, position = -1, focus = 0;
+    dlg::ScriptEvents({
+        dlg::SEvent{dlg::SEvent::Key, int32_t(dlg::kVkDown), {}},
+        dlg::SEvent{dlg::SEvent::Select, kidCombo, {}, 2},
+        dlg::SEvent{dlg::SEvent::Scroll, kidTrack, {}, int32_t(dlg::kTbThumbPosition), 140},
+        dlg::SEvent{dlg::SEvent::Key, int32_t(dlg::kVkTab), {}},
+        dlg::SEvent{dlg::SEvent::Call, 0,
+                    [&](dlg::HDlg h) {
+                        selection = dlg::GetSelection(h, kidCombo);
+                        position = dlg::GetTrackPosition(h, kidTrack);
+                        focus = dlg::GetFocus(h);
+                        EXPECT_FALSE(dlg::SetSelection(h, kidCombo, 5));
+                    }},
+        dlg::SEvent{dlg::SEvent::Key, int32_t(dlg::kVkEscape), {}},
+    });
+    EXPECT_EQ(dlg::DialogBoxParam(kResourceLists, nullptr, &ListsProc, reinterpret_cast<intptr_t>(&seen)),
+              dlg::kIdCancel);
+    const uintptr_t selChange = uintptr_t(dlg::kCbnSelChange) << 16;
+    EXPECT_EQ(seen.commands, (std::vector<uintptr_t>{kidCombo | selChange, kidCombo | selChange,
+                                                     uintptr_t(dlg::kIdCancel)}));
+    EXPECT_EQ(seen.scrolls, std::vector<uintptr_t>{dlg::kTbThumbPosition | (uintptr_t(140) << 16)});
+    EXPECT_EQ(selection, 2);
+    EXPECT_EQ(position, dlg::kTrackMax); // kept inside the range
+    EXPECT_EQ(focus, kidTrack);
+    dlg::Reset();
+}
+
+} // namespace

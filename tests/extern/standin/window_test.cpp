@@ -281,3 +281,38 @@ TEST_F(WindowTest, HeadlessUserClosesTheWindowAfterTheFrameCount)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, WaitingThreadGetsPaintThenScriptThenEnterThenClose)
+{
+    wnd::ResetInput();
+    const wnd::HWnd hwnd = Create();
+    wnd::ShowWindow(hwnd, 1);
+    wnd::SetForegroundWindow(hwnd);
+    Drain();
+    ASSERT_TRUE(wnd::SetTimer(hwnd, 3, 100));
+    wnd::InvalidateRect(hwnd, nullptr, false);
+    bool fCalled = false;
+    wnd::ScriptInput({
+        wnd::SInputEvent{wnd::SInputEvent::Key, wnd::kVkDown, {}},
+        wnd::SInputEvent{wnd::SInputEvent::Tick, 0, {}},
+        wnd::SInputEvent{wnd::SInputEvent::Call, 0, [&] { fCalled = true; }},
+    });
+    std::vector<wnd::SMsg> seen;
+    for (int i = 0; i < 6; ++i) {
+        wnd::WaitMessage();
+        for (const wnd::SMsg &msg : Drain())
+            seen.push_back(msg);
+    }
+    EXPECT_TRUE(fCalled);
+    EXPECT_EQ(Numbers(seen), (std::vector<uint32_t>{wnd::kWmPaint, wnd::kWmKeyDown, wnd::kWmKeyUp,
+                                                    wnd::kWmTimer, wnd::kWmKeyDown, wnd::kWmClose}));
+    EXPECT_EQ(seen[1].wParam, wnd::kVkDown);
+    EXPECT_EQ(seen[3].wParam, 3u);
+    EXPECT_EQ(seen[4].wParam, wnd::kVkReturn);
+    wnd::KillTimer(hwnd, 3);
+    wnd::ResetInput();
+}
+
+} // namespace
