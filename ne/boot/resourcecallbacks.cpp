@@ -1,7 +1,8 @@
 #include "ne/boot/resourcecallbacks.h"
 
+#include "extern/standin/gdi/gdi.h"
+
 #include <cstring>
-#include <dlfcn.h>
 
 namespace {
 
@@ -24,6 +25,18 @@ constexpr struct
     {"Launcher_Bitmap_Background", 105},
     {"Config_Bitmap_Header", 5003},
 };
+
+// The program's resource script: what the ids above name, with their sizes in pixels.
+constexpr struct
+{
+    int32_t idResource;
+    gdi::ResourceKind kind;
+    int32_t cx, cy;
+} kaResourceScript[] = {
+    {102, gdi::ResourceKind::Icon, 32, 32},
+    {105, gdi::ResourceKind::Bitmap, 640, 480},
+    {5003, gdi::ResourceKind::Bitmap, 600, 62},
+};
 constexpr size_t kcResource = sizeof(kaResource) / sizeof(kaResource[0]);
 
 struct SResourceTable
@@ -31,8 +44,9 @@ struct SResourceTable
     SResourceRecord arec[kcResource];
     SResourceTable()
     {
-        // The program's own module; the handle stays valid for the process's life.
-        void *pvModule = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+        void *pvModule = qv::PProgramModule();
+        for (const auto &res : kaResourceScript)
+            gdi::RegisterResource(pvModule, res.idResource, res.kind, res.cx, res.cy);
         for (size_t i = 0; i < kcResource; ++i) {
             std::strncpy(arec[i].szName, kaResource[i].pszName, kcchResourceNameMax);
             arec[i].szName[kcchResourceNameMax] = '\0';

@@ -1,4 +1,5 @@
 #include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvconfigdialog.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
@@ -8,6 +9,7 @@
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsettings.h"
 #include "extern/standin/window/window.h"
 #include "ne/core/platform_time.h"
 
@@ -135,8 +137,14 @@ void QvGameWindowImpl::ShowOptionsDialog()
     IQvGameState *pgameState = PGameState();
     if (pgameState)
         pgameState->PushLayer(kszNativeLayer);
-    // The options dialog is a native dialog this host does not have: it ends as cancelled,
-    // leaving the configuration as it is.
+    SQvGraphicsConfig config = ConfigInForce();
+    IQvConfigDialog *pdialog = GetConfigDialog();
+    if (pdialog && pdialog->Show(&config, m_hwnd)) {
+        if (IQvApp *papp = PApp())
+            papp->ApplyGraphicsConfig(config, false);
+        if (IQvSettings *psettings = GetSettings())
+            psettings->WriteDisplayRecord(config, false);
+    }
     if (pgameState)
         pgameState->PopLayer(kszNativeLayer);
 }
@@ -145,7 +153,8 @@ void QvGameWindowImpl::ProcessMessage(const SQvQueuedMessage &entry)
 {
     // The input service sees every entry first; what it takes is not the window's.
     if (IQvInput *pinput = GetInput()) {
-        const void *pvRawInput = entry.message == wnd::kWmInput && !entry.data.empty() ? entry.data.data() : nullptr;
+        const void *pvRawInput =
+            entry.message == wnd::kWmInput && !entry.data.empty() ? entry.data.data() : nullptr;
         if (pinput->FHandleWindowMessage(entry.message, entry.wParam, entry.lParam, pvRawInput))
             return;
     }
