@@ -1,21 +1,18 @@
 #pragma once
 
-#include <cstdint>
+#include "extern/qvapp/Src/qvlauncher.h"
 
-namespace qv {
-class IQvLauncher;
-}
+#include <cstdint>
 
 // The engine's side of the platform's launcher: the launcher's buttons and what each does.
 // A static object without state; main thread.
-class CLauncherCallbacks
+class CLauncherCallbacks : public qv::IQvLauncherGame
 {
 public:
-    virtual ~CLauncherCallbacks() = default;
     // Adds the play, options and quit buttons with their game texts.
-    virtual void SetLauncherTexts(qv::IQvLauncher *plauncher);
+    void SetLauncherTexts(qv::IQvLauncher *plauncher) override;
     // Button 0 plays, 1 opens the options, 2 quits; other ids do nothing.
-    virtual void OnLauncherChoice(int32_t id, qv::IQvLauncher *plauncher);
+    void OnLauncherChoice(int32_t id, qv::IQvLauncher *plauncher) override;
 };
 
 CLauncherCallbacks *PLauncherCallbacks();

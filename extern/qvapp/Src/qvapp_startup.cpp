@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvexceptions.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
+#include "extern/qvapp/Src/qvlauncher.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
@@ -314,8 +315,18 @@ bool QvAppImpl::Init()
                 : LocalizedTextW("PCWarning_DirectoryCreationFailedDesc", 0) + m_documentsRoot;
         ShowMessage(text, msgbox::kIconError);
     }
-    if (fShowLauncher)
-        Log("No launcher in this build; starting the game.");
+    if (fShowLauncher) {
+        IQvLauncher *plauncher = GetLauncher();
+        const uint8_t fShowBefore = FShowLauncher() ? 1 : 0;
+        uint8_t fShow = fShowBefore;
+        const int32_t state = plauncher ? plauncher->RunLauncher(&config, &fShow) : kLauncherStateContinue;
+        if (fShow != fShowBefore)
+            SetShowLauncher(fShow != 0);
+        if (state != kLauncherStateContinue) {
+            Log("Launcher state is not continue");
+            return false;
+        }
+    }
 
     ValidateGraphicsConfig(&m_config, config);
     m_requestedConfig = m_config;

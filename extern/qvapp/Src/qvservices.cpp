@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvassert.h"
 #include "extern/qvapp/Src/qvbenchmark.h"
+#include "extern/qvapp/Src/qvconfigdialog.h"
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvexceptions.h"
@@ -11,6 +12,7 @@
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvinput.h"
+#include "extern/qvapp/Src/qvlauncher.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvminidump.h"
@@ -18,6 +20,7 @@
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvmovie.h"
 #include "extern/qvapp/Src/qvreflex.h"
+#include "extern/qvapp/Src/qvresourceloader.h"
 #include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices_order.h"
 #include "extern/qvapp/Src/qvsettings.h"
@@ -112,6 +115,12 @@ void *PvNewService(QvServiceSlot slot)
         return NewAssert(GetLog(), GetFailDialog());
     case kSlotBenchmark:
         return NewBenchmark();
+    case kSlotResourceLoader:
+        return NewResourceLoader();
+    case kSlotConfigDialog:
+        return NewConfigDialog(GetResourceLoader());
+    case kSlotLauncher:
+        return NewLauncher(GetResourceLoader());
     default:
         return nullptr;
     }
@@ -196,6 +205,15 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotBenchmark:
         delete static_cast<IQvBenchmark *>(pv);
+        break;
+    case kSlotResourceLoader:
+        delete static_cast<IQvResourceLoader *>(pv);
+        break;
+    case kSlotConfigDialog:
+        delete static_cast<IQvConfigDialog *>(pv);
+        break;
+    case kSlotLauncher:
+        delete static_cast<IQvLauncher *>(pv);
         break;
     default:
         break;

@@ -143,7 +143,8 @@ TEST_F(AppStartupTest, AWorkingSetSizeIsLoggedUnsigned)
     const std::string log = LogText();
     DestroyServices(); // the log lets go of standard output
     EXPECT_TRUE(fInit);
-    EXPECT_NE(log.find("[QvApp] SetProcessWorkingSetSize failed with size 4294967295 MB\n"), std::string::npos)
+    EXPECT_NE(log.find("[QvApp] SetProcessWorkingSetSize failed with size 4294967295 MB\n"),
+              std::string::npos)
         << log;
 }
 
@@ -171,7 +172,7 @@ TEST_F(AppStartupTest, StoredSettingsAreReadBackUnlessReset)
     }
     {
         IQvApp *papp = Start();
-        ASSERT_TRUE(PreInit("-resetSettings"));
+        ASSERT_TRUE(PreInit("-nolauncher -resetSettings"));
         ASSERT_TRUE(papp->Init());
         EXPECT_FLOAT_EQ(papp->PGraphicsConfig()->Sharpness, 1.0f);
         float sharpness = 0.0f;

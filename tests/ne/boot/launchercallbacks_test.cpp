@@ -13,6 +13,15 @@ namespace {
 class CFakeLauncher final : public qv::IQvLauncher
 {
 public:
+    void SetGameInterface(qv::IQvLauncherGame *) override {}
+    wnd::SWnd *PWindowHandle() override { return nullptr; }
+    int32_t RunLauncher(qv::SQvGraphicsConfig *, uint8_t *) override { return qv::kLauncherStateQuit; }
+    void SetFontFace(int32_t, const char16_t *) override {}
+    void SetFontStyle(int32_t, int32_t, int32_t, int32_t) override {}
+    void AddSpacer(int32_t) override {}
+    bool OpenDocument(const char16_t *) override { return false; }
+    void GetTextOrigin(int32_t *, int32_t *) override {}
+    void SetTextOrigin(int32_t, int32_t) override {}
     void AddButton(int32_t id, const char16_t *pwszText) override { m_abutton.emplace_back(id, pwszText); }
     bool ShowOptions() override
     {
