@@ -18,8 +18,6 @@
 namespace {
 
 constexpr const char *kpszChannelStorage = "QvStorage";
-constexpr int kSysInfoStorageName = 19;
-constexpr int kSysInfoStorageKind = 20;
 constexpr int kcchSysPath = 4096;
 
 // The first line of a small text file, trailing blanks removed; empty when unreadable.
@@ -89,9 +87,9 @@ void LogStorageDevice()
                        qv::MaskedPath(szHost).c_str(), szName, fSsd ? "Yes" : "No", fNvme ? "Yes" : "No");
         if (qv::IQvSystemInformation *psysinfo =
                 qv::FServicesCreated() ? qv::GetSystemInformation() : nullptr) {
-            psysinfo->SetString(kSysInfoStorageName, szName);
+            psysinfo->SetString(qv::kSysInfoAssetDiskModel, szName);
             if (fSsd)
-                psysinfo->SetString(kSysInfoStorageKind, fNvme ? "SSD (NVMe)" : "SSD");
+                psysinfo->SetString(qv::kSysInfoAssetDiskType, fNvme ? "SSD (NVMe)" : "SSD");
         }
     } else {
         qv::LogChannel(kpszChannelStorage, "Could not determine device type at '%s'",

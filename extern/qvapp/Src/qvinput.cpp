@@ -29,7 +29,6 @@ constexpr float kPointerHeldEpsilon = 0.000001f;
 constexpr float kTriggerRawThreshold = 30.0f / 127.0f;
 constexpr float kLeftStickRawThreshold = 7849.0f / 32767.0f;
 constexpr float kRightStickRawThreshold = 8689.0f / 32767.0f;
-constexpr int32_t kSysInfoControllerKind = 18;
 constexpr char kszLayerGamepadActive[] = "GamepadActive";
 constexpr char kszLayerSteamCursor[] = "SteamGamepadCursorActive";
 constexpr int32_t kcWgiPad = 8;

@@ -3,6 +3,7 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvassert.h"
+#include "extern/qvapp/Src/qvbcrypt.h"
 #include "extern/qvapp/Src/qvbenchmark.h"
 #include "extern/qvapp/Src/qvconfigdialog.h"
 #include "extern/qvapp/Src/qvd3d.h"
@@ -117,6 +118,8 @@ void *PvNewService(QvServiceSlot slot)
         return NewBenchmark();
     case kSlotResourceLoader:
         return NewResourceLoader();
+    case kSlotBCrypt:
+        return NewBCrypt();
     case kSlotConfigDialog:
         return NewConfigDialog(GetResourceLoader());
     case kSlotLauncher:
@@ -208,6 +211,9 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotResourceLoader:
         delete static_cast<IQvResourceLoader *>(pv);
+        break;
+    case kSlotBCrypt:
+        delete static_cast<IQvBCrypt *>(pv);
         break;
     case kSlotConfigDialog:
         delete static_cast<IQvConfigDialog *>(pv);

@@ -282,7 +282,7 @@ TEST_F(AppTest, ServicesSeeEachOtherInTableOrderFromStartToStop)
     IQvApp *papp = GetApp();
     ASSERT_NE(papp, nullptr);
     // The system information service exists before the application object, which fills it.
-    EXPECT_EQ(GetSystemInformation()->GetString(kSysInfoProcessor), papp->PszProcessorName());
+    EXPECT_STREQ(GetSystemInformation()->GetString(kSysInfoProcessor), papp->PszProcessorName());
     papp->SetStartupConfig(StartupConfig());
     papp->ReadVersionInfo(nullptr);
     const SQvStartupConfig config = StartupConfig("-nolauncher");

@@ -114,7 +114,7 @@ TEST_F(PadServiceTest, XInputPadTakesPlayerZeroWithDeadZonesAndScales)
     EXPECT_EQ(m_pinput->PDeviceInSlot(0)->kind, Input::kPadXInput);
     EXPECT_EQ(m_pinput->ConnectedCount(), 1);
     EXPECT_EQ(m_pinput->DeviceSlotOfPlayer(0), 0);
-    EXPECT_EQ(GetSystemInformation()->GetString(18), "XInput Device");
+    EXPECT_STREQ(GetSystemInformation()->GetString(kSysInfoControllerKind), "XInput Device");
     EXPECT_FALSE(LogHas("XInput controller connected")); // present at start: no message
 
     xinput.Set(0, {uint16_t(kXButtonA | kXDpadUp), 255, 30, 7849, 0, 20000, 0});
@@ -204,7 +204,7 @@ TEST_F(PadServiceTest, GamingInputPadTakesPlayerZeroAndRumblesFromItsWorker)
     EXPECT_FLOAT_EQ(m_pinput->AxisValue(602, 0), 0.0f); // inside the dead zone
     EXPECT_FLOAT_EQ(m_pinput->AxisValue(603, 0), 0.0f);
     EXPECT_FLOAT_EQ(m_pinput->AxisValue(604, 0), 1.0f);
-    EXPECT_EQ(GetSystemInformation()->GetString(18), "Xbox One Controller (WGI)");
+    EXPECT_STREQ(GetSystemInformation()->GetString(kSysInfoControllerKind), "Xbox One Controller (WGI)");
     // The Xbox pad seen here makes the library back-end stand back.
     Frame();
     EXPECT_FALSE(m_pinput->FIsDeviceConnected(8));
