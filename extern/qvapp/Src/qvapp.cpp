@@ -9,6 +9,7 @@
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsystemchecks.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/standin/modules/modules.h"
@@ -146,6 +147,7 @@ QvAppImpl::QvAppImpl()
 {
     InitGraphicsConfig(&m_config);
     m_requestedConfig = m_config;
+    DetectWindowsVersion(&m_osInfo);
     m_pmemoryReport = std::make_unique<QvMemoryReport>(MsNow());
     m_documentsRoot = Wide(UserRoot(UserRootk::Documents));
     m_userName = Wide(CurrentUserName());

@@ -15,7 +15,7 @@ namespace qv {
 
 struct SQvGraphicsConfig;
 class IQvGameCallbacks;
-class QvOsVersionInfo;
+struct QvOsVersionInfo;
 
 // launcherMode values.
 constexpr int32_t kLauncherDefault = 0;

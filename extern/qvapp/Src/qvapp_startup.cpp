@@ -92,12 +92,12 @@ bool QvAppImpl::PreInit(const SQvStartupConfig *pconfig, IQvGameCallbacks *pengi
     IQvLog *plog = GetLog();
     if (!plog || !plog->Start())
         return false;
-    if (!m_osInfo.FIsSupported()) {
+    if (!FIsWindowsVersionSupported(m_osInfo)) {
         Log("OS version check did not succeed.");
         return false;
     }
     Log("PreInit");
-    CheckProcessorFeatures();
+    QvProcessorInfo::Query();
 
     IQvSettings *psettings = GetSettings();
     if (!psettings || !psettings->Init()) {

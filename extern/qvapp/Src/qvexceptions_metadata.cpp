@@ -76,7 +76,7 @@ void QvExceptionsImpl::RefreshCrashMetadata()
         map["Package"] = PszOrEmpty(papp->PszVersionText());
         map["RunID"] = PszOrEmpty(papp->PszRunId());
         const QvOsVersionInfo *pos = papp->POsInfo();
-        map["WindowsVersion"] = pos ? pos->Text() : std::string();
+        map["WindowsVersion"] = pos ? pos->name : std::string();
         map["CPUDescription"] = PszOrEmpty(papp->PszProcessorName());
         map["UserGeoID"] = PszOrEmpty(papp->PszRegion());
         if (papp->FIsReadyForFrames()) {

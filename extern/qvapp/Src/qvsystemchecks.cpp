@@ -9,26 +9,30 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sys/utsname.h>
 #include <thread>
+#include <utility>
 
 namespace qv {
 
-int32_t g_cHardwareThreads = 0;
+QvProcessorInfo g_processorInfo;
 
 namespace {
 
 constexpr char kszChannel[] = "QvApp";
 constexpr int kExitCodeMissingFeature = -1;
-// The oldest kernel the program's system calls need.
-constexpr int kMajorMin = 3;
-constexpr int kMinorMin = 17;
+constexpr char kszTopologyRoot[] = "/sys/devices/system/cpu";
+constexpr char kszReleaseFile[] = "/proc/sys/kernel/osrelease";
 
-IQvLog *PLog()
-{
-    return FServicesCreated() ? GetLog() : nullptr;
-}
+// The oldest kernel the program's system calls need.
+constexpr SQvOsVersionRange kaSupported[] = {{{3, 17, -1, -1}, {-1, -1, -1, -1}}};
+
+std::string s_topologyRoot = kszTopologyRoot;
+bool s_fFeaturesForced = false;
+SQvCpuFeatures s_featuresForced{};
 
 void *POwnerWindow()
 {
@@ -36,70 +40,166 @@ void *POwnerWindow()
     return papp ? papp->PWindowHandle() : nullptr;
 }
 
-const char16_t *PszCaption()
+// Logical processors by (package, core): false when the topology cannot be read.
+bool FReadTopology(uint32_t *pcLogical, uint32_t *pcCore)
 {
-    IQvApp *papp = FServicesCreated() ? GetApp() : nullptr;
-    return papp ? papp->PszProductName() : u"";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::set<std::pair<int, int>> cores;
+    uint32_t cLogical = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator(s_topologyRoot, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || name.compare(0, 3, "cpu") != 0 ||
+            name.find_first_not_of("0123456789", 3) != std::string::npos)
+            continue;
+        int package = -1;
+        int core = -1;
+        std::ifstream(entry.path() / "topology" / "physical_package_id") >> package;
+        std::ifstream(entry.path() / "topology" / "core_id") >> core;
+        if (package < 0 || core < 0)
+            continue; // offline
+        ++cLogical;
+        cores.insert({package, core});
+    }
+    if (ec || cLogical == 0)
+        return false;
+    *pcLogical = cLogical;
+    *pcCore = uint32_t(cores.size());
+    return true;
+}
+
+[[noreturn]] void EndForMissingFeature(const char *pszLine, const char *pszTextKey)
+{
+    LogChannel(kszChannel, "%s", pszLine);
+    const std::u16string text = LocalizedTextW(pszTextKey, 1) + u" ";
+    msgbox::Show(POwnerWindow(), text.c_str(), nullptr, msgbox::kIconError);
+    std::_Exit(kExitCodeMissingFeature);
+}
+
+// The first level at which v and the bound differ decides: -1 below, 1 above, 0 equal. A -1 on
+// either side skips the level.
+int CompareLevels(const SQvOsVersion &v, const SQvOsVersion &bound)
+{
+    const int32_t av[] = {v.major, v.minor, v.build, v.ubr};
+    const int32_t ab[] = {bound.major, bound.minor, bound.build, bound.ubr};
+    for (int i = 0; i < 4; ++i) {
+        if (av[i] == -1 || ab[i] == -1 || av[i] == ab[i])
+            continue;
+        return av[i] < ab[i] ? -1 : 1;
+    }
+    return 0;
 }
 
 } // namespace
 
-QvOsVersionInfo::QvOsVersionInfo()
+void SetProcessorSourceForTest(const char *pszTopologyRoot, const SQvCpuFeatures *pfeatures)
+{
+    s_topologyRoot = pszTopologyRoot ? pszTopologyRoot : kszTopologyRoot;
+    s_fFeaturesForced = pfeatures != nullptr;
+    if (pfeatures)
+        s_featuresForced = *pfeatures;
+    g_processorInfo = QvProcessorInfo{};
+}
+
+void QvProcessorInfo::Query()
+{
+    QvProcessorInfo &info = g_processorInfo;
+    if (info.initialised)
+        return;
+    uint32_t cLogical = 0;
+    uint32_t cCore = 0;
+    if (!FReadTopology(&cLogical, &cCore)) {
+        LogChannel("QvProcessorInfo", "Failed to retrieve processor information.");
+        const unsigned cThread = std::thread::hardware_concurrency();
+        info.logicalCount = info.coreCount = cThread ? cThread : 1;
+        info.multithreading = false;
+        return;
+    }
+    info.logicalCount = cLogical;
+    info.coreCount = cCore;
+    info.multithreading = cLogical > cCore;
+    if (s_fFeaturesForced) {
+        info.hasAvx = s_featuresForced.avx;
+        info.hasF16c = s_featuresForced.f16c;
+    } else {
+        __builtin_cpu_init();
+        info.hasAvx = __builtin_cpu_supports("avx");
+        info.hasF16c = __builtin_cpu_supports("f16c");
+    }
+    if (!info.hasF16c)
+        EndForMissingFeature("CPU missing F16C feature", "Launcher_CPUFeatureF16CNotPresent_Message");
+    if (!info.hasAvx)
+        EndForMissingFeature("CPU missing AVX feature", "Launcher_CPUFeatureAVXNotPresent_Message");
+    info.initialised = true;
+}
+
+SQvOsVersion OsVersionFromRelease(const char *pszRelease)
+{
+    SQvOsVersion v;
+    if (pszRelease)
+        std::sscanf(pszRelease, "%d.%d.%d-%d", &v.major, &v.minor, &v.build, &v.ubr);
+    return v;
+}
+
+bool DetectWindowsVersion(QvOsVersionInfo *pversion)
 {
     utsname name{};
-    *this = uname(&name) == 0 ? QvOsVersionInfo(name.sysname, name.release) : QvOsVersionInfo("", "");
+    const bool fUname = uname(&name) == 0;
+    pversion->api = OsVersionFromRelease(fUname ? name.release : nullptr);
+    char sz[512];
+    std::snprintf(sz, sizeof(sz), "%s %d.%d (build %d.%d)", fUname ? name.sysname : "Unknown",
+                  pversion->api.major, pversion->api.minor, pversion->api.build, pversion->api.ubr);
+    pversion->name = sz;
     if (IQvSystemInformation *psysinfo = FServicesCreated() ? GetSystemInformation() : nullptr)
-        psysinfo->SetString(kSysInfoOsVersion, m_text.c_str());
+        psysinfo->SetString(kSysInfoOsVersion, pversion->name.c_str());
+
+    std::string release;
+    std::ifstream(kszReleaseFile) >> release;
+    if (release.empty()) {
+        LogChannel(kszChannel, "Failed to open CurrentVersion key on registry");
+        return false;
+    }
+    pversion->registry = OsVersionFromRelease(release.c_str());
+    if (pversion->registry.major < 0 || pversion->registry.minor < 0) {
+        LogChannel(kszChannel, "Failed to get CurrentVersion\\CurrentMajorVersionNumber or "
+                               "CurrentVersion\\CurrentMinorVersionNumber from registry");
+        return false;
+    }
+    return pversion->registry.build != 0;
 }
 
-QvOsVersionInfo::QvOsVersionInfo(const char *pszSystem, const char *pszRelease)
+bool FVersionInTable(const SQvOsVersion &v, std::span<const SQvOsVersionRange> table)
 {
-    // "6.1.0-18-amd64": major, minor and patch level, then the distribution's revision.
-    std::sscanf(pszRelease, "%d.%d.%d-%d", &major, &minor, &build, &revision);
-    char sz[256];
-    std::snprintf(sz, sizeof(sz), "%s %d.%d (build %d.%d)", pszSystem, major, minor, build, revision);
-    m_text = sz;
-}
-
-QvOsVersionInfo QvOsVersionInfo::FromRelease(const char *pszSystem, const char *pszRelease)
-{
-    return QvOsVersionInfo(pszSystem, pszRelease);
-}
-
-bool QvOsVersionInfo::FInSupportedRange() const
-{
-    return major > kMajorMin || (major == kMajorMin && minor >= kMinorMin);
-}
-
-bool QvOsVersionInfo::FIsSupported() const
-{
-    if (FInSupportedRange())
-        return true;
-    if (IQvLog *plog = PLog())
-        plog->Log(kszChannel, "Windows version %d.%d build %d.%d not supported", major, minor, build,
-                  revision);
-    msgbox::Show(POwnerWindow(), LocalizedTextW("Launcher_Unsupported_OS_Message", 1).c_str(), PszCaption(),
-                 msgbox::kIconError);
+    for (const SQvOsVersionRange &row : table)
+        if (CompareLevels(v, row.lowest) >= 0 && CompareLevels(v, row.highest) <= 0)
+            return true;
     return false;
 }
 
-void CheckProcessorFeatures()
+bool FVersionInTable(const SQvOsVersion &v)
 {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] {
-        const unsigned cThread = std::thread::hardware_concurrency();
-        if (cThread == 0 && PLog())
-            PLog()->Log("QvProcessorInfo", "Failed to retrieve processor information.");
-        g_cHardwareThreads = int32_t(cThread ? cThread : 1);
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c"))
-            return;
-        if (IQvLog *plog = PLog())
-            plog->Log(kszChannel, "CPU missing F16C feature");
-        const std::u16string text = LocalizedTextW("Launcher_CPUFeatureF16CNotPresent_Message", 1) + u" ";
-        msgbox::Show(POwnerWindow(), text.c_str(), nullptr, msgbox::kIconError);
-        std::_Exit(kExitCodeMissingFeature);
-    });
+    return FVersionInTable(v, kaSupported);
+}
+
+bool FIsWindowsVersionSupported(const QvOsVersionInfo &version)
+{
+    const SQvOsVersion &a = version.api;
+    const SQvOsVersion &r = version.registry;
+    if (FVersionInTable(a))
+        return true;
+    if (!FVersionInTable(r)) {
+        LogChannel(kszChannel, "Windows version %d.%d build %d.%d not supported", a.major, a.minor, a.build,
+                   a.ubr);
+        IQvApp *papp = FServicesCreated() ? GetApp() : nullptr;
+        msgbox::Show(POwnerWindow(), LocalizedTextW("Launcher_Unsupported_OS_Message", 0).c_str(),
+                     papp ? papp->PszProductName() : u"", msgbox::kIconError);
+        return false;
+    }
+    LogChannel(
+        kszChannel,
+        "Windows version detection mismatch: %d.%d build %d.%d (detected); %d.%d build %d.%d (registry)",
+        a.major, a.minor, a.build, a.ubr, r.major, r.minor, r.build, r.ubr);
+    return true;
 }
 
 } // namespace qv
