@@ -20,7 +20,29 @@ constexpr int32_t kKeyHdrPaperWhite = 2021;
 constexpr int32_t kRawScaleFine = 10000;
 constexpr int32_t kRawScale = 100;
 
+// The options menu's defaults; main thread (the menus run there).
+SQvGraphicsConfig *s_pDefaultSnapshot = nullptr;
+
 } // namespace
+
+const SQvGraphicsConfig *PDefaultSnapshot()
+{
+    return s_pDefaultSnapshot;
+}
+
+void CreateDefaultSnapshot()
+{
+    if (s_pDefaultSnapshot)
+        return;
+    s_pDefaultSnapshot = new SQvGraphicsConfig;
+    ApplyPlatformDisplayDefaults(s_pDefaultSnapshot);
+}
+
+void FreeDefaultSnapshot()
+{
+    delete s_pDefaultSnapshot;
+    s_pDefaultSnapshot = nullptr;
+}
 
 namespace pcopt {
 

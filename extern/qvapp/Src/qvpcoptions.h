@@ -43,6 +43,8 @@ struct SQvPcOptionDef
     PfnGetChoices GetChoices;
     PfnGetApplied GetApplied; // raw value in the configuration in force, 0 without one
     PfnCopyApplied CopyApplied;
+    // Copies the option's fields from the default snapshot; nothing without one.
+    PfnCopyApplied RestoreDefault;
     PfnIsPresent FIsPresent;
     PfnIsEnabled FIsEnabled;
     // Sliders only; null for the other kinds.
@@ -72,6 +74,12 @@ int32_t PcOptionDisplayedValue(int32_t key, const SQvPcOptionDef &def, const SQv
                                int32_t raw);
 // The raw value of a fraction 0..1 of the slider.
 int32_t PcOptionRawFromFraction(int32_t key, float fraction);
+
+// The platform defaults the options' RestoreDefault copies from: made when the options menu
+// opens and none exists, freed when it closes. Null while none exists.
+const SQvGraphicsConfig *PDefaultSnapshot();
+void CreateDefaultSnapshot();
+void FreeDefaultSnapshot();
 
 // The current raw value of an option on a record (the index for lists, 0/1 for toggles).
 int32_t PcOptionCurrent(const SQvPcOptionDef &def, const SQvGraphicsConfig &config);

@@ -64,6 +64,19 @@ template <auto... Fields> void CopyApplied(SQvGraphicsConfig *pConfig)
     if (const SQvGraphicsConfig *papplied = PApplied())
         CopyFields<Fields...>(*papplied, pConfig);
 }
+template <auto... Fields> void RestoreDefault(SQvGraphicsConfig *pConfig)
+{
+    if (const SQvGraphicsConfig *pdefaults = PDefaultSnapshot())
+        CopyFields<Fields...>(*pdefaults, pConfig);
+}
+
+// Where an option's fields come from: the configuration in force, or the defaults.
+struct SCopy
+{
+    SQvPcOptionDef::PfnCopyApplied applied;
+    SQvPcOptionDef::PfnCopyApplied restore;
+};
+template <auto... Fields> constexpr SCopy Copy{CopyApplied<Fields...>, RestoreDefault<Fields...>};
 
 // A list whose position is the field's value.
 template <auto Field, const auto &Keys>
@@ -163,6 +176,7 @@ bool ReflexEnabled(const SQvGraphicsConfig &);
 void PresetChoices(const SQvGraphicsConfig &, bool, Choices *, int32_t *);
 void PresetSet(SQvGraphicsConfig *, int32_t);
 void PresetCopyApplied(SQvGraphicsConfig *);
+void PresetRestoreDefault(SQvGraphicsConfig *);
 void TextureQualityChoices(const SQvGraphicsConfig &, bool, Choices *, int32_t *);
 void FovChoices(const SQvGraphicsConfig &, bool, Choices *, int32_t *);
 void FovSet(SQvGraphicsConfig *, int32_t);

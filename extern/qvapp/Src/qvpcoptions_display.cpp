@@ -112,8 +112,12 @@ void MonitorChoices(const SQvGraphicsConfig &config, bool, Choices *pChoices, in
     const SQvGraphicsCaps caps = GatherGraphicsCaps();
     for (const QvDisplayModeList &monitor : caps.aMonitor)
         pChoices->emplace_back(monitor.displayName.begin(), monitor.displayName.end());
-    // Shown as the first monitor until validation replaces an index that is gone.
-    *pRaw = config.Monitor < pChoices->size() ? int32_t(config.Monitor) : 0;
+    // An index that is gone shows as the default monitor (or the first) until validation
+    // replaces it.
+    const SQvGraphicsConfig *pdefaults = PDefaultSnapshot();
+    *pRaw = config.Monitor < pChoices->size()                    ? int32_t(config.Monitor)
+            : pdefaults && pdefaults->Monitor < pChoices->size() ? int32_t(pdefaults->Monitor)
+                                                                 : 0;
 }
 
 void MonitorSet(SQvGraphicsConfig *pConfig, int32_t raw)

@@ -45,6 +45,13 @@ void PresetCopyApplied(SQvGraphicsConfig *pConfig)
         CopyPresetFields(*papplied, pConfig);
 }
 
+void PresetRestoreDefault(SQvGraphicsConfig *pConfig)
+{
+    IQvSettings *psettings = GetSettings();
+    if (const SQvGraphicsConfig *pdefaults = PDefaultSnapshot(); pdefaults && psettings)
+        PresetSet(pConfig, psettings->MatchPreset(*pdefaults));
+}
+
 void TextureQualityChoices(const SQvGraphicsConfig &config, bool fUpper, Choices *pChoices, int32_t *pRaw)
 {
     AddTexts(pChoices, {"PCGraphicsSettings_Low", "PCGraphicsSettings_Medium", "PCGraphicsSettings_High"},

@@ -39,29 +39,30 @@ struct SRow
 };
 
 constexpr Def Choice(int32_t labelId, const char *pszName, const char *pszDesc, Def::PfnSet set,
-                     Def::PfnGetChoices choices, Def::PfnGetApplied applied, Def::PfnCopyApplied copy,
+                     Def::PfnGetChoices choices, Def::PfnGetApplied applied, SCopy copy,
                      Def::PfnIsPresent present, Def::PfnIsEnabled enabled)
 {
-    return Def{labelId, 0,       pszName, pszDesc, kPcOptionChoice, set,     choices, applied,
-               copy,    present, enabled, nullptr, nullptr,         nullptr, nullptr};
+    return Def{labelId, 0,       pszName,      pszDesc,      kPcOptionChoice, set,
+               choices, applied, copy.applied, copy.restore, present,         enabled,
+               nullptr, nullptr, nullptr,      nullptr};
 }
 
 constexpr Def Toggle(const char *pszName, const char *pszDesc, Def::PfnSet set, Def::PfnGetChoices choices,
-                     Def::PfnGetApplied applied, Def::PfnCopyApplied copy, Def::PfnIsPresent present,
+                     Def::PfnGetApplied applied, SCopy copy, Def::PfnIsPresent present,
                      Def::PfnIsEnabled enabled)
 {
-    return Def{0,    0,       pszName, pszDesc, kPcOptionToggle, set,     choices, applied,
-               copy, present, enabled, nullptr, nullptr,         nullptr, nullptr};
+    return Def{0,       0,       pszName,      pszDesc,      kPcOptionToggle, set,
+               choices, applied, copy.applied, copy.restore, present,         enabled,
+               nullptr, nullptr, nullptr,      nullptr};
 }
 
 constexpr Def Slider(int32_t labelId, int32_t valueTextId, const char *pszName, const char *pszDesc,
-                     Def::PfnSet set, Def::PfnGetChoices choices, Def::PfnGetApplied applied,
-                     Def::PfnCopyApplied copy, Def::PfnIsPresent present, Def::PfnIsEnabled enabled,
-                     Def::PfnStep up, Def::PfnStep down, Def::PfnRange max, Def::PfnRange min)
+                     Def::PfnSet set, Def::PfnGetChoices choices, Def::PfnGetApplied applied, SCopy copy,
+                     Def::PfnIsPresent present, Def::PfnIsEnabled enabled, Def::PfnStep up, Def::PfnStep down,
+                     Def::PfnRange max, Def::PfnRange min)
 {
-    return Def{labelId, valueTextId, pszName, pszDesc, kPcOptionSlider,
-               set,     choices,     applied, copy,    present,
-               enabled, up,          down,    max,     min};
+    return Def{labelId, valueTextId,  pszName,      pszDesc, kPcOptionSlider, set, choices, applied,
+               copy.applied, copy.restore, present, enabled, up, down, max, min};
 }
 
 // A quality list over one field: the position is the value.
@@ -69,13 +70,13 @@ template <auto Field, const auto &Keys>
 constexpr Def Quality(int32_t labelId, const char *pszName, const char *pszDesc, Def::PfnIsPresent present)
 {
     return Choice(labelId, pszName, pszDesc, FieldSet<Field>, FieldChoices<Field, Keys>,
-                  Applied<FieldChoices<Field, Keys>>, CopyApplied<Field>, present, FAlways);
+                  Applied<FieldChoices<Field, Keys>>, Copy<Field>, present, FAlways);
 }
 
 template <auto Field> constexpr Def Flag(const char *pszName, const char *pszDesc, Def::PfnIsPresent present)
 {
     return Toggle(pszName, pszDesc, ToggleSet<Field>, ToggleChoices<Field>, Applied<ToggleChoices<Field>>,
-                  CopyApplied<Field>, present, FAlways);
+                  Copy<Field>, present, FAlways);
 }
 
 template <auto Field, int Max>
@@ -83,8 +84,8 @@ constexpr Def Unit(int32_t labelId, const char *pszName, const char *pszDesc, De
                    Def::PfnIsEnabled enabled)
 {
     return Slider(labelId, labelId + 1, pszName, pszDesc, UnitSet<Field>, UnitChoices<Field>,
-                  Applied<UnitChoices<Field>>, CopyApplied<Field>, present, enabled, UnitUp<Field>,
-                  UnitDown<Field>, Constant<Max>, Constant<0>);
+                  Applied<UnitChoices<Field>>, Copy<Field>, present, enabled, UnitUp<Field>, UnitDown<Field>,
+                  Constant<Max>, Constant<0>);
 }
 
 // Assembled in the order of the table; a key listed twice keeps its first definition.
@@ -101,46 +102,42 @@ QvPcOptionMap BuildMap(std::initializer_list<SRow> rows)
 const QvPcOptionMap g_displayOptionDefs = BuildMap({
     {2003, Choice(2004, "PCDisplaySettings_WindowMode", "PCDisplaySettings_WindowMode_Desc", WindowModeSet,
                   WindowModeChoices, Applied<WindowModeChoices>,
-                  CopyApplied<&C::Fullscreen, &C::ExclusiveFullscreen>, FPresent, FAlways)},
+                  Copy<&C::Fullscreen, &C::ExclusiveFullscreen>, FPresent, FAlways)},
     {2017, Toggle("PCDisplaySettings_HDR", "PCDisplaySettings_HDR_Desc", HdrSet, ToggleChoices<&C::HDR>,
-                  Applied<ToggleChoices<&C::HDR>>, CopyApplied<&C::HDR>, FPresent, HdrEnabled)},
+                  Applied<ToggleChoices<&C::HDR>>, Copy<&C::HDR>, FPresent, HdrEnabled)},
     {2018, Slider(2019, 2020, "PCDisplaySettings_HDRMaxNits", "PCDisplaySettings_HDRMaxNits_Desc", MaxNitsSet,
-                  MaxNitsChoices, Applied<MaxNitsChoices>, CopyApplied<&C::HDRMaxNits>, FPresent,
-                  HdrSliderEnabled, MaxNitsUp, MaxNitsDown, Constant<1500>, Constant<200>)},
-    {2021,
-     Slider(2022, 2023, "PCDisplaySettings_HDRPaperWhite", "PCDisplaySettings_HDRPaperWhite_Desc",
-            PaperWhiteSet, PaperWhiteChoices, Applied<PaperWhiteChoices>, CopyApplied<&C::HDRPaperWhite>,
-            FPresent, HdrSliderEnabled, PaperWhiteUp, PaperWhiteDown, Constant<1000>, Constant<10>)},
+                  MaxNitsChoices, Applied<MaxNitsChoices>, Copy<&C::HDRMaxNits>, FPresent, HdrSliderEnabled,
+                  MaxNitsUp, MaxNitsDown, Constant<1500>, Constant<200>)},
+    {2021, Slider(2022, 2023, "PCDisplaySettings_HDRPaperWhite", "PCDisplaySettings_HDRPaperWhite_Desc",
+                  PaperWhiteSet, PaperWhiteChoices, Applied<PaperWhiteChoices>, Copy<&C::HDRPaperWhite>,
+                  FPresent, HdrSliderEnabled, PaperWhiteUp, PaperWhiteDown, Constant<1000>, Constant<10>)},
     {2009, Choice(2010, "PCDisplaySettings_VSync", "PCDisplaySettings_VSync_Desc", VSyncSet, VSyncChoices,
-                  Applied<VSyncChoices>, CopyApplied<&C::VSync>, FPresent, VSyncEnabled)},
-    {2007,
-     Choice(2008, "PCDisplaySettings_RefreshRate", "PCDisplaySettings_RefreshRate_Desc", RefreshSet,
-            RefreshChoices, Applied<RefreshChoices>, CopyApplied<&C::RefreshRate>, FPresent, RefreshEnabled)},
-    {2042,
-     Choice(2043, "PCDisplaySettings_NvidiaReflex", "PCDisplaySettings_NvidiaReflex_Desc", ReflexSet,
-            ReflexChoices, Applied<ReflexChoices>, CopyApplied<&C::ReflexMode>, FPresent, ReflexEnabled)},
-    {2044,
-     Choice(2045, "PCDisplaySettings_FrameGen", "PCDisplaySettings_FrameGen_Desc", FrameGenSet,
-            FrameGenChoices, Applied<FrameGenChoices>, CopyApplied<&C::FrameGen>, FPresent, FrameGenEnabled)},
+                  Applied<VSyncChoices>, Copy<&C::VSync>, FPresent, VSyncEnabled)},
+    {2007, Choice(2008, "PCDisplaySettings_RefreshRate", "PCDisplaySettings_RefreshRate_Desc", RefreshSet,
+                  RefreshChoices, Applied<RefreshChoices>, Copy<&C::RefreshRate>, FPresent, RefreshEnabled)},
+    {2042, Choice(2043, "PCDisplaySettings_NvidiaReflex", "PCDisplaySettings_NvidiaReflex_Desc", ReflexSet,
+                  ReflexChoices, Applied<ReflexChoices>, Copy<&C::ReflexMode>, FPresent, ReflexEnabled)},
+    {2044, Choice(2045, "PCDisplaySettings_FrameGen", "PCDisplaySettings_FrameGen_Desc", FrameGenSet,
+                  FrameGenChoices, Applied<FrameGenChoices>, Copy<&C::FrameGen>, FPresent, FrameGenEnabled)},
     {2005, Choice(2006, "PCDisplaySettings_DisplayResolution", "PCDisplaySettings_DisplayResolution_Desc",
                   ResolutionSet, ResolutionChoices, Applied<ResolutionChoices>,
-                  CopyApplied<&C::FullscreenWidth, &C::FullscreenHeight>, FPresent, ResolutionEnabled)},
+                  Copy<&C::FullscreenWidth, &C::FullscreenHeight>, FPresent, ResolutionEnabled)},
     {2040, Choice(2041, "PCDisplaySettings_AspectRatio", "PCDisplaySettings_AspectRatio_Desc",
                   FieldSet<&C::ForcedAspectRatio>, AspectChoices, Applied<AspectChoices>,
-                  CopyApplied<&C::ForcedAspectRatio>, FPresent, FAlways)},
-    {2024, Choice(2025, "PCGraphicsSettings_SSAA", "PCGraphicsSettings_SSAA_Desc", AntiAliasingSet,
-                  AntiAliasingChoices, Applied<AntiAliasingChoices>, CopyApplied<&C::AA>, FPresent,
-                  AntiAliasingEnabled)},
+                  Copy<&C::ForcedAspectRatio>, FPresent, FAlways)},
+    {2024,
+     Choice(2025, "PCGraphicsSettings_SSAA", "PCGraphicsSettings_SSAA_Desc", AntiAliasingSet,
+            AntiAliasingChoices, Applied<AntiAliasingChoices>, Copy<&C::AA>, FPresent, AntiAliasingEnabled)},
     {2001, Choice(2002, "PCDisplaySettings_Monitor", "PCDisplaySettings_Monitor_Desc", MonitorSet,
-                  MonitorChoices, Applied<MonitorChoices>, CopyApplied<&C::Monitor>, FPresent, FAlways)},
+                  MonitorChoices, Applied<MonitorChoices>, Copy<&C::Monitor>, FPresent, FAlways)},
     {2030, Choice(2031, "PCDisplaySettings_DRS", "PCDisplaySettings_DRS_Desc", DrsSet, DrsChoices,
-                  Applied<DrsChoices>, CopyApplied<&C::DynamicResolutionTargetFPS>, FPresent, VSyncEnabled)},
-    {2026, Choice(2027, "PCDisplaySettings_UpscaleMethod", "PCDisplaySettings_UpscaleMethod_Desc",
-                  UpscaleMethodSet, UpscaleMethodChoices, Applied<UpscaleMethodChoices>,
-                  CopyApplied<&C::UpscaleMethod>, FPresent, FAlways)},
+                  Applied<DrsChoices>, Copy<&C::DynamicResolutionTargetFPS>, FPresent, VSyncEnabled)},
+    {2026,
+     Choice(2027, "PCDisplaySettings_UpscaleMethod", "PCDisplaySettings_UpscaleMethod_Desc", UpscaleMethodSet,
+            UpscaleMethodChoices, Applied<UpscaleMethodChoices>, Copy<&C::UpscaleMethod>, FPresent, FAlways)},
     {2028, Choice(2029, "PCDisplaySettings_UpscaleQuality", "PCDisplaySettings_UpscaleQuality_Desc",
                   UpscaleQualitySet, UpscaleQualityChoices, Applied<UpscaleQualityChoices>,
-                  CopyApplied<&C::UpscaleQuality>, FPresent, UpscaleQualityEnabled)},
+                  Copy<&C::UpscaleQuality>, FPresent, UpscaleQualityEnabled)},
     {2037, Unit<&C::UpscaleSharpness, 10>(2038, "PCDISPLAYSETTINGS_UpscaleSharpness",
                                           "PCDisplaySettings_UpscaleSharpness_Desc", FAbsent,
                                           UpscaleSharpnessEnabled)},
@@ -151,8 +148,9 @@ const QvPcOptionMap g_displayOptionDefs = BuildMap({
 });
 
 const QvPcOptionMap g_graphicsOptionDefs = BuildMap({
-    {3001, Choice(3002, "PCGraphicsSettings_Preset", "PCGraphicsSettings_Preset_Desc", PresetSet,
-                  PresetChoices, Applied<PresetChoices>, PresetCopyApplied, FPresent, FAlways)},
+    {3001,
+     Choice(3002, "PCGraphicsSettings_Preset", "PCGraphicsSettings_Preset_Desc", PresetSet, PresetChoices,
+            Applied<PresetChoices>, SCopy{PresetCopyApplied, PresetRestoreDefault}, FPresent, FAlways)},
     {3031, Flag<&C::Bloom>("PCGraphicsSettings_Bloom", "PCGraphicsSettings_Bloom_Desc", FPresent)},
     {5012, Flag<&C::Vignette>("PCGraphicsSettings_Vignette", "PCGraphicsSettings_Vignette_Desc", FPresent)},
     {5011, Flag<&C::WaterCaustics>("PCGraphicsSettings_WaterCaustics",
@@ -162,8 +160,8 @@ const QvPcOptionMap g_graphicsOptionDefs = BuildMap({
     {3032, Flag<&C::Tessellation>("PCGraphicsSettings_Tessellation", "PCGraphicsSettings_Tessellation_Desc",
                                   FAbsent)},
     {5004, Slider(5005, 5006, "PCGraphicsSettings_FOVCorrection", "PCGraphicsSettings_FOVCorrection_Desc",
-                  FovSet, FovChoices, Applied<FovChoices>, CopyApplied<&C::FOVCorrection>, FPresent, FAlways,
-                  FovUp, FovDown, Constant<25>, Constant<-25>)},
+                  FovSet, FovChoices, Applied<FovChoices>, Copy<&C::FOVCorrection>, FPresent, FAlways, FovUp,
+                  FovDown, Constant<25>, Constant<-25>)},
     {5007, Unit<&C::FilmGrainStrength, 10>(5008, "PCGraphicsSettings_FilmGrainStrength",
                                            "PCGraphicsSettings_FilmGrainStrength_Desc", FAbsent, FAlways)},
     {5001, Unit<&C::MotionBlurScale, 10>(5002, "PCGraphicsSettings_MotionBlur",
@@ -186,7 +184,7 @@ const QvPcOptionMap g_graphicsOptionDefs = BuildMap({
          3022, "PCGraphicsSettings_AmbientOcclusion", "PCGraphicsSettings_AmbientOcclusion_Desc", FPresent)},
     {3003, Choice(3004, "PCGraphicsSettings_TextureQuality", "PCGraphicsSettings_TextureQuality_Desc",
                   FieldSet<&C::TextureQuality>, TextureQualityChoices, Applied<TextureQualityChoices>,
-                  CopyApplied<&C::TextureQuality>, FPresent, FAlways)},
+                  Copy<&C::TextureQuality>, FPresent, FAlways)},
     {3005,
      Quality<&C::TextureFiltering, kaTextureFiltering>(3006, "PCGraphicsSettings_TextureFiltering",
                                                        "PCGraphicsSettings_TextureFiltering_Desc", FPresent)},
