@@ -4,6 +4,9 @@
 #include "ne/object/lo.h"
 
 #include <cstdint>
+#include <vector>
+
+class CCm;
 
 // A view of the world: the camera's world and render matrices, the reversed-depth projection,
 // the frustum planes and last frame's history for temporal reprojection. It answers projection,
@@ -86,6 +89,12 @@ public:
     // Cuts: level 0 clears, 1 drops the camera history, 2 also looks along the given angles.
     void RequestReset(int32_t level, const SVec4 &angLook);
 
+    // Camera modes: the attached modes sorted by priority, the first one active.
+    void AddCameraMode(CCm *pcm);
+    void RemoveCameraMode(CCm *pcm);
+    void RefreshActiveCameraMode();
+    void ReactivateCameraMode();
+
     // The frame's view update (history, motion and reprojection).
     void SavePreviousViewProjection();
     void SavePreviousFrame();
@@ -138,6 +147,9 @@ public:
     SVec4 m_angResetLook = {};
     SXform m_xformRenderCopy = g_xformIdentity;
     SXform m_xformWorldCopy = g_xformIdentity;
+
+    CCm *m_pcmActive = nullptr;
+    std::vector<CCm *> m_apcm; // attached modes, highest priority first; not owned
 
 private:
     void ApplyProjection();
