@@ -98,12 +98,7 @@ void CView::SetFov(float fov)
     m_fov = std::min(fov, kflFovMax);
     m_sProjV = std::tan(m_fov * 0.5f);
     m_sProjH = m_aspect * m_sProjV;
-    if (m_fCustomCullWindow) {
-        const float *w = m_aflWindowCull;
-        m_fovCull = 2.0f * std::atan(std::max(w[3] - w[1], w[2] - w[0]) * m_sProjV * 0.5f);
-    } else {
-        m_fovCull = m_fov;
-    }
+    m_fovCull = m_fCustomCullWindow ? CullWindowFov() : m_fov;
     ApplyProjection();
 }
 
@@ -150,9 +145,15 @@ void CView::SetCullWindow(const float aflWindow[4])
 {
     std::copy(aflWindow, aflWindow + 4, m_aflWindowCull);
     m_fCustomCullWindow = 1;
-    const float *w = m_aflWindowCull;
-    m_fovCull = 2.0f * std::atan(std::max(w[3] - w[1], w[2] - w[0]) * m_sProjV * 0.5f);
+    m_fovCull = CullWindowFov();
     ApplyProjection();
+}
+
+// The field of view that covers the culling window.
+float CView::CullWindowFov() const
+{
+    const float *w = m_aflWindowCull;
+    return 2.0f * std::atan(std::max(w[3] - w[1], w[2] - w[0]) * m_sProjV * 0.5f);
 }
 
 void CView::ResetCullWindow()
@@ -254,6 +255,18 @@ SVec4 CView::GetDepthProjection() const
     return {m_distNear * m_distFar / (m_distFar - m_distNear), k, k, k};
 }
 
+// Maps the projection window {x0, y0, x1, y1} onto the full clip square.
+SXform CView::WindowMatrix(const float aflWindow[4])
+{
+    const float *w = aflWindow;
+    return {{
+        {2.0f / (w[2] - w[0]), 0.0f, 0.0f, 0.0f},
+        {0.0f, 2.0f / (w[3] - w[1]), 0.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 0.0f},
+        {-(w[0] + w[2]) / (w[2] - w[0]), -(w[1] + w[3]) / (w[3] - w[1]), 0.0f, 1.0f},
+    }};
+}
+
 void CView::UpdateProjection()
 {
     const float n = m_distNear, f = m_distFar;
@@ -263,14 +276,7 @@ void CView::UpdateProjection()
         {0.0f, 0.0f, -n / (f - n), 1.0f},
         {0.0f, 0.0f, n * f / (f - n), 0.0f},
     }};
-    const float *w = m_aflWindowProj;
-    const SXform mpWindow = {{
-        {2.0f / (w[2] - w[0]), 0.0f, 0.0f, 0.0f},
-        {0.0f, 2.0f / (w[3] - w[1]), 0.0f, 0.0f},
-        {0.0f, 0.0f, 1.0f, 0.0f},
-        {-(w[0] + w[2]) / (w[2] - w[0]), -(w[1] + w[3]) / (w[3] - w[1]), 0.0f, 1.0f},
-    }};
-    SXform::Multiply(m_mpProj, mpPersp, mpWindow);
+    SXform::Multiply(m_mpProj, mpPersp, WindowMatrix(m_aflWindowProj));
     m_distNearCorner = std::sqrt(m_aspect * m_aspect + 1.0f) * m_sProjV * n + 1.0f;
 }
 

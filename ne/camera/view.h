@@ -85,6 +85,7 @@ public:
     virtual void UpdateViewProjection();
     void SetViewProjection(const SVec4 &posOrigin, const SXform &mpVp);
     void RebuildFrustumPlanes(const float aflWindow[4]);
+    static SXform WindowMatrix(const float aflWindow[4]);
 
     // Cuts: level 0 clears, 1 drops the camera history, 2 also looks along the given angles.
     void RequestReset(int32_t level, const SVec4 &angLook);
@@ -153,4 +154,5 @@ public:
 
 private:
     void ApplyProjection();
+    float CullWindowFov() const;
 };

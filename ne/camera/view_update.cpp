@@ -21,16 +21,6 @@ SVec4 Diff(const SVec4 &a, const SVec4 &b)
     return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
 
-SXform WindowMatrix(const float *w)
-{
-    return {{
-        {2.0f / (w[2] - w[0]), 0.0f, 0.0f, 0.0f},
-        {0.0f, 2.0f / (w[3] - w[1]), 0.0f, 0.0f},
-        {0.0f, 0.0f, 1.0f, 0.0f},
-        {-(w[0] + w[2]) / (w[2] - w[0]), -(w[1] + w[3]) / (w[3] - w[1]), 0.0f, 1.0f},
-    }};
-}
-
 } // namespace
 
 void CView::SavePreviousViewProjection()

@@ -214,3 +214,36 @@ TEST(ViewUpdate, StillCameraReprojectsOntoItself)
         for (int j = 0; j < 4; ++j)
             EXPECT_NEAR((&view.m_mpReproject.row[i].x)[j], i == j ? 1.0f : 0.0f, 1e-3f) << i << j;
 }
+
+TEST(View, ProjectionAndWorldToClipForAFixedCameraAndWindow)
+{
+    CView view;
+    view.SetAspect(2.0f);
+    view.SetLookAt({100.0f, 200.0f, 300.0f, 1.0f}, {100.0f, 1200.0f, 300.0f, 1.0f}, 0.0f, 0.0f, 0.0f);
+    const float aflWindow[4] = {0.0f, -0.5f, 1.0f, 0.5f};
+    view.SetProjectionWindow(aflWindow);
+    const float n = 10.0f, f = 10000000.0f, vs = std::tan(0.5f), hs = 2.0f * vs;
+    // The window doubles both axes and shifts x left by one.
+    const SXform mpExpected = {{
+        {2.0f / hs, 0.0f, 0.0f, 0.0f},
+        {0.0f, 2.0f / vs, 0.0f, 0.0f},
+        {-1.0f, 0.0f, -n / (f - n), 1.0f},
+        {0.0f, 0.0f, n * f / (f - n), 0.0f},
+    }};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR((&view.m_mpProj.row[i].x)[j], (&mpExpected.row[i].x)[j], 1e-4f) << i << j;
+    // Facing +y: a point straight ahead lands on clip x = -w (the window's left edge is the
+    // screen centre), y = 0, with reversed depth.
+    const SVec4 pos = {100.0f, 1200.0f, 300.0f, 1.0f};
+    const SVec4 clip = SXform::TransformPoint(pos, view.m_mpWorldToClip);
+    EXPECT_NEAR(clip.w, 1000.0f, 1e-2f);
+    EXPECT_NEAR(clip.x / clip.w, -1.0f, 1e-4f);
+    EXPECT_NEAR(clip.y / clip.w, 0.0f, 1e-4f);
+    EXPECT_NEAR(clip.z / clip.w, n * (f - 1000.0f) / ((f - n) * 1000.0f), 1e-5f);
+    // The near plane faces along the view direction through the point at the near distance.
+    const SVec4 &planeNear = view.m_aplaneFrustum[CView::IPLANE_Near];
+    EXPECT_NEAR(planeNear.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(planeNear.w, 210.0f, 0.05f);
+    EXPECT_FALSE(view.m_fMirrored);
+}
