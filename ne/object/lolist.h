@@ -57,6 +57,14 @@ template <SLoLink CLo::*pmlink> struct LoList
     }
     static CLo *PNext(const CLo *plo) { return (plo->*pmlink).m_ploNext; }
 
+    // Calls fn on each object of the list in order; fn may unlink any member.
+    template <class Fn> static void Walk(SLoList *plist, Fn fn)
+    {
+        CIter iter(plist);
+        while (CLo *plo = iter.PNext())
+            fn(plo);
+    }
+
     // A forward walk that survives the removal of any object of the list,
     // the one it just gave included. Walks nest; each joins the chain for
     // its lifetime.

@@ -16,3 +16,9 @@ QM_DEFINE_OBJECT_FACTORY(CLo)
 QM_DEFINE_OBJECT_FACTORY(CXo)
 QM_DEFINE_OBJECT_FACTORY(CXoSolve)
 QM_DEFINE_OBJECT_FACTORY(CSo)
+
+void CSo::InitFromDefinition(const SSpawnArgs *pargs)
+{
+    CXoSolve::InitFromDefinition(pargs);
+    AllocBoneBuffers();
+}

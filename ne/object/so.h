@@ -7,6 +7,7 @@
 
 class CSolveLink;
 class CSo;
+struct CModelSkeleton;
 
 // Attachment flags (low byte).
 constexpr uint32_t kfAttachKeepPos = 0x01;
@@ -54,6 +55,9 @@ public:
     SVec4 GetPosWorld() const;
     SVec4 GetVelCenterWorld() const;
     SVec4 GetAngVelWorld() const;
+    // The world matrix of a bone (-1 the root) with its scale removed: the palette entry of
+    // solving objects, else the world matrix.
+    SXform &GetBoneMatWorld(SXform &out, int iBone) const;
     void GetMatWorldPredicted(SXform &out, float dt) const;
     // The frame the local transform is relative to: the parent's palette
     // entry at the attach bone when parented and following, else identity.
@@ -82,6 +86,11 @@ public:
 
     // Attachment.
     void AttachTo(CLo *ploParent, int iBone, uint32_t grf);
+    // At the parent's bone of that name; the root for hash -1, no parent or a name the
+    // parent's skeleton lacks.
+    void AttachToBone(CLo *ploParent, uint64_t hashBone, uint32_t grf);
+    // Re-attaches to the current parent at the named bone, resetting the local transform.
+    void SetParentBone(uint64_t hashBone);
 
     int32_t m_iParentBone = -1;
     bool m_fFollowParent = true;
@@ -222,25 +231,70 @@ struct SSoLink
     CSo *m_psoPrev = nullptr;
 };
 
-// Solid object: the only kind of object others attach to. So far its child
-// list, which holds one reference on each child, and its place in the
-// transform-pass list that keeps previous-frame transforms.
+// One of a solid object's two local bone-matrix buffers.
+struct SBoneBuffer
+{
+    int32_t m_serial = -1; // solve serial it was filled for; -1 never filled
+    float m_dt = 0;        // seconds the buffer covers since the other one
+    SXform *m_axform = nullptr;
+    int32_t m_cBone = 0;
+};
+
+// Bits of m_soFlags.
+constexpr uint8_t kfSoCollisionRoot = 0x02;
+constexpr uint8_t kfSoPaletteFrozen = 0x08;
+constexpr uint8_t kfSoRealTimeAnim = 0x10;
+
+// Solid object: the only kind of object others attach to. Keeps its children,
+// its bones (two local bone buffers and a palette of world matrices, entry 0
+// the root and entry b + 1 bone b) and its place in the transform-pass list
+// that keeps previous-frame transforms.
 class CSo : public CXoSolve
 {
 public:
     ~CSo() override;
     QM_CLASS_IDENTITY(kcidSo)
 
+    // Its own added state, then its children's: children join after their parent and leave
+    // before it.
+    void RefreshAdded() override;
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
     void OnRemove() override;
     void CacheWorldMatrix() override;
     void MarkSolvedThisFrame() override;
     bool FInTransformPass() const;
+
+    // Skeleton and bones; without a skeleton every bone query falls back to the root.
+    const CModelSkeleton *PSkeleton() const;
+    // Bone buffers filled with the rest pose and a palette of one entry per bone plus the root.
+    void AllocBoneBuffers();
+    void FreeBoneBuffers();
+    // Entry b + 1 = the current buffer's bone b under the root matrix, once per solve serial.
+    void RebuildPalette();
+    int GetBoneIndex(uint64_t hashBone, int mode) const;
+    int GetBoneIndex(uint64_t hashBone) const;
+    int GetBoneParent(int iBone) const;
+    int GetBoneCount() const;
+    int GetReferenceBone() const;
+    uint64_t GetJointName(int iBone) const;
+    // Bone -1 (or one outside the skeleton): the local matrix; else the bone relative to the object.
+    void GetBoneMatLocal(SXform &out, int iBone) const;
+    // The world frame a bone hangs from: for -1 the followed parent's entry at the attach bone
+    // (identity without one), else the palette entry of the bone's parent.
+    void GetParentJointMatWorld(SXform &out, int iBone) const;
+    const SBoneBuffer &BoneBufferCurrent() const { return m_aboneBuffer[m_iBoneBuffer]; }
+    const SBoneBuffer &BoneBufferPrevious() const { return m_aboneBuffer[m_iBoneBuffer ^ 1]; }
 
     // Transform flag bits the model instance will carry: moved this frame, and its second copy.
     static constexpr uint8_t kfXformMoved = 0x08;
     static constexpr uint8_t kfXformMovedPrev = 0x10;
 
     SLoList m_lolistChild;
+    uint8_t m_soFlags = 0;
+    int8_t m_iBoneBuffer = 0;
+    uint8_t m_solveStage = 255;
+    int32_t m_paletteSerial = -1;
+    SBoneBuffer m_aboneBuffer[2];
     SSoLink m_transformLink;
     uint8_t m_bXformFlags = 0;
 };

@@ -47,6 +47,7 @@ bool CSo::FInTransformPass() const
 void CSo::CacheWorldMatrix()
 {
     CXoSolve::CacheWorldMatrix();
+    RebuildPalette();
     m_bXformFlags |= kfXformMoved;
     if (!FInTransformPass())
         AppendToPass(this);
@@ -72,6 +73,7 @@ CSo::~CSo()
     // The list must never keep a dead object, whatever path ended it.
     if (FInTransformPass())
         UnlinkFromPass(this);
+    FreeBoneBuffers();
 }
 
 void SaveObjectPrevTransforms()

@@ -83,18 +83,35 @@ SXform &CXo::GetMatWorldByChain(SXform &out) const
 {
     GetMatLocal(out);
     const CXo *pxo = this;
-    // Bone matrices join with the skeleton; until then each ancestor's root stands for its bones.
     while (pxo->m_pParent && pxo->m_fFollowParent) {
         const CXo *pxoParent = PXo(pxo->m_pParent);
         if (!pxoParent)
             break;
+        // The bone the child hangs from (relative to the parent), then the parent's own place.
+        SXform product;
+        if (pxo->m_iParentBone >= 0 && FIsSo(pxoParent)) {
+            SXform bone;
+            static_cast<const CSo *>(pxoParent)->GetBoneMatLocal(bone, pxo->m_iParentBone);
+            SXform::MultiplyAffine(product, out, bone);
+            out = product;
+        }
         SXform local;
         pxoParent->GetMatLocal(local);
-        SXform product;
         SXform::MultiplyAffine(product, out, local);
         out = product;
         pxo = pxoParent;
     }
+    return out;
+}
+
+SXform &CXo::GetBoneMatWorld(SXform &out, int iBone) const
+{
+    SXform mat;
+    if (const CXoSolve *pxosolve = PXoSolve(this))
+        mat = pxosolve->PaletteEntry(iBone);
+    else
+        GetMatWorld(mat);
+    SXform::Orthonormalize(out, mat);
     return out;
 }
 
@@ -281,7 +298,8 @@ void CXo::SetWorldTransform(const SVec4 &pos, const SXform &mat)
 
 void CXo::AttachTo(CLo *ploParent, int iBone, uint32_t grf)
 {
-    if (ploParent == m_pParent && iBone == m_iParentBone && !(grf & (kfAttachReset | kfAttachResetToDefinition)))
+    if (ploParent == m_pParent && iBone == m_iParentBone &&
+        !(grf & (kfAttachReset | kfAttachResetToDefinition)))
         return;
     if (ploParent && ploParent->FDestroying())
         return;
@@ -295,10 +313,28 @@ void CXo::AttachTo(CLo *ploParent, int iBone, uint32_t grf)
     AttachDo(ploParent, iBone, grf, ploAfter);
 }
 
+void CXo::AttachToBone(CLo *ploParent, uint64_t hashBone, uint32_t grf)
+{
+    int iBone = -1;
+    if (ploParent && hashBone != ~0ull && FIsSo(ploParent))
+        iBone = static_cast<const CSo *>(ploParent)->GetBoneIndex(hashBone);
+    AttachTo(ploParent, iBone, grf);
+}
+
+void CXo::SetParentBone(uint64_t hashBone)
+{
+    if (!m_pParent || m_pParent->FDestroying())
+        return;
+    int iBone = -1;
+    if (hashBone != ~0ull && FIsSo(m_pParent))
+        iBone = static_cast<const CSo *>(m_pParent)->GetBoneIndex(hashBone);
+    AttachTo(m_pParent, iBone, kfAttachReset);
+}
+
 void CXo::Reparent(CLo *ploParent, uint32_t grf, CLo *ploAfter)
 {
-    // The reference bone of the parent's skeleton joins with the bones; the root until then.
-    const int iBone = -1;
+    // A new parent takes its child at its skeleton's reference bone.
+    const int iBone = FIsSo(ploParent) ? static_cast<const CSo *>(ploParent)->GetReferenceBone() : -1;
     if (ploParent && ploParent->FDestroying())
         return;
     if (ploParent != m_pParent || iBone != m_iParentBone || ploAfter != m_linkSibling.m_ploPrev ||

@@ -13,3 +13,15 @@ void DestroySXoData(void *pv)
 {
     DestroyData<SXoData>(pv);
 }
+
+extern const uint32_t g_cbSXoSolveData = sizeof(SXoSolveData);
+
+void *PvCreateSXoSolveData(void *)
+{
+    return PvCreateData<SXoSolveData>(kcidXoSolveData);
+}
+
+void DestroySXoSolveData(void *pv)
+{
+    DestroyData<SXoSolveData>(pv);
+}

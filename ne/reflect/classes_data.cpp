@@ -4,6 +4,7 @@
 // class's owner replaces its row's STUB with OWNED.
 
 #include "ne/object/lodata.h"
+#include "ne/object/sodata.h"
 #include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/ctorlayout.h"

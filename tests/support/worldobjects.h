@@ -2,6 +2,7 @@
 
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
+#include "ne/object/sodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnset.h"
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <vector>
-
-constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
 
 // Spawns world objects from factory-made definitions and destroys the top
 // ones (with everything attached) at the end of the test.

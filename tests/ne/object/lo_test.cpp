@@ -156,15 +156,14 @@ TEST_F(SLoFixture, AddAndRemoveRunCallbacksOnlyOnChangeAndFollowTheParentChain)
     ploChild->RequestAdd(); // not removed: nothing
     ploParent->RequestRemove();
     ploParent->RequestRemove();
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:1"}));
-    // The child keeps its bit until refreshed; addable answers at once.
-    EXPECT_TRUE(ploChild->FAdded());
+    // A solid parent refreshes its children: they leave before it and join after it.
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:2", "OnRemove:1"}));
+    EXPECT_FALSE(ploChild->FAdded());
     EXPECT_FALSE(ploChild->FIsAddable());
     ploChild->RefreshAdded();
-    EXPECT_FALSE(ploChild->FAdded());
     ploParent->RequestAdd();
     ploChild->RefreshAdded();
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:1", "OnRemove:2", "OnAdd:1", "OnAdd:2"}));
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:2", "OnRemove:1", "OnAdd:1", "OnAdd:2"}));
 }
 
 TEST_F(SLoFixture, StateRequestOfKindTwoRemovesUnlessAnswered)
@@ -214,7 +213,8 @@ TEST_F(SLoFixture, ReparentRunsCallbacksOnlyWhenThePlaceChanges)
     g_aevent.clear();
     ploA->ReparentInPlace(nullptr, 0);
     EXPECT_EQ(ploA->PParent(), nullptr);
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnSetParent:2"}));
+    // Out from under a removed parent, it joins the world again.
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnAdd:2", "OnSetParent:2"}));
     m_aplo.push_back(ploA);
 }
 
@@ -247,8 +247,8 @@ TEST_F(SLoFixture, DestroyDespawnsTheSubtreeChildrenFirstEachOnceAndNullsWeakRef
     g_aevent.clear();
     CLo::Destroy(ploRoot);
     CLo::Destroy(ploRoot);
-    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:1", "OnUnspawn:3", "OnRemove:3", "OnUnspawn:2",
-                                                  "OnRemove:2", "OnUnspawn:1"}));
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:3", "OnRemove:2", "OnRemove:1", "OnUnspawn:3",
+                                                  "OnUnspawn:2", "OnUnspawn:1"}));
     EXPECT_TRUE(ploRoot->FDestroying());
     EXPECT_EQ(g_worldmgr.PObjectNameBucket(1)->m_ploFirst, nullptr);
     g_worldmgr.ReleaseDestroyedObjects();

@@ -4,6 +4,7 @@
 #include "ne/object/transformpass.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
+#include "tests/support/xformexpect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,6 @@ using SXoFixture = SWorldObjectsFixture;
 CSo *PSo(CLo *plo)
 {
     return FIsSo(plo) ? static_cast<CSo *>(plo) : nullptr;
-}
-
-void ExpectNear(const SVec4 &a, const SVec4 &b, float tol = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-void ExpectNear(const SXform &a, const SXform &b, float tol = 1e-4f)
-{
-    for (int i = 0; i < 4; ++i)
-        ExpectNear(a.row[i], b.row[i], tol);
 }
 
 SQuat QuatZ(float angle)

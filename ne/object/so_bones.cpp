@@ -1,0 +1,132 @@
+#include "ne/anim/modelskeleton.h"
+#include "ne/core/heap.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+
+#include <cstring>
+
+namespace {
+
+// Bone b under the root matrix: each row mapped by the root's rotation rows, the root's
+// translation added to the fourth.
+void BoneUnderRoot(SXform &out, const SXform &bone, const SXform &root)
+{
+    SXform::MultiplyAffine(out, bone, root);
+}
+
+} // namespace
+
+const CModelSkeleton *CSo::PSkeleton() const
+{
+    // The model override joins with swap-data requests; until then the own definition is the
+    // effective one.
+    if (!m_pdata || !FClassIdIsA(m_pdata->m_cid, kcidSoData))
+        return nullptr;
+    return static_cast<const SSoData *>(m_pdata)->m_pskeleton;
+}
+
+void CSo::AllocBoneBuffers()
+{
+    const CModelSkeleton *pskel = PSkeleton();
+    const int cBone = pskel ? pskel->m_cBone : 0;
+    SBoneBuffer &cur = m_aboneBuffer[m_iBoneBuffer];
+    SBoneBuffer &other = m_aboneBuffer[m_iBoneBuffer ^ 1];
+    if (cBone > 0) {
+        const uint64_t cb = uint64_t((cBone + 3) & ~3) * sizeof(SXform);
+        cur.m_axform = static_cast<SXform *>(PvAllocAligned(cb, alignof(SXform)));
+        other.m_axform = static_cast<SXform *>(PvAllocAligned(cb, alignof(SXform)));
+        cur.m_cBone = other.m_cBone = cBone;
+    }
+    cur.m_serial = m_serialCache;
+    cur.m_dt = 0;
+    if (cBone <= 0)
+        return;
+    std::memcpy(static_cast<void *>(cur.m_axform), pskel->m_axformRest, sizeof(SXform) * size_t(cBone));
+    std::memcpy(static_cast<void *>(other.m_axform), pskel->m_axformRest, sizeof(SXform) * size_t(cBone));
+    m_cPalette = cBone + 1;
+    m_pxformPalette =
+        static_cast<SXform *>(PvAllocAligned(sizeof(SXform) * uint64_t(cBone + 1), alignof(SXform)));
+    m_pxformPalette[0] = m_xformRoot;
+    for (int i = 0; i < cBone; ++i)
+        BoneUnderRoot(m_pxformPalette[i + 1], pskel->m_axformRest[i], m_xformRoot);
+}
+
+void CSo::FreeBoneBuffers()
+{
+    if (m_pxformPalette != &m_xformRoot)
+        MemFree(m_pxformPalette);
+    m_pxformPalette = &m_xformRoot;
+    m_cPalette = 1;
+    for (SBoneBuffer &buf : m_aboneBuffer) {
+        MemFree(buf.m_axform);
+        buf = SBoneBuffer{};
+    }
+}
+
+void CSo::RebuildPalette()
+{
+    if (m_paletteSerial == m_serialCache || (m_soFlags & kfSoPaletteFrozen))
+        return;
+    m_paletteSerial = m_serialCache;
+    if (m_cPalette <= 1)
+        return;
+    const SBoneBuffer &cur = BoneBufferCurrent();
+    m_pxformPalette[0] = m_xformRoot;
+    const int cBone = m_cPalette - 1 < cur.m_cBone ? m_cPalette - 1 : cur.m_cBone;
+    for (int i = 0; i < cBone; ++i)
+        BoneUnderRoot(m_pxformPalette[i + 1], cur.m_axform[i], m_xformRoot);
+}
+
+int CSo::GetBoneIndex(uint64_t hashBone, int mode) const
+{
+    const CModelSkeleton *pskel = PSkeleton();
+    return pskel ? pskel->GetBoneIndex(hashBone, mode) : -1;
+}
+
+int CSo::GetBoneIndex(uint64_t hashBone) const
+{
+    return GetBoneIndex(hashBone, CModelSkeleton::kmodeWarn);
+}
+
+int CSo::GetBoneParent(int iBone) const
+{
+    const CModelSkeleton *pskel = PSkeleton();
+    return pskel ? pskel->GetBoneParent(iBone) : -1;
+}
+
+int CSo::GetBoneCount() const
+{
+    const CModelSkeleton *pskel = PSkeleton();
+    return pskel ? pskel->m_cBone : 0;
+}
+
+int CSo::GetReferenceBone() const
+{
+    const CModelSkeleton *pskel = PSkeleton();
+    return pskel ? pskel->m_iBoneReference : -1;
+}
+
+uint64_t CSo::GetJointName(int iBone) const
+{
+    const CModelSkeleton *pskel = PSkeleton();
+    return pskel ? pskel->GetBoneName(iBone) : ~0ull;
+}
+
+void CSo::GetBoneMatLocal(SXform &out, int iBone) const
+{
+    const SBoneBuffer &cur = BoneBufferCurrent();
+    if (iBone < 0 || iBone >= cur.m_cBone || !cur.m_axform) {
+        GetMatLocal(out);
+        return;
+    }
+    out = cur.m_axform[iBone];
+}
+
+void CSo::GetParentJointMatWorld(SXform &out, int iBone) const
+{
+    if (iBone < 0) {
+        out = ParentFrame();
+        return;
+    }
+    out = PaletteEntry(GetBoneParent(iBone));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ne/object/xodata.h"
+
+struct CModelSkeleton;
+struct SBreakableDef;
+struct SGlobSetDef;
+struct SGroupMemberDef;
+struct SParticleSetDef;
+struct SPathObstacleDef;
+struct SPhysSetDef;
+struct SSystemicDef;
+struct STextureSetDef;
+struct STraversalDef;
+
+constexpr int32_t kcidSoData = 721;
+constexpr int32_t kcidSoDataLast = 856;
+
+// A material given to one model part at spawn.
+struct SPartMaterial
+{
+    const void *m_pmaterial = nullptr;
+    int32_t m_iPart = -1;
+};
+
+// The definition of solid objects: the model, skeleton and collision they are built from and
+// the optional components they carry, each present only when its pointer is set. Shared by
+// every object of the definition; never written by them.
+struct SSoData : SXoSolveData
+{
+    const void *m_agroup = nullptr; // group records (object groups)
+    int32_t m_cGroup = 0;
+    const uint64_t *m_agrfGroupRemoved = nullptr; // (m_cGroup + 63) / 64 default removed-group words
+    const SGlobSetDef *m_pglobsetdef = nullptr;   // the model
+    const STextureSetDef *m_ptexsetdef = nullptr;
+    const CModelSkeleton *m_pskeleton = nullptr; // null: no bones, no animation set
+    const SPhysSetDef *m_pphyssetdef = nullptr;  // collision
+    const STraversalDef *m_ptraversaldef = nullptr;
+    const SSystemicDef *m_psystemicdef = nullptr;
+    const SGroupMemberDef *m_pgroupmemberdef = nullptr;
+    const SBreakableDef *m_pbreakabledef = nullptr;
+    const SPathObstacleDef *m_ppathobstacledef = nullptr; // used only while its count is positive
+    const SParticleSetDef *m_pparticledef = nullptr;
+    void *m_pvReserved = nullptr;
+    const SPartMaterial *m_apartmat = nullptr; // materials given to parts at spawn
+    int32_t m_cPartMat = 0;
+    const void *m_pvSecond = nullptr;
+    int32_t m_cSecond = 0;
+    const void *m_aworldstategroup = nullptr; // world-state groups (object groups)
+    int32_t m_cWorldStateGroup = 0;
+};

@@ -1,0 +1,144 @@
+#include "ne/anim/modelskeleton.h"
+#include "ne/core/hashname.h"
+#include "ne/math/quat.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+#include "tests/support/worldobjects.h"
+#include "tests/support/xformexpect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SXform XformAt(float x, float y, float z)
+{
+    SXform mat = g_xformIdentity;
+    mat.row[3] = SVec4{x, y, z, 1};
+    return mat;
+}
+
+// Two bones: "hip" 1 up from the object, "hand" 2 along x from the hip, which is the
+// skeleton's reference bone.
+struct SSkeletonFixture : SWorldObjectsFixture
+{
+    SSkeletonFixture()
+    {
+        m_ahash[0] = uint64_t(HashName("hip"));
+        m_ahash[1] = uint64_t(HashName("hand"));
+        m_axform[0] = XformAt(0, 0, 1);
+        m_axform[1] = XformAt(2, 0, 1);
+        m_skel.m_cBone = 2;
+        m_skel.m_iBoneReference = 1;
+        m_skel.m_aiBoneParent = m_aiParent;
+        m_skel.m_axformRest = m_axform;
+        m_skel.m_ahashBone = m_ahash;
+    }
+
+    CSo *PSpawnSkeletal(uint64_t nameid, CLo *ploParent = nullptr)
+    {
+        SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+        pdata->m_nameid = nameid;
+        pdata->m_pskeleton = &m_skel;
+        CLo *plo = PLoSpawnComplete(pdata, nullptr, ploParent, nullptr);
+        if (!ploParent)
+            m_aploTop.push_back(plo);
+        return static_cast<CSo *>(plo);
+    }
+
+    CSo *PSpawnPlain(uint64_t nameid, CLo *ploParent = nullptr)
+    {
+        return static_cast<CSo *>(PSpawn(kcidSoData, nameid, ploParent));
+    }
+
+    int16_t m_aiParent[2] = {-1, 0};
+    SXform m_axform[2];
+    uint64_t m_ahash[2];
+    CModelSkeleton m_skel;
+};
+
+} // namespace
+
+TEST_F(SSkeletonFixture, PaletteHoldsTheBonesUnderTheRootAndAPlainObjectHasOnlyTheRoot)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    ASSERT_EQ(pso->m_cPalette, 3);
+    pso->SetPosLocal(SVec4{10, 0, 0, 0});
+    ExpectNear(pso->PaletteEntry(-1).row[3], SVec4{10, 0, 0, 1});
+    ExpectNear(pso->PaletteEntry(0).row[3], SVec4{10, 0, 1, 1});
+    ExpectNear(pso->PaletteEntry(1).row[3], SVec4{12, 0, 1, 1});
+    // A bone beyond the palette reads the object matrix.
+    ExpectNear(pso->PaletteEntry(7).row[3], SVec4{10, 0, 0, 1});
+    EXPECT_EQ(pso->GetBoneCount(), 2);
+    EXPECT_EQ(pso->GetJointName(1), uint64_t(HashName("hand")));
+    EXPECT_EQ(pso->GetBoneParent(1), 0);
+
+    CSo *psoPlain = PSpawnPlain(2);
+    EXPECT_EQ(psoPlain->m_cPalette, 1);
+    EXPECT_EQ(psoPlain->m_pxformPalette, &psoPlain->m_xformRoot);
+    EXPECT_EQ(psoPlain->GetBoneIndex(uint64_t(HashName("hand"))), -1);
+    EXPECT_EQ(psoPlain->GetReferenceBone(), -1);
+    EXPECT_EQ(psoPlain->GetJointName(0), ~0ull);
+}
+
+TEST_F(SSkeletonFixture, AttachingByBoneNameFollowsTheBoneAndUnknownNamesUseTheRoot)
+{
+    CSo *psoParent = PSpawnSkeletal(1);
+    psoParent->SetPosRotLocal(SVec4{5, 0, 0, 0}, QuatFromAxisAngle(g_vecZAxis, 1.5707964f));
+    CSo *pso = PSpawnPlain(2);
+    pso->AttachToBone(psoParent, uint64_t(HashName("HAND")), kfAttachReset);
+    ASSERT_EQ(pso->PParent(), psoParent);
+    EXPECT_EQ(pso->m_iParentBone, 1);
+    // The hand sits 2 along the parent's x, which is turned onto world y.
+    ExpectNear(pso->GetPosWorld(), SVec4{5, 2, 1, 1});
+
+    pso->SetParentBone(uint64_t(HashName("hip")));
+    EXPECT_EQ(pso->m_iParentBone, 0);
+    ExpectNear(pso->GetPosWorld(), SVec4{5, 0, 1, 1});
+
+    pso->SetParentBone(uint64_t(HashName("tail")));
+    EXPECT_EQ(pso->m_iParentBone, -1);
+    ExpectNear(pso->GetPosWorld(), SVec4{5, 0, 0, 1});
+
+    // Re-parenting takes the new parent's reference bone.
+    CSo *psoOther = PSpawnPlain(3);
+    psoOther->ReparentInPlace(psoParent, 0);
+    EXPECT_EQ(psoOther->m_iParentBone, 1);
+}
+
+TEST_F(SSkeletonFixture, KeepWorldAttachAtABoneKeepsTheWorldTransformAddedOrNot)
+{
+    CSo *psoParent = PSpawnSkeletal(1);
+    psoParent->SetPosRotLocal(SVec4{1, 2, 3, 0}, QuatFromAxisAngle(g_vecZAxis, 0.6f));
+    CSo *pso = PSpawnPlain(2);
+    pso->SetPosRotLocal(SVec4{-4, 1, 0, 0}, QuatFromAxisAngle(g_vecXAxis, 0.3f));
+    SXform matBefore, matAfter;
+    pso->GetMatWorld(matBefore);
+    pso->AttachTo(psoParent, 1, kfAttachKeepPos | kfAttachKeepRot);
+    EXPECT_EQ(pso->m_iParentBone, 1);
+    ExpectNear(pso->GetMatWorld(matAfter), matBefore);
+
+    // Out of the simulation, the chain of bone matrices stands for the palettes.
+    psoParent->RequestRemove();
+    ASSERT_FALSE(pso->FAdded());
+    CSo *psoChild = PSpawnPlain(3);
+    psoChild->RequestRemove();
+    psoChild->SetPosLocal(SVec4{0, 0, 7, 0});
+    psoChild->AttachTo(pso, -1, kfAttachKeepPos);
+    SXform matChild;
+    psoChild->GetMatWorld(matChild);
+    // The object hangs at the hand, so its world position keeps coming from the bone chain.
+    EXPECT_EQ(psoChild->PParent(), pso);
+    SXform matPso;
+    pso->GetMatWorld(matPso);
+    ExpectNear(SXform::TransformPoint(WithW(psoChild->m_pos, 1), matPso), SVec4{0, 0, 7, 1});
+}
+
+TEST_F(SSkeletonFixture, BoneWorldMatrixDropsScale)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    pso->SetScale(SVec4{3, 3, 3, 1});
+    SXform mat;
+    pso->GetBoneMatWorld(mat, 1);
+    ExpectNear(mat.row[0], SVec4{1, 0, 0, 0});
+    ExpectNear(mat.row[3], SVec4{6, 0, 3, 1});
+}
