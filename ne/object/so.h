@@ -77,12 +77,48 @@ public:
     bool SetScale(const SVec4 &scale);
     void SetFollowParent(bool fFollow) { m_fFollowParent = fFollow; }
 
+    // "EULER_LOCAL" (radians, order 0) and "EULER_DEGREES_LOCAL".
+    SVec4 GetEulerLocal() const;
+    SVec4 GetEulerDegreesLocal() const;
+    void SetLocalTransformFromFrame(const SVec4 &euler);
+    void SetLocalEulerDegrees(const SVec4 &euler);
+    // Local rotation from the matrix's rotation rows.
+    void SetFromMatrixRecord(const SXform &mat);
+
     // Writing world values (converted into the parent frame).
     void SetPosWorld(const SVec4 &pos);
     void SetRotWorld(const SXform &mat);
+    // As SetRotWorld, and the local scale becomes the scale of the matrix in the parent frame.
+    void SetLocalFromWorldMatrix(const SXform &mat);
     void SetWorldMatrix(const SXform &mat);
     void SetRotationWorld(const SQuat &rot);
+    // "EULER" (radians, order 0) and "EULER_DEGREES": the world rotation.
+    void SetTransformFromFrame(const SVec4 &euler);
+    void SetWorldEulerDegrees(const SVec4 &euler);
+    // "HEADING": turned by the angle about z, level.
+    void SetYaw(float yaw);
+    // Combined setters; each marks an added object solved this frame.
     void SetWorldTransform(const SVec4 &pos, const SXform &mat);
+    void SetWorldRotation(const SVec4 &pos, const SQuat &rot);
+    void SetWorldTransformFromQuat(const SVec4 &pos, const SVec4 &euler);
+    void SetWorldTransformAndNotify(const SXform &mat);
+    // At pos, looking along forward with +z up.
+    void SetWorldFromRecord(const SVec4 &pos, const SVec4 &forward);
+    void SnapToObject(const CXo *pxoOther);
+    // The other's world position and rotation at bone iBone (-1 as SnapToObject), and its
+    // bone's scale relative to this object's parent frame.
+    void AttachKeepWorld(const CXo *pxoOther, int iBone);
+
+    // Where the object will be at a game time (ticks), from its velocities; each output may be null.
+    void PredictTransformRaw(int32_t tick, SVec4 *ppos, SQuat *prot, SVec4 *pvel, SVec4 *pangvel) const;
+    // The same as yaw (the third Euler angle, order 0) and yaw rate (z of the angular velocity).
+    void PredictTransform(int32_t tick, SVec4 *ppos, float *pyaw, SVec4 *pvel, float *pyawRate) const;
+    // The angular velocity of a bone (-1 the root).
+    SVec4 GetBoneAngVelWorld(int iBone) const;
+    // The object's centre in world space: a solving object's local centre offset mapped to world.
+    SVec4 GetPosCenterLocalWorld() const;
+    static SVec4 TransformPosBetweenRaw(const SXform *pmatA, const SXform *pmatB, const SVec4 &pos);
+    static void TransformMatrixBetween(SXform &out, const CXo *pxoFrom, const CXo *pxoTo, const SXform &mat);
 
     // Attachment.
     void AttachTo(CLo *ploParent, int iBone, uint32_t grf);

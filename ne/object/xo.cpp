@@ -151,12 +151,9 @@ SVec4 CXo::GetVelCenterWorld() const
 
 SVec4 CXo::GetAngVelWorld() const
 {
-    // Velocity matrices act on world points: their rotation part is the
-    // skew-symmetric rate of rotation, whose axial vector this reads.
-    SXform velmat;
-    GetVelMatBone(velmat, -1);
-    return SVec4{0.5f * (velmat.row[1].z - velmat.row[2].y), 0.5f * (velmat.row[2].x - velmat.row[0].z),
-                 0.5f * (velmat.row[0].y - velmat.row[1].x), 0};
+    // Velocity matrices act on world points: their rotation part is the skew-symmetric rate of
+    // rotation, whose axial vector this reads.
+    return GetBoneAngVelWorld(-1);
 }
 
 void CXo::GetMatWorldPredicted(SXform &out, float dt) const

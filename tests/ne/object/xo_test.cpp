@@ -6,9 +6,8 @@
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -214,4 +213,72 @@ TEST_F(SXoFixture, ObjectThatStopsMovingGetsOneMorePreviousTransformPass)
     pso->RequestRemove();
     EXPECT_FALSE(pso->FInTransformPass()); // removal ends the membership
     EXPECT_EQ(g_transformPassList.m_psoFirst, nullptr);
+}
+
+TEST_F(SXoFixture, EulerAndYawSettersRoundTripInRadiansAndDegrees)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    psoParent->SetPosRotLocal(g_vecZero, QuatZ(0.5f));
+    CSo *pso = PSo(PSpawn(kcidSoData, 2, psoParent));
+    pso->SetLocalTransformFromFrame(SVec4{0.1f, -0.2f, 0.3f, 0});
+    ExpectNear(pso->GetEulerLocal(), SVec4{0.1f, -0.2f, 0.3f, 0});
+    pso->SetLocalEulerDegrees(SVec4{0, 0, 90, 0});
+    ExpectNear(pso->GetEulerDegreesLocal(), SVec4{0, 0, 90, 0}, 1e-3f);
+
+    // World setters land in the parent frame: the parent's 0.5 turn is taken off.
+    pso->SetYaw(1.0f);
+    ExpectNear(pso->GetEulerLocal(), SVec4{0, 0, 0.5f, 0});
+    pso->SetWorldEulerDegrees(SVec4{0, 0, 45, 0});
+    SXform mat;
+    ExpectNear(pso->GetMatWorld(mat).row[0], SVec4{0.70710677f, 0.70710677f, 0, 0});
+
+    pso->SetWorldFromRecord(SVec4{1, 2, 3, 1}, SVec4{0, -1, 0, 0});
+    pso->GetMatWorld(mat);
+    ExpectNear(mat.row[3], SVec4{1, 2, 3, 1});
+    ExpectNear(mat.row[0], SVec4{0, -1, 0, 0});
+    EXPECT_TRUE(pso->FSolvedThisFrame());
+}
+
+TEST_F(SXoFixture, PredictionAdvancesByVelocityAndNeverLooksBack)
+{
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1440;
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    pso->SetLinearVelocity(SVec4{2, 0, 0, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 0.5f, 0});
+    SVec4 pos, vel;
+    float yaw, yawRate;
+    pso->PredictTransform(2 * 1440, &pos, &yaw, &vel, &yawRate);
+    ExpectNear(pos, SVec4{3, 0, 0, 1});
+    EXPECT_NEAR(yaw, 0.5f, 1e-4f);
+    EXPECT_NEAR(yawRate, 0.5f, 1e-6f);
+    ExpectNear(vel, SVec4{2, 0, 0, 0});
+    pso->PredictTransform(0, &pos, &yaw, nullptr, nullptr); // the past: where it is now
+    ExpectNear(pos, SVec4{1, 0, 0, 1});
+    EXPECT_NEAR(yaw, 0, 1e-6f);
+
+    // With dt 0 the predicted matrix is the cached one even while moving.
+    SXform mat;
+    pso->GetMatWorldPredicted(mat, 0);
+    ExpectNear(mat, pso->m_xformRoot, 0);
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 0;
+    pso->SetLinearVelocity(g_vecZero);
+    pso->SetAngularVelocity(g_vecZero);
+}
+
+TEST_F(SXoFixture, SnapToObjectTakesTheOthersWorldPlaceWithoutItsScale)
+{
+    CSo *psoOther = PSo(PSpawn(kcidSoData, 1));
+    psoOther->SetPosRotLocal(SVec4{4, 5, 6, 0}, QuatZ(0.8f));
+    psoOther->SetScale(SVec4{2, 2, 2, 1});
+    CSo *pso = PSo(PSpawn(kcidSoData, 2));
+    pso->SnapToObject(psoOther);
+    SXform mat, matOther;
+    pso->GetMatWorld(mat);
+    SXform::Orthonormalize(matOther, psoOther->m_xformRoot);
+    ExpectNear(mat, matOther);
+    ExpectNear(pso->m_scale, SVec4{1, 1, 1, 1});
+    SXform out;
+    CXo::TransformMatrixBetween(out, pso, psoOther, g_xformIdentity);
+    ExpectNear(out.row[3], g_vecOrigin);
 }
