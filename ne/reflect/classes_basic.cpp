@@ -7,6 +7,7 @@
 
 #include "ne/object/dict.h"
 #include "ne/object/so.h"
+#include "ne/object/triggerable.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorlayout.h"
