@@ -147,3 +147,30 @@ void CNetSession::RaiseSerialHighWater(uint32_t id)
     if (m_anSerialHighWater[nibble] < serialNext)
         m_anSerialHighWater[nibble] = serialNext;
 }
+
+void CNetSession::RegisterEvent(const char *pszName, PfnNetEvent pfn, int idEvent, uint32_t grf)
+{
+    if (idEvent < 0 || idEvent >= kcNetEventMax)
+        return;
+    m_aevent[idEvent] = SNetEventDesc{pszName, pfn, grf};
+}
+
+bool CNetSession::FDispatchEvent(int idEvent, CBitReader &reader)
+{
+    if (idEvent < 0 || idEvent >= kcNetEventMax || !m_aevent[idEvent].m_pfn)
+        return false;
+    m_aevent[idEvent].m_pfn(idEvent, reader);
+    return true;
+}
+
+void CNetSession::BroadcastEvent(const SNetEventOut &event)
+{
+    m_aeventOut.push_back(event);
+    m_aeventOut.back().m_idMachine = -1;
+}
+
+void CNetSession::QueueEventToPeer(const SNetEventOut &event)
+{
+    if (event.m_idMachine >= 0 && FIsPeer(uint8_t(event.m_idMachine)))
+        m_aeventOut.push_back(event);
+}

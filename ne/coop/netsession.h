@@ -5,8 +5,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+class CBitReader;
 class CSnapObject;
+
+// A replicated event's handler: its id and the message's bits after the id.
+using PfnNetEvent = void (*)(int idEvent, CBitReader &reader);
+
+constexpr int kcNetEventMax = 64;
+
+// One registered replicated event.
+struct SNetEventDesc
+{
+    const char *m_pszName = nullptr;
+    PfnNetEvent m_pfn = nullptr;
+    uint32_t m_grf = 0;
+};
+
+// A replicated event queued for sending: to every game peer (idMachine -1) or to one, into its
+// first or second outgoing queue.
+struct SNetEventOut
+{
+    int32_t m_idEvent;
+    uint32_t m_grf;
+    int32_t m_idMachine;
+    bool m_fFirstQueue;
+    int32_t m_cbit;
+    uint32_t m_aw[4]; // the payload, most significant bit first
+};
 
 // Called with the replicated object and the subscriber's data.
 using PfnSnapshotEvent = void (*)(CSnapObject *psnapobj, void *pvData);
@@ -70,15 +97,29 @@ public:
     // Every frame after the voice-chat tick: the session's main update and send step.
     void UpdateConnection();
 
+    // Replicated events: registration, and a received one handed to its handler (false for an
+    // id nobody registered).
+    void RegisterEvent(const char *pszName, PfnNetEvent pfn, int idEvent, uint32_t grf);
+    bool FDispatchEvent(int idEvent, CBitReader &reader);
+    // Queues an event for the game peers (peer class mask 1) or for the peer of one machine.
+    void BroadcastEvent(const SNetEventOut &event);
+    void QueueEventToPeer(const SNetEventOut &event);
+    // Whether the machine is a peer of the session.
+    bool FIsPeer(uint8_t idMachine) const { return idMachine < 32 && ((m_grfPeer >> idMachine) & 1) != 0; }
+
     // Keeps the serials of a slot above every id seen from the network;
     // static ids and nibbles without a slot have no counter.
     void RaiseSerialHighWater(uint32_t id);
 
-    CHashMap m_mapObject;       // id -> CSnapObject*, bucket = id mod count
+    CHashMap m_mapObject;         // id -> CSnapObject*, bucket = id mod count
     uint8_t m_idMachineLocal = 0; // this machine's id in the session
-    CHashMap m_mapSubscription; // id -> first subscription of the id's list
+    CHashMap m_mapSubscription;   // id -> first subscription of the id's list
     uint32_t m_anSerialHighWater[kcNetSlotNibble] = {};
     CSlotHeap m_slotheapSubscription;
+    SNetEventDesc m_aevent[kcNetEventMax];
+    uint32_t m_grfPeer = 0; // bit per machine id of the session's peers
+    // Events waiting for the transport, which sends them with the connection update.
+    std::vector<SNetEventOut> m_aeventOut;
 
 private:
     // A walk over a subscription list in progress; unsubscribing moves its

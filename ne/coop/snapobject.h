@@ -7,15 +7,34 @@
 #include <vector>
 
 class CLo;
+class CSnapshotComp;
+
+// Flags of a replicated object.
+constexpr uint32_t kfSnapObjCreated = 0x08;
+constexpr uint32_t kfSnapObjResend = 0x40;
+constexpr uint32_t kfSnapObjSendPending = 0x80; // the owner must send its object component
+constexpr uint32_t kfSnapObjDeleteOnMigration = 0x100;
+
+constexpr int kcSnapObjCompMax = 8;
 
 // The replicated twin of one game object, entered in the session's object
-// table under its id. So far the header fields the id lookups read
-// and the machines' client-variable snapshots.
+// table under its id: its owner, the snapshot components it asked for and those
+// it holds, and the machines' client-variable snapshots. Main thread.
 class CSnapObject
 {
 public:
+    // The component of that type, or null.
+    CSnapshotComp *PComp(int type) const;
+    // Holds the component (up to kcSnapObjCompMax); false when full.
+    bool FAddComp(CSnapshotComp *pcomp);
+    void BindGameObject(CLo *plo) { m_pGameObject = plo; }
+
     uint32_t m_id = 0xffffffffu;  // net object id: slot nibble and 28-bit serial
     uint8_t m_idMachineOwner = 0; // the machine that owns the object
     CLo *m_pGameObject = nullptr; // the bound game object; null until bound
     std::vector<std::unique_ptr<CClientVarSnapshot>> m_apcvsnap; // the machines' client variables
+    uint64_t m_grfComp = 0;                         // bit n: asks for component type n
+    uint32_t m_grf = 0;                             // kfSnapObj*
+    CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {}; // not owned
+    int32_t m_ccomp = 0;
 };

@@ -69,6 +69,21 @@ template <class T> struct SAryHeader
         --m_c;
     }
 
+    // For arrays of pointers to records that keep their own index in the array (pmIndex, -1
+    // while out): removes the record, the last entry taking its place. A record whose index
+    // does not name it is left alone.
+    template <class U> void RemoveIndexed(U *p, int32_t U::*pmIndex) requires std::is_same_v<T, U *>
+    {
+        const int i = p->*pmIndex;
+        if (i < 0 || i >= m_c || m_pv[i] != p)
+            return;
+        U *pLast = m_pv[m_c - 1];
+        m_pv[i] = pLast;
+        pLast->*pmIndex = i;
+        --m_c;
+        p->*pmIndex = -1;
+    }
+
     // For arrays whose buffer is the default heap's: frees it and empties
     // the array; the category stays.
     void FreeHeapBuffer()

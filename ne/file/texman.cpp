@@ -3,6 +3,7 @@
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "ne/render/globset.h"
 #include "ne/render/graphicssettings.h"
 
 CTexman g_texman;
@@ -12,7 +13,8 @@ void CTexman::Init()
     // The tables live in the memory regions, which are not reserved yet.
     qv::IQvApp *papp = qv::GetApp();
     const qv::SQvGraphicsConfig *pconfig = papp ? papp->PGraphicsConfig() : nullptr;
-    m_cbBudgetStartup = CbTextureBudgetFromQuality(pconfig ? static_cast<int32_t>(pconfig->TextureQuality) : -1);
+    m_cbBudgetStartup =
+        CbTextureBudgetFromQuality(pconfig ? static_cast<int32_t>(pconfig->TextureQuality) : -1);
     m_cbBudget = m_cbBudgetStartup;
 }
 
@@ -31,4 +33,23 @@ void CTexman::FinishJobs()
 void CTexmanLevel::ClearMarks()
 {
     // Nothing marks textures or meshes until texture and mesh manifests load.
+}
+
+void CTexman::PushQueue(CGlobSet *pinst)
+{
+    if (pinst->m_iQueue >= 0)
+        return;
+    pinst->m_iQueue = m_apinstQueue.C();
+    m_apinstQueue.Append(pinst);
+}
+
+void CTexman::RemoveQueue(CGlobSet *pinst)
+{
+    m_apinstQueue.RemoveIndexed(pinst, &CGlobSet::m_iQueue);
+}
+
+void CTexman::RefreshStreamingRecord(CGlobSet *pinst)
+{
+    // The priorities a record carries join with the texture and mesh manifests.
+    (void)pinst;
 }

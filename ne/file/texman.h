@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ne/core/ary.h"
+
 #include <cstdint>
+
+class CGlobSet;
 
 // The marks of one level: the textures and meshes a world's stream-asset
 // state holds. Main thread.
@@ -25,6 +29,14 @@ public:
     // for a defragmentation of the texture heap. The flag stays until the heap is defragmented.
     void NoteMemoryPressure(uint64_t cbBudget);
 
+    // The streaming queue of model instances whose textures and meshes are kept streaming;
+    // an instance's queue index says where it sits (-1: not queued).
+    void PushQueue(CGlobSet *pinst);
+    void RemoveQueue(CGlobSet *pinst);
+    // The instance's streaming record follows its display bits.
+    void RefreshStreamingRecord(CGlobSet *pinst);
+
+    CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
     uint64_t m_cbBudgetStartup = 0; // bytes, set by Init
     uint64_t m_cbBudget = 0;        // bytes, the budget in force
     bool m_fDefragPending = false;

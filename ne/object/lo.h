@@ -51,7 +51,18 @@ enum : int32_t
     EVID_OnObjectVarChanged = 42,
     EVID_OnClientVarChanged = 43,
     EVID_RemovekOnTaskRangeComplete = 48,
+    EVID_OnNetMessage = 133,
 };
+
+// Snapshot component types objects ask for.
+constexpr int kcomptypeObject = 1;
+constexpr int kcomptypeSyncedVars = 8;
+constexpr int kcomptypeTransform = 10;
+constexpr int kcomptypeBreakable = 11;
+
+// The replicated script events: to the owner, and to every machine.
+constexpr int kidEventSpliceOwner = 26;
+constexpr int kidEventSpliceAll = 27;
 
 // Engine signals fired by triggering.
 constexpr int32_t kSignalTrigger = 237;
@@ -73,7 +84,8 @@ struct SSpawnArgs
 {
     const SPlacement *m_pplacement = nullptr;
     bool m_fOwned = false;
-    uint8_t m_bSpawnFlag = 0;
+    uint8_t m_bSpawnFlag = 0;    // passed to a solid object's model instance
+    uint32_t m_grfSpawnInfo = 0; // spawn-info flags of solid objects
     bool m_fLocalOnly = false;
     void *m_ppackExtra = nullptr;
 };
@@ -110,7 +122,8 @@ public:
     virtual void RefreshWorldState() { RefreshRemovedByWorldState(); }
     virtual void RegisterDefinitionHooks() {}
     // Replication (the network roles fill these in).
-    virtual void GetSnapshotCompMask(uint64_t *pgrfComp) { (void)pgrfComp; }
+    // The snapshot components the object asks for, bit n for type n.
+    virtual void GetSnapshotCompMask(uint64_t *pgrfComp);
     virtual void AttachReplication() {}
     virtual void ReleaseReplication() {}
     virtual void FlushReplication() {}
@@ -224,6 +237,20 @@ public:
     // "HAS_AUTHORITY": local only, or replicated and owned by this machine.
     bool FIsLocallyOwned() const;
 
+    // Network roles (lo_net.cpp). The owner's machine id; without a record, this machine for a
+    // local-only object, else -1.
+    int GetOwnerMachineId() const;
+    // "NOK": the role of the object itself.
+    int GetNetRole() const;
+    // "NOK_IMPLIED": the role of the first replicated object up the chain; 0 for none (and null).
+    static int GetNetRoleOfRoot(const CLo *plo);
+    // "NOTIFY_ALL": the value to every machine as the "Splice" event, and here.
+    void NotifyAll(uint64_t value, bool fFirstQueue);
+    // "NOTIFY_AUTHORITY": the value to the owner's machine.
+    void SendOwnerUpdate(uint64_t value, bool fFirstQueue);
+    // "DELETE_UPON_MIGRATION".
+    void SetDeleteUponMigration();
+
     // Spawning and destruction.
     void InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);
     void CompleteSpawn(SLoData *pdata);
@@ -256,6 +283,10 @@ public:
 extern int32_t g_worldState;
 // True when objects with world-state selector s are removed.
 bool FWorldStateRemoves(int32_t s);
+
+// Registers the replicated "Splice" events with the session.
+class CNetSession;
+void RegisterSpliceNetEvents(CNetSession *psession);
 
 // Creates the object a definition names (through its linked class) and
 // starts its spawn; the caller completes it. Null when the definition names

@@ -1,7 +1,23 @@
 #include "ne/object/so.h"
 
+#include "ne/anim/animset.h"
+#include "ne/anim/modelskeleton.h"
+#include "ne/core/heap.h"
+#include "ne/environ/particleemitterset.h"
+#include "ne/nav/pathobstacle.h"
+#include "ne/nav/systemicbinding.h"
+#include "ne/object/daygroupcontroller.h"
+#include "ne/object/sodata.h"
+#include "ne/object/transformpass.h"
+#include "ne/phys/breakable.h"
+#include "ne/render/globset.h"
+#include "ne/render/modelinstancelist.h"
+#include "ne/scene/texturesetbinding.h"
+#include "ne/traverse/traversal.h"
 
-#define QM_DEFINE_OBJECT_FACTORY(Name)                                                                        \
+#include <cstring>
+
+#define QM_DEFINE_OBJECT_FACTORY(Name)                                                                       \
     extern const uint32_t g_cb##Name = sizeof(Name);                                                         \
     void *PvCreate##Name(void *pvArena)                                                                      \
     {                                                                                                        \
@@ -17,8 +33,138 @@ QM_DEFINE_OBJECT_FACTORY(CXo)
 QM_DEFINE_OBJECT_FACTORY(CXoSolve)
 QM_DEFINE_OBJECT_FACTORY(CSo)
 
+namespace {
+
+// A component made for the object when its definition is given, bound to it.
+template <class T, class TDef> T *PCreateComponent(const TDef *pdef, CSo *pso, const SSpawnArgs *pargs)
+{
+    if (!pdef)
+        return nullptr;
+    T *p = new T(pdef);
+    p->Init(pso, pargs);
+    return p;
+}
+
+// Released, freed and forgotten; null is ignored.
+template <class T> void FreeComponent(T *&p)
+{
+    if (!p)
+        return;
+    p->Release();
+    delete p;
+    p = nullptr;
+}
+
+} // namespace
+
+CSo::CSo() = default;
+
+const SSoData *CSo::PSoData() const
+{
+    if (!m_pdata || !FClassIdIsA(m_pdata->m_cid, kcidSoData))
+        return nullptr;
+    return static_cast<const SSoData *>(m_pdata);
+}
+
+void CSo::UseBodyCenterOffset(bool fUse)
+{
+    m_posCenterLocal = fUse ? WithW(m_physSet.m_posBodyCenter, 0) : g_vecZero;
+}
+
 void CSo::InitFromDefinition(const SSpawnArgs *pargs)
 {
     CXoSolve::InitFromDefinition(pargs);
     AllocBoneBuffers();
+    const SSoData *pdata = PSoData();
+    const CModelSkeleton *pskel = PSkeleton();
+    if (pskel) {
+        m_pAnimSet = new CAnimSet;
+        m_pAnimSet->Bind(pskel, this, pargs);
+    }
+    m_physSet.Init(pdata ? pdata->m_pphyssetdef : nullptr, this, pargs);
+    m_physSet.SetCollisionLevel(0);
+    UseBodyCenterOffset(true);
+
+    m_pModelInstance =
+        CGlobSet::Create(pdata ? pdata->m_pglobsetdef : nullptr, this, pargs ? pargs->m_bSpawnFlag : 0);
+    m_pModelInstance->m_cBone = pskel ? pskel->m_cBone : -1;
+    m_pModelInstance->m_fSkinned = (pskel && pskel->m_cBone != 0) || (pskel && pskel->m_cLight > 0);
+    if (m_pAnimSet && m_pAnimSet->m_pcloth)
+        m_pModelInstance->m_pvCloth = m_pAnimSet->m_pcloth;
+    m_pModelInstance->m_axformBone = BoneBufferPrevious().m_axform;
+    RefreshDisplayBits();
+
+    if (!pdata)
+        return;
+    const uint32_t grfSpawn = pargs ? pargs->m_grfSpawnInfo : 0;
+    m_pTextureSets = PCreateComponent<CTextureSetBinding>(pdata->m_ptexsetdef, this, pargs);
+    m_pTraversal = PCreateComponent<CTraversal>(pdata->m_ptraversaldef, this, pargs);
+    if (m_pTraversal && (grfSpawn & kfSpawnInfoTraversalOff))
+        m_pTraversal->m_bEnable = 0;
+    m_pSystemic = PCreateComponent<CSystemicBinding>(pdata->m_psystemicdef, this, pargs);
+    if (pdata->m_ppathobstacledef && pdata->m_ppathobstacledef->m_cRef > 0 &&
+        !(grfSpawn & kfSpawnInfoNoPathObstacle))
+        m_pPathObstacle = PCreateComponent<CPathObstacle>(pdata->m_ppathobstacledef, this, pargs);
+    m_pGroupMember = PCreateComponent<SDayGroupController>(pdata->m_pgroupmemberdef, this, pargs);
+    m_pBreakable = PCreateComponent<CBreakable>(pdata->m_pbreakabledef, this, pargs);
+    m_pParticles = PCreateComponent<CParticleEmitterSet>(pdata->m_pparticledef, this, pargs);
+
+    // The removed-group bits start as the group table's defaults.
+    const int cGroup = pdata->m_cGroup;
+    if (m_cRemovedGroupBits < cGroup) {
+        uint64_t *agrf =
+            static_cast<uint64_t *>(PvAllocAligned(sizeof(uint64_t) * uint64_t((cGroup + 63) / 64), 16));
+        std::memset(agrf, 0, sizeof(uint64_t) * size_t((cGroup + 63) / 64));
+        MemFree(m_agrfRemovedGroups);
+        m_agrfRemovedGroups = agrf;
+        m_cRemovedGroupBits = cGroup;
+    }
+    if (cGroup > 0 && pdata->m_agrfGroupRemoved)
+        std::memcpy(m_agrfRemovedGroups, pdata->m_agrfGroupRemoved,
+                    sizeof(uint64_t) * size_t((cGroup + 63) / 64));
+}
+
+void CSo::Despawn()
+{
+    // Being destroyed, it leaves the streaming queue.
+    RefreshStreamQueue();
+    if (m_pModelInstance) {
+        g_modelInstanceList.Remove(m_pModelInstance);
+        CGlobSet::Delete(m_pModelInstance);
+        m_pModelInstance = nullptr;
+    }
+    FreeComponent(m_pTextureSets);
+    m_physSet.Release();
+    delete m_pAnimSet;
+    m_pAnimSet = nullptr;
+    FreeComponent(m_pTraversal);
+    FreeComponent(m_pGroupMember);
+    FreeComponent(m_pBreakable);
+    FreeComponent(m_pPathObstacle);
+    FreeComponent(m_pParticles);
+    if (m_agrfRemovedGroups)
+        std::memset(m_agrfRemovedGroups, 0, sizeof(uint64_t) * size_t((m_cRemovedGroupBits + 63) / 64));
+    CXoSolve::Despawn();
+}
+
+CSo::~CSo()
+{
+    // The list must never keep a dead object, whatever path ended it.
+    UnlinkFromTransformPass(this);
+    FreeComponent(m_pSystemic);
+    // What a despawn did not free (an object destroyed without one).
+    if (m_pModelInstance) {
+        g_modelInstanceList.Remove(m_pModelInstance);
+        CGlobSet::Delete(m_pModelInstance);
+    }
+    FreeComponent(m_pTextureSets);
+    delete m_pAnimSet;
+    FreeComponent(m_pTraversal);
+    FreeComponent(m_pGroupMember);
+    FreeComponent(m_pBreakable);
+    FreeComponent(m_pPathObstacle);
+    FreeComponent(m_pParticles);
+    FreeBoneBuffers();
+    MemFree(m_agrfRemovedGroups);
+    m_physSet.Release();
 }

@@ -3,11 +3,24 @@
 #include "ne/math/quat.h"
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/phys/physset.h"
+#include "ne/render/drawhook.h"
 #include "ne/world/worldupdater.h"
 
+class CAnimSet;
+class CBreakable;
+class CGlobSet;
+class CParticleEmitterSet;
+class CPathObstacle;
 class CSolveLink;
 class CSo;
+class CSoComponent;
+class CSystemicBinding;
+class CTextureSetBinding;
+class CTraversal;
+class SDayGroupController;
 struct CModelSkeleton;
+struct SSoData;
 
 // Attachment flags (low byte).
 constexpr uint32_t kfAttachKeepPos = 0x01;
@@ -45,7 +58,7 @@ public:
     virtual void SetAngularVelocity(const SVec4 &vel) { (void)vel; }
     virtual void AttachDo(CLo *ploParent, int iBone, uint32_t grf, CLo *ploAfter);
     // When the object is in the world, caches its world matrix.
-    void OnTransformChanged();
+    virtual void OnTransformChanged();
 
     // Reading.
     void GetMatLocal(SXform &out) const;
@@ -147,6 +160,7 @@ inline CXo *PXo(CLo *plo)
 }
 
 class CXoSolve;
+class CXoSolveSnapshotComp;
 
 // The world-update registration of a solving object.
 class SXoSolver final : public SWorldUpdater
@@ -176,9 +190,14 @@ public:
     void InitFromDefinition(const SSpawnArgs *pargs) override;
     void OnAdd() override;
     void OnRemove() override;
+    // A replicated object owned here lets its transform component check what to send.
+    void OnReparented(CLo *ploParentOld) override;
+    void GetSnapshotCompMask(uint64_t *pgrfComp) override;
     void CacheWorldMatrix() override;
     void MarkSolvedThisFrame() override;
     void GetVelMatBone(SXform &out, int iBone) const override;
+    // The transform component when the object is replicated and owned here, else null.
+    CXoSolveSnapshotComp *PTransformCompOwned() const;
     void SetLinearVelocity(const SVec4 &vel) override;
     void SetAngularVelocity(const SVec4 &vel) override;
     void AttachDo(CLo *ploParent, int iBone, uint32_t grf, CLo *ploAfter) override;
@@ -203,6 +222,12 @@ public:
     // One step of the world update: the move update, then the commit when
     // every value is finite; the world matrix is cached either way.
     void SolveTransform();
+    // The move update and its commit, without caching.
+    void StepMotion();
+    // What the solver runs each update: 2 when done, else called again later.
+    virtual int Solve();
+    // Moves the solver to the update list of the mode (1: the frame clock's layer).
+    virtual void SetSolveClock(uint8_t mode);
     // Which solver this one runs after (link target, else a followed parent).
     void RecomputeSolveDependency();
     // Request bit 1: the parent is moving at the attach bone.
@@ -281,24 +306,85 @@ constexpr uint8_t kfSoCollisionRoot = 0x02;
 constexpr uint8_t kfSoPaletteFrozen = 0x08;
 constexpr uint8_t kfSoRealTimeAnim = 0x10;
 
-// Solid object: the only kind of object others attach to. Keeps its children,
-// its bones (two local bone buffers and a palette of world matrices, entry 0
-// the root and entry b + 1 bone b) and its place in the transform-pass list
-// that keeps previous-frame transforms.
+// Which of its model instance's submissions a render hook of a solid object asks for.
+enum drawhookk : uint8_t
+{
+    DRAWHOOKK_Model,
+    DRAWHOOKK_ModelAlt,
+    DRAWHOOKK_Parts,
+};
+
+// A render hook of a solid object.
+class CSoDrawHook final : public CDrawHook
+{
+public:
+    CSoDrawHook(CSo *pso, drawhookk kind) : m_pso(pso), m_kind(kind) {}
+    void Submit(void *pctx) override;
+    CSo *POwner() const { return m_pso; }
+
+    CSo *m_pso;
+    drawhookk m_kind;
+};
+
+// Spawn-info flags of solid objects.
+constexpr uint32_t kfSpawnInfoNoPathObstacle = 0x20000;
+constexpr uint32_t kfSpawnInfoTraversalOff = 0x40000;
+
+// Solid object: every object that can be seen, animated or collided with, and the only kind
+// of object others attach to. Adds to the solving object its model instance, animation set,
+// collision shapes and the optional components its definition names; its children; its bones
+// (two local bone buffers and a palette of world matrices, entry 0 the root and entry b + 1
+// bone b); its render hooks; and its place in the transform-pass list that keeps
+// previous-frame transforms. Main thread.
 class CSo : public CXoSolve
 {
 public:
+    CSo();
     ~CSo() override;
     QM_CLASS_IDENTITY(kcidSo)
 
     // Its own added state, then its children's: children join after their parent and leave
     // before it.
     void RefreshAdded() override;
+    // Builds the bones, animation set, collision, model instance and components.
     void InitFromDefinition(const SSpawnArgs *pargs) override;
+    // Frees what InitFromDefinition built, in order; the systemic binding stays until destruction.
+    void Despawn() override;
+    void OnAdd() override;
     void OnRemove() override;
+    void OnReparented(CLo *ploParentOld) override;
+    void GetSnapshotCompMask(uint64_t *pgrfComp) override;
+    void OnTransformChanged() override;
     void CacheWorldMatrix() override;
     void MarkSolvedThisFrame() override;
+    void SetLinearVelocity(const SVec4 &vel) override;
+    void SetAngularVelocity(const SVec4 &vel) override;
+    void MoveUpdate() override;
+    int Solve() override { return SolveStaged(); }
     bool FInTransformPass() const;
+    // The definition as a solid object's, or null.
+    const SSoData *PSoData() const;
+    // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
+    void UseBodyCenterOffset(bool fUse);
+
+    // Render registration and streaming.
+    void RefreshRenderPath();
+    void RefreshDrawHooks();
+    void RefreshStreamQueue();
+    void RefreshDisplayBits();
+    void RefreshDisplayBitsTree();
+    void PushStreamHold();
+    void PopStreamHold();
+    void SetStreamPriority(bool fPriority);
+    // 1 <= importance <= 100; other values are ignored.
+    void SetTextureScaleImportance(float importance);
+    float GetTextureScaleImportance() const { return 1.0f / m_invTextureImportance; }
+    void RefreshWorldState() override;
+    // Solver operations: children's follow requests, and a new clock for the subtree.
+    void RefreshSolveChildren();
+    void SetSolveClock(uint8_t mode) override;
+    virtual bool FIsActive() const { return true; }
+    virtual void UpdateAfterSolve() {}
 
     // Skeleton and bones; without a skeleton every bone query falls back to the root.
     const CModelSkeleton *PSkeleton() const;
@@ -320,18 +406,47 @@ public:
     void GetParentJointMatWorld(SXform &out, int iBone) const;
     const SBoneBuffer &BoneBufferCurrent() const { return m_aboneBuffer[m_iBoneBuffer]; }
     const SBoneBuffer &BoneBufferPrevious() const { return m_aboneBuffer[m_iBoneBuffer ^ 1]; }
+    // The staged solve: 2 once complete, else the animation set's pending answer, and the next
+    // call resumes at the same stage.
+    int SolveStaged();
+    // World position = m_posBase + m_posOffset, the base being the root of the attachment chain.
+    void RefreshSplitPosition();
+    // The change of position that turning by rot about the object's centre makes.
+    SVec4 GetOffsetWorld(const SQuat &rot) const;
 
-    // Transform flag bits the model instance will carry: moved this frame, and its second copy.
+    // Transform flag bits, kept by the object so that one without a model instance still
+    // leaves the transform pass: moved this frame, and its second copy.
     static constexpr uint8_t kfXformMoved = 0x08;
     static constexpr uint8_t kfXformMovedPrev = 0x10;
 
+    CSoDrawHook m_hookModel{this, DRAWHOOKK_Model};
+    CSoDrawHook m_hookModelAlt{this, DRAWHOOKK_ModelAlt};
+    CSoDrawHook m_hookParts{this, DRAWHOOKK_Parts};
     SLoList m_lolistChild;
     uint8_t m_soFlags = 0;
     int8_t m_iBoneBuffer = 0;
     uint8_t m_solveStage = 255;
     int32_t m_paletteSerial = -1;
+    CGlobSet *m_pModelInstance = nullptr;
+    CTextureSetBinding *m_pTextureSets = nullptr;
+    CAnimSet *m_pAnimSet = nullptr;
+    CPhysSet m_physSet;
+    CTraversal *m_pTraversal = nullptr;
+    CSystemicBinding *m_pSystemic = nullptr;
+    SDayGroupController *m_pGroupMember = nullptr;
+    CPathObstacle *m_pPathObstacle = nullptr;
+    CParticleEmitterSet *m_pParticles = nullptr;
+    CBreakable *m_pBreakable = nullptr;
+    float m_invTextureImportance = 1.0f;
+    int32_t m_carryKind = -1;
+    uint64_t *m_agrfRemovedGroups = nullptr; // one bit per group while it is removed
+    int32_t m_cRemovedGroupBits = 0;
     SBoneBuffer m_aboneBuffer[2];
     SSoLink m_transformLink;
+    SVec4 m_posOffset = {0, 0, 0, 0};
+    SVec4 m_posOffsetPrev = {0, 0, 0, 0};
+    SVec4 m_posBase = {0, 0, 0, 0};
+    SVec4 m_posBasePrev = {0, 0, 0, 0};
     uint8_t m_bXformFlags = 0;
 };
 

@@ -1,7 +1,11 @@
+#include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/heap.h"
+#include "ne/math/quat.h"
+#include "ne/nav/pathobstacle.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
+#include "ne/render/globset.h"
 
 #include <cstring>
 
@@ -129,4 +133,106 @@ void CSo::GetParentJointMatWorld(SXform &out, int iBone) const
         return;
     }
     out = PaletteEntry(GetBoneParent(iBone));
+}
+
+void CSo::SetLinearVelocity(const SVec4 &vel)
+{
+    CXoSolve::SetLinearVelocity(vel);
+    if (m_physSet.FOwnsRecord(this))
+        m_physSet.m_precord->Wake();
+}
+
+void CSo::SetAngularVelocity(const SVec4 &vel)
+{
+    CXoSolve::SetAngularVelocity(vel);
+    if (m_physSet.FOwnsRecord(this))
+        m_physSet.m_precord->Wake();
+}
+
+void CSo::MoveUpdate()
+{
+    // Only a free, moving body falls.
+    const bool fFalls = !m_pParent && m_physSet.MotionState() == kphysstateMoving;
+    IntegrateMotion(fFalls ? m_physSet.m_gravity : g_vecZero, g_vecZero);
+}
+
+int CSo::SolveStaged()
+{
+    // Mode 4 animates before the transform, every other mode after it.
+    constexpr int8_t kmodeAnimateFirst = 4;
+    const bool fAnimateFirst = m_solver.m_listk == kmodeAnimateFirst;
+    if (m_solveStage == 255) {
+        m_solveStage = 0;
+        m_physSet.RefreshTransforms();
+        if (m_physSet.FOwnsRecord(this)) {
+            m_physSet.m_precord->m_vel = GetVelCenterWorld();
+            m_physSet.m_precord->m_angvel = GetAngVelWorld();
+        }
+    }
+    if (m_solveStage == 0) {
+        if (m_pAnimSet && fAnimateFirst) {
+            const int res = m_pAnimSet->Step();
+            if (res != kanimstepDone)
+                return res;
+        }
+        m_solveStage = 1;
+    }
+    if (m_solveStage == 1) {
+        const int32_t state = m_physSet.MotionState();
+        if (!m_pParent && (state == kphysstateKinematic || state == kphysstateMoving))
+            StepMotion();
+        // After the transform the animation still moves the bones: the palette waits for it.
+        if (!fAnimateFirst)
+            m_soFlags |= kfSoPaletteFrozen;
+        CacheWorldMatrix();
+        m_soFlags &= uint8_t(~kfSoPaletteFrozen);
+        UpdateAfterSolve();
+        m_solveStage = 2;
+    }
+    if (m_solveStage == 2) {
+        if (m_pAnimSet && !fAnimateFirst) {
+            const int res = m_pAnimSet->Step();
+            if (res != kanimstepDone)
+                return res;
+        }
+        m_solveStage = 3;
+    }
+    m_solveStage = 255;
+    RebuildPalette();
+    m_physSet.Reregister();
+    if (m_pModelInstance)
+        m_pModelInstance->OnTransformChanged();
+    if (m_pPathObstacle)
+        m_pPathObstacle->ReleaseCells();
+    m_solver.CountdownStep();
+    return 2;
+}
+
+void CSo::RefreshSplitPosition()
+{
+    const CSo *psoParent =
+        FIsSo(m_pParent) && m_fFollowParent ? static_cast<const CSo *>(m_pParent) : nullptr;
+    if (!psoParent) {
+        m_posBase = WithW(m_pos, 0);
+        m_posOffset = g_vecZero;
+        return;
+    }
+    m_posBase = psoParent->m_posBase;
+    SVec4 p = WithW(m_pos, 1);
+    if (m_iParentBone >= 0) {
+        SXform bone;
+        psoParent->GetBoneMatLocal(bone, m_iParentBone);
+        p = SXform::TransformPoint(p, bone);
+    }
+    const SXform &root = psoParent->m_xformRoot;
+    m_posOffset =
+        WithW(root.row[0] * p.x + root.row[1] * p.y + root.row[2] * p.z + psoParent->m_posOffset, 0);
+}
+
+SVec4 CSo::GetOffsetWorld(const SQuat &rot) const
+{
+    if (m_posCenterLocal.x == 0 && m_posCenterLocal.y == 0 && m_posCenterLocal.z == 0)
+        return g_vecZero;
+    const SVec4 l = WithW(GetPosWorld() - GetPosCenterLocalWorld(), 0);
+    return QuatRotate(rot, l) - l;
 }

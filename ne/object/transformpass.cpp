@@ -10,8 +10,12 @@ namespace {
 // survives members leaving under it.
 CSo *g_psoPassNext = nullptr;
 
-void AppendToPass(CSo *pso)
+} // namespace
+
+void AppendToTransformPass(CSo *pso)
 {
+    if (pso->FInTransformPass())
+        return;
     pso->m_transformLink.m_psoPrev = g_transformPassList.m_psoLast;
     pso->m_transformLink.m_psoNext = nullptr;
     if (g_transformPassList.m_psoLast)
@@ -21,8 +25,10 @@ void AppendToPass(CSo *pso)
     g_transformPassList.m_psoLast = pso;
 }
 
-void UnlinkFromPass(CSo *pso)
+void UnlinkFromTransformPass(CSo *pso)
 {
+    if (!pso->FInTransformPass())
+        return;
     SSoLink &link = pso->m_transformLink;
     if (g_psoPassNext == pso)
         g_psoPassNext = link.m_psoNext;
@@ -37,43 +43,9 @@ void UnlinkFromPass(CSo *pso)
     link = SSoLink{};
 }
 
-} // namespace
-
 bool CSo::FInTransformPass() const
 {
     return g_transformPassList.m_psoFirst == this || m_transformLink.m_psoPrev != nullptr;
-}
-
-void CSo::CacheWorldMatrix()
-{
-    CXoSolve::CacheWorldMatrix();
-    RebuildPalette();
-    m_bXformFlags |= kfXformMoved;
-    if (!FInTransformPass())
-        AppendToPass(this);
-}
-
-void CSo::MarkSolvedThisFrame()
-{
-    CXoSolve::MarkSolvedThisFrame();
-    m_bXformFlags &= uint8_t(~(kfXformMoved | kfXformMovedPrev));
-    m_xformPrev = m_xformRoot;
-}
-
-void CSo::OnRemove()
-{
-    m_bXformFlags &= uint8_t(~(kfXformMoved | kfXformMovedPrev));
-    if (FInTransformPass())
-        UnlinkFromPass(this);
-    CXoSolve::OnRemove();
-}
-
-CSo::~CSo()
-{
-    // The list must never keep a dead object, whatever path ended it.
-    if (FInTransformPass())
-        UnlinkFromPass(this);
-    FreeBoneBuffers();
 }
 
 void SaveObjectPrevTransforms()
@@ -81,9 +53,11 @@ void SaveObjectPrevTransforms()
     for (CSo *pso = g_transformPassList.m_psoFirst; pso; pso = g_psoPassNext) {
         g_psoPassNext = pso->m_transformLink.m_psoNext;
         pso->m_xformPrev = pso->m_xformRoot;
+        pso->m_posBasePrev = pso->m_posBase;
+        pso->m_posOffsetPrev = pso->m_posOffset;
         // Unmoved since the last pass: the previous transform has caught up.
         if (!(pso->m_bXformFlags & CSo::kfXformMoved))
-            UnlinkFromPass(pso);
+            UnlinkFromTransformPass(pso);
         pso->m_bXformFlags &= uint8_t(~(CSo::kfXformMoved | CSo::kfXformMovedPrev));
     }
     g_psoPassNext = nullptr;

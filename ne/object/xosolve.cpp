@@ -1,6 +1,9 @@
+#include "ne/coop/netsession.h"
+#include "ne/coop/snapobject.h"
 #include "ne/core/frameclock.h"
 #include "ne/math/quat.h"
 #include "ne/object/so.h"
+#include "ne/object/xosolvesnapcomp.h"
 #include "ne/world/worldmgr.h"
 
 #include <cmath>
@@ -14,7 +17,8 @@ constexpr uint8_t kfRequestFollow = 0x02;
 
 bool FNearlyZero3(const SVec4 &v)
 {
-    return std::fabs(v.x) < g_flNearlyZero && std::fabs(v.y) < g_flNearlyZero && std::fabs(v.z) < g_flNearlyZero;
+    return std::fabs(v.x) < g_flNearlyZero && std::fabs(v.y) < g_flNearlyZero &&
+           std::fabs(v.z) < g_flNearlyZero;
 }
 
 bool FFinite3(const SVec4 &v)
@@ -55,8 +59,7 @@ float WrapAngle(float angle)
 
 int SXoSolver::Update()
 {
-    POwner()->SolveTransform();
-    return 2;
+    return POwner()->Solve();
 }
 
 CBasic *SXoSolver::Owner()
@@ -66,10 +69,21 @@ CBasic *SXoSolver::Owner()
 
 void SXoSolver::SetSolveClock(uint8_t mode)
 {
-    if (int8_t(mode) == m_listk)
+    POwner()->SetSolveClock(mode);
+}
+
+void CXoSolve::SetSolveClock(uint8_t mode)
+{
+    if (int8_t(mode) == m_solver.m_listk)
         return;
-    SetUpdateList(int8_t(mode));
-    POwner()->RecomputeSolveDependency();
+    m_solver.SetUpdateList(int8_t(mode));
+    RecomputeSolveDependency();
+}
+
+int CXoSolve::Solve()
+{
+    SolveTransform();
+    return 2;
 }
 
 CXoSolve::~CXoSolve()
@@ -109,7 +123,31 @@ void CXoSolve::CacheWorldMatrix()
     m_serialCache = ++g_serialSolve;
     if (FSolvedThisFrame())
         m_xformPrev = m_xformRoot;
-    // Replicated objects owned here let their transform component check what to send.
+    if (CXoSolveSnapshotComp *pcomp = PTransformCompOwned()) {
+        if (m_replicationMode == 1)
+            pcomp->m_bContent |= kfXoSnapTransform;
+        pcomp->CheckSend();
+    }
+}
+
+CXoSolveSnapshotComp *CXoSolve::PTransformCompOwned() const
+{
+    if (!m_psnapobj || m_psnapobj->m_idMachineOwner != PNetSession()->m_idMachineLocal)
+        return nullptr;
+    return static_cast<CXoSolveSnapshotComp *>(m_psnapobj->PComp(kcomptypeTransform));
+}
+
+void CXoSolve::OnReparented(CLo *ploParentOld)
+{
+    CXo::OnReparented(ploParentOld);
+    if (CXoSolveSnapshotComp *pcomp = PTransformCompOwned())
+        pcomp->CheckSend();
+}
+
+void CXoSolve::GetSnapshotCompMask(uint64_t *pgrfComp)
+{
+    CXo::GetSnapshotCompMask(pgrfComp);
+    *pgrfComp |= 1ull << kcomptypeTransform;
 }
 
 void CXoSolve::InitFromDefinition(const SSpawnArgs *pargs)
@@ -240,7 +278,8 @@ void CXoSolve::SetAngularVelocity(const SVec4 &vel)
 float CXoSolve::DtStep() const
 {
     // Mode 1 steps with the frame clock's second layer, every other mode with the game clock.
-    return m_solver.m_listk == 1 ? g_frameclock.m_aclk[CLOCKK_Frame].m_dt : g_frameclock.m_aclk[CLOCKK_Game].m_dt;
+    return m_solver.m_listk == 1 ? g_frameclock.m_aclk[CLOCKK_Frame].m_dt
+                                 : g_frameclock.m_aclk[CLOCKK_Game].m_dt;
 }
 
 void CXoSolve::IntegrateLinear(const SVec4 &accel)
@@ -317,7 +356,7 @@ void CXoSolve::MoveUpdate()
     IntegrateAngular(g_vecZero);
 }
 
-void CXoSolve::SolveTransform()
+void CXoSolve::StepMotion()
 {
     MoveUpdate();
     if (FFinite3(m_velMean) && FFinite3(m_angvelMean) && FFinite3(m_posTarget) && FFinite4(m_rotTarget)) {
@@ -329,6 +368,11 @@ void CXoSolve::SolveTransform()
     } else {
         g_worldmgr.AddInvalidMotion(this);
     }
+}
+
+void CXoSolve::SolveTransform()
+{
+    StepMotion();
     CacheWorldMatrix();
 }
 
@@ -368,8 +412,8 @@ CSolveLink::~CSolveLink()
 void CSolveLink::SetTarget(CLo *ploTarget)
 {
     // A tagged entry: the target's death calls OnTargetGone instead of nulling a word.
-    void *pvWatcher = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(static_cast<IPtrSetWatcher *>(this)) |
-                                               CPtrSet::kgrfWatcher);
+    void *pvWatcher = reinterpret_cast<void *>(
+        reinterpret_cast<uintptr_t>(static_cast<IPtrSetWatcher *>(this)) | CPtrSet::kgrfWatcher);
     if (m_ploTarget)
         m_ploTarget->referrers.Remove(pvWatcher);
     m_ploTarget = ploTarget;

@@ -77,3 +77,18 @@ bool CPhysSet::CastRay(const SVec4 &start, const SVec4 &end, const SPhysShapeFil
         *pu = uBest;
     return uBest < 1.5f;
 }
+
+void CPhysSet::Init(const SPhysSetDef *pdef, CSo *pso, const SSpawnArgs *pargs)
+{
+    (void)pargs;
+    m_pdef = pdef;
+    m_psoOwner = pso;
+}
+
+void CPhysSet::Release()
+{
+    m_fInWorld = false;
+    m_precord = nullptr;
+    m_pdef = nullptr;
+    m_psoOwner = nullptr;
+}

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ne/math/vec.h"
+
 #include <cstdint>
 
 class CSo;
 struct SAabb;
+struct SPhysSetDef;
 struct SPhysShape;
-struct SVec4;
+struct SSpawnArgs;
 struct SXform;
 
 // Accepts or rejects one shape of a set during a set query; a null callback accepts all.
@@ -15,12 +18,42 @@ struct SPhysShapeFilter
     void *pvContext;
 };
 
-// A solid object's body: its collision shapes. So far what the shapes and their exact tests
-// read of it; the definition, subtree, root, collision levels and enable layers join it with the
-// physics roots. Main thread.
+// The physics record that governs a set of shapes: its velocities, written by its owner's solve
+// when the owner is that object, and woken when they change.
+struct CPhysRecord
+{
+    void Wake() { ++m_cWake; }
+
+    SVec4 m_vel = {0, 0, 0, 0};
+    SVec4 m_angvel = {0, 0, 0, 0};
+    CSo *m_psoOwner = nullptr;
+    int32_t m_cWake = 0;
+};
+
+// Motion states of a set's current entry.
+constexpr int32_t kphysstateStatic = 0;
+constexpr int32_t kphysstateKinematic = 1; // runs its own motion step
+constexpr int32_t kphysstateMoving = 2;    // also takes velocities from damage and gravity
+
+// The collision shape set embedded in a solid object, initialised from its definition's collision
+// definition: its shapes with their bounds and ray casts, its binding, its place in the physics
+// world and the record and motion state the object reads. Main thread.
 class CPhysSet
 {
 public:
+    void Init(const SPhysSetDef *pdef, CSo *pso, const SSpawnArgs *pargs);
+    void SetCollisionLevel(int32_t level) { m_level = level; }
+    void AddToWorld() { m_fInWorld = true; }
+    void RemoveFromWorld() { m_fInWorld = false; }
+    // The object moved: the shapes' transforms follow, then their place in the world.
+    void RefreshTransforms() { ++m_cTransformRefresh; }
+    void Reregister() { ++m_cReregister; }
+    void Rebind(CPhysRecord *precord) { m_precord = precord; }
+    // Lets go of the shapes; the set is empty after.
+    void Release();
+    int32_t MotionState() const { return m_motionState; }
+    bool FOwnsRecord(const CSo *pso) const { return m_precord && m_precord->m_psoOwner == pso; }
+
     // Union of the world boxes of the enabled shapes; the empty box when none is enabled.
     void GetBounds(SAabb &out) const;
     // Union of the enabled shapes' boxes in f's frame.
@@ -30,8 +63,14 @@ public:
     bool CastRay(const SVec4 &start, const SVec4 &end, const SPhysShapeFilter *pfilter, SVec4 *ppos,
                  SVec4 *pplane, const SPhysShape **ppshape, int32_t *pindex, float *pu) const;
 
+
     CSo *m_psoOwner = nullptr;
     SPhysShape *m_ashape = nullptr;
     int32_t m_cShape = 0;
     uint32_t m_grfResponse = 1; // ANDed with each shape's response flags by the pair pass
-};
+    const SPhysSetDef *m_pdef = nullptr;
+    CPhysRecord *m_precord = nullptr; // the record that governs the set; null when none
+    int32_t m_motionState = kphysstateStatic;
+    int32_t m_level = 0;
+    bool m_fInWorld = false;
+    SVec4 m_gravity = {0, 0, 0, 0};

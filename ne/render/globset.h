@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CSo;
 struct SXform;
 
 // Bits of a model instance's first flags byte.
@@ -35,12 +36,49 @@ struct SGlobSetModel
     SVisProgram aprog[kcVisProgramKind];
 };
 
+// The shared definition a model instance is made from. So far what its owner's render
+// registration reads: the kind of drawing and the render passes it takes part in.
+struct SGlobSetDef
+{
+    uint8_t m_kind = 0;         // 0: drawn only through hooks; 1 or 2: through the instance list
+    uint32_t m_grfPassMask = 0; // render passes
+};
+
+// Display bits a solid object keeps in its model instance.
+constexpr uint8_t kfDisplayStreamPriority = 0x04;
+constexpr uint8_t kfDisplayStreamHoldMask = 0x18; // 2-bit counter
+constexpr uint8_t kfDisplayStreamPriorityEff = 0x20;
+constexpr uint8_t kfDisplayStreamHoldEff = 0x40;
+constexpr uint8_t kfDisplayHighDetail = 0x80;
+constexpr uint8_t kfRenderStateEffects = 0x02;
+constexpr uint8_t kfRenderStateDirty = 0x04;
+constexpr uint8_t kfRenderStateForcedHooks = 0x10;
+constexpr uint8_t kfRenderStateFrozen = 0x20;
+
 // A drawable model instance held by a world object: what culling reads of it. The flags and
 // the model belong to the main thread; the fade slots are written only by the main view's
 // culling, one instance by one job.
 class CGlobSet
 {
 public:
+    // The instance of a solid object, made from its model definition; the spawn byte passes
+    // through. Delete takes it back; null is ignored.
+    static CGlobSet *Create(const SGlobSetDef *pdef, CSo *pso, uint8_t bSpawn);
+    static void Delete(CGlobSet *pinst);
+
+    // What its object tells it.
+    void OnObjectAdded(bool fFlag) { m_fObjectAdded = fFlag; }
+    void OnTransformChanged() { ++m_cTransformChanged; }
+    void Refresh() { ++m_cRefresh; }
+    // Draw submission through its object's render hooks (mode 0 or 2, or part by part); the
+    // drawing itself joins with the passes.
+    void Submit(void *pctx, int mode)
+    {
+        (void)pctx;
+        (void)mode;
+    }
+    void SubmitParts(void *pctx) { (void)pctx; }
+
     uint8_t m_bFlags = 0;
     uint8_t m_bFlags2 = 0;
     uint8_t m_bFlags3 = 0;
@@ -53,4 +91,22 @@ public:
     const uint16_t *m_aLodOverride = nullptr;
     int32_t m_cLodOverride = 0;
     int32_t m_iList = -1; // index in the model-instance list, -1 when not listed
+
+    // Its solid object's side.
+    const SGlobSetDef *m_pdef = nullptr;
+    CSo *m_pso = nullptr;
+    uint8_t m_bSpawn = 0;
+    int16_t m_cBone = -1; // -1: no skeleton
+    bool m_fSkinned = false;
+    void *m_pvCloth = nullptr;
+    const SXform *m_axformBone = nullptr; // the bone buffer it draws from
+    uint8_t m_bDisplay = 0;
+    uint8_t m_bRenderState = 0;
+    uint8_t m_kind = 0;
+    bool m_fStreamAlways = false;
+    bool m_fObjectAdded = false;
+    int32_t m_iQueue = -1; // index in the streaming queue, -1 when not queued
+    uint32_t m_grfPassMask = 0;
+    int32_t m_cTransformChanged = 0;
+    int32_t m_cRefresh = 0;
 };

@@ -12,14 +12,7 @@ void CModelInstanceList::Add(CGlobSet *pinst)
 
 void CModelInstanceList::Remove(CGlobSet *pinst)
 {
-    const int i = pinst->m_iList;
-    if (i < 0 || i >= m_apinst.C() || m_apinst[i] != pinst)
-        return;
-    CGlobSet *pinstLast = m_apinst[m_apinst.C() - 1];
-    m_apinst[i] = pinstLast;
-    pinstLast->m_iList = i;
-    m_apinst.m_c -= 1;
-    pinst->m_iList = -1;
+    m_apinst.RemoveIndexed(pinst, &CGlobSet::m_iList);
 }
 
 const SOcclusionGrid *PValueIfSet(const SOptionalOcclusionGrid &holder)

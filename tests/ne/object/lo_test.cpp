@@ -3,8 +3,10 @@
 #include "ne/coop/snapobject.h"
 #include "ne/core/hashname.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/core/bitstream.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
+#include "ne/object/netrole.h"
 #include "ne/object/so.h"
 #include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
@@ -467,4 +469,89 @@ TEST_F(SLoFixture, StringPropertyStartsEmpty)
     CVariant var;
     ASSERT_TRUE(plo->GetObjectVar(kKeyName, &var));
     EXPECT_STREQ(var.PszString(), "");
+}
+
+TEST(NetRole, AuthorityAndPermissionFollowTheRoleTables)
+{
+    const bool afAuthority[] = {true, true, false, true, false, true};
+    for (int role = -1; role <= 4; ++role)
+        EXPECT_EQ(FNetRoleHasAuthority(role), afAuthority[role + 1]) << role;
+    EXPECT_FALSE(FNetRoleHasAuthority(5));
+    // Only an actor of role -1 may affect a hero owned by another machine.
+    for (int role = -1; role <= 4; ++role)
+        EXPECT_EQ(FNetRoleAllows(role, 3), role == -1) << role;
+    EXPECT_TRUE(FNetRoleAllows(0, 4));
+    EXPECT_FALSE(FNetRoleAllows(1, 2));
+    EXPECT_TRUE(FNetRoleAllows(2, 1));
+    EXPECT_FALSE(FNetRoleAllows(-2, 0));
+}
+
+TEST_F(SLoFixture, RolesComeFromTheReplicationRecordAndRootRolesFromTheFirstReplicatedAncestor)
+{
+    CLo *ploParent = PSpawn(kcidSoData, 1);
+    CLo *ploChild = PSpawn(kcidLoData, 2, ploParent);
+    EXPECT_EQ(ploParent->GetNetRole(), 0);
+    EXPECT_EQ(ploChild->GetNetRole(), -1);
+    EXPECT_EQ(CLo::GetNetRoleOfRoot(ploChild), 0);
+    EXPECT_EQ(CLo::GetNetRoleOfRoot(nullptr), 0);
+    EXPECT_EQ(ploChild->GetOwnerMachineId(), PNetSession()->m_idMachineLocal);
+
+    CSnapObject snapobj;
+    snapobj.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + 1);
+    ploParent->m_psnapobj = &snapobj;
+    EXPECT_EQ(ploParent->GetNetRole(), 1);
+    EXPECT_EQ(ploChild->GetNetRole(), -1);
+    EXPECT_EQ(CLo::GetNetRoleOfRoot(ploChild), 1);
+    EXPECT_EQ(ploParent->GetOwnerMachineId(), snapobj.m_idMachineOwner);
+    snapobj.m_idMachineOwner = PNetSession()->m_idMachineLocal;
+    EXPECT_EQ(CLo::GetNetRoleOfRoot(ploChild), 2);
+    ploParent->m_psnapobj = nullptr;
+
+    uint64_t grf = 0;
+    ploChild->GetSnapshotCompMask(&grf);
+    EXPECT_EQ(grf, 1ull << kcomptypeObject);
+    ploParent->GetSnapshotCompMask(&grf);
+    EXPECT_EQ(grf, (1ull << kcomptypeObject) | (1ull << kcomptypeTransform));
+}
+
+TEST_F(SLoFixture, SpliceEventsReachTheOwnerOrEveryMachineAndUnreplicatedObjectsSendNothing)
+{
+    CNetSession *psession = PNetSession();
+    RegisterSpliceNetEvents(psession);
+    psession->m_aeventOut.clear();
+    CLo *plo = PSpawn(kcidLoData, 1);
+    g_aevent.clear();
+    plo->NotifyAll(5, true);
+    EXPECT_TRUE(g_aevent.empty());
+    EXPECT_TRUE(psession->m_aeventOut.empty());
+
+    CSnapObject snapobj;
+    snapobj.m_id = 0x123;
+    snapobj.m_idMachineOwner = psession->m_idMachineLocal;
+    snapobj.m_pGameObject = plo;
+    plo->m_psnapobj = &snapobj;
+    ASSERT_TRUE(psession->InsertObject(&snapobj, "test"));
+    plo->NotifyAll(0x1122334455667788ull, false);
+    ASSERT_EQ(psession->m_aeventOut.size(), 1u);
+    const SNetEventOut event = psession->m_aeventOut[0];
+    EXPECT_EQ(event.m_idEvent, kidEventSpliceAll);
+    EXPECT_EQ(event.m_cbit, 96);
+    EXPECT_EQ(event.m_aw[0], 0x123u);
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"133:1"}));
+
+    // Received: event 27 always runs; event 26 only on the owner's machine.
+    g_aevent.clear();
+    CBitReader reader(event.m_aw, 3);
+    EXPECT_TRUE(psession->FDispatchEvent(kidEventSpliceAll, reader));
+    CBitReader readerOwner(event.m_aw, 3);
+    snapobj.m_idMachineOwner = uint8_t(psession->m_idMachineLocal + 1);
+    EXPECT_TRUE(psession->FDispatchEvent(kidEventSpliceOwner, readerOwner));
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"133:1"}));
+    // The owner is neither a peer nor this machine: dropped.
+    plo->SendOwnerUpdate(7, true);
+    EXPECT_EQ(psession->m_aeventOut.size(), 1u);
+    EXPECT_EQ(g_aevent.size(), 1u);
+    psession->RemoveFromObjectTable(snapobj.m_id);
+    plo->m_psnapobj = nullptr;
+    psession->m_aeventOut.clear();
 }

@@ -1,0 +1,238 @@
+#include "ne/anim/animset.h"
+#include "ne/anim/modelskeleton.h"
+#include "ne/environ/particleemitterset.h"
+#include "ne/file/texman.h"
+#include "ne/nav/pathobstacle.h"
+#include "ne/nav/systemicbinding.h"
+#include "ne/object/daygroupcontroller.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+#include "ne/phys/breakable.h"
+#include "ne/render/globset.h"
+#include "ne/render/modelinstancelist.h"
+#include "ne/scene/texturesetbinding.h"
+#include "ne/traverse/traversal.h"
+#include "tests/support/worldobjects.h"
+#include "tests/support/xformexpect.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_alog;
+
+// Components that log their release and destruction in place of the real ones.
+class CRecordingComponent final : public CSoComponent
+{
+public:
+    explicit CRecordingComponent(std::string name) : m_name(std::move(name)) {}
+    ~CRecordingComponent() override { g_alog.push_back("free " + m_name); }
+    void Release() override
+    {
+        g_alog.push_back("release " + m_name);
+        CSoComponent::Release();
+    }
+    std::string m_name;
+};
+
+class CRecordingAnimSet final : public CAnimSet
+{
+public:
+    ~CRecordingAnimSet() override { g_alog.push_back("free animset"); }
+    int Step() override
+    {
+        g_alog.push_back("step");
+        return m_cPending-- > 0 ? 7 : kanimstepDone;
+    }
+    int m_cPending = 0;
+};
+
+template <class T> void Replace(T *&p, const char *pszName)
+{
+    ASSERT_NE(p, nullptr) << pszName;
+    p->Release();
+    delete p;
+    p = reinterpret_cast<T *>(new CRecordingComponent(pszName));
+}
+
+struct SSoFixture : SWorldObjectsFixture
+{
+    SSoFixture()
+    {
+        g_alog.clear();
+        m_ahash[0] = 11;
+        m_skel.m_cBone = 1;
+        m_skel.m_aiBoneParent = m_aiParent;
+        m_skel.m_axformRest = &m_xformRest;
+        m_skel.m_ahashBone = m_ahash;
+        m_pathdef.m_cRef = 1;
+    }
+
+    // A solid object whose definition names every component.
+    CSo *PSpawnFull(uint64_t nameid, uint32_t grfSpawnInfo = 0, const CModelSkeleton *pskel = nullptr)
+    {
+        SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+        pdata->m_nameid = nameid;
+        pdata->m_pskeleton = pskel;
+        pdata->m_pglobsetdef = &m_globsetdef;
+        // The component definitions are only passed through: any distinct addresses do.
+        pdata->m_ptexsetdef = reinterpret_cast<const STextureSetDef *>(&m_ab[0]);
+        pdata->m_ptraversaldef = reinterpret_cast<const STraversalDef *>(&m_ab[1]);
+        pdata->m_psystemicdef = reinterpret_cast<const SSystemicDef *>(&m_ab[2]);
+        pdata->m_pgroupmemberdef = reinterpret_cast<const SGroupMemberDef *>(&m_ab[3]);
+        pdata->m_pbreakabledef = reinterpret_cast<const SBreakableDef *>(&m_ab[4]);
+        pdata->m_pparticledef = reinterpret_cast<const SParticleSetDef *>(&m_ab[5]);
+        pdata->m_ppathobstacledef = &m_pathdef;
+        SSpawnArgs args;
+        args.m_grfSpawnInfo = grfSpawnInfo;
+        CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, &args);
+        m_aploTop.push_back(plo);
+        return static_cast<CSo *>(plo);
+    }
+
+    void Forget(CSo *pso) { std::erase(m_aploTop, pso); }
+
+    SGlobSetDef m_globsetdef;
+    SPathObstacleDef m_pathdef;
+    char m_ab[6] = {};
+    int16_t m_aiParent[1] = {-1};
+    SXform m_xformRest = g_xformIdentity;
+    uint64_t m_ahash[1];
+    CModelSkeleton m_skel;
+};
+
+} // namespace
+
+TEST_F(SSoFixture, DefinitionBuildsEveryComponentBoundToTheObject)
+{
+    CSo *pso = PSpawnFull(1);
+    ASSERT_NE(pso->m_pModelInstance, nullptr);
+    EXPECT_EQ(pso->m_pModelInstance->m_pso, pso);
+    // Without a skeleton: no animation set, one palette entry, bone count -1.
+    EXPECT_EQ(pso->m_pAnimSet, nullptr);
+    EXPECT_EQ(pso->m_cPalette, 1);
+    EXPECT_EQ(pso->m_pModelInstance->m_cBone, -1);
+    EXPECT_FALSE(pso->m_pModelInstance->m_fSkinned);
+    EXPECT_EQ(pso->m_physSet.m_psoOwner, pso);
+    const CSoComponent *apcomp[] = {pso->m_pTextureSets,  pso->m_pTraversal,   pso->m_pSystemic,
+                                    pso->m_pPathObstacle, pso->m_pGroupMember, pso->m_pBreakable,
+                                    pso->m_pParticles};
+    for (const CSoComponent *pcomp : apcomp) {
+        ASSERT_NE(pcomp, nullptr);
+        EXPECT_EQ(pcomp->m_pso, pso);
+    }
+    EXPECT_EQ(pso->m_pTraversal->m_bEnable, 1);
+
+    CSo *psoFlags = PSpawnFull(2, kfSpawnInfoNoPathObstacle | kfSpawnInfoTraversalOff, &m_skel);
+    EXPECT_EQ(psoFlags->m_pPathObstacle, nullptr);
+    EXPECT_EQ(psoFlags->m_pTraversal->m_bEnable, 0);
+    ASSERT_NE(psoFlags->m_pAnimSet, nullptr);
+    EXPECT_EQ(psoFlags->m_pAnimSet->m_pso, psoFlags);
+    EXPECT_EQ(psoFlags->m_pModelInstance->m_cBone, 1);
+    EXPECT_TRUE(psoFlags->m_pModelInstance->m_fSkinned);
+    // The instance draws from the buffer the animation is not writing.
+    EXPECT_EQ(psoFlags->m_pModelInstance->m_axformBone, psoFlags->BoneBufferPrevious().m_axform);
+    EXPECT_EQ(psoFlags->GetBoneIndex(12), -1);
+}
+
+TEST_F(SSoFixture, DespawnReleasesEachComponentOnceInOrderAndDestructionTheSystemicBinding)
+{
+    CSo *pso = PSpawnFull(1, 0, &m_skel);
+    delete pso->m_pAnimSet;
+    pso->m_pAnimSet = new CRecordingAnimSet;
+    Replace(pso->m_pTextureSets, "texturesets");
+    Replace(pso->m_pTraversal, "traversal");
+    Replace(pso->m_pSystemic, "systemic");
+    Replace(pso->m_pPathObstacle, "pathobstacle");
+    Replace(pso->m_pGroupMember, "groupmember");
+    Replace(pso->m_pBreakable, "breakable");
+    Replace(pso->m_pParticles, "particles");
+    g_alog.clear();
+
+    CLo::Destroy(pso);
+    CLo::Destroy(pso);
+    EXPECT_EQ(g_alog, (std::vector<std::string>{"release texturesets", "free texturesets", "free animset",
+                                                "release traversal", "free traversal", "release groupmember",
+                                                "free groupmember", "release breakable", "free breakable",
+                                                "release pathobstacle", "free pathobstacle",
+                                                "release particles", "free particles"}));
+    EXPECT_EQ(pso->m_pModelInstance, nullptr);
+    EXPECT_EQ(pso->m_physSet.m_psoOwner, nullptr);
+    g_alog.clear();
+    Forget(pso);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(g_alog, (std::vector<std::string>{"release systemic", "free systemic"}));
+}
+
+TEST_F(SSoFixture, AddingAndRemovingMovesTheInstanceBetweenListsHooksAndTheStreamingQueue)
+{
+    m_globsetdef.m_kind = 1;
+    CSo *psoBatched = PSpawnFull(1);
+    m_globsetdef.m_kind = 0;
+    m_globsetdef.m_grfPassMask = 0x400 | 0x2000;
+    CSo *psoHooked = PSpawnFull(2);
+
+    ASSERT_TRUE(psoBatched->FAdded());
+    EXPECT_GE(psoBatched->m_pModelInstance->m_iList, 0);
+    EXPECT_FALSE(psoBatched->m_hookModel.FRegistered());
+    EXPECT_LT(psoHooked->m_pModelInstance->m_iList, 0);
+    EXPECT_TRUE(psoHooked->m_hookModel.FRegistered());
+    EXPECT_FALSE(psoHooked->m_hookModelAlt.FRegistered());
+    EXPECT_TRUE(psoHooked->m_hookParts.FRegistered());
+    EXPECT_GE(psoHooked->m_pModelInstance->m_iQueue, 0);
+    EXPECT_TRUE(psoHooked->m_physSet.m_fInWorld);
+    EXPECT_TRUE(psoHooked->m_pPathObstacle->m_fHoldsCells);
+
+    psoBatched->RequestRemove();
+    EXPECT_LT(psoBatched->m_pModelInstance->m_iList, 0);
+    const int iHook = psoHooked->m_hookModel.m_index;
+    psoHooked->RequestRemove();
+    EXPECT_FALSE(psoHooked->m_hookModel.FRegistered());
+    EXPECT_EQ(g_apDrawHookModel[iHook], nullptr);
+    EXPECT_LT(psoHooked->m_pModelInstance->m_iQueue, 0);
+    EXPECT_FALSE(psoHooked->m_physSet.m_fInWorld);
+    EXPECT_FALSE(psoHooked->m_pTraversal->m_fPresent);
+
+    // A stream hold keeps a removed object queued until it is popped to zero.
+    psoHooked->PushStreamHold();
+    EXPECT_GE(psoHooked->m_pModelInstance->m_iQueue, 0);
+    psoHooked->PushStreamHold();
+    psoHooked->PopStreamHold();
+    EXPECT_GE(psoHooked->m_pModelInstance->m_iQueue, 0);
+    psoHooked->PopStreamHold();
+    EXPECT_LT(psoHooked->m_pModelInstance->m_iQueue, 0);
+}
+
+TEST_F(SSoFixture, PendingAnimationStepResumesTheStagedSolveAtItsStage)
+{
+    CSo *pso = PSpawnFull(1, 0, &m_skel);
+    delete pso->m_pAnimSet;
+    CRecordingAnimSet *panimset = new CRecordingAnimSet;
+    pso->m_pAnimSet = panimset;
+    for (const int8_t mode : {int8_t(0), int8_t(4)}) {
+        pso->SetSolveClock(uint8_t(mode));
+        const uint8_t stagePending = mode == 4 ? 0 : 2;
+        panimset->m_cPending = 1;
+        g_alog.clear();
+        EXPECT_EQ(pso->Solve(), 7);
+        EXPECT_EQ(pso->m_solveStage, stagePending);
+        EXPECT_EQ(pso->Solve(), 2);
+        EXPECT_EQ(pso->m_solveStage, 255);
+        EXPECT_EQ(g_alog, (std::vector<std::string>{"step", "step"}));
+    }
+    pso->SetSolveClock(0);
+}
+
+TEST_F(SSoFixture, SplitPositionAddsUpToTheWorldPosition)
+{
+    CSo *psoParent = PSpawnFull(1, 0, &m_skel);
+    psoParent->SetPosRotLocal(SVec4{100, 0, 0, 0}, QuatFromAxisAngle(g_vecZAxis, 1.5707964f));
+    CSo *pso = PSpawnFull(2);
+    pso->AttachTo(psoParent, 0, 0);
+    pso->SetPosLocal(SVec4{3, 0, 0, 0});
+    EXPECT_EQ(pso->m_posBase.x, 100.0f);
+    ExpectNear(pso->m_posBase + pso->m_posOffset, pso->GetPosWorld());
+    EXPECT_TRUE(pso->FInTransformPass());
+}
