@@ -7,6 +7,8 @@
 #include "ne/render/drawhook.h"
 #include "ne/world/worldupdater.h"
 
+#include <vector>
+
 class CAnimSet;
 class CBreakable;
 class CGlobSet;
@@ -301,6 +303,15 @@ struct SBoneBuffer
     int32_t m_cBone = 0;
 };
 
+// A walk over a skeleton's named bones.
+struct SJointCursor
+{
+    int32_t m_iBone = -1;
+    uint64_t m_hash = ~0ull;
+    int32_t m_iBoneParent = -1;
+    uint64_t m_hashParent = ~0ull; // -1 for a root bone
+};
+
 // Bits of m_soFlags.
 constexpr uint8_t kfSoCollisionRoot = 0x02;
 constexpr uint8_t kfSoPaletteFrozen = 0x08;
@@ -376,6 +387,12 @@ public:
     void PushStreamHold();
     void PopStreamHold();
     void SetStreamPriority(bool fPriority);
+    void SetHighDetail(bool fHighDetail);
+    // Called by the streaming manager.
+    void SetAlwaysStream(bool fAlways);
+    // The levels of the texture and mesh manager that hold the object (a 2-bit count).
+    void AddLevelReference();
+    void ReleaseLevelReference();
     // 1 <= importance <= 100; other values are ignored.
     void SetTextureScaleImportance(float importance);
     float GetTextureScaleImportance() const { return 1.0f / m_invTextureImportance; }
@@ -409,6 +426,19 @@ public:
     // The staged solve: 2 once complete, else the animation set's pending answer, and the next
     // call resumes at the same stage.
     int SolveStaged();
+    // The time derivative of a bone's world matrix, as it acts on world points; bone -1 the
+    // object's own.
+    void GetVelMatBone(SXform &out, int iBone) const override;
+    // The world matrix predicted dt seconds ahead; a bone's local matrix is extrapolated from
+    // the two bone buffers.
+    void GetBoneMatWorldPredicted(SXform &out, float dt, int iBone) const;
+    // Walks the bones that have a name: from iBone -1 the first; false at the end, or without
+    // an animation set or skeleton. FindJoint fills the same cursor for a named bone.
+    bool NextJoint(SJointCursor &cursor) const;
+    bool FindJoint(uint64_t hashBone, SJointCursor &cursor) const;
+    // "MATCH_OBJECT_AND_ALWAYS_UPDATE_TEXTURE_STREAMING": placed at the other's transform; out of
+    // the world, its palettes and its solid descendants' follow at once.
+    void MatchObject(const CXo *pxoOther);
     // World position = m_posBase + m_posOffset, the base being the root of the attachment chain.
     void RefreshSplitPosition();
     // The change of position that turning by rot about the object's centre makes.
@@ -463,4 +493,21 @@ extern SSoList g_transformPassList;
 inline bool FIsSo(const CLo *plo)
 {
     return plo && FClassIdIsA(plo->ClassId(), kcidSo);
+}
+
+// The object and its solid descendants, parents before children.
+template <class Fn> void WalkSoTree(CSo *psoRoot, Fn fn)
+{
+    std::vector<CSo *> apso;
+    apso.reserve(8);
+    apso.push_back(psoRoot);
+    while (!apso.empty()) {
+        CSo *pso = apso.back();
+        apso.pop_back();
+        fn(pso);
+        for (CLo *plo = pso->m_lolistChild.m_ploFirst; plo; plo = plo->m_linkSibling.m_ploNext) {
+            if (FIsSo(plo))
+                apso.push_back(static_cast<CSo *>(plo));
+        }
+    }
 }

@@ -23,6 +23,7 @@ constexpr uint32_t kgrfPassModel = 0x405;
 constexpr uint32_t kgrfPassModelAlt = 0x2aa;
 constexpr uint32_t kgrfPassParts = 0x2800;
 constexpr uint8_t kStreamHoldStep = 0x08;
+constexpr uint8_t kLevelRefStep = 64;
 
 template <class T> void NotifyPresent(T *p, bool fPresent)
 {
@@ -32,23 +33,6 @@ template <class T> void NotifyPresent(T *p, bool fPresent)
         p->Present();
     else
         p->Gone();
-}
-
-// The object and its solid descendants, parents before children.
-template <class Fn> void WalkSoTree(CSo *psoRoot, Fn fn)
-{
-    std::vector<CSo *> apso;
-    apso.reserve(8);
-    apso.push_back(psoRoot);
-    while (!apso.empty()) {
-        CSo *pso = apso.back();
-        apso.pop_back();
-        fn(pso);
-        for (CLo *plo = pso->m_lolistChild.m_ploFirst; plo; plo = plo->m_linkSibling.m_ploNext) {
-            if (FIsSo(plo))
-                apso.push_back(static_cast<CSo *>(plo));
-        }
-    }
 }
 
 // The animation set runs while the object is in the world.
@@ -216,6 +200,44 @@ void CSo::SetStreamPriority(bool fPriority)
         return;
     pinst->m_bDisplay ^= kfDisplayStreamPriority;
     RefreshDisplayBitsTree();
+}
+
+void CSo::SetHighDetail(bool fHighDetail)
+{
+    CGlobSet *pinst = m_pModelInstance;
+    if (!pinst || fHighDetail == ((pinst->m_bDisplay & kfDisplayHighDetail) != 0))
+        return;
+    pinst->m_bDisplay ^= kfDisplayHighDetail;
+    g_texman.RefreshStreamingRecord(pinst);
+}
+
+void CSo::SetAlwaysStream(bool fAlways)
+{
+    CGlobSet *pinst = m_pModelInstance;
+    if (!pinst || fAlways == pinst->m_fStreamAlways)
+        return;
+    pinst->m_fStreamAlways = fAlways;
+    RefreshStreamQueue();
+}
+
+void CSo::AddLevelReference()
+{
+    CGlobSet *pinst = m_pModelInstance;
+    if (!pinst)
+        return;
+    pinst->m_bDisplay2 = uint8_t(pinst->m_bDisplay2 + kLevelRefStep);
+    if (int8_t(pinst->m_bDisplay2) >= kLevelRefStep)
+        g_texman.RefreshStreamingRecord(pinst);
+}
+
+void CSo::ReleaseLevelReference()
+{
+    CGlobSet *pinst = m_pModelInstance;
+    if (!pinst || pinst->m_bDisplay2 < kLevelRefStep)
+        return;
+    pinst->m_bDisplay2 = uint8_t(pinst->m_bDisplay2 - kLevelRefStep);
+    if (pinst->m_bDisplay2 < kLevelRefStep)
+        g_texman.RefreshStreamingRecord(pinst);
 }
 
 void CSo::SetTextureScaleImportance(float importance)

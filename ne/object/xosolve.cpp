@@ -2,6 +2,7 @@
 #include "ne/coop/snapobject.h"
 #include "ne/core/frameclock.h"
 #include "ne/math/quat.h"
+#include "ne/math/scalar.h"
 #include "ne/object/so.h"
 #include "ne/object/xosolvesnapcomp.h"
 #include "ne/world/worldmgr.h"
@@ -46,13 +47,6 @@ SQuat QuatOfRotationVector(const SVec4 &r)
 SVec4 RotateQuatStep(const SQuat &q, const SVec4 &v)
 {
     return QuatRotate(q, WithW(v, 0));
-}
-
-float WrapAngle(float angle)
-{
-    constexpr float kPi = 3.14159265f;
-    angle = std::remainder(angle, 2 * kPi);
-    return angle;
 }
 
 } // namespace

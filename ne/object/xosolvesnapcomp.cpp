@@ -4,7 +4,6 @@
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/quantranges.h"
-#include "ne/math/scalar.h"
 #include "ne/object/so.h"
 
 #include <cmath>
@@ -74,8 +73,8 @@ void CXoSolveSnapshotComp::CheckSend()
         return;
     bool fChanged = false;
     if (m_bContent & kfXoSnapTransform) {
-        const SQuat d = QuatMultiply(pxo->m_rot, QuatConjugate(m_rot));
-        const float angle = WrapAngle(2 * std::atan2(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), d.w));
+        SVec4 axis;
+        const float angle = AxisAngleFromQuat(QuatMultiply(pxo->m_rot, QuatConjugate(m_rot)), axis);
         fChanged = LengthSq(WithW(pxo->m_pos - m_pos, 0)) >= kdistSqMove || std::fabs(angle) >= kangleTurn ||
                    LengthSq(WithW(pxo->m_scale - m_scale, 0)) >= kdistSqScale;
     }

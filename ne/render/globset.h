@@ -101,6 +101,7 @@ public:
     void *m_pvCloth = nullptr;
     const SXform *m_axformBone = nullptr; // the bone buffer it draws from
     uint8_t m_bDisplay = 0;
+    uint8_t m_bDisplay2 = 0; // bits 6-7: level-reference counter in steps of 64
     uint8_t m_bRenderState = 0;
     uint8_t m_kind = 0;
     bool m_fStreamAlways = false;

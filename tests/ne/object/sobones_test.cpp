@@ -142,3 +142,58 @@ TEST_F(SSkeletonFixture, BoneWorldMatrixDropsScale)
     ExpectNear(mat.row[0], SVec4{1, 0, 0, 0});
     ExpectNear(mat.row[3], SVec4{6, 0, 3, 1});
 }
+
+TEST_F(SSkeletonFixture, JointsWalkTheNamedBonesAndAPlainObjectHasNone)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    SJointCursor cursor;
+    ASSERT_TRUE(pso->NextJoint(cursor));
+    EXPECT_EQ(cursor.m_iBone, 0);
+    EXPECT_EQ(cursor.m_hashParent, ~0ull);
+    ASSERT_TRUE(pso->NextJoint(cursor));
+    EXPECT_EQ(cursor.m_iBone, 1);
+    EXPECT_EQ(cursor.m_hashParent, uint64_t(HashName("hip")));
+    EXPECT_FALSE(pso->NextJoint(cursor));
+    SJointCursor found;
+    EXPECT_TRUE(pso->FindJoint(uint64_t(HashName("hand")), found));
+    EXPECT_EQ(found.m_iBone, 1);
+
+    SJointCursor none;
+    EXPECT_FALSE(PSpawnPlain(2)->NextJoint(none));
+}
+
+TEST_F(SSkeletonFixture, BoneRatesComeFromTheTwoBuffersAndAZeroStepPredictsTheCurrentPose)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    pso->SetPosLocal(SVec4{10, 0, 0, 0});
+    SXform matPredicted;
+    pso->GetBoneMatWorldPredicted(matPredicted, 0, 1);
+    ExpectNear(matPredicted, pso->PaletteEntry(1));
+
+    // The animation moved the hand by 0.5 along y over a step of 0.25 s: 2 units a second.
+    SBoneBuffer &prev = pso->m_aboneBuffer[pso->m_iBoneBuffer ^ 1];
+    SBoneBuffer &cur = pso->m_aboneBuffer[pso->m_iBoneBuffer];
+    prev.m_serial = 1;
+    cur.m_dt = 0.25f;
+    cur.m_axform[1].row[3] = SVec4{2, 0.5f, 1, 1};
+    SXform velmat;
+    pso->GetVelMatBone(velmat, 1);
+    ExpectNear(SXform::TransformPoint(SVec4{12, 0.5f, 1, 1}, velmat), SVec4{0, 2, 0, 0});
+    pso->GetBoneMatWorldPredicted(matPredicted, 0.25f, 1);
+    ExpectNear(matPredicted.row[3], SVec4{12, 1, 1, 1});
+}
+
+TEST_F(SSkeletonFixture, MatchObjectOutOfTheWorldBringsThePalettesAlongAtOnce)
+{
+    CSo *psoTarget = PSpawnPlain(1);
+    psoTarget->SetPosLocal(SVec4{0, 50, 0, 0});
+    CSo *pso = PSpawnSkeletal(2);
+    CSo *psoChild = PSpawnSkeletal(3, pso);
+    psoChild->AttachTo(pso, 1, kfAttachReset);
+    pso->RequestRemove();
+    ASSERT_FALSE(psoChild->FAdded());
+    pso->MatchObject(psoTarget);
+    ExpectNear(pso->PaletteEntry(1).row[3], SVec4{2, 50, 1, 1});
+    ExpectNear(psoChild->PaletteEntry(-1).row[3], SVec4{2, 50, 1, 1});
+    ExpectNear(psoChild->PaletteEntry(0).row[3], SVec4{2, 50, 2, 1});
+}
