@@ -4,10 +4,12 @@
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/heap.h"
 #include "ne/environ/particleemitterset.h"
+#include "ne/file/texman.h"
 #include "ne/nav/pathobstacle.h"
 #include "ne/nav/systemicbinding.h"
 #include "ne/object/daygroupcontroller.h"
 #include "ne/object/sodata.h"
+#include "ne/object/swaprequest.h"
 #include "ne/object/transformpass.h"
 #include "ne/phys/breakable.h"
 #include "ne/render/globset.h"
@@ -16,6 +18,7 @@
 #include "ne/traverse/traversal.h"
 
 #include <cstring>
+#include <vector>
 
 #define QM_DEFINE_OBJECT_FACTORY(Name)                                                                       \
     extern const uint32_t g_cb##Name = sizeof(Name);                                                         \
@@ -66,6 +69,91 @@ const SSoData *CSo::PSoData() const
     return static_cast<const SSoData *>(m_pdata);
 }
 
+const SSoData *CSo::PModelData() const
+{
+    if (m_pModelOverride && m_pModelOverride->m_pdata)
+        return m_pModelOverride->m_pdata;
+    return PSoData();
+}
+
+void CSo::CreateModelInstance(uint8_t bSpawn)
+{
+    const SSoData *pdata = PModelData();
+    const CModelSkeleton *pskel = PSkeleton();
+    m_pModelInstance = CGlobSet::Create(pdata ? pdata->m_pglobsetdef : nullptr, this, bSpawn);
+    m_pModelInstance->m_cBone = pskel ? pskel->m_cBone : -1;
+    m_pModelInstance->m_fSkinned = pskel && (pskel->m_cBone != 0 || pskel->m_cLight > 0);
+    if (m_pAnimSet && m_pAnimSet->m_pcloth)
+        m_pModelInstance->m_pvCloth = m_pAnimSet->m_pcloth;
+    m_pModelInstance->m_axformBone = BoneBufferPrevious().m_axform;
+}
+
+void CSo::DeleteModelInstance()
+{
+    if (!m_pModelInstance)
+        return;
+    g_modelInstanceList.Remove(m_pModelInstance);
+    g_texman.RemoveQueue(m_pModelInstance);
+    CGlobSet::Delete(m_pModelInstance);
+    m_pModelInstance = nullptr;
+}
+
+void CSo::LoadRemovedGroups()
+{
+    const SSoData *pdata = PModelData();
+    const int cGroup = pdata ? pdata->m_cGroup : 0;
+    const size_t cWord = size_t((cGroup + 63) / 64);
+    if (m_cRemovedGroupBits < cGroup) {
+        uint64_t *agrf = static_cast<uint64_t *>(PvAllocAligned(sizeof(uint64_t) * cWord, 16));
+        std::memset(agrf, 0, sizeof(uint64_t) * cWord);
+        MemFree(m_agrfRemovedGroups);
+        m_agrfRemovedGroups = agrf;
+        m_cRemovedGroupBits = cGroup;
+    }
+    if (cGroup > 0 && pdata->m_agrfGroupRemoved)
+        std::memcpy(m_agrfRemovedGroups, pdata->m_agrfGroupRemoved, sizeof(uint64_t) * cWord);
+}
+
+void CSo::ApplyModelOverride(SSwapRequest *preq)
+{
+    if (preq == m_pModelOverride)
+        return;
+    // Children leave, remembering the names of the bones they hung from.
+    struct SChild
+    {
+        CXo *pxo;
+        uint64_t hashBone;
+    };
+    std::vector<SChild> achild;
+    for (CLo *plo = m_lolistChild.m_ploFirst; plo; plo = plo->m_linkSibling.m_ploNext) {
+        if (CXo *pxo = PXo(plo))
+            achild.push_back({pxo, GetJointName(pxo->m_iParentBone)});
+    }
+    for (const SChild &child : achild)
+        child.pxo->AttachTo(nullptr, -1, 0);
+    const uint8_t bSpawn = m_pModelInstance ? m_pModelInstance->m_bSpawn : 0;
+    DeleteModelInstance();
+
+    if (m_pModelOverride)
+        m_pModelOverride->referrers.Remove(&m_pModelOverride);
+    m_pModelOverride = preq;
+    if (preq)
+        preq->referrers.Add(&m_pModelOverride);
+
+    if (m_pAnimSet)
+        m_pAnimSet->Bind(PSkeleton(), this, nullptr);
+    FreeBoneBuffers();
+    AllocBoneBuffers();
+    CreateModelInstance(bSpawn);
+    RefreshStreamQueue();
+    RefreshRenderPath();
+    LoadRemovedGroups();
+    for (const SChild &child : achild)
+        child.pxo->AttachToBone(this, child.hashBone, 0);
+    m_pModelInstance->Refresh();
+    OnTransformChanged();
+}
+
 void CSo::UseBodyCenterOffset(bool fUse)
 {
     m_posCenterLocal = fUse ? WithW(m_physSet.m_posBodyCenter, 0) : g_vecZero;
@@ -85,13 +173,7 @@ void CSo::InitFromDefinition(const SSpawnArgs *pargs)
     m_physSet.SetCollisionLevel(0);
     UseBodyCenterOffset(true);
 
-    m_pModelInstance =
-        CGlobSet::Create(pdata ? pdata->m_pglobsetdef : nullptr, this, pargs ? pargs->m_bSpawnFlag : 0);
-    m_pModelInstance->m_cBone = pskel ? pskel->m_cBone : -1;
-    m_pModelInstance->m_fSkinned = (pskel && pskel->m_cBone != 0) || (pskel && pskel->m_cLight > 0);
-    if (m_pAnimSet && m_pAnimSet->m_pcloth)
-        m_pModelInstance->m_pvCloth = m_pAnimSet->m_pcloth;
-    m_pModelInstance->m_axformBone = BoneBufferPrevious().m_axform;
+    CreateModelInstance(pargs ? pargs->m_bSpawnFlag : 0);
     RefreshDisplayBits();
 
     if (!pdata)
@@ -110,29 +192,14 @@ void CSo::InitFromDefinition(const SSpawnArgs *pargs)
     m_pParticles = PCreateComponent<CParticleEmitterSet>(pdata->m_pparticledef, this, pargs);
 
     // The removed-group bits start as the group table's defaults.
-    const int cGroup = pdata->m_cGroup;
-    if (m_cRemovedGroupBits < cGroup) {
-        uint64_t *agrf =
-            static_cast<uint64_t *>(PvAllocAligned(sizeof(uint64_t) * uint64_t((cGroup + 63) / 64), 16));
-        std::memset(agrf, 0, sizeof(uint64_t) * size_t((cGroup + 63) / 64));
-        MemFree(m_agrfRemovedGroups);
-        m_agrfRemovedGroups = agrf;
-        m_cRemovedGroupBits = cGroup;
-    }
-    if (cGroup > 0 && pdata->m_agrfGroupRemoved)
-        std::memcpy(m_agrfRemovedGroups, pdata->m_agrfGroupRemoved,
-                    sizeof(uint64_t) * size_t((cGroup + 63) / 64));
+    LoadRemovedGroups();
 }
 
 void CSo::Despawn()
 {
     // Being destroyed, it leaves the streaming queue.
     RefreshStreamQueue();
-    if (m_pModelInstance) {
-        g_modelInstanceList.Remove(m_pModelInstance);
-        CGlobSet::Delete(m_pModelInstance);
-        m_pModelInstance = nullptr;
-    }
+    DeleteModelInstance();
     FreeComponent(m_pTextureSets);
     m_physSet.Release();
     delete m_pAnimSet;
@@ -153,10 +220,9 @@ CSo::~CSo()
     UnlinkFromTransformPass(this);
     FreeComponent(m_pSystemic);
     // What a despawn did not free (an object destroyed without one).
-    if (m_pModelInstance) {
-        g_modelInstanceList.Remove(m_pModelInstance);
-        CGlobSet::Delete(m_pModelInstance);
-    }
+    DeleteModelInstance();
+    if (m_pModelOverride)
+        m_pModelOverride->referrers.Remove(&m_pModelOverride);
     FreeComponent(m_pTextureSets);
     delete m_pAnimSet;
     FreeComponent(m_pTraversal);

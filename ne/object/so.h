@@ -22,6 +22,7 @@ class CTextureSetBinding;
 class CTraversal;
 class SDayGroupController;
 struct CModelSkeleton;
+struct SSwapRequest;
 struct SSoData;
 
 // Attachment flags (low byte).
@@ -375,6 +376,17 @@ public:
     bool FInTransformPass() const;
     // The definition as a solid object's, or null.
     const SSoData *PSoData() const;
+    // The definition the model comes from: the model override's when one is applied, else
+    // the object's own. Skeleton, bone names and group table are read through it.
+    const SSoData *PModelData() const;
+    // Rebuilds the model state from the request's definition (null: the object's own).
+    // Children stay attached at bones of the same names.
+    void ApplyModelOverride(SSwapRequest *preq);
+    // The model instance made from the model definition, told the skeleton's bone count.
+    void CreateModelInstance(uint8_t bSpawn);
+    void DeleteModelInstance();
+    // The removed-group bits from the model definition's group table.
+    void LoadRemovedGroups();
     // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
     void UseBodyCenterOffset(bool fUse);
 
@@ -469,7 +481,8 @@ public:
     CBreakable *m_pBreakable = nullptr;
     float m_invTextureImportance = 1.0f;
     int32_t m_carryKind = -1;
-    uint64_t *m_agrfRemovedGroups = nullptr; // one bit per group while it is removed
+    SSwapRequest *m_pModelOverride = nullptr; // weak
+    uint64_t *m_agrfRemovedGroups = nullptr;  // one bit per group while it is removed
     int32_t m_cRemovedGroupBits = 0;
     SBoneBuffer m_aboneBuffer[2];
     SSoLink m_transformLink;

@@ -22,11 +22,8 @@ void BoneUnderRoot(SXform &out, const SXform &bone, const SXform &root)
 
 const CModelSkeleton *CSo::PSkeleton() const
 {
-    // The model override joins with swap-data requests; until then the own definition is the
-    // effective one.
-    if (!m_pdata || !FClassIdIsA(m_pdata->m_cid, kcidSoData))
-        return nullptr;
-    return static_cast<const SSoData *>(m_pdata)->m_pskeleton;
+    const SSoData *pdata = PModelData();
+    return pdata ? pdata->m_pskeleton : nullptr;
 }
 
 void CSo::AllocBoneBuffers()

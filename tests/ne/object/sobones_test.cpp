@@ -3,6 +3,7 @@
 #include "ne/math/quat.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
+#include "ne/object/swaprequest.h"
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
@@ -196,4 +197,42 @@ TEST_F(SSkeletonFixture, MatchObjectOutOfTheWorldBringsThePalettesAlongAtOnce)
     ExpectNear(pso->PaletteEntry(1).row[3], SVec4{2, 50, 1, 1});
     ExpectNear(psoChild->PaletteEntry(-1).row[3], SVec4{2, 50, 1, 1});
     ExpectNear(psoChild->PaletteEntry(0).row[3], SVec4{2, 50, 2, 1});
+}
+
+TEST_F(SSkeletonFixture, ModelOverrideRebuildsTheBonesAndKeepsChildrenAtBonesOfTheSameName)
+{
+    // The override's skeleton: "root", then "hand" 5 up from the object.
+    const uint64_t ahash[2] = {uint64_t(HashName("root")), uint64_t(HashName("hand"))};
+    const int16_t aiParent[2] = {-1, 0};
+    const SXform axform[2] = {g_xformIdentity, XformAt(0, 0, 5)};
+    CModelSkeleton skel;
+    skel.m_cBone = 2;
+    skel.m_aiBoneParent = aiParent;
+    skel.m_axformRest = axform;
+    skel.m_ahashBone = ahash;
+    SSoData *pdataOverride = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+    SLoData::AddRef(pdataOverride);
+    pdataOverride->m_pskeleton = &skel;
+    SSwapRequest req;
+    req.m_pdata = pdataOverride;
+
+    CSo *pso = PSpawnSkeletal(1);
+    CSo *psoChild = PSpawnPlain(2);
+    psoChild->AttachToBone(pso, uint64_t(HashName("hand")), kfAttachReset);
+    ExpectNear(psoChild->GetPosWorld(), SVec4{2, 0, 1, 1});
+
+    pso->ApplyModelOverride(&req);
+    EXPECT_EQ(pso->PSkeleton(), &skel);
+    EXPECT_EQ(psoChild->PParent(), pso);
+    EXPECT_EQ(psoChild->m_iParentBone, 1);
+    ExpectNear(psoChild->GetPosWorld(), SVec4{0, 0, 5, 1});
+    const CGlobSet *pinst = pso->m_pModelInstance;
+    pso->ApplyModelOverride(&req); // the same override again: nothing
+    EXPECT_EQ(pso->m_pModelInstance, pinst);
+
+    pso->ApplyModelOverride(nullptr);
+    EXPECT_EQ(pso->PSkeleton(), &m_skel);
+    EXPECT_EQ(psoChild->m_iParentBone, 1);
+    ExpectNear(psoChild->GetPosWorld(), SVec4{2, 0, 1, 1});
+    SLoData::Release(pdataOverride);
 }
