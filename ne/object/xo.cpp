@@ -143,10 +143,11 @@ void CXo::GetVelMatBone(SXform &out, int iBone) const
 
 SVec4 CXo::GetVelCenterWorld() const
 {
-    // Solid objects move their centre of mass once physics sets land.
+    // Solid objects move at their centre of mass, other objects at their position.
+    const SVec4 center = FIsSo(this) ? static_cast<const CSo *>(this)->GetCenterOfMassWorld() : GetPosWorld();
     SXform velmat;
     GetVelMatBone(velmat, -1);
-    return WithW(SXform::TransformPoint(GetPosWorld(), velmat), 0);
+    return WithW(SXform::TransformPoint(center, velmat), 0);
 }
 
 SVec4 CXo::GetAngVelWorld() const

@@ -196,7 +196,8 @@ SVec4 CXo::GetBoneAngVelWorld(int iBone) const
 
 SVec4 CXo::GetPosCenterLocalWorld() const
 {
-    // Solid objects take their centre of mass from their physics set once it lands.
+    if (FIsSo(this))
+        return static_cast<const CSo *>(this)->GetCenterOfMassWorld();
     const CXoSolve *pxosolve = PXoSolve(this);
     return TransformPosToWorld(pxosolve ? pxosolve->m_posCenterLocal : g_vecZero);
 }
