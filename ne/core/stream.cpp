@@ -1,8 +1,13 @@
 #include "ne/core/stream.h"
 
+#include "ne/core/allocstack.h"
 #include "ne/core/heap.h"
+#include "ne/core/strary.h"
+#include "ne/math/vec.h"
+#include "ne/math/xform.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -39,6 +44,13 @@ void CInStream::Close()
 {
     m_pbCur = nullptr;
     m_cbAvail = 0;
+}
+
+void CInStream::Seek(int64_t, int32_t) {}
+
+uint64_t CInStream::Position()
+{
+    return 0;
 }
 
 uint64_t CInStream::Read(uint64_t cb, void *pv)
@@ -146,17 +158,137 @@ float CInStream::ReadFloat()
 
 CStr CInStream::ReadString()
 {
-    uint64_t cch = ReadU32();
+    const uint64_t cch = ReadU32();
     if (cch == 0)
         return CStr();
-    const uint64_t cbLeft = Size() - Tell();
-    if (cch > cbLeft) {
-        m_fError = 1;
-        cch = cbLeft;
+    // Gathered piece by piece so a damaged length never allocates more than
+    // the data holds.
+    constexpr uint64_t kcchPiece = 0x10000;
+    std::string text;
+    while (text.size() < cch) {
+        const uint64_t cchWant = cch - text.size() < kcchPiece ? cch - text.size() : kcchPiece;
+        const size_t ichStart = text.size();
+        text.resize(ichStart + size_t(cchWant));
+        const uint64_t cchGot = Read(cchWant, text.data() + ichStart);
+        if (cchGot < cchWant) {
+            m_fError = 1;
+            text.resize(ichStart + size_t(cchGot));
+            break;
+        }
     }
-    std::string text(size_t(cch), '\0');
-    ReadBytes(cch, text.data());
-    return CStr(text.c_str(), cch);
+    return CStr(text.c_str(), text.size());
+}
+
+void CInStream::ReadPoint(float afl[3])
+{
+    for (int i = 0; i < 3; ++i)
+        afl[i] = ReadFloat();
+}
+
+void CInStream::ReadVector3(SVec4 *pvec)
+{
+    pvec->x = ReadFloat();
+    pvec->y = ReadFloat();
+    pvec->z = ReadFloat();
+    pvec->w = pvec->z;
+}
+
+void CInStream::ReadVector4(SVec4 *pvec)
+{
+    pvec->x = ReadFloat();
+    pvec->y = ReadFloat();
+    pvec->z = ReadFloat();
+    pvec->w = ReadFloat();
+}
+
+void CInStream::ReadMatrix34(SXform *pxf)
+{
+    for (int iRow = 0; iRow < 4; ++iRow) {
+        SVec4 &row = pxf->row[iRow];
+        row.x = ReadFloat();
+        row.y = ReadFloat();
+        row.z = ReadFloat();
+        row.w = iRow == 3 ? 1.0f : 0.0f;
+    }
+}
+
+void CInStream::ReadStringList(CStrAry *pary)
+{
+    pary->Clear();
+    const int32_t cstr = ReadI32();
+    if (cstr == 0)
+        return;
+    const int32_t cbPacked = ReadI32();
+    const int32_t cbRaw = ReadI32();
+    // Each item of the packed text yields at most five bytes per packed byte,
+    // so a raw size beyond that, like a packed size beyond the data, is
+    // damage: nothing is allocated for it.
+    constexpr uint64_t kcbRawPerPacked = 5;
+    if (cstr < 0 || cbPacked < 0 || cbRaw < 0 || FError() ||
+        uint64_t(cbRaw) > uint64_t(cbPacked) * kcbRawPerPacked) {
+        m_fError = 1;
+        return;
+    }
+    CAllocStackFrame frame;
+    auto *pbRaw = static_cast<uint8_t *>(frame.PStack()->PvAllocRaw(uint64_t(cbRaw) + 1, 16));
+    auto *pbPacked = static_cast<uint8_t *>(frame.PStack()->PvAllocRaw(uint64_t(cbPacked) + 1, 16));
+    if (Read(uint64_t(cbPacked), pbPacked) < uint64_t(cbPacked)) {
+        m_fError = 1;
+        return;
+    }
+    const uint64_t cbOut = LzssDecode(pbPacked, uint64_t(cbPacked), pbRaw, uint64_t(cbRaw));
+    // The count only reserves; every string takes at least its terminator.
+    const uint64_t cstrMost = cbOut < uint64_t(cstr) ? cbOut : uint64_t(cstr);
+    if (int(cstrMost) > pary->m_cAlloc)
+        pary->SetCapacity(int(cstrMost));
+    // A last string without its terminator still counts.
+    uint64_t ibStart = 0;
+    for (uint64_t ib = 0; ib <= cbOut; ++ib) {
+        if (ib == cbOut ? ib > ibStart : pbRaw[ib] == 0) {
+            pary->Append(CStr(reinterpret_cast<const char *>(pbRaw + ibStart), ib - ibStart));
+            ibStart = ib + 1;
+        }
+    }
+}
+
+uint64_t LzssDecode(const uint8_t *pbPacked, uint64_t cbPacked, uint8_t *pbRaw, uint64_t cbRaw)
+{
+    constexpr uint32_t kcbRing = 8192;
+    constexpr uint32_t kmaskRing = kcbRing - 1;
+    constexpr int kcbitRingIndex = 13;
+    constexpr uint32_t kcbMatchMin = 3;
+    // Never-written ring bytes read as zero.
+    uint8_t abRing[kcbRing] = {};
+    uint32_t ibWrite = 0;
+    uint64_t ibIn = 0;
+    uint64_t cbOut = 0;
+    while (cbOut < cbRaw && ibIn < cbPacked) {
+        const uint8_t bFlags = pbPacked[ibIn++];
+        for (int ibit = 0; ibit < 8 && cbOut < cbRaw; ++ibit) {
+            if (bFlags & (1u << ibit)) {
+                if (ibIn >= cbPacked)
+                    return cbOut;
+                const uint8_t b = pbPacked[ibIn++];
+                pbRaw[cbOut++] = b;
+                abRing[ibWrite] = b;
+                ibWrite = (ibWrite + 1) & kmaskRing;
+            } else {
+                if (cbPacked - ibIn < 2)
+                    return cbOut;
+                const uint32_t d = uint32_t(pbPacked[ibIn]) | uint32_t(pbPacked[ibIn + 1]) << 8;
+                ibIn += 2;
+                uint32_t ibSrc = d & kmaskRing;
+                for (uint32_t cb = (d >> kcbitRingIndex) + kcbMatchMin; cb > 0 && cbOut < cbRaw; --cb) {
+                    const uint8_t b = abRing[ibSrc];
+                    ibSrc = (ibSrc + 1) & kmaskRing;
+                    pbRaw[cbOut++] = b;
+                    abRing[ibWrite] = b;
+                    ibWrite = (ibWrite + 1) & kmaskRing;
+                }
+            }
+        }
+    }
+    return cbOut;
 }
 
 const char *PathFileName(const char *psz)
@@ -222,6 +354,13 @@ COutStream::COutStream(uint32_t grf)
 {
 }
 
+void COutStream::WriteAt(int32_t, int32_t, const void *) {}
+
+void COutStream::Reset()
+{
+    std::memset(m_acbMemk, 0, sizeof(m_acbMemk));
+}
+
 void COutStream::WriteOrdered(uint64_t u, int cb)
 {
     uint8_t ab[8];
@@ -250,4 +389,181 @@ void COutStream::WriteLength(int32_t c)
         WriteU8(uint32_t(c));
     else
         WriteU32(uint32_t(c));
+}
+
+namespace {
+
+// Three floats, and unpacked the fourth lane as well (1 for a point, 0 for a
+// direction).
+void WriteXyz(COutStream *pstream, float x, float y, float z, float flW)
+{
+    pstream->WriteFloat(x);
+    pstream->WriteFloat(y);
+    pstream->WriteFloat(z);
+    if (!(pstream->m_grf & kfStreamPacked))
+        pstream->WriteFloat(flW);
+}
+
+} // namespace
+
+void COutStream::WritePoint(float x, float y, float z)
+{
+    WriteXyz(this, x, y, z, 1.0f);
+}
+
+void COutStream::WriteDirection(float x, float y, float z)
+{
+    WriteXyz(this, x, y, z, 0.0f);
+}
+
+void COutStream::WriteVector(const SVec4 &vec)
+{
+    WriteFloat(vec.x);
+    WriteFloat(vec.y);
+    WriteFloat(vec.z);
+    WriteFloat(vec.w);
+}
+
+void COutStream::WriteMat44(const SXform &xf)
+{
+    for (int iRow = 0; iRow < 3; ++iRow)
+        WriteDirection(xf.row[iRow].x, xf.row[iRow].y, xf.row[iRow].z);
+    WritePoint(xf.row[3].x, xf.row[3].y, xf.row[3].z);
+}
+
+// CPagedBuffer
+
+int32_t CPagedBuffer::CopyOut(void *pvDst, int32_t cb, int32_t off) const
+{
+    if (off < 0 || cb <= 0 || off >= m_cbTotal)
+        return 0;
+    const int32_t cbCopy = cb < m_cbTotal - off ? cb : m_cbTotal - off;
+    auto *pbDst = static_cast<uint8_t *>(pvDst);
+    for (int32_t cbDone = 0; cbDone < cbCopy;) {
+        const int32_t ib = off + cbDone;
+        const int32_t ibInPage = ib & (kcbPage - 1);
+        int32_t cbRun = kcbPage - ibInPage;
+        if (cbRun > cbCopy - cbDone)
+            cbRun = cbCopy - cbDone;
+        std::memcpy(pbDst + cbDone, m_arypage[ib >> 16]->ab + ibInPage, size_t(cbRun));
+        cbDone += cbRun;
+    }
+    return cbCopy;
+}
+
+// CPagedOutStream
+
+namespace {
+
+CPagedBuffer::SPage *PpageNew()
+{
+    auto *ppage = new CPagedBuffer::SPage;
+    ppage->cbUsed = 0;
+    return ppage;
+}
+
+} // namespace
+
+CPagedOutStream::CPagedOutStream(uint32_t grf, memk memkCharge) : COutStream(grf)
+{
+    m_buf.m_ppageCur = PpageNew();
+    m_buf.m_arypage.Append(m_buf.m_ppageCur);
+    m_memk = memkCharge;
+}
+
+CPagedOutStream::~CPagedOutStream()
+{
+    CPagedOutStream::Reset();
+    for (CPagedBuffer::SPage *ppage : m_buf.m_arypage)
+        delete ppage;
+    m_buf.m_arypage.Free();
+}
+
+void CPagedOutStream::Append(int32_t cb, const void *pv)
+{
+    if (cb <= 0)
+        return;
+    if (m_memk >= 0 && m_memk < MEMK_Max)
+        m_acbMemk[m_memk] += uint64_t(cb);
+    m_buf.m_cbTotal += cb;
+    const auto *pb = static_cast<const uint8_t *>(pv);
+    while (cb > 0) {
+        CPagedBuffer::SPage *ppage = m_buf.m_ppageCur;
+        if (!ppage || ppage->cbUsed == CPagedBuffer::kcbPage) {
+            ppage = PpageNew();
+            m_buf.m_arypage.Append(ppage);
+            m_buf.m_ppageCur = ppage;
+        }
+        int32_t cbRun = CPagedBuffer::kcbPage - ppage->cbUsed;
+        if (cbRun > cb)
+            cbRun = cb;
+        std::memcpy(ppage->ab + ppage->cbUsed, pb, size_t(cbRun));
+        ppage->cbUsed += cbRun;
+        pb += cbRun;
+        cb -= cbRun;
+    }
+}
+
+void CPagedOutStream::WriteAt(int32_t off, int32_t cb, const void *pv)
+{
+    if (off < 0 || cb <= 0 || int64_t(off) + cb > m_buf.m_cbTotal)
+        return;
+    const auto *pb = static_cast<const uint8_t *>(pv);
+    for (int32_t cbDone = 0; cbDone < cb;) {
+        const int32_t ib = off + cbDone;
+        const int32_t ibInPage = ib & (CPagedBuffer::kcbPage - 1);
+        int32_t cbRun = CPagedBuffer::kcbPage - ibInPage;
+        if (cbRun > cb - cbDone)
+            cbRun = cb - cbDone;
+        std::memcpy(m_buf.m_arypage[ib >> 16]->ab + ibInPage, pb + cbDone, size_t(cbRun));
+        cbDone += cbRun;
+    }
+}
+
+void CPagedOutStream::Reset()
+{
+    for (int ipage = 1; ipage < m_buf.m_arypage.C(); ++ipage)
+        delete m_buf.m_arypage[ipage];
+    if (m_buf.m_arypage.C() > 1)
+        m_buf.m_arypage.m_c = 1;
+    m_buf.m_ppageCur = m_buf.m_arypage.FEmpty() ? nullptr : m_buf.m_arypage[0];
+    if (m_buf.m_ppageCur)
+        m_buf.m_ppageCur->cbUsed = 0;
+    m_buf.m_cbTotal = 0;
+    COutStream::Reset();
+}
+
+// CMemOutStream
+
+void CMemOutStream::SetBlock(int32_t cbCapacity, void *pv, bool fOwns)
+{
+    m_cbCapacity = cbCapacity;
+    m_pbBlock = static_cast<uint8_t *>(pv);
+    m_cbWritten = 0;
+    m_fOwns = fOwns ? 1 : 0;
+    m_fOverflow = 0;
+}
+
+void CMemOutStream::WriteAt(int32_t off, int32_t cb, const void *pv)
+{
+    if (cb <= 0 || !m_pbBlock)
+        return;
+    if (off < 0 || int64_t(off) + cb > m_cbCapacity) {
+        m_fOverflow = 1;
+        return;
+    }
+    std::memcpy(m_pbBlock + off, pv, size_t(cb));
+    m_cbWritten += cb;
+}
+
+void CMemOutStream::Reset()
+{
+    if (m_fOwns)
+        MemFree(m_pbBlock);
+    m_cbCapacity = 0;
+    m_pbBlock = nullptr;
+    m_cbWritten = 0;
+    m_fOwns = 0;
+    m_fOverflow = 0;
+    COutStream::Reset();
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ne/core/ary.h"
 #include "ne/core/memk.h"
 #include "ne/core/str.h"
 
 #include <cstdint>
+
+class CStrAry;
+struct SVec4;
+struct SXform;
 
 // Buffered byte streams of the engine's binary and text formats. A stream
 // belongs to one thread at a time and takes no lock.
@@ -31,6 +36,12 @@ public:
     virtual uint64_t Size() = 0;
     // Forgets the data.
     virtual void Close();
+    // Moves to offset from the start (origin 0), the current offset (1) or the
+    // end (2); streams that cannot seek ignore it.
+    virtual void Seek(int64_t off, int32_t origin);
+    // The position as the concrete stream knows it; 0 for streams that only
+    // count consumed bytes (read those through Tell).
+    virtual uint64_t Position();
 
     // Clears the state and normalises the byte-order flags (little-endian
     // unless only big-endian is asked for).
@@ -92,6 +103,18 @@ public:
     CStr ReadString();
     // Reads a section guard: true when it is tag XOR 0xbadbad13.
     bool FReadTag(uint32_t tag) { return ReadU32() == (tag ^ kguardStream); }
+    // Three floats x, y, z.
+    void ReadPoint(float afl[3]);
+    // Three floats; w receives the z value.
+    void ReadVector3(SVec4 *pvec);
+    void ReadVector4(SVec4 *pvec);
+    // Twelve floats, three per row: the axis rows get w = 0, the translation
+    // row w = 1.
+    void ReadMatrix34(SXform *pxf);
+    // Empties the list, then reads a count, a packed and a raw size and the
+    // packed text: zero-terminated strings, in stored order. Damaged sizes
+    // set the error flag and leave the list empty.
+    void ReadStringList(CStrAry *pary);
 
     static constexpr uint32_t kguardStream = 0xbadbad13;
 
@@ -108,6 +131,10 @@ private:
     // cb bytes (at most 8) decoded in the stream's byte order.
     uint64_t ReadOrdered(int cb);
 };
+
+// Decodes the packed text of a string list into at most cbRaw bytes; the
+// count produced. Reads stay within both buffers whatever the data holds.
+uint64_t LzssDecode(const uint8_t *pbPacked, uint64_t cbPacked, uint8_t *pbRaw, uint64_t cbRaw);
 
 // The text after the last "/" or "\", or the whole text.
 const char *PathFileName(const char *psz);
@@ -147,6 +174,10 @@ public:
 
     // Bytes written so far.
     virtual int32_t Position() = 0;
+    // Places cb bytes at an offset; streams that cannot ignore it.
+    virtual void WriteAt(int32_t off, int32_t cb, const void *pv);
+    // Discards everything written; flags stay, the byte counters clear.
+    virtual void Reset();
     // Adds cb bytes at the end.
     virtual void Append(int32_t cb, const void *pv) = 0;
 
@@ -168,6 +199,7 @@ public:
     void WriteU24(uint32_t u) { WriteOrdered(u, 3); }
     void WriteU32(uint32_t u) { WriteOrdered(u, 4); }
     void WriteU64(uint64_t u) { WriteOrdered(u, 8); }
+    void WriteU64Alias(uint64_t u) { WriteU64(u); }
     void WriteFloat(float f);
     // The section guard that CInStream::FReadTag checks.
     void WriteTag(uint32_t tag) { WriteU32(tag ^ CInStream::kguardStream); }
@@ -177,11 +209,91 @@ public:
     void WriteString(const char *psz);
     // Packed: the low byte; otherwise four bytes.
     void WriteLength(int32_t c);
+    // Packed: three floats; otherwise x, y, z and 1.0 (a point) or 0.0 (a
+    // direction).
+    void WritePoint(float x, float y, float z);
+    void WriteDirection(float x, float y, float z);
+    void WriteVector(const SVec4 &vec);
+    void WriteVectorMarked(const SVec4 &vec) { WriteVector(vec); }
+    // The axis rows as directions, then the translation as a point: packed,
+    // the 48 bytes CInStream::ReadMatrix34 reads.
+    void WriteMat44(const SXform &xf);
 
-    uint32_t m_grf = 0;         // kfStream* values
-    uint8_t m_fSwap = 0;        // 1 when big-endian
-    memk m_memk = MEMK_Unknown; // category appends are charged to
+    uint32_t m_grf = 0;                // kfStream* values
+    uint8_t m_fSwap = 0;               // 1 when big-endian
+    memk m_memk = MEMK_Unknown;        // category appends are charged to; -1 charges none
+    uint64_t m_acbMemk[MEMK_Max] = {}; // bytes appended per category since the last reset
 
 private:
     void WriteOrdered(uint64_t u, int cb);
+};
+
+// The content of a paged stream: 64 KiB pages that never move, so byte i is
+// byte (i & 0xFFFF) of page (i >> 16).
+struct CPagedBuffer
+{
+    static constexpr int32_t kcbPage = 0x10000;
+
+    // A page: its used count, then the data.
+    struct SPage
+    {
+        int32_t cbUsed;
+        uint8_t ab[kcbPage];
+    };
+
+    CPagedBuffer() = default;
+    CPagedBuffer(const CPagedBuffer &) = delete;
+    CPagedBuffer &operator=(const CPagedBuffer &) = delete;
+
+    // min(cb, total - off) bytes from off on, across pages; 0 when there is
+    // nothing there.
+    int32_t CopyOut(void *pvDst, int32_t cb, int32_t off) const;
+
+    int32_t m_cbTotal = 0;       // bytes written
+    SPage *m_ppageCur = nullptr; // the page being filled
+    CAry<SPage *> m_arypage{MEMK_FileIO};
+};
+
+// Unbounded in-memory output stream made of 64 KiB pages; appending is linear
+// in the bytes written whatever the total.
+class CPagedOutStream : public COutStream
+{
+public:
+    CPagedOutStream(uint32_t grf, memk memkCharge);
+    ~CPagedOutStream() override;
+
+    int32_t Position() override { return m_buf.m_cbTotal; }
+    // Overwrites in place; nothing when the range leaves the content.
+    void WriteAt(int32_t off, int32_t cb, const void *pv) override;
+    // Keeps the first page for reuse.
+    void Reset() override;
+    void Append(int32_t cb, const void *pv) override;
+
+    CPagedBuffer m_buf;
+};
+
+// Output stream into a caller's fixed block. A write that does not fit sets
+// the overflow flag and writes nothing of itself; later writes that fit still
+// go in, so the writer tests the flag once at the end.
+class CMemOutStream : public COutStream
+{
+public:
+    explicit CMemOutStream(uint32_t grf) : COutStream(grf) {}
+    ~CMemOutStream() override { CMemOutStream::Reset(); }
+
+    // Attaches a block (written 0, overflow clear); with fOwns the block is
+    // freed with MemFree on reset.
+    void SetBlock(int32_t cbCapacity, void *pv, bool fOwns);
+
+    int32_t Position() override { return m_cbWritten; }
+    // Copies to block + off and adds cb to the written count.
+    void WriteAt(int32_t off, int32_t cb, const void *pv) override;
+    void Reset() override;
+    void Append(int32_t cb, const void *pv) override { WriteAt(m_cbWritten, cb, pv); }
+
+    int32_t m_cbCapacity = 0;
+    uint8_t *m_pbBlock = nullptr;
+    int32_t m_cbWritten = 0;
+    uint8_t m_fOwns = 0;     // the block is freed on reset
+    uint8_t m_fOverflow = 0; // a write did not fit; stays set until reset
 };
