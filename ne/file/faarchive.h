@@ -65,5 +65,7 @@ void FaArchiveDropUser(CFaArchive *parchive);
 
 // The host's status of an open file as the file layer's record; false on error.
 bool FFaStatOfFd(int fd, SFaStat *pstat);
-// The status of a failed path call (open, status, folder listing) by errno.
+// The host's status of a path (host spelling); false with errno set on error.
+bool FFaStatOfPath(const char *pszHost, SFaStat *pstat);
+// The status of a failed path call (open, status, making a folder) by errno.
 int32_t FastkOfPathErrno(int err);

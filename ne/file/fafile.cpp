@@ -27,22 +27,21 @@ struct SErrnoStatus
 };
 
 constexpr SErrnoStatus kaOpenErrors[] = {
-    {ENOENT, FASTK_NotFound},     {EFAULT, FASTK_NotFound},          {ENOTDIR, FASTK_NotFound},
-    {EISDIR, FASTK_NotFound},     {ENOSPC, FASTK_NotFound},          {ENAMETOOLONG, FASTK_NotFound},
-    {EACCES, FASTK_AccessDenied}, {EROFS, FASTK_AccessDenied},       {EEXIST, FASTK_AlreadyExists},
+    {ENOENT, FASTK_NotFound},         {EFAULT, FASTK_NotFound},      {ENOTDIR, FASTK_NotFound},
+    {EISDIR, FASTK_NotFound},         {ENOSPC, FASTK_NotFound},      {ENAMETOOLONG, FASTK_NotFound},
+    {EACCES, FASTK_AccessDenied},     {EROFS, FASTK_AccessDenied},   {EEXIST, FASTK_AlreadyExists},
     {EMFILE, FASTK_TooManyOpenFiles}, {ENFILE, FASTK_FileTableFull}, {EINVAL, FASTK_Unsupported},
 };
 constexpr SErrnoStatus kaFstatErrors[] = {
     {EBADF, FASTK_BadFile}, {EFAULT, FASTK_BadArgument}, {EOVERFLOW, FASTK_TooLarge}};
-constexpr SErrnoStatus kaReadErrors[] = {
-    {EISDIR, FASTK_AccessDenied}, {EINVAL, FASTK_BadOffset}, {EBADF, FASTK_BadFile},
-    {EFAULT, FASTK_BadArgument},  {EAGAIN, FASTK_Unsupported}, {EOPNOTSUPP, FASTK_Unsupported}};
-constexpr SErrnoStatus kaWriteErrors[] = {
-    {EINVAL, FASTK_BadOffset}, {EBADF, FASTK_BadFile}, {EFAULT, FASTK_BadArgument},
-    {ENOSPC, FASTK_NoSpace},   {EFBIG, FASTK_TooLarge}, {EAGAIN, FASTK_Unsupported}};
+constexpr SErrnoStatus kaReadErrors[] = {{EISDIR, FASTK_AccessDenied}, {EINVAL, FASTK_BadOffset},
+                                         {EBADF, FASTK_BadFile},       {EFAULT, FASTK_BadArgument},
+                                         {EAGAIN, FASTK_Unsupported},  {EOPNOTSUPP, FASTK_Unsupported}};
+constexpr SErrnoStatus kaWriteErrors[] = {{EINVAL, FASTK_BadOffset},   {EBADF, FASTK_BadFile},
+                                          {EFAULT, FASTK_BadArgument}, {ENOSPC, FASTK_NoSpace},
+                                          {EFBIG, FASTK_TooLarge},     {EAGAIN, FASTK_Unsupported}};
 
-template <size_t N>
-int32_t StatusOfErrno(const SErrnoStatus (&aerr)[N], int err)
+template <size_t N> int32_t StatusOfErrno(const SErrnoStatus (&aerr)[N], int err)
 {
     for (const SErrnoStatus &entry : aerr) {
         if (entry.err == err)
@@ -51,21 +50,9 @@ int32_t StatusOfErrno(const SErrnoStatus (&aerr)[N], int err)
     return err == EIO ? FASTK_IoError : FASTK_Failed;
 }
 
-CFaOp *PopNew(uint8_t kind)
-{
-    void *pv = g_famgr.m_shbOps.PvAlloc();
-    if (!pv)
-        return nullptr;
-    auto *pop = new (pv) CFaOp;
-    pop->m_kind = kind;
-    pop->m_serial = FaTakeSerial();
-    return pop;
-}
-
 // Stores the object in the caller's slot with a handle reference, after the
 // object already there has been released.
-template <class T>
-void StoreHandle(T **pp, T *p)
+template <class T> void StoreHandle(T **pp, T *p)
 {
     if (!pp)
         return;
@@ -75,17 +62,6 @@ void StoreHandle(T **pp, T *p)
         ReleaseHandleLocked(pold);
     *pp = p;
     p->m_cRefHandle.fetch_add(1);
-}
-
-void CopyOptions(CFaOp *pop, const SFaOptions *popt, int32_t priorityDefault)
-{
-    if (popt) {
-        pop->m_pfnComplete = popt->pfnComplete;
-        pop->m_pvUser = popt->pvUser;
-    }
-    pop->m_usDeadline = FaDeadline(popt ? popt->usDeadline : -1);
-    const int32_t priority = popt ? popt->priority : -1;
-    pop->m_priority = priority == -1 ? priorityDefault : priority;
 }
 
 void JoinFile(CFaFile *pfile, CFaOp *pop)
@@ -105,25 +81,6 @@ void LeaveFile(CFaFile *pfile, CFaOp *pop)
     pop->m_popNextInFile = pop->m_popPrevInFile = nullptr;
     pop->m_pfile = nullptr;
     ReleaseObjectRef(pop);
-}
-
-// The archive of a path below the archive root, or none for a loose file.
-int32_t ResolvePath(const char *pszPath, CFaArchive **pparchive, int8_t *piClass, int8_t *piQueue)
-{
-    *pparchive = nullptr;
-    *piClass = -1;
-    *piQueue = -1;
-    if (!pszPath)
-        return FASTK_NotFound;
-    if (const char *pszBelow = CArchiveMgr::PszBelowRoot(kiArchiveRoot, pszPath)) {
-        const SFaFileInArchive *pfia = PFaFindArchiveFile(pszBelow);
-        if (!pfia)
-            return FASTK_NotFound;
-        *pparchive = pfia->parchive;
-    }
-    *piClass = kiFaClassDisk;
-    *piQueue = 0;
-    return FASTK_Ok;
 }
 
 void NotifyFileOwner(CFaFile *pfile, int32_t status)
@@ -164,8 +121,6 @@ void CancelPending(CFaFile *pfile)
     }
 }
 
-int32_t WaitOp(CFaOp *pop);
-
 void AdvanceFile(CFaFile *pfile, bool fWait)
 {
     if (pfile->m_cNest && !fWait)
@@ -177,7 +132,7 @@ void AdvanceFile(CFaFile *pfile, bool fWait)
         switch (state) {
         case kstateFileOpening:
             if (fWait && pfile->m_popOpen)
-                WaitOp(pfile->m_popOpen);
+                FaWaitOp(pfile->m_popOpen);
             break;
         case kstateFileOpen:
             if (pfile->m_fCloseRequested)
@@ -187,7 +142,7 @@ void AdvanceFile(CFaFile *pfile, bool fWait)
             while (CFaOp *pop = pfile->m_popTail) {
                 if (!fWait)
                     break;
-                WaitOp(pop);
+                FaWaitOp(pop);
                 if (pfile->m_state.load() != kstateFileCloseRequested)
                     break;
             }
@@ -218,7 +173,7 @@ void AdvanceFile(CFaFile *pfile, bool fWait)
 
 void CreateOpenOp(CFaFile *pfile)
 {
-    CFaOp *pop = PopNew(FAOPK_Open);
+    CFaOp *pop = FaNewOp(FAOPK_Open);
     if (!pop) {
         pfile->m_statOpen.store(FASTK_Failed);
         pfile->m_statError = FASTK_Failed;
@@ -336,23 +291,6 @@ void FileChildDone(CFaFile *pfile, CFaOp *pop)
         AdvanceFile(pfile, false);
 }
 
-int32_t WaitOp(CFaOp *pop)
-{
-    pop->m_cRefInternal.fetch_add(1);
-    if (pop->m_kind == FAOPK_Read || pop->m_kind == FAOPK_Write) {
-        while (pop->m_status.load() == FASTK_Pending && (pop->m_iunitNext >= 0 || pop->m_iunitCur >= 0))
-            FaWaitUnit(&pop->m_aunit[pop->m_iunitNext >= 0 ? pop->m_iunitNext : pop->m_iunitCur]);
-    } else if (pop->m_status.load() == FASTK_Pending) {
-        FaWaitUnit(&pop->m_aunit[0]);
-    }
-    // A waiting caller returns once the callback is done with its user value.
-    if (pop->m_status.load() != FASTK_Pending)
-        FaWaitFinished(pop);
-    const int32_t status = pop->m_status.load();
-    ReleaseObjectRef(pop);
-    return status;
-}
-
 int32_t OpenFlags(int32_t mode)
 {
     int flags = O_CLOEXEC;
@@ -390,6 +328,69 @@ mode_t PermissionBits(uint16_t perm)
 
 } // namespace
 
+CFaOp *FaNewOp(uint8_t kind)
+{
+    void *pv = g_famgr.m_shbOps.PvAlloc();
+    if (!pv)
+        return nullptr;
+    auto *pop = new (pv) CFaOp;
+    pop->m_kind = kind;
+    pop->m_serial = FaTakeSerial();
+    return pop;
+}
+
+void FaStoreOpHandle(CFaOp **ppop, CFaOp *pop)
+{
+    StoreHandle(ppop, pop);
+}
+
+void FaCopyOptions(CFaOp *pop, const SFaOptions *popt, int32_t priorityDefault)
+{
+    if (popt) {
+        pop->m_pfnComplete = popt->pfnComplete;
+        pop->m_pvUser = popt->pvUser;
+    }
+    pop->m_usDeadline = FaDeadline(popt ? popt->usDeadline : -1);
+    const int32_t priority = popt ? popt->priority : -1;
+    pop->m_priority = priority == -1 ? priorityDefault : priority;
+}
+
+// The archive of a path below the archive root, or none for a loose file.
+int32_t FaResolvePath(const char *pszPath, CFaArchive **pparchive, int8_t *piClass, int8_t *piQueue)
+{
+    *pparchive = nullptr;
+    *piClass = -1;
+    *piQueue = -1;
+    if (!pszPath)
+        return FASTK_NotFound;
+    if (const char *pszBelow = CArchiveMgr::PszBelowRoot(kiArchiveRoot, pszPath)) {
+        const SFaFileInArchive *pfia = PFaFindArchiveFile(pszBelow);
+        if (!pfia)
+            return FASTK_NotFound;
+        *pparchive = pfia->parchive;
+    }
+    *piClass = kiFaClassDisk;
+    *piQueue = 0;
+    return FASTK_Ok;
+}
+
+int32_t FaWaitOp(CFaOp *pop)
+{
+    pop->m_cRefInternal.fetch_add(1);
+    if (pop->m_kind == FAOPK_Read || pop->m_kind == FAOPK_Write) {
+        while (pop->m_status.load() == FASTK_Pending && (pop->m_iunitNext >= 0 || pop->m_iunitCur >= 0))
+            FaWaitUnit(&pop->m_aunit[pop->m_iunitNext >= 0 ? pop->m_iunitNext : pop->m_iunitCur]);
+    } else if (pop->m_status.load() == FASTK_Pending) {
+        FaWaitUnit(&pop->m_aunit[0]);
+    }
+    // A waiting caller returns once the callback is done with its user value.
+    if (pop->m_status.load() != FASTK_Pending)
+        FaWaitFinished(pop);
+    const int32_t status = pop->m_status.load();
+    ReleaseObjectRef(pop);
+    return status;
+}
+
 void ReleaseHandleLocked(CFaObject *pobj)
 {
     if (pobj->m_cRefHandle.fetch_sub(1) == 1) {
@@ -404,6 +405,8 @@ void ReleaseHandleLocked(CFaObject *pobj)
 
 void CFaOp::Recycle()
 {
+    if (m_pszPath)
+        g_famgr.m_shbPaths.Free(m_pszPath);
     if (m_fd >= 0)
         close(m_fd);
     delete m_pdsar;
@@ -507,7 +510,8 @@ int32_t FaExecuteTransfer(CFaIoUnit *punit)
         pop->m_iunitNext = int8_t(1 - iunit);
         FaQueueNextUnit(punitRest);
         pop->m_fPreferred = 1;
-        pop->m_usEstimate = fRead ? FaReadTime(pop->m_iClass, punitRest->cb) : FaWriteTime(pop->m_iClass, punitRest->cb);
+        pop->m_usEstimate =
+            fRead ? FaReadTime(pop->m_iClass, punitRest->cb) : FaWriteTime(pop->m_iClass, punitRest->cb);
         punit->cb = kcbChunk;
     }
     const CFaArchive *parchive = pfile->m_parchive;
@@ -630,7 +634,7 @@ int32_t CFaMgr::OpenFile(CFaFile **ppfile, bool fWait, const char *pszPath, int3
     if (pszPath && strlen(pszPath) < size_t(kcchFaPath)) {
         strcpy(pszBuffer, pszPath);
         CFaArchive *parchive = nullptr;
-        status = ResolvePath(pszBuffer, &parchive, &pfile->m_iClass, &pfile->m_iQueue);
+        status = FaResolvePath(pszBuffer, &parchive, &pfile->m_iClass, &pfile->m_iQueue);
         if (status == FASTK_Ok && parchive) {
             pfile->m_parchive = parchive;
             FaArchiveAddUser(parchive);
@@ -752,11 +756,11 @@ int64_t CFaMgr::WriteTime(CFaFile *pfile, uint64_t cb)
     return pfile ? FaWriteTime(pfile->m_iClass, cb) : -1;
 }
 
-int32_t CFaMgr::StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t kind, uint64_t cb, uint8_t *pb,
-                              const SFaOptions *popt, uint8_t grf, int64_t ib)
+int32_t CFaMgr::StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t kind, uint64_t cb,
+                              uint8_t *pb, const SFaOptions *popt, uint8_t grf, int64_t ib)
 {
     CStaticLockScope lock(PFaLock());
-    CFaOp *pop = PopNew(kind);
+    CFaOp *pop = FaNewOp(kind);
     if (!pop)
         return FASTK_Failed;
     StoreHandle(ppop, pop);
@@ -764,7 +768,7 @@ int32_t CFaMgr::StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t 
     pop->m_grf = grf;
     pop->m_fPreferred = (grf & kgrfFaTransferPreferred) ? 1 : 0;
     pop->m_pfileOf = pfile;
-    CopyOptions(pop, popt, pfile ? pfile->m_priority : kFaPriorityDefault);
+    FaCopyOptions(pop, popt, pfile ? pfile->m_priority : kFaPriorityDefault);
     const int64_t usEstimate = kind == FAOPK_Read ? FaReadTime(pfile ? pfile->m_iClass : -1, cb)
                                                   : FaWriteTime(pfile ? pfile->m_iClass : -1, cb);
     if (!pfile || pfile->m_statError != FASTK_Ok) {
@@ -797,7 +801,7 @@ int32_t CFaMgr::StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t 
             pop->m_iunitNext = 0;
             FaQueueUnit(punit);
             if (fWait)
-                WaitOp(pop);
+                FaWaitOp(pop);
         }
     }
     const int32_t status = pop->m_status.load();
@@ -815,8 +819,8 @@ int32_t CFaMgr::Write(CFaOp **ppop, CFaFile *pfile, bool fWait, uint64_t cb, con
                       const SFaOptions *popt, uint8_t grf, int64_t ib)
 {
     // The buffer is only read.
-    return StartTransfer(ppop, pfile, fWait, FAOPK_Write, cb, static_cast<uint8_t *>(const_cast<void *>(pv)), popt,
-                         grf, ib);
+    return StartTransfer(ppop, pfile, fWait, FAOPK_Write, cb, static_cast<uint8_t *>(const_cast<void *>(pv)),
+                         popt, grf, ib);
 }
 
 int64_t CFaMgr::BytesDone(CFaOp *pop)
@@ -832,7 +836,7 @@ int32_t CFaMgr::OpStatus(CFaOp *pop, bool fWait)
     if (!pop)
         return FASTK_BadArgument;
     CStaticLockScope lock(PFaLock());
-    return fWait ? WaitOp(pop) : pop->m_status.load();
+    return fWait ? FaWaitOp(pop) : pop->m_status.load();
 }
 
 int32_t CFaMgr::CancelLocked(CFaOp *pop, bool fWait)
@@ -850,7 +854,7 @@ int32_t CFaMgr::CancelLocked(CFaOp *pop, bool fWait)
         }
         ReleaseObjectRef(pop);
     }
-    return fWait ? WaitOp(pop) : pop->m_status.load();
+    return fWait ? FaWaitOp(pop) : pop->m_status.load();
 }
 
 int32_t CFaMgr::Cancel(CFaOp *pop, bool fWait)

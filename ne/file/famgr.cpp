@@ -2,13 +2,10 @@
 
 #include "ne/core/platform_time.h"
 #include "ne/core/staticlock.h"
-#include "ne/file/archivemgr.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/faop.h"
-#include "ne/file/fapath.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <sys/stat.h>
 
 CFaMgr g_famgr;
@@ -26,26 +23,11 @@ constexpr int kcbPath = 256;
 constexpr uint64_t kcbPathAlign = 8;
 constexpr int kcPathInitial = 128;
 constexpr int kcPathGrow = 32;
-constexpr int kcbOp = 384; // the largest request kind
+constexpr int kcbOp = 448; // the largest request kind
 static_assert(sizeof(CFaOp) <= kcbOp && sizeof(CFaFile) <= kcbOp, "every request kind fits a slot");
 constexpr uint64_t kcbOpAlign = 1; // raised to 8 by the heap
 constexpr int kcOpInitial = 256;
 constexpr int kcOpGrow = 64;
-
-// No request record outlives the call yet: the slot is left empty.
-void ClearSlot(CFaOp **ppop)
-{
-    if (ppop)
-        *ppop = nullptr;
-}
-
-// The caller's callback, with the lock left.
-int32_t Complete(const SFaOptions *popt, int32_t stat)
-{
-    if (popt && popt->pfnComplete)
-        popt->pfnComplete(nullptr, stat, popt->pvUser);
-    return stat;
-}
 
 void FillStat(const struct stat &st, SFaStat *pstat)
 {
@@ -118,6 +100,15 @@ bool FFaStatOfFd(int fd, SFaStat *pstat)
     return true;
 }
 
+bool FFaStatOfPath(const char *pszHost, SFaStat *pstat)
+{
+    struct stat st;
+    if (::stat(pszHost, &st) != 0)
+        return false;
+    FillStat(st, pstat);
+    return true;
+}
+
 int32_t FastkOfPathErrno(int err)
 {
     switch (err) {
@@ -131,7 +122,12 @@ int32_t FastkOfPathErrno(int err)
     case EROFS:
         return FASTK_AccessDenied;
     case EOVERFLOW:
+    case EMLINK:
         return FASTK_TooLarge;
+    case EEXIST:
+        return FASTK_AlreadyExists;
+    case ENOSPC:
+        return FASTK_NoSpace;
     case EIO:
         return FASTK_IoError;
     case EMFILE:
@@ -163,74 +159,4 @@ void CFaMgr::Start()
     m_tickStart = ksd::Platform::MonotonicTicks();
     m_usPerTick = kUsPerSecond / double(ksd::Platform::TicksFromNs(kNsPerSecond));
     FaStartQueue();
-}
-
-int32_t CFaMgr::Stat(CFaOp **ppop, bool fWait, const char *pszPath, SFaStat *pstat, const SFaOptions *popt)
-{
-    (void)fWait;
-    ClearSlot(ppop);
-    if (!pszPath || !pstat)
-        return Complete(popt, FASTK_BadArgument);
-    int32_t status = FASTK_Ok;
-    if (const char *pszBelow = CArchiveMgr::PszBelowRoot(kiArchiveRoot, pszPath)) {
-        CStaticLockScope lock(PFaLock());
-        const SFaFileInArchive *pfia = PFaFindArchiveFile(pszBelow);
-        if (!pfia) {
-            status = FASTK_NotFound;
-        } else {
-            *pstat = pfia->parchive->m_stat;
-            pstat->cb = int64_t(pfia->cb);
-        }
-    } else {
-        char szHost[kcchFaPath];
-        FaPlatformPath(pszPath, szHost, sizeof(szHost));
-        struct stat st;
-        if (::stat(szHost, &st) != 0)
-            status = FastkOfPathErrno(errno);
-        else
-            FillStat(st, pstat);
-    }
-    return Complete(popt, status);
-}
-
-int32_t CFaMgr::DirExists(CFaOp **ppop, bool fWait, const char *pszPath, bool *pf, const SFaOptions *popt)
-{
-    ClearSlot(ppop);
-    if (!pszPath || !pf)
-        return Complete(popt, FASTK_BadArgument);
-    // A folder inside an archive is no entry of its own.
-    *pf = false;
-    SFaStat stat;
-    if (!CArchiveMgr::PszBelowRoot(kiArchiveRoot, pszPath) &&
-        Stat(nullptr, fWait, pszPath, &stat, nullptr) == 0)
-        *pf = (stat.mode & kgrfFaModeFolder) != 0;
-    return Complete(popt, FASTK_Ok);
-}
-
-int32_t CFaMgr::EnumDir(CFaOp **ppop, bool fWait, const char *pszPath, PFNFADIRENTRY pfnEntry, void *pvUser,
-                        const SFaOptions *popt)
-{
-    (void)fWait;
-    ClearSlot(ppop);
-    if (!pszPath || !pfnEntry)
-        return Complete(popt, FASTK_BadArgument);
-    // Folders inside archives cannot be listed: their entries carry no names.
-    if (CArchiveMgr::PszBelowRoot(kiArchiveRoot, pszPath))
-        return Complete(popt, FASTK_NotFound);
-    char szHost[kcchFaPath];
-    FaPlatformPath(pszPath, szHost, sizeof(szHost));
-    DIR *pdir = opendir(szHost);
-    if (!pdir)
-        return Complete(popt, FastkOfPathErrno(errno));
-    while (const dirent *pde = readdir(pdir)) {
-        bool fFolder = pde->d_type == DT_DIR;
-        if (pde->d_type == DT_UNKNOWN || pde->d_type == DT_LNK) {
-            struct stat st;
-            fFolder = fstatat(dirfd(pdir), pde->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        const SFaDirEntry entry = {pde->d_name, uint8_t(fFolder ? 1 : 0)};
-        pfnEntry(&entry, pvUser);
-    }
-    closedir(pdir);
-    return Complete(popt, FASTK_Ok);
 }

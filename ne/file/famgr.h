@@ -10,9 +10,11 @@
 // it. One global object, constructed before main and started once in start-up
 // phase 0. One global lock guards all of its state; callers on any thread.
 //
-// Opens, reads and writes are requests that one worker thread executes,
-// choosing among them by deadline and priority; status queries, folder
-// listings and archive mounts still run to their end on the calling thread.
+// Opens, reads, writes, status queries, existence tests, folder making and
+// listings are requests that one worker thread executes, choosing among them
+// by deadline and priority; paths inside mounted archives are answered from
+// the name table on the calling thread. Archive mounts run to their end on
+// the calling thread.
 
 class CStaticLock;
 class CFaOp;
@@ -161,16 +163,22 @@ public:
     void Start();
     bool FStarted() const { return m_fStarted != 0; }
 
-    // The requests below finish within the call (see the note at the top), so
-    // no request record is kept: an output slot is set to null, and a
-    // completion callback receives a null request.
+    // Status, existence and folder requests. Each takes an optional output
+    // slot, which then holds the request with a handle reference.
 
     // Fills *pstat for the path: loose files from the disk, files below the
     // archive root from the mounted archives' name table.
     int32_t Stat(CFaOp **ppop, bool fWait, const char *pszPath, SFaStat *pstat, const SFaOptions *popt);
-    // Sets *pf when a folder of that name exists; errors only for bad arguments.
+    // Set *pf when a file (anything but a folder), respectively a folder, of
+    // that name exists; errors only for missing arguments (12).
+    int32_t FileExists(CFaOp **ppop, bool fWait, const char *pszPath, bool *pf, const SFaOptions *popt);
     int32_t DirExists(CFaOp **ppop, bool fWait, const char *pszPath, bool *pf, const SFaOptions *popt);
-    // Calls pfnEntry once per entry of the folder ("." and ".." included).
+    // Creates one folder with the host's default permissions; mode is kept
+    // with the request only.
+    int32_t MakeDir(CFaOp **ppop, bool fWait, const char *pszPath, uint16_t mode, const SFaOptions *popt);
+    // Calls pfnEntry once per entry of the folder ("." and ".." included), on
+    // the worker thread with the global lock left; 0, 24, or 11 inside an
+    // archive.
     int32_t EnumDir(CFaOp **ppop, bool fWait, const char *pszPath, PFNFADIRENTRY pfnEntry, void *pvUser,
                     const SFaOptions *popt);
 
@@ -207,8 +215,8 @@ public:
     // 0 preferred, bit 1 a short transfer is allowed at the end of the file.
     int32_t Read(CFaOp **ppop, CFaFile *pfile, bool fWait, uint64_t cb, void *pv, const SFaOptions *popt,
                  uint8_t grf, int64_t ib);
-    int32_t Write(CFaOp **ppop, CFaFile *pfile, bool fWait, uint64_t cb, const void *pv, const SFaOptions *popt,
-                  uint8_t grf, int64_t ib);
+    int32_t Write(CFaOp **ppop, CFaFile *pfile, bool fWait, uint64_t cb, const void *pv,
+                  const SFaOptions *popt, uint8_t grf, int64_t ib);
     int64_t BytesDone(CFaOp *pop);
 
     // Any request: its status (12 for null), cancelling and re-scheduling.

@@ -112,6 +112,13 @@ public:
     int64_t m_ibBase = 0;
     SFaStat m_stat = {};
     CDsarIndex *m_pdsar = nullptr; // a container's index, handed to the file
+    // Status, existence and folder requests.
+    char *m_pszPath = nullptr;          // from CFaMgr::m_shbPaths
+    void *m_pvOut = nullptr;            // status: the SFaStat; existence: the bool
+    PFNFADIRENTRY m_pfnEntry = nullptr; // listing: called once per entry
+    void *m_pvEntryUser = nullptr;
+    uint16_t m_modeDir = 0;  // making a folder: kept, never used as permission bits
+    uint8_t m_fWhichDir = 0; // existence: 1 a folder, 0 anything else
 };
 
 constexpr uint8_t kstateFileOpening = 0;
@@ -171,12 +178,34 @@ void FaWakeFinished(CFaOp *pop);
 int64_t FaReadTime(int iClass, uint64_t cb);
 int64_t FaWriteTime(int iClass, uint64_t cb);
 int64_t FaOpenTime(int iClass);
+int64_t FaStatTime(int iClass);
+int64_t FaMakeDirTime(int iClass);
+int64_t FaListDirTime(int iClass);
 int64_t FaLatency(int iClass);
 int32_t FaTakeSerial();
-// Starts queue 0 and its worker, once.
+// Starts queue 0 and its worker, once. Until then units run on the caller.
 void FaStartQueue();
 // Stops and joins the worker; pending units stay queued.
 void FaStopQueue();
+
+// Request records (fafile.cpp): a new record of the kind with its serial;
+// stored in the caller's slot with a handle reference (the slot's previous
+// request released); options copied with the deadline normalised.
+CFaOp *FaNewOp(uint8_t kind);
+void FaStoreOpHandle(CFaOp **ppop, CFaOp *pop);
+void FaCopyOptions(CFaOp *pop, const SFaOptions *popt, int32_t priorityDefault);
+// Waits until the request is finished and its callback has run.
+int32_t FaWaitOp(CFaOp *pop);
+// The archive, class and queue of a path: loose files are on the disk class
+// and queue 0; a path below the archive root must name a registered entry
+// (else 11).
+int32_t FaResolvePath(const char *pszPath, CFaArchive **pparchive, int8_t *piClass, int8_t *piQueue);
+
+// Status, existence and folder work (fadir.cpp).
+int32_t FaExecuteStat(CFaIoUnit *punit);
+int32_t FaExecuteExists(CFaIoUnit *punit);
+int32_t FaExecuteMakeDir(CFaIoUnit *punit);
+int32_t FaExecuteListDir(CFaIoUnit *punit);
 
 // The kinds' work and completion (fafile.cpp).
 int32_t FaExecuteOpen(CFaIoUnit *punit);

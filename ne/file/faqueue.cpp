@@ -110,7 +110,7 @@ void RetireUnit(CFaIoUnit *punit)
 {
     CFaOp *pop = punit->pop;
     UnlinkUnit(punit);
-    if (!pop->m_punitHead)
+    if (!pop->m_punitHead && PQueue())
         UnlinkOpFromQueue(PQueue(), pop);
 }
 
@@ -122,7 +122,7 @@ void ReportUnit(CFaIoUnit *punit, int32_t result)
     CFaOp *pop = punit->pop;
     if (pop->m_kind == FAOPK_Read || pop->m_kind == FAOPK_Write)
         FaTransferUnitDone(punit, result);
-    else if (pop->m_kind != FAOPK_EnumDir)
+    else
         FaCompleteOp(pop, result);
     punit->state.store(kstateUnitDone);
     if (punit->fWaited) {
@@ -207,6 +207,31 @@ CFaIoUnit *PickUnit(CFaQueue *pq)
     return popBest ? popBest->m_punitHead : nullptr;
 }
 
+// What executing the unit gives; the global lock may be left meanwhile.
+int32_t ResultOfUnit(CFaIoUnit *punit)
+{
+    const CFaOp *pop = punit->pop;
+    if (pop->m_parchive && pop->m_parchive->m_state != kstateArchiveMounted)
+        return FASTK_ArchiveNotMounted;
+    switch (punit->iok) {
+    case FAIOK_Open:
+        return FaExecuteOpen(punit);
+    case FAIOK_Read:
+    case FAIOK_Write:
+        return FaExecuteTransfer(punit);
+    case FAIOK_Stat:
+        return FaExecuteStat(punit);
+    case FAIOK_Exists:
+        return FaExecuteExists(punit);
+    case FAIOK_MakeDir:
+        return FaExecuteMakeDir(punit);
+    case FAIOK_ListDir:
+        return FaExecuteListDir(punit);
+    default:
+        return FASTK_Unsupported;
+    }
+}
+
 void ExecuteUnit(CFaIoUnit *punit)
 {
     CFaQueue *pq = PQueue();
@@ -216,29 +241,26 @@ void ExecuteUnit(CFaIoUnit *punit)
     if (punit->fNeedsWorker)
         pq->serialLastFile = pop->m_pfile ? pop->m_pfile->m_serial : -1;
     pop->m_cRefInternal.fetch_add(1);
-    int32_t result;
-    if (pop->m_parchive && pop->m_parchive->m_state != kstateArchiveMounted) {
-        result = FASTK_ArchiveNotMounted;
-    } else {
-        switch (punit->iok) {
-        case FAIOK_Open:
-            result = FaExecuteOpen(punit);
-            break;
-        case FAIOK_Read:
-        case FAIOK_Write:
-            result = FaExecuteTransfer(punit);
-            break;
-        case FAIOK_ListDir:
-            result = FASTK_Ok;
-            break;
-        default:
-            result = FASTK_Unsupported;
-            break;
-        }
-    }
+    const int32_t result = ResultOfUnit(punit);
     pq->punitCur = nullptr;
     RetireUnit(punit);
     ReportUnit(punit, result);
+    ReleaseObjectRef(pop);
+}
+
+// Before the manager starts there is no worker: the caller does the work,
+// a long transfer's pieces one after the other.
+void ExecuteOnCaller(CFaIoUnit *punit)
+{
+    CFaOp *pop = punit->pop;
+    pop->m_cRefInternal.fetch_add(1);
+    while (punit) {
+        punit->state.store(kstateUnitExecuting);
+        const int32_t result = ResultOfUnit(punit);
+        ReportUnit(punit, result);
+        CFaIoUnit *punitNext = pop->m_iunitNext >= 0 ? &pop->m_aunit[pop->m_iunitNext] : nullptr;
+        punit = punitNext && punitNext->state.load() == kstateUnitQueued ? punitNext : nullptr;
+    }
     ReleaseObjectRef(pop);
 }
 
@@ -255,8 +277,7 @@ void WakeWorker(CFaQueue *pq)
 
 // Sleeps on the completion signal with the global lock left until fDone
 // holds; the lock is held again on return.
-template <class F>
-void SleepOnCompletion(CFaQueue *pq, F fDone)
+template <class F> void SleepOnCompletion(CFaQueue *pq, F fDone)
 {
     while (!fDone()) {
         std::unique_lock<std::mutex> lock(pq->mtxComplete);
@@ -305,6 +326,21 @@ int64_t FaOpenTime(int iClass)
     return DeviceClass(iClass).usOpen;
 }
 
+int64_t FaStatTime(int iClass)
+{
+    return DeviceClass(iClass).usStat;
+}
+
+int64_t FaMakeDirTime(int iClass)
+{
+    return DeviceClass(iClass).usMakeDir;
+}
+
+int64_t FaListDirTime(int iClass)
+{
+    return DeviceClass(iClass).usListDir;
+}
+
 int64_t FaLatency(int iClass)
 {
     return DeviceClass(iClass).usLatency;
@@ -330,6 +366,10 @@ void FaPrepareUnit(CFaIoUnit *punit, CFaOp *pop, int8_t iok, bool fNeedsWorker)
 void FaQueueUnit(CFaIoUnit *punit)
 {
     CFaQueue *pq = PQueue();
+    if (!pq) {
+        ExecuteOnCaller(punit);
+        return;
+    }
     LinkUnit(punit);
     // The worker itself (in a callback) sees the unit on its next pass.
     if (t_iFaWorker == pq->iWorker)
@@ -345,7 +385,10 @@ void FaQueueUnit(CFaIoUnit *punit)
 
 void FaQueueNextUnit(CFaIoUnit *punit)
 {
-    LinkUnit(punit);
+    if (PQueue())
+        LinkUnit(punit);
+    else
+        punit->state.store(kstateUnitQueued); // the caller runs it next
 }
 
 void FaCancelUnit(CFaIoUnit *punit)
@@ -363,7 +406,7 @@ void FaWaitUnit(CFaIoUnit *punit)
 {
     CFaQueue *pq = PQueue();
     const uint8_t state = punit->state.load();
-    if (state != kstateUnitQueued && state != kstateUnitExecuting)
+    if (!pq || (state != kstateUnitQueued && state != kstateUnitExecuting))
         return;
     CFaOp *pop = punit->pop;
     pop->m_cRefInternal.fetch_add(1);

@@ -1,12 +1,15 @@
 #include "ne/file/archivemgr.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/famgr.h"
+#include "ne/file/faop.h"
 #include "tests/ne/file/archivebuilder.h"
 #include "tests/ne/file/installdir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -53,9 +56,11 @@ TEST(FaMgr, StatOfLooseFiles)
     const std::string dir = qmtest::MakeTempDir("stat");
     qmtest::WriteFile(dir + "/Seven.bin", "1234567");
     SFaStat stat = {};
-    CFaOp *pop = reinterpret_cast<CFaOp *>(&stat); // any value: the slot is emptied
+    CFaOp *pop = nullptr;
     EXPECT_EQ(g_famgr.Stat(&pop, true, (dir + "/Seven.bin").c_str(), &stat, nullptr), FASTK_Ok);
-    EXPECT_EQ(pop, nullptr);
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(g_famgr.OpStatus(pop, false), FASTK_Ok);
+    ReleaseUnderOwnerLock(pop);
     EXPECT_EQ(stat.cb, 7);
     EXPECT_TRUE(stat.mode & kgrfFaModeFile);
     EXPECT_FALSE(stat.mode & kgrfFaModeFolder);
@@ -76,9 +81,85 @@ TEST(FaMgr, CallbackReceivesTheStatus)
     };
     opt.pvUser = &log;
     SFaStat stat;
-    EXPECT_EQ(g_famgr.Stat(nullptr, false, "/no/such/path", &stat, &opt), FASTK_NotFound);
+    CFaOp *pop = nullptr;
+    const int32_t status = g_famgr.Stat(&pop, false, "/no/such/path", &stat, &opt);
+    EXPECT_TRUE(status == FASTK_Pending || status == FASTK_NotFound) << status;
+    EXPECT_EQ(g_famgr.OpStatus(pop, true), FASTK_NotFound);
     EXPECT_EQ(log.cCall, 1);
     EXPECT_EQ(log.status, FASTK_NotFound);
+    ReleaseUnderOwnerLock(pop);
+    // Refused at once, on the calling thread.
+    EXPECT_EQ(g_famgr.Stat(nullptr, false, nullptr, &stat, &opt), FASTK_BadArgument);
+    EXPECT_EQ(log.cCall, 2);
+}
+
+namespace {
+
+struct SListing
+{
+    std::vector<std::string> aName;
+    std::vector<bool> afFolder;
+};
+
+void OnEntry(const SFaDirEntry *pentry, void *pvUser)
+{
+    auto *plisting = static_cast<SListing *>(pvUser);
+    plisting->aName.push_back(pentry->pszName);
+    plisting->afFolder.push_back(pentry->fFolder != 0);
+}
+
+} // namespace
+
+TEST(FaMgr, ExistenceMakeFolderAndListingAreQueuedRequests)
+{
+    const std::string dir = qmtest::MakeTempDir("folders");
+    qmtest::WriteFile(dir + "/File.bin", "x");
+    const std::string strNew = dir + "/New";
+    struct SExists
+    {
+        std::string path;
+        bool fFile;
+        bool fDir;
+    };
+    const SExists aexists[] = {
+        {dir + "/File.bin", true, false},
+        {dir + "/file.bin", false, false}, // the host's names keep their case
+        {dir, false, true},
+        {dir + "/missing", false, false},
+        {dir + "/" + std::string(300, 'n'), false, false},
+    };
+    for (const SExists &c : aexists) {
+        bool f = true;
+        EXPECT_EQ(g_famgr.FileExists(nullptr, true, c.path.c_str(), &f, nullptr), FASTK_Ok) << c.path;
+        EXPECT_EQ(f, c.fFile) << c.path;
+        f = true;
+        EXPECT_EQ(g_famgr.DirExists(nullptr, true, c.path.c_str(), &f, nullptr), FASTK_Ok) << c.path;
+        EXPECT_EQ(f, c.fDir) << c.path;
+    }
+    EXPECT_EQ(g_famgr.FileExists(nullptr, true, nullptr, nullptr, nullptr), FASTK_BadArgument);
+
+    CFaOp *pop = nullptr;
+    const int32_t status = g_famgr.MakeDir(&pop, false, strNew.c_str(), 0x180, nullptr);
+    EXPECT_TRUE(status == FASTK_Pending || status == FASTK_Ok) << status;
+    EXPECT_EQ(g_famgr.OpStatus(pop, true), FASTK_Ok);
+    struct stat st;
+    ASSERT_EQ(::stat(strNew.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_TRUE(st.st_mode & S_IWUSR) << "the mode is not used as permission bits";
+    EXPECT_EQ(g_famgr.MakeDir(&pop, true, strNew.c_str(), 0, nullptr), FASTK_AlreadyExists);
+    EXPECT_EQ(g_famgr.MakeDir(&pop, true, (dir + "/a/b").c_str(), 0, nullptr), FASTK_NotFound)
+        << "one level only";
+    EXPECT_EQ(g_famgr.MakeDir(&pop, true, nullptr, 0, nullptr), FASTK_BadArgument);
+    ReleaseUnderOwnerLock(pop);
+
+    SListing listing;
+    EXPECT_EQ(g_famgr.EnumDir(nullptr, true, dir.c_str(), OnEntry, &listing, nullptr), FASTK_Ok);
+    ASSERT_EQ(listing.aName.size(), 4u);
+    for (size_t i = 0; i < listing.aName.size(); ++i)
+        EXPECT_EQ(listing.afFolder[i], listing.aName[i] != "File.bin") << listing.aName[i];
+    EXPECT_EQ(g_famgr.EnumDir(nullptr, true, (dir + "/missing").c_str(), OnEntry, &listing, nullptr),
+              FASTK_Failed);
+    EXPECT_EQ(g_famgr.EnumDir(nullptr, true, dir.c_str(), nullptr, nullptr, nullptr), FASTK_BadArgument);
 }
 
 TEST(FaMgr, ArchivePathsAreAnsweredFromTheNameTable)
@@ -101,6 +182,17 @@ TEST(FaMgr, ArchivePathsAreAnsweredFromTheNameTable)
     EXPECT_EQ(g_famgr.Stat(nullptr, true, "\\in_archive\\foo\\b.bin", &stat, nullptr), FASTK_NotFound);
     EXPECT_EQ(g_famgr.Stat(nullptr, true, "foo\\a.bin", &stat, nullptr), FASTK_NotFound)
         << "without the root the path is a loose file";
+    // Archives hold files, no folders, and cannot be listed or changed.
+    bool f = false;
+    EXPECT_EQ(g_famgr.FileExists(nullptr, false, "\\in_archive\\foo\\a.bin", &f, nullptr), FASTK_Ok);
+    EXPECT_TRUE(f);
+    EXPECT_EQ(g_famgr.DirExists(nullptr, false, "\\in_archive\\foo\\a.bin", &f, nullptr), FASTK_Ok);
+    EXPECT_FALSE(f);
+    EXPECT_EQ(g_famgr.FileExists(nullptr, false, "\\in_archive\\foo\\b.bin", &f, nullptr), FASTK_Ok);
+    EXPECT_FALSE(f);
+    EXPECT_EQ(g_famgr.MakeDir(nullptr, true, "\\in_archive\\foo\\a.bin", 0, nullptr), FASTK_NotFound);
+    EXPECT_EQ(g_famgr.EnumDir(nullptr, true, "\\in_archive\\foo\\a.bin", OnEntry, nullptr, nullptr),
+              FASTK_NotFound);
 
     // The later mount hides the earlier one; unmounting it shows the earlier again.
     ASSERT_EQ(g_famgr.MountArchive(&parchiveTwo, true, (dir + "/two.tbarc").c_str(), 0, -1, nullptr, nullptr),
