@@ -1,9 +1,12 @@
 #include "ne/file/famgr.h"
 
+#include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/platform_time.h"
 #include "ne/core/staticlock.h"
+#include "ne/file/dstoragebackend.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/faop.h"
+#include "ne/file/textureupload.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -29,6 +32,11 @@ constexpr uint64_t kcbOpAlign = 1; // raised to 8 by the heap
 constexpr int kcOpInitial = 256;
 constexpr int kcOpGrow = 64;
 
+constexpr const char *kpszChannelStorageLog = "QvStorage";
+constexpr uint32_t kcStorageQueueItems = 1024;
+constexpr int32_t kcbStorageQueueStaging = 33554432;
+constexpr const char *kpszStorageQueueDefault = "Default";
+
 void FillStat(const struct stat &st, SFaStat *pstat)
 {
     pstat->dev = uint32_t(st.st_dev);
@@ -53,6 +61,23 @@ void FillStat(const struct stat &st, SFaStat *pstat)
     pstat->tAccess = int64_t(st.st_atim.tv_sec);
     pstat->tModify = int64_t(st.st_mtim.tv_sec);
     pstat->tChange = int64_t(st.st_ctim.tv_sec);
+}
+
+// The storage backend's messages go to the platform log.
+void LogStorageLine(const char *pszText, void *)
+{
+    qv::LogChannel(kpszChannelStorageLog, "%s", pszText);
+}
+
+// The backend with its "Default" queue and the texture upload.
+DStorageBackend *PStorageBackendStart()
+{
+    DStorageBackend *pbackend = DStorageBackend::Create();
+    pbackend->SetLogCallback(LogStorageLine, nullptr);
+    pbackend->m_texture.pfn = UploadTextureSubresource;
+    pbackend->m_texture.pvUser = PTextureUploaderCreate();
+    pbackend->CreateQueue({kcStorageQueueItems, kcbStorageQueueStaging, kpszStorageQueueDefault});
+    return pbackend;
 }
 
 } // namespace
@@ -155,6 +180,8 @@ CFaMgr::~CFaMgr()
 
 void CFaMgr::Start()
 {
+    if (!PStorageBackend())
+        SetStorageBackend(PStorageBackendStart());
     m_fStarted = 1;
     m_tickStart = ksd::Platform::MonotonicTicks();
     m_usPerTick = kUsPerSecond / double(ksd::Platform::TicksFromNs(kNsPerSecond));

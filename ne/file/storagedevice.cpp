@@ -6,6 +6,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "ne/file/archivemgr.h"
+#include "ne/file/dstoragebackend.h"
 #include "ne/file/fapath.h"
 
 #include <cstdio>
@@ -99,8 +100,12 @@ void LogStorageDevice()
     qv::IQvD3D *pd3d = qv::FServicesCreated() ? qv::GetD3D() : nullptr;
     if (!pd3d || !pd3d->PD3D12Device())
         return;
-    // The DirectStorage runtime is not present on this host: every file and
-    // container is read and decompressed on the CPU path.
-    qv::LogChannel(kpszChannelStorage, "DirectStorage runtime (dstorage.dll) not found.");
-    qv::LogChannel(kpszChannelStorage, "DirectStorage initialization failed");
+    // Without the storage runtime every file and container is read and
+    // decompressed on the CPU path; a device that is no SSD gets buffered reads.
+    SStorageConfig config;
+    config.fForceFileBuffering = fDetermined && !fSsd;
+    DStorageBackend *pbackend = PStorageBackend();
+    const bool fStarted = pbackend && pbackend->Init(pd3d->PD3D12Device(), config);
+    qv::LogChannel(kpszChannelStorage, fStarted ? "DirectStorage initialization succeeded"
+                                                : "DirectStorage initialization failed");
 }

@@ -6,10 +6,10 @@ namespace qv {
 
 void QvEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_fSet = true;
-    }
+    // Notified under the lock: a waiter that returns may destroy the event at once, so
+    // the setter must be done with it before the waiter can take the lock.
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fSet = true;
     if (m_fManualReset)
         m_cv.notify_all();
     else

@@ -404,6 +404,7 @@ struct SCommand
         Draw,
         CopyResource,
         CopyTextureToBuffer,
+        CopyBufferToTexture,
         ClearRenderTarget,
     } kind;
     CObject *pobj = nullptr; // held while the command list holds the command
@@ -433,6 +434,10 @@ public:
     void DrawInstanced(uint32_t cVertex, uint32_t cInstance);
     void CopyResource(CResource *pdst, CResource *psrc);
     void CopyTextureToBuffer(CResource *pdst, const SFootprint &footprint, CResource *psrc);
+    // A placed footprint of the buffer into one subresource (array slice) of the texture. The
+    // texture is in the common state (promoted by the copy) or the copy destination state.
+    void CopyBufferToTexture(CResource *pdst, uint32_t subresource, CResource *psrc,
+                             const SFootprint &footprint);
     void ClearRenderTargetView(uint64_t rtvHandle, const float color[4]);
     bool FClosed() const { return m_fClosed; }
     size_t CommandCount() const { return m_acmd.size(); }

@@ -261,6 +261,12 @@ void CGraphicsCommandList::CopyResource(CResource *pdst, CResource *psrc)
     Push({SCommand::CopyResource, pdst, psrc});
 }
 
+void CGraphicsCommandList::CopyBufferToTexture(CResource *pdst, uint32_t subresource, CResource *psrc,
+                                               const SFootprint &fp)
+{
+    Push({SCommand::CopyBufferToTexture, pdst, psrc, fp.offset, 0, fp.rowPitch, subresource});
+}
+
 void CGraphicsCommandList::CopyTextureToBuffer(CResource *pdst, const SFootprint &fp, CResource *psrc)
 {
     Push({SCommand::CopyTextureToBuffer, pdst, psrc, fp.offset, 0, fp.rowPitch});
@@ -475,6 +481,23 @@ void CCommandQueue::Replay(const CGraphicsCommandList &list)
             for (uint32_t y = 0; y < psrc->Desc().height; ++y)
                 std::memcpy(pdst->PbData() + cmd.a + uint64_t(y) * cmd.c,
                             psrc->PbData() + uint64_t(y) * psrc->RowPitch(), psrc->RowPitch());
+            break;
+        }
+        case SCommand::CopyBufferToTexture: {
+            auto *pdst = static_cast<CResource *>(cmd.pobj);
+            auto *psrc = static_cast<CResource *>(cmd.pobj2);
+            const bool fDstState = pdst->m_state == kStateCopyDest || pdst->m_state == kStatePresent;
+            const bool fSrcState = psrc->m_state == kStateCopySource || psrc->m_state == kStateGenericRead;
+            if (!fDstState || !fSrcState || !pdst->FTexture() || psrc->FTexture() ||
+                cmd.c < pdst->RowPitch() || cmd.d >= pdst->Desc().arraySize ||
+                cmd.a + uint64_t(cmd.c) * pdst->Desc().height > psrc->CbData()) {
+                device.NoteMisuse("buffer copy into a texture outside the copy states or the resources");
+                break;
+            }
+            const uint64_t ibSlice = uint64_t(cmd.d) * pdst->Desc().height * pdst->RowPitch();
+            for (uint32_t y = 0; y < pdst->Desc().height; ++y)
+                std::memcpy(pdst->PbData() + ibSlice + uint64_t(y) * pdst->RowPitch(),
+                            psrc->PbData() + cmd.a + uint64_t(y) * cmd.c, pdst->RowPitch());
             break;
         }
         case SCommand::ClearRenderTarget: {
