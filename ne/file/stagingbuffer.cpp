@@ -380,12 +380,13 @@ void DecompressStagingBuffer::CompletionMain()
     for (;;) {
         SCompletionRecord *prec;
         {
+            // The producer links new records under the lock.
             std::unique_lock<std::mutex> lock(m_lock);
             m_cv.wait(lock, [this] { return m_fWork && m_precFirst; });
             prec = m_precFirst;
+            if (prec->pnext == prec)
+                return;
         }
-        if (prec->pnext == prec)
-            return;
         if (qv::QvEvent *pevent = prec->peventBatch) {
             const auto tStart = std::chrono::steady_clock::now();
             const bool fInTime = pevent->Wait(kmsBatchPatience);
