@@ -77,7 +77,7 @@ TEST(StaticHeaps, CarryTheirNamesCategoriesAndSizing)
         {&g_slotheapPackHeader, "CPackHeader", MEMK_PackHeader, 248, 1536, 64, 1, 0},
         {&g_slotheapLeaderboardScore, "CLeaderboardScore", MEMK_Leaderboard, 120, 2048, 256, 3, 0},
         {&g_slotheapSubline, "CSubtitleMgr::m_slotheapSubline", MEMK_SlotHeap, 144, 12, 0, 1, 0},
-        {&g_famgr.m_shbOps, "CFaMgr::m_shbOps", MEMK_Fa, 384, 256, 64, CSlotHeap::s_cBlockUnbounded, 0},
+        {&g_famgr.m_shbOps, "CFaMgr::m_shbOps", MEMK_Fa, 448, 256, 64, CSlotHeap::s_cBlockUnbounded, 0},
         {&g_slotheapFaFileInArchive, "CFaFileInArchive", MEMK_Fa, 64, 1024, 128, CSlotHeap::s_cBlockUnbounded,
          0},
         {&g_packpager.m_slotheapPage, "CPackPager::m_slotheapPage", MEMK_PackPager, 24, 2560, 128,
