@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+class CBasic;
+
+// A reference to an accessor member function of the declaring class or one of
+// its bases: a thunk that calls the member (virtual members through the
+// object's own table) on the object's address plus m_dThis. Null m_pfn marks an
+// empty slot. One thunk form serves the three slots:
+// - getter: writes the value in native form at pvValue, returns null;
+// - setter: reads the value in native form at pvValue, returns null;
+// - resolver: returns the sub-object the member offset applies to (fWrite 1
+//   for a write, 0 for a read); pvValue is unused.
+using PfnSymbolMember = void *(*)(void *pvThis, void *pvValue, int32_t fWrite);
+struct SMemberFn
+{
+    PfnSymbolMember m_pfn = nullptr;
+    int32_t m_dThis = 0;
+
+    bool FIsSet() const { return m_pfn != nullptr; }
+    void *Call(void *pvObject, void *pvValue, int32_t fWrite) const
+    {
+        return m_pfn(static_cast<char *>(pvObject) + m_dThis, pvValue, fWrite);
+    }
+};
+
+constexpr SMemberFn kmfnNone = {};
+
+// Native handler of a built-in method: the object, the packed argument block
+// (result at offset 0, then the parameters) and the supplied-argument bits.
+using PfnSpliceNative = void (*)(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+
+struct SSpliceParam
+{
+    int64_t m_hashType; // layout or prototype name hash for a list of Struct or a Proc; else -1
+    uint64_t m_hash;    // name hash of the parameter
+    int32_t m_splicetype;
+};
+
+struct SSpliceSignature
+{
+    int32_t m_cParam;
+    int32_t m_cParamRequired; // leading parameters a call must supply
+    const SSpliceParam *m_aParam;
+};
+
+// The symf bits that readers test.
+constexpr uint64_t SYMF_Method = 0x1;
+constexpr uint64_t SYMF_GetMember = 0x2;
+constexpr uint64_t SYMF_GetAccessor = 0x4;
+constexpr uint64_t SYMF_SetMember = 0x8;
+constexpr uint64_t SYMF_SetAccessor = 0x10;
+constexpr uint64_t SYMF_Counted = 0x20;
+constexpr uint64_t SYMF_Resolve = 0x100;
+constexpr uint64_t SYMF_Future = 0x400;
+constexpr uint64_t SYMF_Obsolete = 0x800;
+constexpr uint64_t SYMF_Warning = 0x1000;
+constexpr uint64_t SYMF_NoBind = 0x2000;
+constexpr uint64_t SYMF_BlockBegin = 0x100000;
+constexpr uint64_t SYMF_BlockEnd = 0x200000;
+constexpr uint64_t SYMF_Blackboard = uint64_t(1) << 38;
+// Records carrying any of these are never bound at run time.
+constexpr uint64_t SYMF_Unbindable = SYMF_Future | SYMF_Obsolete | SYMF_NoBind;
+
+// The scope mask of the pack link.
+constexpr int32_t kgrfScopeLink = 0x0C;
+
+struct SBuiltinSymbol
+{
+    uint64_t m_hash;
+    int64_t m_hashType; // struct layout name hash for Struct and list of Struct; else -1
+    uint64_t m_symf;
+    PfnSpliceNative m_pfnNative;
+    int32_t m_splicetype; // property type, or a method's result type (0 void)
+    int32_t m_grfScope;
+    int32_t m_ibMember; // inside the resolved sub-object with SYMF_Resolve
+    SMemberFn m_mfnSet;
+    SMemberFn m_mfnGet;
+    SMemberFn m_mfnResolve;
+    const char *m_pchzName;
+    const SSpliceSignature *m_pSignature;
+};
+
+struct SBuiltinSymbolList
+{
+    int32_t m_cSymbol;
+    const SBuiltinSymbol *const *m_apSymbol; // sorted by m_hash as signed 64-bit
+};
+
+// The records, one contiguous run per declaring class, and the per-class
+// lists indexed by class id (0..1351; empty outside the CBasic tree). Filled
+// once before the first reader, read-only afterwards: any thread may read.
+extern const SBuiltinSymbol g_aBuiltinSymbol[];
+extern const int32_t g_cBuiltinSymbol;
+// The list of class cid (0..1351), built from the records and the class tree
+// on first use and shared afterwards.
+const SBuiltinSymbolList &BuiltinSymbolList(int32_t cid);
+
+// The record of the name visible in class cid whose scope meets grfScopeMask,
+// or null. The caller keeps cid within 0..1351.
+const SBuiltinSymbol *PBuiltinSymbolFind(int32_t cid, uint64_t hash, int32_t grfScopeMask);

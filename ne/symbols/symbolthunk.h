@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ne/symbols/builtinsymbol.h"
+
+#include <cstring>
+
+// Thunks that turn a member function into an SMemberFn slot. The object
+// address they get is already adjusted to the class that owns the member.
+namespace SymbolThunk {
+
+template <typename T> struct SMemberTraits;
+template <typename R, typename C> struct SMemberTraits<R (C::*)() const>
+{
+    using Class = C;
+    using Result = R;
+};
+template <typename R, typename C> struct SMemberTraits<R (C::*)()>
+{
+    using Class = C;
+    using Result = R;
+};
+template <typename R, typename C, typename A> struct SMemberTraits<R (C::*)(A)>
+{
+    using Class = C;
+    using Result = R;
+    using Arg = A;
+};
+
+template <auto Mfn> void *Get(void *pvThis, void *pvValue, int32_t)
+{
+    using T = SMemberTraits<decltype(Mfn)>;
+    typename T::Result value = (static_cast<typename T::Class *>(pvThis)->*Mfn)();
+    std::memcpy(pvValue, &value, sizeof(value));
+    return nullptr;
+}
+
+template <auto Mfn> void *Set(void *pvThis, void *pvValue, int32_t)
+{
+    using T = SMemberTraits<decltype(Mfn)>;
+    typename T::Arg value;
+    std::memcpy(&value, pvValue, sizeof(value));
+    (static_cast<typename T::Class *>(pvThis)->*Mfn)(value);
+    return nullptr;
+}
+
+template <auto Mfn> void *Resolve(void *pvThis, void *, int32_t fWrite)
+{
+    using T = SMemberTraits<decltype(Mfn)>;
+    return (static_cast<typename T::Class *>(pvThis)->*Mfn)(fWrite);
+}
+
+template <auto Mfn> constexpr SMemberFn Getter(int32_t dThis = 0) { return {&Get<Mfn>, dThis}; }
+template <auto Mfn> constexpr SMemberFn Setter(int32_t dThis = 0) { return {&Set<Mfn>, dThis}; }
+template <auto Mfn> constexpr SMemberFn Resolver(int32_t dThis = 0) { return {&Resolve<Mfn>, dThis}; }
+
+} // namespace SymbolThunk

@@ -1,0 +1,123 @@
+#include "ne/core/hashname.h"
+#include "ne/reflect/classname.h"
+#include "ne/reflect/classrec.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/builtintable.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+uint64_t H(const char *psz)
+{
+    return uint64_t(HashName(psz));
+}
+
+const char *const kapszBasic[] = {"COMPILE",           "COMPILE_PLATFORM", "Comments",        "cid",
+                                  "IS_DERIVED_FROM",   "FIRE_TRIGGER_EVENT", "FIRE_UNTRIGGER_EVENT",
+                                  "FIRE_LABEL_EVENT",  "OBSOLETE_SAMPLE",  "FUTURE_SAMPLE",  "WARNING_SAMPLE"};
+
+} // namespace
+
+TEST(BuiltinSymbol, TableBeginsWithTheElevenBasicRecordsInOrder)
+{
+    ASSERT_GE(g_cBuiltinSymbol, 11);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_STREQ(g_aBuiltinSymbol[i].m_pchzName, kapszBasic[i]);
+    EXPECT_EQ(BuiltinSymbolList(kcidBasic).m_cSymbol, 11);
+    // The declarations resolve every type name.
+    for (int i = 0; i < g_cBuiltinSymbol; ++i)
+        EXPECT_GE(g_aBuiltinSymbol[i].m_splicetype, 0) << g_aBuiltinSymbol[i].m_pchzName;
+}
+
+TEST(BuiltinSymbol, TableKeepsItsInvariants)
+{
+    std::set<std::string> setName;
+    for (int i = 0; i < g_cBuiltinSymbol; ++i)
+    {
+        const SBuiltinSymbol &sym = g_aBuiltinSymbol[i];
+        SCOPED_TRACE(sym.m_pchzName);
+        EXPECT_EQ(sym.m_hash, H(sym.m_pchzName));
+        EXPECT_STRCASENE(sym.m_pchzName, "nil");
+        EXPECT_EQ(bool(sym.m_symf & SYMF_GetAccessor), sym.m_mfnGet.FIsSet());
+        EXPECT_EQ(bool(sym.m_symf & SYMF_SetAccessor), sym.m_mfnSet.FIsSet());
+        EXPECT_EQ(bool(sym.m_symf & SYMF_Resolve), sym.m_mfnResolve.FIsSet());
+        if (sym.m_ibMember != 0)
+        {
+            EXPECT_TRUE(sym.m_symf & (SYMF_GetMember | SYMF_SetMember));
+        }
+        if (!(sym.m_symf & SYMF_Method))
+        {
+            EXPECT_EQ(sym.m_pfnNative, nullptr);
+            EXPECT_EQ(sym.m_pSignature, nullptr);
+        }
+        else
+            EXPECT_FALSE(sym.m_symf & (SYMF_GetMember | SYMF_GetAccessor | SYMF_SetMember | SYMF_SetAccessor));
+        if (sym.m_symf & SYMF_Resolve)
+        {
+            EXPECT_TRUE(sym.m_symf & (SYMF_GetMember | SYMF_SetMember));
+        }
+        if (const SSpliceSignature *psig = sym.m_pSignature)
+        {
+            EXPECT_GE(psig->m_cParam, 1);
+            EXPECT_LE(psig->m_cParamRequired, psig->m_cParam);
+        }
+    }
+    // Lists: sorted by signed hash, no hash twice, each holds its parent's list.
+    for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid)
+    {
+        const SBuiltinSymbolList &list = BuiltinSymbolList(cid);
+        for (int32_t i = 1; i < list.m_cSymbol; ++i)
+            ASSERT_LT(int64_t(list.m_apSymbol[i - 1]->m_hash), int64_t(list.m_apSymbol[i]->m_hash)) << cid;
+        const SClassRecord *prec = PClassRecordFromClassId(cid);
+        if (prec->m_pclassrecParent)
+        {
+            const SBuiltinSymbolList &listParent = BuiltinSymbolList(prec->m_pclassrecParent->m_cid);
+            for (int32_t i = 0; i < listParent.m_cSymbol; ++i)
+                ASSERT_EQ(PBuiltinSymbolFind(cid, listParent.m_apSymbol[i]->m_hash, -1), listParent.m_apSymbol[i]);
+        }
+    }
+}
+
+TEST(BuiltinSymbol, AncestorNamesAreFoundInEveryDescendant)
+{
+    int32_t cidHero = ClassIdFromName("CHero");
+    ASSERT_GT(cidHero, 0);
+    const SBuiltinSymbol *psymCid = PBuiltinSymbolFind(cidHero, H("cid"), kgrfScopeLink);
+    ASSERT_NE(psymCid, nullptr);
+    EXPECT_STREQ(psymCid->m_pchzName, "cid");
+    ASSERT_NE(PBuiltinSymbolFind(cidHero, H("IS_DERIVED_FROM"), kgrfScopeLink), nullptr);
+    // Names hash without regard to case.
+    EXPECT_EQ(PBuiltinSymbolFind(cidHero, H("is_derived_from"), kgrfScopeLink),
+              PBuiltinSymbolFind(cidHero, H("IS_DERIVED_FROM"), kgrfScopeLink));
+}
+
+TEST(BuiltinSymbol, EveryRecordIsFoundIncludingTopBitHashes)
+{
+    const SBuiltinSymbolList &list = BuiltinSymbolList(kcidBasic);
+    bool fTopBit = false;
+    for (int32_t i = 0; i < list.m_cSymbol; ++i)
+    {
+        const SBuiltinSymbol *psym = list.m_apSymbol[i];
+        fTopBit |= int64_t(psym->m_hash) < 0;
+        EXPECT_EQ(PBuiltinSymbolFind(kcidBasic, psym->m_hash, psym->m_grfScope), psym) << psym->m_pchzName;
+    }
+    EXPECT_TRUE(fTopBit); // a negative hash sorts first and is still found
+    EXPECT_LT(int64_t(list.m_apSymbol[0]->m_hash), 0);
+}
+
+TEST(BuiltinSymbol, LookupFailsOutsideTheBasicTreeAndOutsideTheScope)
+{
+    for (int32_t cid : {kcidLoadable, 900, kcidFx, kcidFxLast})
+    {
+        EXPECT_EQ(BuiltinSymbolList(cid).m_cSymbol, 0);
+        EXPECT_EQ(PBuiltinSymbolFind(cid, H("cid"), -1), nullptr);
+    }
+    // COMPILE serves definition data only: scope 0x2.
+    EXPECT_EQ(PBuiltinSymbolFind(kcidBasic, H("COMPILE"), kgrfScopeLink), nullptr);
+    EXPECT_NE(PBuiltinSymbolFind(kcidBasic, H("COMPILE"), 0x2), nullptr);
+    EXPECT_EQ(PBuiltinSymbolFind(kcidBasic, H("NO_SUCH_NAME"), -1), nullptr);
+}
