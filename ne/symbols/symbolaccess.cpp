@@ -10,19 +10,6 @@
 
 namespace {
 
-bool FIsClassType(int32_t type)
-{
-    return type >= 0 && (type & (kSpliceTypeListBit | kSpliceTypeKindMask)) == kSpliceTypeObjectBit;
-}
-
-bool FTypeFits(int32_t typeRecord, int32_t typeExpected)
-{
-    if (typeRecord == typeExpected)
-        return true;
-    return FIsClassType(typeRecord) && FIsClassType(typeExpected) &&
-           FClassIdIsA(typeExpected & kSpliceTypeClassMask, typeRecord & kSpliceTypeClassMask);
-}
-
 symbindk SymbindkRead(uint64_t symf, bool fGetterFirst)
 {
     if (fGetterFirst && (symf & SYMF_GetAccessor))
@@ -59,6 +46,17 @@ char *PbTarget(const SSymbolBinding &bind, CBasic *pbasic, int32_t fWrite)
 
 } // namespace
 
+bool FSpliceTypeFits(int32_t typeSub, int32_t typeBase)
+{
+    auto fIsClass = [](int32_t type) {
+        return type >= 0 && (type & (kSpliceTypeListBit | kSpliceTypeKindMask)) == kSpliceTypeObjectBit;
+    };
+    if (typeSub == typeBase)
+        return true;
+    return fIsClass(typeSub) && fIsClass(typeBase) &&
+           FClassIdIsA(typeSub & kSpliceTypeClassMask, typeBase & kSpliceTypeClassMask);
+}
+
 SSymbolBinding BindSymbolAccess(const SBuiltinSymbol *psym, symacck acck, int32_t typeExpected)
 {
     SSymbolBinding bind;
@@ -72,7 +70,7 @@ SSymbolBinding BindSymbolAccess(const SBuiltinSymbol *psym, symacck acck, int32_
     case symacckWrite: kind = SymbindkWrite(psym->m_symf, true); break;
     case symacckSet: kind = SymbindkWrite(psym->m_symf, false); break;
     }
-    if (kind == symbindkUnresolved || !FTypeFits(psym->m_splicetype, typeExpected))
+    if (kind == symbindkUnresolved || !FSpliceTypeFits(typeExpected, psym->m_splicetype))
         return bind;
     bool fDirect = kind == symbindkMember || kind == symbindkCopy || kind == symbindkCountedStore;
     bind.m_symbindk = kind;

@@ -32,6 +32,10 @@ struct SSymbolBinding
     bool m_fResolve = false;                // the resolver runs before the access
 };
 
+// Whether a value of typeSub may stand where typeBase is asked: the same
+// type, or a class that is typeBase's class or derives from it.
+bool FSpliceTypeFits(int32_t typeSub, int32_t typeBase);
+
 // Binds an access compiled in form acck with the expected type to the form
 // that record psym (null when the lookup failed) allows now. The access stays
 // bound when the record's type equals the expected one, or both are classes

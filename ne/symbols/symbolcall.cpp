@@ -1,9 +1,9 @@
 #include "ne/symbols/symbolcall.h"
 
-#include "ne/reflect/classrec.h"
 #include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolaccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,21 +16,6 @@ int32_t IbAligned(int32_t ib, int32_t type)
 {
     int32_t cbAlign = std::max(1, SpliceTypeAlign(type));
     return (ib + cbAlign - 1) / cbAlign * cbAlign;
-}
-
-bool FIsClassType(int32_t type)
-{
-    return type >= 0 && (type & (kSpliceTypeListBit | kSpliceTypeKindMask)) == kSpliceTypeObjectBit;
-}
-
-// Whether a value of typeFrom may stand where typeTo is asked: the same type,
-// or a class that is typeTo's class or derives from it.
-bool FArgFits(int32_t typeFrom, int32_t typeTo)
-{
-    if (typeFrom == typeTo)
-        return true;
-    return FIsClassType(typeFrom) && FIsClassType(typeTo) &&
-           FClassIdIsA(typeFrom & kSpliceTypeClassMask, typeTo & kSpliceTypeClassMask);
 }
 
 // Offsets of the compiled block: the expected result, then the compiled arguments.
@@ -154,7 +139,7 @@ bool FRunSpliceCall(const SSpliceCallBinding &bind, CBasic *pbasic, void *pvArgs
         if (move.m_iArg < 0 || !(grfSupplied & (uint32_t(1) << move.m_iArg)))
             continue;
         grfMethod |= uint32_t(1) << i;
-        if (FArgFits(move.m_typeFrom, move.m_typeTo))
+        if (FSpliceTypeFits(move.m_typeFrom, move.m_typeTo))
             std::memcpy(abMethod + move.m_ibTo, pbArgs + move.m_ibFrom, size_t(SpliceTypeSize(move.m_typeTo)));
     }
     if ((grfMethod & bind.m_grfRequired) != bind.m_grfRequired)
