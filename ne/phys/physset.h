@@ -63,7 +63,6 @@ public:
     bool CastRay(const SVec4 &start, const SVec4 &end, const SPhysShapeFilter *pfilter, SVec4 *ppos,
                  SVec4 *pplane, const SPhysShape **ppshape, int32_t *pindex, float *pu) const;
 
-
     CSo *m_psoOwner = nullptr;
     SPhysShape *m_ashape = nullptr;
     int32_t m_cShape = 0;
@@ -73,4 +72,8 @@ public:
     int32_t m_motionState = kphysstateStatic;
     int32_t m_level = 0;
     bool m_fInWorld = false;
-    SVec4 m_gravity = {0, 0, 0, 0};
+    SVec4 m_gravity = {0, 0, 0, 0};       // acceleration of a moving set
+    SVec4 m_posBodyCenter = {0, 0, 0, 0}; // the body's centre in object space
+    int32_t m_cTransformRefresh = 0;
+    int32_t m_cReregister = 0;
+};
