@@ -4,7 +4,7 @@
 QM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QM_PACKAGES=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev
              libbenchmark-dev zlib1g-dev liblz4-dev libvpx-dev libwebm-dev
-             libopus-dev libmbedtls-dev libmimalloc-dev libabsl-dev libeigen3-dev rapidjson-dev
+             libopus-dev libmbedtls-dev libmimalloc-dev libabsl-dev libeigen3-dev rapidjson-dev liblua5.4-dev
              libbullet-dev)
 
 qm_install_packages() {

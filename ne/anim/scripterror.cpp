@@ -1,5 +1,7 @@
 #include "ne/anim/scripterror.h"
 
+#include "ne/script/splicethread.h"
+
 bool FScriptErrorShouldAbort(int32_t level)
 {
     return level != kScriptErrorWarning;
@@ -7,7 +9,8 @@ bool FScriptErrorShouldAbort(int32_t level)
 
 void AbortCurrentSplice()
 {
-    // No script thread runs on the engine's stack of executing threads yet.
+    if (CSpliceThread *pthread = PSpliceThreadCurrent())
+        pthread->FinishAbort();
 }
 
 void RaiseScriptError(int32_t level)

@@ -8,6 +8,7 @@
 #include "ne/render/graphicsquality.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
+#include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnset.h"
@@ -144,7 +145,7 @@ void CLo::ApplyStateChange(int kind, int arg)
     case 2: {
         int answer = AnswerStateChange(uint8_t(arg));
         const void *apvArg[] = {&arg};
-        PRunSpliceCallback(this, EVID_RemovekOnTaskRangeComplete, 1, apvArg, &answer);
+        PRunSpliceCallback(this, EVID_RemovekOnTaskRangeComplete, 2, apvArg, &answer);
         if (answer == 0)
             RequestRemove();
         break;
@@ -315,7 +316,7 @@ void CLo::SetTaskSubscription(const STaskPath &path, bool fSubscribe)
     const int stateOld = -1;
     const int stateNew = 1;
     const void *apvArg[] = {pthunk, &stateOld, &stateNew};
-    PRunSpliceCallback(this, EVID_OnTaskthnkStateChange, 3, apvArg);
+    PRunSpliceCallback(this, EVID_OnTaskthnkStateChange, 2, apvArg);
     FreeTaskThunk(pthunk);
     pmgr->Subscribe(pathClean, this);
 }
@@ -323,7 +324,7 @@ void CLo::SetTaskSubscription(const STaskPath &path, bool fSubscribe)
 void CLo::OnAuthorityChanged(int role)
 {
     const void *apvArg[] = {&role};
-    PRunSpliceCallback(this, EVID_OnAuthorityChanged, 1, apvArg);
+    PRunSpliceCallback(this, EVID_OnAuthorityChanged, 2, apvArg);
 }
 
 void CLo::CancelDamageRecord(CDamageRec *pdmgrec)
@@ -335,7 +336,7 @@ void CLo::CancelDamageRecord(CDamageRec *pdmgrec)
 void CLo::OnAdjustDamageRecord(CDamageRec *pdmgrec)
 {
     const void *apvArg[] = {pdmgrec};
-    PRunSpliceCallback(this, EVID_OnAdjustDamageRecord, 1, apvArg);
+    PRunSpliceCallback(this, EVID_OnAdjustDamageRecord, 2, apvArg);
 }
 
 void CLo::OnAdjustDamageResult(void *pvResult, void *pvInfo)
@@ -353,7 +354,7 @@ void CLo::OnFinalizeDamageResult(void *pvResult, void *pvInfo)
 void CLo::OnDelegateAdjustDamageRecord(CDamageRec *pdmgrec)
 {
     const void *apvArg[] = {pdmgrec};
-    PRunSpliceCallback(this, EVID_OnDelegateAdjustDamageRecord, 1, apvArg);
+    PRunSpliceCallback(this, EVID_OnDelegateAdjustDamageRecord, 2, apvArg);
 }
 
 void CLo::OnDelegateAdjustDamageResult(void *pvResult, void *pvInfo)
@@ -371,5 +372,5 @@ void CLo::OnDelegateFinalizeDamageResult(void *pvResult, void *pvInfo)
 void CLo::OnMissionFollowStateChange(int state)
 {
     const void *apvArg[] = {&state};
-    PRunSpliceCallback(this, EVID_OnMissionFollowStateChange, 1, apvArg);
+    PRunSpliceCallback(this, EVID_OnMissionFollowStateChange, 2, apvArg);
 }

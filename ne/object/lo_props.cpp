@@ -7,6 +7,7 @@
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
 
 #include <cstring>
@@ -86,7 +87,7 @@ void CLo::ApplyDefinitionProperties()
         const CVariant var = entry.m_var;
         int mode = 0;
         const void *apvArg[] = {&entry.m_pdesc->m_key, &var, &var, &mode};
-        PRunSpliceCallback(this, EVID_OnObjectVarChanged, 4, apvArg);
+        PRunSpliceCallback(this, EVID_OnObjectVarChanged, 2, apvArg);
     }
 }
 
@@ -134,7 +135,7 @@ bool CLo::SetPropertyValue(int iprop, const CVariant &var, int mode)
     // The synced-variable component (object variables) and the save data's
     // store (persisted ones) take the value here once they land.
     const void *apvArg[] = {&pdesc->m_key, &varOld, &varNew, &mode};
-    PRunSpliceCallback(this, EVID_OnObjectVarChanged, 4, apvArg);
+    PRunSpliceCallback(this, EVID_OnObjectVarChanged, 2, apvArg);
     return true;
 }
 
@@ -265,7 +266,7 @@ void CLo::SendScriptEventToPeers(int iClientVar, int arg, const CVariant &varA, 
     const uint64_t key = m_aryprop[size_t(iprop)].m_pdesc->m_key;
     const int idMachine = pcvsnap ? pcvsnap->m_idMachine : PNetSession()->m_idMachineLocal;
     const void *apvArg[] = {&key, &varA, &varB, &arg, &idMachine};
-    PRunSpliceCallback(this, EVID_OnClientVarChanged, 5, apvArg);
+    PRunSpliceCallback(this, EVID_OnClientVarChanged, 2, apvArg);
 }
 
 PfnSpliceSpawn CLo::PFirstScriptMember() const

@@ -14,6 +14,7 @@
 #include "ne/object/spawncontext.h"
 #include "ne/object/xodata.h"
 #include "ne/reflect/classref.h"
+#include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
@@ -177,13 +178,13 @@ void CLo::InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, c
     }
 }
 
-void CLo::InitFromDefinition(const SSpawnArgs *pargs)
+void CLo::InitFromDefinition(const SSpawnArgs *)
 {
     if (!m_pdata || !m_pdata->m_pbinding || !m_pdata->m_pbinding->m_pclass)
         return;
-    CSpliceEnv *penv = PSpliceEnvNew(m_pdata->m_pbinding->m_pclass, this, m_pspawnOwner, pargs);
+    CSpliceEnv *penv = PSpliceEnvNew(m_pdata->m_pbinding->m_pclass, this, m_pspawnOwner);
     ReleaseSpliceEnvList(this);
-    PushSpliceEnv(this, penv);
+    PushSpliceEnv(penv);
 }
 
 void CLo::CompleteSpawn(SLoData *pdata)
@@ -208,7 +209,7 @@ void CLo::CompleteSpawn(SLoData *pdata)
     if (fScript) {
         PRunSpliceCallback(this, EVID_OnPostSpawn);
         while (spliceEnv && spliceEnv->m_pclass->FHasOnlySpawnHandlers())
-            PopSpliceEnv(this);
+            PopSpliceEnv();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ne/file/packset.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/script/signalargs.h"
+#include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/targetfilter.h"
@@ -46,13 +47,13 @@ constexpr int8_t kstatePackReady = 6;
 void RemoveSpliceEnv(CBasic *pobj, CSpliceEnv *penv)
 {
     if (pobj->spliceEnv == penv) {
-        PopSpliceEnv(pobj);
+        pobj->PopSpliceEnv();
         return;
     }
-    for (CSpliceEnv *penvCur = pobj->spliceEnv; penvCur; penvCur = penvCur->m_pNext) {
-        if (penvCur->m_pNext == penv) {
-            penvCur->m_pNext = penv->m_pNext;
-            penv->m_pNext = nullptr;
+    for (CSpliceEnv *penvCur = pobj->spliceEnv; penvCur; penvCur = penvCur->m_pParent) {
+        if (penvCur->m_pParent == penv) {
+            AddRefSpliceEnv(penv->m_pParent);
+            penvCur->m_pParent = penv->m_pParent;
             ReleaseSpliceEnv(penv);
             return;
         }
@@ -159,11 +160,11 @@ void CObjectReference::ApplyMod()
     if (!m_ploTarget || !pdata || !pdata->m_pclassMod ||
         !FPassesTargetFilter(pdata, m_ploTarget, m_ploTarget->m_pspawnOwner))
         return;
-    CSpliceEnv *penv = PSpliceEnvNew(pdata->m_pclassMod, m_ploTarget, m_pspawnOwner, nullptr);
+    CSpliceEnv *penv = PSpliceEnvNew(pdata->m_pclassMod, m_ploTarget, m_pspawnOwner);
     AddRefSpliceEnv(penv);
     ReleaseSpliceEnv(m_penvMod);
     m_penvMod = penv;
-    PushSpliceEnv(m_ploTarget, penv);
+    m_ploTarget->PushSpliceEnv(penv);
     PRunSpliceCallback(m_ploTarget, EVID_OnApplyMod);
 }
 

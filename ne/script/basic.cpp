@@ -1,11 +1,13 @@
 #include "ne/script/basic.h"
 
 #include "ne/reflect/classrec.h"
+#include "ne/script/spliceenv.h"
 
 extern const uint32_t g_cbCBasic = sizeof(CBasic);
 
 CBasic::~CBasic()
 {
+    ReleaseSpliceEnvList(this);
     liveTag = 0;
     referrers.DetachReferrers(this);
 }

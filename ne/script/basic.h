@@ -31,6 +31,15 @@ public:
     // destroys the object; false: references count and the last frees it.
     virtual bool FWeakRefs() const { return false; }
 
+    // The script environment chain: Push makes penv (whose reference it takes over) the
+    // head with the old head as its parent; Pop makes the head's parent the head.
+    void PushSpliceEnv(CSpliceEnv *penv);
+    void PopSpliceEnv();
+    // Releases the local storage of every environment of the chain, head first.
+    void ReleaseSpliceLocals();
+    // Whether the script class of any environment of the chain carries the tag.
+    bool FSpliceEnvHasTag(uint64_t tag) const;
+
     int32_t refcount = 0;
     uint32_t liveTag = kLiveTagBasic;
     CPtrSet referrers;

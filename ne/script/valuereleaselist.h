@@ -33,12 +33,18 @@ public:
     // A new base with the same offsets: weak references move with the values.
     void Rebase(uint8_t *pbBaseNew);
     void Swap(CValueReleaseList &other);
+    // A new base for a block whose values are not registered or were moved already.
+    void SetBase(uint8_t *pbBase) { m_pbBase = pbBase; }
 
     uint8_t *PbBase() const { return m_pbBase; }
     int C() const { return m_c; }
     // The offset and kind of entry i.
     int32_t IbEntry(int i) const { return int32_t(uint32_t(Pentries()[i])); }
     vark VkEntry(int i) const { return vark(Pentries()[i] >> 32); }
+    uint8_t *PbEntry(int i) const { return m_pbBase + IbEntry(i); }
+
+    // Re-registers a weakly held value moved from pvOld to pvNew.
+    static void MoveWeak(void *pvNew, void *pvOld, vark vk);
 
 private:
     uint64_t *Pentries() { return m_pentryHeap ? m_pentryHeap : m_aentryInline; }
@@ -47,8 +53,6 @@ private:
     int ILowerBound(int32_t ib) const;
     void RemoveAt(int i);
     bool FInsertAt(int i, uint64_t entry);
-    // Re-registers a weakly held value moved from pvOld to pvNew.
-    static void MoveWeak(void *pvNew, void *pvOld, vark vk);
 
     uint8_t *m_pbBase = nullptr;
     uint64_t *m_pentryHeap = nullptr; // null while the entries fit inline

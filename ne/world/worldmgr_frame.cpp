@@ -1,4 +1,5 @@
 #include "ne/camera/view.h"
+#include "ne/script/spliceenv.h"
 #include "ne/world/worldmgr.h"
 
 void CWorldManager::BeginFrame()
@@ -10,6 +11,8 @@ void CWorldManager::BeginFrame()
 void CWorldManager::RunEarlyFrameLists(bool)
 {
     // No client has joined a frame-stage list yet, so there is nothing to serve.
+    // Script environments given up from here on survive this frame's collections.
+    SpliceSweepCursorsReset();
 }
 
 void CWorldManager::PreUpdateViews()

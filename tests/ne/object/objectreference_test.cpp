@@ -176,7 +176,7 @@ TEST_F(SObjectReferenceFixture, WaitsForItsPackAndBindsNothingWithoutAPath)
 TEST_F(SObjectReferenceFixture, TargetOutsideTheFilterKeepsItsOwnEnvironments)
 {
     CLo *ploTarget = PTarget();
-    PushSpliceEnv(ploTarget, PSpliceEnvNew(&s_classOther, ploTarget, nullptr, nullptr));
+    ploTarget->PushSpliceEnv(PSpliceEnvNew(&s_classOther, ploTarget, nullptr));
     CSpliceEnv *penvOwn = ploTarget->spliceEnv;
     CObjectReference *pref = PReference({kidPack, knameTarget}, kcidSo, kcidSo);
     EXPECT_TRUE(pref->FBound());
@@ -193,11 +193,11 @@ TEST_F(SObjectReferenceFixture, RetractTakesBackOnlyItsOwnEnvironment)
     CObjectReference *pref = PReference({kidPack, knameTarget});
     CSpliceEnv *penvMod = pref->m_penvMod;
     ASSERT_NE(penvMod, nullptr);
-    PushSpliceEnv(ploTarget, PSpliceEnvNew(&s_classOther, ploTarget, nullptr, nullptr));
+    ploTarget->PushSpliceEnv(PSpliceEnvNew(&s_classOther, ploTarget, nullptr));
     CSpliceEnv *penvAbove = ploTarget->spliceEnv;
     pref->Unbind();
     EXPECT_EQ(ploTarget->spliceEnv, penvAbove);
-    EXPECT_EQ(penvAbove->m_pNext, nullptr);
+    EXPECT_EQ(penvAbove->m_pParent, nullptr);
 }
 
 TEST_F(SObjectReferenceFixture, DyingTargetClearsTheReferenceSilently)

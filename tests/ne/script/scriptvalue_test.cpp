@@ -130,8 +130,8 @@ TEST(ScriptValue, CountedKindsRetainAndReleaseByTheirOwnRules)
 
     // A Proc counts the environment in its third word.
     static const SpliceClass s_class;
-    CSpliceEnv *penv = PSpliceEnvNew(&s_class, nullptr, nullptr, nullptr);
-    AddRefSpliceEnv(penv);
+    // A new environment holds its creator's reference.
+    CSpliceEnv *penv = PSpliceEnvNew(&s_class, nullptr, nullptr);
     const uint64_t aProc[3] = {0x1000, 7, reinterpret_cast<uintptr_t>(penv)};
     uint64_t aProcDst[3] = {};
     ScriptValue::Assign(aProcDst, aProc, kVarkProc);

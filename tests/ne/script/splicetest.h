@@ -1,0 +1,62 @@
+#pragma once
+
+// Runs assembled programs on script threads for the runtime's tests.
+
+#include "ne/script/spliceenv.h"
+#include "ne/script/splicethread.h"
+#include "tools/spliceasm/spliceasm.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace splicetest {
+
+// A class whose locals hold 64 bytes: the self pointer, then free room.
+inline const SpliceClass *PClassPlain()
+{
+    static const SSpliceMember s_amember[] = {{0, 0, -1, 0}};
+    static const uint8_t s_abImage[64] = {};
+    static SpliceClass s_class = [] {
+        SpliceClass cls;
+        cls.m_amember = s_amember;
+        cls.m_cmember = 1;
+        cls.m_pbImage = s_abImage;
+        cls.m_cbImage = sizeof(s_abImage);
+        return cls;
+    }();
+    return &s_class;
+}
+
+inline void Assemble(const std::string &strText, CSpliceAsmImage *pimage,
+                     const SSpliceAsmThunk *athunk = nullptr, int cthunk = 0)
+{
+    std::string strError;
+    ASSERT_TRUE(FSpliceAssemble(strText, athunk, cthunk, pimage, &strError)) << strError;
+}
+
+// Assembles with one host thunk.
+using PfnTestThunk = void (*)(void *, void *, uint32_t);
+inline void AssembleWithThunk(const std::string &strText, const char *pszThunk, PfnTestThunk pfn,
+                              CSpliceAsmImage *pimage)
+{
+    const SSpliceAsmThunk athunk[] = {{pszThunk, reinterpret_cast<const void *>(pfn)}};
+    Assemble(strText, pimage, athunk, 1);
+}
+
+// Runs the code at the image's start on a new thread in a new environment of the plain
+// class, with an int result; answers the thread (retained) for the caller to release.
+inline CSpliceThread *PRun(const CSpliceAsmImage &image, void *pvResult, splicetype typeResult = 2)
+{
+    CSpliceThread *pthread = PSpliceThreadNew();
+    pthread->AddRef();
+    CSpliceEnv *penv = PSpliceEnvNew(PClassPlain(), nullptr, nullptr);
+    const CLambda lam = {image.PbCode(), 0, penv};
+    pthread->BeginCall(lam, typeResult, nullptr, nullptr, pvResult, 2);
+    penv->Release();
+    return pthread;
+}
+
+// The common frame of a function: a scope with a 64-byte frame.
+constexpr const char *kpszProlog = "scopeframe\n.u64 0\n.u32 256\n";
+
+} // namespace splicetest
