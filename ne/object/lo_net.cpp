@@ -2,6 +2,7 @@
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/object/lo.h"
+#include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
 
 namespace {
