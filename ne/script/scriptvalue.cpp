@@ -20,11 +20,6 @@ template <class T> T *&PtrOfSlot(void *pslot)
     return *static_cast<T **>(pslot);
 }
 
-CSpliceEnv *&PenvOfLambda(void *pslot)
-{
-    return static_cast<CSpliceEnv **>(pslot)[kiwSpliceProcEnv];
-}
-
 CStr *PstrOfSlot(void *pslot)
 {
     return std::launder(static_cast<CStr *>(pslot));
@@ -54,7 +49,7 @@ void ScriptValue::Retain(void *pslot, vark vk)
         static_cast<CVariant *>(pslot)->RetainSelf();
         break;
     case kVarkProc:
-        AddRefSpliceEnv(PenvOfLambda(pslot));
+        static_cast<const CLambda *>(pslot)->Retain();
         break;
     case kVarkStruct:
         if (CSpliceStruct *pstruct = PtrOfSlot<CSpliceStruct>(pslot))
@@ -94,7 +89,7 @@ void ScriptValue::Release(void *pslot, vark vk)
         static_cast<CVariant *>(pslot)->Release();
         break;
     case kVarkProc:
-        ReleaseSpliceEnv(PenvOfLambda(pslot));
+        static_cast<const CLambda *>(pslot)->Release();
         break;
     case kVarkStruct:
         if (CSpliceStruct *pstruct = PtrOfSlot<CSpliceStruct>(pslot))

@@ -88,14 +88,12 @@ void CLambda::Clear()
 
 void CLambda::Retain() const
 {
-    if (penv)
-        penv->AddRef();
+    AddRefSpliceEnv(penv);
 }
 
 void CLambda::Release() const
 {
-    if (penv)
-        penv->Release();
+    ReleaseSpliceEnv(penv);
 }
 
 void CSpliceEnv::AllocLocals(uint32_t cb, const uint8_t *pbImage)
