@@ -246,6 +246,17 @@ TEST_F(PcOptionServices, DisplayListsComeFromTheMonitor)
     ASSERT_EQ(targets.size(), 4u);
     EXPECT_EQ(targets[2], u"45");
     EXPECT_EQ(raw, 2);
+    // Exclusive fullscreen at 144 Hz bounds the targets by the chosen rate, with the 60/30 extras.
+    config.ExclusiveFullscreen = true;
+    config.RefreshRate = 144;
+    config.DynamicResolutionTargetFPS = 100;
+    const std::vector<std::u16string> fast = Choices(2030, config, &raw);
+    const std::vector<std::u16string> want144 = {u"Off", u"30", u"36", u"54", u"60",
+                                                 u"72",  u"90", u"108", u"126", u"144"};
+    ASSERT_EQ(fast.size(), want144.size());
+    for (size_t i = 1; i < want144.size(); ++i)
+        EXPECT_EQ(fast[i], want144[i]) << i;
+    EXPECT_EQ(raw, 7); // 100 snaps to the nearest offered target, 108
 }
 
 } // namespace
