@@ -22,7 +22,10 @@ class GraphicsPathTest : public AppTest
 {
 protected:
     GraphicsPathTest() { dxgi::Reset(); }
-    ~GraphicsPathTest() override
+    ~GraphicsPathTest() override { Stop(); }
+
+    // Shuts the program down as it exits; a later Start runs it again on the same stored settings.
+    void Stop()
     {
         g_presenttarget.Reset();
         g_queuem.Reset();

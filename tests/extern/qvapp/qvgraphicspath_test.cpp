@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvrenderthread.h"
 #include "extern/qvapp/Src/qvswapchain.h"
+#include "ne/natives/optionsmenunatives.h"
 #include "tests/extern/qvapp/crashchild.h"
 #include "tests/extern/qvapp/dumpreader.h"
 #include "tests/extern/qvapp/graphicspath.h"
@@ -227,6 +228,36 @@ TEST_F(GraphicsPathTest, SideBySideStereoDrawsEachEyeIntoItsHalf)
     EXPECT_EQ(PresentedRed(480, 540), 255);
     EXPECT_EQ(PresentedRed(1440, 540), 100);
     EXPECT_EQ(PDevice()->MisuseCount(), 0u);
+}
+
+TEST_F(GraphicsPathTest, OptionsChangedInTheMenuSurviveARestart)
+{
+    ASSERT_TRUE(Start(Windowed(1280, 720)));
+    IQvApp *papp = GetApp();
+    papp->SetRenderWaitDecoupled(true); // no render thread here: each change runs in one call
+    const uint32_t shadow = papp->PGraphicsConfig()->ShadowQuality;
+    ASSERT_TRUE(OptionsMenuOpenNative());
+    // A change of the display record takes effect at the frame's enforcement step.
+    OptionItemStepNative(3007, shadow == 0 ? 1 : -1); // immediate
+    EXPECT_TRUE(papp->EnforceDisplaySettings());
+    OptionItemSetNative(2040, 3.0f); // deferred until applied
+    EXPECT_FALSE(papp->EnforceDisplaySettings());
+    OptionsMenuApplyNative();
+    EXPECT_TRUE(papp->EnforceDisplaySettings());
+    OptionItemSetNative(3031, papp->PGraphicsConfig()->Bloom ? 0.0f : 1.0f); // left pending
+    const bool fBloom = papp->PGraphicsConfig()->Bloom;
+    OptionsMenuCloseNative();
+    const uint32_t shadowSet = papp->PGraphicsConfig()->ShadowQuality;
+    ASSERT_NE(shadowSet, shadow);
+    ASSERT_EQ(papp->PGraphicsConfig()->ForcedAspectRatio, 3u);
+    Stop();
+
+    ASSERT_TRUE(Start());
+    const SQvGraphicsConfig &c = *GetApp()->PGraphicsConfig();
+    EXPECT_EQ(c.ShadowQuality, shadowSet);
+    EXPECT_EQ(c.ForcedAspectRatio, 3u);
+    EXPECT_EQ(c.WindowWidth, 1280u);
+    EXPECT_EQ(c.Bloom, fBloom);
 }
 
 TEST_F(GraphicsPathTest, MultiGpuHintReachesTheVendorServiceOnlyOffDirect3D12)
