@@ -2,6 +2,7 @@
 
 #include "extern/qvapp/Src/qvbcrypt.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/standin/modules/modules.h"
 
 #include <cctype>
 #include <cstdio>
@@ -19,6 +20,20 @@ namespace {
 constexpr char kszStreamingHost[] = "GEFORCE-NOW";
 constexpr char kszMachineIdPath[] = "/etc/machine-id";
 constexpr int kcchComputerName = 16;
+constexpr char kszWindowLibrary[] = "user32.dll";
+constexpr char kszGetDpiForSystem[] = "GetDpiForSystem"; // absent on older systems
+
+// The system's dots per inch, looked up by name; 0 when the system lacks the call.
+uint32_t SystemDpi()
+{
+    modules::HModule hmod = modules::Load(modules::SystemFolder() + kszWindowLibrary);
+    using PfnGetDpi = uint32_t (*)();
+    const auto pfn = reinterpret_cast<PfnGetDpi>(modules::GetProc(hmod, kszGetDpiForSystem));
+    const uint32_t dpi = pfn ? pfn() : 0;
+    if (hmod)
+        modules::Free(hmod);
+    return dpi;
+}
 
 bool FEqualNoCase(const char *a, const char *b)
 {
@@ -90,6 +105,11 @@ public:
             std::snprintf(sz, sizeof(sz), "%uMB used | %uMB available", unsigned(cbSwapUsed >> 20),
                           unsigned((uint64_t(info.freeswap) * unit) >> 20));
             SetString(kSysInfoPageFile, sz);
+        }
+        if (const uint32_t dpi = SystemDpi()) {
+            char sz[32];
+            std::snprintf(sz, sizeof(sz), "%u DPI", dpi);
+            SetString(kSysInfoDpi, sz);
         }
         // The machine's id is kept only as its hash.
         std::string id;

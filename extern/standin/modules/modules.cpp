@@ -2,6 +2,7 @@
 
 #include "extern/standin/d3d12/d3d12.h"
 #include "extern/standin/dxgi/dxgi.h"
+#include "extern/standin/window/window.h"
 
 #include <climits>
 #include <dlfcn.h>
@@ -23,6 +24,7 @@ namespace {
 constexpr char kszSystemFolder[] = "/usr/lib/halvane-system/";
 constexpr char kszD3D12Runtime[] = "d3d12.dll";
 constexpr char kszDxgiRuntime[] = "dxgi.dll";
+constexpr char kszUser32[] = "user32.dll";
 
 // Installed images by absolute path, and the modules handed out (kept for the process, so a
 // stale handle never points at freed memory). Guarded by lock.
@@ -69,6 +71,10 @@ bool FFindImageLocked(STable &table, const std::string &path, SImage *pimage)
         *pimage = SImage{{{"CreateDXGIFactory2", Proc(&dxgi::CreateDXGIFactory2)},
                           {"CreateDXGIFactory1", Proc(&dxgi::CreateDXGIFactory1)},
                           {"CreateDXGIFactory", Proc(&dxgi::CreateDXGIFactory)}}};
+        return true;
+    }
+    if (path == SystemFolder() + kszUser32) {
+        *pimage = SImage{{{"GetDpiForSystem", Proc(&wnd::GetDpiForSystem)}}};
         return true;
     }
     return false;

@@ -6,7 +6,8 @@
 // Stand-in for libraries the program loads at run time and for the check of their publisher's
 // signature. Libraries are found only by absolute path: a relative name is refused, never
 // searched for. The system folder holds the Direct3D 12 runtime (present while the d3d12
-// stand-in is); the program's folder holds nothing by default, so optional libraries (the
+// stand-in is), the graphics infrastructure and the window system's "user32.dll" with the entry
+// points looked up by name; the program's folder holds nothing by default, so optional libraries (the
 // frame-generation interposer and the like) are absent and their callers take their fallback
 // paths. Tests install fake libraries through the seam. Any thread may call; one lock guards
 // the table.

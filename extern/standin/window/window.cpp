@@ -1,5 +1,6 @@
 #include "extern/standin/window/window.h"
 
+#include "extern/standin/gdi/gdi.h"
 #include "extern/standin/window/window_state.h"
 
 #include <algorithm>
@@ -660,6 +661,11 @@ bool GetClipCursor(SRect *prc)
     std::lock_guard<std::mutex> guard(s.lock);
     *prc = s.rcClip;
     return s.fClipped;
+}
+
+uint32_t GetDpiForSystem()
+{
+    return uint32_t(gdi::GetDeviceCaps(nullptr, gdi::kLogPixelsY));
 }
 
 int32_t GetSystemMetrics(int32_t index)

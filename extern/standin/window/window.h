@@ -361,6 +361,8 @@ uint32_t GetRawInputData(intptr_t hRawInput, uint32_t command, void *pvData, uin
 bool SubmitRawInput(HWnd hwnd, const void *pvData, uint32_t cb);
 
 int32_t GetSystemMetrics(int32_t index);
+// The system's dots per inch: the screen's, as the drawing stand-in keeps them.
+uint32_t GetDpiForSystem();
 // Test seam: the user's choice of swapped mouse buttons (SM_SWAPBUTTON).
 void SetMouseButtonsSwapped(bool fSwapped);
 

@@ -1,6 +1,8 @@
 #include "extern/qvapp/Src/qvbcrypt.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
+#include "extern/standin/gdi/gdi.h"
+#include "extern/standin/modules/modules.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -49,6 +51,31 @@ TEST_F(SystemInformationTest, OwnEntriesAreFilledAndTheMachineIdOnlyAsItsHash)
     GetBCrypt()->HashToBase64(&hash, id.data(), id.size());
     ASSERT_TRUE(pinfo->FHasString(kSysInfoMachineId));
     EXPECT_EQ(std::string(pinfo->GetString(kSysInfoMachineId)), hash);
+}
+
+TEST(SystemInformation, DpiEntryFollowsTheSystemAndIsAbsentWithoutTheCall)
+{
+    struct SCase
+    {
+        int32_t dpi;
+        bool fCallPresent;
+        const char *pszWant; // null: no entry
+    };
+    const SCase acase[] = {{0, true, "96 DPI"}, {144, true, "144 DPI"}, {144, false, nullptr}};
+    for (const SCase &c : acase) {
+        gdi::SetScreenDpiForTest(c.dpi, c.dpi);
+        if (!c.fCallPresent) // an older system: the window library lacks the call
+            modules::Install(modules::SystemFolder() + "user32.dll", modules::SImage{});
+        ASSERT_TRUE(CreateServices());
+        const char *psz = GetSystemInformation()->GetString(kSysInfoDpi);
+        if (c.pszWant)
+            EXPECT_STREQ(psz ? psz : "", c.pszWant) << c.dpi;
+        else
+            EXPECT_EQ(psz, nullptr);
+        DestroyServices();
+        modules::Reset();
+        gdi::SetScreenDpiForTest(0, 0);
+    }
 }
 
 TEST_F(SystemInformationTest, EntriesKeepTheLastTextAndForEachStopsWhenAsked)
