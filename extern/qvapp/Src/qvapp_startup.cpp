@@ -2,6 +2,7 @@
 #include "extern/qvapp/Src/qvd3d.h"
 #include "extern/qvapp/Src/qvdeviceprops.h"
 #include "extern/qvapp/Src/qvexceptions.h"
+#include "extern/qvapp/Src/qvffx.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvlauncher.h"
@@ -16,6 +17,7 @@
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/qvapp/Src/qvtext.h"
+#include "extern/qvapp/Src/qvupscaler.h"
 #include "extern/standin/d3d12/d3d12.h"
 #include "extern/standin/modules/modules.h"
 #include "extern/standin/msgbox/msgbox.h"
@@ -293,6 +295,10 @@ bool QvAppImpl::Init()
     if (const QvDisplayModeList *pmonitor = PMonitorRecord(config.Monitor);
         pmonitor && pmonitor->hdrSupported && config.HDRPreferred)
         config.HDR = true;
+    if (IQvFfx *pffx = GetFfx())
+        pffx->Init(m_switches.fsrDebugDraw);
+    if (IQvUpscaler *pupscaler = GetUpscaler())
+        pupscaler->Init();
 
     bool fShowLauncher = m_switches.launcherMode == kLauncherForcedOn ||
                          (m_switches.launcherMode == kLauncherDefault && FShowLauncher());

@@ -2,12 +2,15 @@
 
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvffx.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
 #include "extern/qvapp/Src/qvsteam.h"
+#include "extern/qvapp/Src/qvupscaler.h"
 #include "extern/standin/display/display.h"
 
 #include <algorithm>
@@ -204,6 +207,15 @@ SQvGraphicsCaps GatherGraphicsCaps()
     }
     if (IQvSteam *psteam = GetSteam())
         caps.fSteamDeck = psteam->FIsSteamDeck();
+    if (IQvUpscaler *pupscaler = GetUpscaler())
+        for (int32_t method = 1; method < int32_t(std::size(caps.afUpscaler)); ++method)
+            caps.afUpscaler[method] = pupscaler->FIsSupported(method);
+    if (IQvFfx *pffx = GetFfx())
+        caps.fFsrFrameGenSupported = pffx->FIsFrameGenAvailable();
+    if (IQvReflex *preflex = GetReflex()) {
+        caps.fReflexSupported = preflex->FIsReflexSupported();
+        caps.fDlssgSupported = preflex->FIsFrameGenSupported();
+    }
     caps.gpuDefaults.level = caps.fSteamDeck ? kPresetDefault - 1 : kPresetDefault;
     if (pengine)
         pengine->GetGpuDefaults(&caps.gpuDefaults);

@@ -10,6 +10,7 @@
 #include "extern/qvapp/Src/qvdxgi.h"
 #include "extern/qvapp/Src/qvexceptions.h"
 #include "extern/qvapp/Src/qvfaildialog.h"
+#include "extern/qvapp/Src/qvffx.h"
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvinput.h"
@@ -28,6 +29,7 @@
 #include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
+#include "extern/qvapp/Src/qvupscaler.h"
 #include "extern/qvapp/Src/qvvoice.h"
 #include "ne/core/heap.h"
 
@@ -102,6 +104,10 @@ void *PvNewService(QvServiceSlot slot)
         return NewGameState(GetResourceLoader());
     case kSlotReflex:
         return NewReflex();
+    case kSlotUpscaler:
+        return NewUpscaler();
+    case kSlotFfx:
+        return NewFfx();
     case kSlotModulePrefetch:
         return NewModulePrefetch();
     case kSlotInput:
@@ -190,6 +196,12 @@ void DeleteService(QvServiceSlot slot)
         break;
     case kSlotReflex:
         delete static_cast<IQvReflex *>(pv);
+        break;
+    case kSlotUpscaler:
+        delete static_cast<IQvUpscaler *>(pv);
+        break;
+    case kSlotFfx:
+        delete static_cast<IQvFfx *>(pv);
         break;
     case kSlotModulePrefetch:
         delete static_cast<IQvModulePrefetch *>(pv);

@@ -1,7 +1,10 @@
+#include "extern/qvapp/Src/qvffx.h"
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvpcoptions.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/qvapp/Src/qvupscaler.h"
+#include "extern/standin/modules/modules.h"
 #include "tests/extern/qvapp/appfixture.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +260,104 @@ TEST_F(PcOptionServices, DisplayListsComeFromTheMonitor)
     for (size_t i = 1; i < want144.size(); ++i)
         EXPECT_EQ(fast[i], want144[i]) << i;
     EXPECT_EQ(raw, 7); // 100 snaps to the nearest offered target, 108
+}
+
+// The vendor libraries as a machine with XeSS and FidelityFX would have them.
+int32_t s_xessCode = 0;
+int32_t XessCreateContext(void *, void **ppvContext)
+{
+    *ppvContext = &s_xessCode;
+    return s_xessCode;
+}
+size_t FfxScratchSize(uint32_t cContext)
+{
+    return 64 * cContext;
+}
+void *FfxDevice(void *pvDevice)
+{
+    return pvDevice;
+}
+int32_t FfxInterface(void *, void *, void *pvScratch, size_t cb, uint32_t)
+{
+    return pvScratch && cb ? 0 : 1;
+}
+
+template <class F> modules::PfnProc Proc(F *pfn)
+{
+    return reinterpret_cast<modules::PfnProc>(pfn);
+}
+
+void InstallUpscalerLibraries()
+{
+    const std::string folder = modules::ProgramFolder();
+    modules::Install(folder + "libxess.dll", {{{"xessD3D12CreateContext", Proc(&XessCreateContext)}}});
+    for (const char *psz : {"ffx_fsr3_x64.dll", "ffx_fsr3upscaler_x64.dll", "ffx_frameinterpolation_x64.dll",
+                            "ffx_opticalflow_x64.dll"})
+        modules::Install(folder + psz, {});
+    modules::Install(folder + "ffx_backend_dx12_x64.dll",
+                     {{{"ffxGetScratchMemorySizeDX12", Proc(&FfxScratchSize)},
+                       {"ffxGetDeviceDX12", Proc(&FfxDevice)},
+                       {"ffxGetInterfaceDX12", Proc(&FfxInterface)}}});
+}
+
+TEST_F(PcOptionServices, UpscalingListsFollowWhatTheVendorLibrariesOffer)
+{
+    const std::u16string kOff = u"?PCDisplaySettings_Off", kFsr = u"?PCDisplaySettings_FSR",
+                         kXess = u"?PCDisplaySettings_XESS";
+    struct SCase
+    {
+        const char *pszName;
+        bool fInstall;
+        int32_t xessCode;
+        std::vector<std::u16string> methods; // the upscaler list (no text table: its keys marked)
+        size_t cFrameGen;                    // entries of the frame-generation list
+    };
+    const SCase acase[] = {
+        {"absent", false, 0, {kOff}, 1},
+        {"xess and fidelityfx", true, 0, {kOff, kFsr, kXess}, 2},
+        {"xess context refused", true, 7, {kOff, kFsr}, 2},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        DestroyServices();
+        modules::Reset();
+        if (c.fInstall)
+            InstallUpscalerLibraries();
+        s_xessCode = c.xessCode;
+        ASSERT_TRUE(CreateServices());
+        GetFfx()->Init(false);
+        GetUpscaler()->Init();
+        SQvGraphicsConfig config;
+        config.UpscaleMethod = 0;
+        EXPECT_EQ(Choices(2026, config), c.methods);
+        EXPECT_EQ(Choices(2044, config).size(), c.cFrameGen);
+        EXPECT_EQ(GetUpscaler()->FIsSupported(3), c.xessCode == 0 && c.fInstall);
+    }
+    // A position maps back to the stored method with the unavailable ones re-inserted: without
+    // DLSS, position 1 is FSR (2) and position 2 XeSS (3).
+    DestroyServices();
+    modules::Reset();
+    InstallUpscalerLibraries();
+    s_xessCode = 0;
+    ASSERT_TRUE(CreateServices());
+    GetFfx()->Init(false);
+    GetUpscaler()->Init();
+    SQvGraphicsConfig config;
+    PFindPcOptionDef(2026)->Set(&config, 2);
+    EXPECT_EQ(config.UpscaleMethod, 3u);
+    PFindPcOptionDef(2026)->Set(&config, 1);
+    EXPECT_EQ(config.UpscaleMethod, 2u);
+    int32_t raw = -1;
+    Choices(2026, config, &raw);
+    EXPECT_EQ(raw, 1);
+    modules::Reset();
+}
+
+TEST(Upscaler, AntiAliasingModesNameTheirUpscaler)
+{
+    const int32_t aWant[] = {0, 0, 0, 0, 1, 2, 3, 0};
+    for (int32_t aa = 0; aa < 8; ++aa)
+        EXPECT_EQ(UpscalerOfAAMode(aa), aWant[aa]) << aa;
 }
 
 } // namespace
