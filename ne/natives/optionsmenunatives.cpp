@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvoptionsmenu.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "ne/ui/menuopen.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool OptionsMenuOpenNative()
     if (!pblock || !pstate)
         return false;
     qv::OptionsMenuOpen(pblock);
+    SetMenuOpen(true);
     pstate->PushLayer(kszMenuLayer);
     return true;
 }
@@ -32,6 +34,7 @@ void OptionsMenuCloseNative()
 {
     if (qv::IQvGameState *pstate = qv::GetGameState())
         pstate->PopLayer(kszMenuLayer);
+    SetMenuOpen(false);
     qv::OptionsMenuClose();
 }
 

@@ -6,9 +6,10 @@
 // key, and apply, revert or ask for pending display changes. They work on the settings store's
 // display record block. Game thread.
 
-// Opens the menu and pushes the "DisplayGraphics" layer; false without the services it needs.
+// Opens the menu, marks the UI's menu open and pushes the "DisplayGraphics" layer; false without
+// the services it needs.
 bool OptionsMenuOpenNative();
-// Pops the layer and closes the menu.
+// Pops the layer, clears the UI's menu-open mark and closes the menu.
 void OptionsMenuCloseNative();
 void OptionItemStepNative(int32_t key, int32_t delta);
 void OptionItemSetNative(int32_t key, float value);

@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
 #include "ne/natives/optionsmenunatives.h"
+#include "ne/ui/menuopen.h"
 #include "tests/extern/qvapp/fakeapp.h"
 #include "tests/extern/qvapp/scopedhome.h"
 
@@ -103,7 +104,9 @@ TEST_F(OptionsMenuTest, ResetCopiesTheDefaultsWhileTheMenuIsOpen)
     EXPECT_EQ(Record(kMenuEdited).Bloom, PDefaultSnapshot()->Bloom);
     TakeApplied();
     EXPECT_EQ(m_app.config.Bloom, PDefaultSnapshot()->Bloom);
+    EXPECT_TRUE(FMenuOpen());
     OptionsMenuCloseNative();
+    EXPECT_FALSE(FMenuOpen());
     EXPECT_EQ(PDefaultSnapshot(), nullptr);
     Record(kMenuEdited).Bloom = false;
     OptionItemResetNative(3031); // no snapshot: nothing
