@@ -8,6 +8,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvreflex.h"
+#include "extern/qvapp/Src/qvregistry.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsystemchecks.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
@@ -25,6 +26,7 @@ namespace qv {
 namespace {
 
 constexpr char kszUnknownProcessor[] = "Unknown processor";
+constexpr char kszProcessorKey[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 constexpr char kszUnknownRegion[] = "Unknown";
 constexpr char16_t kwszScreenshotFolder[] = u"Screenshots/";
 constexpr uint64_t kFileTimeTicksPerNs = 100;
@@ -59,26 +61,15 @@ std::u16string EnsuredOrEmpty(const std::u16string &folder)
     return FEnsureFolder(Narrow(folder)) ? folder : std::u16string();
 }
 
-// "model name" of the first processor; empty when the system does not say.
+// The processor's name as the registry holds it; empty when it does not.
 std::string ReadProcessorName()
 {
-    FILE *pfile = std::fopen("/proc/cpuinfo", "r");
-    if (!pfile)
-        return {};
-    char szLine[512];
     std::string name;
-    while (std::fgets(szLine, sizeof(szLine), pfile)) {
-        if (std::strncmp(szLine, "model name", 10) != 0)
-            continue;
-        const char *pchColon = std::strchr(szLine, ':');
-        if (!pchColon)
-            continue;
-        name = pchColon + 1;
-        name.erase(0, name.find_first_not_of(" \t"));
-        name.erase(name.find_last_not_of(" \t\r\n") + 1);
-        break;
+    reg::HKey hk = nullptr;
+    if (reg::OpenKey(reg::LocalMachine(), kszProcessorKey, &hk) == reg::kOk) {
+        FQueryRegistryText(hk, "ProcessorNameString", &name);
+        reg::CloseKey(hk);
     }
-    std::fclose(pfile);
     return name;
 }
 

@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvsettings.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvregistry.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings_text.h"
 #include "extern/standin/registry/registry.h"
@@ -210,10 +211,9 @@ bool QvSettingsImpl::FReadDword(const char *pszName, int section, int32_t *pOut)
     if (!hk)
         return false;
     uint32_t dw = 0;
-    uint32_t cb = sizeof(dw);
-    const uint32_t result = reg::QueryValue(hk, pszName, nullptr, &dw, &cb);
+    const bool fRead = FQueryRegistryDword(hk, pszName, &dw);
     reg::CloseKey(hk);
-    if (result != reg::kOk)
+    if (!fRead)
         return false;
     m_cache[cacheKey].value = int32_t(dw);
     *pOut = int32_t(dw);
@@ -262,17 +262,13 @@ bool QvSettingsImpl::GetString(const char *pszName, int section, std::string *pO
     }
     if (!hk)
         return false;
-    uint32_t type = 0;
-    uint32_t cb = 0;
-    uint32_t result = reg::QueryValue(hk, pszName, &type, nullptr, &cb);
-    std::vector<char> buf(size_t(cb) + 1, '\0');
-    if (result == reg::kOk && type == reg::kTypeSz)
-        result = reg::QueryValue(hk, pszName, nullptr, buf.data(), &cb);
+    std::string text;
+    const bool fRead = FQueryRegistryText(hk, pszName, &text);
     reg::CloseKey(hk);
-    if (result != reg::kOk || type != reg::kTypeSz)
+    if (!fRead)
         return false;
-    m_cache[cacheKey].text = buf.data();
-    *pOut = buf.data();
+    m_cache[cacheKey].text = text;
+    *pOut = std::move(text);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvregistry.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/standin/msgbox/msgbox.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr char kszChannel[] = "QvApp";
 constexpr int kExitCodeMissingFeature = -1;
 constexpr char kszTopologyRoot[] = "/sys/devices/system/cpu";
-constexpr char kszReleaseFile[] = "/proc/sys/kernel/osrelease";
+constexpr char kszVersionKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 // The oldest kernel the program's system calls need.
 constexpr SQvOsVersionRange kaSupported[] = {{{3, 17, -1, -1}, {-1, -1, -1, -1}}};
@@ -143,9 +144,19 @@ SQvOsVersion OsVersionFromRelease(const char *pszRelease)
 
 bool DetectWindowsVersion(QvOsVersionInfo *pversion)
 {
+    // The version the system call reports, with the update revision the registry adds.
     utsname name{};
     const bool fUname = uname(&name) == 0;
     pversion->api = OsVersionFromRelease(fUname ? name.release : nullptr);
+    reg::HKey hk = nullptr;
+    const bool fKey = reg::OpenKey(reg::LocalMachine(), kszVersionKey, &hk) == reg::kOk;
+    if (fKey) {
+        uint32_t ubr = 0;
+        if (FQueryRegistryDword(hk, "UBR", &ubr))
+            pversion->api.ubr = int32_t(ubr);
+        if (pversion->api.ubr < 0)
+            LogChannel(kszChannel, "Failed to get CurrentVersion\\UBR from system");
+    }
     char sz[512];
     std::snprintf(sz, sizeof(sz), "%s %d.%d (build %d.%d)", fUname ? name.sysname : "Unknown",
                   pversion->api.major, pversion->api.minor, pversion->api.build, pversion->api.ubr);
@@ -153,19 +164,39 @@ bool DetectWindowsVersion(QvOsVersionInfo *pversion)
     if (IQvSystemInformation *psysinfo = FServicesCreated() ? GetSystemInformation() : nullptr)
         psysinfo->SetString(kSysInfoOsVersion, pversion->name.c_str());
 
-    std::string release;
-    std::ifstream(kszReleaseFile) >> release;
-    if (release.empty()) {
+    // The registry's own record.
+    if (!fKey) {
         LogChannel(kszChannel, "Failed to open CurrentVersion key on registry");
         return false;
     }
-    pversion->registry = OsVersionFromRelease(release.c_str());
-    if (pversion->registry.major < 0 || pversion->registry.minor < 0) {
+    SQvOsVersion &r = pversion->registry;
+    r = SQvOsVersion{};
+    uint32_t major = 0, minor = 0, ubr = 0;
+    std::string build;
+    const bool fMajorMinor =
+        FQueryRegistryDword(hk, "CurrentMajorVersionNumber", &major) && FQueryRegistryDword(hk, "CurrentMinorVersionNumber", &minor);
+    const bool fUbr = fMajorMinor && FQueryRegistryDword(hk, "UBR", &ubr);
+    const bool fBuild = fMajorMinor && FQueryRegistryText(hk, "CurrentBuild", &build);
+    reg::CloseKey(hk);
+    if (!fMajorMinor) {
         LogChannel(kszChannel, "Failed to get CurrentVersion\\CurrentMajorVersionNumber or "
                                "CurrentVersion\\CurrentMinorVersionNumber from registry");
         return false;
     }
-    return pversion->registry.build != 0;
+    r.major = int32_t(major);
+    r.minor = int32_t(minor);
+    if (fUbr)
+        r.ubr = int32_t(ubr);
+    else
+        LogChannel(kszChannel, "Failed to get CurrentVersion\\UBR from registry");
+    char *pchEnd = nullptr;
+    const long buildNumber = fBuild ? std::strtol(build.c_str(), &pchEnd, 10) : 0;
+    if (!fBuild || pchEnd == build.c_str()) {
+        LogChannel(kszChannel, "Failed to get CurrentVersion\\CurrentBuild from registry");
+        return false;
+    }
+    r.build = int32_t(buildNumber);
+    return r.build != 0;
 }
 
 bool FVersionInTable(const SQvOsVersion &v, std::span<const SQvOsVersionRange> table)

@@ -1,13 +1,13 @@
 #include "extern/qvapp/Src/qvsysteminfo.h"
 
 #include "extern/qvapp/Src/qvbcrypt.h"
+#include "extern/qvapp/Src/qvregistry.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/standin/modules/modules.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +18,7 @@ namespace qv {
 namespace {
 
 constexpr char kszStreamingHost[] = "GEFORCE-NOW";
-constexpr char kszMachineIdPath[] = "/etc/machine-id";
+constexpr char kszCryptographyKey[] = "SOFTWARE\\Microsoft\\Cryptography";
 constexpr int kcchComputerName = 16;
 constexpr char kszWindowLibrary[] = "user32.dll";
 constexpr char kszGetDpiForSystem[] = "GetDpiForSystem"; // absent on older systems
@@ -113,7 +113,11 @@ public:
         }
         // The machine's id is kept only as its hash.
         std::string id;
-        std::ifstream(kszMachineIdPath) >> id;
+        reg::HKey hk = nullptr;
+        if (reg::OpenKey(reg::LocalMachine(), kszCryptographyKey, &hk) == reg::kOk) {
+            FQueryRegistryText(hk, "MachineGuid", &id);
+            reg::CloseKey(hk);
+        }
         IQvBCrypt *pbcrypt = GetBCrypt();
         if (!id.empty() && pbcrypt) {
             std::string hash;

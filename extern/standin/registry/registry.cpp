@@ -1,6 +1,7 @@
 #include "extern/standin/registry/registry.h"
 
 #include "extern/qvapp/Src/qvpaths.h"
+#include "extern/standin/registry/registry_machine.h"
 #include "extern/standin/registry/registry_tree.h"
 
 #include <cerrno>
@@ -18,7 +19,8 @@ namespace reg {
 
 struct SKeyHandle
 {
-    std::string path; // components joined by "\", as first created
+    std::string path;      // components joined by "\", as first created
+    bool fMachine = false; // a key of the machine's read-only tree
 };
 
 namespace {
@@ -70,6 +72,7 @@ SStore &Store()
 }
 
 SKeyHandle s_hkCurrentUser;
+SKeyHandle s_hkLocalMachine{"", true};
 
 // --- loading and saving ------------------------------------------------------------------
 
@@ -367,6 +370,14 @@ uint32_t OpenOrCreate(HKey root, const char *pszSubKey, HKey *phkOut, bool fCrea
         return kInvalidParameter;
     *phkOut = nullptr;
     const std::string path = JoinPath(root->path, pszSubKey);
+    if (root->fMachine) {
+        if (fCreate)
+            return kAccessDenied;
+        if (!FMachineKeyExists(path))
+            return kNotFound;
+        *phkOut = new SKeyHandle{path, true};
+        return kOk;
+    }
     SStore &store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
     RefreshLocked(store);
@@ -386,6 +397,11 @@ uint32_t OpenOrCreate(HKey root, const char *pszSubKey, HKey *phkOut, bool fCrea
 HKey CurrentUser()
 {
     return &s_hkCurrentUser;
+}
+
+HKey LocalMachine()
+{
+    return &s_hkLocalMachine;
 }
 
 std::string StoreFilePath()
@@ -408,7 +424,7 @@ uint32_t CloseKey(HKey hk)
 {
     if (!hk)
         return kInvalidParameter;
-    if (hk != &s_hkCurrentUser)
+    if (hk != &s_hkCurrentUser && hk != &s_hkLocalMachine)
         delete hk;
     return kOk;
 }
@@ -417,25 +433,14 @@ uint32_t QueryValue(HKey hk, const char *pszName, uint32_t *pType, void *pvData,
 {
     if (!hk || !pszName || (pvData && !pcbData))
         return kInvalidParameter;
+    if (hk->fMachine)
+        return MachineQueryValue(hk->path, pszName, pType, pvData, pcbData);
     SStore &store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
     RefreshLocked(store);
     auto it = store.keys.find(Lower(hk->path));
     SValue *pvalue = it == store.keys.end() ? nullptr : PValue(it->second, pszName);
-    if (!pvalue)
-        return kNotFound;
-    if (pType)
-        *pType = pvalue->type;
-    const uint32_t cb = uint32_t(pvalue->data.size());
-    if (pvData && *pcbData < cb) {
-        *pcbData = cb;
-        return kMoreData;
-    }
-    if (pvData)
-        std::memcpy(pvData, pvalue->data.data(), cb);
-    if (pcbData)
-        *pcbData = cb;
-    return kOk;
+    return pvalue ? CopyValueOut(*pvalue, pType, pvData, pcbData) : kNotFound;
 }
 
 uint32_t SetValue(HKey hk, const char *pszName, uint32_t type, const void *pvData, uint32_t cbData)
@@ -444,6 +449,8 @@ uint32_t SetValue(HKey hk, const char *pszName, uint32_t type, const void *pvDat
         return kInvalidParameter;
     if ((type != kTypeDword && type != kTypeSz) || (type == kTypeDword && cbData != sizeof(uint32_t)))
         return kInvalidParameter;
+    if (hk->fMachine)
+        return kAccessDenied;
     SStore &store = Store();
     std::lock_guard<std::mutex> guard(store.lock);
     RefreshLocked(store);

@@ -17,6 +17,7 @@ using HKey = SKeyHandle *;
 // Result codes.
 constexpr uint32_t kOk = 0;
 constexpr uint32_t kNotFound = 2;
+constexpr uint32_t kAccessDenied = 5;
 constexpr uint32_t kInvalidParameter = 87;
 constexpr uint32_t kMoreData = 234;
 constexpr uint32_t kWriteFault = 29; // the change could not be saved and was not made
@@ -27,6 +28,14 @@ constexpr uint32_t kTypeDword = 4; // 4 bytes
 
 // The root of the current user's tree; never needs closing.
 HKey CurrentUser();
+// The root of the machine's tree, which is read-only: this machine's facts where the program
+// reads them ("SOFTWARE\Microsoft\Windows NT\CurrentVersion": the kernel release as
+// CurrentMajorVersionNumber, CurrentMinorVersionNumber, CurrentBuild (text) and UBR, and the
+// system's name as ProductName; "SOFTWARE\Microsoft\Cryptography": MachineGuid;
+// "HARDWARE\DESCRIPTION\System\CentralProcessor\0": ProcessorNameString), filled from the
+// host on first use. Creating keys or setting values there gives kAccessDenied. Never needs
+// closing.
+HKey LocalMachine();
 
 // Opens an existing key below root ("A\B\C"; empty components are ignored).
 uint32_t OpenKey(HKey root, const char *pszSubKey, HKey *phkOut);
@@ -45,5 +54,13 @@ std::string StoreFilePath();
 
 // Drops the tree from memory; the next call reads the file again, as a new process would.
 void Unload();
+
+// Test seam for the machine's tree: set or remove a value or a key with everything below it;
+// ResetMachine brings back the host's facts.
+void SetMachineValueForTest(const char *pszKey, const char *pszName, uint32_t type, const void *pvData,
+                            uint32_t cbData);
+void RemoveMachineValueForTest(const char *pszKey, const char *pszName);
+void RemoveMachineKeyForTest(const char *pszKey);
+void ResetMachine();
 
 } // namespace reg

@@ -289,4 +289,20 @@ bool FParseStore(const std::string &text, KeyMap *pKeys, int *piLine, const char
     return true;
 }
 
+uint32_t CopyValueOut(const SValue &value, uint32_t *pType, void *pvData, uint32_t *pcbData)
+{
+    if (pType)
+        *pType = value.type;
+    const uint32_t cb = uint32_t(value.data.size());
+    if (pvData && *pcbData < cb) {
+        *pcbData = cb;
+        return kMoreData;
+    }
+    if (pvData)
+        std::memcpy(pvData, value.data.data(), cb);
+    if (pcbData)
+        *pcbData = cb;
+    return kOk;
+}
+
 } // namespace reg

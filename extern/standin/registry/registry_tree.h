@@ -114,6 +114,9 @@ std::string Lower(std::string s);
 // The key path below root, empty components dropped.
 std::string JoinPath(const std::string &root, const char *pszSub);
 SValue *PValue(SKey &key, const std::string &name);
+// Reads a value out as QueryValue does: its type, its bytes when *pcbData has room (kMoreData
+// otherwise) and its size.
+uint32_t CopyValueOut(const SValue &value, uint32_t *pType, void *pvData, uint32_t *pcbData);
 // Adds a value whose name the key does not hold yet; false when it does.
 bool FAppendNewValue(SKey *pkey, SValue value);
 

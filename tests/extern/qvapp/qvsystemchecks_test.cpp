@@ -2,6 +2,7 @@
 #include "extern/qvapp/Src/qvsystemchecks.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "extern/standin/msgbox/msgbox.h"
+#include "extern/standin/registry/registry.h"
 #include "tests/extern/qvapp/capturelog.h"
 #include "tests/support/temphome.h"
 
@@ -80,6 +81,63 @@ TEST_F(SystemChecksTest, GateAcceptsEitherRecordAndRefusesWithAMessage)
     EXPECT_TRUE(DetectWindowsVersion(&version));
     EXPECT_TRUE(FIsWindowsVersionSupported(version));
     EXPECT_STREQ(GetSystemInformation()->GetString(kSysInfoOsVersion), version.name.c_str());
+}
+
+TEST_F(SystemChecksTest, RegistryRecordReadsTheVersionValuesAndSaysWhichIsMissing)
+{
+    constexpr char kszKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    const auto setDword = [&](const char *pszName, uint32_t dw) {
+        reg::SetMachineValueForTest(kszKey, pszName, reg::kTypeDword, &dw, sizeof(dw));
+    };
+    struct SCase
+    {
+        const char *pszMissing; // a value left out; "key": the whole key
+        bool fResult;
+        SQvOsVersion registry;
+        const char *pszLine; // the line logged, or null
+    };
+    const SCase acase[] = {
+        {nullptr, true, {10, 0, 19045, 3803}, nullptr},
+        {"UBR", true, {10, 0, 19045, -1}, "QvApp|Failed to get CurrentVersion\\UBR from registry"},
+        {"CurrentMinorVersionNumber", false, {-1, -1, -1, -1},
+         "QvApp|Failed to get CurrentVersion\\CurrentMajorVersionNumber or "
+         "CurrentVersion\\CurrentMinorVersionNumber from registry"},
+        {"CurrentBuild", false, {10, 0, -1, 3803}, "QvApp|Failed to get CurrentVersion\\CurrentBuild from registry"},
+        {"key", false, {-1, -1, -1, -1}, "QvApp|Failed to open CurrentVersion key on registry"},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.pszMissing ? c.pszMissing : "all present");
+        reg::ResetMachine();
+        setDword("CurrentMajorVersionNumber", 10);
+        setDword("CurrentMinorVersionNumber", 0);
+        setDword("UBR", 3803);
+        reg::SetMachineValueForTest(kszKey, "CurrentBuild", reg::kTypeSz, "19045", 6);
+        if (c.pszMissing && std::string(c.pszMissing) == "key")
+            reg::RemoveMachineKeyForTest(kszKey);
+        else if (c.pszMissing)
+            reg::RemoveMachineValueForTest(kszKey, c.pszMissing);
+        m_log.lines.clear();
+        QvOsVersionInfo version;
+        EXPECT_EQ(DetectWindowsVersion(&version), c.fResult);
+        if (c.fResult || (c.pszMissing && std::string(c.pszMissing) != "key")) {
+            EXPECT_EQ(version.registry.major, c.registry.major);
+            EXPECT_EQ(version.registry.minor, c.registry.minor);
+            EXPECT_EQ(version.registry.build, c.registry.build);
+            EXPECT_EQ(version.registry.ubr, c.registry.ubr);
+        }
+        // Without the registry's revision the system call's stands; the host's may have none.
+        std::vector<std::string> lines = m_log.lines;
+        std::erase(lines, "QvApp|Failed to get CurrentVersion\\UBR from system");
+        if (c.pszLine)
+            EXPECT_EQ(lines, std::vector<std::string>{c.pszLine});
+        else
+            EXPECT_TRUE(m_log.lines.empty());
+        // The update revision joins the system call's record whenever the key is there.
+        if (!c.pszMissing) {
+            EXPECT_EQ(version.api.ubr, 3803);
+        }
+    }
+    reg::ResetMachine();
 }
 
 TEST_F(SystemChecksTest, TopologyGivesCoresLogicalProcessorsAndMultithreading)

@@ -2,10 +2,13 @@
 #include "tests/extern/qvapp/scopedhome.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +261,50 @@ TEST(RegistryStandin, ASecondDamagedFileDoesNotReplaceTheFirst)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(qmtest::ReadFile(path + ".damaged"), "first");
     EXPECT_EQ(qmtest::ReadFile(path + ".damaged-1"), "second");
+}
+
+TEST(RegistryMachine, HoldsThisMachinesFactsReadOnly)
+{
+    reg::ResetMachine();
+    reg::HKey hk = nullptr;
+    ASSERT_EQ(reg::OpenKey(reg::LocalMachine(), "SOFTWARE\\Microsoft\\Cryptography", &hk), reg::kOk);
+    std::string id;
+    std::ifstream("/etc/machine-id") >> id;
+    char sz[128] = {};
+    uint32_t cb = sizeof(sz);
+    uint32_t type = 0;
+    if (id.empty()) {
+        EXPECT_EQ(reg::QueryValue(hk, "MachineGuid", &type, sz, &cb), reg::kNotFound);
+    } else {
+        ASSERT_EQ(reg::QueryValue(hk, "machineguid", &type, sz, &cb), reg::kOk);
+        EXPECT_EQ(type, reg::kTypeSz);
+        EXPECT_EQ(std::string(sz), id);
+    }
+    // Nothing the program calls changes the machine's tree.
+    const uint32_t dw = 1;
+    EXPECT_EQ(reg::SetValue(hk, "MachineGuid", reg::kTypeDword, &dw, sizeof(dw)), reg::kAccessDenied);
+    reg::HKey hkNew = nullptr;
+    EXPECT_EQ(reg::CreateKey(reg::LocalMachine(), "SOFTWARE\\Quillmarch", &hkNew), reg::kAccessDenied);
+    EXPECT_EQ(hkNew, nullptr);
+    EXPECT_EQ(reg::OpenKey(reg::CurrentUser(), "SOFTWARE\\Microsoft\\Cryptography", &hkNew), reg::kNotFound);
+    reg::CloseKey(hk);
+    // The kernel release stands as the version numbers.
+    ASSERT_EQ(reg::OpenKey(reg::LocalMachine(), "software\\microsoft\\windows nt\\currentversion", &hk), reg::kOk);
+    uint32_t major = 0;
+    cb = sizeof(major);
+    ASSERT_EQ(reg::QueryValue(hk, "CurrentMajorVersionNumber", nullptr, &major, &cb), reg::kOk);
+    utsname name{};
+    ASSERT_EQ(uname(&name), 0);
+    EXPECT_EQ(int(major), std::atoi(name.release));
+    reg::CloseKey(hk);
+    // A test's change stays until the facts are filled again.
+    reg::RemoveMachineKeyForTest("SOFTWARE\\Microsoft\\Windows NT");
+    EXPECT_EQ(reg::OpenKey(reg::LocalMachine(), "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", &hk), reg::kNotFound);
+    EXPECT_EQ(reg::OpenKey(reg::LocalMachine(), "SOFTWARE\\Microsoft\\Cryptography", &hk), reg::kOk);
+    reg::CloseKey(hk);
+    reg::ResetMachine();
+    EXPECT_EQ(reg::OpenKey(reg::LocalMachine(), "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", &hk), reg::kOk);
+    reg::CloseKey(hk);
 }
 
 } // namespace
