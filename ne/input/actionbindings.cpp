@@ -109,7 +109,8 @@ void OnActionRebound(qv::QvAction *paction, int32_t result, int32_t key)
     }
     SaveActionBindings();
     CSignalArgs args;
-    args.AppendFlagAndText(fConflict, text.c_str());
+    args.args[args.count++].AssignBool(fConflict ? 1 : 0);
+    args.args[args.count++].AssignString(CStr(text.c_str()));
     FireSignal(&g_signalhub, ksignalBindingConflict, &args);
-    args.Clear();
+    args.Release();
 }

@@ -189,9 +189,9 @@ namespace {
 void FirePadsReset(bool fClearHistories)
 {
     CSignalArgs args;
-    args.AppendInt(fClearHistories ? 1 : 0);
+    args.args[args.count++].AssignBool(fClearHistories ? 1 : 0);
     FireSignal(&g_signalhub, ksignalPadsReset, &args);
-    args.Clear();
+    args.Release();
 }
 
 } // namespace

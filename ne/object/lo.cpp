@@ -27,11 +27,10 @@ namespace {
 
 void FireObjectSignal(CLo *plo, int32_t signalNumber)
 {
-    constexpr int32_t kClassCodeObject = 2;
     CSignalArgs args;
-    args.AppendObject(plo, kClassCodeObject);
+    args.AppendObject(plo, kcidBasic);
     FireSignal(&g_signalhub, signalNumber, &args);
-    args.Clear();
+    args.Release();
 }
 
 bool FChainAddable(const CLo *plo)

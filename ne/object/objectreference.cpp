@@ -205,9 +205,10 @@ void CObjectReference::RefreshWorldState()
 
 void CObjectReference::OnSignal(int32_t signalNumber, CSignalArgs *pargs)
 {
-    if (!pargs || !pargs->object || pargs->object->ClassId() != kcidPack)
+    CBasic *pobj = pargs ? pargs->ArgObject(0) : nullptr;
+    if (!pobj || pobj->ClassId() != kcidPack)
         return;
-    const int iPack = static_cast<const CPack *>(pargs->object)->m_iManifest;
+    const int iPack = static_cast<const CPack *>(pobj)->m_iManifest;
     if (iPack == -1 || iPack != GetTargetPackIndex())
         return;
     if (signalNumber == kSignalPackSpawned)

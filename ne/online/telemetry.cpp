@@ -1,5 +1,11 @@
 #include "ne/online/telemetry.h"
 
+#include "ne/reflect/enumreflect.h"
+#include "ne/script/signaldesc.h"
+
+#include <algorithm>
+#include <iterator>
+
 CGameTelemetry g_telemetry;
 
 CGameTelemetry *PGameTelemetry()
@@ -29,4 +35,87 @@ void CGameTelemetry::LogNamedEvent(const char *pszWord, int32_t n)
     SNamedEvent &event = m_anamedevent[m_cNamedEvent++];
     event.strWord.AssignSz(pszWord);
     event.n = n;
+}
+
+namespace {
+
+// The id a session reports when none is known and the fixed-id flag is set.
+constexpr int64_t kSessionIdFixed = 0;
+// Gameplay reporting starts once the profile is in play.
+constexpr int32_t kPlayStateReporting = 2;
+constexpr uint32_t kgrfSignalReported = 1;
+
+} // namespace
+
+bool CGameTelemetry::FIsSuppressed() const
+{
+    return m_fSagewindMode || m_pobjPending || m_playState < kPlayStateReporting;
+}
+
+void CGameTelemetry::OnSignal(int32_t signalNumber, CSignalArgs *pargs)
+{
+    (void)pargs;
+    const SSignalDesc *pdesc = PSignalDesc(signalNumber);
+    if (!m_fEnabled || !pdesc || !(pdesc->flags & kgrfSignalReported) || FIsSuppressed())
+        return;
+    LogEvent(s_kindSignal, PszFromSignal(signalNumber), nullptr);
+}
+
+int64_t CGameTelemetry::SessionId() const
+{
+    if (m_sessionIdCached != -1)
+        return m_sessionIdCached;
+    if (m_sessionIdRecord != -1)
+        return m_sessionIdRecord;
+    return m_fFixedSessionId ? kSessionIdFixed : -1;
+}
+
+void CGameTelemetry::LogEvent(int32_t kind, const char *pszName, const char *pszText)
+{
+    if (!m_fEnabled || m_cEvent == s_cEventMax)
+        return;
+    SEvent &event = m_aevent[m_cEvent++];
+    event.kind = kind;
+    event.strName.AssignSz(pszName ? pszName : "");
+    event.strText.AssignSz(pszText ? pszText : "");
+    event.an[0] = event.an[1] = event.an[2] = event.an[3] = 0;
+}
+
+void CGameTelemetry::LogCounter(int32_t kind, const int32_t *an)
+{
+    if (!m_fEnabled || m_cEvent == s_cEventMax)
+        return;
+    SEvent &event = m_aevent[m_cEvent++];
+    event.kind = kind;
+    event.strName.AssignSz("");
+    event.strText.AssignSz("");
+    std::copy(an, an + 4, event.an);
+}
+
+void TelemetryLogEvent(int32_t kind, const char *pszName, const char *pszText)
+{
+    PGameTelemetry()->LogEvent(kind, pszName, pszText);
+}
+
+void TelemetryLogCounter(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const int32_t an[4] = {a, b, c, d};
+    PGameTelemetry()->LogCounter(CGameTelemetry::s_kindCounter, an);
+}
+
+void TelemetryLogCounter2(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const int32_t an[4] = {a, b, c, d};
+    PGameTelemetry()->LogCounter(CGameTelemetry::s_kindCounter2, an);
+}
+
+const char *PszTelemetryCategory(int32_t index)
+{
+    static constexpr const char *kapszCategory[] = {nullptr, "gi", "g",   "s",   "stn",
+                                                    "b",     "ch", "etc", "env", "mem"};
+    if (index == -1)
+        return "nil";
+    if (index < 1 || index >= int32_t(std::size(kapszCategory)))
+        return nullptr;
+    return kapszCategory[index];
 }

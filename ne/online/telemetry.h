@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+class CBasic;
+struct CSignalArgs;
+
 // The one sink of the game's analytics events. It stays disabled until the player's
 // data-sharing answer is read, and records nothing while disabled. Main thread.
 class CGameTelemetry
@@ -18,6 +21,43 @@ public:
     // Records the matchmaking token error event with its word and number; nothing while
     // disabled.
     void LogNamedEvent(const char *pszWord, int32_t n);
+
+    // The hand-off of every fired signal, before any listener runs: a signal that the
+    // descriptor table marks as reported is queued as an event named after it, unless
+    // telemetry is disabled or suppressed.
+    void OnSignal(int32_t signalNumber, CSignalArgs *pargs);
+    // True while gameplay reporting pauses: in the co-op mode, while an object is pending,
+    // or while the play state is below 2.
+    bool FIsSuppressed() const;
+    // The session id: the cached one, else the session record's, else the fixed id when
+    // the fixed-id flag is set, else -1.
+    int64_t SessionId() const;
+
+    // The sink's entry points; events wait for the next upload, oldest first, and the
+    // newest are dropped once the queue is full. Nothing is kept while disabled.
+    void LogEvent(int32_t kind, const char *pszName, const char *pszText);
+    void LogCounter(int32_t kind, const int32_t *an); // four values
+
+    struct SEvent
+    {
+        int32_t kind;
+        CStr strName;
+        CStr strText;
+        int32_t an[4];
+    };
+    static constexpr int s_cEventMax = 64;
+    static constexpr int32_t s_kindSignal = -2;   // an event queued for a reported signal
+    static constexpr int32_t s_kindCounter = -3;  // four values of TelemetryLogCounter
+    static constexpr int32_t s_kindCounter2 = -4; // four values of TelemetryLogCounter2
+
+    SEvent m_aevent[s_cEventMax];
+    int32_t m_cEvent = 0;
+    int64_t m_sessionIdCached = -1;  // -1 until a session starts
+    int64_t m_sessionIdRecord = -1;  // the session record's id; -1 without a record
+    bool m_fFixedSessionId = false;  // answer the fixed id when no session is known
+    CBasic *m_pobjPending = nullptr; // not counted; reporting pauses while it is set
+    bool m_fSagewindMode = false;    // the co-op mode is the current game mode
+    int32_t m_playState = 0;         // the profile's play state
 
     struct SNamedEvent
     {
@@ -36,4 +76,11 @@ public:
 };
 
 CGameTelemetry *PGameTelemetry();
+
+// Forwarders to the one telemetry sink.
+void TelemetryLogEvent(int32_t kind, const char *pszName, const char *pszText);
+void TelemetryLogCounter(int32_t a, int32_t b, int32_t c, int32_t d);
+void TelemetryLogCounter2(int32_t a, int32_t b, int32_t c, int32_t d);
+// The short key of a telemetry category: "nil" for -1, null outside the table.
+const char *PszTelemetryCategory(int32_t index);
 extern CGameTelemetry g_telemetry;

@@ -2,6 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/staticorder.h"
+#include "ne/online/telemetry.h"
 #include "ne/script/signalargs.h"
 
 namespace {
@@ -9,6 +10,34 @@ namespace {
 constexpr int kcRefInitial = 512;
 constexpr int kcRefGrow = 128;
 constexpr uint64_t kcbRefAlign = 8;
+
+using SRef = CSignalListener::SRef;
+
+// Unlinks pref from one of its two lists, given by its link members. Forward walks whose
+// cursor is pref's next link continue from the predecessor's next link (or the list's
+// first word); backward walks whose cursor is pref's previous link continue from the
+// successor's previous link (or the list's last word).
+template <SRef *SRef::*pmNext, SRef *SRef::*pmPrev>
+void UnlinkGuarded(SRef **ppFirst, SRef **ppLast, SRef *pref, SSignalGuard *pguardFwd,
+                   SSignalGuard *pguardBwd)
+{
+    SRef *prefPrev = pref->*pmPrev;
+    SRef *prefNext = pref->*pmNext;
+    SRef **ppLinkFwd = prefPrev ? &(prefPrev->*pmNext) : ppFirst;
+    SRef **ppLinkBwd = prefNext ? &(prefNext->*pmPrev) : ppLast;
+    for (SSignalGuard *pguard = pguardFwd; pguard; pguard = pguard->pNext) {
+        if (pguard->ppCursor == &(pref->*pmNext))
+            pguard->ppCursor = ppLinkFwd;
+    }
+    for (SSignalGuard *pguard = pguardBwd; pguard; pguard = pguard->pNext) {
+        if (pguard->ppCursor == &(pref->*pmPrev))
+            pguard->ppCursor = ppLinkBwd;
+    }
+    *ppLinkFwd = prefNext;
+    *ppLinkBwd = prefPrev;
+    pref->*pmNext = nullptr;
+    pref->*pmPrev = nullptr;
+}
 
 } // namespace
 
@@ -19,22 +48,19 @@ CSignalHub::CSignalHub()
 {
 }
 
-void CSignalHub::UnlinkFromSignal(CSignalListener::SRef *pref)
+void CSignalHub::UnlinkFromSignal(SRef *pref)
 {
     SSignalList &siglist = m_asiglist[pref->signalNumber];
-    CSignalListener::SRef **ppLinkPrev =
-        pref->prevInSignal ? &pref->prevInSignal->nextInSignal : &siglist.first;
-    for (SSignalGuard *pguard = m_pguardSignalFwd; pguard; pguard = pguard->pNext) {
-        if (pguard->ppCursor == &pref->nextInSignal)
-            pguard->ppCursor = ppLinkPrev;
-    }
-    *ppLinkPrev = pref->nextInSignal;
-    if (pref->nextInSignal)
-        pref->nextInSignal->prevInSignal = pref->prevInSignal;
-    else
-        siglist.last = pref->prevInSignal;
-    pref->nextInSignal = nullptr;
-    pref->prevInSignal = nullptr;
+    UnlinkGuarded<&SRef::nextInSignal, &SRef::prevInSignal>(&siglist.first, &siglist.last, pref,
+                                                            m_pguardSignalFwd, m_pguardSignalBwd);
+}
+
+void CSignalHub::UnlinkFromListener(SRef *pref, bool fGuards)
+{
+    CSignalListener *plistener = pref->listener;
+    UnlinkGuarded<&SRef::nextInListener, &SRef::prevInListener>(&plistener->first, &plistener->last, pref,
+                                                                fGuards ? m_pguardListenerFwd : nullptr,
+                                                                fGuards ? m_pguardListenerBwd : nullptr);
 }
 
 void FireSignal(CSignalHub *phub, int32_t signalNumber, CSignalArgs *pargs)
@@ -43,15 +69,17 @@ void FireSignal(CSignalHub *phub, int32_t signalNumber, CSignalArgs *pargs)
         qv::LogChannel("Script", "FireSignal: signal %d out of range\n", signalNumber);
         return;
     }
+    PGameTelemetry()->OnSignal(signalNumber, pargs);
+
     CSignalHub::SSignalList &siglist = phub->m_asiglist[signalNumber];
     // The end guard marks the last record subscribed before the dispatch: records appended
     // meanwhile lie past it and wait for the next firing.
-    SSignalGuard guardEnd{siglist.last ? &siglist.last->nextInSignal : &siglist.first,
-                          phub->m_pguardSignalFwd};
-    SSignalGuard guardWalk{nullptr, &guardEnd};
-    phub->m_pguardSignalFwd = &guardWalk;
+    SSignalGuard guardEnd{siglist.last ? &siglist.last->nextInSignal : &siglist.first, nullptr};
+    SSignalGuard guardWalk{nullptr, nullptr};
+    CSignalHub::PushGuard(&phub->m_pguardSignalFwd, &guardEnd);
+    CSignalHub::PushGuard(&phub->m_pguardSignalFwd, &guardWalk);
 
-    CSignalListener::SRef *pref = siglist.first;
+    SRef *pref = siglist.first;
     while (pref && pref != *guardEnd.ppCursor) {
         guardWalk.ppCursor = &pref->nextInSignal;
         pref->listener->OnSignal(signalNumber, pargs);
@@ -64,7 +92,7 @@ void FireSignalNoArgs(CSignalHub *phub, int32_t signalNumber)
 {
     CSignalArgs args;
     FireSignal(phub, signalNumber, &args);
-    args.Clear();
+    args.Release();
 }
 
 CSignalHub g_signalhub QM_INIT_EARLY;

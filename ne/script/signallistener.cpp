@@ -5,23 +5,9 @@
 
 namespace {
 
-void UnlinkFromListener(CSignalListener *plistener, CSignalListener::SRef *pref)
+void FreeRef(CSignalListener::SRef *pref, bool fListenerGuards)
 {
-    if (pref->prevInListener)
-        pref->prevInListener->nextInListener = pref->nextInListener;
-    else
-        plistener->first = pref->nextInListener;
-    if (pref->nextInListener)
-        pref->nextInListener->prevInListener = pref->prevInListener;
-    else
-        plistener->last = pref->prevInListener;
-    pref->nextInListener = nullptr;
-    pref->prevInListener = nullptr;
-}
-
-void FreeRef(CSignalListener *plistener, CSignalListener::SRef *pref)
-{
-    UnlinkFromListener(plistener, pref);
+    g_signalhub.UnlinkFromListener(pref, fListenerGuards);
     g_signalhub.UnlinkFromSignal(pref);
     g_signalhub.m_slotheapRef.Free(pref);
 }
@@ -31,6 +17,8 @@ void FreeRef(CSignalListener *plistener, CSignalListener::SRef *pref)
 CSignalListener::~CSignalListener()
 {
     UnsubscribeAll();
+    while (first)
+        FreeRef(first, true);
 }
 
 void CSignalListener::Subscribe(int32_t signalNumber)
@@ -66,7 +54,7 @@ void CSignalListener::Unsubscribe(int32_t signalNumber)
 {
     for (SRef *pref = first; pref; pref = pref->nextInListener) {
         if (pref->signalNumber == signalNumber) {
-            FreeRef(this, pref);
+            FreeRef(pref, true);
             return;
         }
     }
@@ -74,6 +62,7 @@ void CSignalListener::Unsubscribe(int32_t signalNumber)
 
 void CSignalListener::UnsubscribeAll()
 {
+    // Walks over the listener's own list are not moved: no walker empties the list it walks.
     while (first)
-        FreeRef(this, first);
+        FreeRef(first, false);
 }

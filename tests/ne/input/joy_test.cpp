@@ -455,9 +455,9 @@ public:
     void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
     {
         asignal.push_back(signalNumber);
-        an.push_back(pargs->n);
-        if (pargs->pszText)
-            text = pargs->pszText;
+        an.push_back(pargs->FArgIsSetBool(0) ? 1 : 0);
+        if (const char *psz = pargs->count > 1 ? pargs->args[1].PszString() : nullptr)
+            text = psz;
     }
     std::vector<int32_t> asignal;
     std::vector<int32_t> an;

@@ -50,7 +50,7 @@ class CRecordingSignals : public CSignalListener
 public:
     void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
     {
-        g_aevent.push_back("signal" + std::to_string(signalNumber) + ":" + Tag(pargs->object));
+        g_aevent.push_back("signal" + std::to_string(signalNumber) + ":" + Tag(pargs->ArgObject(0)));
     }
 };
 

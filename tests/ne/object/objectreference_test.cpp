@@ -58,6 +58,10 @@ struct SObjectReferenceFixture : SWorldObjectsFixture
         g_packset.SetManifest(pmanifest);
         m_ppack = new CPack(kidPack, 3);
         m_ppackOther = new CPack(kidOtherPack, 3);
+        // Packs are counted: the fixture holds one reference to each, so a signal's
+        // argument list never frees them.
+        m_ppack->refcount = 1;
+        m_ppackOther->refcount = 1;
         m_ppack->m_statePublic = kstatePackSpawned;
         CSpawnSet *pspawnset = new CSpawnSet;
         pspawnset->AddRef();

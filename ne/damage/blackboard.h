@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+#include "ne/script/basic.h"
+#include "ne/script/variant.h"
+
+#include <cstdint>
+
+constexpr int32_t kcidBlackboard = 694;
+
+// A store of facts about one owner: typed values under 64-bit name hashes. So far the
+// dynamic facts alone; the built-in facts of each blackboard class come with their
+// symbols. Counted; main thread.
+class CBlackboard : public CBasic
+{
+public:
+    // One fact handed to ValuesMerge.
+    struct SFactPair
+    {
+        uint64_t key;
+        CVariant value;
+    };
+
+    // The owner is held weakly; null for the world blackboard and generic ones.
+    explicit CBlackboard(CBasic *pOwner = nullptr);
+    ~CBlackboard() override;
+    QM_CLASS_IDENTITY(kcidBlackboard)
+
+    // Adds the facts that are not stored yet; a stored fact is never overwritten, and a
+    // void value is not stored.
+    void ValuesMerge(const SFactPair *apair, int cpair);
+    // A copy of the fact at the end of the key path, or of the fallback when it is
+    // missing; a path of more than one key needs blackboards in the values it passes.
+    CVariant ValueGet(int ckey, const uint64_t *akey, const CVariant &varFallback) const;
+    // The stored fact of one key, or null.
+    const CVariant *PFactFind(uint64_t key) const;
+
+    int CFact() const { return m_cFact; }
+
+    CBasic *m_pOwner = nullptr; // weak
+
+private:
+    struct SNode
+    {
+        uint64_t key;
+        CVariant value;
+        int32_t hashFolded;
+        SNode *pNext;
+    };
+    static constexpr int s_cBucket = 16;
+
+    static int32_t HashFolded(uint64_t key) { return int32_t(uint32_t((key >> 32) ^ key)); }
+    static int IBucket(int32_t hashFolded) { return int(uint32_t(hashFolded) % s_cBucket); }
+
+    SNode *m_apnodeBucket[s_cBucket] = {};
+    int m_cFact = 0;
+};
