@@ -4,6 +4,7 @@
 #include "ne/script/basic.h"
 #include "ne/script/scriptvalue.h"
 #include "ne/script/slotheaps.h"
+#include "ne/script/splicecallsite.h"
 #include "ne/script/spliceenv.h"
 #include "ne/script/spliceops.h"
 #include "ne/script/splicesymbol.h"
@@ -95,22 +96,6 @@ bool FArgFits(splicetype typeArg, splicetype typeParam)
         return false;
     const SClassRecord &rec = g_aclassrec[cidParam];
     return cidArg >= rec.m_cid && cidArg <= rec.m_cidLast;
-}
-
-// The parameter's call-site argument index through the record's map, or -1.
-int32_t IArgOfParam(const uint8_t *pbSite, int32_t iParam)
-{
-    const uint8_t *pbMap = pbSite + 2784;
-    const uint32_t cBucket = ReadAt<uint32_t>(pbMap);
-    const uint8_t *const *apBucket = ReadAt<const uint8_t *const *>(pbMap + 8);
-    if (cBucket == 0 || !apBucket)
-        return -1;
-    for (const uint8_t *pentry = apBucket[uint32_t(iParam) % cBucket]; pentry;
-         pentry = ReadAt<const uint8_t *>(pentry + 16)) {
-        if (ReadAt<int32_t>(pentry) == iParam)
-            return ReadAt<int32_t>(pentry + 4);
-    }
-    return -1;
 }
 
 } // namespace
@@ -455,7 +440,7 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
         std::memset(pbBlock, 0, cbAlloc);
         uint32_t grf = 0;
         for (int32_t i = 0; i < cParam; ++i) {
-            const int32_t j = IArgOfParam(pbSite, i);
+            const int32_t j = reinterpret_cast<const SCallSite *>(pbSite)->IArgOfParam(i);
             if (j < 0 || j >= 32 || !(grfSite & (1u << j)))
                 continue;
             grf |= 1u << i;
@@ -468,10 +453,12 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
             if (pbArea && FArgFits(typeArg, typeParam) && ibParam >= 0 && uint32_t(ibParam + cb) <= cbBlock)
                 std::memcpy(pbBlock + ibParam, pbArea + ibArg, size_t(cb));
         }
-        if (pbSite[8] && pfn)
+        // A call site bound to nothing calls nothing and leaves the result slot as it was.
+        const bool fCalled = pbSite[8] && pfn;
+        if (fCalled)
             pfn(pvReceiver, pbBlock, grf);
         const int cbResult = VarkSize(vkRegister);
-        if (pbArea && cbResult > 0) {
+        if (fCalled && pbArea && cbResult > 0) {
             st.releaseList.ReleaseRange(pbArea, size_t(cbResult));
             std::memcpy(pbArea, pbBlock, size_t(cbResult));
             if (FVarkIsRef(vkRegister)) {
@@ -480,7 +467,7 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
             }
         }
         CBinnedSlotHeaps::Free(cbAlloc, pbBlock);
-        if (FVarkIsRef(vkRegister) && pbArea)
+        if (fCalled && FVarkIsRef(vkRegister) && pbArea)
             st.releaseList.SetKind(pbArea, vkRegister);
         vkRegister = 0;
     }

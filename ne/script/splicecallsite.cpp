@@ -1,0 +1,96 @@
+#include "ne/script/splicecallsite.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Offsets from the result slot on, each entry at its type's alignment.
+int32_t CbLayOut(splicetype typeResult, SCallSiteEntry *aentry, int32_t c)
+{
+    int32_t ib = typeResult == kSpliceTypeNil ? 0 : SpliceTypeSize(typeResult);
+    for (int32_t i = 0; i < c; ++i) {
+        const int32_t cbAlign = std::max(SpliceTypeAlign(aentry[i].m_type), 1);
+        ib = (ib + cbAlign - 1) / cbAlign * cbAlign;
+        aentry[i].m_ib = ib;
+        ib += SpliceTypeSize(aentry[i].m_type);
+    }
+    return ib;
+}
+
+} // namespace
+
+int32_t SCallSite::IArgOfParam(int32_t iParam) const
+{
+    if (m_cBucketRemap == 0 || !m_apBucket)
+        return -1;
+    for (const SCallSiteRemapNode *pnode = m_apBucket[uint32_t(iParam) % m_cBucketRemap]; pnode;
+         pnode = pnode->m_pnodeNext) {
+        if (pnode->m_iParam == iParam)
+            return pnode->m_iArg;
+    }
+    return -1;
+}
+
+void SCallSite::LinkRemap()
+{
+    std::fill(std::begin(m_apnodeBucket), std::end(m_apnodeBucket), nullptr);
+    for (uint32_t i = m_cNode; i-- > 0;) {
+        SCallSiteRemapNode &node = m_anode[i];
+        SCallSiteRemapNode *&pnodeHead = m_apnodeBucket[uint32_t(node.m_iParam) % s_cBucket];
+        node.m_pnodeNext = pnodeHead;
+        pnodeHead = &node;
+    }
+    m_cBucketRemap = s_cBucket;
+    m_apBucket = m_apnodeBucket;
+}
+
+void ReconcileFieldLayout(SCallSite *psite)
+{
+    psite->m_cArg = std::clamp(psite->m_cArg, 0, SCallSite::s_cEntryMax);
+    psite->m_cParam = std::clamp(psite->m_cParam, 0, SCallSite::s_cEntryMax);
+    psite->m_cNode = 0;
+    // Arguments not yet taken by a parameter; a repeated name keeps its first index.
+    bool afOpen[SCallSite::s_cEntryMax] = {};
+    for (int32_t i = 0; i < psite->m_cArg; ++i) {
+        afOpen[i] = true;
+        for (int32_t j = 0; j < i; ++j)
+            afOpen[i] = afOpen[i] && psite->m_aarg[j].m_hash != psite->m_aarg[i].m_hash;
+    }
+    bool fChanged = !psite->m_fBound;
+    const auto addNode = [psite](int32_t iParam, int32_t iArg) {
+        if (psite->m_cNode < uint32_t(SCallSite::s_cNodeMax))
+            psite->m_anode[psite->m_cNode++] = {iParam, iArg, 0, nullptr};
+    };
+    for (int32_t j = 0; j < psite->m_cParam; ++j) {
+        const SCallSiteEntry &param = psite->m_aparam[j];
+        int32_t f = -1;
+        for (int32_t i = 0; i < psite->m_cArg && f < 0; ++i) {
+            if (afOpen[i] && psite->m_aarg[i].m_hash == param.m_hash)
+                f = i;
+        }
+        if (f < 0) {
+            fChanged = true;
+            continue;
+        }
+        if (f != j || (psite->m_fBound && psite->m_aarg[f].m_type != param.m_type))
+            fChanged = true;
+        addNode(j, f);
+        afOpen[f] = false;
+    }
+    for (int32_t i = 0; i < psite->m_cArg; ++i) {
+        if (afOpen[i]) {
+            fChanged = true;
+            addNode(-1, i);
+        }
+    }
+    if (psite->m_typeDeclared != psite->m_typeBound)
+        fChanged = true;
+    psite->m_fChanged = fChanged;
+    if (fChanged) {
+        psite->m_cbBlock = CbLayOut(psite->m_typeBound, psite->m_aparam, psite->m_cParam);
+        CbLayOut(psite->m_typeDeclared, psite->m_aarg, psite->m_cArg);
+        psite->m_fRecomputed = 1;
+    }
+    psite->LinkRemap();
+}

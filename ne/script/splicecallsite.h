@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ne/script/splicetype.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The record of a call site whose compiled block differs from the called native's (or
+// whose native is unknown): the pack linker builds it, the interpreter converts the
+// argument block through it. Compiled code holds its address, so the layout is fixed.
+struct SCallSiteEntry
+{
+    uint64_t m_hash;     // argument or parameter name hash
+    splicetype m_type;
+    int32_t m_ib;        // offset in the compiled block (arguments) or the native's (parameters)
+    uint64_t m_grfExtra; // parameters: 1 when optional
+};
+static_assert(sizeof(SCallSiteEntry) == 24);
+
+// One pair of the remap: parameter index -> argument index (-1 parameter: an argument
+// that matches no parameter). Chained by bucket.
+struct SCallSiteRemapNode
+{
+    int32_t m_iParam;
+    int32_t m_iArg;
+    uint64_t m_reserved;
+    SCallSiteRemapNode *m_pnodeNext;
+};
+static_assert(sizeof(SCallSiteRemapNode) == 24);
+
+struct SCallSite
+{
+    static constexpr int s_cEntryMax = 32;
+    static constexpr int s_cNodeMax = 50;
+    static constexpr uint32_t s_cBucket = 53;
+
+    uint64_t m_hash = ~uint64_t(0);
+    uint8_t m_fBound = 1;
+    splicetype m_typeDeclared = 0;
+    splicetype m_typeBound = 0;
+    uint32_t m_grfSupplied = 0;
+    uint8_t m_fRecomputed = 0;
+    uint8_t m_fChanged = 0;
+    int32_t m_cbBlock = 0; // the native's block after recomputation
+    SCallSiteEntry m_aarg[s_cEntryMax];
+    int32_t m_cArg = 0;
+    SCallSiteEntry m_aparam[s_cEntryMax];
+    int32_t m_cParam = 0;
+    SCallSiteRemapNode m_anode[s_cNodeMax];
+    uint32_t m_cBucketRemap = 0;
+    SCallSiteRemapNode **m_apBucket = nullptr; // m_apnodeBucket once linked
+    uint32_t m_cNode = 0;
+    SCallSiteRemapNode *m_apnodeBucket[s_cBucket];
+
+    // The argument index of parameter iParam, or -1.
+    int32_t IArgOfParam(int32_t iParam) const;
+    // Chains the nodes into the buckets of this copy (after the record moved).
+    void LinkRemap();
+};
+static_assert(offsetof(SCallSite, m_fBound) == 8 && offsetof(SCallSite, m_typeDeclared) == 12 &&
+              offsetof(SCallSite, m_typeBound) == 16 && offsetof(SCallSite, m_grfSupplied) == 20 &&
+              offsetof(SCallSite, m_fChanged) == 25 && offsetof(SCallSite, m_cbBlock) == 28 &&
+              offsetof(SCallSite, m_aarg) == 32 && offsetof(SCallSite, m_aparam) == 808 &&
+              offsetof(SCallSite, m_cParam) == 1576 && offsetof(SCallSite, m_cBucketRemap) == 2784 &&
+              offsetof(SCallSite, m_apBucket) == 2792);
+
+// Compares the call's arguments with the native's parameters by name hash (and, for a
+// bound call, by type), fills the remap and marks the record changed when the two layouts
+// differ (always for an unbound call); a changed record gets both blocks' offsets
+// recomputed from the result types.
+void ReconcileFieldLayout(SCallSite *psite);
