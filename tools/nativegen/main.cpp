@@ -141,7 +141,7 @@ private:
     bool FDefault(int iLine, const SParam &param, std::string *pstrCode);
     std::string StrCppArg(const SType &type) const;
     std::string StrThunk(const SRow &row, const std::string &strFn);
-    std::string StrProto(const SRow &row) const;
+    std::string StrProto(const SRow &row, bool fNames = true) const;
 
     SReflect m_reflect;
     std::string m_strPath;
@@ -469,7 +469,7 @@ std::string StrReturnType(const SType &type)
     }
 }
 
-std::string CGen::StrProto(const SRow &row) const
+std::string CGen::StrProto(const SRow &row, bool fNames) const
 {
     std::string str = StrReturnType(row.typeResult) + " " + row.strBody + "(const CGlobalNativeCtx *pctx";
     if (FSysTime(row.typeResult))
@@ -477,7 +477,7 @@ std::string CGen::StrProto(const SRow &row) const
     else if (FResultByAddress(row.typeResult.form))
         str += ", " + StrOutType(row.typeResult) + "presult";
     for (const SParam &param : row.aryParam) {
-        std::string strName = param.strName == "_" ? "" : param.strName;
+        std::string strName = param.strName == "_" || !fNames ? "" : param.strName;
         str += ", " + StrCppArg(param.type) + (strName.empty() || StrCppArg(param.type).back() == '&' ||
                                                       StrCppArg(param.type).back() == '*'
                                                   ? ""
@@ -648,14 +648,14 @@ bool CGen::FWrite(const std::string &strDir)
         decls << "void " << strFn << "(void *, void *, uint32_t);\n";
 
     // Body declarations, each once; rows sharing a body must agree on it.
-    std::map<std::string, std::string> mapProto;
+    std::map<std::string, std::string> mapProto, mapShape;
     std::set<std::string> setClass;
     for (const SRow &row : m_aryRow) {
         if (row.strBody.empty())
             continue;
-        const std::string strProto = StrProto(row);
-        auto [it, fNew] = mapProto.emplace(row.strBody, strProto);
-        if (!fNew && it->second != strProto)
+        mapProto.emplace(row.strBody, StrProto(row));
+        auto [itShape, fNewShape] = mapShape.emplace(row.strBody, StrProto(row, false));
+        if (!fNewShape && itShape->second != StrProto(row, false))
             return FFail(row.iLine, "body " + row.strBody + " declared two ways");
         auto note = [&](const SType &type) {
             if (type.form == kFormObject)

@@ -1,5 +1,10 @@
 #include "tools/spliceasm/spliceasm.h"
 
+#include "ne/core/allocstack.h"
+#include "ne/core/hashname.h"
+#include "ne/file/packlinknative.h"
+#include "ne/script/splicecallsite.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +48,54 @@ constexpr SMnemonic s_amnemonic[] = {
     {212, "waitsignal"}, {220, "ldlocalown"},
 };
 
+// The natives as the table declares them: name, result code, then per parameter its name
+// hash and type code.
+struct SNativeDecl
+{
+    const char *pszName;
+    std::vector<uint64_t> aryn;
+};
+#define NATIVE_DECL(name, ...) {name, {__VA_ARGS__}},
+const SNativeDecl s_anativedecl[] = {
+#include "nativedecl.inc"
+};
+#undef NATIVE_DECL
+
+const char *const s_apszPrimitive[] = {"void", "bool", "int", "float", "Point", "Vector", "MATRIX", "CID",
+                                       "CClq", "CLm", "CSmp", "CSmpa", "SMapRange", "SRgba", "string",
+                                       "CSysTime", "Proc", "NULL", "Variant", "Method", "COft", "Struct",
+                                       "Address", "Interface", "UserEnum"};
+const char *const s_apszIdKind[] = {"OID", "TBID", "ANID"};
+
+// A type code from the assembler's type names; -1 when it does not parse.
+int32_t TypeFromAsmName(const std::string &str)
+{
+    if (str.rfind("list:", 0) == 0) {
+        const int32_t type = TypeFromAsmName(str.substr(5));
+        return type < 0 ? -1 : type | 0x8000;
+    }
+    for (int32_t i = 0; i < int32_t(std::size(s_apszPrimitive)); ++i) {
+        if (str == s_apszPrimitive[i])
+            return i;
+    }
+    for (int32_t i = 0; i < int32_t(std::size(s_apszIdKind)); ++i) {
+        if (str == s_apszIdKind[i])
+            return 0x3000 | i;
+    }
+    char *pchEnd = nullptr;
+    const long n = std::strtol(str.c_str(), &pchEnd, 0);
+    return !str.empty() && !*pchEnd && n >= 0 && n <= 0xffff ? int32_t(n) : -1;
+}
+
+// A native call to link once the code is in place.
+struct SNativeCall
+{
+    uint32_t ibInsn;
+    uint64_t hash;
+    int32_t typeResult;
+    std::vector<SCallSiteEntry> aryarg;
+};
+
 struct SLine
 {
     int iLine;
@@ -78,6 +131,7 @@ private:
     bool FStatement(const SLine &line);
     bool FInsn(const SLine &line, int op);
     bool FItem(const SLine &line);
+    bool FNative(const SLine &line);
     bool FValue(const std::string &str, int64_t *pn) const;
     void AlignTo(uint32_t cb)
     {
@@ -103,6 +157,7 @@ private:
     std::map<std::string, int64_t> m_mapSet;
     std::vector<SFixup> m_aryFixup;
     std::vector<uint32_t> m_aryibInsn;
+    std::vector<SNativeCall> m_arynative;
     std::string m_strError;
 };
 
@@ -180,9 +235,58 @@ bool CAssembler::FInsn(const SLine &line, int op)
     return true;
 }
 
+bool CAssembler::FNative(const SLine &line)
+{
+    const std::vector<std::string> &aryTok = line.aryTok;
+    if (aryTok.size() < 2 || m_aryibInsn.empty())
+        return FFail(line.iLine, ".native needs a name and follows its call");
+    SNativeCall call;
+    call.ibInsn = m_aryibInsn.back();
+    call.hash = uint64_t(HashName(aryTok[1].c_str()));
+    int64_t grfMask = 0;
+    size_t i = 2;
+    if (i < aryTok.size() && aryTok[i].rfind("mask=", 0) == 0) {
+        if (!FValue(aryTok[i].substr(5), &grfMask))
+            return FFail(line.iLine, "bad mask");
+        ++i;
+    }
+    if (i < aryTok.size() && aryTok[i] == "->") {
+        if (i + 1 >= aryTok.size() || (call.typeResult = TypeFromAsmName(aryTok[i + 1])) < 0)
+            return FFail(line.iLine, ".native: bad result type");
+        for (i += 2; i < aryTok.size(); ++i) {
+            const size_t ich = aryTok[i].find(':');
+            const int32_t type = ich == std::string::npos ? -1 : TypeFromAsmName(aryTok[i].substr(ich + 1));
+            if (type < 0)
+                return FFail(line.iLine, ".native: bad argument \"" + aryTok[i] + "\"");
+            const std::string strName = aryTok[i].substr(0, ich);
+            call.aryarg.push_back({strName == "_" ? 0 : uint64_t(HashName(strName.c_str())), type, 0, 0});
+        }
+    } else if (i == aryTok.size()) {
+        const SNativeDecl *pdecl = nullptr;
+        for (const SNativeDecl &decl : s_anativedecl) {
+            if (uint64_t(HashName(decl.pszName)) == call.hash)
+                pdecl = &decl;
+        }
+        if (!pdecl)
+            return FFail(line.iLine, ".native: \"" + aryTok[1] + "\" is not declared; give its declaration");
+        call.typeResult = int32_t(pdecl->aryn[0]);
+        for (size_t j = 1; j + 1 < pdecl->aryn.size(); j += 2)
+            call.aryarg.push_back({uint64_t(pdecl->aryn[j]), int32_t(pdecl->aryn[j + 1]), 0, 0});
+    } else {
+        return FFail(line.iLine, ".native: expected mask= or ->");
+    }
+    AlignTo(8);
+    Put(uint64_t(uint32_t(grfMask)), 8);
+    Put(0, 8);
+    m_arynative.push_back(call);
+    return true;
+}
+
 bool CAssembler::FItem(const SLine &line)
 {
     const std::string &strDir = line.aryTok[0];
+    if (strDir == ".native")
+        return FNative(line);
     struct SItem
     {
         const char *psz;
@@ -324,6 +428,13 @@ bool CAssembler::FRun(const std::string &strText, CSpliceAsmImage *pimage, std::
         *pstrError = m_strError;
         return false;
     }
+    delete pimage->m_pallocLink;
+    pimage->m_pallocLink = nullptr;
+    if (!m_arynative.empty())
+        pimage->m_pallocLink = new CAllocLinear;
+    for (const SNativeCall &call : m_arynative)
+        PackLinkResolveNative(pb + call.ibInsn, call.hash, call.typeResult, call.aryarg.data(),
+                              int32_t(call.aryarg.size()), pimage->m_pallocLink);
     std::free(pimage->m_pb);
     pimage->m_pb = pb;
     pimage->m_cb = m_ary.size();
@@ -337,6 +448,7 @@ bool CAssembler::FRun(const std::string &strText, CSpliceAsmImage *pimage, std::
 CSpliceAsmImage::~CSpliceAsmImage()
 {
     std::free(m_pb);
+    delete m_pallocLink;
 }
 
 const uint8_t *CSpliceAsmImage::PbLabel(const char *pszLabel) const

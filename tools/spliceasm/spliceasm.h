@@ -20,8 +20,18 @@
 //                              &name a host thunk's; in .i16 @label is the label's
 //                              distance from the item itself
 //   .align N, .zero N          padding
+//   .native NAME [mask=N] [-> RESULT [ARG:TYPE ...]]
+//                              the operands of a global native call (after gcall): the
+//                              supplied mask and the thunk slot. Without "->" the call is
+//                              declared as the native table declares NAME; with it, as
+//                              given (types are primitive names, OID, TBID, ANID, list:T or
+//                              numeric type codes; an argument named "_" has hash 0). The
+//                              call is linked as a loaded pack's would be: bound directly,
+//                              adapted through a call-site record, or bound to nothing.
 // After an instruction's items the next instruction starts at the next 4-aligned address.
 // Values are decimal or 0x hex integers, floats in .f32, or the names set with ".set NAME V".
+
+class CAllocLinear;
 
 struct SSpliceAsmThunk
 {
@@ -49,6 +59,7 @@ public:
     size_t m_cb = 0;
     std::vector<std::pair<std::string, uint32_t>> m_aryLabel;
     std::vector<uint32_t> m_aryibInsn;
+    CAllocLinear *m_pallocLink = nullptr; // the call-site records of linked native calls
 };
 
 // False with a message "line N: ..." on the first error; the image is then empty. A thunk

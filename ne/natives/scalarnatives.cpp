@@ -1,0 +1,138 @@
+// Integer helpers, float-to-int conversions and inverse trigonometry for scripts.
+
+#include "ne/anim/scripterror.h"
+#include "ne/core/random.h"
+#include "ne/math/scalar.h"
+#include "ne/math/vec.h"
+#include "ne/natives/nativebodies.h"
+
+#include <bit>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kScriptErrorRandRange = 2;
+constexpr float kflRadiansPerDegree = 0.0174532942f; // one unit in the last place above pi / 180
+
+// The processor's truncating conversion: INT_MIN outside [-2^31, 2^31) and for NaN.
+int32_t NIntFromFloat(float g)
+{
+    constexpr float kflTwo31 = 2147483648.0f;
+    if (!(g >= -kflTwo31 && g < kflTwo31))
+        return INT_MIN;
+    return int32_t(g);
+}
+
+} // namespace
+
+int32_t NativeIntAbs(const CGlobalNativeCtx *, int32_t nvalue)
+{
+    // In unsigned arithmetic INT_MIN stays INT_MIN instead of overflowing.
+    const uint32_t u = uint32_t(nvalue);
+    return int32_t(nvalue < 0 ? 0u - u : u);
+}
+
+int32_t NativeIntSign(const CGlobalNativeCtx *, int32_t n)
+{
+    return n < 0 ? -1 : 1;
+}
+
+int32_t NativeIntXor(const CGlobalNativeCtx *, int32_t n1, int32_t n2)
+{
+    return n1 ^ n2;
+}
+
+int32_t NativeIntShiftLeft(const CGlobalNativeCtx *, int32_t n, int32_t cbitshift)
+{
+    return int32_t(uint32_t(n) << (uint32_t(cbitshift) & 31u));
+}
+
+int32_t NativeIntLog2(const CGlobalNativeCtx *, int32_t n)
+{
+    return n == 0 ? -1 : 31 - std::countl_zero(uint32_t(n));
+}
+
+int32_t NativeIntModPositive(const CGlobalNativeCtx *, int32_t nvalue, int32_t ndivisor)
+{
+    // A divisor of 0 gives 0; -1 is computed without the INT_MIN / -1 overflow.
+    if (ndivisor == 0 || ndivisor == -1)
+        return 0;
+    return ModPositive(nvalue, ndivisor);
+}
+
+int32_t NativeIntRandInRange(const CGlobalNativeCtx *, int32_t nmin, int32_t nmax)
+{
+    if (nmin > nmax) {
+        RaiseScriptError(kScriptErrorRandRange);
+        return 0;
+    }
+    const uint32_t u = IsaacGlobal().NextU32();
+    const uint32_t cValue = uint32_t(nmax) - uint32_t(nmin) + 1u; // 0: all 2^32 values
+    return int32_t(uint32_t(nmin) + (cValue == 0 ? u : u % cValue));
+}
+
+int32_t NativeFloatFloor(const CGlobalNativeCtx *, float gvalue)
+{
+    return NIntFromFloat(std::floor(gvalue));
+}
+
+int32_t NativeFloatCeiling(const CGlobalNativeCtx *, float gvalue)
+{
+    return NIntFromFloat(std::ceil(gvalue));
+}
+
+int32_t NativeFloatTruncate(const CGlobalNativeCtx *, float gvalue)
+{
+    return NIntFromFloat(std::trunc(gvalue));
+}
+
+int32_t NativeFloatRound(const CGlobalNativeCtx *, float gvalue)
+{
+    return NIntFromFloat(std::floor(gvalue + 0.5f));
+}
+
+float NativeAcos(const CGlobalNativeCtx *, float g)
+{
+    return std::acos(g);
+}
+
+float NativeAsin(const CGlobalNativeCtx *, float g)
+{
+    return std::asin(g);
+}
+
+float NativeAtan(const CGlobalNativeCtx *, float g)
+{
+    return std::atan(g);
+}
+
+float NativeAtan2(const CGlobalNativeCtx *, float y, float x)
+{
+    return std::atan2(y, x);
+}
+
+float NativeRadiansFromDegrees(const CGlobalNativeCtx *, float deg)
+{
+    return deg * kflRadiansPerDegree;
+}
+
+float NativePointDistance(const CGlobalNativeCtx *, const SVec4 &pos1, const SVec4 &pos2)
+{
+    return Length(SVec4{pos1.x - pos2.x, pos1.y - pos2.y, pos1.z - pos2.z, 0.0f});
+}
+
+float NativePointDistanceXy(const CGlobalNativeCtx *, const SVec4 &pos1, const SVec4 &pos2)
+{
+    return LengthXY(SVec4{pos1.x - pos2.x, pos1.y - pos2.y, 0.0f, 0.0f});
+}
+
+float NativeVectorLength(const CGlobalNativeCtx *, const SVec4 &vec)
+{
+    return Length(vec);
+}
+
+float NativeVectorLengthXy(const CGlobalNativeCtx *, const SVec4 &vec)
+{
+    return LengthXY(vec);
+}

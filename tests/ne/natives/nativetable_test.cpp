@@ -1,0 +1,328 @@
+#include "ne/core/hashname.h"
+#include "ne/core/random.h"
+#include "ne/math/vec.h"
+#include "ne/math/xform.h"
+#include "ne/natives/nativeentry.h"
+#include "ne/reflect/enumtable.h"
+#include "ne/script/splicetype.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolcall.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const SNativeEntry &Entry(const char *pszName)
+{
+    const SNativeEntry *pentry = PNativeEntryFind(uint64_t(HashName(pszName)));
+    EXPECT_NE(pentry, nullptr) << pszName;
+    static const SNativeEntry s_entryNone = {};
+    return pentry ? *pentry : s_entryNone;
+}
+
+std::string ResultKind(splicetype type)
+{
+    const bool fList = type & kSpliceTypeListBit;
+    const splicetype typeBase = type & ~kSpliceTypeListBit;
+    std::string str;
+    switch (typeBase & kSpliceTypeKindMask) {
+    case kSpliceTypeEnumBit: str = "enum"; break;
+    case kSpliceTypeObjectBit: str = "class"; break;
+    case kSpliceTypeOid: str = "id"; break;
+    default: str = SpliceTypeName(typeBase); break;
+    }
+    return fList ? "list " + str : str;
+}
+
+// The table holds every native the family rows and the inert natives give; four entries the
+// full table counts are described nowhere and are absent (three bool natives and one void
+// native, three of them without parameters).
+TEST(NativeTable, FactsHoldOverTheRowsTheTableHolds)
+{
+    EXPECT_EQ(g_cNativeEntry, 1160u);
+    std::set<uint64_t> setHash;
+    std::map<std::string, int> mapResult;
+    int cNoParam = 0, cParamMax = 0, cbBlockMax = 0;
+    for (uint32_t i = 0; i < g_cNativeEntry; ++i) {
+        const SNativeEntry &entry = g_aNativeEntry[i];
+        EXPECT_TRUE(setHash.insert(entry.m_hash).second) << g_apszNativeName[i];
+        EXPECT_EQ(entry.m_hash, uint64_t(HashName(g_apszNativeName[i])));
+        EXPECT_EQ(entry.m_reserved, 0u);
+        ASSERT_NE(entry.m_pSignature, nullptr) << g_apszNativeName[i];
+        ++mapResult[ResultKind(splicetype(entry.m_typeResult))];
+        const int cParam = entry.m_pSignature->m_cParam;
+        cNoParam += cParam == 0;
+        EXPECT_EQ(cParam == 0, entry.m_pSignature->m_aParam == nullptr);
+        cParamMax = std::max(cParamMax, cParam);
+        cbBlockMax = std::max(cbBlockMax, CbSpliceArgBlock(splicetype(entry.m_typeResult), entry.m_pSignature, nullptr));
+    }
+    const std::map<std::string, int> mapExpected = {
+        {"void", 348},      {"bool", 229},       {"class", 171},      {"float", 101},        {"enum", 94},
+        {"int", 60},        {"Vector", 30},      {"id", 25},          {"Point", 18},         {"list class", 18},
+        {"Struct", 12},     {"MATRIX", 11},      {"list enum", 9},    {"CSysTime", 7},       {"string", 6},
+        {"list Struct", 5}, {"list int", 4},     {"SRgba", 3},        {"list float", 2},     {"CLm", 2},
+        {"list id", 2},     {"Variant", 2},      {"CClq", 1}};
+    EXPECT_EQ(mapResult, mapExpected);
+    EXPECT_EQ(cNoParam, 482);
+    EXPECT_EQ(cParamMax, 15);
+    EXPECT_EQ(cbBlockMax, 196);
+}
+
+std::vector<int32_t> Offsets(const char *pszName)
+{
+    const SNativeEntry &entry = Entry(pszName);
+    std::vector<int32_t> aryib(size_t(entry.m_pSignature ? entry.m_pSignature->m_cParam : 0));
+    CbSpliceArgBlock(splicetype(entry.m_typeResult), entry.m_pSignature, aryib.data());
+    return aryib;
+}
+
+TEST(NativeTable, ArgumentsSitAtTheirTypesAlignment)
+{
+    // A Vector result with (float, float, float, Vector x 4); a Point result with
+    // (Point, Point, float); a float result with a CLm and a float.
+    EXPECT_EQ(Offsets("vecspring"), (std::vector<int32_t>{16, 20, 24, 32, 48, 64, 80}));
+    EXPECT_EQ(Offsets("poslerp"), (std::vector<int32_t>{16, 32, 48}));
+    EXPECT_EQ(Offsets("glimitlm"), (std::vector<int32_t>{16, 32}));
+    EXPECT_EQ(Offsets("matinvert"), (std::vector<int32_t>{64}));
+}
+
+TEST(NativeTable, SharedThunksKeepTheirOwnNamesAndSignatures)
+{
+    const SNativeEntry &vec = Entry("vecmirror"), &pos = Entry("posmirror");
+    EXPECT_EQ(vec.m_pfnThunk, pos.m_pfnThunk);
+    EXPECT_NE(vec.m_pSignature, pos.m_pSignature);
+    EXPECT_NE(vec.m_typeResult, pos.m_typeResult);
+    // Unbuilt families have entries without thunks.
+    EXPECT_EQ(Entry("vecballistic").m_pfnThunk, nullptr);
+}
+
+// Runs a native's thunk on a block; the block's first bytes hold the result.
+struct alignas(16) SBlock
+{
+    uint8_t ab[256] = {};
+    template <class T> void Set(int ib, T t) { std::memcpy(ab + ib, &t, sizeof(T)); }
+    template <class T> T Get(int ib) const
+    {
+        T t;
+        std::memcpy(&t, ab + ib, sizeof(T));
+        return t;
+    }
+};
+
+void RunNative(const char *pszName, SBlock *pblock, uint32_t grf)
+{
+    const SNativeEntry &entry = Entry(pszName);
+    ASSERT_NE(entry.m_pfnThunk, nullptr) << pszName;
+    entry.m_pfnThunk(nullptr, pblock->ab, grf);
+}
+
+int32_t IntOfInt(const char *pszName, int32_t n)
+{
+    SBlock block;
+    block.Set(4, n);
+    RunNative(pszName, &block, 1);
+    return block.Get<int32_t>(0);
+}
+
+int32_t IntOfFloat(const char *pszName, float g)
+{
+    SBlock block;
+    block.Set(4, g);
+    RunNative(pszName, &block, 1);
+    return block.Get<int32_t>(0);
+}
+
+TEST(ScalarNatives, IntegerHelpersHaveNoUndefinedCases)
+{
+    const struct
+    {
+        const char *pszName;
+        int32_t n;
+        int32_t nExpected;
+    } acase[] = {{"nabs", INT_MIN, INT_MIN}, {"nabs", -5, 5}, {"nsign", 0, 1},   {"nsign", -3, -1},
+                 {"nlog", 0, -1},           {"nlog", 1, 0},   {"nlog", -1, 31}, {"nlog", 0x400, 10}};
+    for (const auto &c : acase)
+        EXPECT_EQ(IntOfInt(c.pszName, c.n), c.nExpected) << c.pszName << " " << c.n;
+
+    const struct
+    {
+        const char *pszName;
+        int32_t n1, n2, nExpected;
+    } acase2[] = {{"nmodpositive", -7, 3, 2}, {"nmodpositive", 7, 3, 1},      {"nmodpositive", 7, 0, 0},
+                  {"nmodpositive", INT_MIN, -1, 0}, {"nbitshiftleft", 1, 33, 2}, {"nxor", 6, 3, 5}};
+    for (const auto &c : acase2) {
+        SBlock block;
+        block.Set(4, c.n1);
+        block.Set(8, c.n2);
+        RunNative(c.pszName, &block, 3);
+        EXPECT_EQ(block.Get<int32_t>(0), c.nExpected) << c.pszName << " " << c.n1 << " " << c.n2;
+    }
+}
+
+TEST(ScalarNatives, FloatToIntRoundsByModeAndGivesIntMinOutOfRange)
+{
+    const struct
+    {
+        float g;
+        int32_t nFloor, nCeiling, nTruncate, nRound;
+    } acase[] = {{-0.5f, -1, 0, 0, 0},
+                 {-2.5f, -3, -2, -2, -2},
+                 {2.5f, 2, 3, 2, 3},
+                 {3e9f, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+                 {-3e9f, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+                 {NAN, INT_MIN, INT_MIN, INT_MIN, INT_MIN}};
+    for (const auto &c : acase) {
+        EXPECT_EQ(IntOfFloat("nfloor", c.g), c.nFloor) << c.g;
+        EXPECT_EQ(IntOfFloat("nceiling", c.g), c.nCeiling) << c.g;
+        EXPECT_EQ(IntOfFloat("ntruncate", c.g), c.nTruncate) << c.g;
+        EXPECT_EQ(IntOfFloat("nround", c.g), c.nRound) << c.g;
+    }
+}
+
+float FloatOf3(const char *pszName, float a, float b, float c)
+{
+    SBlock block;
+    block.Set(4, a);
+    block.Set(8, b);
+    block.Set(12, c);
+    RunNative(pszName, &block, 7);
+    return block.Get<float>(0);
+}
+
+TEST(MathNatives, ClampAndSignFollowTheirComparisonOrder)
+{
+    EXPECT_EQ(FloatOf3("gclamp", NAN, 0.0f, 1.0f), 0.0f);
+    EXPECT_EQ(FloatOf3("gclamp", 5.0f, 3.0f, 1.0f), 1.0f);
+    EXPECT_EQ(FloatOf3("gclamp", 2.0f, 3.0f, 1.0f), 3.0f);
+    EXPECT_EQ(FloatOf3("gclamp", 0.5f, 0.0f, 1.0f), 0.5f);
+    EXPECT_EQ(FloatOf3("gsign", -0.0f, 0, 0), 1.0f);
+    EXPECT_EQ(FloatOf3("gsign", NAN, 0, 0), -1.0f);
+    EXPECT_EQ(FloatOf3("radfromdeg", 180.0f, 0, 0), 3.1415930f);
+}
+
+TEST(MathNatives, OmittedPointDefaultsToTheOrigin)
+{
+    SBlock block;
+    block.Set(16, SVec4{3.0f, 4.0f, 12.0f, 1.0f});
+    block.Set(32, SVec4{9.0f, 9.0f, 9.0f, 9.0f});
+    RunNative("sdistpos", &block, 1);
+    EXPECT_FLOAT_EQ(block.Get<float>(0), 13.0f);
+    const SVec4 pos2 = block.Get<SVec4>(32);
+    EXPECT_EQ(pos2.x + pos2.y + pos2.z + pos2.w, 0.0f); // the default shows in the block
+    RunNative("slength", &block, 1);
+    EXPECT_FLOAT_EQ(block.Get<float>(0), 13.0f);
+}
+
+TEST(VectorNatives, LaneRulesOfMirrorFlattenAndLerp)
+{
+    SBlock block;
+    block.Set(16, SVec4{1.0f, 2.0f, 3.0f, 4.0f});
+    RunNative("vecmirror", &block, 1);
+    SVec4 v = block.Get<SVec4>(0);
+    EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{1, -2, 3, 0}));
+    RunNative("vecxy", &block, 1);
+    v = block.Get<SVec4>(0);
+    EXPECT_EQ((std::vector<float>{v.x, v.y, v.z, v.w}), (std::vector<float>{1, 2, 0, 4}));
+    block.Set(32, SVec4{3.0f, 2.0f, 3.0f, 4.0f});
+    block.Set(48, 2.0f); // extrapolates
+    RunNative("poslerp", &block, 7);
+    EXPECT_EQ(block.Get<SVec4>(0).x, 5.0f);
+}
+
+TEST(VectorNatives, SingularMatrixInvertsToTheIdentity)
+{
+    SBlock block; // the zero matrix at 64
+    RunNative("matinvert", &block, 1);
+    const SXform m = block.Get<SXform>(0);
+    EXPECT_EQ(std::memcmp(&m, &g_xformIdentity, sizeof(m)), 0);
+    SXform mt = g_xformIdentity;
+    mt.row[3] = {1.0f, 2.0f, 3.0f, 1.0f};
+    block.Set(64, mt);
+    RunNative("mattrans", &block, 1);
+    const SXform t = block.Get<SXform>(0);
+    EXPECT_EQ((std::vector<float>{t.row[0].w, t.row[1].w, t.row[2].w, t.row[3].w}),
+              (std::vector<float>{1, 2, 3, 1}));
+}
+
+TEST(MathNatives, RandomNativesDrawFromTheGlobalGeneratorAsStated)
+{
+    // Each call draws exactly one output, also for an empty range; a reversed range draws
+    // nothing and gives 0.
+    const struct
+    {
+        const char *pszName;
+        bool fInt;
+        float a, b;
+        int cDraw;
+    } acase[] = {{"nrandinrange", true, 5, 5, 1}, {"nrandinrange", true, 5, 4, 0},
+                 {"grandinrange", false, 1, 1, 1}, {"grandinrange", false, 2, 1, 0}};
+    for (const auto &c : acase) {
+        CIsaac isaacSaved = IsaacGlobal();
+        CIsaac isaacExpected = isaacSaved;
+        for (int i = 0; i < c.cDraw; ++i)
+            isaacExpected.NextU32();
+        SBlock block;
+        if (c.fInt) {
+            block.Set(4, int32_t(c.a));
+            block.Set(8, int32_t(c.b));
+        } else {
+            block.Set(4, c.a);
+            block.Set(8, c.b);
+        }
+        RunNative(c.pszName, &block, 3);
+        const float g = c.fInt ? float(block.Get<int32_t>(0)) : block.Get<float>(0);
+        EXPECT_EQ(g, c.cDraw ? c.a : 0.0f) << c.pszName << " " << c.a << " " << c.b;
+        EXPECT_EQ(IsaacGlobal().NextU32(), isaacExpected.NextU32()) << c.pszName;
+        IsaacGlobal() = isaacSaved;
+    }
+    // The full int range has a modulus of 0 and still gives a defined value.
+    CIsaac isaacSaved = IsaacGlobal();
+    const uint32_t u = CIsaac(isaacSaved).NextU32();
+    SBlock block;
+    block.Set(4, INT_MIN);
+    block.Set(8, INT_MAX);
+    RunNative("nrandinrange", &block, 3);
+    EXPECT_EQ(uint32_t(block.Get<int32_t>(0)), uint32_t(INT_MIN) + u);
+    IsaacGlobal() = isaacSaved;
+    // The same state gives the same draws.
+    float ag[2];
+    for (float &g : ag) {
+        IsaacGlobal() = isaacSaved;
+        block.Set(4, -1.0f);
+        block.Set(8, 1.0f);
+        RunNative("grandinrange", &block, 3);
+        g = block.Get<float>(0);
+    }
+    EXPECT_EQ(ag[0], ag[1]);
+    IsaacGlobal() = isaacSaved;
+}
+
+TEST(InertNatives, OmittedDefaultsShowInTheBlock)
+{
+    SBlock block;
+    block.Set(0, int32_t(7));
+    block.Set(4, int32_t(7));
+    RunNative("takescreenshot", &block, 0);
+    EXPECT_EQ(block.Get<int32_t>(0), 1);
+    EXPECT_EQ(block.Get<int32_t>(4), 0);
+    RunNative("devframecapture", &block, 1);
+    EXPECT_EQ(block.Get<int32_t>(4), 1);
+    EXPECT_EQ(block.Get<int32_t>(8), 1);
+    EXPECT_EQ(block.Get<uint64_t>(16), uint64_t(HashName("rgb")));
+    block.Set(0, true);
+    RunNative("printenv", &block, 0);
+    EXPECT_FALSE(block.Get<bool>(0));
+    RunNative("bokforced", &block, 0);
+    EXPECT_EQ(block.Get<int32_t>(0), -1);
+    RunNative("fissagewindmodeenabled", &block, 0);
+    EXPECT_TRUE(block.Get<bool>(0));
+}
+
+} // namespace
