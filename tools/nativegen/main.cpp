@@ -1,17 +1,21 @@
 // nativegen: builds the global native table, its thunks, the body declarations and the
 // call declarations of the bytecode assembler from the one declaration file.
 //
-// A declaration line: name | result | parameters | body [| key=0xHASH]
-//   result      a type, with "(layout)" after Struct or list<Struct>: a layout name or 0x hash
-//   parameters  "-" or "name: type [= default]; ..." (name "_" when the native names none);
-//               optional parameters follow the required ones
-//   body        a body function (its first argument is the global native context), "~" or
-//               "~Name" while the body is not built (calls link as unknown), or a constant
-//               stub: "=none", "=false", "=true", "=0", "=-1" (defaults are still written)
+// A declaration line (tokens separated by blanks, "#" starts a comment):
+//   NAME RESULT BODY [PARAM ...] [key=0xHASH]
+//   RESULT   a type, with "(layout)" after Struct or list<Struct>: a layout name or 0x hash
+//   BODY     a body function (its first argument is the global native context), "~" or
+//            "~Name" while the body is not built (calls link as unknown), or a constant stub:
+//            stub:none, stub:false, stub:true, stub:0, stub:1, stub:-1 (defaults are still written)
+//   PARAM    NAME:TYPE or NAME:TYPE=DEFAULT (NAME "_" when the native names none); optional
+//            parameters follow the required ones. Defaults: numbers, true/false, nil, enum
+//            value names, (x,y,z,w), hash(name)
+//   key=     the 64-bit key compiled code links against, when it is not the name's hash
 // Types are script type names: primitives, OID/TBID/ANID, enum tags and class names of the
-// reflection tables, list<T>. Lines starting with '#' and blank lines are ignored.
+// reflection tables, list<T>.
 
 #include "ne/core/hashname.h"
+#include "tools/common/declreader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,16 +56,6 @@ std::string Trim(const std::string &str)
         return "";
     size_t ie = str.find_last_not_of(" \t\r");
     return str.substr(ib, ie - ib + 1);
-}
-
-std::vector<std::string> Split(const std::string &str, char ch)
-{
-    std::vector<std::string> ary;
-    std::string cur;
-    std::istringstream in(str);
-    while (std::getline(in, cur, ch))
-        ary.push_back(Trim(cur));
-    return ary;
 }
 
 struct SReflect
@@ -304,7 +298,7 @@ bool CGen::FDefault(int iLine, const SParam &param, std::string *pstrCode)
     case kFormId:
         if (fNil || str == "-1")
             *pstrCode = "NativeBlock::Put<uint64_t>(pb + IB, ~uint64_t(0));";
-        else if (std::regex_match(str, m, std::regex(R"(hash\(\"(.*)\"\))")))
+        else if (std::regex_match(str, m, std::regex(R"(hash\((\w+)\))")))
             *pstrCode = "NativeBlock::Put<uint64_t>(pb + IB, uint64_t(" +
                         std::to_string(uint64_t(HashName(m[1].str().c_str()))) + "ull));";
         else
@@ -331,34 +325,23 @@ bool CGen::FDefault(int iLine, const SParam &param, std::string *pstrCode)
 bool CGen::FLoadDecl(const std::string &strPath)
 {
     m_strPath = strPath;
-    std::ifstream in(strPath);
-    if (!in) {
-        std::fprintf(stderr, "nativegen: cannot read %s\n", strPath.c_str());
+    SDeclFile file;
+    std::string strError;
+    if (!FReadDeclFile(strPath, &file, &strError)) {
+        std::fprintf(stderr, "nativegen: %s\n", strError.c_str());
         return false;
     }
-    std::string str;
-    int iLine = 0;
     std::set<uint64_t> setHash;
-    while (std::getline(in, str)) {
-        ++iLine;
-        str = Trim(str);
-        if (str.empty() || str[0] == '#')
-            continue;
-        std::vector<std::string> aryField = Split(str, '|');
-        if (aryField.size() < 4 || aryField.size() > 5)
-            return FFail(iLine, "expected name | result | parameters | body [| key=0xHASH]");
+    for (const SDeclLine &line : file.m_aline) {
+        const int iLine = line.m_iLine;
+        const std::vector<std::string> &asTok = line.m_asToken;
+        if (asTok.size() < 3)
+            return FFail(iLine, "expected NAME RESULT BODY [PARAM ...] [key=0xHASH]");
         SRow row;
         row.iLine = iLine;
-        row.strName = aryField[0];
+        row.strName = asTok[0];
         row.hash = uint64_t(HashName(row.strName.c_str()));
-        if (aryField.size() == 5) {
-            if (aryField[4].rfind("key=", 0) != 0)
-                return FFail(iLine, "bad key field");
-            row.hash = std::stoull(aryField[4].substr(4), nullptr, 0);
-        }
-        if (!setHash.insert(row.hash).second)
-            return FFail(iLine, "duplicate name hash of " + row.strName);
-        std::string strResult = aryField[1];
+        std::string strResult = asTok[1];
         std::smatch m;
         if (std::regex_match(strResult, m, std::regex(R"((.*>|Struct)\((\w+)\))"))) {
             strResult = m[1];
@@ -368,36 +351,42 @@ bool CGen::FLoadDecl(const std::string &strPath)
         }
         if (!FType(iLine, strResult, &row.typeResult))
             return false;
-        if (aryField[2] != "-") {
-            for (const std::string &strParam : Split(aryField[2], ';')) {
-                SParam param;
-                const size_t ichColon = strParam.find(':');
-                if (ichColon == std::string::npos)
-                    return FFail(iLine, "parameter without type: " + strParam);
-                param.strName = Trim(strParam.substr(0, ichColon));
-                std::string strType = strParam.substr(ichColon + 1);
-                const size_t ichEq = strType.find('=');
-                if (ichEq != std::string::npos) {
-                    param.fOptional = true;
-                    param.strDefault = Trim(strType.substr(ichEq + 1));
-                    strType = strType.substr(0, ichEq);
-                }
-                if (!FType(iLine, strType, &param.type))
-                    return false;
-                if (!param.fOptional && !row.aryParam.empty() && row.aryParam.back().fOptional)
-                    return FFail(iLine, "a required parameter follows an optional one");
-                row.aryParam.push_back(param);
-            }
-        }
-        if (row.aryParam.size() > 32)
-            return FFail(iLine, "more than 32 parameters");
-        const std::string &strBody = aryField[3];
-        if (strBody[0] == '=')
-            row.strConst = strBody.substr(1);
+        const std::string &strBody = asTok[2];
+        if (strBody.rfind("stub:", 0) == 0)
+            row.strConst = strBody.substr(5);
         else if (strBody[0] != '~')
             row.strBody = strBody;
         if (!row.strBody.empty() && !std::regex_match(row.strBody, std::regex(R"([A-Za-z_]\w*)")))
             return FFail(iLine, "a body is a plain function name: " + row.strBody);
+        for (size_t i = 3; i < asTok.size(); ++i) {
+            const std::string &strTok = asTok[i];
+            const size_t ichColon = strTok.find(':');
+            const size_t ichEq = strTok.find('=');
+            if (ichColon == std::string::npos || (ichEq != std::string::npos && ichEq < ichColon)) {
+                std::string_view key, value;
+                if (!FSplitDeclField(strTok, &key, &value) || key != "key")
+                    return FFail(iLine, "expected a parameter NAME:TYPE[=DEFAULT] or key=0xHASH: " + strTok);
+                row.hash = std::stoull(std::string(value), nullptr, 0);
+                continue;
+            }
+            SParam param;
+            param.strName = strTok.substr(0, ichColon);
+            std::string strType = strTok.substr(ichColon + 1);
+            if (ichEq != std::string::npos) {
+                param.fOptional = true;
+                param.strDefault = strTok.substr(ichEq + 1);
+                strType = strTok.substr(ichColon + 1, ichEq - ichColon - 1);
+            }
+            if (!FType(iLine, strType, &param.type))
+                return false;
+            if (!param.fOptional && !row.aryParam.empty() && row.aryParam.back().fOptional)
+                return FFail(iLine, "a required parameter follows an optional one");
+            row.aryParam.push_back(param);
+        }
+        if (row.aryParam.size() > 32)
+            return FFail(iLine, "more than 32 parameters");
+        if (!setHash.insert(row.hash).second)
+            return FFail(iLine, "duplicate name hash of " + row.strName);
         m_aryRow.push_back(row);
     }
     return true;
