@@ -24,3 +24,17 @@ SVec4 *EvalCubicHermite(float D, float t, float c, const SVec4 *p0, const SVec4 
     }
     return pAcc;
 }
+
+float EvalCubicHermiteScalar(float D, float t, float c, float p0, float m0, float p1, float m1, float *pVel,
+                             float *pAcc)
+{
+    const SVec4 vp0 = {p0, 0.0f, 0.0f, 0.0f}, vm0 = {m0, 0.0f, 0.0f, 0.0f};
+    const SVec4 vp1 = {p1, 0.0f, 0.0f, 0.0f}, vm1 = {m1, 0.0f, 0.0f, 0.0f};
+    SVec4 pos, vel, acc;
+    EvalCubicHermite(D, t, c, &vp0, &vm0, &vp1, &vm1, &pos, pVel ? &vel : nullptr, pAcc ? &acc : nullptr);
+    if (pVel)
+        *pVel = vel.x;
+    if (pAcc)
+        *pAcc = acc.x;
+    return pos.x;
+}

@@ -9,3 +9,8 @@ struct SVec4;
 // Writes each output that is not null; returns pAcc.
 SVec4 *EvalCubicHermite(float D, float t, float c, const SVec4 *p0, const SVec4 *m0, const SVec4 *p1,
                         const SVec4 *m1, SVec4 *pPos, SVec4 *pVel, SVec4 *pAcc);
+
+// The same segment for one value: the position, and the velocity and acceleration when
+// their outputs are not null.
+float EvalCubicHermiteScalar(float D, float t, float c, float p0, float m0, float p1, float m1, float *pVel,
+                             float *pAcc);

@@ -2,10 +2,15 @@
 
 #include "ne/anim/scripterror.h"
 #include "ne/core/random.h"
+#include "ne/core/str.h"
+#include "ne/math/angle.h"
 #include "ne/math/scalar.h"
+#include "ne/math/spring.h"
 #include "ne/math/vec.h"
 #include "ne/natives/nativebodies.h"
+#include "ne/script/splicelist.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -135,4 +140,71 @@ float NativeVectorLength(const CGlobalNativeCtx *, const SVec4 &vec)
 float NativeVectorLengthXy(const CGlobalNativeCtx *, const SVec4 &vec)
 {
     return LengthXY(vec);
+}
+
+CSpliceList *NativeQuadraticRoots(const CGlobalNativeCtx *, float a, float b, float c)
+{
+    float aRoot[2];
+    const int cRoot = SolveQuadratic(a, b, c, aRoot);
+    return PNativeListNew(kVarkFloat, cRoot, aRoot);
+}
+
+int32_t NativeStrCompareNoCase(const CGlobalNativeCtx *, const CStr &stra, const CStr &strb)
+{
+    // ASCII letters fold; every other byte compares as it is.
+    const auto chFold = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : int(ch); };
+    const unsigned char *pa = reinterpret_cast<const unsigned char *>(stra.Psz());
+    const unsigned char *pb = reinterpret_cast<const unsigned char *>(strb.Psz());
+    for (;; ++pa, ++pb) {
+        const int d = chFold(*pa) - chFold(*pb);
+        if (d != 0 || *pa == 0)
+            return d;
+    }
+}
+
+float NativeAngleBetweenVectors(const CGlobalNativeCtx *, const SVec4 &vec1, const SVec4 &vec2)
+{
+    return AngleBetweenVectors(vec1, vec2, nullptr);
+}
+
+float NativeLerpAngle(const CGlobalNativeCtx *, float rad1, float rad2, float u)
+{
+    return LerpAngle(rad1, rad2, u);
+}
+
+float NativeWrapAngle(const CGlobalNativeCtx *, float g)
+{
+    return WrapAngle(g);
+}
+
+float NativePanOfVector(const CGlobalNativeCtx *, const SVec4 &vec)
+{
+    float yaw = 0.0f;
+    YawPitchFromVec(vec, &yaw, nullptr);
+    return yaw;
+}
+
+float NativeTiltOfVector(const CGlobalNativeCtx *, const SVec4 &vec)
+{
+    float pitch = 0.0f;
+    YawPitchFromVec(vec, nullptr, &pitch);
+    return pitch;
+}
+
+float NativeSmoothAngle(const CGlobalNativeCtx *, float radcur, float radtarget, float dt, const SApproachParams &smp)
+{
+    return SpringApproachAngle(radcur, radtarget, dt, smp, nullptr);
+}
+
+float NativeSmoothAngleAccel(const CGlobalNativeCtx *, float radcur, float dradcur, float radtarget, float dt,
+                             const SApproachParams &smpa)
+{
+    return SpringApproachAngleClamped(radcur, dradcur, radtarget, dt, smpa, nullptr);
+}
+
+void NativeRgbaLerp(const CGlobalNativeCtx *, SRgba *presult, SRgba rgba1, SRgba rgba2, float u)
+{
+    const float uc = u > 0.0f ? std::min(u, 1.0f) : 0.0f; // NaN counts as 0
+    const auto blend = [uc](uint8_t a, uint8_t b) { return uint8_t(float(a) + (float(b) - float(a)) * uc); };
+    *presult = {blend(rgba1.r, rgba2.r), blend(rgba1.g, rgba2.g), blend(rgba1.b, rgba2.b), blend(rgba1.a, rgba2.a)};
 }

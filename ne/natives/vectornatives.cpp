@@ -1,13 +1,46 @@
 // Points, vectors and matrices for scripts.
 
 #include "ne/anim/scripterror.h"
+#include "ne/math/angle.h"
+#include "ne/math/catmullrom.h"
+#include "ne/math/hermite.h"
+#include "ne/math/spring.h"
 #include "ne/math/vec.h"
 #include "ne/math/xform.h"
 #include "ne/natives/nativebodies.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int32_t kScriptErrorSingular = 5;
+constexpr int32_t kScriptErrorInterpFraction = 4;
+constexpr float kgOrthonormalTolerance = 1e-4f;
+constexpr float kgUnitAxisTolerance = 1e-4f;  // on the squared length
+constexpr float kgDegenerateLineSq = 1e-4f;   // a shorter line gives its first point
+
+// The rotation rows with fourth lanes 0 and the translation row (0, 0, 0, 1).
+SXform RotationOf(const SXform &mat)
+{
+    SXform rot;
+    for (int i = 0; i < 3; ++i)
+        rot.row[i] = {mat.row[i].x, mat.row[i].y, mat.row[i].z, 0.0f};
+    rot.row[3] = g_vecOrigin;
+    return rot;
+}
+
+// The projection of pos on the line through a and b, clamped to the segment when asked.
+SVec4 ClosestOnLine(const SVec4 &pos, const SVec4 &a, const SVec4 &b, bool fSegment)
+{
+    const SVec4 d = b - a;
+    const float dd = Dot3(d, d);
+    if (dd < kgDegenerateLineSq)
+        return a;
+    float t = Dot3(pos - a, d) / dd;
+    if (fSegment)
+        t = std::fmin(std::fmax(t, 0.0f), 1.0f);
+    return a + d * t;
+}
 
 } // namespace
 
@@ -51,4 +84,124 @@ void NativeMatrixInvert(const CGlobalNativeCtx *, SXform *presult, const SXform 
         out = g_xformIdentity;
     }
     *presult = out;
+}
+
+void NativeMatrixRelative(const CGlobalNativeCtx *, SXform *presult, const SXform &mat1, const SXform &mat2)
+{
+    SXform inv;
+    SXform::Inverse(inv, mat1);
+    SXform::Multiply(*presult, inv, mat2);
+}
+
+void NativeMatrixInterpolateRotation(const CGlobalNativeCtx *, SXform *presult, const SXform &mat1,
+                                     const SXform &mat2, float uinterp)
+{
+    if (!(uinterp >= 0.0f && uinterp <= 1.0f)) {
+        RaiseScriptError(kScriptErrorInterpFraction);
+        *presult = g_xformIdentity;
+        return;
+    }
+    const SXform rot1 = RotationOf(mat1), rot2 = RotationOf(mat2);
+    SXform rot1T, delta;
+    NativeMatrixTranspose(nullptr, &rot1T, rot1);
+    rot1T.row[3] = g_vecOrigin;
+    SXform::Multiply(delta, rot1T, rot2);
+    float angle = 0.0f;
+    SVec4 axis = g_vecZAxis;
+    SXform::ToAxisAngle(delta, angle, axis);
+    SXform part;
+    SXform::FromAxisAngle(part, axis, angle * uinterp);
+    SXform::Multiply(*presult, rot1, part);
+    presult->row[3] = g_vecOrigin;
+}
+
+void NativeMatrixLookAt(const CGlobalNativeCtx *, SXform *presult, const SVec4 &posfrom, const SVec4 &posto,
+                        const SVec4 &vecup)
+{
+    SXform::FromLookAt(*presult, posto - posfrom, vecup);
+    presult->row[3] = g_vecOrigin;
+}
+
+void NativeMatrixFromEuler(const CGlobalNativeCtx *, SXform *presult, const SVec4 &eul)
+{
+    SXform::FromEuler(*presult, eul);
+    presult->row[3] = g_vecOrigin;
+}
+
+void NativeMatrixFromPosEulerScale(const CGlobalNativeCtx *, SXform *presult, const SVec4 &pos, const SVec4 &eul,
+                                   const SVec4 &vecscale)
+{
+    SXform::FromEuler(*presult, eul);
+    presult->row[0] = presult->row[0] * vecscale.x;
+    presult->row[1] = presult->row[1] * vecscale.y;
+    presult->row[2] = presult->row[2] * vecscale.z;
+    presult->row[3] = {pos.x, pos.y, pos.z, 1.0f};
+}
+
+void NativeMatrixRotationPart(const CGlobalNativeCtx *, SXform *presult, const SXform &mat)
+{
+    SXform rot = RotationOf(mat);
+    if (!SXform::FIsOrthonormal(rot, kgOrthonormalTolerance))
+        SXform::FromLookAt(rot, mat.row[0], mat.row[1]);
+    rot.row[3] = g_vecOrigin;
+    *presult = rot;
+}
+
+void NativeMatrixAxisAngle(const CGlobalNativeCtx *, SXform *presult, const SVec4 &normal, float rad)
+{
+    // A non-unit axis is reported without aborting and used as given.
+    if (!(std::fabs(LengthSq(normal) - 1.0f) < kgUnitAxisTolerance))
+        RaiseScriptError(kScriptErrorWarning);
+    const float x = normal.x, y = normal.y, z = normal.z;
+    const float s = std::sin(rad), c = std::cos(rad), t = 1.0f - c;
+    presult->row[0] = {x * x * t + c, x * y * t + z * s, x * z * t - y * s, 0.0f};
+    presult->row[1] = {x * y * t - z * s, y * y * t + c, y * z * t + x * s, 0.0f};
+    presult->row[2] = {x * z * t + y * s, y * z * t - x * s, z * z * t + c, 0.0f};
+    presult->row[3] = g_vecOrigin;
+}
+
+void NativeMatrixTiltUpright(const CGlobalNativeCtx *, SXform *presult, const SXform &mat)
+{
+    SXform::SplitTilt(mat, nullptr, presult);
+}
+
+void NativeClosestOnLine(const CGlobalNativeCtx *, SVec4 *presult, const SVec4 &pos, const SVec4 &posline0,
+                         const SVec4 &posline1)
+{
+    *presult = ClosestOnLine(pos, posline0, posline1, false);
+}
+
+void NativeClosestOnSegment(const CGlobalNativeCtx *, SVec4 *presult, const SVec4 &pos, const SVec4 &posline0,
+                            const SVec4 &posline1)
+{
+    *presult = ClosestOnLine(pos, posline0, posline1, true);
+}
+
+void NativeEvalHermitePoint(const CGlobalNativeCtx *, SVec4 *presult, float dtseg, float tseg, float svt,
+                            const SVec4 &pos0, const SVec4 &v0, const SVec4 &pos1, const SVec4 &v1)
+{
+    EvalCubicHermite(dtseg, tseg, svt, &pos0, &v0, &pos1, &v1, presult, nullptr, nullptr);
+}
+
+void NativeMatrixTranslation(const CGlobalNativeCtx *, SVec4 *presult, const SXform &mat)
+{
+    *presult = mat.row[3];
+}
+
+void NativePointSmooth(const CGlobalNativeCtx *, SVec4 *presult, const SVec4 &poscur, const SVec4 &postarget,
+                       float dt, const SApproachParams &smp)
+{
+    MovePointApproach(*presult, poscur, postarget, dt, smp, nullptr);
+}
+
+void NativeCatmullRomPoint(const CGlobalNativeCtx *, SVec4 *presult, SNativeList<SVec4> lpos, int32_t ipos, float u)
+{
+    CatmullRomSegment(*presult, lpos.m_c, lpos.m_a, ipos, u);
+}
+
+void NativeSpringVec(const CGlobalNativeCtx *, SVec4 *presult, float gomega, float gzeta, float dt,
+                     const SVec4 &vec, const SVec4 &dvec, const SVec4 &vectarget, const SVec4 &dvectarget)
+{
+    SVec4 dvecOut;
+    StepSpringVec(SSpringParams{gomega, gzeta}, dt, vec, dvec, vectarget, dvectarget, *presult, dvecOut);
 }

@@ -1,14 +1,19 @@
 #include "ne/core/hashname.h"
 #include "ne/core/random.h"
+#include "ne/math/scalar.h"
 #include "ne/math/vec.h"
 #include "ne/math/xform.h"
+#include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
 #include "ne/reflect/enumtable.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/splicetype.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolcall.h"
 
+#include <cfloat>
 #include <climits>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -302,6 +307,162 @@ TEST(MathNatives, RandomNativesDrawFromTheGlobalGeneratorAsStated)
     }
     EXPECT_EQ(ag[0], ag[1]);
     IsaacGlobal() = isaacSaved;
+}
+
+CSpliceList *PListOfFloats(std::initializer_list<float> ag)
+{
+    CSpliceList *plist = PNativeListNew(kVarkFloat, int64_t(ag.size()), ag.begin());
+    plist->Retain();
+    return plist;
+}
+
+TEST(MathNatives, ListNativesHandleShortAndEmptyLists)
+{
+    // irandweighted: no positive total gives -1; a single positive weight is always chosen.
+    const struct
+    {
+        std::initializer_list<float> ag;
+        int32_t n;
+    } acaseWeight[] = {{{0.0f, 0.0f}, -1}, {{0.0f, 5.0f}, 1}, {{}, -1}, {{-1.0f, 2.0f}, 1}};
+    for (const auto &c : acaseWeight) {
+        SBlock block;
+        CSpliceList *plist = PListOfFloats(c.ag);
+        block.Set(8, plist);
+        RunNative("irandweighted", &block, 1);
+        EXPECT_EQ(block.Get<int32_t>(0), c.n);
+        plist->Release();
+    }
+    // gevaluatekeys uses the shorter list; a single pair gives its value everywhere.
+    const struct
+    {
+        std::initializer_list<float> agDomain, agRange;
+        float g, gExpected;
+    } acaseKeys[] = {{{0, 10, 20}, {0, 100}, 15.0f, 100.0f}, {{0, 10, 20}, {0, 100, 300}, 15.0f, 200.0f},
+                     {{5}, {7, 9}, -3.0f, 7.0f},               {{}, {1}, 2.0f, 0.0f},
+                     {{0, 10}, {1, 2}, -5.0f, 1.0f},           {{0, 10}, {1, 2}, 50.0f, 2.0f}};
+    for (const auto &c : acaseKeys) {
+        SBlock block;
+        CSpliceList *plistDomain = PListOfFloats(c.agDomain), *plistRange = PListOfFloats(c.agRange);
+        block.Set(8, plistDomain);
+        block.Set(16, plistRange);
+        block.Set(24, c.g);
+        RunNative("gevaluatekeys", &block, 7);
+        EXPECT_FLOAT_EQ(block.Get<float>(0), c.gExpected) << c.g;
+        plistDomain->Release();
+        plistRange->Release();
+    }
+    // No real root still gives a list.
+    SBlock block;
+    block.Set(16, 1.0f);
+    RunNative("lgquadraticroots", &block, 7);
+    CSpliceList *plist = block.Get<CSpliceList *>(0);
+    ASSERT_NE(plist, nullptr);
+    EXPECT_EQ(plist->count, 0);
+    plist->Release();
+}
+
+TEST(MathNatives, RemapsAndAnglesFollowTheirEdgeRules)
+{
+    const struct
+    {
+        const char *pszName;
+        SRemap mr;
+        float g, gExpected;
+    } acaseMap[] = {{"gmap", {2, 2, 10, 20}, 2.0f, 10.0f},   {"gmap", {2, 2, 10, 20}, 2.5f, 20.0f},
+                    {"gmap", {0, 10, 0, 100}, 5.0f, 50.0f},  {"gmapabs", {0, 10, 0, 100}, -5.0f, -50.0f},
+                    {"gmapsmooth", {0, 1, 0, 1}, 0.5f, 0.5f}, {"gmapsmooth", {0, 1, 0, 1}, 2.0f, 1.0f}};
+    for (const auto &c : acaseMap) {
+        SBlock block;
+        block.Set(4, c.mr);
+        block.Set(20, c.g);
+        RunNative(c.pszName, &block, 3);
+        EXPECT_FLOAT_EQ(block.Get<float>(0), c.gExpected) << c.pszName << " " << c.g;
+    }
+    const struct
+    {
+        const char *pszName;
+        SVec4 vec;
+        float gExpected;
+    } acaseAngle[] = {{"radtilt", {0, 0, 1, 0}, 1.5707964f}, {"radpan", {0, 1, 0, 0}, 1.5707964f}};
+    for (const auto &c : acaseAngle) {
+        SBlock block;
+        block.Set(16, c.vec);
+        RunNative(c.pszName, &block, 1);
+        EXPECT_FLOAT_EQ(block.Get<float>(0), c.gExpected) << c.pszName;
+    }
+    // rgbalerp clamps the fraction (NaN counts as 0).
+    for (const float u : {2.0f, -1.0f, NAN, 0.5f}) {
+        SBlock block;
+        block.Set(4, SRgba{10, 20, 30, 40});
+        block.Set(8, SRgba{110, 120, 131, 240});
+        block.Set(12, u);
+        RunNative("rgbalerp", &block, 7);
+        const SRgba rgba = block.Get<SRgba>(0);
+        const uint8_t rExpected = u == 2.0f ? 110 : u == 0.5f ? 60 : 10;
+        EXPECT_EQ(rgba.r, rExpected) << u;
+        if (u == 0.5f) {
+            EXPECT_EQ(rgba.b, 80); // 80.5 truncated
+        }
+    }
+}
+
+TEST(VectorNatives, MatrixBuildersLeaveTheTranslationRowAsStated)
+{
+    SBlock block;
+    block.Set(64, SVec4{1, 2, 3, 1});
+    block.Set(80, SVec4{5, 2, 3, 1});
+    RunNative("matlookat", &block, 3);
+    SXform m = block.Get<SXform>(0);
+    EXPECT_EQ((std::vector<float>{m.row[3].x, m.row[3].y, m.row[3].z, m.row[3].w}), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(m.row[0].x, 1.0f); // forward along +x
+    const SVec4 up = block.Get<SVec4>(96);
+    EXPECT_EQ(up.z, 1.0f); // the omitted up vector shows in the block
+
+    // Rotation blending: 0 gives the first rotation, 1 the second, translations dropped.
+    SBlock blockInterp;
+    SXform mat1 = g_xformIdentity, mat2;
+    mat1.row[3] = {4, 5, 6, 1};
+    SXform::FromAxisAngle(mat2, g_vecZAxis, 1.0f);
+    blockInterp.Set(64, mat1);
+    blockInterp.Set(128, mat2);
+    for (const float u : {0.0f, 1.0f}) {
+        blockInterp.Set(192, u);
+        RunNative("matinterpolaterotate", &blockInterp, 7);
+        const SXform r = blockInterp.Get<SXform>(0);
+        const SXform &want = u == 0.0f ? g_xformIdentity : mat2;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(r.row[i].x, want.row[i].x, 1e-5f) << u;
+            EXPECT_NEAR(r.row[i].y, want.row[i].y, 1e-5f) << u;
+        }
+        EXPECT_EQ(r.row[3].x + r.row[3].y + r.row[3].z, 0.0f);
+    }
+}
+
+TEST(VectorNatives, ClosestPointsClampAndFallBackOnDegenerateLines)
+{
+    const struct
+    {
+        const char *pszName;
+        SVec4 pos, a, b;
+        float xExpected;
+    } acase[] = {{"posclosestonlinesegment", {5, 1, 0, 1}, {0, 0, 0, 1}, {2, 0, 0, 1}, 2.0f},
+                 {"posclosestonline", {5, 1, 0, 1}, {0, 0, 0, 1}, {2, 0, 0, 1}, 5.0f},
+                 {"posclosestonline", {5, 1, 0, 1}, {3, 0, 0, 1}, {3, 0, 0, 1}, 3.0f}};
+    for (const auto &c : acase) {
+        SBlock block;
+        block.Set(16, c.pos);
+        block.Set(32, c.a);
+        block.Set(48, c.b);
+        RunNative(c.pszName, &block, 7);
+        EXPECT_FLOAT_EQ(block.Get<SVec4>(0).x, c.xExpected) << c.pszName;
+    }
+    SBlock block; // a segment that misses the sphere
+    block.Set(16, SVec4{0, 0, 0, 1});
+    block.Set(32, SVec4{1, 0, 0, 1});
+    block.Set(48, SVec4{0, 5, 0, 1});
+    block.Set(64, 1.0f);
+    RunNative("lmsegmentsphere", &block, 15);
+    EXPECT_EQ(block.Get<SVec4>(0).x, FLT_MAX);
 }
 
 TEST(InertNatives, OmittedDefaultsShowInTheBlock)
