@@ -5,6 +5,7 @@
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvresourceloader.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsteaminput.h"
 #include "extern/qvapp/Src/qvswapchain.h"
@@ -122,10 +123,15 @@ void QvGameStateImpl::PostStateRefresh() const
         pwindow->PostStateRefresh();
 }
 
+wnd::SCursorHandle *QvGameStateImpl::PLoadCursor(const char *pszName)
+{
+    // A loaded cursor is the window system's cursor handle.
+    return m_presources ? reinterpret_cast<wnd::SCursorHandle *>(m_presources->LoadCursor(pszName)) : nullptr;
+}
+
 void QvGameStateImpl::RegisterBuiltinLayers()
 {
-    // Cursors come from the resource loader; until it exists the system's cursor stays.
-    m_cursorDefault = m_cursorCurrent = nullptr;
+    m_cursorDefault = m_cursorCurrent = PLoadCursor(kszNativeCursor);
     for (const SBuiltinLayer &b : kaBuiltinLayer) {
         QvGameStateLayer layer;
         QvGameStateLayer::Init(&layer, b.pszName, b.priority);
@@ -152,6 +158,9 @@ void QvGameStateImpl::Finalize()
         std::stable_sort(
             m_layers.begin(), m_layers.end(),
             [](const QvGameStateLayer &a, const QvGameStateLayer &b) { return a.priority < b.priority; });
+        for (QvGameStateLayer &layer : m_layers)
+            if (layer.cursorName[0] && !layer.cursor)
+                layer.cursor = PLoadCursor(layer.cursorName);
     }
     PostStateRefresh();
     std::lock_guard<std::mutex> guard(m_readyLock);

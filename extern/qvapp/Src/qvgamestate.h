@@ -169,8 +169,9 @@ private:
     IQvApp *PApp() const;
     IQvGameWindow *PWindow() const;
     void PostStateRefresh() const;
+    wnd::SCursorHandle *PLoadCursor(const char *pszName);
 
-    IQvResourceLoader *m_presources; // cursors load through it once it exists
+    IQvResourceLoader *m_presources; // the layers' cursors load through it; may be null
     IQvApp *m_papp;
     IQvGameWindow *m_pwindow;
     std::vector<QvGameStateLayer> m_layers; // registration order, priority order once ready

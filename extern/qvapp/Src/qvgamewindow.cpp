@@ -1,6 +1,4 @@
 #include "extern/qvapp/Src/qvgamewindow.h"
-#include "extern/qvapp/Src/qvgamepad_wgi.h"
-#include "extern/qvapp/Src/qvinput.h"
 
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvgamecallbacks.h"
@@ -11,6 +9,7 @@
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvresourceloader.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/standin/window/window.h"
@@ -141,8 +140,13 @@ void QvGameWindowImpl::CreateGameWindow(const SQvGameWindowStart &start)
     if (!(start.modeFlags & kWindowModeShow))
         m_fTopmost = false;
 
-    const wnd::SWndClass wc = {kClassStyle, GameWindowProc,
-                               pgameState ? pgameState->PCurrentCursor() : nullptr, kszWindowClass};
+    const SQvClassIcons icons = LoadClassIcons(m_presources, "Game_Icon");
+    const wnd::SWndClass wc = {kClassStyle,
+                               GameWindowProc,
+                               pgameState ? pgameState->PCurrentCursor() : nullptr,
+                               kszWindowClass,
+                               reinterpret_cast<wnd::HIcon>(icons.pLarge),
+                               reinterpret_cast<wnd::HIcon>(icons.pSmall)};
     if (!wnd::RegisterClass(wc))
         LogWindowsError("Failed to register window class. (error: \"%s\" code: 0x%08x)");
 

@@ -161,15 +161,16 @@ bool QvLauncherImpl::Open()
 
 bool QvLauncherImpl::CreateLauncherWindow(int32_t width, int32_t height)
 {
-    // Icons and the cursor of the class come through the resource loader.
-    if (m_ploader) {
-        m_ploader->LoadImage("Launcher_Icon", kImageIcon, wnd::GetSystemMetrics(wnd::kSmCxIcon),
-                             wnd::GetSystemMetrics(wnd::kSmCyIcon), 0);
-        m_ploader->LoadImage("Launcher_Icon", kImageIcon, wnd::GetSystemMetrics(wnd::kSmCxSmIcon),
-                             wnd::GetSystemMetrics(wnd::kSmCySmIcon), 0);
-    }
+    // Icons and the cursor of the class come through the resource loader; the window system
+    // takes loaded images as its handles.
+    const SQvClassIcons icons = LoadClassIcons(m_ploader, "Launcher_Icon");
     gdi::SObject *pcursor = m_ploader ? m_ploader->LoadCursor("Launcher_Cursor_Arrow") : nullptr;
-    const wnd::SWndClass wc{0, &LauncherWndProc, reinterpret_cast<wnd::HCursor>(pcursor), kszWindowClass};
+    const wnd::SWndClass wc{0,
+                            &LauncherWndProc,
+                            reinterpret_cast<wnd::HCursor>(pcursor),
+                            kszWindowClass,
+                            reinterpret_cast<wnd::HIcon>(icons.pLarge),
+                            reinterpret_cast<wnd::HIcon>(icons.pSmall)};
     if (!wnd::RegisterClass(wc)) {
         const uint32_t error = wnd::GetLastError();
         LogChannel(kszChannel, "Failed to register launcher window class. (error: \"%s\" code: 0x%08x)",

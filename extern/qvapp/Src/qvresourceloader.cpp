@@ -151,6 +151,16 @@ private:
 
 } // namespace
 
+SQvClassIcons LoadClassIcons(IQvResourceLoader *ploader, const char *pszName)
+{
+    if (!ploader)
+        return {};
+    return {ploader->LoadImage(pszName, kImageIcon, wnd::GetSystemMetrics(wnd::kSmCxIcon),
+                               wnd::GetSystemMetrics(wnd::kSmCyIcon), 0),
+            ploader->LoadImage(pszName, kImageIcon, wnd::GetSystemMetrics(wnd::kSmCxSmIcon),
+                               wnd::GetSystemMetrics(wnd::kSmCySmIcon), 0)};
+}
+
 void *PProgramModule()
 {
     // The handle of the running program stays valid for the process's life.

@@ -50,6 +50,15 @@ public:
 
 IQvResourceLoader *NewResourceLoader();
 
+// A window class's two icons: the resource loaded as icon images at the system's large and small
+// icon sizes. Null without a loader or when a load fails.
+struct SQvClassIcons
+{
+    gdi::SObject *pLarge = nullptr;
+    gdi::SObject *pSmall = nullptr;
+};
+SQvClassIcons LoadClassIcons(IQvResourceLoader *ploader, const char *pszName);
+
 // The program's own module, where the loader's built-in resources live.
 void *PProgramModule();
 

@@ -184,7 +184,7 @@ bool RegisterClass(const SWndClass &wc)
     }
     SWindowSystem &s = System();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.classes.emplace(ClassKey(wc.pszClassName), SClassRec{wc.style, wc.pfnWndProc, wc.hCursor})
+    if (!s.classes.emplace(ClassKey(wc.pszClassName), SClassRec{wc.style, wc.pfnWndProc, wc.hCursor, wc.hIcon, wc.hIconSm})
              .second) {
         SetLastError(kErrorClassAlreadyExists);
         return false;
@@ -296,15 +296,18 @@ template <class R, class F> R WithWindow(HWnd hwnd, R failure, F f)
         return f(*pw);
 }
 
-// The class cursor of the window's class, changed when fSet; the previous value.
+// The class cursor of the window's class, changed when fSet; the previous value. The class icons
+// are read only.
 intptr_t SetClassLongPtrIf(HWnd hwnd, int32_t index, bool fSet, intptr_t value)
 {
     return WithWindow(hwnd, intptr_t(0), [&](SWindowSystem &s, SWindowRec &w) -> intptr_t {
+        SClassRec &cls = s.classes[w.classKey];
+        if (!fSet && (index == kGclpHIcon || index == kGclpHIconSm))
+            return reinterpret_cast<intptr_t>(index == kGclpHIcon ? cls.hIcon : cls.hIconSm);
         if (index != kGclpHCursor) {
             SetLastError(kErrorInvalidParameter);
             return 0;
         }
-        SClassRec &cls = s.classes[w.classKey];
         const intptr_t prev = reinterpret_cast<intptr_t>(cls.hCursor);
         if (fSet)
             cls.hCursor = reinterpret_cast<HCursor>(value);

@@ -27,6 +27,8 @@ struct SWnd;
 using HWnd = SWnd *;
 struct SCursorHandle;
 using HCursor = SCursorHandle *;
+struct SIconHandle;
+using HIcon = SIconHandle *;
 struct SMenuHandle;
 using HMenu = SMenuHandle *;
 using SRect = disp::SRect;
@@ -52,6 +54,8 @@ struct SWndClass
     WndProc pfnWndProc;
     HCursor hCursor;
     const char *pszClassName;
+    HIcon hIcon = nullptr;   // the large icon
+    HIcon hIconSm = nullptr; // the small icon
 };
 
 struct SWindowPlacement
@@ -166,6 +170,8 @@ constexpr int32_t kGwlStyle = -16;
 constexpr int32_t kGwlExStyle = -20;
 constexpr int32_t kGwlpUserData = -21; // a value the window's owner keeps with it
 constexpr int32_t kGclpHCursor = -12;
+constexpr int32_t kGclpHIcon = -14;   // read only here
+constexpr int32_t kGclpHIconSm = -34; // read only here
 
 // System commands (the low four bits are the system's own).
 constexpr uint32_t kScClose = 0xF060;

@@ -18,6 +18,8 @@ struct SClassRec
     uint32_t style;
     WndProc pfnWndProc;
     HCursor hCursor;
+    HIcon hIcon;
+    HIcon hIconSm;
 };
 
 struct SWindowRec

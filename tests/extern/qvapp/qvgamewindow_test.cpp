@@ -3,7 +3,9 @@
 #include "extern/qvapp/Src/qvgamestate.h"
 #include "extern/qvapp/Src/qvgamewindow.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvresourceloader.h"
 #include "extern/qvapp/Src/qvswapchain.h"
+#include "extern/standin/gdi/gdi.h"
 #include "extern/standin/window/window.h"
 #include "tests/extern/qvapp/appfixture.h"
 #include "tests/extern/qvapp/fakeapp.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -171,6 +174,42 @@ TEST_F(GameWindowTest, WindowFollowsTheConfigurationItIsCreatedWith)
         LogText().find("[GameWindow] Failed to register window class. (error: \"Class already exists.\" "
                        "code: 0x00000582)"),
         std::string::npos);
+}
+
+TEST_F(GameWindowTest, ClassTakesItsIconsAndTheLayersTheirCursorsFromTheResourceLoader)
+{
+    IQvResourceLoader *ploader = GetResourceLoader();
+    ASSERT_NE(ploader, nullptr);
+    QvGameStateImpl state{ploader, &m_app, nullptr};
+    QvGameStateLayer layer;
+    QvGameStateLayer::Init(&layer, "Menu", 200);
+    std::strcpy(layer.cursorName, "Native_Cursor");
+    state.RegisterLayer(layer);
+    m_pwindow = std::make_unique<QvGameWindowImpl>(ploader, &m_app, &state);
+    m_pwindow->CreateGameWindow({nullptr, nullptr, kWindowModeShow});
+    Pump();
+    wnd::HWnd hwnd = m_pwindow->PWindowHandle();
+    const struct
+    {
+        int32_t index, cxMetric, cyMetric;
+    } acase[] = {{wnd::kGclpHIcon, wnd::kSmCxIcon, wnd::kSmCyIcon},
+                 {wnd::kGclpHIconSm, wnd::kSmCxSmIcon, wnd::kSmCySmIcon}};
+    for (const auto &c : acase) {
+        auto *picon = reinterpret_cast<gdi::HImage>(wnd::GetClassLongPtr(hwnd, c.index));
+        int32_t cx = 0, cy = 0;
+        ASSERT_TRUE(gdi::GetImageSize(picon, &cx, &cy)) << c.index;
+        EXPECT_EQ(cx, wnd::GetSystemMetrics(c.cxMetric));
+        EXPECT_EQ(cy, wnd::GetSystemMetrics(c.cyMetric));
+    }
+    // "Native_Cursor" is the default and the class's cursor; a layer's loads when the set is final.
+    ASSERT_NE(state.PCurrentCursor(), nullptr);
+    EXPECT_EQ(wnd::GetClassLongPtr(hwnd, wnd::kGclpHCursor), reinterpret_cast<intptr_t>(state.PCurrentCursor()));
+    EXPECT_EQ(state.PFindLayer("Menu")->cursor, nullptr);
+    state.Finalize();
+    EXPECT_NE(state.PFindLayer("Menu")->cursor, nullptr);
+    wnd::DestroyWindow(hwnd);
+    m_pwindow.reset();
+    Pump();
 }
 
 TEST_F(GameWindowTest, SystemMenuGetsTheOptionsEntryAfterASeparator)
