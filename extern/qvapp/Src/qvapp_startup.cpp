@@ -174,6 +174,11 @@ bool QvAppImpl::PreInit(const SQvStartupConfig *pconfig, IQvGameCallbacks *pengi
         fResult = pd3d->CheckRequirements(iMonitor);
     m_pmemoryReport->SetAdapter(PAdapterOfMonitor(iMonitor));
     (void)PStreamlineModule();
+    // The latency service learns what the chosen monitor's adapter offers before the options do.
+    if (IQvReflex *preflex = GetReflex()) {
+        preflex->DetectSupport(iMonitor);
+        preflex->DetectFrameGenSupport(iMonitor);
+    }
     if (fResult) {
         Log("PreInit successful.");
         m_fInitialised = true;

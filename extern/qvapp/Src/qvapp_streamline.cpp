@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvlog.h"
+#include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsignedlib.h"
 #include "extern/qvapp/Src/qvsteam.h"
@@ -67,7 +68,20 @@ void Log(const char *pszText, const char *pszArg = nullptr)
 
 const char *PszStreamlineResult(int result)
 {
-    return result >= 1 && size_t(result) < std::size(kapszResult) ? kapszResult[result] : "Unknown";
+    return result >= 0 && size_t(result) < std::size(kapszResult) ? kapszResult[result] : "Unknown";
+}
+
+int StreamlineFeatureSupport(uint32_t feature, uint32_t monitor)
+{
+    IQvApp *papp = GetApp();
+    auto hmod = static_cast<modules::HModule>(papp ? papp->PStreamlineModule() : nullptr);
+    using PfnIsFeatureSupported = int32_t (*)(uint32_t feature, const SQvStreamlineAdapterInfo *pinfo);
+    const auto pfn = reinterpret_cast<PfnIsFeatureSupported>(modules::GetProc(hmod, "slIsFeatureSupported"));
+    if (!pfn)
+        return kStreamlineNotLoaded;
+    IQvMonitor *pmonitor = GetMonitor();
+    const SQvStreamlineAdapterInfo info = pmonitor ? pmonitor->AdapterInfoOfMonitor(monitor) : SQvStreamlineAdapterInfo{};
+    return pfn(feature, &info);
 }
 
 void *QvAppImpl::PStreamlineModule()

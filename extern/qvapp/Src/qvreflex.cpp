@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvstreamline.h"
 
 #include <cstring>
 
@@ -11,6 +12,11 @@ namespace qv {
 namespace {
 
 constexpr char kszChannelReflex[] = "Reflex";
+constexpr char kszChannelService[] = "QvReflex";
+constexpr int kStreamlineOk = 0;
+constexpr uint32_t kStreamlineFeatureReflex = 3;
+constexpr uint32_t kStreamlineFeaturePcLatency = 4;
+constexpr uint32_t kStreamlineFeatureFrameGen = 1000;
 constexpr uint32_t kReflexModeLowLatency = 2; // "ReflexMode" from which the frame sleeps
 
 // Both spellings are accepted, as typed and all lower case.
@@ -78,18 +84,31 @@ public:
     // Frame tokens come from the frame-generation interposer; without it there is none to take.
     void SetFrameId(uint32_t frameId) override { m_frameId = frameId; }
 
-    void DetectSupport(uint32_t) override
+    void DetectSupport(uint32_t monitor) override
     {
         m_fReflexSupported = false;
         m_fMarkersSupported = false;
-        // The direct path needs the driver's latency interface, which no service provides here.
+        // Through the interposer when it is loaded; the direct path needs the driver's latency
+        // interface, which no service provides here.
+        const int result = StreamlineFeatureSupport(kStreamlineFeatureReflex, monitor);
+        if (result == kStreamlineNotLoaded)
+            return;
+        LogChannel(kszChannelService, "Reflex support result:%s", PszStreamlineResult(result));
+        m_fReflexSupported = result == kStreamlineOk;
+        m_fMarkersSupported = StreamlineFeatureSupport(kStreamlineFeaturePcLatency, monitor) == kStreamlineOk;
     }
 
     bool FIsReflexSupported() override { return m_fReflexSupported; }
     bool FIsMarkerSupported() override { return m_fMarkersSupported; }
 
     // Only the interposer offers frame generation; the direct path never does.
-    void DetectFrameGenSupport(uint32_t) override { m_fFrameGenSupported = false; }
+    void DetectFrameGenSupport(uint32_t monitor) override
+    {
+        const int result = StreamlineFeatureSupport(kStreamlineFeatureFrameGen, monitor);
+        m_fFrameGenSupported = result == kStreamlineOk;
+        if (result != kStreamlineNotLoaded)
+            LogChannel(kszChannelService, "DLSSG support result:%s", PszStreamlineResult(result));
+    }
     bool FIsFrameGenSupported() override { return m_fFrameGenSupported; }
 
     uint32_t SetOptions(uint32_t, bool fInMenu) override

@@ -61,7 +61,13 @@ struct SQvStreamlineAdapterInfo
 using PfnStreamlineInit = int (*)(const SQvStreamlinePreferences *pprefs, uint64_t sdkVersion);
 using PfnStreamlineShutdown = int (*)();
 
-// "Result::e…" for an error code of the interposer's start; "Unknown" for others.
+// "Result::e…" for a result code of the interposer (0 "Result::eOk"); "Unknown" for others.
 const char *PszStreamlineResult(int result);
+
+constexpr int kStreamlineNotLoaded = -1; // no interposer to ask, or it lacks the query
+
+// The interposer's answer whether the feature is supported on the adapter of that monitor:
+// 0 (eOk) when it is, another result code when not, kStreamlineNotLoaded without the interposer.
+int StreamlineFeatureSupport(uint32_t feature, uint32_t monitor);
 
 } // namespace qv

@@ -41,7 +41,6 @@ constexpr uint32_t kNgxFailBits = 0xBAD00000;
 constexpr wchar_t kwszDataPath[] = L"./";
 
 // The vendor runtimes' entry points as this layer calls them.
-using PfnSlIsFeatureSupported = int32_t (*)(uint32_t feature, const SQvStreamlineAdapterInfo *pinfo);
 using PfnNgxInit = uint32_t (*)(uint64_t appId, const wchar_t *pwszDataPath, void *pvDevice, uint32_t sdkVersion);
 using PfnNgxFeatureRequirements = uint32_t (*)(uint32_t feature, uint64_t appId, const wchar_t *pwszDataPath,
                                                const SQvStreamlineAdapterInfo *padapter, uint32_t sdkVersion,
@@ -93,13 +92,8 @@ private:
 
     void ProbeDlss()
     {
-        IQvApp *papp = GetApp();
-        IQvMonitor *pmonitor = GetMonitor();
-        if (auto hmodSl = static_cast<modules::HModule>(papp ? papp->PStreamlineModule() : nullptr)) {
-            const SQvStreamlineAdapterInfo info =
-                pmonitor ? pmonitor->AdapterInfoOfMonitor(ConfiguredMonitor()) : SQvStreamlineAdapterInfo{};
-            const auto pfn = PfnOf<PfnSlIsFeatureSupported>(hmodSl, "slIsFeatureSupported");
-            const int32_t result = pfn ? pfn(kStreamlineFeatureDlss, &info) : -1;
+        if (const int result = StreamlineFeatureSupport(kStreamlineFeatureDlss, ConfiguredMonitor());
+            result != kStreamlineNotLoaded) {
             m_afSupported[kMethodDlss] = result == kStreamlineOk;
             LogChannel(kszChannel, "SL DLSS support: %s", PszStreamlineResult(result));
             return;
@@ -118,6 +112,7 @@ private:
             modules::Free(hmod);
             return;
         }
+        IQvMonitor *pmonitor = GetMonitor();
         const SQvStreamlineAdapterInfo adapter =
             pmonitor ? pmonitor->AdapterInfoOfMonitor(ConfiguredMonitor()) : SQvStreamlineAdapterInfo{};
         const auto pfnReq = PfnOf<PfnNgxFeatureRequirements>(hmod, "NVSDK_NGX_D3D12_GetFeatureRequirements");

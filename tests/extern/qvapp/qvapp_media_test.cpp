@@ -1,11 +1,16 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvd3d.h"
+#include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvpcoptions.h"
+#include "extern/qvapp/Src/qvreflex.h"
+#include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvstreamline.h"
 #include "tests/extern/qvapp/appfixture.h"
 #include "tests/extern/qvapp/signfixture.h"
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +90,15 @@ struct SFakeInterposer
         ++s_cShutdown;
         return 0;
     }
+    // Answers by feature; a feature without an answer is not supported on any adapter.
+    static inline std::map<uint32_t, int> s_supported;
+    static inline const SQvStreamlineAdapterInfo *s_pinfoLast = nullptr;
+    static int IsFeatureSupported(uint32_t feature, const SQvStreamlineAdapterInfo *pinfo)
+    {
+        s_pinfoLast = pinfo;
+        const auto it = s_supported.find(feature);
+        return it == s_supported.end() ? 7 : it->second;
+    }
     static void Install(bool fSigned, int result)
     {
         s_result = result;
@@ -92,6 +106,7 @@ struct SFakeInterposer
         modules::SImage image;
         image.procs["slInit"] = reinterpret_cast<modules::PfnProc>(&Init);
         image.procs["slShutdown"] = reinterpret_cast<modules::PfnProc>(&Shutdown);
+        image.procs["slIsFeatureSupported"] = reinterpret_cast<modules::PfnProc>(&IsFeatureSupported);
         qvtest::InstallLibrary(kszStreamlineLibrary, image, fSigned);
     }
 };
@@ -168,7 +183,41 @@ TEST_F(StreamlineTest, FailedStartIsNamedUnloadedAndNotRetried)
         std::string::npos);
     EXPECT_STREQ(PszStreamlineResult(38), "Result::eErrorInvalidState");
     EXPECT_STREQ(PszStreamlineResult(39), "Unknown");
-    EXPECT_STREQ(PszStreamlineResult(0), "Unknown");
+    EXPECT_STREQ(PszStreamlineResult(0), "Result::eOk");
+}
+
+TEST_F(StreamlineTest, LatencyServiceAsksTheInterposerWhatTheAdapterSupports)
+{
+    IQvReflex *preflex = GetReflex();
+    ASSERT_NE(preflex, nullptr);
+    // Without the interposer nothing is supported and nothing is asked.
+    preflex->DetectSupport(0);
+    EXPECT_FALSE(preflex->FIsReflexSupported());
+    EXPECT_EQ(LogText().find("[QvReflex]"), std::string::npos);
+    DestroyServices();
+    ASSERT_TRUE(CreateServices());
+    ASSERT_TRUE(GetLog()->Open());
+    preflex = GetReflex();
+    SFakeInterposer::Install(true, 0);
+    SFakeInterposer::s_supported = {{3, 0}, {4, 0}};
+    preflex->DetectSupport(0);
+    preflex->DetectFrameGenSupport(0);
+    EXPECT_TRUE(preflex->FIsReflexSupported());
+    EXPECT_TRUE(preflex->FIsMarkerSupported());
+    EXPECT_FALSE(preflex->FIsFrameGenSupported());
+    ASSERT_NE(SFakeInterposer::s_pinfoLast, nullptr);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[QvReflex] Reflex support result:Result::eOk\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[QvReflex] DLSSG support result:Result::eErrorAdapterNotSupported\n"), std::string::npos);
+    // The latency list offers the two low-latency modes now.
+    SQvGraphicsConfig config;
+    config.ReflexMode = 2;
+    std::vector<std::u16string> choices;
+    int32_t raw = -1;
+    PFindPcOptionDef(2042)->GetChoices(config, false, &choices, &raw);
+    EXPECT_EQ(choices.size(), 4u);
+    EXPECT_EQ(raw, 2);
+    SFakeInterposer::s_supported.clear();
 }
 
 } // namespace
