@@ -83,6 +83,10 @@ public:
     virtual bool FAllowDrsVsync() = 0;
     // The game window lacks the focus or the Steam overlay is shown.
     virtual bool FInputBlocked() = 0;
+    // The cursor flag: a stored 32-bit value, set when not 0 (starts 0). While it is set in
+    // fullscreen the input service measures its cursor on the whole back buffer.
+    virtual bool FCursorFlag() = 0;
+    virtual void SetCursorFlagValue(int32_t value) = 0;
 
     // Graphics configuration and display changes.
     virtual void EnforceDisplaySettingsRender(bool fWait) = 0;

@@ -107,6 +107,8 @@ public:
     bool FIsWine() override { return m_fRunningUnderWine; }
     bool FAllowDrsVsync() override { return m_switches.allowDrsVsync; }
     bool FInputBlocked() override;
+    bool FCursorFlag() override { return m_cursorFlagValue != 0; }
+    void SetCursorFlagValue(int32_t value) override { m_cursorFlagValue = value; }
 
     void EnforceDisplaySettingsRender(bool fWait) override;
     const SQvGraphicsConfig *PGraphicsConfig() override { return &m_config; }
@@ -232,6 +234,7 @@ public:
     bool m_fInitialised = false;
     SQvQuitState m_quit;
     bool m_fCrashInfoDirty = false;
+    int32_t m_cursorFlagValue = 0;
     bool m_fTimerPeriodSet = false;
     bool m_fFirstApply = true;
 

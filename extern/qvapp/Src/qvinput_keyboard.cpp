@@ -1,9 +1,11 @@
 #include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvgraphicsconfig.h"
 #include "extern/qvapp/Src/qvinputimpl.h"
 #include "extern/qvapp/Src/qvlocalization.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsteam.h"
+#include "extern/qvapp/Src/qvswapchain.h"
 #include "extern/qvapp/Src/qvtext.h"
 #include "extern/standin/rawinput/rawinput.h"
 #include "extern/standin/window/window.h"
@@ -426,6 +428,17 @@ void QvInputImpl::SyncCursorPosition()
 
 void QvInputImpl::GetCursor(float *px, float *py)
 {
+    // With the application's cursor flag in fullscreen the cursor spans the whole back buffer.
+    IQvApp *papp = GetApp();
+    const SQvGraphicsConfig *pconfig = papp ? papp->PGraphicsConfig() : nullptr;
+    IQvSwapChain *pswap = GetSwapChain();
+    const QvSurfaceRect *pbuffer = pswap ? pswap->PBackBufferSize() : nullptr;
+    if (papp && papp->FCursorFlag() && pconfig && pconfig->Fullscreen && pbuffer) {
+        GetDesktopCursor(px, py);
+        *px /= float(std::max<uint32_t>(pbuffer->width, 1));
+        *py /= float(std::max<uint32_t>(pbuffer->height, 1));
+        return;
+    }
     GetOutputCursorNormalized(px, py);
 }
 

@@ -73,6 +73,8 @@ public:
     const char *PszRunId() override { return ""; }
     bool FIsWine() override { return false; }
     bool FInputBlocked() override { return false; }
+    bool FCursorFlag() override { return cursorFlagValue != 0; }
+    void SetCursorFlagValue(int32_t value) override { cursorFlagValue = value; }
     bool FAllowDrsVsync() override { return false; }
     void EnforceDisplaySettingsRender(bool) override {}
     bool FDisplayChangePending() override { return false; }
@@ -137,6 +139,7 @@ public:
 
     qv::SQvGraphicsConfig config;
     qv::IQvGameCallbacks *pengine = nullptr;
+    int32_t cursorFlagValue = 0;
 
 private:
     void Record(const char *pszWhat, const qv::SQvGraphicsConfig &c)

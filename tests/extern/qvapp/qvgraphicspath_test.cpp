@@ -1,9 +1,12 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvexceptions.h"
+#include "extern/qvapp/Src/qvgamewindow.h"
+#include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvnvidia.h"
 #include "extern/qvapp/Src/qvpaths.h"
 #include "extern/qvapp/Src/qvrenderthread.h"
 #include "extern/qvapp/Src/qvswapchain.h"
+#include "extern/standin/window/window.h"
 #include "ne/natives/optionsmenunatives.h"
 #include "tests/extern/qvapp/crashchild.h"
 #include "tests/extern/qvapp/dumpreader.h"
@@ -258,6 +261,37 @@ TEST_F(GraphicsPathTest, OptionsChangedInTheMenuSurviveARestart)
     EXPECT_EQ(c.ForcedAspectRatio, 3u);
     EXPECT_EQ(c.WindowWidth, 1280u);
     EXPECT_EQ(c.Bloom, fBloom);
+}
+
+TEST_F(GraphicsPathTest, CursorFlagInFullscreenMeasuresTheCursorOnTheBackBuffer)
+{
+    ASSERT_TRUE(Start([](IQvSettings *psettings) {
+        psettings->SetBool("Fullscreen", kSectionGraphics, true);
+        psettings->SetBool("ExclusiveFullscreen", kSectionGraphics, false);
+    }));
+    // The window takes the focus of its first show, as the first frame does.
+    wnd::SMsg msg{};
+    while (wnd::PeekMessage(&msg, true))
+        wnd::DispatchMessage(&msg);
+    GetGameWindow()->Update(0.016f);
+    ASSERT_FALSE(GetApp()->FInputBlocked());
+    IQvInput *pinput = GetInput();
+    const QvSurfaceRect &buffer = *GetSwapChain()->PBackBufferSize();
+    ASSERT_GT(buffer.width, 0u);
+    ASSERT_TRUE(wnd::SetPhysicalCursorPos(int32_t(buffer.width / 2), int32_t(buffer.height / 4)));
+    pinput->Update(0.016f, true);
+    float x = -1.0f, y = -1.0f;
+    GetApp()->SetCursorFlagValue(7);
+    pinput->GetCursor(&x, &y);
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_FLOAT_EQ(y, 0.25f);
+    // Without the flag the cursor is the output cursor over the output.
+    GetApp()->SetCursorFlagValue(0);
+    float xOut = -1.0f, yOut = -1.0f;
+    pinput->GetCursor(&x, &y);
+    pinput->GetOutputCursorNormalized(&xOut, &yOut);
+    EXPECT_EQ(x, xOut);
+    EXPECT_EQ(y, yOut);
 }
 
 TEST_F(GraphicsPathTest, MultiGpuHintReachesTheVendorServiceOnlyOffDirect3D12)
