@@ -23,6 +23,13 @@ const SListStore &ListStore()
     static const SListStore *s_pstore = [] {
         auto *pstore = new SListStore;
         std::vector<std::vector<const SBuiltinSymbol *>> aapsym(kcidBasicLast + 1);
+        std::vector<std::vector<const SBuiltinSymbolRun *>> aaprun(kcidBasicLast + 1);
+        for (const SBuiltinSymbolRun &run : BuiltinSymbolRuns())
+        {
+            int32_t cidRun = ClassIdFromName(run.m_pszClass);
+            if (cidRun >= kcidBasic && cidRun <= kcidBasicLast)
+                aaprun[cidRun].push_back(&run);
+        }
         // Pre-order ids: a parent's id is below its children's, so its list is
         // complete when a child copies it.
         for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid)
@@ -30,10 +37,9 @@ const SListStore &ListStore()
             const SClassRecord *prec = PClassRecordFromClassId(cid);
             if (prec && prec->m_pclassrecParent && prec->m_pclassrecParent->m_cid <= kcidBasicLast)
                 aapsym[cid] = aapsym[prec->m_pclassrecParent->m_cid];
-            for (const SBuiltinSymbolRun &run : BuiltinSymbolRuns())
-                if (ClassIdFromName(run.m_pszClass) == cid)
-                    for (int32_t i = 0; i < run.m_c; ++i)
-                        aapsym[cid].push_back(&g_aBuiltinSymbol[run.m_iFirst + i]);
+            for (const SBuiltinSymbolRun *prun : aaprun[cid])
+                for (int32_t i = 0; i < prun->m_c; ++i)
+                    aapsym[cid].push_back(&g_aBuiltinSymbol[prun->m_iFirst + i]);
             std::stable_sort(aapsym[cid].begin(), aapsym[cid].end(),
                              [](const SBuiltinSymbol *a, const SBuiltinSymbol *b) {
                                  return int64_t(a->m_hash) < int64_t(b->m_hash);

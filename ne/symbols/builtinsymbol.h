@@ -63,6 +63,10 @@ constexpr uint64_t SYMF_Blackboard = uint64_t(1) << 38;
 // Records carrying any of these are never bound at run time.
 constexpr uint64_t SYMF_Unbindable = SYMF_Future | SYMF_Obsolete | SYMF_NoBind;
 
+// m_ibMember of a direct member whose class our layouts do not place yet: the
+// record names the access, but nothing binds to it.
+constexpr int32_t kibMemberUnbound = -1;
+
 // The scope mask of the pack link.
 constexpr int32_t kgrfScopeLink = 0x0C;
 
@@ -93,6 +97,9 @@ struct SBuiltinSymbolList
 // once before the first reader, read-only afterwards: any thread may read.
 extern const SBuiltinSymbol g_aBuiltinSymbol[];
 extern const int32_t g_cBuiltinSymbol;
+// The signatures, in the order of the method records that point at them.
+extern const SSpliceSignature g_aBuiltinSignature[];
+extern const int32_t g_cBuiltinSignature;
 // The list of class cid (0..1351), built from the records and the class tree
 // on first use and shared afterwards.
 const SBuiltinSymbolList &BuiltinSymbolList(int32_t cid);

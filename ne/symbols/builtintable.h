@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <span>
 
-// The run of records that one class declares, in registration order.
+// The run of records that one class declares, in registration order; the
+// table generated from the declaration files defines the runs.
 struct SBuiltinSymbolRun
 {
     const char *m_pszClass;

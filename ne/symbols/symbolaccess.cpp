@@ -10,6 +10,20 @@
 
 namespace {
 
+// The access paths a record offers now: a flag counts only where our code
+// binds it (an accessor function, a member our layouts place).
+uint64_t SymfAvailable(const SBuiltinSymbol &sym)
+{
+    uint64_t symf = sym.m_symf;
+    if (!sym.m_mfnGet.FIsSet())
+        symf &= ~SYMF_GetAccessor;
+    if (!sym.m_mfnSet.FIsSet())
+        symf &= ~SYMF_SetAccessor;
+    if (sym.m_ibMember < 0 || ((symf & SYMF_Resolve) && !sym.m_mfnResolve.FIsSet()))
+        symf &= ~(SYMF_GetMember | SYMF_SetMember);
+    return symf;
+}
+
 symbindk SymbindkRead(uint64_t symf, bool fGetterFirst)
 {
     if (fGetterFirst && (symf & SYMF_GetAccessor))
@@ -65,17 +79,17 @@ SSymbolBinding BindSymbolAccess(const SBuiltinSymbol *psym, symacck acck, int32_
     symbindk kind = symbindkUnresolved;
     switch (acck)
     {
-    case symacckRead: kind = SymbindkRead(psym->m_symf, true); break;
-    case symacckGet: kind = SymbindkRead(psym->m_symf, false); break;
-    case symacckWrite: kind = SymbindkWrite(psym->m_symf, true); break;
-    case symacckSet: kind = SymbindkWrite(psym->m_symf, false); break;
+    case symacckRead: kind = SymbindkRead(SymfAvailable(*psym), true); break;
+    case symacckGet: kind = SymbindkRead(SymfAvailable(*psym), false); break;
+    case symacckWrite: kind = SymbindkWrite(SymfAvailable(*psym), true); break;
+    case symacckSet: kind = SymbindkWrite(SymfAvailable(*psym), false); break;
     }
     if (kind == symbindkUnresolved || !FSpliceTypeFits(typeExpected, psym->m_splicetype))
         return bind;
     bool fDirect = kind == symbindkMember || kind == symbindkCopy || kind == symbindkCountedStore;
     bind.m_symbindk = kind;
     bind.m_psym = psym;
-    bind.m_fResolve = fDirect && (psym->m_symf & SYMF_Resolve) && psym->m_mfnResolve.FIsSet();
+    bind.m_fResolve = fDirect && (psym->m_symf & SYMF_Resolve);
     return bind;
 }
 

@@ -54,3 +54,11 @@ template <auto Mfn> constexpr SMemberFn Setter(int32_t dThis = 0) { return {&Set
 template <auto Mfn> constexpr SMemberFn Resolver(int32_t dThis = 0) { return {&Resolve<Mfn>, dThis}; }
 
 } // namespace SymbolThunk
+
+// The byte offset of a member in our own layout of its class.
+template <typename C, typename M> int32_t IbMemberOf(M C::*pm)
+{
+    alignas(C) static unsigned char s_ab[sizeof(C)];
+    const C *pc = reinterpret_cast<const C *>(s_ab);
+    return int32_t(reinterpret_cast<const char *>(&(pc->*pm)) - reinterpret_cast<const char *>(pc));
+}

@@ -120,6 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
                     SBindCase{"MethodIsNoProperty", SYMF_Method, symacckRead, symbindkUnresolved}),
     [](const testing::TestParamInfo<SBindCase> &info) { return std::string(info.param.pszName); });
 
+// A record of a class our code does not serve yet names its access paths but
+// has no accessor function or member offset: only the paths bound in our code
+// count, and a record with none stays unresolved.
+TEST(SymbolAccess, PathsWithoutOurBindingStayUnresolved)
+{
+    SBuiltinSymbol symNone = Sym(0, kSpliceTypeInt, kibMemberUnbound);
+    symNone.m_symf = kGetBoth | kSetBoth;
+    for (symacck acck : {symacckRead, symacckGet, symacckWrite, symacckSet})
+        EXPECT_EQ(BindSymbolAccess(&symNone, acck, kSpliceTypeInt).m_symbindk, symbindkUnresolved) << acck;
+
+    // Accessors bound, member not placed: both forms fall to the accessors.
+    SBuiltinSymbol symAccessors = Sym(kGetBoth | kSetBoth, kSpliceTypeInt, kibMemberUnbound);
+    EXPECT_EQ(BindSymbolAccess(&symAccessors, symacckGet, kSpliceTypeInt).m_symbindk, symbindkGetter);
+    EXPECT_EQ(BindSymbolAccess(&symAccessors, symacckSet, kSpliceTypeInt).m_symbindk, symbindkSetter);
+
+    // Member placed behind a resolver we do not have: no direct access.
+    SBuiltinSymbol symResolve = Sym(SYMF_GetMember | SYMF_Resolve, kSpliceTypeInt, IbProbe(&CProbe::n));
+    symResolve.m_mfnResolve = kmfnNone;
+    EXPECT_EQ(BindSymbolAccess(&symResolve, symacckRead, kSpliceTypeInt).m_symbindk, symbindkUnresolved);
+}
+
 TEST(SymbolAccess, BoundFormsReadAndWriteTheObject)
 {
     CProbe probe;
