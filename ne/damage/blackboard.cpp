@@ -1,5 +1,42 @@
 #include "ne/damage/blackboard.h"
 
+#include "ne/symbols/builtinsymbol.h"
+
+namespace {
+
+constexpr int kcBlackboardClass = kcidBlackboardLast - kcidBlackboard + 1;
+
+struct SBlackboardTypeInfos
+{
+    SBlackboardTypeInfo atypeinfo[kcBlackboardClass];
+    SBlackboardTypeInfo typeinfoEmpty;
+};
+
+const SBlackboardTypeInfos &TypeInfos()
+{
+    // A function-local static: the first caller builds, concurrent callers wait.
+    static const SBlackboardTypeInfos *s_ptypeinfos = [] {
+        auto *ptypeinfos = new SBlackboardTypeInfos;
+        for (int32_t cid = kcidBlackboard; cid <= kcidBlackboardLast; ++cid)
+        {
+            CHashMap &mp = ptypeinfos->atypeinfo[cid - kcidBlackboard].m_mpvar;
+            const SBuiltinSymbolList &list = BuiltinSymbolList(cid);
+            for (int32_t i = 0; i < list.m_cSymbol; ++i)
+            {
+                const SBuiltinSymbol *psym = list.m_apSymbol[i];
+                if (!(psym->m_symf & SYMF_Blackboard) || !(psym->m_symf & (SYMF_GetMember | SYMF_GetAccessor)))
+                    continue;
+                if (!mp.PFind(FoldKey64(psym->m_hash), psym->m_hash))
+                    mp.Insert(FoldKey64(psym->m_hash), psym->m_hash, reinterpret_cast<uintptr_t>(psym));
+            }
+        }
+        return ptypeinfos;
+    }();
+    return *s_ptypeinfos;
+}
+
+} // namespace
+
 extern const uint32_t g_cbCBlackboard = sizeof(CBlackboard);
 
 CBlackboard::CBlackboard(CBasic *pOwner)
@@ -46,4 +83,18 @@ CVariant CBlackboard::ValueGet(int ckey, const uint64_t *akey, const CVariant &v
 {
     const CVariant *pvar = ckey == 1 ? PFactFind(akey[0]) : nullptr;
     return pvar ? *pvar : varFallback;
+}
+
+const SBuiltinSymbol *SBlackboardTypeInfo::PsymFind(uint64_t hash) const
+{
+    const uint64_t *pvalue = m_mpvar.PFind(FoldKey64(hash), hash);
+    return pvalue ? reinterpret_cast<const SBuiltinSymbol *>(uintptr_t(*pvalue)) : nullptr;
+}
+
+const SBlackboardTypeInfo *CBlackboard::PTypeInfoGet(int32_t cid)
+{
+    const SBlackboardTypeInfos &typeinfos = TypeInfos();
+    if (cid < kcidBlackboard || cid > kcidBlackboardLast)
+        return &typeinfos.typeinfoEmpty;
+    return &typeinfos.atypeinfo[cid - kcidBlackboard];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/core/hashmap.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -8,6 +9,21 @@
 #include <cstdint>
 
 constexpr int32_t kcidBlackboard = 694;
+constexpr int32_t kcidBlackboardLast = 697; // CDamageResultBlackboard
+
+struct SBuiltinSymbol;
+
+// The variables of one blackboard class: its built-in symbol records that are
+// blackboard variables and readable, by name hash. The map compares the whole
+// 64-bit hash (the fold only picks the bucket), so two names whose folds
+// collide stay two variables. Read-only once built: any thread may look up.
+struct SBlackboardTypeInfo
+{
+    CHashMap m_mpvar; // name hash -> const SBuiltinSymbol *
+
+    const SBuiltinSymbol *PsymFind(uint64_t hash) const;
+    int C() const { return m_mpvar.C(); }
+};
 
 // A store of facts about one owner: typed values under 64-bit name hashes. So far the
 // dynamic facts alone; the built-in facts of each blackboard class come with their
@@ -37,6 +53,11 @@ public:
     const CVariant *PFactFind(uint64_t key) const;
 
     int CFact() const { return m_cFact; }
+
+    // The variables of blackboard class cid (CBlackboard and the three below
+    // it, ids 694 to 697); an empty map for any other class. The four maps are
+    // built together, once, on the first call from any thread.
+    static const SBlackboardTypeInfo *PTypeInfoGet(int32_t cid);
 
     CBasic *m_pOwner = nullptr; // weak
 

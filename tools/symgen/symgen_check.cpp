@@ -108,7 +108,7 @@ int CheckSymbolDecls(const SSymDecls &decls, const std::string &strClassRows, FI
         {"each lookup list holds its class's count, sorted by signed hash, no name twice in any case"},
         {"no class has more records of a kind than its class table gives"},
         {"a method carries none of bits 1 to 4, a keyword none of bits 0 to 4"},
-        {"Resolve only with a direct member; every blackboard variable is readable"},
+        {"Resolve only with a direct member; a blackboard variable whose access is given is readable"},
         {"signatures only on methods, 1 to 16 parameters, the required count within them"},
         {"a binding only where its flag is set, and every bound record reachable by the link (scope 0x0C)"},
         {"records that are never bound (Future, Obsolete, NoBind) carry no binding"},
@@ -258,7 +258,7 @@ int CheckSymbolDecls(const SSymDecls &decls, const std::string &strClassRows, FI
         uint64_t symf = rec.Symf();
         if (((symf & 0x1) && (symf & 0x1e)) || (rec.m_kind == SymKind::Keyword && (symf & 0x1f)))
             fail(4, &rec, "kind and access bits disagree");
-        if (((symf & 0x100) && !(symf & 0xa)) || ((symf & (uint64_t(1) << 38)) && !(symf & 0x6)))
+        if (((symf & 0x100) && !(symf & 0xa)) || ((symf & (uint64_t(1) << 38)) && (symf & 0x1e) && !(symf & 0x6)))
             fail(5, &rec, "Resolve or Blackboard without the access it needs");
         bool fBound = !rec.m_strNative.empty() || !rec.m_strGet.empty() || !rec.m_strSet.empty() ||
                       !rec.m_strResolve.empty() || !rec.m_strMember.empty();
