@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ne/script/basic.h"
 #include "ne/symbols/builtinsymbol.h"
 
 #include <cstring>
+#include <type_traits>
 
 // Thunks that turn a member function into an SMemberFn slot. The object
 // address they get is already adjusted to the class that owns the member.
@@ -26,10 +28,20 @@ template <typename R, typename C, typename A> struct SMemberTraits<R (C::*)(A)>
     using Arg = A;
 };
 
+// The object as the class that owns the member: through CBasic for engine
+// classes, so that the compiler applies any base-class offset.
+template <typename C> C *PObject(void *pvThis)
+{
+    if constexpr (std::is_base_of_v<CBasic, C>)
+        return static_cast<C *>(static_cast<CBasic *>(pvThis));
+    else
+        return static_cast<C *>(pvThis);
+}
+
 template <auto Mfn> void *Get(void *pvThis, void *pvValue, int32_t)
 {
     using T = SMemberTraits<decltype(Mfn)>;
-    typename T::Result value = (static_cast<typename T::Class *>(pvThis)->*Mfn)();
+    typename T::Result value = (PObject<typename T::Class>(pvThis)->*Mfn)();
     std::memcpy(pvValue, &value, sizeof(value));
     return nullptr;
 }
@@ -37,16 +49,16 @@ template <auto Mfn> void *Get(void *pvThis, void *pvValue, int32_t)
 template <auto Mfn> void *Set(void *pvThis, void *pvValue, int32_t)
 {
     using T = SMemberTraits<decltype(Mfn)>;
-    typename T::Arg value;
+    std::remove_cvref_t<typename T::Arg> value;
     std::memcpy(&value, pvValue, sizeof(value));
-    (static_cast<typename T::Class *>(pvThis)->*Mfn)(value);
+    (PObject<typename T::Class>(pvThis)->*Mfn)(value);
     return nullptr;
 }
 
 template <auto Mfn> void *Resolve(void *pvThis, void *, int32_t fWrite)
 {
     using T = SMemberTraits<decltype(Mfn)>;
-    return (static_cast<typename T::Class *>(pvThis)->*Mfn)(fWrite);
+    return (PObject<typename T::Class>(pvThis)->*Mfn)(fWrite);
 }
 
 template <auto Mfn> constexpr SMemberFn Getter(int32_t dThis = 0) { return {&Get<Mfn>, dThis}; }

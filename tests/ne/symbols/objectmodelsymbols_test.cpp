@@ -1,0 +1,79 @@
+#include "ne/core/hashname.h"
+#include "ne/damage/symbolvalue.h"
+#include "ne/file/packlinkmember.h"
+#include "ne/object/sodata.h"
+#include "ne/reflect/classname.h"
+#include "ne/script/splicetype.h"
+#include "ne/script/variant.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolaccess.h"
+#include "ne/world/symbolvalue.h"
+#include "tests/support/worldobjects.h"
+#include "tests/support/xformexpect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SObjectSymbols = SWorldObjectsFixture;
+
+uint64_t H(const char *psz)
+{
+    return uint64_t(HashName(psz));
+}
+
+} // namespace
+
+// Compiled accesses on a live solid object reach the accessors the object
+// model binds, through the record its class's list inherits.
+TEST_F(SObjectSymbols, TransformAccessesReachTheObject)
+{
+    CLo *plo = PSpawn(kcidSoData, 7);
+    ASSERT_NE(plo, nullptr);
+    int32_t cid = plo->ClassId();
+    int32_t typePoint = SpliceTypeFromName("Point");
+
+    SSymbolBinding bindWrite = PackLinkBindMember(cid, H("pos"), symacckWrite, typePoint);
+    ASSERT_EQ(bindWrite.m_symbindk, symbindkSetter);
+    alignas(16) SVec4 posNew{3, 4, 5, 1};
+    ASSERT_TRUE(FRunSymbolWrite(bindWrite, plo, &posNew));
+
+    // A read compiled as a member read binds to the getter, the only path.
+    SSymbolBinding bindRead = PackLinkBindMember(cid, H("POS"), symacckRead, typePoint);
+    ASSERT_EQ(bindRead.m_symbindk, symbindkGetter);
+    alignas(16) SVec4 pos{};
+    ASSERT_TRUE(FRunSymbolRead(bindRead, plo, &pos, typePoint));
+    ExpectNear(pos, SVec4{3, 4, 5, 1});
+
+    // POS_LOCAL has a setter of ours but no getter yet: reads stay unresolved.
+    EXPECT_EQ(PackLinkBindMember(cid, H("POS_LOCAL"), symacckGet, typePoint).m_symbindk, symbindkUnresolved);
+    EXPECT_EQ(PackLinkBindMember(cid, H("POS_LOCAL"), symacckSet, typePoint).m_symbindk, symbindkSetter);
+}
+
+TEST_F(SObjectSymbols, ObjectPropertiesReadAndWriteThroughTheirRecords)
+{
+    CLo *plo = PSpawn(kcidSoData, 42);
+    ASSERT_NE(plo, nullptr);
+    const SBuiltinSymbol *psymName = PBuiltinSymbolFind(plo->ClassId(), H("name"), kgrfScopeLink);
+    ASSERT_NE(psymName, nullptr);
+    CVariant var;
+    GetSymbolValue(plo, psymName, &var);
+    EXPECT_EQ(var.TypeCode(), kSpliceTypeOid);
+    uint64_t oid = 0;
+    var.StoreAs(&oid, kSpliceTypeOid);
+    EXPECT_EQ(oid, 42u);
+    EXPECT_FALSE(SetSymbolValue(plo, psymName, var)); // read-only
+
+    const SBuiltinSymbol *psymRemoved = PBuiltinSymbolFind(plo->ClassId(), H("IS_REMOVED"), kgrfScopeLink);
+    ASSERT_NE(psymRemoved, nullptr);
+    var.AssignBool(1);
+    ASSERT_TRUE(SetSymbolValue(plo, psymRemoved, var));
+    EXPECT_TRUE(plo->FRemoved());
+    GetSymbolValue(plo, psymRemoved, &var);
+    EXPECT_EQ(var.GetInt(), 1);
+
+    // A record whose accessors our code does not have yet is found but stays unbound.
+    const SBuiltinSymbol *psymWispen = PBuiltinSymbolFind(plo->ClassId(), H("HAS_WISPEN"), kgrfScopeLink);
+    ASSERT_NE(psymWispen, nullptr);
+    EXPECT_FALSE(SetSymbolValue(plo, psymWispen, var));
+}
