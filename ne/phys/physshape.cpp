@@ -98,9 +98,10 @@ void SPhysShape::GetPredictedWorldMatrix(SXform &out, float dt) const
         GetWorldMatrix(out);
         return;
     }
-    // The owner's prediction of its own matrix; bone predictions join with the bone palettes.
+    // The shape rides its bone: the owner predicts that bone's world matrix (a bone beyond the
+    // owner's skeleton stands for the object itself).
     SXform matBone;
-    psoOwner->GetMatWorldPredicted(matBone, dt);
+    psoOwner->GetBoneMatWorldPredicted(matBone, dt, int(pdata->grfShape & SPhysShapeData::s_maskShapeBone));
     if (plocal)
         ComposeLocalXform(out, *plocal, matBone);
     else

@@ -4,6 +4,7 @@
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/object/swaprequest.h"
+#include "ne/phys/physshape.h"
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
@@ -182,6 +183,43 @@ TEST_F(SSkeletonFixture, BoneRatesComeFromTheTwoBuffersAndAZeroStepPredictsTheCu
     ExpectNear(SXform::TransformPoint(SVec4{12, 0.5f, 1, 1}, velmat), SVec4{0, 2, 0, 0});
     pso->GetBoneMatWorldPredicted(matPredicted, 0.25f, 1);
     ExpectNear(matPredicted.row[3], SVec4{12, 1, 1, 1});
+}
+
+TEST_F(SSkeletonFixture, CollisionShapePredictsTheWorldMatrixOfItsOwnBone)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    ASSERT_EQ(pso->m_physSet.m_psoOwner, pso);
+    pso->SetPosLocal(SVec4{10, 0, 0, 0});
+    // The hand moves 2 units a second along y, as the last two bone buffers show.
+    pso->m_aboneBuffer[pso->m_iBoneBuffer ^ 1].m_serial = 1;
+    SBoneBuffer &cur = pso->m_aboneBuffer[pso->m_iBoneBuffer];
+    cur.m_dt = 0.25f;
+    cur.m_axform[1].row[3] = SVec4{2, 0.5f, 1, 1};
+
+    const SPhysLocalXform local = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 3}};
+    const struct
+    {
+        uint32_t iBone;
+        const SPhysLocalXform *plocal;
+        SVec4 posExpected;
+    } kaCase[] = {
+        {1, nullptr, SVec4{12, 1, 1, 1}}, // the hand, a quarter second ahead
+        {1, &local, SVec4{12, 1, 4, 1}},  // the local transform rides the predicted bone
+        {0, nullptr, SVec4{10, 0, 1, 1}}, // the hip stands still
+        {SPhysShapeData::s_maskShapeBone, nullptr, SVec4{10, 0, 0, 1}}, // no bone: the object
+    };
+    const SXform xformIdentity = g_xformIdentity;
+    for (const auto &c : kaCase) {
+        SCOPED_TRACE(c.iBone);
+        SPhysShapeData data = {};
+        data.grfShape = c.iBone;
+        SPhysShape shape;
+        shape.Init(&data, c.plocal, &pso->m_physSet, &xformIdentity, 1);
+        SXform mat;
+        shape.GetPredictedWorldMatrix(mat, 0.25f);
+        ExpectNear(mat.row[3], c.posExpected);
+        ExpectNear(mat.row[0], SVec4{1, 0, 0, 0});
+    }
 }
 
 TEST_F(SSkeletonFixture, MatchObjectOutOfTheWorldBringsThePalettesAlongAtOnce)
