@@ -4,6 +4,7 @@
 #include "ne/core/staticlock.h"
 #include "ne/core/threadpresets.h"
 #include "ne/online/netconfig.h"
+#include "ne/online/onlinestate.h"
 #include "ne/online/tbpcimport.h"
 #include "ne/script/signalhub.h"
 
@@ -59,6 +60,9 @@ void CWqMgr::InitSdk()
     if (!m_fSdkReady && !FTbPcLoaded())
         qv::LogChannel("ZQE", "SDK is not detected");
     m_szPendingInvite[0] = '\0';
+    // The platform's online-state record starts every run from its reset identifiers; its
+    // state word stays as it is (nothing on this platform sets it).
+    g_wqOnlineState.Reset();
 
     CVariant varDefault;
     varDefault.AssignFloat(kdtReadyDelayDefault);

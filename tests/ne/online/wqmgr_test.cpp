@@ -2,6 +2,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/frameclock.h"
 #include "ne/online/netconfig.h"
+#include "ne/online/onlinestate.h"
 #include "ne/online/wqmgr.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,16 @@ TEST(WqMgr, WithoutTheSdkStartUpLogsOnceAndKeepsWaitingForAnAccount)
     ASSERT_TRUE(qv::GetLog()->Open());
     const int32_t tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
 
+    const SWqOnlineState stateSaved = g_wqOnlineState;
+    g_wqOnlineState.m_idx2 = 7;
     CWqMgr wqmgr;
     wqmgr.m_szPendingInvite[0] = 'x';
     wqmgr.InitSdk();
+    // Start-up resets the online-state record's identifiers, and nothing makes it valid.
+    EXPECT_EQ(g_wqOnlineState.m_id0, 0xff2d0427e5763632u);
+    EXPECT_EQ(g_wqOnlineState.m_idx2, -1);
+    EXPECT_FALSE(g_wqOnlineState.FIsValid());
+    g_wqOnlineState = stateSaved;
     for (int i = 0; i < 3; ++i)
         wqmgr.Update();
 
