@@ -278,18 +278,25 @@ void DStorageQueue::ProcessRead(const SStorageItem &item)
         item.destKind == kdestStorageTextureRegion || item.destKind == kdestStorageTextureSubresource;
     auto *ptex = static_cast<d3d12::CResource *>(fTexture ? item.pvDst : nullptr);
     const SStorageBox *pbox = item.fBox ? &item.box : nullptr;
-    if (item.pcbRead)
-        *item.pcbRead = uint32_t(item.cb);
+    // The size read tells what arrives: a range past the end reads only what is there, and a
+    // read that fails reads nothing (its completion may say so later, before the signals after
+    // it), so a caller never takes bytes that did not arrive for data.
+    uint32_t *pcbRead = item.pcbRead;
+    auto setRead = [pcbRead](uint64_t cb) {
+        if (pcbRead)
+            __atomic_store_n(pcbRead, uint32_t(cb), __ATOMIC_SEQ_CST);
+    };
     if (file.kind == 0) {
-        // A range past the end reads only what is there.
         const uint64_t cb = item.ib >= file.cb ? 0 : std::min(item.cb, file.cb - item.ib);
+        setRead(cb);
         if (fTexture)
             m_pstaging->ReadTexture(ptex, item.subresource, pbox, file.open, item.ib, cb);
-        else
-            m_pstaging->ReadPlain(item.pvDst, file.open, item.ib, cb);
+        else if (!m_pstaging->ReadPlain(item.pvDst, file.open, item.ib, cb, pcbRead))
+            setRead(0);
         return;
     }
     const CDsarIndex &index = *file.pindex;
+    setRead(0);
     if (item.cb == 0 || item.ib >= index.m_cbLogical || item.cb > index.m_cbLogical - item.ib)
         return; // outside the logical range: nothing to read
     const int iFirst = index.IChunkOf(item.ib);
@@ -306,15 +313,19 @@ void DStorageQueue::ProcessRead(const SStorageItem &item)
     auto *pbDst = static_cast<uint8_t *>(item.pvDst);
     uint64_t ib = item.ib;
     const uint64_t ibEnd = item.ib + item.cb;
+    setRead(item.cb);
+    bool fOk = true;
     for (int i = iFirst; i <= iLast; ++i) {
         const SDsarChunk &chunk = index.m_achunk[size_t(i)];
         const uint64_t ibPartEnd = std::min(ibEnd, chunk.ibLogical + chunk.cbLogical);
         const uint32_t cbPart = uint32_t(ibPartEnd - ib);
-        m_pstaging->ReadChunk(pbDst, item.destKind == kdestStorageMemoryStaged, file.open, chunk,
-                              uint32_t(ib - chunk.ibLogical), cbPart);
+        fOk &= m_pstaging->ReadChunk(pbDst, item.destKind == kdestStorageMemoryStaged, file.open, chunk,
+                                     uint32_t(ib - chunk.ibLogical), cbPart, pcbRead);
         pbDst += cbPart;
         ib = ibPartEnd;
     }
+    if (!fOk)
+        setRead(0);
 }
 
 bool DStorageQueue::FSwitchToRuntime(dstorage::CFactory *pfactory, d3d12::CDevice *pdevice)
@@ -410,9 +421,41 @@ bool DStorageBackend::FOpenHandle(SStorageFile *pfile)
         open.fd = ::open(pfile->strPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (open.fd < 0)
             return false;
+        // Only files hold bytes to read; a folder is not opened.
+        struct stat st;
+        if (::fstat(open.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(open.fd);
+            return false;
+        }
         open.mode = kmodeStorageHandle;
     }
     pfile->open = open;
+    return true;
+}
+
+bool DStorageBackend::FOpenContent(SStorageFile *pfile)
+{
+    if (!FOpenHandle(pfile))
+        return false;
+    uint64_t cbFile = 0;
+    if (pfile->open.mode == kmodeStorageHandle) {
+        struct stat st;
+        cbFile = ::fstat(pfile->open.fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+    } else {
+        uint32_t cbHigh = 0;
+        uint32_t cbLow = 0;
+        pfile->open.pfile->GetFileInformation(&cbHigh, &cbLow);
+        cbFile = uint64_t(cbHigh) << 32 | cbLow;
+    }
+    delete pfile->pindex;
+    pfile->pindex = nullptr;
+    const int result = ReadArchiveIndex(pfile, cbFile);
+    if (result == 1 || result == 3) {
+        CloseOpenFile(&pfile->open);
+        return false;
+    }
+    pfile->kind = result == 0 ? 1 : 0;
+    pfile->cb = cbFile;
     return true;
 }
 
@@ -474,7 +517,8 @@ uint32_t DStorageBackend::OpenFile(const char *pszPath)
     const auto it = m_mpkeyfile.find(strKey);
     if (it != m_mpkeyfile.end()) {
         SStorageFile *pfile = it->second;
-        if (pfile->cOpen == 0 && !FOpenHandle(pfile))
+        // Opened afresh, a file may have been rewritten since: its size and index are read again.
+        if (pfile->cOpen == 0 && !FOpenContent(pfile))
             return 0;
         ++pfile->cOpen;
         return uint32_t(pfile->ihandle + 1);
@@ -482,28 +526,10 @@ uint32_t DStorageBackend::OpenFile(const char *pszPath)
     auto *pfile = new SStorageFile;
     pfile->strKey = strKey;
     pfile->strPath = strHost;
-    if (!FOpenHandle(pfile)) {
+    if (!FOpenContent(pfile)) {
         delete pfile;
         return 0;
     }
-    uint64_t cbFile = 0;
-    if (pfile->open.mode == kmodeStorageHandle) {
-        struct stat st;
-        cbFile = ::fstat(pfile->open.fd, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
-    } else {
-        uint32_t cbHigh = 0;
-        uint32_t cbLow = 0;
-        pfile->open.pfile->GetFileInformation(&cbHigh, &cbLow);
-        cbFile = uint64_t(cbHigh) << 32 | cbLow;
-    }
-    const int result = ReadArchiveIndex(pfile, cbFile);
-    if (result == 1 || result == 3) {
-        CloseOpenFile(&pfile->open);
-        delete pfile;
-        return 0;
-    }
-    pfile->kind = result == 0 ? 1 : 0;
-    pfile->cb = cbFile;
     pfile->cOpen = 1;
     pfile->ihandle = int32_t(m_apfile.size());
     m_apfile.push_back(pfile);

@@ -123,7 +123,9 @@ public:
     DStorageQueue(DStorageBackend *pbackend, const SStorageQueueDesc &desc);
     ~DStorageQueue();
 
-    // The ring's push count; -1 for handle 0.
+    // The ring's push count; -1 for handle 0. Once a signal enqueued after it is set, *pcbRead
+    // holds the bytes that arrived: the size asked for within the file, or 0 when the read
+    // failed.
     int64_t EnqueueRead(void *pvDst, uint32_t handle, uint64_t ib, uint64_t cb, uint32_t *pcbRead,
                         uint32_t destKind);
     // A read into a texture (kinds 2 and 3); box null: whole subresources.
@@ -201,6 +203,8 @@ public:
 private:
     DStorageBackend() = default;
     bool FOpenHandle(SStorageFile *pfile);
+    // Opens the file and loads its kind, size and index; false leaves it closed.
+    bool FOpenContent(SStorageFile *pfile);
     // 0 index loaded, 1 read error, 2 no index, 3 unsupported version.
     int ReadArchiveIndex(SStorageFile *pfile, uint64_t cbFile);
     void StopRuntime();

@@ -1,6 +1,8 @@
+#include "extern/qvapp/Src/qvevent.h"
 #include "ne/core/staticlock.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/dsar.h"
+#include "ne/file/dstoragebackend.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/faop.h"
 
@@ -18,6 +20,8 @@ namespace {
 // The largest piece of a transfer one unit moves: the worker chooses again
 // between pieces, so an urgent request can overtake a long read.
 constexpr uint64_t kcbChunk = 1048576;
+// The storage backend reads a file of its own in larger pieces.
+constexpr uint64_t kcbChunkStorage = 16777216;
 constexpr std::chrono::microseconds kusClosingPoll{100};
 
 struct SErrnoStatus
@@ -92,6 +96,12 @@ void NotifyFileOwner(CFaFile *pfile, int32_t status)
     }
 }
 
+void CloseStorageHandle(uint32_t handle)
+{
+    if (DStorageBackend *pbackend = handle ? PStorageBackend() : nullptr)
+        pbackend->CloseFile(handle);
+}
+
 void CloseHandles(CFaFile *pfile)
 {
     const int fd = pfile->m_fd;
@@ -104,6 +114,27 @@ void CloseHandles(CFaFile *pfile)
         close(fd);
         FaEnterLock();
     }
+    const uint32_t handle = pfile->m_handleStorage;
+    pfile->m_handleStorage = 0;
+    if (handle) {
+        FaLeaveLock();
+        CloseStorageHandle(handle);
+        FaEnterLock();
+    }
+}
+
+// One blocking read through the backend's queue: the bytes that arrived.
+uint64_t ReadThroughStorage(uint32_t handle, uint8_t *pb, int64_t ib, uint64_t cb)
+{
+    DStorageQueue *pqueue = PFaStorageQueue();
+    uint32_t cbRead = 0;
+    if (!pqueue || pqueue->EnqueueRead(pb, handle, uint64_t(ib), cb, &cbRead, kdestStorageMemory) < 0)
+        return 0;
+    qv::QvEvent event(true);
+    pqueue->EnqueueSignal(&event, nullptr, 0);
+    pqueue->Submit();
+    event.Wait();
+    return cbRead;
 }
 
 void SetFileState(CFaFile *pfile, uint8_t state);
@@ -271,6 +302,8 @@ void FileChildDone(CFaFile *pfile, CFaOp *pop)
             pop->m_fd = -1;
             pfile->m_pdsar = pop->m_pdsar;
             pop->m_pdsar = nullptr;
+            pfile->m_handleStorage = pop->m_handleStorage;
+            pop->m_handleStorage = 0;
             pfile->m_stat = pop->m_stat;
             pfile->m_cb = pop->m_stat.cb;
             pfile->m_ibBase = pop->m_ibBase;
@@ -410,6 +443,7 @@ void CFaOp::Recycle()
     if (m_fd >= 0)
         close(m_fd);
     delete m_pdsar;
+    CloseStorageHandle(m_handleStorage); // an open that was never taken
     this->~CFaOp();
     g_famgr.m_shbOps.Free(this);
 }
@@ -450,7 +484,22 @@ int32_t FaExecuteOpen(CFaIoUnit *punit)
         return FASTK_NotFound;
     const int flags = OpenFlags(pfile->m_mode);
     const mode_t perm = PermissionBits(pfile->m_perm);
+    const bool fStorage = pfile->m_mode == 0 && PFaStorageQueue();
     FaLeaveLock();
+    if (fStorage) {
+        // Read-only files are read through the storage backend when it takes them; it knows
+        // their size (a container's logical one) but keeps no times.
+        DStorageBackend *pbackend = PStorageBackend();
+        if (const uint32_t handle = pbackend->OpenFile(szHost)) {
+            SFaStat stat = {};
+            stat.cb = pbackend->FileSize(handle);
+            stat.tModify = 1;
+            FaEnterLock();
+            pop->m_handleStorage = handle;
+            pop->m_stat = stat;
+            return FASTK_Ok;
+        }
+    }
     int32_t result = FASTK_Ok;
     const int fd = open(szHost, flags, perm);
     SFaStat stat = {};
@@ -500,11 +549,14 @@ int32_t FaExecuteTransfer(CFaIoUnit *punit)
     } else if (pfile->m_parchive) {
         return FASTK_Unsupported;
     }
-    if (punit->cb > kcbChunk) {
+    // A file inside an archive has no handle of its own, so its pieces stay small.
+    const uint32_t handle = pfile->m_parchive ? 0 : pfile->m_handleStorage;
+    const uint64_t cbChunk = handle ? kcbChunkStorage : kcbChunk;
+    if (punit->cb > cbChunk) {
         CFaIoUnit *punitRest = &pop->m_aunit[1 - iunit];
-        punitRest->pb = punit->pb + kcbChunk;
-        punitRest->cb = punit->cb - kcbChunk;
-        punitRest->ib = punit->ib + int64_t(kcbChunk);
+        punitRest->pb = punit->pb + cbChunk;
+        punitRest->cb = punit->cb - cbChunk;
+        punitRest->ib = punit->ib + int64_t(cbChunk);
         punitRest->cbDone = 0;
         FaPrepareUnit(punitRest, pop, punit->iok, true);
         pop->m_iunitNext = int8_t(1 - iunit);
@@ -512,7 +564,7 @@ int32_t FaExecuteTransfer(CFaIoUnit *punit)
         pop->m_fPreferred = 1;
         pop->m_usEstimate =
             fRead ? FaReadTime(pop->m_iClass, punitRest->cb) : FaWriteTime(pop->m_iClass, punitRest->cb);
-        punit->cb = kcbChunk;
+        punit->cb = cbChunk;
     }
     const CFaArchive *parchive = pfile->m_parchive;
     const int fd = parchive ? parchive->m_fd : pfile->m_fd;
@@ -523,11 +575,19 @@ int32_t FaExecuteTransfer(CFaIoUnit *punit)
     FaLeaveLock();
     uint64_t cbDone = 0;
     int32_t result = FASTK_Ok;
-    if (pdsar) {
+    if (handle && fRead) {
+        // The length lies within the file, so anything less than all of it means the data did
+        // not arrive; what did is not handed on as if it were the file's.
+        cbDone = ReadThroughStorage(handle, pb, ibAt, cb);
+        if (cbDone < cb) {
+            cbDone = 0;
+            result = FASTK_IoError;
+        }
+    } else if (pdsar) {
         result = DsarRead(fd, pdsar, uint64_t(ibAt), pb, cb);
         cbDone = result == FASTK_Ok ? cb : 0;
     }
-    while (!pdsar && cbDone < cb) {
+    while (!pdsar && !(handle && fRead) && cbDone < cb) {
         const ssize_t cbMoved = fRead ? pread(fd, pb + cbDone, cb - cbDone, off_t(ibAt + int64_t(cbDone)))
                                       : pwrite(fd, pb + cbDone, cb - cbDone, off_t(ibAt + int64_t(cbDone)));
         if (cbMoved < 0 && errno == EINTR)

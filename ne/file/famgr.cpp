@@ -69,6 +69,11 @@ void LogStorageLine(const char *pszText, void *)
     qv::LogChannel(kpszChannelStorageLog, "%s", pszText);
 }
 
+// The backend the manager made, with its "Default" queue through which loose read-only files are
+// read; null while the manager is stopped.
+DStorageBackend *s_pbackendOwn = nullptr;
+DStorageQueue *s_pqueueStorage = nullptr;
+
 // The backend with its "Default" queue and the texture upload.
 DStorageBackend *PStorageBackendStart()
 {
@@ -76,7 +81,9 @@ DStorageBackend *PStorageBackendStart()
     pbackend->SetLogCallback(LogStorageLine, nullptr);
     pbackend->m_texture.pfn = UploadTextureSubresource;
     pbackend->m_texture.pvUser = PTextureUploaderCreate();
-    pbackend->CreateQueue({kcStorageQueueItems, kcbStorageQueueStaging, kpszStorageQueueDefault});
+    s_pqueueStorage =
+        pbackend->CreateQueue({kcStorageQueueItems, kcbStorageQueueStaging, kpszStorageQueueDefault});
+    s_pbackendOwn = pbackend;
     return pbackend;
 }
 
@@ -176,6 +183,27 @@ CFaMgr::CFaMgr()
 CFaMgr::~CFaMgr()
 {
     FaStopQueue();
+    FaStopStorage();
+}
+
+DStorageQueue *PFaStorageQueue()
+{
+    return PStorageBackend() && PStorageBackend() == s_pbackendOwn ? s_pqueueStorage : nullptr;
+}
+
+void FaStopStorage()
+{
+    DStorageBackend *pbackend = s_pbackendOwn;
+    if (!pbackend)
+        return;
+    if (PStorageBackend() == pbackend)
+        SetStorageBackend(nullptr);
+    s_pbackendOwn = nullptr;
+    s_pqueueStorage = nullptr;
+    // Its queues finish what they hold and stop before the texture upload goes.
+    auto *puploader = static_cast<STextureUploader *>(pbackend->m_texture.pvUser);
+    delete pbackend;
+    TextureUploaderDestroy(puploader);
 }
 
 void CFaMgr::Start()

@@ -13,6 +13,7 @@
 
 class CDsarIndex;
 class CFaFile;
+class DStorageQueue;
 
 // Request kinds.
 enum faopk : uint8_t
@@ -112,6 +113,7 @@ public:
     int64_t m_ibBase = 0;
     SFaStat m_stat = {};
     CDsarIndex *m_pdsar = nullptr; // a container's index, handed to the file
+    uint32_t m_handleStorage = 0;  // the storage backend's handle, handed to the file; 0 none
     // Status, existence and folder requests.
     char *m_pszPath = nullptr;          // from CFaMgr::m_shbPaths
     void *m_pvOut = nullptr;            // status: the SFaStat; existence: the bool
@@ -154,6 +156,7 @@ public:
     std::atomic<int32_t> m_statOpen{FASTK_Pending};
     int32_t m_fd = -1;
     CDsarIndex *m_pdsar = nullptr; // set when the file is a container
+    uint32_t m_handleStorage = 0;  // a loose read-only file read through the storage backend; 0 none
     int32_t m_mode = 0;
     uint16_t m_perm = 0x100;
     int32_t m_priority = kFaPriorityDefault;
@@ -187,6 +190,12 @@ int32_t FaTakeSerial();
 void FaStartQueue();
 // Stops and joins the worker; pending units stay queued.
 void FaStopQueue();
+// The "Default" queue of the storage backend the manager started; null when there is none (the
+// manager not started, stopped, or another backend installed).
+DStorageQueue *PFaStorageQueue();
+// Stops and frees the backend the manager started, once its worker has stopped; the next start
+// makes a new one. Files still open through it must not be read again.
+void FaStopStorage();
 
 // Request records (fafile.cpp): a new record of the kind with its serial;
 // stored in the caller's slot with a handle reference (the slot's previous

@@ -67,7 +67,9 @@ struct SCompletionRecord
     uint32_t subresource;   // kNoSubresource: no callback
     SStorageBox box;
     bool fBox;
-    bool fCopyOnly; // shares the staged data of the record before
+    bool fCopyOnly;    // shares the staged data of the record before
+    bool fFailed;      // CPU path: the staged data never arrived
+    uint32_t *pcbRead; // the read's size-read word: 0 when its batch failed
 };
 static_assert(sizeof(SCompletionRecord) <= kcbRecordSlot, "a staged chunk follows its record's slot");
 
@@ -159,7 +161,7 @@ void DecompressStagingBuffer::Push(SCompletionRecord *prec)
     m_cv.notify_all();
 }
 
-void DecompressStagingBuffer::ProduceChunk(void *pvTarget, const SStorageOpenFile &open,
+bool DecompressStagingBuffer::ProduceChunk(void *pvTarget, const SStorageOpenFile &open,
                                            const SDsarChunk &chunk)
 {
     ++m_cChunkProduced;
@@ -173,20 +175,23 @@ void DecompressStagingBuffer::ProduceChunk(void *pvTarget, const SStorageOpenFil
         request.cbDest = chunk.cbLogical;
         request.cbUncompressed = chunk.cbLogical;
         m_pqueue->EnqueueRequest(request);
-        return;
+        return true;
     }
-    ReadAndDecompressChunk(m_pbackend, pvTarget, open, chunk);
+    return ReadAndDecompressChunk(m_pbackend, pvTarget, open, chunk);
 }
 
-void DecompressStagingBuffer::ReadPlain(void *pvDst, const SStorageOpenFile &open, uint64_t ib, uint64_t cb)
+bool DecompressStagingBuffer::ReadPlain(void *pvDst, const SStorageOpenFile &open, uint64_t ib, uint64_t cb,
+                                        uint32_t *pcbRead)
 {
     SCompletionRecord *prec = PrecNew(kcbRecordAlign);
     if (!prec)
-        return;
+        return false;
+    prec->pcbRead = pcbRead;
     Push(prec);
     if (!m_pqueue) {
-        ReadFileAt(open, pvDst, ib, cb);
-        return;
+        const bool fOk = ReadFileAt(open, pvDst, ib, cb);
+        prec->fFailed = !fOk;
+        return fOk;
     }
     const uint64_t cbPieceMax = m_texture.cbRuntimeStaging / 2;
     for (uint64_t cbDone = 0; cbDone < cb;) {
@@ -201,10 +206,12 @@ void DecompressStagingBuffer::ReadPlain(void *pvDst, const SStorageOpenFile &ope
         m_pqueue->EnqueueRequest(request);
         cbDone += cbPiece;
     }
+    return true;
 }
 
-void DecompressStagingBuffer::ReadChunk(void *pvDst, bool fAlwaysStage, const SStorageOpenFile &open,
-                                        const SDsarChunk &chunk, uint32_t ibInChunk, uint32_t cb)
+bool DecompressStagingBuffer::ReadChunk(void *pvDst, bool fAlwaysStage, const SStorageOpenFile &open,
+                                        const SDsarChunk &chunk, uint32_t ibInChunk, uint32_t cb,
+                                        uint32_t *pcbRead)
 {
     SCompletionRecord *prec = nullptr;
     void *pvTarget = pvDst;
@@ -212,16 +219,17 @@ void DecompressStagingBuffer::ReadChunk(void *pvDst, bool fAlwaysStage, const SS
         // The whole chunk goes straight to the destination.
         prec = PrecNew(kcbCopyOnlyAlign);
         if (!prec)
-            return;
+            return false;
     } else {
         std::unique_lock<std::mutex> lock(m_lock);
         SCompletionRecord *precLast = m_precLast;
         if (m_peventBatch && precLast && precLast->pbStaged && precLast->pchunk == &chunk) {
             // Parts of a chunk staged in this batch share its one decompression.
             if (ibInChunk == precLast->ibCopy + precLast->cbCopy &&
-                pvDst == static_cast<uint8_t *>(precLast->pvDst) + precLast->cbCopy) {
+                pvDst == static_cast<uint8_t *>(precLast->pvDst) + precLast->cbCopy &&
+                precLast->pcbRead == pcbRead) {
                 precLast->cbCopy += cb;
-                return;
+                return !precLast->fFailed;
             }
             const uint32_t ibRec = AlignUp(m_ibWrite, kcbCopyOnlyAlign);
             if (uint64_t(ibRec) + kcbRecordSlot <= m_cb) {
@@ -235,9 +243,11 @@ void DecompressStagingBuffer::ReadChunk(void *pvDst, bool fAlwaysStage, const SS
                 precCopy->ibCopy = ibInChunk;
                 precCopy->subresource = kNoSubresource;
                 precCopy->fCopyOnly = true;
+                precCopy->fFailed = precLast->fFailed;
+                precCopy->pcbRead = pcbRead;
                 lock.unlock();
                 Push(precCopy);
-                return;
+                return !precCopy->fFailed;
             }
         }
         lock.unlock();
@@ -245,7 +255,7 @@ void DecompressStagingBuffer::ReadChunk(void *pvDst, bool fAlwaysStage, const SS
         if (!pb) {
             m_pbackend->Log("DecompressStagingBuffer allocation failed: %u bytes. Increase buffer size.\n",
                             chunk.cbLogical);
-            return;
+            return false;
         }
         prec = new (pb) SCompletionRecord{};
         prec->pbStaged = pb + kcbRecordSlot;
@@ -257,8 +267,13 @@ void DecompressStagingBuffer::ReadChunk(void *pvDst, bool fAlwaysStage, const SS
         pvTarget = prec->pbStaged;
     }
     prec->subresource = kNoSubresource;
+    prec->pcbRead = pcbRead;
     Push(prec);
-    ProduceChunk(pvTarget, open, chunk);
+    // The completion thread reads the flag only once the batch has closed, which the worker
+    // does later.
+    const bool fOk = ProduceChunk(pvTarget, open, chunk);
+    prec->fFailed = !fOk;
+    return fOk;
 }
 
 bool DecompressStagingBuffer::FPushTextureHold(d3d12::CResource *ptex)
@@ -377,6 +392,7 @@ void DecompressStagingBuffer::Signal(qv::QvEvent *pevent, uint64_t *pqw, uint64_
 
 void DecompressStagingBuffer::CompletionMain()
 {
+    bool fBatchFailed = false;
     for (;;) {
         SCompletionRecord *prec;
         {
@@ -391,9 +407,12 @@ void DecompressStagingBuffer::CompletionMain()
             const auto tStart = std::chrono::steady_clock::now();
             const bool fInTime = pevent->Wait(kmsBatchPatience);
             dstorage::SErrorRecord error;
+            fBatchFailed = false;
             if (m_pqueue && m_pqueue->FErrorSignalled()) {
                 m_pqueue->RetrieveErrorRecord(&error);
                 if (error.failureCount != m_cFailureLogged) {
+                    // A new failure lies in this batch: none of its reads can be trusted.
+                    fBatchFailed = true;
                     m_cFailureLogged = error.failureCount;
                     m_pbackend->Log("DirectStorage error in queue '%s'; count: %u; hr: %08x\n",
                                     m_strName.empty() ? "<unnamed>" : m_strName.c_str(), error.failureCount,
@@ -414,7 +433,10 @@ void DecompressStagingBuffer::CompletionMain()
             }
             delete pevent;
         }
-        if (prec->pvDst && prec->pbStaged)
+        const bool fFailed = fBatchFailed || prec->fFailed;
+        if (fFailed && prec->pcbRead)
+            __atomic_store_n(prec->pcbRead, 0u, __ATOMIC_SEQ_CST);
+        if (prec->pvDst && prec->pbStaged && !fFailed)
             std::memcpy(prec->pvDst, prec->pbStaged + prec->ibCopy, prec->cbCopy);
         if (prec->ptex) {
             if (prec->subresource != kNoSubresource && m_texture.pfn)

@@ -31,9 +31,12 @@ public:
     void *Alloc(uint32_t cb, uint32_t cbAlign);
     void Push(SCompletionRecord *prec);
 
-    void ReadPlain(void *pvDst, const SStorageOpenFile &open, uint64_t ib, uint64_t cb);
-    void ReadChunk(void *pvDst, bool fAlwaysStage, const SStorageOpenFile &open, const SDsarChunk &chunk,
-                   uint32_t ibInChunk, uint32_t cb);
+    // The memory reads answer whether the bytes arrive. On the CPU path they have arrived (or
+    // not) on return; a runtime read that fails later writes 0 to *pcbRead at its completion,
+    // before the signals that follow it.
+    bool ReadPlain(void *pvDst, const SStorageOpenFile &open, uint64_t ib, uint64_t cb, uint32_t *pcbRead);
+    bool ReadChunk(void *pvDst, bool fAlwaysStage, const SStorageOpenFile &open, const SDsarChunk &chunk,
+                   uint32_t ibInChunk, uint32_t cb, uint32_t *pcbRead);
     void ReadTexture(d3d12::CResource *ptex, uint32_t subresource, const SStorageBox *pbox,
                      const SStorageOpenFile &open, uint64_t ib, uint64_t cb);
     void ReadTextureChunks(d3d12::CResource *ptex, uint32_t subresource, const SStorageBox *pbox,
@@ -51,7 +54,7 @@ private:
     // A record that holds the texture until the reads before it complete.
     bool FPushTextureHold(d3d12::CResource *ptex);
     void CloseBatchLocked();
-    void ProduceChunk(void *pvTarget, const SStorageOpenFile &open, const SDsarChunk &chunk);
+    bool ProduceChunk(void *pvTarget, const SStorageOpenFile &open, const SDsarChunk &chunk);
     void CompletionMain();
     void SetSpace(bool fSet);
     void SetWork(bool fSet);

@@ -64,17 +64,22 @@ struct SBackend
         delete pbackend;
         TextureUploaderDestroy(puploader);
     }
-    // A blocking read as the file access manager makes it.
-    std::string Read(uint32_t handle, uint64_t ib, uint64_t cb, uint32_t destKind = kdestStorageMemory)
+    // A blocking read as the file access manager makes it: the size read.
+    uint32_t ReadInto(std::string *pstr, uint32_t handle, uint64_t ib, uint32_t destKind = kdestStorageMemory)
     {
-        std::string str(cb, '\0');
-        uint32_t cbRead = 0;
-        EXPECT_GE(pqueue->EnqueueRead(str.data(), handle, ib, cb, &cbRead, destKind), 0);
+        uint32_t cbRead = ~0u;
+        EXPECT_GE(pqueue->EnqueueRead(pstr->data(), handle, ib, pstr->size(), &cbRead, destKind), 0);
         qv::QvEvent event(true, true);
         pqueue->EnqueueSignal(&event, nullptr, 0);
         pqueue->Submit();
         event.Wait();
-        EXPECT_EQ(cbRead, cb);
+        return cbRead;
+    }
+    // One that must deliver everything.
+    std::string Read(uint32_t handle, uint64_t ib, uint64_t cb, uint32_t destKind = kdestStorageMemory)
+    {
+        std::string str(cb, '\0');
+        EXPECT_EQ(ReadInto(&str, handle, ib, destKind), cb);
         return str;
     }
     SLogLines lines;
@@ -156,6 +161,52 @@ TEST(StorageBackend, PlainFilesAndContainersReadOnTheCpuPath)
     }
     EXPECT_EQ(b.pqueue->EnqueueRead(nullptr, 0, 0, 1, nullptr, kdestStorageMemory), -1);
     EXPECT_TRUE(b.lines.FHas("Reading from invalid file handle."));
+}
+
+TEST(StorageBackend, SizeReadIsWhatArrivedOnTheCpuPath)
+{
+    const std::string dir = qmtest::MakeTempDir("storageshort");
+    const std::string data = Bytes(3 * kcbChunk, 5);
+    qmtest::WriteFile(dir + "/plain.bin", data);
+    const std::string pathZ = WriteContainer(dir, "z.dsar", data, kfmtDsarZlib);
+    SBackend b;
+    const uint32_t hPlain = b.pbackend->OpenFile((dir + "/plain.bin").c_str());
+    const uint32_t hZ = b.pbackend->OpenFile(pathZ.c_str());
+    ASSERT_NE(hPlain, 0u);
+    ASSERT_NE(hZ, 0u);
+    std::string tail(20, '\0');
+    EXPECT_EQ(b.ReadInto(&tail, hPlain, data.size() - 5), 5u) << "only the bytes before the end";
+    EXPECT_EQ(tail.substr(0, 5), data.substr(data.size() - 5));
+
+    // Both files lose their second half after they were opened: reads there deliver nothing,
+    // and staged chunks are not copied out.
+    qmtest::WriteFile(dir + "/plain.bin", data.substr(0, data.size() / 2));
+    std::string wrapped;
+    ASSERT_TRUE(FDsarWrap(data, kfmtDsarZlib, kcbChunk, &wrapped));
+    qmtest::WriteFile(pathZ, wrapped.substr(0, wrapped.size() / 2));
+    const struct
+    {
+        uint32_t handle;
+        uint64_t ib;
+        uint32_t destKind;
+    } kaCase[] = {{hPlain, 2 * kcbChunk, kdestStorageMemory},
+                  {hZ, 2 * kcbChunk, kdestStorageMemory},
+                  {hZ, 2 * kcbChunk + 7, kdestStorageMemoryStaged}};
+    for (const auto &c : kaCase) {
+        std::string back(100, '#');
+        EXPECT_EQ(b.ReadInto(&back, c.handle, c.ib, c.destKind), 0u) << c.handle << " " << c.ib;
+        EXPECT_EQ(back, std::string(100, '#')) << c.handle << " " << c.ib;
+    }
+    EXPECT_EQ(b.Read(hZ, 10, 30), data.substr(10, 30)) << "what is still there reads";
+
+    // Opened again after the last close, a rewritten file has its new size.
+    b.pbackend->CloseFile(hPlain);
+    qmtest::WriteFile(dir + "/plain.bin", "rewritten");
+    EXPECT_EQ(b.pbackend->OpenFile((dir + "/plain.bin").c_str()), hPlain);
+    EXPECT_EQ(b.pbackend->FileSize(hPlain), 9);
+    EXPECT_EQ(b.Read(hPlain, 0, 9), "rewritten");
+    // A folder holds no bytes: it is not opened.
+    EXPECT_EQ(b.pbackend->OpenFile(dir.c_str()), 0u);
 }
 
 TEST(StorageBackend, HandlesFollowThePathKeyAndSurviveTheLastClose)
@@ -341,7 +392,8 @@ TEST(StorageBackend, RuntimeQueuesDecompressCustomFormatsOnTheProgramsThreads)
     qmtest::WriteFile(dir + "/bad.dsar", damaged);
     const uint32_t hBad = b.pbackend->OpenFile((dir + "/bad.dsar").c_str());
     ASSERT_NE(hBad, 0u);
-    b.Read(hBad, 6 * kcbChunk, 77);
+    std::string back(77, '#');
+    EXPECT_EQ(b.ReadInto(&back, hBad, 6 * kcbChunk), 0u) << "nothing arrived";
     EXPECT_TRUE(b.lines.FHas("Decompression failed @ 0x"));
     EXPECT_TRUE(b.lines.FHas("DirectStorage error in queue 'Test'; count: 1; hr: 80004005"));
     dstorage::Uninstall();

@@ -1,14 +1,15 @@
 #include "ne/file/archivemgr.h"
+#include "ne/file/dsar.h"
+#include "ne/file/dstoragebackend.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 #include "tests/ne/file/archivebuilder.h"
 #include "tests/ne/file/installdir.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -99,7 +100,8 @@ TEST_F(FaFile, WritesThenReadsLooseFileInChunksWithCallbacks)
     const std::string bytes = Pattern(5 * kcbMiB / 2, 1);
     SFileLog logFile;
     CFaFile *pfile = nullptr;
-    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(),
+                               kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
                                kgrfFaPermRead | kgrfFaPermWrite, -1, -1, OnFileEvent, &logFile),
               FASTK_Ok);
     EXPECT_EQ(logFile.astatus, std::vector<int32_t>{FASTK_Ok});
@@ -133,7 +135,8 @@ TEST_F(FaFile, ReadsAtAndPastTheEnd)
     const std::string path = m_dir + "/Hundred.bin";
     qmtest::WriteFile(path, Pattern(100, 2));
     CFaFile *pfile = nullptr;
-    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr), FASTK_Ok);
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
     char ab[100];
     CFaOp *pop = nullptr;
     EXPECT_EQ(g_famgr.Read(&pop, pfile, true, 100, ab, nullptr, 0x2, 60), FASTK_Ok);
@@ -145,9 +148,58 @@ TEST_F(FaFile, ReadsAtAndPastTheEnd)
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, ab, nullptr, 0, 0), FASTK_BadFile);
 
     // The slot's old file is released by the next open into it.
-    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr), FASTK_Ok);
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 100, ab, nullptr, 0, 60), FASTK_ShortTransfer);
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, nullptr, nullptr, 0, 0), FASTK_BadFile);
+    ReleaseUnderOwnerLock(pfile);
+}
+
+TEST_F(FaFile, ReadOnlyLooseFilesReadThroughTheStorageBackend)
+{
+    const std::string path = m_dir + "/Wrapped.bin";
+    const std::string data = Pattern(3 * kcbMiB + 17, 12);
+    std::string wrapped;
+    ASSERT_TRUE(FDsarWrap(data, kfmtDsarLz4, 65536, &wrapped));
+    qmtest::WriteFile(path, wrapped);
+    CFaFile *pfile = nullptr;
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
+    // The backend knows the container's logical size and keeps no times.
+    EXPECT_EQ(g_famgr.FileSize(pfile), int64_t(data.size()));
+    EXPECT_EQ(g_famgr.FileTime(pfile), 1);
+    std::string back(data.size(), '\0');
+    CFaOp *pop = nullptr;
+    EXPECT_EQ(g_famgr.Read(&pop, pfile, true, back.size(), back.data(), nullptr, 0, 0), FASTK_Ok);
+    EXPECT_EQ(g_famgr.BytesDone(pop), int64_t(data.size()));
+    EXPECT_TRUE(back == data);
+    EXPECT_FALSE(g_famgr.CloseFile(pfile, true));
+
+    // Rewritten shorter while open: a read whose bytes do not arrive fails with 17 and hands
+    // nothing on; the failure closes the file.
+    const std::string plain = Pattern(4096, 13);
+    qmtest::WriteFile(path, plain);
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
+    EXPECT_EQ(g_famgr.FileSize(pfile), 4096) << "reopened, the file's new size";
+    qmtest::WriteFile(path, plain.substr(0, 1000));
+    std::string part(64, '#');
+    EXPECT_EQ(g_famgr.Read(&pop, pfile, true, part.size(), part.data(), nullptr, 0x2, 2000), FASTK_IoError);
+    EXPECT_EQ(g_famgr.BytesDone(pop), 0);
+    EXPECT_EQ(part, std::string(64, '#'));
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 10, part.data(), nullptr, 0, 0), FASTK_BadFile);
+    ReleaseUnderOwnerLock(pop);
+    ReleaseUnderOwnerLock(pfile);
+
+    // Stopped, the manager's backend goes; the next start makes a new one.
+    FaStopStorage();
+    EXPECT_EQ(PStorageBackend(), nullptr);
+    g_famgr.Start();
+    ASSERT_NE(PStorageBackend(), nullptr);
+    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, path.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+              FASTK_Ok);
+    EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 1000, back.data(), nullptr, 0, 0), FASTK_Ok);
+    EXPECT_EQ(back.substr(0, 1000), plain.substr(0, 1000));
     ReleaseUnderOwnerLock(pfile);
 }
 
@@ -167,8 +219,9 @@ TEST_F(FaFile, RefusesBadOpens)
     EXPECT_EQ(g_famgr.OpenFile(&pfile, true, pathLong.c_str(), kgrfFaOpenWriteOnly | kgrfFaOpenCreate,
                                kgrfFaPermRead | kgrfFaPermWrite, -1, -1, nullptr, nullptr),
               FASTK_NotFound);
-    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("nowhere.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
-              FASTK_NotFound);
+    EXPECT_EQ(
+        g_famgr.OpenFile(&pfile, true, InArchive("nowhere.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+        FASTK_NotFound);
     ReleaseUnderOwnerLock(pfile);
     EXPECT_EQ(g_famgr.OpStatus(nullptr, true), FASTK_BadArgument);
     EXPECT_EQ(g_famgr.Cancel(nullptr, true), FASTK_BadArgument);
@@ -185,8 +238,9 @@ TEST_F(FaFile, ReadsArchiveEntriesAndRefusesWrites)
     ASSERT_EQ(archive.m_status, FASTK_Ok);
 
     CFaFile *pfile = nullptr;
-    ASSERT_EQ(g_famgr.OpenFile(&pfile, false, InArchive("Data/Big.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
-              FASTK_Ok);
+    ASSERT_EQ(
+        g_famgr.OpenFile(&pfile, false, InArchive("Data/Big.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+        FASTK_Ok);
     EXPECT_EQ(g_famgr.FileSize(pfile), int64_t(big.size()));
     std::string back(big.size(), '\0');
     CFaOp *pop = nullptr;
@@ -195,12 +249,13 @@ TEST_F(FaFile, ReadsArchiveEntriesAndRefusesWrites)
     EXPECT_EQ(g_famgr.Write(&pop, pfile, true, 4, "abcd", nullptr, 0, 0), FASTK_Unsupported);
     ReleaseUnderOwnerLock(pop);
 
-    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), kgrfFaOpenReadWrite, 0, -1, -1,
-                               nullptr, nullptr),
+    EXPECT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), kgrfFaOpenReadWrite, 0, -1,
+                               -1, nullptr, nullptr),
               FASTK_Unsupported);
     // An open entry keeps the archive's file until it closes.
-    ASSERT_EQ(g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
-              FASTK_Ok);
+    ASSERT_EQ(
+        g_famgr.OpenFile(&pfile, true, InArchive("data/small.bin").c_str(), 0, 0, -1, -1, nullptr, nullptr),
+        FASTK_Ok);
     EXPECT_TRUE(g_famgr.UnmountArchive(archive.m_parchive, true));
     char ab[1000];
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, sizeof(ab), ab, nullptr, 0, 0), FASTK_ArchiveNotMounted);
@@ -248,8 +303,9 @@ TEST_F(FaFile, CancelsQueuedReadsAndCallsEachCallbackOnce)
     std::vector<CFaOp *> apop(kcRead, nullptr);
     for (int i = 0; i < kcRead; ++i) {
         const SFaOptions opt = {OnOpDone, &alog[size_t(i)], -1, -1};
-        EXPECT_EQ(g_famgr.Read(&apop[size_t(i)], pfile, false, bytes.size(), aback[size_t(i)].data(), &opt, 0, 0),
-                  FASTK_Pending);
+        EXPECT_EQ(
+            g_famgr.Read(&apop[size_t(i)], pfile, false, bytes.size(), aback[size_t(i)].data(), &opt, 0, 0),
+            FASTK_Pending);
     }
     EXPECT_EQ(g_famgr.Cancel(apop[kcRead - 1], true), FASTK_Cancelled);
     EXPECT_EQ(alog[kcRead - 1].cCall.load(), 1);
@@ -295,7 +351,8 @@ TEST_F(FaFile, StressFromFourThreads)
     const std::string dir = qmtest::CleanArchiveFolder();
     std::vector<std::pair<std::string, std::string>> aentry;
     for (int i = 0; i < 4; ++i)
-        aentry.push_back({"stress\\e" + std::to_string(i) + ".bin", Pattern(kcbMiB + 4096 * size_t(i), 10 + uint32_t(i))});
+        aentry.push_back(
+            {"stress\\e" + std::to_string(i) + ".bin", Pattern(kcbMiB + 4096 * size_t(i), 10 + uint32_t(i))});
     CMountedArchive archive(dir + "/stress.tbarc", aentry);
     ASSERT_EQ(archive.m_status, FASTK_Ok);
     const int cOpsBefore = g_famgr.m_shbOps.m_cSlotUsed;
@@ -316,7 +373,8 @@ TEST_F(FaFile, StressFromFourThreads)
             CFaFile *pfile = nullptr;
             if (g_famgr.OpenFile(&pfile, true, pathLoose.c_str(),
                                  kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
-                                 kgrfFaPermRead | kgrfFaPermWrite, 0, int32_t(rng() % 10), nullptr, nullptr) != FASTK_Ok) {
+                                 kgrfFaPermRead | kgrfFaPermWrite, 0, int32_t(rng() % 10), nullptr,
+                                 nullptr) != FASTK_Ok) {
                 fault(__LINE__, -1);
                 continue;
             }
@@ -344,8 +402,8 @@ TEST_F(FaFile, StressFromFourThreads)
             // Read an archive entry, cancelling some reads.
             const auto &entry = aentry[rng() % aentry.size()];
             CFaFile *pfileEntry = nullptr;
-            if (g_famgr.OpenFile(&pfileEntry, true, InArchive(entry.first.c_str()).c_str(), 0, 0, -1, -1, nullptr,
-                                 nullptr) != FASTK_Ok) {
+            if (g_famgr.OpenFile(&pfileEntry, true, InArchive(entry.first.c_str()).c_str(), 0, 0, -1, -1,
+                                 nullptr, nullptr) != FASTK_Ok) {
                 fault(__LINE__, -1);
                 continue;
             }
