@@ -119,6 +119,77 @@ int32_t StartExists(CFaOp **ppop, bool fWait, const char *pszPath, bool *pf, con
     return StartDone(pop, fWait);
 }
 
+void SetEnumState(CFaOp *popEnum, int8_t state);
+
+// The folder file's open, for the listing that owns it.
+void OpenFolderFile(CFaOp *popEnum)
+{
+    CFaArchive *parchive = nullptr;
+    int8_t iClass = -1;
+    int8_t iQueue = -1;
+    if (FaResolvePath(popEnum->m_pszPath, &parchive, &iClass, &iQueue) != FASTK_Ok)
+        iClass = 1;
+    const int64_t usDeadline = FaDeadline(popEnum->m_usDeadline - FaListDirTime(iClass));
+    // The file goes into the listing's slot at once, so that even an open that fails on the
+    // spot reports to it.
+    popEnum->m_cRefInternal.fetch_add(1);
+    FaOpenFileLocked(&popEnum->m_pfileDir, false, popEnum->m_pszPath, 0, kgrfFaPermRead, usDeadline,
+                     popEnum->m_priority, nullptr, nullptr, kownerFaListing, popEnum);
+    ReleaseObjectRef(popEnum);
+}
+
+// The list request on the open folder file.
+void StartListRequest(CFaOp *popEnum)
+{
+    CFaFile *pfile = popEnum->m_pfileDir;
+    CFaOp *pop = FaNewOp(FAOPK_ListDir);
+    if (!pop) {
+        if (popEnum->m_statFirst == FASTK_Ok)
+            popEnum->m_statFirst = FASTK_Failed;
+        SetEnumState(popEnum, kstateEnumClosing);
+        FaEnumAdvance(popEnum, false);
+        return;
+    }
+    pop->m_cRefInternal.fetch_add(2); // until it finishes, and the listing's hold
+    popEnum->m_popList = pop;
+    pop->m_popEnum = popEnum;
+    pop->m_pfileOf = pfile;
+    pop->m_iClass = pfile->m_iClass;
+    pop->m_iQueue = pfile->m_iQueue;
+    pop->m_usDeadline = popEnum->m_usDeadline;
+    pop->m_priority = popEnum->m_priority;
+    if (pfile->m_fCloseRequested || pfile->m_state.load() >= kstateFileCloseRequested) {
+        FaCompleteOp(pop, FASTK_FileClosing);
+        return;
+    }
+    if (pfile->m_parchive) {
+        FaCompleteOp(pop, FASTK_Unsupported);
+        return;
+    }
+    FaJoinFile(pfile, pop);
+    QueueOp(pop, FAIOK_ListDir, FaListDirTime(pfile->m_iClass));
+}
+
+void SetEnumState(CFaOp *popEnum, int8_t state)
+{
+    if (popEnum->m_stateEnum == state)
+        return;
+    popEnum->m_stateEnum = state;
+    switch (state) {
+    case kstateEnumOpening:
+        OpenFolderFile(popEnum);
+        break;
+    case kstateEnumListing:
+        StartListRequest(popEnum);
+        break;
+    case kstateEnumDone:
+        FaCompleteOp(popEnum, popEnum->m_statFirst);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 int32_t CFaMgr::Stat(CFaOp **ppop, bool fWait, const char *pszPath, SFaStat *pstat, const SFaOptions *popt)
@@ -180,16 +251,79 @@ int32_t CFaMgr::EnumDir(CFaOp **ppop, bool fWait, const char *pszPath, PFNFADIRE
         return StartFailed(popt);
     pop->m_pfnEntry = pfnEntry;
     pop->m_pvEntryUser = pvUser;
-    CFaArchive *parchive = nullptr;
-    int32_t status = pfnEntry ? StatusOfPath(pop, pszPath, &parchive) : FASTK_BadArgument;
-    // Folders inside archives cannot be listed: their entries carry no names.
-    if (status == FASTK_Ok && parchive)
-        status = FASTK_NotFound;
-    if (status != FASTK_Ok)
+    const int32_t status = pfnEntry ? StatusOfPathCopy(pop, pszPath) : FASTK_BadArgument;
+    if (status != FASTK_Ok) {
         FaCompleteOp(pop, status);
-    else
-        QueueOp(pop, FAIOK_ListDir, FaListDirTime(pop->m_iClass));
+        return StartDone(pop, fWait);
+    }
+    // A listing opens its folder as a file (the open lists it), runs a list request on that
+    // file and closes it.
+    SetEnumState(pop, kstateEnumOpening);
+    if (pop->m_cNestEnum == 0 || fWait)
+        FaEnumAdvance(pop, fWait);
     return StartDone(pop, fWait);
+}
+
+void FaEnumFileChanged(CFaOp *popEnum, CFaFile *pfile)
+{
+    if (pfile != popEnum->m_pfileDir)
+        return;
+    if (pfile->m_state.load() == kstateFileOpen) {
+        SetEnumState(popEnum, kstateEnumListing);
+        return;
+    }
+    // The open failed, or the file has closed.
+    if (popEnum->m_stateEnum == kstateEnumOpening && popEnum->m_statFirst == FASTK_Ok)
+        popEnum->m_statFirst = pfile->m_statOpen.load();
+    popEnum->m_pfileDir = nullptr;
+    ReleaseHandleLocked(pfile);
+    SetEnumState(popEnum, kstateEnumDone);
+}
+
+void FaEnumListDone(CFaOp *popEnum, CFaOp *popList, int32_t status)
+{
+    if (popList != popEnum->m_popList)
+        return;
+    popEnum->m_popList = nullptr;
+    popList->m_popEnum = nullptr;
+    ReleaseObjectRef(popList);
+    if (status != FASTK_Ok && popEnum->m_statFirst == FASTK_Ok)
+        popEnum->m_statFirst = status;
+    SetEnumState(popEnum, kstateEnumClosing);
+    FaEnumAdvance(popEnum, false);
+}
+
+void FaEnumAdvance(CFaOp *popEnum, bool fWait)
+{
+    if (popEnum->m_cNestEnum && !fWait)
+        return;
+    popEnum->m_cRefInternal.fetch_add(1);
+    ++popEnum->m_cNestEnum;
+    for (;;) {
+        const int8_t state = popEnum->m_stateEnum;
+        switch (state) {
+        case kstateEnumOpening:
+            if (fWait && popEnum->m_pfileDir)
+                FaAdvanceFile(popEnum->m_pfileDir, true);
+            break;
+        case kstateEnumListing:
+            if (fWait && popEnum->m_popList)
+                FaWaitOp(popEnum->m_popList);
+            break;
+        case kstateEnumClosing:
+            if (popEnum->m_pfileDir)
+                FaRequestClose(popEnum->m_pfileDir, fWait);
+            else
+                SetEnumState(popEnum, kstateEnumDone);
+            break;
+        default:
+            break;
+        }
+        if (popEnum->m_stateEnum == state)
+            break;
+    }
+    --popEnum->m_cNestEnum;
+    ReleaseObjectRef(popEnum);
 }
 
 int32_t FaExecuteStat(CFaIoUnit *punit)
@@ -248,13 +382,20 @@ int32_t FaExecuteMakeDir(CFaIoUnit *punit)
 
 int32_t FaExecuteListDir(CFaIoUnit *punit)
 {
-    CFaOp *pop = punit->pop;
+    // The folder was listed when its file opened.
+    (void)punit;
+    return FASTK_Ok;
+}
+
+int32_t FaExecuteListing(CFaFile *pfile)
+{
+    const CFaOp *popEnum = pfile->m_popOwner;
     char szHost[kcchFaPath];
-    if (!FHostPath(pop, szHost))
+    if (!FaPlatformPath(pfile->m_pszPath, szHost, kcchFaPath))
         return FASTK_Failed;
-    const PFNFADIRENTRY pfnEntry = pop->m_pfnEntry;
-    void *pvUser = pop->m_pvEntryUser;
-    // The entry callbacks run with the lock left.
+    const PFNFADIRENTRY pfnEntry = popEnum->m_pfnEntry;
+    void *pvUser = popEnum->m_pvEntryUser;
+    // The entry callbacks run with the lock left, before the open completes.
     FaLeaveLock();
     int32_t result = FASTK_Ok;
     if (DIR *pdir = ::opendir(szHost)) {

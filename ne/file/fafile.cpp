@@ -89,6 +89,8 @@ void LeaveFile(CFaFile *pfile, CFaOp *pop)
 
 void NotifyFileOwner(CFaFile *pfile, int32_t status)
 {
+    if (pfile->m_kindOwner == kownerFaListing && pfile->m_popOwner)
+        FaEnumFileChanged(pfile->m_popOwner, pfile);
     if (pfile->m_pfnComplete) {
         FaLeaveLock();
         pfile->m_pfnComplete(pfile, status, pfile->m_pvUser);
@@ -410,7 +412,10 @@ int32_t FaResolvePath(const char *pszPath, CFaArchive **pparchive, int8_t *piCla
 int32_t FaWaitOp(CFaOp *pop)
 {
     pop->m_cRefInternal.fetch_add(1);
-    if (pop->m_kind == FAOPK_Read || pop->m_kind == FAOPK_Write) {
+    if (pop->m_kind == FAOPK_EnumDir) {
+        while (pop->m_status.load() == FASTK_Pending)
+            FaEnumAdvance(pop, true);
+    } else if (pop->m_kind == FAOPK_Read || pop->m_kind == FAOPK_Write) {
         while (pop->m_status.load() == FASTK_Pending && (pop->m_iunitNext >= 0 || pop->m_iunitCur >= 0))
             FaWaitUnit(&pop->m_aunit[pop->m_iunitNext >= 0 ? pop->m_iunitNext : pop->m_iunitCur]);
     } else if (pop->m_status.load() == FASTK_Pending) {
@@ -470,6 +475,9 @@ int32_t FaExecuteOpen(CFaIoUnit *punit)
     if (pop->m_parchive) {
         if (pfile->m_mode & (kgrfFaOpenWriteOnly | kgrfFaOpenReadWrite))
             return FASTK_Unsupported;
+        // Archives hold no folders to list.
+        if (pfile->m_kindOwner == kownerFaListing)
+            return FASTK_NotFound;
         const char *pszBelow = CArchiveMgr::PszBelowRoot(kiArchiveRoot, pfile->m_pszPath);
         const SFaFileInArchive *pfia = pszBelow ? PFaFindArchiveFile(pszBelow) : nullptr;
         if (!pfia || pfia->parchive != pop->m_parchive)
@@ -479,6 +487,8 @@ int32_t FaExecuteOpen(CFaIoUnit *punit)
         pop->m_stat.cb = int64_t(pfia->cb);
         return FASTK_Ok;
     }
+    if (pfile->m_kindOwner == kownerFaListing)
+        return FaExecuteListing(pfile);
     char szHost[kcchFaPath];
     if (!FaPlatformPath(pfile->m_pszPath, szHost, sizeof(szHost)))
         return FASTK_NotFound;
@@ -656,9 +666,26 @@ void FaCompleteOp(CFaOp *pop, int32_t status)
         pop->m_pfnComplete(pop, status, pop->m_pvUser);
         FaEnterLock();
     }
+    if (pop->m_kind == FAOPK_ListDir && pop->m_popEnum)
+        FaEnumListDone(pop->m_popEnum, pop, status);
     FaWakeFinished(pop);
     ReleaseObjectRef(pop);
     ReleaseObjectRef(pop); // the reference held since creation
+}
+
+void FaJoinFile(CFaFile *pfile, CFaOp *pop)
+{
+    JoinFile(pfile, pop);
+}
+
+void FaRequestClose(CFaFile *pfile, bool fWait)
+{
+    RequestClose(pfile, fWait);
+}
+
+void FaAdvanceFile(CFaFile *pfile, bool fWait)
+{
+    AdvanceFile(pfile, fWait);
 }
 
 int32_t CFaMgr::OpenFile(CFaFile **ppfile, bool fWait, const char *pszPath, int32_t mode, uint16_t perm,
@@ -667,13 +694,21 @@ int32_t CFaMgr::OpenFile(CFaFile **ppfile, bool fWait, const char *pszPath, int3
     if (!ppfile)
         return FASTK_BadArgument;
     CStaticLockScope lock(PFaLock());
-    void *pv = m_shbOps.PvAlloc();
-    char *pszBuffer = static_cast<char *>(m_shbPaths.PvAlloc());
+    return FaOpenFileLocked(ppfile, fWait, pszPath, mode, perm, usDeadline, priority, pfnComplete, pvUser,
+                            kownerFaNone, nullptr);
+}
+
+int32_t FaOpenFileLocked(CFaFile **ppfile, bool fWait, const char *pszPath, int32_t mode, uint16_t perm,
+                         int64_t usDeadline, int32_t priority, PFNFAFILECOMPLETE pfnComplete, void *pvUser,
+                         int8_t kindOwner, CFaOp *popOwner)
+{
+    void *pv = g_famgr.m_shbOps.PvAlloc();
+    char *pszBuffer = static_cast<char *>(g_famgr.m_shbPaths.PvAlloc());
     if (!pv || !pszBuffer) {
         if (pv)
-            m_shbOps.Free(pv);
+            g_famgr.m_shbOps.Free(pv);
         if (pszBuffer)
-            m_shbPaths.Free(pszBuffer);
+            g_famgr.m_shbPaths.Free(pszBuffer);
         return FASTK_Failed;
     }
     auto *pfile = new (pv) CFaFile;
@@ -681,6 +716,8 @@ int32_t CFaMgr::OpenFile(CFaFile **ppfile, bool fWait, const char *pszPath, int3
     pszBuffer[0] = 0;
     StoreHandle(ppfile, pfile);
     pfile->m_cRefInternal.fetch_add(1); // until closed
+    pfile->m_kindOwner = kindOwner;
+    pfile->m_popOwner = popOwner;
     pfile->m_mode = mode;
     pfile->m_perm = perm;
     pfile->m_usDeadline = usDeadline;
@@ -909,6 +946,12 @@ int32_t CFaMgr::CancelLocked(CFaOp *pop, bool fWait)
         if (pop->m_kind == FAOPK_Read || pop->m_kind == FAOPK_Write) {
             if (pop->m_iunitNext >= 0)
                 FaCancelUnit(&pop->m_aunit[pop->m_iunitNext]);
+        } else if (pop->m_kind == FAOPK_EnumDir) {
+            // A listing stops its list request, or its folder file while that opens.
+            if (pop->m_popList)
+                CancelLocked(pop->m_popList, false);
+            else if (pop->m_pfileDir)
+                CloseFileLocked(pop->m_pfileDir, false);
         } else if (pop->m_kind != FAOPK_ListDir) {
             FaCancelUnit(&pop->m_aunit[0]);
         }

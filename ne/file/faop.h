@@ -121,7 +121,24 @@ public:
     void *m_pvEntryUser = nullptr;
     uint16_t m_modeDir = 0;  // making a folder: kept, never used as permission bits
     uint8_t m_fWhichDir = 0; // existence: 1 a folder, 0 anything else
+    // A listing: its state, its folder file (a handle reference) and the list request on it;
+    // the list request points back at its listing. Its final status is m_statFirst.
+    int8_t m_stateEnum = -1; // kstateEnum*
+    uint8_t m_cNestEnum = 0;
+    CFaFile *m_pfileDir = nullptr;
+    CFaOp *m_popList = nullptr;
+    CFaOp *m_popEnum = nullptr;
 };
+
+// A listing's states: the folder file opening (which lists it), the list request, closing it.
+constexpr int8_t kstateEnumOpening = 0;
+constexpr int8_t kstateEnumListing = 1;
+constexpr int8_t kstateEnumClosing = 2;
+constexpr int8_t kstateEnumDone = 3;
+
+// Who opened a file for its own ends.
+constexpr int8_t kownerFaNone = -1;
+constexpr int8_t kownerFaListing = 2; // a listing: the open lists the folder instead
 
 constexpr uint8_t kstateFileOpening = 0;
 constexpr uint8_t kstateFileFailed = 1;
@@ -166,6 +183,8 @@ public:
     uint8_t m_cNest = 0;
     uint8_t m_fCloseRequested = 0;
     uint8_t m_fChildrenCancelled = 0;
+    int8_t m_kindOwner = kownerFaNone;
+    CFaOp *m_popOwner = nullptr; // the request that opened the file for its own ends
 };
 
 // The queue, its worker and the device classes (faqueue.cpp). All under the
@@ -205,6 +224,15 @@ void FaStoreOpHandle(CFaOp **ppop, CFaOp *pop);
 void FaCopyOptions(CFaOp *pop, const SFaOptions *popt, int32_t priorityDefault);
 // Waits until the request is finished and its callback has run.
 int32_t FaWaitOp(CFaOp *pop);
+// Open files (fafile.cpp): the open under the lock, for a caller or for an owner request; and
+// the close request, waiting when asked.
+int32_t FaOpenFileLocked(CFaFile **ppfile, bool fWait, const char *pszPath, int32_t mode, uint16_t perm,
+                         int64_t usDeadline, int32_t priority, PFNFAFILECOMPLETE pfnComplete, void *pvUser,
+                         int8_t kindOwner, CFaOp *popOwner);
+void FaRequestClose(CFaFile *pfile, bool fWait);
+// Puts a request on the file's pending list (a reference).
+void FaJoinFile(CFaFile *pfile, CFaOp *pop);
+void FaAdvanceFile(CFaFile *pfile, bool fWait);
 // The archive, class and queue of a path: loose files are on the disk class
 // and queue 0; a path below the archive root must name a registered entry
 // (else 11).
@@ -215,6 +243,13 @@ int32_t FaExecuteStat(CFaIoUnit *punit);
 int32_t FaExecuteExists(CFaIoUnit *punit);
 int32_t FaExecuteMakeDir(CFaIoUnit *punit);
 int32_t FaExecuteListDir(CFaIoUnit *punit);
+// The open of a listing's folder file: lists the folder through the listing's callback.
+int32_t FaExecuteListing(CFaFile *pfile);
+// A listing hears its folder file change phase, and its list request finish.
+void FaEnumFileChanged(CFaOp *popEnum, CFaFile *pfile);
+void FaEnumListDone(CFaOp *popEnum, CFaOp *popList, int32_t status);
+// Drives a listing; with wait, until it is done.
+void FaEnumAdvance(CFaOp *popEnum, bool fWait);
 
 // The kinds' work and completion (fafile.cpp).
 int32_t FaExecuteOpen(CFaIoUnit *punit);

@@ -162,6 +162,66 @@ TEST(FaMgr, ExistenceMakeFolderAndListingAreQueuedRequests)
     EXPECT_EQ(g_famgr.EnumDir(nullptr, true, dir.c_str(), nullptr, nullptr, nullptr), FASTK_BadArgument);
 }
 
+namespace {
+
+struct SListingDone
+{
+    int cCall = 0;
+    int32_t status = -1;
+    size_t cEntryAtEnd = 0; // entries already listed when the listing finished
+    const SListing *plisting = nullptr;
+};
+
+void OnListingDone(CFaOp *pop, int32_t status, void *pvUser)
+{
+    (void)pop;
+    auto *pdone = static_cast<SListingDone *>(pvUser);
+    ++pdone->cCall;
+    pdone->status = status;
+    pdone->cEntryAtEnd = pdone->plisting->aName.size();
+}
+
+} // namespace
+
+// A listing opens its folder as a file (which lists it), runs a list request on that file and
+// closes it: every entry arrives before it finishes, its callback runs once, and its records go
+// back to their heap.
+TEST(FaMgr, ListingOpensListsAndClosesItsFolderFile)
+{
+    const std::string dir = qmtest::MakeTempDir("listing");
+    for (const char *psz : {"/a.bin", "/b.bin", "/c.bin"})
+        qmtest::WriteFile(dir + psz, "x");
+    const struct
+    {
+        std::string path;
+        bool fWait;
+        int32_t status;
+        size_t cEntry;
+    } kaCase[] = {
+        {dir, false, FASTK_Ok, 5}, // with "." and ".."
+        {dir, true, FASTK_Ok, 5},
+        {dir + "/missing", false, FASTK_Failed, 0},
+        {dir + "/a.bin", true, FASTK_Failed, 0}, // a file is no folder
+    };
+    const int cOpsBefore = g_famgr.m_shbOps.m_cSlotUsed;
+    for (const auto &c : kaCase) {
+        SListing listing;
+        SListingDone done;
+        done.plisting = &listing;
+        const SFaOptions opt = {OnListingDone, &done, -1, -1};
+        CFaOp *pop = nullptr;
+        const int32_t statusStart = g_famgr.EnumDir(&pop, c.fWait, c.path.c_str(), OnEntry, &listing, &opt);
+        EXPECT_TRUE(statusStart == c.status || (!c.fWait && statusStart == FASTK_Pending)) << c.path;
+        EXPECT_EQ(g_famgr.OpStatus(pop, true), c.status) << c.path;
+        EXPECT_EQ(done.cCall, 1) << c.path;
+        EXPECT_EQ(done.status, c.status) << c.path;
+        EXPECT_EQ(listing.aName.size(), c.cEntry) << c.path;
+        EXPECT_EQ(done.cEntryAtEnd, c.cEntry) << c.path;
+        ReleaseUnderOwnerLock(pop);
+    }
+    EXPECT_EQ(g_famgr.m_shbOps.m_cSlotUsed, cOpsBefore) << "folder files and list requests are freed";
+}
+
 TEST(FaMgr, ArchivePathsAreAnsweredFromTheNameTable)
 {
     const std::string dir = qmtest::MakeTempDir("archive");
