@@ -14,3 +14,8 @@ bool CStep::GetMovementBox(const CLo *, const SXform &, SAabb &)
 {
     return false;
 }
+
+CGadgetManager *CStep::PGadgetManager(const CLo *)
+{
+    return nullptr;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+class CGadgetManager;
 class CLo;
 struct SAabb;
 struct SPhysShape;
@@ -22,4 +23,7 @@ public:
     static const SPhysShape *PMotionShape(const CLo *ploCharacter);
     // The box the character sweeps in a step under the matrix; false when it reports none.
     static bool GetMovementBox(const CLo *ploCharacter, const SXform &mat, SAabb &out);
+    // The character's gadget manager; null for an object that is no character (no character
+    // carries one yet).
+    static CGadgetManager *PGadgetManager(const CLo *ploCharacter);
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CClientVarSnapshot;
+class CObjectDirectory;
 using PfnSpliceSpawn = void (*)(class CBasic *pobj, class CBasic *pbasicOwner);
 class CDamageRec;
 struct STaskPath;
@@ -252,6 +253,13 @@ public:
     void SetDeleteUponMigration();
 
     // Spawning and destruction.
+    // The definition table of its definition: a solid object's children by name; null for other
+    // objects and for a definition without one.
+    const CObjectDirectory *PDefinitionTable() const;
+    // Spawns the definition of that name in the table as a child of this object, when its class
+    // is cid or derives from it; null when the table (or the name in it) is missing, or the
+    // class lies outside.
+    CLo *PSpawnChildFromDefinition(int32_t cid, uint64_t hash, const CObjectDirectory *pdir);
     void InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);
     void CompleteSpawn(SLoData *pdata);
     // Despawns the object and everything attached below it, each once.

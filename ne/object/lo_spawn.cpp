@@ -11,11 +11,14 @@
 #include "ne/object/lolist.h"
 #include "ne/object/slotheaps.h"
 #include "ne/object/so.h"
+#include "ne/object/sodata.h"
 #include "ne/object/spawncontext.h"
 #include "ne/object/xodata.h"
+#include "ne/reflect/classrec.h"
 #include "ne/reflect/classref.h"
 #include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/objectdirectory.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
@@ -319,6 +322,22 @@ void CLo::Destroy(CLo *plo)
         ploCur->Despawn();
         ReleaseCounted(ploCur);
     }
+}
+
+const CObjectDirectory *CLo::PDefinitionTable() const
+{
+    if (!m_pdata || !FClassIdIsA(m_pdata->m_cid, kcidSoData))
+        return nullptr;
+    return static_cast<const SSoData *>(m_pdata)->m_pdirDefinitions;
+}
+
+CLo *CLo::PSpawnChildFromDefinition(int32_t cid, uint64_t hash, const CObjectDirectory *pdir)
+{
+    SLoadable *pload = pdir ? pdir->PFind(hash) : nullptr;
+    // Only object definitions spawn.
+    if (!pload || !FClassIdIsA(pload->m_cid, cid) || !FClassIdIsA(pload->m_cid, kcidLoData))
+        return nullptr;
+    return PLoSpawnComplete(static_cast<SLoData *>(pload), m_pspawnOwner, this, nullptr);
 }
 
 CLo *PLoSpawnComplete(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs)

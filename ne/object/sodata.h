@@ -2,6 +2,7 @@
 
 #include "ne/object/xodata.h"
 
+class CObjectDirectory;
 struct CModelSkeleton;
 struct SBreakableDef;
 struct SGlobSetDef;
@@ -48,4 +49,5 @@ struct SSoData : SXoSolveData
     int32_t m_cSecond = 0;
     const void *m_aworldstategroup = nullptr; // world-state groups (object groups)
     int32_t m_cWorldStateGroup = 0;
+    const CObjectDirectory *m_pdirDefinitions = nullptr; // its definition table: children it spawns by name
 };

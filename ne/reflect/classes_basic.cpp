@@ -5,6 +5,7 @@
 // A class's owner replaces its row's STUB with OWNED and defines the class;
 // the stubs below an owned class then need the owner's header here.
 
+#include "ne/anim/animation.h"
 #include "ne/damage/blackboard.h"
 #include "ne/object/dict.h"
 #include "ne/object/so.h"

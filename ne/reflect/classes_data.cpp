@@ -3,6 +3,7 @@
 // holding the fields their constructor gives values, with those values. A
 // class's owner replaces its row's STUB with OWNED.
 
+#include "ne/anim/animation.h"
 #include "ne/object/lodata.h"
 #include "ne/object/sodata.h"
 #include "ne/object/xodata.h"
