@@ -1,5 +1,8 @@
 #include "ne/cine/polycutplayer.h"
 
+#include "ne/core/heap.h"
+#include "ne/file/packformat.h"
+
 CPolycutPlayer g_polycutplayer;
 
 void CPolycutPlayer::Init()
@@ -25,4 +28,24 @@ void CPolycutPlayer::TickStages()
 void CPolycutPlayer::TickPresentation()
 {
     // No polycut can be current yet.
+}
+
+int CPolycutPlayer::AllocPackSection(CPack *, SPackSection *psection)
+{
+    // Until polycut streaming keeps its own rings, the sections come from the default heap.
+    constexpr uint64_t kcbAlign = 16;
+    const uint64_t cb = SectionAllocSize(psection);
+    if (cb > UINT32_MAX)
+        return 0;
+    void *pv = PvAllocAligned(cb ? cb : 1, kcbAlign);
+    if (!pv)
+        return 0;
+    psection->cbAllocated = uint32_t(cb);
+    psection->address = reinterpret_cast<uint64_t>(pv);
+    return 1;
+}
+
+void CPolycutPlayer::ReleasePackSection(CPack *, uint64_t address)
+{
+    MemFree(reinterpret_cast<void *>(address));
 }

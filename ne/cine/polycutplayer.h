@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
+class CPack;
+struct SPackSection;
+
 // The in-engine cinematic player: owns every loaded polycut, streams them
 // ahead of playback and drives the current one from fixed points of the frame.
 // One static instance; main thread only, no locks.
@@ -19,6 +24,12 @@ public:
     void TickStages();
     // After the world update, before the render-parameter blend.
     void TickPresentation();
+
+    // The data sections of polycut packs: memory from the cinematic layer rather than the
+    // pack pools. 1 assigned (the record gets the size and address), -1 retry later, 0
+    // failure.
+    int AllocPackSection(CPack *ppack, SPackSection *psection);
+    void ReleasePackSection(CPack *ppack, uint64_t address);
 };
 
 extern CPolycutPlayer g_polycutplayer;

@@ -11,8 +11,11 @@ constexpr int32_t s_iProfileUnset = -1;
 constexpr int32_t s_iProfileChosen = 6;
 constexpr int32_t s_cProfile = 8;
 
-// Heap budget per profile, MiB.
+// Per profile, MiB.
 constexpr uint64_t s_mpiProfileCbHeapMiB[s_cProfile] = {384, 664, 384, 864, 484, 964, 584, 964};
+constexpr uint64_t s_mpiProfileCbMainRegionMiB[s_cProfile] = {332, 448, 332, 658, 548, 1040, 548, 1040};
+constexpr uint64_t s_mpiProfileCbTexmanMiB[s_cProfile] = {116, 116, 116, 116, 200, 200, 200, 200};
+constexpr uint64_t s_mpiProfileCbSoundMiB[s_cProfile] = {64, 68, 64, 68, 88, 88, 88, 88};
 
 // Constant-initialised, so the default heap may ask before any dynamic
 // initialiser has run.
@@ -45,4 +48,25 @@ int32_t IProfileEnsure()
 uint64_t MemProfileCategoryBudget()
 {
     return s_mpiProfileCbHeapMiB[IProfileEnsure()] * s_cbMiB;
+}
+
+uint64_t MemProfileMainRegionBytes()
+{
+    return s_mpiProfileCbMainRegionMiB[IProfileEnsure()] * s_cbMiB;
+}
+
+uint64_t MemProfileTexmanBudget()
+{
+    return s_mpiProfileCbTexmanMiB[IProfileEnsure()] * s_cbMiB;
+}
+
+uint64_t MemProfileSoundBudget()
+{
+    return s_mpiProfileCbSoundMiB[IProfileEnsure()] * s_cbMiB;
+}
+
+uint64_t AvailPhysMemory()
+{
+    IProfileEnsure();
+    return s_cbAvailPhys.load(std::memory_order_acquire);
 }

@@ -1,18 +1,38 @@
 #include "ne/file/packset.h"
 
 #include "ne/file/pack.h"
+#include "ne/file/pagepools.h"
 
 CPackSet g_packset;
 int32_t g_scopeBlockingLoad = kscopeNoBlockingLoad;
 
+namespace {
+
+// Frames counted by the pack tick; section retries are measured against it.
+uint32_t s_framePack = 0;
+
+} // namespace
+
+uint32_t PackFrameNow()
+{
+    return s_framePack;
+}
+
+bool FImmediateRelease(const CPackSet *pset)
+{
+    return g_scopeBlockingLoad != kscopeNoBlockingLoad || pset->m_fImmediateRelease;
+}
+
 void CPackSet::Init()
 {
-    // The page memory comes from the pack page regions, which are not reserved yet.
+    g_packpagepools.Init();
     m_cAbandon = 0;
 }
 
 void CPackSet::Tick()
 {
+    ++s_framePack;
+    g_packpagepools.RunDeferredReleases();
     // No ticket or pack request can exist yet, so the pager and the tickets have nothing to do.
 }
 

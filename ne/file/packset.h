@@ -40,6 +40,7 @@ public:
     // every pack its ordinal again.
     void SetManifest(CPackManifest *pmanifest);
 
+    uint8_t m_fImmediateRelease = 0;      // section memory goes back at once, not at the next tick
     int32_t m_cAbandon = 0;               // while not 0, new tickets with a requested state are abandoned
     CPackManifest *m_pmanifest = nullptr; // owned; null until one is read
     CAry<CPack *> m_apack;                // the pack table
@@ -52,6 +53,10 @@ uint16_t FindHashInSortedTable(const CPackSet *pset, uint64_t hash);
 uint64_t HashOfPackOrdinal(const CPackSet *pset, uint16_t ordinal);
 
 extern CPackSet g_packset;
+
+// Whether freed section memory goes back at once: inside a blocking load or while the
+// set's immediate-release flag is on.
+bool FImmediateRelease(const CPackSet *pset);
 
 // While not -1, a component waits for its packs in CPackSet::PageInLoop (the
 // value is the component's own: 1 at start-up, 2 and 3 elsewhere) and freed
