@@ -66,3 +66,17 @@ CProxyFile *PObjectDefinitionClass(const CPack *ppack)
         return nullptr;
     return ppack->m_pspawnset->m_approxy[0];
 }
+
+int32_t CPack::LookupIndexTableDirect(int32_t i) const
+{
+    if (!m_pnIndexTable || i < 0 || i >= m_pnIndexTable[0])
+        return -1;
+    return m_pnIndexTable[2 + i];
+}
+
+int32_t CPack::LookupIndexTable(int32_t i) const
+{
+    if (!m_pnIndexTable || i < 0 || i >= m_pnIndexTable[1] || m_pnIndexTable[0] < 0)
+        return -1;
+    return m_pnIndexTable[2 + int64_t(m_pnIndexTable[0]) + i];
+}

@@ -11,6 +11,7 @@ class CLo;
 class CProxyFile;
 class CSpawnSet;
 class CPack;
+class CPackTicket;
 
 constexpr int32_t kcidPack = 533;
 
@@ -44,6 +45,12 @@ public:
     void AddObject(SPackLink *plink);
     void RemoveObject(SPackLink *plink);
 
+    // The index table's two maps, whose first two words are their lengths: an object's
+    // position to its external index, and back; -1 without a table or for an index
+    // outside its map.
+    int32_t LookupIndexTableDirect(int32_t i) const;
+    int32_t LookupIndexTable(int32_t i) const;
+
     uint64_t m_hashName;
     int8_t m_kind;
     int8_t m_statePublic = 0;          // 0 unloaded ... 6 spawned
@@ -51,8 +58,12 @@ public:
     CSpawnSet *m_pspawnset = nullptr;  // counted while spawning or spawned
     SPackLink *m_plinkFirst = nullptr; // the objects made from the pack
     SPackLink *m_plinkLast = nullptr;
-    int32_t m_cObject = 0; // kind 8: the solid objects among them
-    SLoList m_lolistTop;   // counted: objects of the pack's set attached to nothing
+    int32_t m_cObject = 0;                  // kind 8: the solid objects among them
+    CPackTicket *m_pticketActive = nullptr; // the ticket steering the pack, not counted
+    int32_t m_err = 0;                      // the load's error code 3 to 8, 0 without one
+    uint32_t m_wBinding = 0;                // index | (table << 16), table 1 to 4; 0 unbound
+    int32_t *m_pnIndexTable = nullptr;      // the index table in the pack's data, or null
+    SLoList m_lolistTop;                    // counted: objects of the pack's set attached to nothing
 };
 
 // The first definition record of the pack's spawn set: the root node whose

@@ -1,6 +1,9 @@
 #include "ne/file/packset.h"
 
+#include "extern/qvapp/Src/qvlog.h"
+#include "ne/core/stream.h"
 #include "ne/file/pack.h"
+#include "ne/file/packticket.h"
 #include "ne/file/pagepools.h"
 
 CPackSet g_packset;
@@ -115,4 +118,101 @@ uint64_t HashOfPackOrdinal(const CPackSet *pset, uint16_t ordinal)
     if (!pmanifest || ordinal == 0 || ordinal > pmanifest->m_aryhashByOrdinal.C())
         return ~0ull;
     return pmanifest->m_aryhashByOrdinal[ordinal - 1];
+}
+
+CPackManifest *PPackManifestParse(const void *pv, uint64_t cb)
+{
+    // Ordinals are 16-bit and 0xffff means absent, so no manifest names more packs.
+    constexpr int32_t kcPackMax = 65535;
+    CMemInStream stream(kgrfStreamDefault);
+    stream.SetBlock(cb, pv, false, 0);
+    CPackManifest *pmanifest = new CPackManifest;
+    if (!pmanifest)
+        return nullptr;
+    stream.Read(sizeof(pmanifest->m_abContentId), pmanifest->m_abContentId);
+    int32_t c = stream.ReadI32();
+    pmanifest->m_cSecond = stream.ReadI32();
+    if (c < 0 || c > kcPackMax) {
+        qv::LogChannel("QvStorage", "Pack manifest: count %d taken as %d\n", c, c < 0 ? 0 : kcPackMax);
+        c = c < 0 ? 0 : kcPackMax;
+    }
+    pmanifest->m_aryhashSorted.SetCapacity(c);
+    pmanifest->m_arywOrdinal.SetCapacity(c);
+    pmanifest->m_aryhashByOrdinal.SetCapacity(c);
+    pmanifest->m_aryOrdinalByte.SetCapacity(c);
+    for (int32_t i = 0; i < c; ++i)
+        pmanifest->m_aryhashSorted.Append(stream.ReadU64());
+    for (int32_t i = 0; i < c; ++i)
+        pmanifest->m_arywOrdinal.Append(stream.ReadU16());
+    for (int32_t i = 0; i < c; ++i)
+        pmanifest->m_aryhashByOrdinal.Append(stream.ReadU64());
+    for (int32_t i = 0; i < c; ++i)
+        pmanifest->m_aryOrdinalByte.Append(int32_t(stream.ReadI8()));
+    return pmanifest;
+}
+
+void CPackSet::AddTicket(CPackTicket *pticket)
+{
+    CBasic *pbasic = nullptr;
+    TakeObjectRef(&pbasic, pticket);
+    pticket->m_index = m_arypticket.C();
+    m_arypticket.Append(pticket);
+    ++m_cTicketLive;
+}
+
+void CPackSet::RemoveTicket(CPackTicket *pticket)
+{
+    const int32_t i = pticket->m_index;
+    if (i < 0 || i >= m_arypticket.C() || m_arypticket[i] != pticket)
+        return;
+    m_arypticket[i] = nullptr;
+    pticket->m_index = -1;
+    --m_cTicketLive;
+    CBasic *pbasic = pticket;
+    DropObjectRef(&pbasic);
+}
+
+void CPackSet::AddListener(SPackListener *plistener)
+{
+    plistener->pNext = nullptr;
+    plistener->pPrev = m_plistenerTail;
+    (m_plistenerTail ? m_plistenerTail->pNext : m_plistenerHead) = plistener;
+    m_plistenerTail = plistener;
+}
+
+void CPackSet::RemoveListener(SPackListener *plistener)
+{
+    if (!plistener->pPrev && m_plistenerHead != plistener)
+        return;
+    for (SListenerWalk *pwalk = m_pwalkListener; pwalk; pwalk = pwalk->pwalkOuter) {
+        if (pwalk->plistenerNext == plistener)
+            pwalk->plistenerNext = plistener->pNext;
+    }
+    (plistener->pPrev ? plistener->pPrev->pNext : m_plistenerHead) = plistener->pNext;
+    (plistener->pNext ? plistener->pNext->pPrev : m_plistenerTail) = plistener->pPrev;
+    plistener->pNext = plistener->pPrev = nullptr;
+}
+
+void CPackSet::NotifyStateChange(CPack *ppack, int32_t stateOld, int32_t stateNew)
+{
+    constexpr int32_t kstateDespawning = 4;
+    const int kind = ppack->m_kind;
+    if (kind >= 0 && kind < 36) {
+        if (stateNew >= kstateDespawning && stateOld < kstateDespawning)
+            ++m_acSpawned[kind];
+        else if (stateNew < kstateDespawning && stateOld >= kstateDespawning && m_acSpawned[kind] > 0)
+            --m_acSpawned[kind];
+    }
+    // The owners of the index bindings (conversations, object groups) are told here once
+    // they keep tables.
+    if (kind < 0 || kind >= 64)
+        return;
+    SListenerWalk walk{m_plistenerHead, m_pwalkListener};
+    m_pwalkListener = &walk;
+    while (SPackListener *plistener = walk.plistenerNext) {
+        walk.plistenerNext = plistener->pNext;
+        if ((plistener->grfKind >> kind) & 1 && plistener->pfn)
+            plistener->pfn(ppack, stateOld, stateNew, plistener->pvUser);
+    }
+    m_pwalkListener = walk.pwalkOuter;
 }

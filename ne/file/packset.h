@@ -7,14 +7,36 @@
 class CPack;
 class CPackTicket;
 
+// Hears public state changes of packs whose kind bit is in the mask.
+using PfnPackStateChanged = void (*)(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser);
+
+// A listener of the pack set, owned by whoever adds it; it may remove itself (or any
+// other) from its callback.
+struct SPackListener
+{
+    SPackListener *pNext = nullptr;
+    SPackListener *pPrev = nullptr;
+    PfnPackStateChanged pfn = nullptr;
+    uint64_t grfKind = 0; // bit k: packs of kind k are reported
+    void *pvUser = nullptr;
+};
+
 // The parsed content manifest: every pack of the installed content by name
 // hash, sorted, with its ordinal, and the hash of each ordinal.
 struct CPackManifest
 {
+    uint8_t m_abContentId[16] = {};
+    int32_t m_cSecond = 0;             // the session layer's count
     CAry<uint64_t> m_aryhashSorted;    // ascending
     CAry<uint16_t> m_arywOrdinal;      // the ordinal of each sorted hash
     CAry<uint64_t> m_aryhashByOrdinal; // element i: the hash of ordinal i + 1
+    CAry<int32_t> m_aryOrdinalByte;    // one signed byte per ordinal
 };
+
+// Parses a ".packman" file held in memory. Values past the end of a short file read as
+// zeros; a negative count gives an empty manifest, and a count is never taken beyond the
+// 65,535 packs that ordinals can name. Null only when no memory is left.
+CPackManifest *PPackManifestParse(const void *pv, uint64_t cb);
 
 // The pack set: the one registry of packs and their tickets. One global
 // object; main thread.
@@ -36,6 +58,17 @@ public:
     void RemovePack(CPack *ppack);
     // The pack of that name hash, or null.
     CPack *PPackFind(uint64_t hashName) const;
+    // Lists a new ticket (the array takes its own reference).
+    void AddTicket(CPackTicket *pticket);
+    // Empties the ticket's slot (dropping the array's reference) and unlists it.
+    void RemoveTicket(CPackTicket *pticket);
+
+    void AddListener(SPackListener *plistener);
+    void RemoveListener(SPackListener *plistener);
+    // A pack's public state changed: the spawned counts, the index binding's owner and
+    // every listener of the pack's kind hear it.
+    void NotifyStateChange(CPack *ppack, int32_t stateOld, int32_t stateNew);
+
     // Replaces the held manifest (the set owns it; null for none) and gives
     // every pack its ordinal again.
     void SetManifest(CPackManifest *pmanifest);
@@ -44,6 +77,18 @@ public:
     int32_t m_cAbandon = 0;               // while not 0, new tickets with a requested state are abandoned
     CPackManifest *m_pmanifest = nullptr; // owned; null until one is read
     CAry<CPack *> m_apack;                // the pack table
+    CAry<CPackTicket *> m_arypticket;     // counted; slots may be null
+    int32_t m_cTicketLive = 0;
+    SPackListener *m_plistenerHead = nullptr;
+    SPackListener *m_plistenerTail = nullptr;
+    // Running walks over the listeners: each cursor is the node to visit next.
+    struct SListenerWalk
+    {
+        SPackListener *plistenerNext;
+        SListenerWalk *pwalkOuter;
+    };
+    SListenerWalk *m_pwalkListener = nullptr;
+    int32_t m_acSpawned[36] = {}; // per kind, packs whose public state is 4, 5 or 6
 };
 
 // The manifest ordinal of the pack of that name hash: a binary search of the
