@@ -230,7 +230,7 @@ void CPackTocCache::Free(SPackTocBlock *pblock)
     MemFree(pblock);
 }
 
-bool FPackTocFixPointers(SPackTocBlock *pblock)
+bool CPackToc::FixPointers(SPackTocBlock *pblock)
 {
     uint8_t *pbToc = pblock->PbToc();
     const uint64_t cbToc = pblock->cbToc;

@@ -45,7 +45,10 @@ struct SPackTocView
 // section's fix-up index into its first record's address. The TOC is outside input: false
 // when its counts do not fit its size, a section's fix-up run lies outside the records,
 // or the sections are not in ascending, non-overlapping offset order.
-bool FPackTocFixPointers(SPackTocBlock *pblock);
+struct CPackToc
+{
+    static bool FixPointers(SPackTocBlock *pblock);
+};
 // The record arrays of a fixed TOC.
 SPackTocView PackTocView(SPackTocBlock *pblock);
 

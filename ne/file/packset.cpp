@@ -1,6 +1,7 @@
 #include "ne/file/packset.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/core/hashname.h"
 #include "ne/core/stream.h"
 #include "ne/file/pack.h"
 #include "ne/file/packticket.h"
@@ -215,4 +216,117 @@ void CPackSet::NotifyStateChange(CPack *ppack, int32_t stateOld, int32_t stateNe
             plistener->pfn(ppack, stateOld, stateNew, plistener->pvUser);
     }
     m_pwalkListener = walk.pwalkOuter;
+}
+
+namespace {
+
+constexpr int64_t kdusDeadlineSoon = 5000000; // now + 5 s
+
+#define PROPS_DEFAULT                                                                                        \
+    {                                                                                                        \
+        -1, 0, kdusDeadlineSoon, 5                                                                           \
+    }
+constexpr SPackKindProps kakindprops[36] = {
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    {5, 0, kdusDeadlineSoon, 5},
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    {2, 4, 0, 9},
+    {7, 0, 0, 8},
+    {-1, 0, 0, 5},
+    PROPS_DEFAULT,
+    {3, 1, 0, 15},
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    {-1, 0, 0, 5},
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    PROPS_DEFAULT,
+    {4, 0, kdusDeadlineSoon, 5},
+    {1, 0, kdusDeadlineSoon, 5},
+    {-1, 2, kdusDeadlineSoon, 5},
+    {-1, 2, kdusDeadlineSoon, 5},
+    {-1, 3, kdusDeadlineSoon, 12},
+    {-1, 3, kdusDeadlineSoon, 12},
+    {-1, 3, kdusDeadlineSoon, 12},
+    {6, 0, 0, 8},
+    PROPS_DEFAULT,
+    {-1, 0, 0, 5},
+    {7, 0, 0, 8},
+    {7, 0, 0, 8},
+    {7, 0, 0, 8},
+    {-1, 0, 0, 5},
+};
+#undef PROPS_DEFAULT
+
+} // namespace
+
+const SPackKindProps *PPackKindProps(int kind)
+{
+    return kind >= 0 && kind < 36 ? &kakindprops[kind] : nullptr;
+}
+
+void CPackSet::RegisterEntry(SPackNamedEntry *pentry)
+{
+    m_mmentry.emplace(pentry->hashName, pentry);
+}
+
+void CPackSet::UnregisterEntry(SPackNamedEntry *pentry)
+{
+    auto range = m_mmentry.equal_range(pentry->hashName);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == pentry) {
+            m_mmentry.erase(it);
+            return;
+        }
+    }
+}
+
+SPackNamedEntry *PPackEntryFind(CPackSet *pset, CPack *ppack, uint64_t hashName)
+{
+    auto range = pset->m_mmentry.equal_range(hashName);
+    if (ppack) {
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second->ppack != ppack)
+                continue;
+            const bool fReady = ppack->m_statePublic == kstatePackSpawned ||
+                                (ppack->m_statePublic == kstatePackSpawning && pset->m_ppackCurrent == ppack);
+            return fReady ? it->second : nullptr;
+        }
+    }
+    SPackNamedEntry *pentryBest = nullptr;
+    int rankBest = INT32_MAX;
+    for (auto it = range.first; it != range.second; ++it) {
+        const CPack *ppackEntry = it->second->ppack;
+        const SPackKindProps *pprops = ppackEntry ? PPackKindProps(ppackEntry->m_kind) : nullptr;
+        if (!pprops || pprops->rankEntry < 0 || ppackEntry->m_statePublic != kstatePackSpawned)
+            continue;
+        if (pprops->rankEntry < rankBest) {
+            rankBest = pprops->rankEntry;
+            pentryBest = it->second;
+        }
+    }
+    return pentryBest;
+}
+
+CPack *PPackFindOrCreateHash(CPackSet *pset, uint64_t hashName, int32_t kind)
+{
+    CPack *ppack = pset->PPackFind(hashName);
+    if (!ppack)
+        ppack = new CPack(hashName, int8_t(kind));
+    if (ppack)
+        ++ppack->refcount;
+    return ppack;
+}
+
+CPack *PPackFindOrCreate(CPackSet *pset, const char *pszName, int32_t kind)
+{
+    return PPackFindOrCreateHash(pset, uint64_t(HashName(pszName)), kind);
 }

@@ -3,9 +3,30 @@
 #include "ne/core/ary.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class CPack;
 class CPackTicket;
+
+// A named entry inside a loaded pack's data: other packs and the world find it by name.
+struct SPackNamedEntry
+{
+    uint64_t hashName;
+    CPack *ppack; // written by the binding pass
+};
+
+// What the pack system reads of a kind: the rank of its named entries (lower wins; -1
+// never wins), the index-binding table (0 none, 1 to 4) and its tickets' default I/O
+// deadline (microseconds after now) and priority.
+struct SPackKindProps
+{
+    int8_t rankEntry;
+    int8_t tableBinding;
+    int64_t dusDeadline;
+    int32_t priority;
+};
+// Null outside 0..35.
+const SPackKindProps *PPackKindProps(int kind);
 
 // Hears public state changes of packs whose kind bit is in the mask.
 using PfnPackStateChanged = void (*)(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser);
@@ -63,6 +84,10 @@ public:
     // Empties the ticket's slot (dropping the array's reference) and unlists it.
     void RemoveTicket(CPackTicket *pticket);
 
+    // The named-entry map: records inside loaded packs, registered while bound.
+    void RegisterEntry(SPackNamedEntry *pentry);
+    void UnregisterEntry(SPackNamedEntry *pentry);
+
     void AddListener(SPackListener *plistener);
     void RemoveListener(SPackListener *plistener);
     // A pack's public state changed: the spawned counts, the index binding's owner and
@@ -88,8 +113,15 @@ public:
         SListenerWalk *pwalkOuter;
     };
     SListenerWalk *m_pwalkListener = nullptr;
-    int32_t m_acSpawned[36] = {}; // per kind, packs whose public state is 4, 5 or 6
+    int32_t m_acSpawned[36] = {};    // per kind, packs whose public state is 4, 5 or 6
+    CPack *m_ppackCurrent = nullptr; // the pack being stepped
+    std::unordered_multimap<uint64_t, SPackNamedEntry *> m_mmentry;
 };
+
+// The named entry of that name: the given pack's own when it has one (only while it is
+// spawned, or spawning as the set's current pack), else the spawned pack's whose kind
+// ranks best; null when none.
+SPackNamedEntry *PPackEntryFind(CPackSet *pset, CPack *ppack, uint64_t hashName);
 
 // The manifest ordinal of the pack of that name hash: a binary search of the
 // sorted hashes; 0xffff when there is no manifest or the hash is not in it.
@@ -113,10 +145,17 @@ extern int32_t g_scopeBlockingLoad;
 // Public pack states that tickets ask for.
 constexpr int32_t kstatePackUnloaded = 0;
 constexpr int32_t kstatePackLoaded = 3;
+constexpr int32_t kstatePackSpawning = 5;
 constexpr int32_t kstatePackSpawned = 6;
 
 // Finds or creates the pack of that name and asks it to reach the state by
 // the deadline (file-system clock). Null while packs cannot be loaded: the
 // pack object and its state machine are not built yet.
+// The pack of that name (a new reference), made with the kind when the set has none; an
+// existing pack keeps its kind.
+CPack *PPackFindOrCreate(CPackSet *pset, const char *pszName, int32_t kind);
+// The same by name hash, for packs known only by their hash.
+CPack *PPackFindOrCreateHash(CPackSet *pset, uint64_t hashName, int32_t kind);
+
 CPackTicket *PPackLoadByName(CPackSet *pset, const char *pszName, int32_t kind, int32_t stateRequested,
                              int64_t usDeadline, int32_t priority);

@@ -2,6 +2,7 @@
 
 #include "ne/reflect/enumreflect.h"
 #include "ne/script/signaldesc.h"
+#include "ne/world/gamemode.h"
 
 #include <algorithm>
 #include <iterator>
@@ -49,7 +50,7 @@ constexpr uint32_t kgrfSignalReported = 1;
 
 bool CGameTelemetry::FIsSuppressed() const
 {
-    return m_fSagewindMode || m_pobjPending || m_playState < kPlayStateReporting;
+    return FIsSagewindMode() || m_pobjPending || m_playState < kPlayStateReporting;
 }
 
 void CGameTelemetry::OnSignal(int32_t signalNumber, CSignalArgs *pargs)

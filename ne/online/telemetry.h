@@ -56,7 +56,6 @@ public:
     int64_t m_sessionIdRecord = -1;  // the session record's id; -1 without a record
     bool m_fFixedSessionId = false;  // answer the fixed id when no session is known
     CBasic *m_pobjPending = nullptr; // not counted; reporting pauses while it is set
-    bool m_fSagewindMode = false;    // the co-op mode is the current game mode
     int32_t m_playState = 0;         // the profile's play state
 
     struct SNamedEvent

@@ -47,7 +47,7 @@ TEST(StaticRegistration, EarlyHeapsCarryTheirNamesCategoriesAndSizes)
         int cSlotGrow;
     } kaCase[] = {
         {&g_signalhub.m_slotheapRef, "CSignalListener::SRef", MEMK_SlotHeap, 48, 512, 128},
-        {&g_slotheapPackReq, "CPackReq", MEMK_PackMisc, 96, 32, 32},
+        {&g_slotheapPackReq, "CPackReq", MEMK_PackMisc, kcbPackReq, 32, 32},
         {&g_slotheapPackReqEntry, "CPackReqEntry", MEMK_PackMisc, 48, 128, 128},
     };
     for (const auto &c : kaCase) {

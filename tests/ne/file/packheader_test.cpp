@@ -131,7 +131,7 @@ struct STocBuilder
         SPackTocBlock *pblock = g_packtoccache.PBlockFor(pheader);
         std::memcpy(pblock->PbToc(), ab.data(), ab.size());
         *ppheader = pheader;
-        return FPackTocFixPointers(pblock);
+        return CPackToc::FixPointers(pblock);
     }
 };
 

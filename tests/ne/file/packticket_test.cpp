@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int8_t kstateDespawningForTest = 4;
+
 // A pack held by the test for the test's length.
 class PackTickets : public ::testing::Test
 {
@@ -163,6 +165,37 @@ TEST_F(PackTickets, IndexTableLookupsStayInsideTheirMaps)
         EXPECT_EQ(m_ppack->LookupIndexTable(c.i), c.nReverse) << c.i;
     }
     m_ppack->m_pnIndexTable = nullptr;
+}
+
+TEST(PackEntry, OwnEntryWhenSpawnedElseTheBestRankedSpawnedPack)
+{
+    CPack *ppackWorld = new CPack(0x101, 3); // rank 5
+    CPack *ppackRes = new CPack(0x102, 23);  // rank 1
+    CPack *ppackCore = new CPack(0x103, 2);  // never wins
+    SPackNamedEntry aentry[3] = {{42, ppackWorld}, {42, ppackRes}, {42, ppackCore}};
+    for (SPackNamedEntry &entry : aentry)
+        g_packset.RegisterEntry(&entry);
+    for (CPack *ppack : {ppackWorld, ppackRes, ppackCore})
+        ppack->m_statePublic = kstatePackSpawned;
+
+    EXPECT_EQ(PPackEntryFind(&g_packset, nullptr, 42), &aentry[1]);
+    EXPECT_EQ(PPackEntryFind(&g_packset, ppackWorld, 42), &aentry[0]);
+    EXPECT_EQ(PPackEntryFind(&g_packset, nullptr, 43), nullptr);
+    ppackWorld->m_statePublic = kstateDespawningForTest;
+    EXPECT_EQ(PPackEntryFind(&g_packset, ppackWorld, 42), nullptr); // its own, not spawned
+    ppackWorld->m_statePublic = kstatePackSpawning;
+    g_packset.m_ppackCurrent = ppackWorld;
+    EXPECT_EQ(PPackEntryFind(&g_packset, ppackWorld, 42), &aentry[0]); // being stepped
+    g_packset.m_ppackCurrent = nullptr;
+    ppackRes->m_statePublic = kstatePackLoaded;
+    EXPECT_EQ(PPackEntryFind(&g_packset, nullptr, 42), nullptr); // only the rankless one is spawned
+
+    for (SPackNamedEntry &entry : aentry)
+        g_packset.UnregisterEntry(&entry);
+    EXPECT_TRUE(g_packset.m_mmentry.empty());
+    delete ppackWorld;
+    delete ppackRes;
+    delete ppackCore;
 }
 
 } // namespace

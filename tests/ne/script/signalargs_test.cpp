@@ -1,10 +1,12 @@
 #include "ne/core/hashname.h"
 #include "ne/damage/blackboard.h"
 #include "ne/online/telemetry.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalargsthunk.h"
 #include "ne/script/signaldesc.h"
 #include "ne/script/signalhub.h"
+#include "ne/world/gamemode.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +232,7 @@ protected:
     {
         PGameTelemetry()->m_fEnabled = m_telemetrySaved.m_fEnabled;
         PGameTelemetry()->m_playState = m_telemetrySaved.m_playState;
-        PGameTelemetry()->m_fSagewindMode = false;
+        g_gamemodeCurrent = kGamemodeNone;
         PGameTelemetry()->m_cEvent = 0;
     }
     CGameTelemetry m_telemetrySaved;
@@ -243,9 +245,9 @@ TEST_F(TelemetrySignals, FlaggedSignalsReachTelemetryBeforeAnyListener)
     ASSERT_EQ(PGameTelemetry()->m_cEvent, 1);
     EXPECT_STREQ(PGameTelemetry()->m_aevent[0].strName.Psz(), "XpChanged");
 
-    PGameTelemetry()->m_fSagewindMode = true;
+    g_gamemodeCurrent = kGamemodeCoop;
     FireSignalNoArgs(&g_signalhub, 251);
-    PGameTelemetry()->m_fSagewindMode = false;
+    g_gamemodeCurrent = kGamemodeNone;
     PGameTelemetry()->m_playState = 1;
     FireSignalNoArgs(&g_signalhub, 251);
     EXPECT_EQ(PGameTelemetry()->m_cEvent, 1);
