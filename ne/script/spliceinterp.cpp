@@ -4,9 +4,11 @@
 #include "ne/object/lo.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
+#include "ne/script/materialise.h"
 #include "ne/script/scriptvalue.h"
 #include "ne/script/slotheaps.h"
 #include "ne/script/spliceenv.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/spliceops.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/variant.h"
@@ -157,6 +159,64 @@ void Unbox(uint8_t *pbSlot, int32_t type)
     }
 }
 
+// Initialises a local from a constant struct or list descriptor (null stands for a null
+// struct or an empty list of kind 0). The store takes its own reference on what the
+// descriptor built.
+void InitLocalFromConst(CSpliceEnv *penv, uint32_t ib, const uint8_t *pbData, vark vk)
+{
+    alignas(8) uint8_t abValue[8];
+    std::memcpy(abValue, pbData, sizeof(abValue));
+    MaterialiseValue(abValue, vk, nullptr);
+    penv->StoreValueInit(ib, abValue, vk);
+    ScriptValue::Release(abValue, vk);
+}
+
+// The list loop's list at T-16 and its index at T-8.
+CSpliceList *PListOfLoop(const uint8_t *t)
+{
+    return ReadAt<CSpliceList *>(t - 16);
+}
+
+// Stores the current element of the loop into the local at ib. Every pass stores into the
+// same local, so the store releases the element an earlier pass left there.
+void StoreLoopElement(CSpliceThread *pthread, const uint8_t *t, uint32_t ib)
+{
+    const CSpliceList *plist = PListOfLoop(t);
+    const int32_t i = ReadAt<int32_t>(t - 8);
+    if (!plist || i < 0 || i >= plist->count) {
+        FSpliceError(kScriptErrorRange);
+        return;
+    }
+    CSpliceEnv *penv = pthread->m_penv;
+    const int cb = VarkSize(plist->kind);
+    if (!penv || !penv->m_pbLocals || ib + uint32_t(cb) > penv->m_cbLocals) {
+        FSpliceError(kScriptErrorRange);
+        return;
+    }
+    if (FVarkIsRef(plist->kind))
+        penv->StoreValue(ib, plist->PvAt(i), plist->kind);
+    else
+        penv->WriteLocal(ib, plist->PvAt(i), uint32_t(cb));
+}
+
+// The counting loop's step over [result T-24][match count T-20][list T-16][index T-8];
+// answers whether the loop ends (its result written).
+bool FCountLoopEnds(uint8_t *t, uint8_t mode)
+{
+    const CSpliceList *plist = PListOfLoop(t);
+    const int32_t i = ReadAt<int32_t>(t - 8) + 1;
+    WriteAt<int32_t>(t - 8, i);
+    if (plist && i < plist->count)
+        return false;
+    const int32_t cMatch = ReadAt<int32_t>(t - 20);
+    if (mode == 0)
+        WriteAt<int32_t>(t - 24, cMatch);
+    else if (mode == 1)
+        t[-24] = plist && plist->count > 0 && cMatch == plist->count;
+    else
+        t[-24] = cMatch > 0;
+    return true;
+}
 } // namespace
 
 bool FSpliceError(int level)
@@ -302,9 +362,7 @@ void SpliceInterpret(CSpliceThread *pthread)
             if (!penv || !penv->m_pbLocals)
                 break;
             if (x == kVarkStruct || x == kVarkList) {
-                // Constant structs and lists are built by their own records; a null one stands.
-                const uint64_t nNull = 0;
-                penv->StoreValueInit(ib, &nNull, x);
+                InitLocalFromConst(penv, ib, pbData, x);
             } else if (FVarkIsRef(x)) {
                 penv->StoreValueInit(ib, pbData, x);
             } else {
@@ -458,6 +516,21 @@ void SpliceInterpret(CSpliceThread *pthread)
                 pbNext = PbBranch(pw);
             break;
         }
+        case 48: {
+            const int32_t i = ReadAt<int32_t>(t - 8) + 1;
+            WriteAt<int32_t>(t - 8, i);
+            const CSpliceList *plist = PListOfLoop(t);
+            if (!plist || i >= plist->count)
+                pbNext = PbBranch(pw);
+            break;
+        }
+        case 49:
+            StoreLoopElement(pthread, t, yzu);
+            break;
+        case 203:
+            if (FCountLoopEnds(t, x))
+                pbNext = PbBranch(pw);
+            break;
         case 204:
             if (t[-1]) {
                 SpliceStackPopTo(pthread, t - 1);

@@ -61,6 +61,10 @@ ELayout LayoutOf(uint8_t op)
         return kScope;
     case 47:
         return kSwitch;
+    case 48:
+    case 49:
+    case 203:
+        return kWord;
     default:
         break;
     }
@@ -142,6 +146,11 @@ uint32_t CbDistance(const uint8_t *pw)
         return 8;
     case 204:
         return 21;
+    case 48:
+    case 49:
+        return 16;
+    case 203:
+        return 24;
     case 99:
     case 100:
     case 113:
@@ -367,6 +376,13 @@ bool CVerifier::FInsn(const uint8_t *pw)
         if (!FLocal(pw, 0, yzs, 4))
             return false;
         break;
+    case 49:
+        // The element's size comes with the list; the instruction checks it when it runs.
+        if (!FLocal(pw, 0, uint16_t(yzs), 1))
+            return false;
+        break;
+    case 48:
+    case 203:
     case 42:
     case 43:
     case 44:

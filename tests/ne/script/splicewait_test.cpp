@@ -141,6 +141,10 @@ const SVerifyCase s_acaseVerify[] = {
     {"ScopeLocalsBound", "scope yz=16\n.u64 0\npoplocal x=2 y=0\n.u32 16\n", false},
     {"OwnNeedsCountedKind", "own x=2\n", false},
     {"UnknownKind", "poplocal x=40 y=0\n.u32 0\n", false},
+    {"ListLoopBranchIntoCode", "top:\nlistloop yz=@top\ncountloop x=1 yz=@top\n", true},
+    {"ListLoopBranchOutsideCode", "listloop yz=64\n", false},
+    {"CountLoopBranchOutsideCode", "countloop x=0 yz=-8\n", false},
+    {"ListElementLocalOutsideStorage", "listelem yz=32\n", false},
     {"UnknownOpcode", "op50\n", false},
     {"CutShort", "ldlocal x=4 y=0\n", false},
 };
