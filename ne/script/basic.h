@@ -39,6 +39,8 @@ public:
     void ReleaseSpliceLocals();
     // Whether the script class of any environment of the chain carries the tag.
     bool FSpliceEnvHasTag(uint64_t tag) const;
+    // Runs the script's "OnLabel" callback, when it has one, with the label hash.
+    void RunOnLabel(uint64_t hashLabel);
 
     int32_t refcount = 0;
     uint32_t liveTag = kLiveTagBasic;

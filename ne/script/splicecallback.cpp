@@ -27,6 +27,7 @@ constexpr SCallbackSource s_asource[] = {
 static_assert(sizeof(s_asource) / sizeof(s_asource[0]) == kcSpliceCallback);
 
 constexpr const char *kpszStructPrefix = "Struct@";
+constexpr int32_t kiCallbackOnLabel = 24;
 
 // The built table: signatures with their 24-byte argument descriptors {struct layout hash
 // or -1; argument name hash (0: the names come with the scripts); type code}.
@@ -140,4 +141,10 @@ const uint8_t *RunSpliceFunction(CBasic *pobj, const CLambda &lam)
     const uint8_t *pb = pthread->BeginCall(lam, 0, nullptr, nullptr, nullptr, 2);
     pthread->Release();
     return pb;
+}
+
+void CBasic::RunOnLabel(uint64_t hashLabel)
+{
+    const void *const apvArg[] = {&hashLabel};
+    RunSpliceCallback(this, kiCallbackOnLabel, 2, apvArg, nullptr);
 }

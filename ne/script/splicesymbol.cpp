@@ -49,15 +49,61 @@ uint8_t *PSpliceSymbolFind(CSpliceEnv *penv, uint64_t hash, vark vk)
     return penvOwner->m_pbLocals + ib;
 }
 
-CSpliceEnv *PSpliceSymbolFindOwner(CSpliceEnv *penv, uint64_t hash, splicetype type, int32_t *pib)
+namespace {
+
+// The first environment whose class's first member of the hash is numbered, has storage
+// and, unless fAnyType, is of the type.
+CSpliceEnv *PEnvOfNumberedMember(CSpliceEnv *penv, uint64_t hash, bool fAnyType, splicetype *ptype,
+                                 int32_t *pib)
 {
     for (; penv; penv = penv->m_pParent) {
         const SSpliceMember *pmember = PMemberFirst(penv->m_pclass, hash);
-        if (pmember && pmember->nMember != 0 && pmember->type == type && pmember->ib >= 0) {
+        if (pmember && pmember->nMember != 0 && (fAnyType || pmember->type == *ptype) && pmember->ib >= 0) {
+            *ptype = pmember->type;
             *pib = pmember->ib;
             return penv;
         }
     }
+    if (fAnyType)
+        *ptype = kSpliceTypeNil;
     *pib = -1;
     return nullptr;
+}
+
+} // namespace
+
+CSpliceEnv *PSpliceSymbolFindOwner(CSpliceEnv *penv, uint64_t hash, splicetype type, int32_t *pib)
+{
+    return PEnvOfNumberedMember(penv, hash, false, &type, pib);
+}
+
+CSpliceEnv *PSpliceSymbolFindChain(CSpliceEnv *penv, uint64_t hash, splicetype *ptype, int32_t *pib)
+{
+    return PEnvOfNumberedMember(penv, hash, true, ptype, pib);
+}
+
+uint8_t SpliceClassMemberNumber(const SpliceClass *pclass, uint64_t hash)
+{
+    const SSpliceMember *pmember = PMemberFirst(pclass, hash);
+    return pmember ? pmember->nMember : 0;
+}
+
+const SKeyedRow *FindKeyedList(const SKeyedRow *arow, int crow, uint64_t key)
+{
+    for (int i = 0; arow && i < crow; ++i) {
+        if (arow[i].key == key)
+            return &arow[i];
+    }
+    return nullptr;
+}
+
+bool FindKeyedEntry(const SKeyedRow &row, uint32_t n, const void **ppv)
+{
+    for (uint32_t i = 0; row.aentry && i < row.c; ++i) {
+        if (row.aentry[i].n == n) {
+            *ppv = row.aentry[i].pv;
+            return true;
+        }
+    }
+    return false;
 }

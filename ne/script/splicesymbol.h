@@ -20,3 +20,28 @@ uint8_t *PSpliceSymbolFind(CSpliceEnv *penv, uint64_t hash, vark vk);
 CSpliceEnv *PSpliceSymbolFindByKind(CSpliceEnv *penv, uint64_t hash, vark vk, int32_t *pib);
 // A member of exactly this type code with a member number and storage.
 CSpliceEnv *PSpliceSymbolFindOwner(CSpliceEnv *penv, uint64_t hash, splicetype type, int32_t *pib);
+// A member with a member number and storage, of any type: the owning environment, the
+// offset and the member's type ((null, -1) when none has it).
+CSpliceEnv *PSpliceSymbolFindChain(CSpliceEnv *penv, uint64_t hash, splicetype *ptype, int32_t *pib);
+// The member number of the class's first member with the hash; 0 when none.
+uint8_t SpliceClassMemberNumber(const SpliceClass *pclass, uint64_t hash);
+
+// Tables of keyed lists in compiled data: rows {key, entries, count}, each entry a pointer
+// with a 32-bit value.
+struct SKeyedEntry
+{
+    const void *pv;
+    uint32_t n;
+};
+
+struct SKeyedRow
+{
+    uint64_t key;
+    const SKeyedEntry *aentry;
+    uint32_t c;
+};
+
+// The first row with the key, or null.
+const SKeyedRow *FindKeyedList(const SKeyedRow *arow, int crow, uint64_t key);
+// The pointer of the row's first entry with the value; false when none has it.
+bool FindKeyedEntry(const SKeyedRow &row, uint32_t n, const void **ppv);

@@ -100,6 +100,41 @@ TEST(SpliceCallback, CallbackOnAnObjectRunsItsScriptProc)
         DeleteVirtualObject(pobj);
 }
 
+uint64_t s_hashLabelSeen = 0;
+
+void ThunkLabel(void *, void *pvBlock, uint32_t)
+{
+    std::memcpy(&s_hashLabelSeen, pvBlock, sizeof(s_hashLabelSeen));
+}
+
+TEST(SpliceCallback, RunOnLabelHandsTheLabelToTheScript)
+{
+    // "OnLabel" hands its one argument, the block of the call, to a native.
+    CSpliceAsmImage image;
+    splicetest::AssembleWithThunk("gcall x=8 y=0\n.align 8\n.u32 1\n.u64 &label\nfinish\n", "label",
+                                  &ThunkLabel, &image);
+    const SSpliceMember amember[] = {{0, 0, -1, 0}, {uint64_t(HashName("OnLabel")), 8, 16, 1}};
+    alignas(8) uint8_t abImage[32] = {};
+    const uint8_t *pbCode = image.PbCode();
+    std::memcpy(abImage + 8, &pbCode, sizeof(pbCode));
+    SpliceClass cls;
+    cls.m_amember = amember;
+    cls.m_cmember = 2;
+    cls.m_pbImage = abImage;
+    cls.m_cbImage = sizeof(abImage);
+    CBasic *pobj = new CBasic;
+    ++pobj->refcount;
+    s_hashLabelSeen = 0;
+    pobj->RunOnLabel(0x5f425cf70d1934afull); // no script: nothing runs
+    EXPECT_EQ(s_hashLabelSeen, 0u);
+    pobj->PushSpliceEnv(PSpliceEnvNew(&cls, pobj, nullptr));
+    pobj->RunOnLabel(0x5f425cf70d1934afull);
+    EXPECT_EQ(s_hashLabelSeen, 0x5f425cf70d1934afull);
+    pobj->PopSpliceEnv();
+    if (--pobj->refcount == 0)
+        DeleteVirtualObject(pobj);
+}
+
 TEST(SpliceCallback, DestroyingTheObjectAbortsTheThreadRunningItsCode)
 {
     SScript script;
