@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct CLambda;
+
 // A list in compiled data or a native table.
 struct SSpliceConstList
 {
@@ -13,11 +15,32 @@ struct SSpliceConstList
 };
 
 // A script comparator: *pnResult negative when a sorts before b. False when the comparison
-// could not finish (the comparator waited or was aborted); the sort then stops.
+// could not finish (the comparator waited); the sort then stops.
 struct SSpliceComparator
 {
     bool (*pfnCompare)(void *pvContext, const void *pvA, const void *pvB, int32_t *pnResult);
     void *pvContext;
+};
+
+// Compares by running a script Proc on a fresh thread for each comparison: the thread's
+// self is the self of the Proc's environment, its two arguments the elements (of the
+// list's kind) and its result an int. A comparator that waits is aborted and the
+// comparison fails. The Proc must outlive the comparator. Main thread.
+class CSpliceProcComparator
+{
+public:
+    CSpliceProcComparator(const CLambda &lam, vark vk);
+    CSpliceProcComparator(const CSpliceProcComparator &) = delete;
+    CSpliceProcComparator &operator=(const CSpliceProcComparator &) = delete;
+
+    const SSpliceComparator &Cmp() const { return m_cmp; }
+
+private:
+    static bool FCompare(void *pvContext, const void *pvA, const void *pvB, int32_t *pnResult);
+
+    const CLambda &m_lam;
+    uint64_t m_aParam[6]; // two parameter entries of 24 bytes, the type at byte 16
+    SSpliceComparator m_cmp;
 };
 
 // A counted list value: a header over elements of one value kind packed at the kind's size.

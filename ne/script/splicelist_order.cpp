@@ -1,7 +1,9 @@
 #include "ne/anim/scripterror.h"
 #include "ne/core/random.h"
 #include "ne/script/scriptvalue.h"
+#include "ne/script/spliceenv.h"
 #include "ne/script/splicelist.h"
+#include "ne/script/splicethread.h"
 
 #include <cstring>
 
@@ -181,4 +183,36 @@ CSpliceList *CSpliceList::SortedCopy(const SSpliceComparator &cmp) const
     plist->Release();
     RaiseScriptError(kScriptErrorRange);
     return nullptr;
+}
+
+CSpliceProcComparator::CSpliceProcComparator(const CLambda &lam, vark vk)
+    : m_lam(lam), m_aParam{}, m_cmp{&FCompare, this}
+{
+    const int64_t type = SpliceTypeFromVark(vk);
+    m_aParam[2] = uint64_t(type);
+    m_aParam[5] = uint64_t(type);
+}
+
+bool CSpliceProcComparator::FCompare(void *pvContext, const void *pvA, const void *pvB, int32_t *pnResult)
+{
+    const CSpliceProcComparator &cmp = *static_cast<const CSpliceProcComparator *>(pvContext);
+    CSpliceThread *pthread = PSpliceThreadNew();
+    if (!pthread)
+        return false;
+    pthread->AddRef();
+    pthread->SetSelf(cmp.m_lam.penv ? cmp.m_lam.penv->m_pobj : nullptr);
+    const SSpliceSignature sig = {2, 2, reinterpret_cast<const uint8_t *>(cmp.m_aParam)};
+    const void *const apvArg[] = {pvA, pvB};
+    int32_t n = 0;
+    pthread->BeginCall(cmp.m_lam, kSpliceTypeInt, &sig, apvArg, &n, 2);
+    const bool fFinished = pthread->m_runState == kSpliceRunDead;
+    if (!fFinished) {
+        // A comparison must finish now: the waiting thread would later write its result
+        // into a frame that is gone.
+        pthread->m_pvResult = nullptr;
+        pthread->Abort();
+    }
+    pthread->Release();
+    *pnResult = n;
+    return fFinished;
 }

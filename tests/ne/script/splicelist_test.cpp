@@ -5,7 +5,10 @@
 #include "ne/script/basic.h"
 #include "ne/script/materialise.h"
 #include "ne/script/slotheaps.h"
+#include "ne/script/spliceenv.h"
 #include "ne/script/splicelist.h"
+#include "ne/script/splicethread.h"
+#include "tests/ne/script/splicetest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -374,4 +377,58 @@ TEST(SpliceList, SortsWithAComparatorReentrantlyAndStopsWhenItFails)
     ASSERT_TRUE(plist->Sort({&CompareAtRandom, &rand}));
     EXPECT_EQ(plist->count, an.size() - 1);
     plist->Release();
+}
+
+namespace {
+
+CBasic *s_pobjComparatorSelf = nullptr;
+bool s_fComparatorWaits = false;
+
+// The comparator's native: notes its self and waits when asked.
+void ThunkComparatorSeen(void *, void *, uint32_t)
+{
+    CSpliceThread *pthread = PSpliceThreadCurrent();
+    s_pobjComparatorSelf = pthread->m_pobjSelf;
+    if (s_fComparatorWaits)
+        pthread->WaitNextFrame();
+}
+
+} // namespace
+
+TEST(SpliceList, SortsWithAScriptComparatorOnFreshThreads)
+{
+    // The block of the call is [int result][int a][int b]: a - b into the result.
+    CSpliceAsmImage image;
+    splicetest::AssembleWithThunk("isub\ngcall x=0 y=0\n.align 8\n.u32 0\n.u64 &seen\nfinish\n", "seen",
+                                  &ThunkComparatorSeen, &image);
+    CBasic *pobj = new CBasic;
+    ++pobj->refcount;
+    CSpliceEnv *penv = PSpliceEnvNew(splicetest::PClassPlain(), pobj, nullptr);
+    const CLambda lam = {image.PbCode(), 0, penv};
+    const CSpliceProcComparator cmp(lam, kVarkInt);
+    const int cThreadBefore = CSpliceThreadLive();
+
+    CSpliceList *plist = PlistOfInts({5, -3, 9, 0, 2, 5});
+    s_fComparatorWaits = false;
+    s_pobjComparatorSelf = nullptr;
+    ASSERT_TRUE(plist->Sort(cmp.Cmp()));
+    EXPECT_EQ(IntsOf(plist), (std::vector<int32_t>{-3, 0, 2, 5, 5, 9}));
+    EXPECT_EQ(s_pobjComparatorSelf, pobj);
+    CSpliceList *plistCopy = PlistOfInts({3, 1, 2});
+    CSpliceList *plistSorted = plistCopy->SortedCopy(cmp.Cmp());
+    ASSERT_NE(plistSorted, nullptr);
+    EXPECT_EQ(IntsOf(plistSorted), (std::vector<int32_t>{1, 2, 3}));
+    plistSorted->Release();
+    EXPECT_EQ(CSpliceThreadLive(), cThreadBefore); // each comparison's thread is gone
+
+    // A comparator that waits fails the sort; its thread does not live on.
+    s_fComparatorWaits = true;
+    EXPECT_FALSE(plistCopy->Sort(cmp.Cmp()));
+    EXPECT_EQ(CSpliceThreadLive(), cThreadBefore);
+    s_fComparatorWaits = false;
+    plistCopy->Release();
+    plist->Release();
+    penv->Release();
+    if (--pobj->refcount == 0)
+        DeleteVirtualObject(pobj);
 }
