@@ -18,6 +18,7 @@ void COft::Release(COft *poft)
 {
     if (!poft || --poft->m_cRef != 0)
         return;
+    poft->m_grf |= COft::kgrfDead;
     poft->~COft();
     g_slotheapSpliceIndexed.Free(poft);
 }

@@ -110,6 +110,7 @@ void MarkSpliceRoots()
 {
     MarkSpliceThreadRoots();
     MarkSpliceReturnEnvs();
+    MarkSpliceSkillRoots();
 }
 
 CSpliceEnv *PEnvAtDepth(CSpliceThread *pthread, uint32_t depth)

@@ -1,7 +1,9 @@
 #include "ne/core/slotheap.h"
+#include "ne/script/oft.h"
 #include "ne/script/slotheaps.h"
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicethread.h"
+#include "ne/skill/skillmanager.h"
 
 #include <vector>
 
@@ -35,13 +37,37 @@ void MarkSpliceEnv(CSpliceEnv *penv)
     s_arypenvGrey.push_back(penv);
 }
 
+void MarkSpliceOft(COft *poft)
+{
+    if (!poft || poft->FDead() || (poft->m_mark & 1) == s_bPhase)
+        return;
+    poft->m_mark = uint8_t((poft->m_mark & ~1) | s_bPhase);
+}
+
+void MarkSpliceValues(const CValueReleaseList &releaseList)
+{
+    for (int i = 0; i < releaseList.C(); ++i) {
+        uint8_t *pb = releaseList.PbEntry(i);
+        if (releaseList.VkEntry(i) == kVarkProc)
+            MarkSpliceEnv(reinterpret_cast<CLambda *>(pb)->penv);
+        else if (releaseList.VkEntry(i) == kVarkOft)
+            MarkSpliceOft(*reinterpret_cast<COft **>(pb));
+    }
+}
+
+void MarkSpliceSkillRoots()
+{
+    CSkillManagerWalk walk;
+    while (const CSkillManager *pmgr = walk.PNext()) {
+        for (int i = 0; i < pmgr->m_cOptions; ++i)
+            MarkSpliceOft(pmgr->m_apoftOptions[i]);
+    }
+}
+
 void CSpliceEnv::MarkChildren()
 {
     MarkSpliceEnv(m_pParent);
-    for (int i = 0; i < m_releaseList.C(); ++i) {
-        if (m_releaseList.VkEntry(i) == kVarkProc)
-            MarkSpliceEnv(reinterpret_cast<CLambda *>(m_releaseList.PbEntry(i))->penv);
-    }
+    MarkSpliceValues(m_releaseList);
     // Deferred blocks hold their environments too.
     for (int i = 0; i < m_cDeferred; ++i)
         MarkSpliceEnv(m_alamDeferred[i].penv);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CBasic;
+class COft;
 class CSpliceEnv;
 class CSpliceThread;
 struct SPropertyDesc;
@@ -152,6 +153,12 @@ bool FSpliceClassHasTag(const SpliceClass *pclass, uint64_t tag);
 // cursor. Runs on the main thread wherever an environment is made while its heap is full.
 void SpliceCollect();
 void MarkSpliceEnv(CSpliceEnv *penv);
+void MarkSpliceOft(COft *poft);
+// Marks the environments of the Procs and the COft records of the values a release list
+// holds.
+void MarkSpliceValues(const CValueReleaseList &releaseList);
+// Marks the options records every skill manager holds.
+void MarkSpliceSkillRoots();
 // Once per frame: environments that become candidates from now on survive the next sweep.
 void SpliceSweepCursorsReset();
 // Environments in the root and candidate lists (for checks).

@@ -148,6 +148,8 @@ void MarkSpliceThreadRoots()
             const CSpliceThread *pthread = reinterpret_cast<const CSpliceThread *>(uintptr_t(pnode->value));
             MarkSpliceEnv(pthread->m_penv);
             MarkSpliceEnv(pthread->m_penvLimit);
+            // What the value stack holds is as live as the thread.
+            MarkSpliceValues(pthread->m_stack.releaseList);
             for (const SSpliceCallRecord *prec = pthread->m_precNewest; prec; prec = prec->pOlder) {
                 MarkSpliceEnv(prec->penv);
                 MarkSpliceEnv(prec->penvLimit);

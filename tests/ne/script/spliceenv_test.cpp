@@ -1,9 +1,14 @@
 #include "ne/core/frameclock.h"
 #include "ne/core/slotheap.h"
+#include "ne/script/oft.h"
 #include "ne/script/slotheaps.h"
 #include "ne/script/spliceenv.h"
+#include "ne/script/spliceops.h"
+#include "ne/script/splicethread.h"
+#include "ne/skill/skillmanager.h"
 #include "tests/ne/script/splicetest.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -123,4 +128,75 @@ TEST(SpliceEnv, ImageTimeCodesMaterialise)
     EXPECT_EQ(atick[1], 5000);
     EXPECT_EQ(atick[2], INT32_MAX);
     penv->Release();
+}
+
+namespace {
+
+// Whether a record follows the collector's phase: marked by two collections in a row.
+struct SMarkWatch
+{
+    uint8_t abMark[2];
+    bool FFollowed() const { return (abMark[0] & 1) != (abMark[1] & 1); }
+};
+
+} // namespace
+
+TEST(SpliceEnv, CollectorMarksTheOftRecordsOfLocalsStacksAndSkillManagers)
+{
+    COft *apoft[4];
+    for (COft *&poft : apoft) {
+        poft = COft::PNew();
+        COft::AddRef(poft); // the test's
+    }
+    // 0: a local of a root environment; 1: a skill manager's options; 2: a thread's value
+    // stack; 3: nothing else.
+    CSpliceEnv *penv = PSpliceEnvNew(splicetest::PClassPlain(), nullptr, nullptr);
+    penv->StoreValue(8, &apoft[0], kVarkOft);
+    auto *pmgr = new CSkillManager;
+    pmgr->OptionsPush(apoft[1]);
+    CSpliceThread *pthread = PSpliceThreadNew();
+    pthread->AddRef();
+    ASSERT_TRUE(FSpliceStackEnsure(pthread, 8));
+    uint8_t *pbSlot = pthread->m_stack.pbTop;
+    std::memcpy(pbSlot, &apoft[2], sizeof(COft *));
+    pthread->m_stack.pbTop += 8;
+    pthread->m_stack.releaseList.SetKind(pbSlot, kVarkOft);
+    COft::AddRef(apoft[2]);
+
+    SMarkWatch awatch[4];
+    for (int iPass = 0; iPass < 2; ++iPass) {
+        SpliceCollect();
+        for (int i = 0; i < 4; ++i)
+            awatch[i].abMark[iPass] = apoft[i]->m_mark;
+    }
+    EXPECT_TRUE(awatch[0].FFollowed());
+    EXPECT_TRUE(awatch[1].FFollowed());
+    EXPECT_TRUE(awatch[2].FFollowed());
+    EXPECT_FALSE(awatch[3].FFollowed());
+
+    pthread->Release();
+    delete pmgr;
+    penv->Release();
+    for (COft *poft : apoft) {
+        EXPECT_EQ(poft->m_cRef, 1); // every holder let go
+        COft::Release(poft);
+    }
+}
+
+TEST(SpliceEnv, ProcOnAThreadStackKeepsItsEnvironment)
+{
+    CSpliceEnv *penv = PCandidate();
+    CSpliceThread *pthread = PSpliceThreadNew();
+    pthread->AddRef();
+    ASSERT_TRUE(FSpliceStackEnsure(pthread, kcbSpliceProc));
+    uint8_t *pbSlot = pthread->m_stack.pbTop;
+    const CLambda lam = Closure(penv); // the stack takes over the test's reference
+    std::memcpy(pbSlot, &lam, sizeof(lam));
+    pthread->m_stack.pbTop += kcbSpliceProc;
+    pthread->m_stack.releaseList.SetKind(pbSlot, kVarkProc);
+    SpliceSweepCursorsReset();
+    SpliceCollect();
+    EXPECT_FALSE(penv->FDead());
+    EXPECT_NE(penv->m_pbLocals, nullptr); // not swept
+    pthread->Release();
 }
