@@ -3,6 +3,7 @@
 
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicethread.h"
+#include "ne/script/spliceverify.h"
 #include "tools/spliceasm/spliceasm.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +73,10 @@ std::string LoopText()
 bool FAssemble(const std::string &str, CSpliceAsmImage *pimage)
 {
     std::string strError;
-    if (FSpliceAssemble(str, nullptr, 0, pimage, &strError))
+    SSpliceVerifyLimits limits;
+    limits.cbFrame = 256;
+    if (FSpliceAssemble(str, nullptr, 0, pimage, &strError) &&
+        FSpliceCodeAccept(pimage->PbCode(), pimage->Cb(), limits, "a benchmark", nullptr, &strError))
         return true;
     std::fprintf(stderr, "splice_bench: %s\n", strError.c_str());
     return false;

@@ -1,5 +1,6 @@
 #include "ne/script/spliceverify.h"
 
+#include "ne/core/servicelinks.h"
 #include "ne/script/spliceops.h"
 #include "ne/script/splicetype.h"
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace {
+
+constexpr const char *kpszVerifyChannel = "Splice";
 
 // Operand layouts that decide an instruction's length.
 enum ELayout : uint8_t
@@ -451,4 +454,20 @@ bool FSpliceVerify(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimits &
 {
     CVerifier verifier(pbCode, cb, limits);
     return verifier.FRun(pibFault, pstrError);
+}
+
+bool FSpliceCodeAccept(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimits &limits,
+                       const char *pszSource, size_t *pibFault, std::string *pstrError)
+{
+    size_t ibFault = 0;
+    std::string strError;
+    if (FSpliceVerify(pbCode, cb, limits, &ibFault, &strError))
+        return true;
+    CoreLog(kpszVerifyChannel, "Script code of %s refused at offset %zu: %s",
+            pszSource ? pszSource : "(unnamed)", ibFault, strError.c_str());
+    if (pibFault)
+        *pibFault = ibFault;
+    if (pstrError)
+        *pstrError = strError;
+    return false;
 }

@@ -17,3 +17,9 @@ struct SSpliceVerifyLimits
 // with the offset of the first fault and a message.
 bool FSpliceVerify(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimits &limits, size_t *pibFault,
                    std::string *pstrError);
+
+// The gate every loader of code from data passes (assembled images, linked packs): the
+// checks above, and on a fault one line on the log naming the source, the offset and the
+// fault. False: the code must not run. The fault is also handed back when asked for.
+bool FSpliceCodeAccept(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimits &limits,
+                       const char *pszSource, size_t *pibFault = nullptr, std::string *pstrError = nullptr);

@@ -68,7 +68,7 @@ int main(int argc, char **argv)
         return 1;
     }
     size_t ibFault = 0;
-    if (!FSpliceVerify(image.PbCode(), image.Cb(), limits, &ibFault, &strError)) {
+    if (!FSpliceCodeAccept(image.PbCode(), image.Cb(), limits, pszIn, &ibFault, &strError)) {
         std::fprintf(stderr, "spliceasm: %s: offset %zu: %s\n", pszIn, ibFault, strError.c_str());
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicethread.h"
+#include "ne/script/spliceverify.h"
 #include "tools/spliceasm/spliceasm.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,25 @@ inline const SpliceClass *PClassPlain()
     return &s_class;
 }
 
+// What assembled test code may assume: a frame of 256 bytes and the plain class's locals.
+inline SSpliceVerifyLimits LimitsOfTests()
+{
+    SSpliceVerifyLimits limits;
+    limits.cbFrame = 256;
+    limits.cbLocals = 64;
+    return limits;
+}
+
+// Assembles, and loads the image as code from data is loaded: it must pass the verifier.
 inline void Assemble(const std::string &strText, CSpliceAsmImage *pimage,
                      const SSpliceAsmThunk *athunk = nullptr, int cthunk = 0)
 {
     std::string strError;
     ASSERT_TRUE(FSpliceAssemble(strText, athunk, cthunk, pimage, &strError)) << strError;
+    size_t ibFault = 0;
+    ASSERT_TRUE(
+        FSpliceCodeAccept(pimage->PbCode(), pimage->Cb(), LimitsOfTests(), "a test", &ibFault, &strError))
+        << "offset " << ibFault << ": " << strError;
 }
 
 // Assembles with one host thunk.
