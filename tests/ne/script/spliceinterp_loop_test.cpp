@@ -135,12 +135,9 @@ TEST(SpliceListLoop, ElementLocalHoldsOnlyTheCurrentElement)
         reserve x=4
         ret x=4 y=4 z=2
     )";
-    CSpliceAsmImage image;
-    Assemble(str, &image);
-    int32_t nResult = 0;
-    CSpliceThread *pthread = PRun(image, &nResult);
-    EXPECT_EQ(pthread->m_endMode, kSpliceEndReturned);
-    pthread->Release();
+    uint8_t endMode = kSpliceEndNone;
+    RunForInt(str, &endMode);
+    EXPECT_EQ(endMode, kSpliceEndReturned);
     // Every pass's element was released again once the scope ended.
     for (const CCounted &obj : aobj)
         EXPECT_EQ(obj.refcount, 1);
@@ -164,16 +161,9 @@ TEST_P(SpliceCountLoop, WritesItsResultWhenTheListEnds)
 {
     const SCountCase &c = GetParam();
     const SSpliceConstList constList = {c.aryn.data(), c.aryn.size(), kVarkInt};
-    const std::string str = std::string(kpszScope) + InitList(c.fNullList ? nullptr : &constList) + R"(
-        reserve x=4
-        pushdata x=4 y=4
-        .i32 0
-        reserve x=8
-        ldlocalown x=25 y=0
-        .u32 8
-        pushdata x=4 y=4
-        .i32 -1
-        reserve x=4
+    // [result T-24][match count T-20] below the list loop's frame.
+    const std::string str = std::string(kpszScope) + InitList(c.fNullList ? nullptr : &constList) +
+                            "reserve x=4\npushdata x=4 y=4\n.i32 0\n" + kpszListLoopFrame + R"(
     loop:
         countloop x=)" + std::to_string(c.mode) +
                             R"( yz=@done
