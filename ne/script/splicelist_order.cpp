@@ -196,6 +196,10 @@ CSpliceProcComparator::CSpliceProcComparator(const CLambda &lam, vark vk)
 bool CSpliceProcComparator::FCompare(void *pvContext, const void *pvA, const void *pvB, int32_t *pnResult)
 {
     const CSpliceProcComparator &cmp = *static_cast<const CSpliceProcComparator *>(pvContext);
+    if (!cmp.m_lam.pbCode) {
+        *pnResult = 0; // a null Proc yields zero, as a call of one does
+        return true;
+    }
     CSpliceThread *pthread = PSpliceThreadNew();
     if (!pthread)
         return false;

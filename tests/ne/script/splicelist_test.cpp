@@ -426,6 +426,10 @@ TEST(SpliceList, SortsWithAScriptComparatorOnFreshThreads)
     EXPECT_FALSE(plistCopy->Sort(cmp.Cmp()));
     EXPECT_EQ(CSpliceThreadLive(), cThreadBefore);
     s_fComparatorWaits = false;
+    // A null Proc finds every pair equal.
+    const CLambda lamNull = {nullptr, 0, nullptr};
+    const CSpliceProcComparator cmpNull(lamNull, kVarkInt);
+    EXPECT_TRUE(plistCopy->Sort(cmpNull.Cmp()));
     plistCopy->Release();
     plist->Release();
     penv->Release();
