@@ -66,7 +66,7 @@ void GetPlatformUserDisplayName(std::string *pOut)
 int GetPlatformLanguageIndex()
 {
     qv::IQvSteam *psteam = PSteamReady();
-    return psteam ? LanguageFromName(psteam->GetGameLanguage().c_str()) : -1;
+    return psteam ? LanguageIndexFromSteamName(psteam->GetGameLanguage().c_str()) : -1;
 }
 
 bool RequestPlatformSessionTicket(PfnPlatformTicket pfnDone)

@@ -117,6 +117,28 @@ bool CHashMap::FRemove(uint32_t hash, uint64_t key)
     return false;
 }
 
+void CHashMap::Clear()
+{
+    for (int i = 0; i < m_cBucket; ++i) {
+        for (SNode *pnode = m_apBucket[i]; pnode;) {
+            SNode *pnodeNext = pnode->pNext;
+            pnode->pNext = m_pFree;
+            m_pFree = pnode;
+            pnode = pnodeNext;
+        }
+        m_apBucket[i] = nullptr;
+    }
+    m_c = 0;
+}
+
+void CHashMap::CopyFrom(const CHashMap &src)
+{
+    if (&src == this)
+        return;
+    Clear();
+    src.ForEach([this](const SNode &node) { Insert(node.hash, node.key, node.value); });
+}
+
 void DestroyHashMap(CHashMap *pmap)
 {
     for (CHashMap::SNode *pblock : pmap->m_aryBlock)

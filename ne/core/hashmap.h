@@ -57,6 +57,20 @@ public:
     // false when there is none.
     bool FRemove(uint32_t hash, uint64_t key);
 
+    // Returns every node to the free list; buckets and node blocks stay with the map.
+    void Clear();
+    // Clears the map, then inserts every node of src under its stored hash. Nothing happens
+    // when src is this map.
+    void CopyFrom(const CHashMap &src);
+    // Calls fn(node) for every node, bucket after bucket, each bucket from its head.
+    template <class F> void ForEach(F fn) const
+    {
+        for (int i = 0; i < m_cBucket; ++i) {
+            for (const SNode *pnode = m_apBucket[i]; pnode; pnode = pnode->pNext)
+                fn(*pnode);
+        }
+    }
+
     // Room for c more nodes without further allocation: the free nodes, topped up by one block
     // of exactly the missing count.
     void ReserveNodes(int c);

@@ -93,7 +93,7 @@ uint32_t GrfTextLanguages()
 {
     uint32_t grf = 0;
     for (const char *pszName : kapszTextLanguage)
-        grf |= BitFromLanguage(LanguageFromName(pszName));
+        grf |= BitFromLanguage(LanguageIndexFromName(pszName));
     return grf;
 }
 

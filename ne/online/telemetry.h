@@ -37,6 +37,8 @@ public:
     // newest are dropped once the queue is full. Nothing is kept while disabled.
     void LogEvent(int32_t kind, const char *pszName, const char *pszText);
     void LogCounter(int32_t kind, const int32_t *an); // four values
+    // The player's "GameData" answer changed (-1: not chosen).
+    void OnGameDataChanged(int32_t nGameData) { m_nGameData = nGameData; }
 
     struct SEvent
     {
@@ -57,6 +59,7 @@ public:
     bool m_fFixedSessionId = false;  // answer the fixed id when no session is known
     CBasic *m_pobjPending = nullptr; // not counted; reporting pauses while it is set
     int32_t m_playState = 0;         // the profile's play state
+    int32_t m_nGameData = -1;        // the player's "GameData" answer; -1 not chosen
 
     struct SNamedEvent
     {

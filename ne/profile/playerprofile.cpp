@@ -2,6 +2,7 @@
 
 #include "ne/core/identity.h"
 #include "ne/core/language.h"
+#include "ne/core/platform_time.h"
 #include "ne/reflect/classrec.h"
 
 CGameState g_gamestate;
@@ -12,6 +13,7 @@ constexpr int kResetStartup = 0;
 constexpr int kResetNewGame = 1;
 constexpr int kResetNewGamePlus = 2;
 constexpr int kResetWarp = 3;
+constexpr int kcRequestReserved = 8;
 
 // Settings and saves come from outside: an index the language table lacks must not reach it.
 int LanguageChecked(int language)
@@ -32,6 +34,56 @@ const bool s_fLinkedToLanguages = [] {
 }();
 
 } // namespace
+
+CGameState::CGameState()
+{
+    refcount = 1;
+    m_aprequest.m_memk = MEMK_GameState;
+    m_aprequest.Reserve(kcRequestReserved);
+}
+
+SSaveSlot *CGameState::PSlot()
+{
+    if (m_keySlot.id == 0)
+        return nullptr;
+    for (SSaveSlot &slot : m_dataLive.m_aslot) {
+        if (slot.m_bKind == m_keySlot.bKind && slot.m_id == m_keySlot.id)
+            return &slot;
+    }
+    return nullptr;
+}
+
+SWorldProgress *CGameState::PWorld()
+{
+    if (m_keySlot.id == 0)
+        return nullptr;
+    for (SWorldProgress &world : m_dataLive.m_aworld) {
+        if (world.m_id == m_keySlot.id)
+            return &world;
+    }
+    return nullptr;
+}
+
+SModeProgress *CGameState::PModeBlock()
+{
+    if (FIsSagewindMode())
+        return &m_dataLive.m_modeSagewind;
+    if (FIsNewGamePlusMode())
+        return &m_dataLive.m_modeNewGamePlus;
+    return &m_dataLive.m_modeStory;
+}
+
+SHeroGearState *CGameState::PGear()
+{
+    return FIsSagewindMode() ? &m_dataLive.m_gearSagewind : &m_dataLive.m_gearStory;
+}
+
+double CGameState::StartTimer() const
+{
+    if (m_nsStart == 0)
+        return -1.0;
+    return double(int64_t(ksd::Platform::WallClockNs()) - m_nsStart) * 1e-9;
+}
 
 bool CGameState::SetLanguages(int textLanguage, int audioLanguage)
 {
@@ -61,15 +113,8 @@ void CGameState::Reset(int mode)
     const SProfileData dataKept = m_dataCommitted;
     m_dataLive = SProfileData();
     m_dataCommitted = SProfileData();
-    if (mode == kResetNewGame || mode == kResetNewGamePlus) {
-        m_dataLive.m_iTextLanguage = dataKept.m_iTextLanguage;
-        m_dataLive.m_iAudioLanguage = dataKept.m_iAudioLanguage;
-        m_dataLive.m_btnmapk = dataKept.m_btnmapk;
-        m_dataLive.m_contork = dataKept.m_contork;
-        m_dataLive.m_stusk = dataKept.m_stusk;
-        m_dataLive.m_nStickResponse = dataKept.m_nStickResponse;
-        m_dataLive.m_rumpref = dataKept.m_rumpref;
-    }
+    if (mode == kResetNewGame || mode == kResetNewGamePlus)
+        static_cast<SProfileOptions &>(m_dataLive) = dataKept;
     // After any reset both copies are equal, so the next save writes the reset state.
     m_dataCommitted = m_dataLive;
     ++m_nChangeGeneration;
@@ -119,7 +164,7 @@ int32_t CGameState::GetPadOption(int32_t padoptk) const
     case PADOPTK_StickResponse:
         return m_dataLive.m_nStickResponse;
     case PADOPTK_Rumble:
-        return m_dataLive.m_rumpref;
+        return m_dataLive.m_rumprefA;
     default:
         return 0;
     }

@@ -1,32 +1,11 @@
 #pragma once
 
+#include "ne/core/ary.h"
+#include "ne/core/str.h"
+#include "ne/profile/profiledata.h"
 #include "ne/script/basic.h"
 
 #include <cstdint>
-
-// Change sections of the profile: what a commit copies and a save covers.
-enum ProfileSectionk : uint8_t
-{
-    PROFILESECTIONK_Progress = 1, // slots, worlds and the rest of the progress
-    PROFILESECTIONK_Gear = 2,
-    PROFILESECTIONK_Options = 4,
-    PROFILESECTIONK_Sagewind = 8,
-    PROFILESECTIONK_All = 15,
-};
-
-// The saved record of the profile, kept as a live and a committed copy.
-struct SProfileData
-{
-    // The option members, copied as one block.
-    int32_t m_iTextLanguage = -1; // language index, -1 not set
-    int32_t m_iAudioLanguage = -1;
-    // Controller options.
-    int32_t m_btnmapk = 0;        // button layout 0..3
-    int32_t m_contork = 0;        // held orientation 0..3
-    int32_t m_stusk = 0;          // stick option 0..1
-    int32_t m_nStickResponse = 0; // stick response option 0..4
-    int32_t m_rumpref = 0;        // rumble preference 0..2
-};
 
 // The pad options GetPadOption answers.
 enum padoptk : int32_t
@@ -37,14 +16,18 @@ enum padoptk : int32_t
 };
 
 // The game modes of the profile's mode byte; 255 is none.
+constexpr uint8_t kGamemodeStory = 0;
+constexpr uint8_t kGamemodeSagewind = 1;
+constexpr uint8_t kGamemodeNewGamePlus = 2;
 constexpr uint8_t kGamemodeNone = 255;
+constexpr int32_t kTickNeverStamp = -14400;
 
 // The one player profile. Gameplay reads and writes m_dataLive; saves write
 // m_dataCommitted. Constructed by a static initialiser; main thread only.
 class CGameState : public CBasic
 {
 public:
-    CGameState() { refcount = 1; }
+    CGameState();
 
     const SClassRecord *PDescriptor() const override;
     int32_t ClassId() const override;
@@ -52,6 +35,41 @@ public:
     // Stores both languages (-1 = not set) in the options; false when neither
     // changed. An index outside the language table counts as not set.
     bool SetLanguages(int textLanguage, int audioLanguage);
+
+    // The live records of the current slot key; null while the slot id is 0 or the record does
+    // not exist. They never create.
+    SSaveSlot *PSlot();
+    SWorldProgress *PWorld();
+    bool FIsSagewindMode() const { return m_keySlot.bKind == kGamemodeSagewind; }
+    bool FIsNewGamePlusMode() const { return m_keySlot.bKind == kGamemodeNewGamePlus; }
+    // The live per-mode block and hero gear of the current game mode.
+    SModeProgress *PModeBlock();
+    SHeroGearState *PGear();
+    // Seconds since m_nsStart; -1 while it is 0.
+    double StartTimer() const;
+
+    // Options. Each setter compares and returns when unchanged, stores in the live data and
+    // marks the options section; the side effects follow.
+    void SetAimAssistStyle(int32_t asim);
+    void SetDifficulty(int32_t gdk); // signal 44 (old, new)
+    void SetLowIntensity(bool fOn);
+    bool FIsLowIntensity() const;
+    void SetRememberLoadouts(bool fOn);
+    void SetButtonLayout(int32_t btnmapk); // 0..3 only
+    void SetStickOrientation(int32_t contork);
+    void SetStickSwap(int32_t stusk);
+    void SetSpeakerSetting(int32_t value); // 0..6
+    void SetVolume(int i, float fl);       // elements 1..3 of the volumes
+    void SetOptionA(int i, bool f);
+    void SetOptionB(int i, bool f);        // elements 0, 2 and 3
+    void SetOptionF(int i, bool f);        // elements 1, 4 and 5
+    void SetOptionF23(bool f2, bool f3);
+    void SetOptionH(int i, bool f);
+    void SetOptionI(int i, bool f);        // elements 0..3
+    void SetOptionJ(int i, bool f);        // elements 0..2
+    void SetAbilitySelection(int32_t n);   // m_bOptionC, 0 or 1
+    void SetOptionBOnce();                 // m_iOptionB from 0 to 1
+    bool FIsAbilityOptionOn() const;
 
     // Rebuilds both copies of the profile data for a mode: 0 start-up (not
     // live afterwards), 1 new game, 2 New Game Plus (both keep the committed
@@ -72,6 +90,15 @@ public:
 
     // Counts a change of the sections in the low byte of grfSection, while live.
     void MarkChanged(uint32_t grfSection);
+    // Asks for a save of the sections; the save flow picks the request up once per frame.
+    void RequestSave(uint32_t grfSection) { m_grfSaveRequested |= uint8_t(grfSection); }
+
+    // The game-mode byte and the slot id of the current save slot.
+    struct SSlotKey
+    {
+        uint8_t bKind = 0;
+        uint32_t id = 0;
+    };
 
     SProfileData m_dataLive;
     SProfileData m_dataCommitted;
@@ -79,7 +106,19 @@ public:
     int32_t m_nChangeGeneration = 0;
     int32_t m_nChange = 0;
     uint8_t m_grfChanged = 0; // ProfileSectionk bits changed since the last commit
+    uint8_t m_grfSaveRequested = 0; // ProfileSectionk bits asked to be saved
+    int32_t m_atickStamp[3] = {kTickNeverStamp, kTickNeverStamp, kTickNeverStamp};
+    int32_t m_nChangeCommitted = -1; // m_nChange at the last commit
+    SSlotKey m_keySlot;
     uint8_t m_gamemodePending = kGamemodeNone;
+    int64_t m_nsStart = 0;
+    CStr m_astrSave[2];
+    CAry<void *> m_aprequest; // requests of the save flow
 };
+
+// The selection m_bOptionC while the hero has ability 250 outside Sagewind, else 0.
+int32_t GetAbilityGatedSelection();
+// The difficulty in effect: the stored one, or the co-op manager's in Sagewind.
+int32_t GetDifficulty();
 
 extern CGameState g_gamestate;

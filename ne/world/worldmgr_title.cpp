@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kGamemodeStory = 0;
 constexpr uint32_t kgrfWarpTitle = 0x200303;
 constexpr uint32_t kgrfWarpToWorldKept = 0x10118200;
 constexpr uint32_t kgrfWarpToWorld = 0x80103;

@@ -100,7 +100,7 @@ TEST_F(PlatformTest, WithSteamIdentityAchievementsAndJoinRequests)
     EXPECT_FALSE(FIsWindowsDesktop());
     qv::GetLocalization()->GetGameLanguage(&text);
     EXPECT_EQ(text, "french");
-    EXPECT_EQ(GetPlatformLanguageIndex(), LanguageFromName("french"));
+    EXPECT_EQ(GetPlatformLanguageIndex(), LanguageIndexFromName("french"));
     EXPECT_EQ(CGameTextLanguage::s_links.pfnPlatformLanguageIndex, &GetPlatformLanguageIndex);
 
     EXPECT_FALSE(FAchievementsReady());
