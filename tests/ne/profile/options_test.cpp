@@ -1,0 +1,237 @@
+#include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsettings.h"
+#include "ne/core/hashname.h"
+#include "ne/core/language.h"
+#include "ne/core/str.h"
+#include "ne/input/aimassist.h"
+#include "ne/input/usermgr.h"
+#include "ne/online/telemetry.h"
+#include "ne/profile/inputsettings.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/script/basic.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
+#include "ne/script/signallistener.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Records the firings of the signals it listens to.
+class CSignalLog : public CSignalListener
+{
+public:
+    struct SFiring
+    {
+        int32_t signal;
+        int32_t count;
+        int32_t n;
+        int32_t n2;
+    };
+
+    explicit CSignalLog(std::initializer_list<int32_t> asignal)
+    {
+        for (int32_t signal : asignal)
+            Subscribe(signal);
+    }
+    void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
+    {
+        m_afiring.push_back({signalNumber, pargs->count, pargs->n, pargs->n2});
+    }
+
+    std::vector<SFiring> m_afiring;
+};
+
+// A live profile, as after a load.
+struct SLiveProfile
+{
+    SLiveProfile() { gs.Reset(1); }
+    CGameState gs;
+};
+
+} // namespace
+
+TEST(ProfileOptions, InitialValuesFollowTheOptionTable)
+{
+    const SProfileData d;
+    EXPECT_EQ(d.m_bOptionA, 2);
+    EXPECT_EQ(d.m_gdk, 1);
+    EXPECT_EQ(d.m_afOptionB[3], 1);
+    EXPECT_EQ(d.m_aflOptionB[4], 0.5f);
+    EXPECT_EQ(d.m_afOptionH[0], 1);
+    EXPECT_EQ(d.m_afOptionJ[2], 1);
+    EXPECT_EQ(d.m_iOptionB, -1);
+    EXPECT_EQ(d.m_fDisplayB, 1);
+    EXPECT_STREQ(d.m_gearStory.m_achText36, "hero|default");
+    EXPECT_EQ(d.m_gearStory.m_afGearSlot[5], 1);
+    EXPECT_EQ(d.m_gearStory.m_afGearSlot[6], 0);
+    EXPECT_EQ(d.m_sagewind.m_afSkin[7][1], 1);
+    EXPECT_EQ(d.m_sagewind.Archetype(), 0);
+}
+
+TEST(ProfileOptions, LowIntensityAtHardSetsEasyWithOneDifficultySignal)
+{
+    SLiveProfile live;
+    CGameState &gs = live.gs;
+    gs.SetDifficulty(2);
+    CSignalLog log({44});
+    gs.SetLowIntensity(true);
+    ASSERT_EQ(log.m_afiring.size(), 1u);
+    EXPECT_EQ(log.m_afiring[0].n, 2);
+    EXPECT_EQ(log.m_afiring[0].n2, 0);
+    EXPECT_EQ(gs.m_dataLive.m_gdk, 0);
+    EXPECT_TRUE(gs.FIsLowIntensity());
+    gs.SetLowIntensity(true);
+    gs.SetDifficulty(0);
+    EXPECT_EQ(log.m_afiring.size(), 1u);
+    EXPECT_EQ(gs.m_grfChanged, PROFILESECTIONK_All);
+}
+
+TEST(ProfileOptions, SettersKeepTheirRanges)
+{
+    SLiveProfile live;
+    CGameState &gs = live.gs;
+    gs.SetButtonLayout(4); // MouseAndKeyboard follows the device, never stored
+    EXPECT_EQ(gs.m_dataLive.m_btnmapk, 0);
+    gs.SetButtonLayout(3);
+    EXPECT_EQ(gs.m_dataLive.m_btnmapk, 3);
+    gs.SetAbilitySelection(2);
+    EXPECT_EQ(gs.m_dataLive.m_bOptionC, 0);
+    gs.SetSpeakerSetting(7);
+    EXPECT_EQ(gs.m_dataLive.m_iOptionA, 0);
+    gs.SetOptionBOnce(); // only 0 becomes 1; the initial -1 stays
+    EXPECT_EQ(gs.m_dataLive.m_iOptionB, -1);
+    gs.m_dataLive.m_iOptionB = 0;
+    gs.SetOptionBOnce();
+    EXPECT_EQ(gs.m_dataLive.m_iOptionB, 1);
+    EXPECT_EQ(gs.m_grfSaveRequested, PROFILESECTIONK_Options);
+}
+
+TEST(ProfileOptions, SideEffectsReachTheirLayers)
+{
+    SLiveProfile live;
+    CGameState &gs = live.gs;
+    CSignalLog log({67, 138, 206});
+    gs.SetOptionF(1, true);
+    gs.SetOptionH(3, false);
+    gs.SetOptionH(4, true);
+    ASSERT_EQ(log.m_afiring.size(), 3u);
+    EXPECT_EQ(log.m_afiring[0].count, 0);
+    EXPECT_EQ(log.m_afiring[1].signal, 206);
+    EXPECT_EQ(log.m_afiring[1].n, 0);
+    EXPECT_EQ(log.m_afiring[2].n, 1);
+
+    gs.SetAimAssistStyle(2);
+    EXPECT_EQ(g_aimassist.flB, 1.0f);
+    EXPECT_EQ(g_aimassist.fAssist, 1);
+    EXPECT_TRUE(g_afAimAssistReread[3]);
+    gs.SetAimAssistStyle(4);
+    EXPECT_EQ(g_aimassist.nWordB, 1);
+    gs.SetAimAssistStyle(0);
+}
+
+TEST(ProfileRecord, SlotsAndWorldsAreKeyedAndFoundWithoutCreating)
+{
+    CGameState gs;
+    SProfileData &d = gs.m_dataLive;
+    SSaveSlot *pslot = d.PSlotFor(0, 77);
+    EXPECT_EQ(d.PSlotFor(0, 77), pslot);
+    EXPECT_NE(d.PSlotFor(2, 77), pslot);
+    EXPECT_EQ(d.m_aslot.size(), 2u);
+    EXPECT_EQ(gs.PSlot(), nullptr); // slot id 0
+    gs.m_keySlot = {2, 77};
+    EXPECT_EQ(gs.PSlot(), &d.m_aslot[1]);
+    EXPECT_EQ(gs.PWorld(), nullptr);
+    SWorldProgress *pworld = d.PWorldFor(77);
+    EXPECT_EQ(gs.PWorld(), pworld);
+    EXPECT_EQ(gs.PModeBlock(), &d.m_modeNewGamePlus);
+    EXPECT_EQ(gs.PGear(), &d.m_gearStory);
+}
+
+TEST(ProfileRecord, SelfAssignmentAndSectionCopies)
+{
+    SProfileData d;
+    SSaveSlot *pslot = d.PSlotFor(0, 5);
+    pslot->AddIdA(9);
+    pslot->AddIdA(3);
+    pslot->AddIdA(9);
+    UpsertMap(&d.m_mpCounter, 1, 2);
+    d.m_sagewind.m_mpvar.PFindOrAdd(8)->m_value = 6;
+    d = *&d;
+    ASSERT_EQ(d.m_aslot.size(), 1u);
+    ASSERT_EQ(d.m_aslot[0].m_aidA.C(), 2);
+    EXPECT_EQ(d.m_aslot[0].m_aidA[0], 3u);
+    EXPECT_EQ(LookupMapInt(d.m_mpCounter, 1, 0), 2);
+
+    SProfileData dOther;
+    dOther.m_gdk = 3;
+    dOther.AssignSections(d, PROFILESECTIONK_Sagewind);
+    EXPECT_EQ(dOther.m_sagewind.m_mpvar.PFind(8)->m_value, 6);
+    EXPECT_TRUE(dOther.m_aslot.empty());
+    EXPECT_EQ(dOther.m_gdk, 3);
+    dOther.AssignSections(d, PROFILESECTIONK_Progress | PROFILESECTIONK_Options);
+    EXPECT_EQ(dOther.m_gdk, 1);
+    EXPECT_EQ(dOther.m_aslot.size(), 1u);
+}
+
+TEST(ProfileRecord, DestroyedObjectReadsNullInEveryCopy)
+{
+    SSaveSlot slot;
+    CBasic *pobj = new CBasic();
+    SObjectState *pstate = slot.PObjectStateAdd(4);
+    pstate->SetObject(pobj);
+    pstate->m_avalue.push_back({0x22, CVariant(), 1});
+    slot.PObjectStateAdd(2); // moves the first state up one place
+    SSaveSlot slotCopy = slot;
+    ASSERT_EQ(slotCopy.PObjectState(4)->m_pobj, pobj);
+    delete pobj;
+    EXPECT_EQ(slot.PObjectState(4)->m_pobj, nullptr);
+    EXPECT_EQ(slotCopy.PObjectState(4)->m_pobj, nullptr);
+    EXPECT_EQ(slotCopy.PObjectState(4)->m_avalue.size(), 1u);
+    EXPECT_EQ(slotCopy.m_aobjstate[0].m_key, 2u);
+}
+
+TEST(Languages, TableLookUps)
+{
+    CStr str;
+    EXPECT_STREQ(FormatAudioLangName(&str, -1)->Psz(), "lang_nil_audio");
+    EXPECT_STREQ(FormatTextLangName(&str, 11)->Psz(), "lang_chinese_s_text");
+    EXPECT_EQ(HashTextLangName(2), HashName("lang_french_text"));
+    EXPECT_EQ(LanguageIndexFromSteamName("tchinese"), 10);
+    EXPECT_EQ(LanguageIndexFromSteamName("latam"), 20);
+    EXPECT_EQ(LanguageIndexFromCode("EN-us"), 1);
+    EXPECT_EQ(LanguageIndexFromCode("xx"), -1);
+    EXPECT_EQ(LanguageIndexFromName("Chinese_S"), 11);
+    EXPECT_STREQ(PszFromLanguage(-1), "Nil");
+    EXPECT_STREQ(PszFromLanguage(30), "Croatian");
+    EXPECT_STREQ(LanguageLocale(20), "es-419");
+    EXPECT_STREQ(LanguageShortCode(13), "SE");
+}
+
+TEST(InputSettings, StoredOptionsAndGameData)
+{
+    EXPECT_EQ(GetSensAimHoriz(), 0.5f); // no settings store: the defaults
+    EXPECT_FALSE(FIsMkbToggleSetting(3));
+    qv::CreateServices();
+    qv::GetSettings()->Init();
+    SetMkbToggleSettings(0x1ff);
+    EXPECT_TRUE(FIsMkbToggleSetting(7));
+    EXPECT_FALSE(FIsMkbToggleSetting(8));
+    g_fKeyboardActive = true;
+    EXPECT_FALSE(FIsToggleSetting(8));
+    g_fKeyboardActive = false;
+    EXPECT_EQ(FIsToggleSetting(8), g_gamestate.m_dataLive.m_afOptionI[0] != 0);
+
+    g_telemetry.m_nGameData = -7;
+    SetGameData(-1); // unchanged: nothing written, nobody told
+    EXPECT_EQ(g_telemetry.m_nGameData, -7);
+    EXPECT_EQ(GetGameData(), -1);
+    SetGameData(1);
+    EXPECT_EQ(g_telemetry.m_nGameData, 1);
+    EXPECT_EQ(GetGameData(), 1);
+    SetControllerSoundVolume(0.25f);
+    EXPECT_EQ(GetControllerSoundVolume(), 0.25f);
+    qv::DestroyServices();
+}
