@@ -466,3 +466,22 @@ TEST(SaveFile, CutOrScrambledFilesNeverCrash)
         }
     }
 }
+
+TEST(SaveFile, TracedReadPrintsEveryFieldAndReadsTheSame)
+{
+    SProfileData data;
+    Fill(&data);
+    const std::vector<uint8_t> ab = Write(data);
+    char *pch = nullptr;
+    size_t cch = 0;
+    FILE *pf = open_memstream(&pch, &cch);
+    auto pdata = std::make_unique<SProfileData>();
+    ASSERT_EQ(ReadSaveFile(ab.data(), int32_t(ab.size()), pdata.get(), pf), SAVEREAD_Ok);
+    std::fclose(pf);
+    const std::string strTrace(pch, cch);
+    std::free(pch);
+    EXPECT_EQ(Write(*pdata), ab);
+    EXPECT_NE(strTrace.find("m_gdk = \"Nightmare\""), std::string::npos);
+    EXPECT_NE(strTrace.find("m_achText36 = \"hero|custom\""), std::string::npos);
+    EXPECT_NE(strTrace.find("end = 3735944941"), std::string::npos);
+}
