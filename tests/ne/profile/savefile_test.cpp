@@ -4,10 +4,14 @@
 #include "ne/profile/savefile.h"
 #include "ne/profile/savestream.h"
 #include "tests/support/savegen.h"
+#include "tests/support/temphome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 #include <memory>
 #include <random>
 
@@ -485,3 +489,52 @@ TEST(SaveFile, TracedReadPrintsEveryFieldAndReadsTheSame)
     EXPECT_NE(strTrace.find("m_achText36 = \"hero|custom\""), std::string::npos);
     EXPECT_NE(strTrace.find("end = 3735944941"), std::string::npos);
 }
+
+#ifdef QM_SAVEDUMP_PATH
+TEST(SaveDump, PrintsTheFileAndExitsWithTheResult)
+{
+    const std::string strDir = qmtest::MakeTempDir("savedump");
+    struct SCase
+    {
+        const char *pszName;
+        std::vector<uint8_t> ab;
+        int rc;
+    };
+    SProfileData data;
+    Fill(&data);
+    SSaveGen gOld = Gen334();
+    gOld.version = 280;
+    std::vector<uint8_t> abCorrupt = Write(data);
+    abCorrupt[20] ^= 1;
+    const SCase acase[] = {
+        {"filled.sav", Write(data), 0},
+        {"old.sav", gOld.Build(), 2},
+        {"corrupt.sav", abCorrupt, 1},
+    };
+    for (const SCase &c : acase) {
+        const std::string strPath = strDir + "/" + c.pszName;
+        FILE *pf = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(pf, nullptr);
+        std::fwrite(c.ab.data(), 1, c.ab.size(), pf);
+        std::fclose(pf);
+        const std::string strCmd = std::string(QM_SAVEDUMP_PATH) + " " + strPath + " > " + strPath + ".txt";
+        const int status = std::system(strCmd.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), c.rc) << c.pszName;
+        std::remove(strPath.c_str());
+        if (c.rc == 0) {
+            FILE *pfText = std::fopen((strPath + ".txt").c_str(), "r");
+            ASSERT_NE(pfText, nullptr);
+            std::string strText;
+            char ach[4096];
+            for (size_t cb; (cb = std::fread(ach, 1, sizeof(ach), pfText)) > 0;)
+                strText.append(ach, cb);
+            std::fclose(pfText);
+            EXPECT_NE(strText.find("version = 334"), std::string::npos);
+            EXPECT_NE(strText.find("feature F48 = 0xa2515c5c11bde1bf"), std::string::npos);
+            EXPECT_NE(strText.find("m_asim = \"Unnamed4\""), std::string::npos);
+        }
+        std::remove((strPath + ".txt").c_str());
+    }
+    std::remove(strDir.c_str());
+}
+#endif
