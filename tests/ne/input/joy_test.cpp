@@ -58,7 +58,7 @@ protected:
         g_fKeyboardActive = false;
         g_inputmode = SInputMode{};
         g_gamestate.m_dataLive.m_btnmapk = BTNMAPK_Default;
-        g_gamestate.m_dataLive.m_rumpref = RUMPREF_Default;
+        g_gamestate.m_dataLive.m_rumprefA = RUMPREF_Default;
         g_inputmode.ipdkLastController = IPDK_XboxOne;
     }
 
@@ -285,16 +285,16 @@ TEST_F(JoyPadTest, RumblesMixByPriorityAndAHigherCaptureMutesThoseBelow)
     pjoySkill->SetRumbleStrength(handle, 0.5f);
     Step(0);
     EXPECT_NEAR(m_pinput->MotorStrength(0, 0), 127.0f / 255.0f, 1e-6f);
-    g_gamestate.m_dataLive.m_rumpref = RUMPREF_Subtle;
+    g_gamestate.m_dataLive.m_rumprefA = RUMPREF_Subtle;
     pjoySkill->SetRumbleStrength(handle, 0.5f); // 0.3 of full strength
     Step(0);
     EXPECT_NEAR(m_pinput->MotorStrength(0, 0), 76.0f / 255.0f, 1e-6f);
     EXPECT_FLOAT_EQ(HapticsMasterLevel(), 0.5f);
-    g_gamestate.m_dataLive.m_rumpref = RUMPREF_Off;
+    g_gamestate.m_dataLive.m_rumprefA = RUMPREF_Off;
     Step(0);
     EXPECT_FLOAT_EQ(m_pinput->MotorStrength(0, 0), 0.0f);
     EXPECT_FLOAT_EQ(HapticsMasterLevel(), 0.0f);
-    g_gamestate.m_dataLive.m_rumpref = RUMPREF_Default;
+    g_gamestate.m_dataLive.m_rumprefA = RUMPREF_Default;
     pjoySkill->StopRumble(handle);
     pjoySkill->StopRumble(handle); // no longer held: ignored
     EXPECT_FALSE(pjoySkill->FIsRumbleActive(handle));

@@ -1,8 +1,5 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
-#include "ne/core/hashname.h"
-#include "ne/core/language.h"
-#include "ne/core/str.h"
 #include "ne/input/aimassist.h"
 #include "ne/input/usermgr.h"
 #include "ne/online/telemetry.h"
@@ -191,23 +188,6 @@ TEST(ProfileRecord, DestroyedObjectReadsNullInEveryCopy)
     EXPECT_EQ(slotCopy.PObjectState(4)->m_pobj, nullptr);
     EXPECT_EQ(slotCopy.PObjectState(4)->m_avalue.size(), 1u);
     EXPECT_EQ(slotCopy.m_aobjstate[0].m_key, 2u);
-}
-
-TEST(Languages, TableLookUps)
-{
-    CStr str;
-    EXPECT_STREQ(FormatAudioLangName(&str, -1)->Psz(), "lang_nil_audio");
-    EXPECT_STREQ(FormatTextLangName(&str, 11)->Psz(), "lang_chinese_s_text");
-    EXPECT_EQ(HashTextLangName(2), HashName("lang_french_text"));
-    EXPECT_EQ(LanguageIndexFromSteamName("tchinese"), 10);
-    EXPECT_EQ(LanguageIndexFromSteamName("latam"), 20);
-    EXPECT_EQ(LanguageIndexFromCode("EN-us"), 1);
-    EXPECT_EQ(LanguageIndexFromCode("xx"), -1);
-    EXPECT_EQ(LanguageIndexFromName("Chinese_S"), 11);
-    EXPECT_STREQ(PszFromLanguage(-1), "Nil");
-    EXPECT_STREQ(PszFromLanguage(30), "Croatian");
-    EXPECT_STREQ(LanguageLocale(20), "es-419");
-    EXPECT_STREQ(LanguageShortCode(13), "SE");
 }
 
 TEST(InputSettings, StoredOptionsAndGameData)

@@ -1,5 +1,8 @@
+#include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvsettings.h"
 #include "ne/core/hashname.h"
 #include "ne/core/stream.h"
+#include "ne/online/telemetry.h"
 #include "ne/profile/profiledata.h"
 #include "ne/profile/savefile.h"
 #include "ne/profile/savestream.h"
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <sys/wait.h>
 #include <memory>
@@ -538,3 +542,61 @@ TEST(SaveDump, PrintsTheFileAndExitsWithTheResult)
     std::remove(strDir.c_str());
 }
 #endif
+
+TEST(SaveFile, StoredOutOfRangeValuesAreClampedWhenRead)
+{
+    SProfileData data;
+    data.m_iOptionA = 99;                            // speaker setting 0..6
+    data.m_aflOptionB[1] = std::nanf("");            // a volume
+    data.m_flHdrBrightness = 5.0f;                   // 0..1
+    data.m_aflPlayTimeByGdk[2] = -3.0f;              // seconds, >= 0
+    data.m_bOptionC = 7;                             // 0 or 1
+    SRead r = Read(Write(data));
+    ASSERT_EQ(r.result, SAVEREAD_Ok);
+    EXPECT_EQ(r.pdata->m_iOptionA, 0);
+    EXPECT_EQ(r.pdata->m_aflOptionB[1], 1.0f);
+    EXPECT_EQ(r.pdata->m_flHdrBrightness, 1.0f);
+    EXPECT_EQ(r.pdata->m_aflPlayTimeByGdk[2], 0.0f);
+    EXPECT_EQ(r.pdata->m_bOptionC, 0);
+}
+
+TEST(SaveFile, ItemCountChangesOnLoadReachTelemetry)
+{
+    SProfileData data;
+    data.m_modeStory.m_acItemA[5] = 12;
+    data.m_modeStory.m_acItemC[40] = 3;
+    const std::vector<uint8_t> ab = Write(data);
+    g_telemetry.m_fEnabled = true;
+    g_telemetry.m_cCounterEvent = 0;
+    ASSERT_EQ(Read(ab).result, SAVEREAD_Ok);
+    g_telemetry.m_fEnabled = false;
+    ASSERT_EQ(g_telemetry.m_cCounterEvent, 2);
+    const CGameTelemetry::SCounterEvent &eventA = g_telemetry.m_acounterevent[0];
+    EXPECT_EQ(eventA.iEvent, 1);
+    EXPECT_EQ(eventA.kind, 5);
+    EXPECT_EQ(eventA.nNew, 12);
+    EXPECT_EQ(eventA.idSource, kidSaveItemSource);
+    EXPECT_EQ(g_telemetry.m_acounterevent[1].iEvent, 2);
+    EXPECT_EQ(g_telemetry.m_acounterevent[1].kind, 40);
+    g_telemetry.m_cCounterEvent = 0;
+}
+
+TEST(SaveFile, LanguagesTravelThroughTheSettingsStore)
+{
+    qv::CreateServices();
+    qv::GetSettings()->Init();
+    SProfileData data;
+    data.m_iTextLanguage = 4;
+    data.m_iAudioLanguage = 9;
+    const std::vector<uint8_t> ab = Write(data);
+    int32_t n = -1;
+    EXPECT_TRUE(qv::GetSettings()->GetInt("AudioLanguage", qv::kSectionRoot, &n));
+    EXPECT_EQ(n, 9);
+    qv::GetSettings()->SetInt("TextLanguage", qv::kSectionRoot, 2);
+    qv::GetSettings()->SetInt("AudioLanguage", qv::kSectionRoot, 77); // damaged: outside the table
+    SRead r = Read(ab);
+    ASSERT_EQ(r.result, SAVEREAD_Ok);
+    EXPECT_EQ(r.pdata->m_iTextLanguage, 2);
+    EXPECT_EQ(r.pdata->m_iAudioLanguage, -1);
+    qv::DestroyServices();
+}
