@@ -1,6 +1,7 @@
 // The profile's options: setters with their ranges and side effects.
 
 #include "ne/character/hero.h"
+#include "ne/core/hashname.h"
 #include "ne/input/aimassist.h"
 #include "ne/input/usermgr.h"
 #include "ne/profile/playerprofile.h"
@@ -23,13 +24,12 @@ constexpr int32_t kcAsim = 5;
 constexpr int32_t kcBtnmapkStored = 4; // the layouts a player picks; 4 and 5 follow the device
 constexpr int32_t kcContork = 4;
 constexpr int32_t kcStusk = 2;
-// The sound engine's global parameters of the volumes 1 to 3.
-constexpr uint32_t kaidParamVolume[4] = {0xE7F119BB, 0x2F2B7F43, 0x5C1A3E91, 0x7A8C2D05};
-// The state group that the last element of the option flags H switches.
-constexpr uint32_t kidStateGroupOptionH5 = 0x3B9E41C7;
-// The two states and two display flags that elements 2 and 3 of the option flags F present.
-constexpr uint32_t kidStateGroupOptionF2 = 0x1D4C7A29;
-constexpr uint32_t kidStateGroupOptionF3 = 0x6E0B93F1;
+// The sound engine's global parameters of the volumes 1 to 3, and the state groups that the
+// option flags switch, by their names in the sound banks.
+constexpr const char *kapszParamVolume[4] = {nullptr, "Volume_B", "Volume_C", "Volume_D"};
+constexpr char kszStateGroupOptionH5[] = "Option_H5";
+constexpr char kszStateGroupOptionF2[] = "Option_F2";
+constexpr char kszStateGroupOptionF3[] = "Option_F3";
 
 // The style applied to the aim-assist tuning last, so that applying runs once per change.
 int32_t s_asimApplied = -1;
@@ -203,7 +203,7 @@ void CGameState::SetVolume(int i, float fl)
         return;
     m_dataLive.m_aflOptionB[i] = fl;
     MarkChanged(PROFILESECTIONK_Options);
-    SetGlobalParameter(kaidParamVolume[i], fl);
+    SetGlobalParameter(SoundIdFromName(kapszParamVolume[i]), fl);
 }
 
 void CGameState::SetOptionA(int i, bool f)
@@ -235,8 +235,8 @@ void CGameState::SetOptionF23(bool f2, bool f3)
     if (!fChanged2 && !fChanged3)
         return;
     MarkChanged(PROFILESECTIONK_Options);
-    SetSoundStateGroup(kidStateGroupOptionF2, f2);
-    SetSoundStateGroup(kidStateGroupOptionF3, f3);
+    SetSoundStateGroup(SoundIdFromName(kszStateGroupOptionF2), f2);
+    SetSoundStateGroup(SoundIdFromName(kszStateGroupOptionF3), f3);
 }
 
 void CGameState::SetOptionH(int i, bool f)
@@ -249,7 +249,7 @@ void CGameState::SetOptionH(int i, bool f)
     else if (i == 4)
         FireBool(kSignalOptionH4, f);
     else if (i == 5)
-        SetSoundStateGroup(kidStateGroupOptionH5, !f);
+        SetSoundStateGroup(SoundIdFromName(kszStateGroupOptionH5), !f);
 }
 
 void CGameState::SetOptionI(int i, bool f)

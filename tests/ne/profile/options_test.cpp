@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "ne/core/hashname.h"
 #include "ne/input/aimassist.h"
 #include "ne/input/usermgr.h"
 #include "ne/online/telemetry.h"
@@ -9,6 +10,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
+#include "ne/sound/soundoptions.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,15 @@ TEST(ProfileOptions, SideEffectsReachTheirLayers)
     EXPECT_EQ(log.m_afiring[1].signal, 206);
     EXPECT_EQ(log.m_afiring[1].n, 0);
     EXPECT_EQ(log.m_afiring[2].n, 1);
+
+    gs.SetOptionH(5, true); // the state group takes the inverse
+    EXPECT_EQ(SoundStateGroup(SoundIdFromName("Option_H5")), 0);
+    gs.SetSpeakerSetting(6);
+    EXPECT_EQ(SpeakerConfiguration(), 6);
+    gs.SetVolume(2, 0.3f);
+    EXPECT_EQ(GlobalParameter(SoundIdFromName("Volume_C"), -1.0f), 0.3f);
+    gs.SetVolume(2, 1.5f);
+    EXPECT_EQ(gs.m_dataLive.m_aflOptionB[2], 0.3f);
 
     gs.SetAimAssistStyle(2);
     EXPECT_EQ(g_aimassist.flB, 1.0f);
