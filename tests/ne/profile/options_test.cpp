@@ -37,7 +37,7 @@ public:
     }
     void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
     {
-        m_afiring.push_back({signalNumber, pargs->count, pargs->n, pargs->n2});
+        m_afiring.push_back({signalNumber, pargs->count, pargs->FArgIsSetBool(0) ? 1 : pargs->ArgInt(0), pargs->ArgInt(1)});
     }
 
     std::vector<SFiring> m_afiring;

@@ -567,18 +567,19 @@ TEST(SaveFile, ItemCountChangesOnLoadReachTelemetry)
     data.m_modeStory.m_acItemC[40] = 3;
     const std::vector<uint8_t> ab = Write(data);
     g_telemetry.m_fEnabled = true;
-    g_telemetry.m_cCounterEvent = 0;
+    g_telemetry.m_cEvent = 0;
     ASSERT_EQ(Read(ab).result, SAVEREAD_Ok);
     g_telemetry.m_fEnabled = false;
-    ASSERT_EQ(g_telemetry.m_cCounterEvent, 2);
-    const CGameTelemetry::SCounterEvent &eventA = g_telemetry.m_acounterevent[0];
-    EXPECT_EQ(eventA.iEvent, 1);
-    EXPECT_EQ(eventA.kind, 5);
-    EXPECT_EQ(eventA.nNew, 12);
-    EXPECT_EQ(eventA.idSource, kidSaveItemSource);
-    EXPECT_EQ(g_telemetry.m_acounterevent[1].iEvent, 2);
-    EXPECT_EQ(g_telemetry.m_acounterevent[1].kind, 40);
-    g_telemetry.m_cCounterEvent = 0;
+    ASSERT_EQ(g_telemetry.m_cEvent, 2);
+    const CGameTelemetry::SEvent &eventA = g_telemetry.m_aevent[0];
+    EXPECT_EQ(eventA.kind, CGameTelemetry::s_kindCounter);
+    EXPECT_EQ(eventA.an[0], 5);
+    EXPECT_EQ(eventA.an[1], 0);
+    EXPECT_EQ(eventA.an[2], 12);
+    EXPECT_EQ(uint32_t(eventA.an[3]), uint32_t(kidSaveItemSource));
+    EXPECT_EQ(g_telemetry.m_aevent[1].kind, CGameTelemetry::s_kindCounter2);
+    EXPECT_EQ(g_telemetry.m_aevent[1].an[0], 40);
+    g_telemetry.m_cEvent = 0;
 }
 
 TEST(SaveFile, LanguagesTravelThroughTheSettingsStore)
