@@ -2,3 +2,20 @@
 
 CLo *g_pHero = nullptr;
 bool (*g_pfnFHeroHasAbility)(int32_t ability) = nullptr;
+CCm *g_pcmHero = nullptr;
+
+CCm *PCameraOfObject(CLo *plo)
+{
+    return plo && plo == g_pHero ? g_pcmHero : nullptr;
+}
+
+void SetCameraOfObject(CLo *plo, CCm *pcm)
+{
+    if (plo && plo == g_pHero)
+        g_pcmHero = pcm;
+}
+
+bool FHeroPoseEntriesReady()
+{
+    return true;
+}

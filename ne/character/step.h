@@ -7,6 +7,7 @@ struct SPhysShape;
 struct SXform;
 
 // Engine class ids of the characters (the hero is 15).
+constexpr int kcidPo = 13; // controllable objects, up to kcidStepLast
 constexpr int kcidStep = 14;
 constexpr int kcidStepLast = 17;
 

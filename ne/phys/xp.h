@@ -1,9 +1,30 @@
 #pragma once
 
-#include <cstdint>
+#include "ne/math/vec.h"
 
-// The physics query world, a member of the world object. So far only the query hold: while it
-// is set, bundles queued meanwhile wait and start together at the release. Main thread.
+#include <cstdint>
+#include <vector>
+
+class CPhysSet;
+struct SPhysShapeFilter;
+
+// One segment of a ray batch.
+struct SRaySegment
+{
+    SVec4 posStart;
+    SVec4 posEnd;
+};
+
+// Decides per set whether its shapes take part in a batch (null context: all do).
+struct SRaySetFilter
+{
+    bool (*pfn)(void *pvContext, const CPhysSet *pphysset);
+    void *pvContext;
+};
+
+// The physics query world, a member of the world object: the query hold (bundles queued
+// meanwhile wait and start together at the release) and the shape sets that queries see.
+// Main thread.
 class CXp
 {
 public:
@@ -15,5 +36,14 @@ public:
     // Delivers every queued bundle; returns when none is left.
     void ProcessQueuedBundles();
 
+    // The sets that ray queries test; a set is listed once.
+    void AddQuerySet(const CPhysSet *pphysset);
+    void RemoveQuerySet(const CPhysSet *pphysset);
+    // Casts every segment against the listed sets the filter accepts: auHit[i] gets the nearest
+    // entry fraction of segment i that is above 0 (a hit where the segment starts does not
+    // count), 2.0 when nothing is hit.
+    void CastRayBatch(int cseg, const SRaySegment *aseg, const SRaySetFilter *pfilter, float *auHit) const;
+
     uint8_t m_fHold = 0;
+    std::vector<const CPhysSet *> m_apphyssetQuery;
 };

@@ -169,3 +169,12 @@ int32_t CGameState::GetPadOption(int32_t padoptk) const
         return 0;
     }
 }
+
+void CGameState::SetPhotoModeOption(bool fOn)
+{
+    const uint8_t f = fOn ? 1 : 0;
+    if (m_dataLive.m_fPhotoModeOption == f)
+        return;
+    m_dataLive.m_fPhotoModeOption = f;
+    MarkChanged(PROFILESECTIONK_Options);
+}

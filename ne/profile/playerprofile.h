@@ -88,6 +88,9 @@ public:
     // Once per frame.
     void UpdateSaveLoad();
 
+    // The photo-mode option of the live copy; a change marks the options for saving.
+    void SetPhotoModeOption(bool fOn);
+
     // Counts a change of the sections in the low byte of grfSection, while live.
     void MarkChanged(uint32_t grfSection);
     // Asks for a save of the sections; the save flow picks the request up once per frame.

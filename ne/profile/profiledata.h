@@ -417,7 +417,9 @@ struct SSagewindProgress
 // block, marked under the options section.
 struct SProfileOptions
 {
-    uint8_t m_afOptionA[4] = {};
+    uint8_t m_afOptionA[4] = {    // The photo-mode option: photo mode may be entered. Not among the saved rows yet.
+    uint8_t m_fPhotoModeOption = 1;
+};
     int32_t m_bOptionA = 2; // saved as one byte
     int32_t m_asim = 0;     // aim-assist style, "Ship"
     int32_t m_gdk = 1;      // difficulty, "Medium"

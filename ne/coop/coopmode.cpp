@@ -1,0 +1,23 @@
+#include "ne/coop/coopmode.h"
+
+SCoopModeState g_coopmode;
+
+bool FIsSagewindMode()
+{
+    return g_coopmode.fSagewind;
+}
+
+int32_t CoopPlayerSlotsState()
+{
+    return g_coopmode.slotsState;
+}
+
+bool FCoopCharactersSettled()
+{
+    return !g_coopmode.fManager || g_coopmode.fCharactersSettled;
+}
+
+bool FCoopPhotoModeAllowed()
+{
+    return !g_coopmode.fManager || g_coopmode.fPhotoModeAllowed;
+}

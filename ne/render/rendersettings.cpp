@@ -1,0 +1,17 @@
+#include "ne/render/rendersettings.h"
+
+CRenderSettings g_rendersettings;
+CDegradationLevels g_degradationlevels;
+uint32_t g_grfRenderViewMode = kgrfRenderViewModeDefault;
+
+float CDegradationLevels::DetailFactor(int level)
+{
+    static constexpr float s_aflFactor[s_cLevel] = {1.0f, 1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.5f,
+                                                    0.4f, 0.4f, 0.3f, 0.2f, 0.2f, 0.2f, 0.1f, 0.1f,
+                                                    0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    if (level < 0)
+        level = 0;
+    if (level >= s_cLevel)
+        level = s_cLevel - 1;
+    return s_aflFactor[level];
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// What the views read of the render front end's settings: the reference field of view, the
+// detail distance scales of the quality level with their multipliers, the temporal upscaler
+// switch and the sub-pixel jitter table. Main thread.
+struct CRenderSettings
+{
+    static constexpr int s_cJitter = 8;
+
+    float m_fovReference = 1.0f;                   // radians
+    float m_asDistance[3] = {1.0f, 1.0f, 1.0f};    // detail distance scales of the quality level
+    float m_asMultiplier[3] = {1.0f, 1.0f, 1.0f};  // global multipliers of the three scales
+    bool m_fTemporalUpscaler = false;              // the projection window carries only the jitter
+    float m_aflJitter[s_cJitter][2] = {};          // sub-pixel offsets by frame modulo 8
+};
+
+extern CRenderSettings g_rendersettings;
+
+// The renderer's degradation level (0..21) and each level's detail factor.
+struct CDegradationLevels
+{
+    static constexpr int s_cLevel = 22;
+    static float DetailFactor(int level);
+
+    int32_t m_level = 0;
+};
+
+extern CDegradationLevels g_degradationlevels;
+
+// The render mode flag the view update sets each frame.
+constexpr uint32_t kgrfRenderViewModeDefault = 0x10000;
+constexpr uint32_t kgrfRenderViewModeThreatFraming = 0x20000;
+extern uint32_t g_grfRenderViewMode;

@@ -1,0 +1,3 @@
+#include "ne/ui/openscreens.h"
+
+std::vector<int32_t> g_OpenScreenKinds;
