@@ -1,13 +1,38 @@
 #pragma once
 
 #include "ne/object/so.h"
+#include "ne/world/handleslot.h"
 
 #include <cstdint>
 
+class CCameraDriver;
+class CCm;
 class CView;
 
 constexpr int32_t kcidCm = 209;
+constexpr int32_t kcidCmManual = 210;
+constexpr int32_t kcidCmAnimated = 211;
+constexpr int32_t kcidCmInterpolated = 212;
+constexpr int32_t kcidCmFixed = 213;
+constexpr int32_t kcidCmIntegrated = 214;
+constexpr int32_t kcidCmMouse = 215;
+constexpr int32_t kcidCmDirect = 216;
+constexpr int32_t kcidCmFollow = 217;
 constexpr int32_t kcidCmLast = 217;
+
+// Blend-ins shorter than one frame at 30 per second are cuts.
+constexpr float kdtCmCut = 0.033333335f;
+
+// A camera mode's entry in the camera frame-stage list: its call is the mode's apply operation.
+class CCmListener final : public CHandleSlot
+{
+public:
+    explicit CCmListener(CCm *pcm) : CHandleSlot(kiStageListCamera), m_pcm(pcm) {}
+    void Run() override;
+    CBasic *POwner() override;
+
+    CCm *m_pcm;
+};
 
 // A camera mode: while it heads its view's list of attached modes (sorted by priority,
 // highest first) it places that view every frame. A mode is attached to at most one view,
@@ -15,7 +40,7 @@ constexpr int32_t kcidCmLast = 217;
 class CCm : public CXoSolve
 {
 public:
-    explicit CCm(uint32_t priority) : m_priority(priority) {}
+    explicit CCm(uint32_t priority) : m_listener(this), m_priority(priority) {}
     ~CCm() override;
     QM_CLASS_IDENTITY(kcidCm)
 
@@ -35,7 +60,25 @@ public:
     void AttachToView(CView *pview);
     void DetachFromView();
     bool FIsActiveMode() const;
+    // Attaches to the world's first view when detached, then "OnTrigger".
+    void Trigger() override;
+    // Only for an added, detached mode: joins the camera list, attaches to the first view and
+    // runs "OnTrigger".
+    void AttachToViewIfPending();
+    // When attached: detaches and runs "OnUntrigger".
+    void Untrigger() override;
+    // When attached: detaches, leaves the camera list and runs "OnUntrigger".
+    void DetachSelfFromView();
+    // The driver's animation is over or untriggered: its camera leaves the view and the
+    // animation stops.
+    static void DetachCameraFromView(CCameraDriver *pdriver);
 
+    void RegisterListener() { m_listener.Register(); }
+    void UnregisterListener() { m_listener.ReleaseSlot(); }
+    // A cut of the attached view (level 1, no look angles).
+    void RequestViewCut() const;
+
+    CCmListener m_listener;
     CView *m_pview = nullptr; // the view this mode is attached to
     uint32_t m_priority = 0;  // higher wins
     uint8_t m_fUseCloseupShadows = 0;
@@ -48,5 +91,14 @@ class CCmFixed final : public CCm
 public:
     static constexpr uint32_t s_priority = 7;
     CCmFixed() : CCm(s_priority) {}
+    QM_CLASS_IDENTITY(kcidCmFixed)
     void Apply() override {}
 };
+
+// Chooses which of the current view's built-in modes drive it: 6 the fixed mode, 7 the follow
+// mode, 1 to 5 the manual mode in sub-mode type - 1, anything else none (the gameplay camera
+// drives). False only without a current view.
+bool FIsCurrentViewCameraOfType(int type);
+
+// The scene's camera driver: the world object named by the fixed hash, when it is a driver.
+CCameraDriver *PFindSceneCameraDriver();

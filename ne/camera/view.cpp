@@ -11,7 +11,6 @@ constexpr float kflFovMax = 2.96706f; // 170 degrees
 constexpr float kflAspectMin = 0.0001f;
 constexpr float kflDepthMin = 0.0001f; // nearer than this a point has no screen position
 constexpr float kflOffscreen = -1000000.0f;
-constexpr float kflAspectDisplay = 16.0f / 9.0f; // the display's shape until a display reports one
 constexpr float kflVerticalForward = 0.01f;      // |forward.z| this close to 1 counts as vertical
 
 SVec4 Sub(const SVec4 &a, const SVec4 &b)
@@ -41,15 +40,6 @@ SVec4 ScreenToWorldThrough(const CView &view, const SXform &xform, const SVec4 &
 }
 
 } // namespace
-
-CView::CView()
-{
-    m_aspect = kflAspectDisplay;
-    m_sProjH = m_aspect * m_sProjV;
-    // The stored field of view equals the new one, so SetFov would do nothing.
-    m_fov = 0.0f;
-    SetFov(1.0f);
-}
 
 void CView::SetWorldMatrix(const SXform &xform)
 {
@@ -247,6 +237,28 @@ SVec4 CView::GetDepthLinearization() const
 {
     const float k = (m_distFar - m_distNear) / (m_distNear * m_distFar);
     return {1.0f / m_distFar, k, k, k};
+}
+
+// The view's shape of depth 2.070157 x scale: the fade runs from a at 0 to b at 1.
+SVec4 CView::GetDepthFadeParams(float distA, float distB) const
+{
+    const float k = m_sProjV * 2.070157f / (distB - distA);
+    return {k, -distA / (distB - distA), 0.0f, 0.0f};
+}
+
+SVec4 CView::GetDepthFadeParamsInverse(float distA, float distB) const
+{
+    const float k = m_sProjV * 2.070157f / (distB - distA);
+    return {-k, distB / (distB - distA), 0.0f, 0.0f};
+}
+
+SVec4 CView::GetDepthRangeParams(float distA, float distB) const
+{
+    const float e = 0.48305514f / m_sProjV;
+    const float g = DepthToLinear(std::clamp(e * distA, m_distNear, m_distFar));
+    const float h = DepthToLinear(std::clamp(e * distB, m_distNear, m_distFar));
+    const float c = 1.0f / (h - g);
+    return {c, -c * g, 0.0f, 0.0f};
 }
 
 SVec4 CView::GetDepthProjection() const

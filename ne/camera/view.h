@@ -2,11 +2,51 @@
 
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/world/handleslot.h"
 
 #include <cstdint>
 #include <vector>
 
+// The display's shape until a display reports one.
+constexpr float kflAspectDisplayDefault = 16.0f / 9.0f;
+
 class CCm;
+class CCmFixed;
+class CCmFollow;
+class CCmManual;
+class CView;
+
+constexpr int32_t kcidView = 284;
+constexpr int32_t kcidViewImposter = 285;
+constexpr int32_t kcidViewShadowMap = 286;
+constexpr int32_t kcidViewVisibility = 287;
+constexpr int32_t kcidViewSplitScreen = 288;
+
+// A view's entry in one of the world's frame-stage lists: list 8 runs its focus update, list 12
+// its detail scales (and a split-screen view's reset clearing).
+class CViewListener final : public CHandleSlot
+{
+public:
+    using PfnRun = void (*)(CView *pview);
+    CViewListener(CView *pview, int32_t iList, PfnRun pfn) : CHandleSlot(iList), m_pview(pview), m_pfn(pfn) {}
+    void Run() override { m_pfn(m_pview); }
+    CBasic *POwner() override;
+
+    CView *m_pview;
+    PfnRun m_pfn;
+};
+
+// Tunables of the views.
+struct SViewTunables
+{
+    bool m_fFovLodCompensation = true; // scale detail by the field of view
+    float m_rZoom = 3.6f;              // CView::ZoomFactor's k
+    float m_rProjectionScaleFar = 0.6f;
+    float m_rFocusRadiusLevel = 0.05f;   // focus radius per unit of depth and scale, looking level
+    float m_rFocusRadiusVertical = 0.1f; // ... looking straight up or down
+    bool m_fFocusOff = false;            // the focus effect is switched off
+};
+extern SViewTunables g_viewtunables;
 
 // A view of the world: the camera's world and render matrices, the reversed-depth projection,
 // the frustum planes and last frame's history for temporal reprojection. It answers projection,
@@ -36,6 +76,19 @@ public:
     };
 
     CView();
+    ~CView() override;
+    QM_CLASS_IDENTITY(kcidView)
+
+    // World object life: a world view places itself and creates its manual and fixed modes,
+    // joins the view list and its two frame-stage lists while added.
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
+    void OnAdd() override;
+    void OnRemove() override;
+    void Despawn() override;
+    // The object pobjOld was replaced by pobjNew: a gameplay focus camera moves over.
+    void OnObjectSwap(CLo *ploOld, CLo *ploNew);
+    void GetWorldMatrix(SXform &out) const;
+    float GetYaw() const;
 
     // Camera placement.
     void SetWorldMatrix(const SXform &xform);
@@ -89,6 +142,46 @@ public:
 
     // Cuts: level 0 clears, 1 drops the camera history, 2 also looks along the given angles.
     void RequestReset(int32_t level, const SVec4 &angLook);
+
+    // Script-facing conveniences.
+    SVec4 ScreenFromUi(float xUi, float yUi, float depth) const;
+    float ZoomFactor(float fov) const;
+    SVec4 GetDepthFadeParams(float distA, float distB) const;
+    SVec4 GetDepthFadeParamsInverse(float distA, float distB) const;
+    SVec4 GetDepthRangeParams(float distA, float distB) const;
+    SVec4 GetProjectionScaleH() const;
+    SVec4 GetProjectionScaleV() const;
+    float GetLodScaleA() const;
+    float GetLodScaleC() const;
+    bool FBoxInSidePlanes(const SVec4 &posMin, const SVec4 &posMax, const SXform &xform, int margin) const;
+    // Sphere in the side planes and seen along a line of sight that nothing blocks.
+    bool FIsSphereVisible(const SVec4 &posCenter, float radius, const CLo *ploIgnore) const;
+    // A point hidden behind one of the characters (all characters near the line when the list
+    // is empty), each standing for a screen outline around its position.
+    bool FIsPointObscuredBySteps(const SVec4 &pos, const CLo *const *aploStep, int cStep, const CLo *const *aploSkip,
+                                 int cSkip, const SVec4 *aposOutline, int cOutline) const;
+
+    // Focus.
+    void SetFocusOverride(int32_t user, CLo *plo);
+    void ClearFocusOverride();
+    void SetFocusObject(CLo *plo);
+    CLo *PFocusObject() const; // the co-op focus object, else the focus object
+    void UpdateFocusTarget();
+    void UpdateFocusCircle();
+    // Detail scales.
+    void UpdateLodScales();
+    static float FovLodFactor(float a);
+    // The sound listener's position, motion and view-to-focus ratio.
+    void GetListenerState(SVec4 *ppos, SVec4 *pvec, float *pratio) const;
+    // Screen offsets summed by mask.
+    void SetScreenOffset(int i, float x, float y);
+    void ClearScreenOffsets();
+    SVec4 GetScreenOffset(uint32_t grfMask, float *pySum) const;
+
+    // The built-in modes, created on first use; owned by the view.
+    CCmManual *PCmManual();
+    CCmFixed *PCmFixed();
+    CCmFollow *PCmFollow();
 
     // Camera modes: the attached modes sorted by priority, the first one active.
     void AddCameraMode(CCm *pcm);
@@ -152,7 +245,84 @@ public:
     CCm *m_pcmActive = nullptr;
     std::vector<CCm *> m_apcm; // attached modes, highest priority first; not owned
 
+    uint8_t m_fImposterA = 0;
+    uint8_t m_fImposterB = 0; // passed on as a frame-generation flag
+    float m_asLod[3] = {1.0f, 1.0f, 1.0f};
+    SVec4 m_aoffScreen[6] = {}; // x, y used
+    CView *m_pviewNext = nullptr;  // the world's view list
+    CBasic *m_pviewParam = nullptr; // tracked: the view whose detail scales this view uses
+    CCmManual *m_pcmManual = nullptr;
+    CCmFixed *m_pcmFixed = nullptr;
+    CCmFollow *m_pcmFollow = nullptr;
+    CViewListener m_listenerLod;
+    CViewListener m_listenerFocus;
+    int32_t m_fFocusOverride = 0;
+    int32_t m_userFocusOverride = -1;
+    CBasic *m_ploFocusOverride = nullptr; // tracked
+    int32_t m_genFocusRoster = -1;
+    int32_t m_userFocus = 0;
+    CBasic *m_ploFocus = nullptr; // tracked
+    uint8_t m_fFocusChanged = 0;
+    CBasic *m_pcmFocus = nullptr;      // tracked: the focus character's own camera mode
+    CBasic *m_ploFocusCoop = nullptr;  // tracked
+    float m_focusFalloffA = 0.0f;
+    float m_focusFalloffB = 0.0f;
+    SVec4 m_circleFocus = {};
+    float m_distFocus = 0.0f;
+
 private:
     void ApplyProjection();
     float CullWindowFov() const;
+};
+
+// A view that renders an imposter: it keeps planes given to it and builds none.
+class CViewImposter final : public CView
+{
+public:
+    CViewImposter();
+    QM_CLASS_IDENTITY(kcidViewImposter)
+    void GetFrustumPlanes(int cplane, SVec4 *aplane, float distNear, float distFar) const override;
+    void UpdateProjection() override {}
+    void UpdateViewProjection() override {}
+
+    SVec4 m_aplaneStored[IPLANE_Max] = {};
+};
+
+// A view used only to answer visibility questions; it stays out of the world's view list.
+class CViewVisibility final : public CView
+{
+public:
+    CViewVisibility() { m_fWorldView = 0; }
+    QM_CLASS_IDENTITY(kcidViewVisibility)
+};
+
+// The shadow maps' views.
+class CViewShadowMap final : public CView
+{
+public:
+    QM_CLASS_IDENTITY(kcidViewShadowMap)
+};
+
+// A view of one part of a split screen, with its flat shading rules.
+class CViewSplitScreen final : public CView
+{
+public:
+    CViewSplitScreen();
+    QM_CLASS_IDENTITY(kcidViewSplitScreen)
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
+    void OnAdd() override;
+    void OnRemove() override;
+
+    void SetShadowPlane(const SVec4 &normal, const SVec4 &pos);
+    // Normalised; (0, 0, 1) for a vector too short to normalise.
+    void SetLightVector(const SVec4 &vec);
+
+    float m_aflRect[4] = {-1.0f, -1.0f, 1.0f, 1.0f}; // X_MIN, Y_MIN, X_MAX, Y_MAX
+    uint32_t m_rgbaOutline = 0;
+    uint32_t m_rgbaFill = 0xffe0e0e0;
+    uint32_t m_rgbaShadow = 0;
+    uint32_t m_nSpare = 0;
+    SVec4 m_vecLight = {};
+    SVec4 m_planeShadow = {0.0f, 0.0f, 1.0f, 1.0f};
+    CViewListener m_listenerResetClear;
 };

@@ -7,6 +7,7 @@
 #include "ne/object/lodata.h"
 #include "ne/phys/xp.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/handleslot.h"
 #include "ne/world/worldupdater.h"
 
 #include <cstdint>
@@ -111,6 +112,13 @@ public:
     CView *PCurrentView() const { return m_pviewCur; }
     void SubmitViews();
     void BeginFrameViews();
+    // Serves one frame-stage list: null slots are skipped and closed up, clients added during
+    // the run are served in it. With fPausedCameras (list 11 while the camera clock stands)
+    // only camera modes are called, through their paused update.
+    void RunStageList(int iList, bool fPausedCameras);
+    // The view list (added world views, the first one the main view).
+    void LinkView(CView *pview);
+    void UnlinkView(CView *pview);
     // The number of palette instances registered in the frame.
     int EndFrame();
     void FlushDespawnQueue();
@@ -182,6 +190,8 @@ public:
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
     CView *m_pviewCur = nullptr;                   // owned
+    CView *m_pviewFirst = nullptr;                 // head of the view list; not owned
+    CAry<CHandleSlot *> m_aapslotStage[kcStageList]; // frame-stage lists; null slots are holes
     CXp m_xp;                                      // the physics query world
     SDefinitionList m_adeflist[kcClassRecord];     // loaded definitions by class id
     SLoList m_alolistType[kcClassRecord];          // live objects by class id

@@ -1,4 +1,8 @@
+#include "ne/camera/cm.h"
+#include "ne/camera/cmintegrated.h"
 #include "ne/camera/view.h"
+#include "ne/core/frameclock.h"
+#include "ne/render/rendersettings.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/worldmgr.h"
 
@@ -8,21 +12,80 @@ void CWorldManager::BeginFrame()
     m_fUpdatePending = 1;
 }
 
-void CWorldManager::RunEarlyFrameLists(bool)
+void CWorldManager::RunStageList(int iList, bool fPausedCameras)
 {
-    // No client has joined a frame-stage list yet, so there is nothing to serve.
+    if (iList < 0 || iList >= kcStageList)
+        return;
+    CAry<CHandleSlot *> &ary = m_aapslotStage[iList];
+    int iLive = 0;
+    // The count is read again after every call: clients that join during the run are served.
+    for (int i = 0; i < ary.C(); ++i) {
+        CHandleSlot *pslot = ary[i];
+        if (!pslot)
+            continue;
+        if (i != iLive) {
+            ary[iLive] = pslot;
+            ary[i] = nullptr;
+        }
+        pslot->m_iSlot = iLive++;
+        if (!fPausedCameras) {
+            pslot->Run();
+            continue;
+        }
+        CBasic *pobj = pslot->POwner();
+        if (pobj && pobj->ClassId() >= kcidCm && pobj->ClassId() <= kcidCmLast)
+            static_cast<CCm *>(pobj)->UpdatePaused();
+    }
+    // A client that left during the run left a hole behind the live ones; drop the tail.
+    while (ary.C() > iLive && !ary[ary.C() - 1])
+        ary.RemoveAt(ary.C() - 1);
+}
+
+void CWorldManager::LinkView(CView *pview)
+{
+    for (CView *p = m_pviewFirst; p; p = p->m_pviewNext)
+        if (p == pview)
+            return;
+    pview->m_pviewNext = nullptr;
+    CView **ppview = &m_pviewFirst;
+    while (*ppview)
+        ppview = &(*ppview)->m_pviewNext;
+    *ppview = pview;
+}
+
+void CWorldManager::UnlinkView(CView *pview)
+{
+    for (CView **ppview = &m_pviewFirst; *ppview; ppview = &(*ppview)->m_pviewNext) {
+        if (*ppview == pview) {
+            *ppview = pview->m_pviewNext;
+            pview->m_pviewNext = nullptr;
+            return;
+        }
+    }
+}
+
+void CWorldManager::RunEarlyFrameLists(bool fFull)
+{
     // Script environments given up from here on survive this frame's collections.
     SpliceSweepCursorsReset();
+    for (int iList = fFull ? 0 : 9; iList <= 9; ++iList)
+        RunStageList(iList, false);
 }
 
 void CWorldManager::PreUpdateViews()
 {
-    // The view list is empty until views add themselves to it.
+    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext)
+        pview->SavePreviousViewProjection();
 }
 
 void CWorldManager::RunLateFrameLists()
 {
-    // No client has joined a late frame-stage list yet.
+    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext)
+        pview->SavePreviousFrame();
+    // A standing camera clock means the world is paused: only the camera modes' paused update.
+    const bool fPaused = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt == 0.0f;
+    for (int iList = 10; iList <= 13; ++iList)
+        RunStageList(iList, fPaused && iList == kiStageListCamera);
 }
 
 void CWorldManager::FitViewToUiRegions()
@@ -39,7 +102,14 @@ void CWorldManager::UpdatePresentationMode()
 
 void CWorldManager::UpdateViews()
 {
-    // The view list is empty until views add themselves to it.
+    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext) {
+        pview->UpdateCamera();
+        pview->UpdateFocusCircle();
+    }
+    g_grfRenderViewMode = kgrfRenderViewModeDefault;
+    CCm *pcm = m_pviewCur ? m_pviewCur->m_pcmActive : nullptr;
+    if (pcm && pcm->ClassId() == kcidCmIntegrated && static_cast<CCmIntegrated *>(pcm)->FIsThreatFramingZone())
+        g_grfRenderViewMode = kgrfRenderViewModeThreatFraming;
 }
 
 void CWorldManager::SetRenderHold(bool fHold)
@@ -65,7 +135,11 @@ void CWorldManager::SubmitViews()
 
 void CWorldManager::BeginFrameViews()
 {
-    // No view record was collected this frame.
+    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext) {
+        pview->m_levelReset = 0;
+        if (m_bPresentationMode >= kPresentationGameplay)
+            pview->m_fResetRequested = 0;
+    }
 }
 
 int CWorldManager::EndFrame()
