@@ -341,11 +341,14 @@ void CCmManual::Step(const SCmManualInput &in, float dt)
     }
 
     m_fov = std::clamp(m_fov - dt * kflFovZoomRate * in.zoom, kflFovMin, kflFovMax);
-    if (!FIsActiveMode())
+    if (!m_pview)
         return;
-    GetMatWorld(xform);
-    m_pview->SetWorldMatrix(xform);
-    m_pview->SetFov(m_fov);
+    if (FIsActiveMode()) {
+        GetMatWorld(xform);
+        m_pview->SetWorldMatrix(xform);
+        m_pview->SetFov(m_fov);
+    }
+    // The leave and drop buttons act even while another of the view's modes drives it.
     if (in.fDrop) {
         const CIdTable &users = g_gametextlanguage.m_idtable;
         CBasic *pobj = users.m_aryId.C() > 0 ? users.PFind(users.m_aryId[0]) : nullptr;

@@ -132,15 +132,12 @@ void CCmMouse::SetDragState(int32_t state, const SInputEvent &event)
 {
     if (state == m_dragState)
         return;
-    if (m_dragState == CMDRAG_None) {
+    if (m_dragState == CMDRAG_None)
         g_inputq.SetFocusSink(&m_sink);
-        m_fFocus = true;
-    }
     m_dragState = state;
     m_tickDragStart = g_frameclock.m_aclk[CLOCKK_Unslowed].m_tick;
     if (state == CMDRAG_None) {
         g_inputq.ReleaseFocus(&m_sink);
-        m_fFocus = false;
         return;
     }
     if (m_pview) {
@@ -182,7 +179,7 @@ void CCmMouse::Step(float x, float y, float dx, float dy, float dt)
     }
     m_awheel.clear();
     SetWorldMatrix(xform);
-    if (m_fFocus && dx > 0.0f && dy > 0.0f) {
+    if (g_inputq.FIsFocusSink(&m_sink) && dx > 0.0f && dy > 0.0f) {
         const SXform &x0 = m_xformDragStart;
         SVec4 ang0;
         SXform::EulerFromXform(ang0, x0);

@@ -57,5 +57,4 @@ public:
     float m_distPivot = 2000.0f; // FOCUS_DISTANCE
     float m_speedFly = 2000.0f;
     std::vector<float> m_awheel; // pending wheel steps
-    bool m_fFocus = false;       // the sink has the queue's focus
 };
