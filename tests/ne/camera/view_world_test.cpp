@@ -1,0 +1,198 @@
+#include "ne/camera/cmintegrated.h"
+#include "ne/camera/photomode.h"
+#include "ne/character/hero.h"
+#include "ne/render/rendersettings.h"
+#include "tests/ne/camera/camerafixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ViewWorld = SCameraFixture;
+
+TEST_F(ViewWorld, AddedWorldViewJoinsTheViewListAndItsStageLists)
+{
+    CView view;
+    view.OnAdd();
+    EXPECT_EQ(g_worldmgr.m_pviewFirst, &view);
+    EXPECT_TRUE(view.m_listenerFocus.FRegistered());
+    EXPECT_EQ(view.m_listenerFocus.m_iList, kiStageListFocus);
+    EXPECT_TRUE(view.m_listenerLod.FRegistered());
+    EXPECT_EQ(view.m_listenerLod.m_iList, kiStageListLodScales);
+    // The frame's start clears the cut level, and the request once gameplay is presented.
+    view.RequestReset(2, g_vecZero);
+    const uint8_t bModeSaved = g_worldmgr.m_bPresentationMode;
+    g_worldmgr.m_bPresentationMode = kPresentationCinematic;
+    g_worldmgr.BeginFrameViews();
+    EXPECT_EQ(view.m_levelReset, 0);
+    EXPECT_EQ(view.m_fResetRequested, 1);
+    g_worldmgr.m_bPresentationMode = kPresentationGameplay;
+    g_worldmgr.BeginFrameViews();
+    EXPECT_EQ(view.m_fResetRequested, 0);
+    g_worldmgr.m_bPresentationMode = bModeSaved;
+    view.OnRemove();
+    EXPECT_EQ(g_worldmgr.m_pviewFirst, nullptr);
+    EXPECT_FALSE(view.m_listenerFocus.FRegistered());
+
+    // A view that is not a world view stays out of the list.
+    CViewVisibility viewVis;
+    viewVis.OnAdd();
+    EXPECT_EQ(g_worldmgr.m_pviewFirst, nullptr);
+}
+
+TEST_F(ViewWorld, FocusUpdateAttachesTheFocusCharactersCameraAndCuts)
+{
+    CXo xoHero;
+    CCmIntegrated cmHero;
+    g_pHero = &xoHero;
+    g_pcmHero = &cmHero;
+    CView view;
+    view.SetFocusOverride(-1, &xoHero);
+    view.UpdateFocusTarget();
+    EXPECT_EQ(view.PFocusObject(), &xoHero);
+    EXPECT_EQ(view.m_pcmActive, &cmHero);
+    EXPECT_EQ(view.m_levelReset, 1);
+    // Unchanged users and focus: nothing more happens.
+    view.RequestReset(0, g_vecZero);
+    view.UpdateFocusTarget();
+    EXPECT_EQ(view.m_levelReset, 0);
+    // The sound listener rides on the followed object.
+    xoHero.SetPosWorld({100.0f, 200.0f, 0.0f, 1.0f});
+    SVec4 pos, vec;
+    float ratio;
+    view.GetListenerState(&pos, &vec, &ratio);
+    EXPECT_FLOAT_EQ(pos.y, 200.0f);
+    // Without the override and without users, the focus goes and the camera leaves.
+    view.ClearFocusOverride();
+    view.UpdateFocusTarget();
+    EXPECT_EQ(view.PFocusObject(), nullptr);
+    EXPECT_EQ(view.m_pcmActive, nullptr);
+    view.m_vel = {1.0f, 0.0f, 0.0f, 0.0f};
+    view.GetListenerState(&pos, &vec, &ratio);
+    EXPECT_FLOAT_EQ(pos.x, view.m_xformWorldCopy.row[3].x);
+    EXPECT_NEAR(vec.x, 60.0f, 1e-3f);
+    g_pHero = nullptr;
+    g_pcmHero = nullptr;
+}
+
+TEST_F(ViewWorld, FocusCircleOutsideTheSidePlanesTakesTheDefaults)
+{
+    CView view;
+    view.SetWorldMatrix(g_xformIdentity);
+    CXo xo;
+    view.SetFocusObject(&xo);
+    xo.SetPosWorld({-500.0f, 0.0f, 0.0f, 1.0f}); // behind the camera
+    view.UpdateFocusCircle();
+    EXPECT_FLOAT_EQ(view.m_focusFalloffA, -1000.0f);
+    EXPECT_FLOAT_EQ(view.m_focusFalloffB, 1001.0f);
+    EXPECT_FLOAT_EQ(view.m_distFocus, 0.0f);
+    // In front: the focus distance is its depth and the circle is centred on it.
+    xo.SetPosWorld({500.0f, 0.0f, 0.0f, 1.0f});
+    view.UpdateFocusCircle();
+    EXPECT_NEAR(view.m_distFocus, 500.0f, 1e-2f);
+    EXPECT_GT(view.m_circleFocus.x, 0.0f);
+    EXPECT_NEAR(view.m_circleFocus.z, 0.0f, 1e-3f);
+    // Photo mode switches the effect off.
+    PPhotoMode()->m_state = kPhotoModeActive;
+    view.UpdateFocusCircle();
+    PPhotoMode()->m_state = kPhotoModeOff;
+    EXPECT_FLOAT_EQ(view.m_focusFalloffA, 0.0f);
+    EXPECT_FLOAT_EQ(view.m_distFocus, 0.0f);
+    view.SetFocusObject(nullptr);
+}
+
+struct SLodCase
+{
+    const char *name;
+    float fovCull;   // with a reference field of view of 1
+    int level;       // degradation level
+    float distance;  // first distance scale
+    float lodFirst;  // expected first detail scale
+};
+
+class ViewLod : public SCameraFixture, public ::testing::WithParamInterface<SLodCase>
+{
+};
+
+TEST_P(ViewLod, DetailScalesFollowTheFieldOfViewAndDegradation)
+{
+    const SLodCase &lc = GetParam();
+    const CRenderSettings settingsSaved = g_rendersettings;
+    const int32_t levelSaved = g_degradationlevels.m_level;
+    g_rendersettings.m_asDistance[0] = lc.distance;
+    g_degradationlevels.m_level = lc.level;
+    CView view;
+    view.SetFov(lc.fovCull);
+    view.UpdateLodScales();
+    EXPECT_NEAR(view.m_asLod[0], lc.lodFirst, 1e-4f);
+    g_rendersettings = settingsSaved;
+    g_degradationlevels.m_level = levelSaved;
+}
+
+// k jumps at both bounds of [0.5, 1.1]; level 21 keeps a tenth; a scale not above 0 is 0.05.
+INSTANTIATE_TEST_SUITE_P(Cases, ViewLod,
+                         ::testing::Values(SLodCase{"Wide", 2.0f, 0, 1.0f, 0.45f},
+                                           SLodCase{"AtUpperBound", 1.1f, 0, 1.0f, 1.0f},
+                                           SLodCase{"AtLowerBound", 0.5f, 0, 1.0f, 1.0f},
+                                           SLodCase{"Narrow", 0.4f, 0, 1.0f, 0.9f / 0.4f - 0.7199999f},
+                                           SLodCase{"Degraded", 1.0f, 21, 1.0f, 0.1f},
+                                           SLodCase{"Floor", 1.0f, 0, -2.0f, 0.05f}),
+                         [](const ::testing::TestParamInfo<SLodCase> &info) { return info.param.name; });
+
+TEST_F(ViewWorld, SplitScreenClearsItsCutEveryFrameAndKeepsAUnitLight)
+{
+    CViewSplitScreen view;
+    EXPECT_NEAR(view.m_vecLight.z, -1.0f / std::sqrt(1.13f), 1e-5f);
+    view.SetLightVector({1e-20f, 0.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(view.m_vecLight.z, 1.0f);
+    view.OnAdd();
+    EXPECT_EQ(g_worldmgr.m_pviewFirst, &view); // still a world view until initialised
+    view.RequestReset(1, g_vecZero);
+    g_worldmgr.RunStageList(kiStageListLodScales, false);
+    EXPECT_EQ(view.m_levelReset, 0);
+    view.OnRemove();
+    EXPECT_FALSE(view.m_listenerResetClear.FRegistered());
+}
+
+TEST_F(ViewWorld, ScreenOffsetsAreSummedByMask)
+{
+    CView view;
+    view.SetScreenOffset(0, 1.0f, 2.0f);
+    view.SetScreenOffset(3, 10.0f, 20.0f);
+    view.SetScreenOffset(6, 100.0f, 100.0f); // no such entry
+    float ySum = 0.0f;
+    const SVec4 off = view.GetScreenOffset(0x9, &ySum);
+    EXPECT_FLOAT_EQ(off.x, 11.0f);
+    EXPECT_FLOAT_EQ(ySum, 22.0f);
+    EXPECT_FLOAT_EQ(view.GetScreenOffset(0x8, nullptr).x, 10.0f);
+    view.ClearScreenOffsets();
+    EXPECT_FLOAT_EQ(view.GetScreenOffset(0x3f, nullptr).x, 0.0f);
+}
+
+TEST_F(ViewWorld, SightAndCharacterOutlines)
+{
+    CView view;
+    view.SetWorldMatrix(g_xformIdentity);
+    // Nothing blocks sight in an empty query world; off-screen spheres are not seen.
+    EXPECT_TRUE(view.FIsSphereVisible({1000.0f, 0.0f, 0.0f, 1.0f}, 50.0f, nullptr));
+    EXPECT_FALSE(view.FIsSphereVisible({-1000.0f, 0.0f, 0.0f, 1.0f}, 50.0f, nullptr));
+
+    CXo xoNear, xoAside;
+    xoNear.SetPosWorld({500.0f, 0.0f, -100.0f, 1.0f});
+    xoAside.SetPosWorld({500.0f, 400.0f, -100.0f, 1.0f});
+    const SVec4 pos = {2000.0f, 0.0f, 0.0f, 1.0f};
+    const CLo *aplo[] = {&xoNear, &xoAside};
+    EXPECT_TRUE(view.FIsPointObscuredBySteps(pos, aplo, 2, nullptr, 0, nullptr, 0));
+    EXPECT_FALSE(view.FIsPointObscuredBySteps(pos, aplo + 1, 1, nullptr, 0, nullptr, 0));
+    // A character beyond the point hides nothing.
+    xoNear.SetPosWorld({2500.0f, 0.0f, -100.0f, 1.0f});
+    EXPECT_FALSE(view.FIsPointObscuredBySteps(pos, aplo, 1, nullptr, 0, nullptr, 0));
+    // Looking steeply down, no character counts.
+    SXform xformDown;
+    SXform::FromYawPitch(xformDown, 0.0f, -1.2f);
+    view.SetWorldMatrix(xformDown);
+    EXPECT_FALSE(view.FIsPointObscuredBySteps(pos, aplo, 2, nullptr, 0, nullptr, 0));
+}
+
+} // namespace
