@@ -178,6 +178,27 @@ public:
     void ClearScreenOffsets();
     SVec4 GetScreenOffset(uint32_t grfMask, float *pySum) const;
 
+    // What the script members read and compute (the world matrix is the view's own).
+    SVec4 GetEuler() const;
+    SVec4 GetAngularVelocity() const;
+    float SquareSpaceRadiusFromConeHalfAngle(float angHalf) const;
+    SVec4 PosWorldFromLocal(const SVec4 &pos) const;
+    SVec4 PosLocalFromWorld(const SVec4 &pos) const;
+    SVec4 VecWorldFromLocal(const SVec4 &vec) const;
+    SVec4 VecLocalFromWorld(const SVec4 &vec) const;
+    SVec4 PosPsysViewFromPosUi(const SVec4 &posUi) const;
+    SVec4 PosWorldFromUi(const SVec4 &posUi, float depth) const;
+    SVec4 GetAimReticle() const;
+    bool FInsideFrustum(const SVec4 &posCenter, float radius) const
+    {
+        return FSphereInFrustum(posCenter, radius, PLANESK_Sides);
+    }
+    bool FCanSee(const SVec4 &posCenter, float radius = 100.0f) const
+    {
+        return FIsSphereVisible(posCenter, radius, nullptr);
+    }
+    void Cut(int32_t level = 1, const SVec4 &angLook = g_vecZero) { RequestReset(level, angLook); }
+
     // The built-in modes, created on first use; owned by the view.
     CCmManual *PCmManual();
     CCmFixed *PCmFixed();

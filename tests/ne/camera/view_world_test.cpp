@@ -196,3 +196,27 @@ TEST_F(ViewWorld, SightAndCharacterOutlines)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewWorld, LocalAndWorldConversionsAreInverse)
+{
+    CView view;
+    SXform xform;
+    SXform::FromYawPitch(xform, 0.7f, -0.3f);
+    xform.row[3] = {100.0f, -50.0f, 20.0f, 1.0f};
+    view.SetWorldMatrix(xform);
+    const SVec4 pos = {3.0f, -7.0f, 11.0f, 1.0f};
+    const SVec4 posBack = view.PosLocalFromWorld(view.PosWorldFromLocal(pos));
+    EXPECT_NEAR(posBack.x, pos.x, 1e-3f);
+    EXPECT_NEAR(posBack.y, pos.y, 1e-3f);
+    EXPECT_NEAR(posBack.z, pos.z, 1e-3f);
+    const SVec4 vecBack = view.VecLocalFromWorld(view.VecWorldFromLocal({1.0f, 2.0f, 3.0f, 0.0f}));
+    EXPECT_NEAR(vecBack.z, 3.0f, 1e-4f);
+    // A UI point at depth d lies d ahead of the camera; the centre of the UI is the screen centre.
+    const SVec4 posUi = view.PosWorldFromUi({0.0f, 0.0f, 0.0f, 0.0f}, 100.0f);
+    EXPECT_NEAR(posUi.x, 100.0f + 100.0f * xform.row[0].x, 1e-2f);
+    EXPECT_NEAR(view.SquareSpaceRadiusFromConeHalfAngle(0.5f), 1.0f, 1e-5f);
+}
+
+} // namespace
