@@ -214,6 +214,8 @@ public:
     void SavePreviousViewProjection();
     void SavePreviousFrame();
     void UpdateCamera();
+    // Hands the frame-generation constants of this view to the platform when it wants them.
+    void SetStreamlineConstants() const;
 
     SXform m_xformWorld = g_xformIdentity;
     SXform m_xformRender = g_xformIdentity;

@@ -220,3 +220,40 @@ TEST_F(ViewWorld, LocalAndWorldConversionsAreInverse)
 }
 
 } // namespace
+
+#include "ne/camera/framegen.h"
+
+namespace {
+
+SFrameGenConstants s_constantsSent;
+int s_cSent = 0;
+
+TEST_F(ViewWorld, FrameGenerationConstantsGoOutOnlyWhenWanted)
+{
+    const SFrameGenLinks linksSaved = g_framegenlinks;
+    CView view;
+    view.SetLookAt({0.0f, 0.0f, 0.0f, 1.0f}, {100.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 0.0f);
+    s_cSent = 0;
+    g_framegenlinks = {};
+    view.SetStreamlineConstants(); // no platform frame generation: nothing happens
+    g_framegenlinks.pfnFWantsConstants = [](const CView *) { return false; };
+    g_framegenlinks.pfnSetConstants = [](const SFrameGenConstants &c, uint32_t) {
+        s_constantsSent = c;
+        ++s_cSent;
+    };
+    view.SetStreamlineConstants();
+    EXPECT_EQ(s_cSent, 0);
+    g_framegenlinks.pfnFWantsConstants = [](const CView *) { return true; };
+    const float aflWindow[4] = {-0.5f, -1.0f, 1.0f, 1.0f};
+    view.SetProjectionWindow(aflWindow);
+    view.RequestReset(1, g_vecZero);
+    view.SetStreamlineConstants();
+    ASSERT_EQ(s_cSent, 1);
+    EXPECT_TRUE(s_constantsSent.fReset);
+    EXPECT_NEAR(s_constantsSent.dirRight.y, -1.0f, 1e-5f); // left is +y, so right is -y
+    // The camera-view-to-clip matrix is the projection without its window.
+    EXPECT_NEAR(s_constantsSent.mpCameraViewToClip.row[0].x, 1.0f / view.m_sProjH, 1e-4f);
+    g_framegenlinks = linksSaved;
+}
+
+} // namespace
