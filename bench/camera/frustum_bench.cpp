@@ -102,7 +102,8 @@ void BM_BoxInFrustumScalar(benchmark::State &state)
     for (auto _ : state) {
         int cIn = 0;
         for (int i = 0; i < kcObject; ++i)
-            cIn += FBoxScalar(scene.view.m_aplaneFrustum, CView::IPLANE_Max, &scene.aposCorner[size_t(i) * 8]);
+            cIn +=
+                FBoxScalar(scene.view.m_aplaneFrustum, CView::IPLANE_Max, &scene.aposCorner[size_t(i) * 8]);
         benchmark::DoNotOptimize(cIn);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kcObject);

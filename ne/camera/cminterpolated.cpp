@@ -157,11 +157,12 @@ void CCmInterpolated::MoveToObjectPoint(CLo *plo, const SVec4 &pos, const SVec4 
         const float dt = DtViewStep();
         const float rPerStep = dt > kflMotionStepMin ? 1.0f / dt : 0.0f;
         const CView &view = *m_pview;
-        StartFromMotion(m_trackOrient, EulerOf(view.m_xformWorld), Scale(view.m_dangView, rPerStep), angTarget,
-                        duration, grf);
+        StartFromMotion(m_trackOrient, EulerOf(view.m_xformWorld), Scale(view.m_dangView, rPerStep),
+                        angTarget, duration, grf);
         m_trackPos.MoveTo(Scale(view.m_vel, rPerStep), view.m_xformWorld.row[3], plo, pos, duration, grf);
         if (fSetFov)
-            StartFromMotion(m_trackFov, Splat(view.m_fov), Splat(view.m_dFov * rPerStep), Splat(fov), duration, grf);
+            StartFromMotion(m_trackFov, Splat(view.m_fov), Splat(view.m_dFov * rPerStep), Splat(fov),
+                            duration, grf);
         return;
     }
     m_trackOrient.Retarget(angTarget, delay, duration, grf);
@@ -177,8 +178,8 @@ void CCmInterpolated::FovTo(float fov, float duration, uint32_t grf)
     if ((grf & kfCmMoveFromViewMotion) && m_pview) {
         const float dt = DtViewStep();
         const float rPerStep = dt > kflMotionStepMin ? 1.0f / dt : 0.0f;
-        StartFromMotion(m_trackFov, Splat(m_pview->m_fov), Splat(m_pview->m_dFov * rPerStep), Splat(fov), duration,
-                        grf);
+        StartFromMotion(m_trackFov, Splat(m_pview->m_fov), Splat(m_pview->m_dFov * rPerStep), Splat(fov),
+                        duration, grf);
         return;
     }
     m_trackFov.Retarget(Splat(fov), 0.0f, duration, grf);

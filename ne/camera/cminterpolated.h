@@ -29,8 +29,8 @@ public:
     void CutToPlacement(const SVec4 &pos, const SVec4 &ang, float fov) { CutTo(pos, ang, fov); }
     // Cuts to the world's first view.
     void CutToView();
-    void MoveToObjectPoint(CLo *plo, const SVec4 &pos, const SVec4 &ang, float fov, float delay, float duration,
-                           uint32_t grf);
+    void MoveToObjectPoint(CLo *plo, const SVec4 &pos, const SVec4 &ang, float fov, float delay,
+                           float duration, uint32_t grf);
     void MoveTo(const SVec4 &pos, const SVec4 &ang, float fov, float delay, float duration, uint32_t grf)
     {
         MoveToObjectPoint(nullptr, pos, ang, fov, delay, duration, grf);

@@ -18,7 +18,7 @@ SCmManualTunables g_cmmanualtunables;
 namespace {
 
 constexpr int32_t kpriJoyManual = 18;
-constexpr float kflMoveUnit = 1600.0f;    // units per second at full input
+constexpr float kflMoveUnit = 1600.0f; // units per second at full input
 constexpr float kflPitchMax = 1.5f;
 constexpr float kflOrbitMin2 = 200.0f, kflOrbitMax2 = 2000.0f;
 constexpr float kflOrbitMin3 = 50.0f;
@@ -207,8 +207,9 @@ SCmManualInput CCmManual::ReadInput() const
     in.x2 = SignedSquare(pjoy->XStickFromBtnk(kbtnkStickRight));
     in.y2 = SignedSquare(pjoy->YStickFromBtnk(kbtnkStickRight));
     in.c = SignedSquare(pjoy->UFromBtnkHeldNoClear(kbtnkPadUp) - pjoy->UFromBtnkHeldNoClear(kbtnkPadDown));
-    in.s = m_submode == 3 ? 0.0f
-                          : pjoy->UFromBtnkHeldNoClear(kbtnkPadLeft) - pjoy->UFromBtnkHeldNoClear(kbtnkPadRight);
+    in.s = m_submode == 3
+               ? 0.0f
+               : pjoy->UFromBtnkHeldNoClear(kbtnkPadLeft) - pjoy->UFromBtnkHeldNoClear(kbtnkPadRight);
     in.u = SignedSquare(pjoy->UFromBtnkHeldNoClear(kbtnkRaise) - pjoy->UFromBtnkHeldNoClear(kbtnkLower));
     in.roll = SignedSquare(pjoy->UFromBtnkHeldNoClear(kbtnkBoost) - pjoy->UFromBtnkHeldNoClear(kbtnkFast));
     in.fBoost = pjoy->FIsBtnkHeldNoClear(kbtnkBoost);
@@ -323,13 +324,13 @@ void CCmManual::Step(const SCmManualInput &in, float dt)
             if (m_fMoveSmoothing)
                 vel = Approach(m_velMove, vel, dt * m_accelMoveMax);
             m_velMove = vel;
-            xform.row[3] = {xform.row[3].x + vel.x * dt, xform.row[3].y + vel.y * dt, xform.row[3].z + vel.z * dt,
-                            1.0f};
+            xform.row[3] = {xform.row[3].x + vel.x * dt, xform.row[3].y + vel.y * dt,
+                            xform.row[3].z + vel.z * dt, 1.0f};
         }
         SVec4 ang = EulerOf(xform);
         if (rateYaw != 0.0f || ratePitch != 0.0f || rateRoll != 0.0f || m_fTurnSmoothing) {
-            SVec4 rates = {rateRoll, ratePitch * (tun.fInvertV ? 1.0f : -1.0f), rateYaw * (tun.fInvertH ? -1.0f : 1.0f),
-                           0.0f};
+            SVec4 rates = {rateRoll, ratePitch * (tun.fInvertV ? 1.0f : -1.0f),
+                           rateYaw * (tun.fInvertH ? -1.0f : 1.0f), 0.0f};
             if (m_fTurnSmoothing)
                 rates = Approach(m_velTurn, rates, dt * m_accelTurnMax);
             m_velTurn = rates;
@@ -389,7 +390,8 @@ bool CCmManual::DropCharacter(CView *pview, CLo *plo)
     SXform::SplitTilt(pview->m_xformWorld, nullptr, &xformUpright);
     const SVec4 &pos = pview->m_xformWorld.row[3];
     const SVec4 &f = pview->m_xformWorld.row[0];
-    const SVec4 posDrop = {pos.x + kflDropAhead * f.x, pos.y + kflDropAhead * f.y, pos.z + kflDropAhead * f.z, 1.0f};
+    const SVec4 posDrop = {pos.x + kflDropAhead * f.x, pos.y + kflDropAhead * f.y, pos.z + kflDropAhead * f.z,
+                           1.0f};
     // No ground probe reaches the world yet, so the point ahead itself is used.
     xformUpright.row[3] = posDrop;
     pxo->SetWorldTransform(posDrop, xformUpright);

@@ -15,14 +15,14 @@ struct SCmManualInput
     float s = 0;                          // side: PadLeft - PadRight
     float u = 0;                          // vertical: the shoulder difference
     float zoom = 0;
-    float roll = 0;        // sub-mode 4's roll input
-    bool fBoost = false;   // 173 held
-    bool fFast = false;    // 171 (174 with the fourth scheme) held
+    float roll = 0;         // sub-mode 4's roll input
+    bool fBoost = false;    // 173 held
+    bool fFast = false;     // 171 (174 with the fourth scheme) held
     bool fRollSwap = false; // 177 held
-    bool fLeave = false;   // 167 pressed
-    bool fDrop = false;    // 170 pressed
-    bool fLock = false;    // 176 pressed
-    bool fUnlock = false;  // 177 pressed
+    bool fLeave = false;    // 167 pressed
+    bool fDrop = false;     // 170 pressed
+    bool fLock = false;     // 176 pressed
+    bool fUnlock = false;   // 177 pressed
     bool fPadUp = false, fPadDown = false, fPadLeft = false, fPadRight = false; // presses
 };
 

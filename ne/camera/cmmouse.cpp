@@ -25,9 +25,10 @@ struct SDragCode
 };
 
 constexpr SDragCode s_adragcode[] = {
-    {20, CMDRAG_Orbit, false}, {36, CMDRAG_Pan, false},   {68, CMDRAG_Dolly, false},   {52, CMDRAG_Dolly, false},
-    {69, CMDRAG_Fly, false},   {19, CMDRAG_Light, true},  {2064, CMDRAG_Orbit, false}, {2080, CMDRAG_Pan, false},
-    {2112, CMDRAG_Dolly, false}, {2576, CMDRAG_Fly, false}, {3088, CMDRAG_Light, true},
+    {20, CMDRAG_Orbit, false},   {36, CMDRAG_Pan, false},    {68, CMDRAG_Dolly, false},
+    {52, CMDRAG_Dolly, false},   {69, CMDRAG_Fly, false},    {19, CMDRAG_Light, true},
+    {2064, CMDRAG_Orbit, false}, {2080, CMDRAG_Pan, false},  {2112, CMDRAG_Dolly, false},
+    {2576, CMDRAG_Fly, false},   {3088, CMDRAG_Light, true},
 };
 
 bool g_fCmMouseFirstScheme = false;
@@ -51,7 +52,6 @@ float FlyWheelGain(float speed)
     const int i = speed < ax[1] ? 0 : 1;
     return ay[i] + (ay[i + 1] - ay[i]) * (speed - ax[i]) / (ax[i + 1] - ax[i]);
 }
-
 
 // The curve through (0, 0), (0.5, m), (1, 1 x sign of m's end).
 float ThreePoint(float x, float yMid, float yEnd)
@@ -94,12 +94,19 @@ bool CCmMouse::HandleInputEvent(const SInputEvent &event)
 {
     const int32_t state = DragStateOfCode(event.m_grf);
     switch (event.m_inevk) {
-    case 1: case 3: case 4: case 6: case 7: case 9:
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
         if (state < CMDRAG_None)
             return false;
         SetDragState(state, event);
         return true;
-    case 2: case 5: case 8:
+    case 2:
+    case 5:
+    case 8:
         if (state >= CMDRAG_Orbit)
             SetDragState(state, event);
         else if (m_dragState != CMDRAG_None)
@@ -175,7 +182,8 @@ void CCmMouse::Step(float x, float y, float dx, float dy, float dt)
         const SVec4 pivot = {p.x + d * f.x, p.y + d * f.y, p.z + d * f.z, 1.0f};
         const float k = kflWheelStep * d * w;
         xform.row[3] = {p.x + k * f.x, p.y + k * f.y, p.z + k * f.z, 1.0f};
-        m_distPivot = std::hypot(pivot.x - xform.row[3].x, pivot.y - xform.row[3].y, pivot.z - xform.row[3].z);
+        m_distPivot =
+            std::hypot(pivot.x - xform.row[3].x, pivot.y - xform.row[3].y, pivot.z - xform.row[3].z);
     }
     m_awheel.clear();
     SetWorldMatrix(xform);
@@ -229,11 +237,12 @@ void CCmMouse::Step(float x, float y, float dx, float dy, float dt)
             SVec4 ang;
             SXform::EulerFromXform(ang, xform);
             const float sE = e < 0.0f ? -1.0f : 1.0f, sD = dd < 0.0f ? -1.0f : 1.0f;
-            ang.y = std::clamp(ang.y + sE * ThreePoint(std::fabs(e), 0.25f, 1.0f) * 1.3f * dt, -kflFlyPitchMax,
-                               kflFlyPitchMax);
+            ang.y = std::clamp(ang.y + sE * ThreePoint(std::fabs(e), 0.25f, 1.0f) * 1.3f * dt,
+                               -kflFlyPitchMax, kflFlyPitchMax);
             ang.z = WrapAngle(ang.z + 2.0f * sD * ThreePoint(std::fabs(dd), -0.25f, -1.0f) * dt);
             auto speedCurve = [](float v) { return std::clamp((0.9f - v) / 0.4f, 0.0f, 1.0f); };
-            const float move = std::min(speedCurve(std::fabs(dd)), speedCurve(std::fabs(e))) * m_speedFly * dt;
+            const float move =
+                std::min(speedCurve(std::fabs(dd)), speedCurve(std::fabs(e))) * m_speedFly * dt;
             const SVec4 p = xform.row[3];
             SXform::FromEuler(xform, {0.0f, ang.y, ang.z, 0.0f});
             const SVec4 &f = xform.row[0];

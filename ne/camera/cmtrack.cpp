@@ -175,7 +175,8 @@ SVec4 SCmLookAt::LookPoint() const
         return posStart;
     const SVec4 pos = pxo->GetPosWorld();
     const float w = weight.Evaluate().x;
-    return {posStart.x + (pos.x + offset.x - posStart.x) * w, posStart.y + (pos.y + offset.y - posStart.y) * w,
+    return {posStart.x + (pos.x + offset.x - posStart.x) * w,
+            posStart.y + (pos.y + offset.y - posStart.y) * w,
             posStart.z + (pos.z + offset.z - posStart.z) * w, 1.0f};
 }
 
@@ -211,7 +212,8 @@ void SCmLookAt::SetObject(CLo *ploNew)
 {
     if (ploNew == plo)
         return;
-    const uintptr_t entry = reinterpret_cast<uintptr_t>(static_cast<IPtrSetWatcher *>(this)) | CPtrSet::kgrfWatcher;
+    const uintptr_t entry =
+        reinterpret_cast<uintptr_t>(static_cast<IPtrSetWatcher *>(this)) | CPtrSet::kgrfWatcher;
     if (plo)
         plo->referrers.Remove(reinterpret_cast<void *>(entry));
     plo = ploNew;

@@ -10,22 +10,22 @@ class CView;
 // Options the view does not set keep the interposer's defaults.
 struct SFrameGenConstants
 {
-    SXform mpCameraViewToClip;     // the projection without the projection window
+    SXform mpCameraViewToClip; // the projection without the projection window
     SXform mpClipToCameraView;
-    SXform mpClipToPrevClip;       // the reprojection
+    SXform mpClipToPrevClip; // the reprojection
     SXform mpPrevClipToClip;
-    float aflJitter[2] = {};       // this frame's sub-pixel offset, y negated
-    SVec4 posCamera = {};          // the render origin
+    float aflJitter[2] = {}; // this frame's sub-pixel offset, y negated
+    SVec4 posCamera = {};    // the render origin
     SVec4 dirUp = {};
-    SVec4 dirRight = {};           // the negated left row
+    SVec4 dirRight = {}; // the negated left row
     SVec4 dirForward = {};
     float distNear = 0.0f;
     float distFar = 0.0f;
     float fov = 0.0f;
     float aspect = 0.0f;
     float aflMotionScale[2] = {-1.0f, -1.0f};
-    bool fReset = false;           // a cut this frame
-    bool fOrthographic = false;    // the view's second imposter flag
+    bool fReset = false;        // a cut this frame
+    bool fOrthographic = false; // the view's second imposter flag
 };
 
 // How the view reaches the platform's frame generation; every entry null while the platform

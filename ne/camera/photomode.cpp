@@ -84,8 +84,9 @@ bool CPhotoMode::FCanEnter()
         return false;
     if (FIsSagewindMode()) {
         const int32_t slots = CoopPlayerSlotsState();
-        if (!g_coopmode.fManager || !g_coopmode.fReady || slots == 1 || slots == 2 || !FCoopCharactersSettled() ||
-            g_coopmode.acPending[0] != 0 || g_coopmode.acPending[1] != 0 || !FCoopPhotoModeAllowed())
+        if (!g_coopmode.fManager || !g_coopmode.fReady || slots == 1 || slots == 2 ||
+            !FCoopCharactersSettled() || g_coopmode.acPending[0] != 0 || g_coopmode.acPending[1] != 0 ||
+            !FCoopPhotoModeAllowed())
             return false;
     }
     if (FAnyScreenFadeActive(g_screenfade) || g_screenfade.level > kflFadeLevelMax)
@@ -185,7 +186,8 @@ void CPhotoMode::SetKeepTimeRunning(bool fKeep, void *pvArg)
     if (fKeep == m_fKeepTimeRunning)
         return;
     m_fKeepTimeRunning = fKeep;
-    g_frameclock.SetScaleFactor(kFactorPhotoModeTime, m_state == kPhotoModeActive && !fKeep ? 0.0f : 1.0f, pvArg);
+    g_frameclock.SetScaleFactor(kFactorPhotoModeTime, m_state == kPhotoModeActive && !fKeep ? 0.0f : 1.0f,
+                                pvArg);
 }
 
 void CPhotoMode::SetFocus(CLo *plo)

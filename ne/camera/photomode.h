@@ -51,7 +51,7 @@ public:
     static bool FCanEnter();
     bool FIsActive() const { return m_state == kPhotoModeActive; }
 
-    CLo *m_ploFocus = nullptr;     // watched
+    CLo *m_ploFocus = nullptr;        // watched
     CBasic *m_pcmSuspended = nullptr; // tracked
     int32_t m_state = kPhotoModeOff;
     int32_t m_tickState = -14400; // game clock

@@ -11,7 +11,7 @@ constexpr float kflFovMax = 2.96706f; // 170 degrees
 constexpr float kflAspectMin = 0.0001f;
 constexpr float kflDepthMin = 0.0001f; // nearer than this a point has no screen position
 constexpr float kflOffscreen = -1000000.0f;
-constexpr float kflVerticalForward = 0.01f;      // |forward.z| this close to 1 counts as vertical
+constexpr float kflVerticalForward = 0.01f; // |forward.z| this close to 1 counts as vertical
 
 SVec4 Sub(const SVec4 &a, const SVec4 &b)
 {

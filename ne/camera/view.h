@@ -158,8 +158,9 @@ public:
     bool FIsSphereVisible(const SVec4 &posCenter, float radius, const CLo *ploIgnore) const;
     // A point hidden behind one of the characters (all characters near the line when the list
     // is empty), each standing for a screen outline around its position.
-    bool FIsPointObscuredBySteps(const SVec4 &pos, const CLo *const *aploStep, int cStep, const CLo *const *aploSkip,
-                                 int cSkip, const SVec4 *aposOutline, int cOutline) const;
+    bool FIsPointObscuredBySteps(const SVec4 &pos, const CLo *const *aploStep, int cStep,
+                                 const CLo *const *aploSkip, int cSkip, const SVec4 *aposOutline,
+                                 int cOutline) const;
 
     // Focus.
     void SetFocusOverride(int32_t user, CLo *plo);
@@ -271,8 +272,8 @@ public:
     uint8_t m_fImposterA = 0;
     uint8_t m_fImposterB = 0; // passed on as a frame-generation flag
     float m_asLod[3] = {1.0f, 1.0f, 1.0f};
-    SVec4 m_aoffScreen[6] = {}; // x, y used
-    CView *m_pviewNext = nullptr;  // the world's view list
+    SVec4 m_aoffScreen[6] = {};     // x, y used
+    CView *m_pviewNext = nullptr;   // the world's view list
     CBasic *m_pviewParam = nullptr; // tracked: the view whose detail scales this view uses
     CCmManual *m_pcmManual = nullptr;
     CCmFixed *m_pcmFixed = nullptr;
@@ -286,8 +287,8 @@ public:
     int32_t m_userFocus = 0;
     CBasic *m_ploFocus = nullptr; // tracked
     uint8_t m_fFocusChanged = 0;
-    CBasic *m_pcmFocus = nullptr;      // tracked: the focus character's own camera mode
-    CBasic *m_ploFocusCoop = nullptr;  // tracked
+    CBasic *m_pcmFocus = nullptr;     // tracked: the focus character's own camera mode
+    CBasic *m_ploFocusCoop = nullptr; // tracked
     float m_focusFalloffA = 0.0f;
     float m_focusFalloffB = 0.0f;
     SVec4 m_circleFocus = {};

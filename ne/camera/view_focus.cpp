@@ -103,13 +103,16 @@ void CView::UpdateFocusCircle()
     if (CXo *pxo = PXo(PFocusObject())) {
         const SVec4 pos = pxo->GetPosWorld();
         const SVec4 &fwd = m_xformRender.row[0];
-        const SVec4 d = {pos.x - m_posRenderOrigin.x, pos.y - m_posRenderOrigin.y, pos.z - m_posRenderOrigin.z, 0};
+        const SVec4 d = {pos.x - m_posRenderOrigin.x, pos.y - m_posRenderOrigin.y,
+                         pos.z - m_posRenderOrigin.z, 0};
         const float k1 = g_viewtunables.m_rFocusRadiusLevel, k2 = g_viewtunables.m_rFocusRadiusVertical;
-        const float t = (fwd.z * fwd.z * (k2 - k1) + k1) * (d.x * fwd.x + d.y * fwd.y + d.z * fwd.z) * m_sProjV;
+        const float t =
+            (fwd.z * fwd.z * (k2 - k1) + k1) * (d.x * fwd.x + d.y * fwd.y + d.z * fwd.z) * m_sProjV;
         if (FSphereInFrustum(pos, t, PLANESK_Sides)) {
             const SVec4 clip = ClipOf(m_mpWorldToClip, pos);
             const SVec4 &up = m_xformRender.row[2];
-            const SVec4 clipUp = ClipOf(m_mpWorldToClip, {pos.x + t * up.x, pos.y + t * up.y, pos.z + t * up.z, 1});
+            const SVec4 clipUp =
+                ClipOf(m_mpWorldToClip, {pos.x + t * up.x, pos.y + t * up.y, pos.z + t * up.z, 1});
             c = clip.w;
             xN = clip.x / clip.w;
             yN = clip.y / clip.w;

@@ -54,7 +54,8 @@ SVec4 CView::PosWorldFromLocal(const SVec4 &pos) const
 SVec4 CView::PosLocalFromWorld(const SVec4 &pos) const
 {
     const SVec4 &p = m_xformWorld.row[3];
-    SVec4 v = SXform::TransformDir({pos.x - p.x, pos.y - p.y, pos.z - p.z, 0.0f}, InverseRotation(m_xformWorld));
+    SVec4 v =
+        SXform::TransformDir({pos.x - p.x, pos.y - p.y, pos.z - p.z, 0.0f}, InverseRotation(m_xformWorld));
     v.w = 1.0f;
     return v;
 }

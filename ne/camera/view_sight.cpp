@@ -16,9 +16,10 @@ constexpr float kflObscureForwardZMax = 0.8f;
 constexpr float kflObscureReach = 250.0f;
 
 // The default outline: a rectangle 60 wide from 50 to 150 above the character.
-constexpr SVec4 s_aposOutlineDefault[4] = {
-    {0.0f, -30.0f, 50.0f, 1.0f}, {0.0f, -30.0f, 150.0f, 1.0f}, {0.0f, 30.0f, 150.0f, 1.0f}, {0.0f, 30.0f, 50.0f, 1.0f}};
-
+constexpr SVec4 s_aposOutlineDefault[4] = {{0.0f, -30.0f, 50.0f, 1.0f},
+                                           {0.0f, -30.0f, 150.0f, 1.0f},
+                                           {0.0f, 30.0f, 150.0f, 1.0f},
+                                           {0.0f, 30.0f, 50.0f, 1.0f}};
 
 SVec4 Sub3(const SVec4 &a, const SVec4 &b)
 {
@@ -57,8 +58,10 @@ bool FPointInPolygon(float x, float y, const SVec4 *apos, int cpos)
 
 bool CView::FBoxInSidePlanes(const SVec4 &posMin, const SVec4 &posMax, const SXform &xform, int margin) const
 {
-    const SVec4 c = {(posMin.x + posMax.x) * 0.5f, (posMin.y + posMax.y) * 0.5f, (posMin.z + posMax.z) * 0.5f, 1.0f};
-    const SVec4 h = {(posMax.x - posMin.x) * 0.5f, (posMax.y - posMin.y) * 0.5f, (posMax.z - posMin.z) * 0.5f, 0.0f};
+    const SVec4 c = {(posMin.x + posMax.x) * 0.5f, (posMin.y + posMax.y) * 0.5f, (posMin.z + posMax.z) * 0.5f,
+                     1.0f};
+    const SVec4 h = {(posMax.x - posMin.x) * 0.5f, (posMax.y - posMin.y) * 0.5f, (posMax.z - posMin.z) * 0.5f,
+                     0.0f};
     const SVec4 cw = SXform::TransformPoint(c, xform);
     SVec4 hw = {};
     for (int i = 0; i < 3; ++i) {
@@ -91,8 +94,9 @@ bool CView::FIsSphereVisible(const SVec4 &posCenter, float radius, const CLo *pl
         SXform xformLook;
         SXform::FromLookAt(xformLook, Sub3(posCamera, posCenter), {0.0f, 0.0f, 1.0f, 0.0f});
         const SVec4 &up = xformLook.row[2];
-        aseg[1] = {posCamera, {posCenter.x + radius * up.x, posCenter.y + radius * up.y, posCenter.z + radius * up.z,
-                               1.0f}};
+        aseg[1] = {
+            posCamera,
+            {posCenter.x + radius * up.x, posCenter.y + radius * up.y, posCenter.z + radius * up.z, 1.0f}};
         cseg = 2;
     }
     SSightFilter filter = {ploIgnore};

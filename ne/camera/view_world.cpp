@@ -43,7 +43,8 @@ CBasic *CViewListener::POwner()
 }
 
 CView::CView()
-    : m_listenerLod(this, kiStageListLodScales, RunLodScales), m_listenerFocus(this, kiStageListFocus, RunFocus)
+    : m_listenerLod(this, kiStageListLodScales, RunLodScales),
+      m_listenerFocus(this, kiStageListFocus, RunFocus)
 {
     m_aspect = kflAspectDisplayDefault;
     m_sProjH = m_aspect * m_sProjV;
@@ -186,20 +187,23 @@ void CView::UpdateLodScales()
             s = kflLodScaleMin;
 }
 
-SVec4 CView::GetProjectionScaleH() const
+// {1/s, 1/s, r/s, r/s} for detail scale i of the parameter view.
+static SVec4 ProjectionScale(const CView *pview, int i)
 {
-    const CView *pview = m_pviewParam ? static_cast<const CView *>(m_pviewParam) : this;
-    const float s = pview->m_asLod[0];
+    const CView *pviewParam = pview->m_pviewParam ? static_cast<const CView *>(pview->m_pviewParam) : pview;
+    const float s = pviewParam->m_asLod[i];
     const float r = g_viewtunables.m_rProjectionScaleFar;
     return {1.0f / s, 1.0f / s, r / s, r / s};
 }
 
+SVec4 CView::GetProjectionScaleH() const
+{
+    return ProjectionScale(this, 0);
+}
+
 SVec4 CView::GetProjectionScaleV() const
 {
-    const CView *pview = m_pviewParam ? static_cast<const CView *>(m_pviewParam) : this;
-    const float s = pview->m_asLod[1];
-    const float r = g_viewtunables.m_rProjectionScaleFar;
-    return {1.0f / s, 1.0f / s, r / s, r / s};
+    return ProjectionScale(this, 1);
 }
 
 float CView::GetLodScaleC() const

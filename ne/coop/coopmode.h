@@ -6,12 +6,12 @@
 // conditions that gate photo mode while it does. Main thread.
 struct SCoopModeState
 {
-    bool fSagewind = false;      // the co-op mode is running
-    bool fManager = false;       // the co-op mode manager exists
-    bool fReady = false;         // its ready flag
-    int32_t slotsState = -1;     // CoopPlayerSlotsState's answer
+    bool fSagewind = false;  // the co-op mode is running
+    bool fManager = false;   // the co-op mode manager exists
+    bool fReady = false;     // its ready flag
+    int32_t slotsState = -1; // CoopPlayerSlotsState's answer
     bool fCharactersSettled = true;
-    int32_t acPending[2] = {};   // the two pending lists
+    int32_t acPending[2] = {}; // the two pending lists
     bool fPhotoModeAllowed = true;
 };
 extern SCoopModeState g_coopmode;

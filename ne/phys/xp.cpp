@@ -26,7 +26,8 @@ void CXp::ProcessQueuedBundles()
 
 void CXp::AddQuerySet(const CPhysSet *pphysset)
 {
-    if (!pphysset || std::find(m_apphyssetQuery.begin(), m_apphyssetQuery.end(), pphysset) != m_apphyssetQuery.end())
+    if (!pphysset ||
+        std::find(m_apphyssetQuery.begin(), m_apphyssetQuery.end(), pphysset) != m_apphyssetQuery.end())
         return;
     m_apphyssetQuery.push_back(pphysset);
 }
@@ -47,7 +48,8 @@ void CXp::CastRayBatch(int cseg, const SRaySegment *aseg, const SRaySetFilter *p
             if (pfilter && pfilter->pfn && !pfilter->pfn(pfilter->pvContext, pphysset))
                 continue;
             float u = kuNone;
-            if (pphysset->CastRay(aseg[i].posStart, aseg[i].posEnd, nullptr, nullptr, nullptr, nullptr, nullptr, &u) &&
+            if (pphysset->CastRay(aseg[i].posStart, aseg[i].posEnd, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, &u) &&
                 u > 0.0f && u < auHit[i])
                 auHit[i] = u;
         }

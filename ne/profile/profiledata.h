@@ -417,9 +417,7 @@ struct SSagewindProgress
 // block, marked under the options section.
 struct SProfileOptions
 {
-    uint8_t m_afOptionA[4] = {    // The photo-mode option: photo mode may be entered. Not among the saved rows yet.
-    uint8_t m_fPhotoModeOption = 1;
-};
+    uint8_t m_afOptionA[4] = {};
     int32_t m_bOptionA = 2; // saved as one byte
     int32_t m_asim = 0;     // aim-assist style, "Ship"
     int32_t m_gdk = 1;      // difficulty, "Medium"
@@ -455,6 +453,8 @@ struct SProfileOptions
     uint8_t m_fDisplayB = 1;
     float m_flHdrBrightness = 0; // 0..1
     int32_t m_nStickResponse = 0; // stick response 0..4 of the pad layer; never saved
+    // The photo-mode option: photo mode may be entered. Not among the saved rows yet.
+    uint8_t m_fPhotoModeOption = 1;
 };
 
 // An online record; only the online services write them.

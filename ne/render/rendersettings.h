@@ -9,11 +9,11 @@ struct CRenderSettings
 {
     static constexpr int s_cJitter = 8;
 
-    float m_fovReference = 1.0f;                   // radians
-    float m_asDistance[3] = {1.0f, 1.0f, 1.0f};    // detail distance scales of the quality level
-    float m_asMultiplier[3] = {1.0f, 1.0f, 1.0f};  // global multipliers of the three scales
-    bool m_fTemporalUpscaler = false;              // the projection window carries only the jitter
-    float m_aflJitter[s_cJitter][2] = {};          // sub-pixel offsets by frame modulo 8
+    float m_fovReference = 1.0f;                  // radians
+    float m_asDistance[3] = {1.0f, 1.0f, 1.0f};   // detail distance scales of the quality level
+    float m_asMultiplier[3] = {1.0f, 1.0f, 1.0f}; // global multipliers of the three scales
+    bool m_fTemporalUpscaler = false;             // the projection window carries only the jitter
+    float m_aflJitter[s_cJitter][2] = {};         // sub-pixel offsets by frame modulo 8
 };
 
 extern CRenderSettings g_rendersettings;

@@ -157,8 +157,8 @@ public:
     // The proxy-file nodes a path of names leads to from a scope node (null:
     // the world's default proxy scope). Every match is counted; the first
     // cpproxyMax are stored.
-    int QueryProxyFilesByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope, int cpproxyMax,
-                              CProxyFile **approxy);
+    int QueryProxyFilesByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope,
+                              int cpproxyMax, CProxyFile **approxy);
     CProxyFile *PFindProxyFileByName(uint64_t nameid, const CProxyFile *pproxyScope);
     CProxyFile *PFindProxyFileByPath(const uint64_t *anameid, int cnameid, const CProxyFile *pproxyScope);
 
@@ -189,18 +189,18 @@ public:
     uint8_t m_fRenderHold = 0;
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
-    CView *m_pviewCur = nullptr;                   // owned
-    CView *m_pviewFirst = nullptr;                 // head of the view list; not owned
+    CView *m_pviewCur = nullptr;                     // owned
+    CView *m_pviewFirst = nullptr;                   // head of the view list; not owned
     CAry<CHandleSlot *> m_aapslotStage[kcStageList]; // frame-stage lists; null slots are holes
-    CXp m_xp;                                      // the physics query world
-    SDefinitionList m_adeflist[kcClassRecord];     // loaded definitions by class id
-    SLoList m_alolistType[kcClassRecord];          // live objects by class id
-    SLoList m_alolistName[kcNameBucket];           // named objects by name
-    SLoList m_alolistNameOwner[kcNameOwnerBucket]; // named objects by (name, owner)
-    SProxyFileList m_alistProxyName[kcNameBucket]; // named proxy-file nodes by name
-    CProxyFile *m_pproxyDefaultScope = nullptr;    // the scope of proxy paths given none; not counted
-    CAry<CLo *> m_aploDestroyed;                   // counted: destroyed objects kept to the frame's end
-    SLoList m_lolistRoot;                          // objects at the top of the world
+    CXp m_xp;                                        // the physics query world
+    SDefinitionList m_adeflist[kcClassRecord];       // loaded definitions by class id
+    SLoList m_alolistType[kcClassRecord];            // live objects by class id
+    SLoList m_alolistName[kcNameBucket];             // named objects by name
+    SLoList m_alolistNameOwner[kcNameOwnerBucket];   // named objects by (name, owner)
+    SProxyFileList m_alistProxyName[kcNameBucket];   // named proxy-file nodes by name
+    CProxyFile *m_pproxyDefaultScope = nullptr;      // the scope of proxy paths given none; not counted
+    CAry<CLo *> m_aploDestroyed;                     // counted: destroyed objects kept to the frame's end
+    SLoList m_lolistRoot;                            // objects at the top of the world
     int32_t m_cFrame = 0; // frames the world has updated; solve stamps compare with it
     // Objects whose motion step gave non-finite values this frame; weak (a
     // despawn nulls its word), so the words must not move: a fixed table.

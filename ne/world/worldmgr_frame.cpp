@@ -108,7 +108,8 @@ void CWorldManager::UpdateViews()
     }
     g_grfRenderViewMode = kgrfRenderViewModeDefault;
     CCm *pcm = m_pviewCur ? m_pviewCur->m_pcmActive : nullptr;
-    if (pcm && pcm->ClassId() == kcidCmIntegrated && static_cast<CCmIntegrated *>(pcm)->FIsThreatFramingZone())
+    if (pcm && pcm->ClassId() == kcidCmIntegrated &&
+        static_cast<CCmIntegrated *>(pcm)->FIsThreatFramingZone())
         g_grfRenderViewMode = kgrfRenderViewModeThreatFraming;
 }
 

@@ -105,10 +105,10 @@ TEST_F(ViewWorld, FocusCircleOutsideTheSidePlanesTakesTheDefaults)
 struct SLodCase
 {
     const char *name;
-    float fovCull;   // with a reference field of view of 1
-    int level;       // degradation level
-    float distance;  // first distance scale
-    float lodFirst;  // expected first detail scale
+    float fovCull;  // with a reference field of view of 1
+    int level;      // degradation level
+    float distance; // first distance scale
+    float lodFirst; // expected first detail scale
 };
 
 class ViewLod : public SCameraFixture, public ::testing::WithParamInterface<SLodCase>
