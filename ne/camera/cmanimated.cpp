@@ -151,7 +151,7 @@ void CCmAnimated::Apply()
     if (m_grf & kfCmAnimCutPending) {
         m_pview->RequestReset(1, g_vecZero);
         CSignalArgs args;
-        args.AppendObject(this, 2);
+        args.AppendObject(this, kcidCmAnimated);
         FireSignal(&g_signalhub, kSignalAnimatedCameraCut, &args);
         m_grf &= ~kfCmAnimCutPending;
     }

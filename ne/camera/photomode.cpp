@@ -36,7 +36,7 @@ uintptr_t WatcherEntry(CPhotoMode *pphoto)
 void FirePhotoModeChanged(int32_t n)
 {
     CSignalArgs args;
-    args.AppendInt(n);
+    args.args[args.count++].AssignInt(n);
     FireSignal(&g_signalhub, kSignalPhotoModeChanged, &args);
 }
 

@@ -27,7 +27,7 @@ class CPhotoSignals final : public CSignalListener
 {
 public:
     CPhotoSignals() { Subscribe(kSignalPhotoModeChanged); }
-    void OnSignal(int32_t, CSignalArgs *pargs) override { m_log += char('0' + pargs->n); }
+    void OnSignal(int32_t, CSignalArgs *pargs) override { m_log += char('0' + pargs->ArgInt(0)); }
     std::string m_log;
 };
 
