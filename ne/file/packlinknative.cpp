@@ -30,19 +30,16 @@ void LogUnbuiltOnce(const SNativeEntry *pentry)
                        g_apszNativeName[pentry - g_aNativeEntry]);
 }
 
-// The compiled block's size and whether the site's mask names only its arguments.
+// Whether the site's mask names only its arguments and its block fits a native's.
 bool FCallSiteWellFormed(splicetype typeDeclared, const SCallSiteEntry *aarg, int32_t cArg, uint32_t grfSupplied)
 {
     if (cArg < 0 || cArg > SCallSite::s_cEntryMax)
         return false;
     if (cArg < 32 && (grfSupplied >> cArg) != 0)
         return false;
-    int32_t ib = typeDeclared == kSpliceTypeNil ? 0 : SpliceTypeSize(typeDeclared);
-    for (int32_t i = 0; i < cArg; ++i) {
-        const int32_t cbAlign = std::max(SpliceTypeAlign(aarg[i].m_type), 1);
-        ib = (ib + cbAlign - 1) / cbAlign * cbAlign + SpliceTypeSize(aarg[i].m_type);
-    }
-    return ib <= kcbNativeBlockMax;
+    SCallSiteEntry aentry[SCallSite::s_cEntryMax];
+    std::copy(aarg, aarg + cArg, aentry);
+    return CbCallSiteLayout(typeDeclared, aentry, cArg) <= kcbNativeBlockMax;
 }
 
 } // namespace

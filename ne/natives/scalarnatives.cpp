@@ -1,6 +1,7 @@
 // Integer helpers, float-to-int conversions and inverse trigonometry for scripts.
 
 #include "ne/anim/scripterror.h"
+#include "ne/core/hashname.h"
 #include "ne/core/random.h"
 #include "ne/core/str.h"
 #include "ne/math/angle.h"
@@ -207,4 +208,9 @@ void NativeRgbaLerp(const CGlobalNativeCtx *, SRgba *presult, SRgba rgba1, SRgba
     const float uc = u > 0.0f ? std::min(u, 1.0f) : 0.0f; // NaN counts as 0
     const auto blend = [uc](uint8_t a, uint8_t b) { return uint8_t(float(a) + (float(b) - float(a)) * uc); };
     *presult = {blend(rgba1.r, rgba2.r), blend(rgba1.g, rgba2.g), blend(rgba1.b, rgba2.b), blend(rgba1.a, rgba2.a)};
+}
+
+int32_t NativeOidListHash(const CGlobalNativeCtx *, SNativeList<uint64_t> loid)
+{
+    return int32_t(HashBytes997(uint32_t(loid.m_c) * uint32_t(sizeof(uint64_t)), loid.m_a, 0));
 }

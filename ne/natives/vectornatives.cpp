@@ -8,6 +8,7 @@
 #include "ne/math/vec.h"
 #include "ne/math/xform.h"
 #include "ne/natives/nativebodies.h"
+#include "ne/object/so.h"
 
 #include <cmath>
 
@@ -204,4 +205,15 @@ void NativeSpringVec(const CGlobalNativeCtx *, SVec4 *presult, float gomega, flo
 {
     SVec4 dvecOut;
     StepSpringVec(SSpringParams{gomega, gzeta}, dt, vec, dvec, vectarget, dvectarget, *presult, dvecOut);
+}
+
+void NativePointSmoothAccel(const CGlobalNativeCtx *, SVec4 *presult, const SVec4 &poscur, const SVec4 &vcur,
+                            const SVec4 &postarget, float dt, const SApproachParams &smpa)
+{
+    MovePointApproachDamped(*presult, poscur, vcur, postarget, dt, smpa, nullptr);
+}
+
+void NativePointConvert(const CGlobalNativeCtx *, SVec4 *presult, CXo *pxofrom, CXo *pxoto, const SVec4 &pos)
+{
+    *presult = CXo::TransformPosBetween(pxofrom, pxoto, pos);
 }

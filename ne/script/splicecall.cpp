@@ -1,4 +1,5 @@
 #include "ne/anim/scripterror.h"
+#include "ne/natives/nativeentry.h"
 #include "ne/core/slotheap.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -13,10 +14,6 @@
 #include <algorithm>
 #include <vector>
 
-// A native's thunk: the receiver (the object, or the thread's current environment for a
-// global native), the argument block whose first bytes receive the result, and the mask of
-// the parameters supplied; it writes the default of every parameter whose bit is clear.
-using PfnSpliceThunk = void (*)(void *pvReceiver, void *pvBlock, uint32_t grfSupplied);
 
 namespace {
 
@@ -416,7 +413,7 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
         FSpliceError(kScriptErrorRange);
         return nullptr;
     }
-    const PfnSpliceThunk pfn = ReadAt<PfnSpliceThunk>(p0 + 8);
+    const PfnNativeThunk pfn = ReadAt<PfnNativeThunk>(p0 + 8);
     vark vkRegister = vkResult;
     if (op == 27 || op == 30) {
         if (pfn)

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace {
-
-// Offsets from the result slot on, each entry at its type's alignment.
-int32_t CbLayOut(splicetype typeResult, SCallSiteEntry *aentry, int32_t c)
+int32_t CbCallSiteLayout(splicetype typeResult, SCallSiteEntry *aentry, int32_t c)
 {
     int32_t ib = typeResult == kSpliceTypeNil ? 0 : SpliceTypeSize(typeResult);
     for (int32_t i = 0; i < c; ++i) {
@@ -17,8 +14,6 @@ int32_t CbLayOut(splicetype typeResult, SCallSiteEntry *aentry, int32_t c)
     }
     return ib;
 }
-
-} // namespace
 
 int32_t SCallSite::IArgOfParam(int32_t iParam) const
 {
@@ -88,8 +83,8 @@ void ReconcileFieldLayout(SCallSite *psite)
         fChanged = true;
     psite->m_fChanged = fChanged;
     if (fChanged) {
-        psite->m_cbBlock = CbLayOut(psite->m_typeBound, psite->m_aparam, psite->m_cParam);
-        CbLayOut(psite->m_typeDeclared, psite->m_aarg, psite->m_cArg);
+        psite->m_cbBlock = CbCallSiteLayout(psite->m_typeBound, psite->m_aparam, psite->m_cParam);
+        CbCallSiteLayout(psite->m_typeDeclared, psite->m_aarg, psite->m_cArg);
         psite->m_fRecomputed = 1;
     }
     psite->LinkRemap();

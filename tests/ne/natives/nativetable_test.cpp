@@ -465,6 +465,24 @@ TEST(VectorNatives, ClosestPointsClampAndFallBackOnDegenerateLines)
     EXPECT_EQ(block.Get<SVec4>(0).x, FLT_MAX);
 }
 
+TEST(ScalarNatives, OidListHashReadsTheIdsInOrder)
+{
+    SBlock block;
+    EXPECT_EQ(IntOfInt("nhashoidlist", 0), 0); // a nil list
+    const uint64_t aoid[2] = {1, 2}, aoidSwapped[2] = {2, 1};
+    int32_t an[2];
+    for (int i = 0; i < 2; ++i) {
+        CSpliceList *plist = PNativeListNew(kVarkOid, 2, i ? aoidSwapped : aoid);
+        plist->Retain();
+        block.Set(8, plist);
+        RunNative("nhashoidlist", &block, 1);
+        an[i] = block.Get<int32_t>(0);
+        plist->Release();
+    }
+    EXPECT_NE(an[0], an[1]);
+    EXPECT_NE(an[0], 0);
+}
+
 TEST(InertNatives, OmittedDefaultsShowInTheBlock)
 {
     SBlock block;
