@@ -2,11 +2,6 @@
 
 SCoopModeState g_coopmode;
 
-bool FIsSagewindMode()
-{
-    return g_coopmode.fSagewind;
-}
-
 int32_t CoopPlayerSlotsState()
 {
     return g_coopmode.slotsState;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ne/world/gamemode.h"
+
 #include <cstdint>
 
-// What the co-op mode manager tells the rest of the game: whether the co-op mode runs, and the
-// conditions that gate photo mode while it does. Main thread.
+// What the co-op mode manager tells the rest of the game: the conditions that gate photo mode
+// while the co-op mode runs (whether it runs is the world's game mode). Main thread.
 struct SCoopModeState
 {
-    bool fSagewind = false;  // the co-op mode is running
     bool fManager = false;   // the co-op mode manager exists
     bool fReady = false;     // its ready flag
     int32_t slotsState = -1; // CoopPlayerSlotsState's answer
@@ -16,7 +17,6 @@ struct SCoopModeState
 };
 extern SCoopModeState g_coopmode;
 
-bool FIsSagewindMode();
 // Over the player slots: 2 when any is in state 2, else 1 when any is in 1, else 0 when any is
 // in 0, else -1.
 int32_t CoopPlayerSlotsState();

@@ -4,6 +4,7 @@
 #include "ne/core/str.h"
 #include "ne/profile/profiledata.h"
 #include "ne/script/basic.h"
+#include "ne/world/gamemode.h"
 
 #include <cstdint>
 
@@ -15,11 +16,6 @@ enum padoptk : int32_t
     PADOPTK_Rumble = 2,        // rumpref
 };
 
-// The game modes of the profile's mode byte; 255 is none.
-constexpr uint8_t kGamemodeStory = 0;
-constexpr uint8_t kGamemodeSagewind = 1;
-constexpr uint8_t kGamemodeNewGamePlus = 2;
-constexpr uint8_t kGamemodeNone = 255;
 constexpr int32_t kTickNeverStamp = -14400;
 
 // The one player profile. Gameplay reads and writes m_dataLive; saves write

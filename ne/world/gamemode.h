@@ -2,9 +2,14 @@
 
 #include <cstdint>
 
-// The game mode the world runs in (0 story, 1 co-op, 2 New Game Plus; 255 none until the
-// first warp applies one). Set by warps; main thread.
-constexpr uint8_t kGamemodeCoop = 1;
+// The game modes, as the world runs them and the profile's mode byte stores them; 255 is none.
+constexpr uint8_t kGamemodeStory = 0;
+constexpr uint8_t kGamemodeSagewind = 1; // the co-op mode
+constexpr uint8_t kGamemodeNewGamePlus = 2;
+constexpr uint8_t kGamemodeNone = 255;
+
+// The game mode the world runs in: none until the first warp applies one. Set by warps; main
+// thread.
 extern uint8_t g_gamemodeCurrent;
 
 // True while the co-op mode is the current game mode.

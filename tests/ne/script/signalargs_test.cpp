@@ -245,7 +245,7 @@ TEST_F(TelemetrySignals, FlaggedSignalsReachTelemetryBeforeAnyListener)
     ASSERT_EQ(PGameTelemetry()->m_cEvent, 1);
     EXPECT_STREQ(PGameTelemetry()->m_aevent[0].strName.Psz(), "XpChanged");
 
-    g_gamemodeCurrent = kGamemodeCoop;
+    g_gamemodeCurrent = kGamemodeSagewind;
     FireSignalNoArgs(&g_signalhub, 251);
     g_gamemodeCurrent = kGamemodeNone;
     PGameTelemetry()->m_playState = 1;
