@@ -36,6 +36,15 @@ int32_t CAnimSet::AddRequestWithArg(int32_t kind, uint64_t value, int32_t tickSt
     return id;
 }
 
+void CAnimSet::PredictLayerWindows(const SAnimLayer &layer, int32_t wink, uint64_t id,
+                                   std::vector<SAnimLayerWindow> *pawindow)
+{
+    for (const SAnimLayerWindow &window : layer.awindow) {
+        if (window.wink == wink && (id == ~0ull || window.id == id))
+            pawindow->push_back(window);
+    }
+}
+
 int ClassifyVarkByName(int32_t kind, uint64_t value)
 {
     switch (kind) {

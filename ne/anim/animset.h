@@ -3,6 +3,7 @@
 #include "ne/core/ary.h"
 
 #include <cstdint>
+#include <vector>
 
 class CSo;
 struct CModelSkeleton;
@@ -20,6 +21,54 @@ struct SAnimRequest
 };
 
 constexpr uint32_t kfAnimSetRequests = 0x010; // activity bit kept while requests exist
+
+// A clip an animation plays; only its identity is read outside the animation layer.
+struct SAnimClip;
+
+// An active animation window: its kind (a "WINK" value), its window index (-1 none), the clip
+// that produces it (or null) and its id (a name hash).
+struct SAnimWindow
+{
+    int32_t wink;
+    int32_t iWindow;
+    const SAnimClip *pclip;
+    uint64_t id;
+};
+
+// A window of a kind expected from a layer's current playback, in game ticks.
+struct SAnimLayerWindow
+{
+    int32_t wink;
+    uint64_t id;
+    int32_t tickStart;
+    int32_t tickEnd; // -14400: unset
+};
+
+// A window placed on the animation's schedule.
+struct SAnimScheduledWindow
+{
+    int32_t iWindow;
+    int32_t wink;
+    uint64_t id;
+    int32_t tickStart;
+    int32_t tickEnd; // -14400: unset
+};
+
+// One playing layer: the kinds of window it can produce, its clip and the windows its
+// current playback will open.
+struct SAnimLayer
+{
+    uint32_t grfWink;
+    const SAnimClip *pclip;
+    std::vector<SAnimLayerWindow> awindow;
+};
+
+// The bit of a window kind in a kind mask: kinds above 17 share one bit.
+constexpr uint32_t BitOfWink(int32_t wink)
+{
+    constexpr int32_t kwinkOwnBitMax = 17;
+    return wink >= 0 && wink <= kwinkOwnBitMax ? 1u << wink : 1u << (kwinkOwnBitMax + 1);
+}
 
 constexpr int kanimstepDone = 2; // Step's answer once the pose is complete
 
@@ -52,7 +101,14 @@ public:
     // Appends a request; its id comes from one counter shared by all sets (the first is 1).
     int32_t AddRequestWithArg(int32_t kind, uint64_t value, int32_t tickStart, int32_t tickEnd);
 
+    // The layer's windows of kind wink and id (any id for -1) from its current playback.
+    static void PredictLayerWindows(const SAnimLayer &layer, int32_t wink, uint64_t id,
+                                    std::vector<SAnimLayerWindow> *pawindow);
+
     CAry<SAnimRequest> m_arequest{MEMK_Ary};
+    std::vector<SAnimWindow> m_awindowActive;             // windows open now
+    std::vector<SAnimLayer> m_alayer;                     // layers playing now
+    std::vector<SAnimScheduledWindow> m_awindowScheduled; // windows placed ahead
     uint32_t m_grfActivity = 0;
     const CModelSkeleton *m_pskel = nullptr;
     CSo *m_pso = nullptr;

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "ne/core/frameclock.h"
+#include "ne/object/so.h"
+
+#include <cstdint>
+#include <vector>
+
 class CGadgetManager;
 class CLo;
 struct SAabb;
@@ -11,11 +17,36 @@ constexpr int kcidPo = 13; // controllable objects, up to kcidStepLast
 constexpr int kcidStep = 14;
 constexpr int kcidStepLast = 17;
 
-// The character object shared by NPCs, the hero and horses. So far the frame's call and what
-// the collision shapes ask of a character.
-class CStep
+// One status effect on a character: its kind (a "SEK" value) and when it expires.
+struct SStatusEffect
+{
+    int32_t sek;
+    int32_t tickExpiry; // game ticks; TICK_NEVER: never
+};
+
+// What a character kept of its state before the current reaction began.
+struct SStepSavedState
+{
+    std::vector<SStatusEffect> astatus;
+    uint8_t fDying = 0;
+};
+
+// States of a character's mount link.
+enum mountk : int32_t
+{
+    MOUNTK_None = 0,
+    MOUNTK_Mounting = 1,
+    MOUNTK_Riding = 2,
+    MOUNTK_Dismounting = 3,
+};
+
+// The character object shared by NPCs, the hero and horses: so far the frame's call, what the
+// collision shapes ask of a character and the facts conditions read. Main thread.
+class CStep : public CSo
 {
 public:
+    QM_CLASS_IDENTITY(kcidStep)
+
     // Per frame, before the views: resets every live character's per-frame caches.
     static void ResetFrameCachesAll();
 
@@ -24,7 +55,31 @@ public:
     static const SPhysShape *PMotionShape(const CLo *ploCharacter);
     // The box the character sweeps in a step under the matrix; false when it reports none.
     static bool GetMovementBox(const CLo *ploCharacter, const SXform &mat, SAabb &out);
-    // The character's gadget manager; null for an object that is no character (no character
-    // carries one yet).
+    // The character's gadget manager; null for an object that is no character or has none.
     static CGadgetManager *PGadgetManager(const CLo *ploCharacter);
+
+    // No mount link, or the link in the none state.
+    bool FIsUnmounted() const { return m_mountk == MOUNTK_None; }
+    bool FIsRiding() const { return m_mountk == MOUNTK_Riding; }
+    // The character riding this horse, or null.
+    CStep *PRider() const { return m_pstepRider; }
+    // An entry of that kind whose expiry is unset or not yet passed on the game clock.
+    bool FHasStatusEffect(int32_t sek) const
+    {
+        return FListHasStatusEffects(m_astatus, BitOfStatusKind(sek));
+    }
+    // The same for any kind whose bit is in the mask.
+    bool FHasStatusEffects(uint32_t grfsek) const { return FListHasStatusEffects(m_astatus, grfsek); }
+
+    // Bit k mod 32 for kind k; none for -1.
+    static uint32_t BitOfStatusKind(int32_t sek);
+    static bool FListHasStatusEffects(const std::vector<SStatusEffect> &astatus, uint32_t grfsek);
+
+    std::vector<SStatusEffect> m_astatus;
+    int32_t m_deathState = 0; // above 1 dying, exactly 2 wounded
+    int32_t m_archetype = -1; // an "ARCHK" value, -1 none
+    SStepSavedState *m_psaved = nullptr;
+    int32_t m_mountk = MOUNTK_None;
+    CStep *m_pstepRider = nullptr;
+    CGadgetManager *m_pgadgetmgr = nullptr;
 };

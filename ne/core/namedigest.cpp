@@ -29,17 +29,6 @@ SMd5Context *PContext(uint8_t *pb)
     return reinterpret_cast<SMd5Context *>(pb);
 }
 
-int NibbleOfHex(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 CStr StrZeroDigest()
 {
     const uint8_t abZero[kcbGuid] = {};

@@ -39,6 +39,18 @@ inline constexpr SStrLitT g_wstrlitEmpty{u""};
 
 constexpr uint64_t kcchStrAll = ~0ull; // "up to the terminator"
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+inline int NibbleOfHex(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
 // Only A to Z fold: names are compared the same way whatever the locale.
 inline char ChLowerAscii(char ch)
 {

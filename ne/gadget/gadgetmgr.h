@@ -4,8 +4,12 @@
 #include "ne/gadget/listenerset.h"
 
 #include <cstdint>
+#include <vector>
 
 class CAnimSet;
+class CBasic;
+class CGadget;
+struct SAnimClip;
 class CSpliceList;
 
 constexpr int kcPreserveWindowMax = 8;
@@ -27,6 +31,28 @@ struct SPreserveWindowGroup
     int32_t grfClass; // bit c for each window class c present
     int32_t aidRequest[kcPreserveWindowMax];
     int32_t cMember;
+};
+
+// Kinds of the manager's animation slots: its own, or driven by an object.
+constexpr int32_t kanimslotOwn = 0;
+constexpr int32_t kanimslotDriven1 = 1;
+constexpr int32_t kanimslotDriven2 = 2;
+
+// An animation slot of the manager: its kind, the object driving it and the clip it plays.
+struct SGadgetAnimSlot
+{
+    int32_t kind;
+    CBasic *pobjDriver;
+    const SAnimClip *pclip;
+};
+
+// A timed entry of the manager: windows kept open until its tick.
+struct SGadgetTimedEntry
+{
+    int32_t id;
+    int32_t tick; // game ticks
+    int32_t grfClass;
+    std::vector<int32_t> aiWindow;
 };
 
 // A character's gadgets and abilities: so far its preserved animation windows, its listener
@@ -54,7 +80,17 @@ public:
     // At least one gadget's current ability is active.
     bool FAnyAbilityActive() const;
 
+    // The object the character holds, or null.
+    CBasic *PHeldObject() const { return m_pobjHeld; }
+
     CAnimSet *m_panimset;
+    std::vector<CGadget *> m_apgadget;
+    std::vector<SGadgetAnimSlot> m_aslot;
+    CGadget *m_pgadgetCurrent = nullptr;
+    bool m_fCurrentAbility = false;
+    std::vector<SGadgetTimedEntry> m_atimed;
+    std::vector<int32_t> m_aiWindow; // the manager's own window indices
+    CBasic *m_pobjHeld = nullptr;
     CAry<SPreserveWindowGroup> m_agroup{MEMK_Ary};
     CListenerSet m_listeners;
     CAry<uint32_t> m_agrfAbilityCurrent{MEMK_Ary}; // flags of each gadget's current ability

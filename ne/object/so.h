@@ -10,6 +10,7 @@
 #include <vector>
 
 class CAnimSet;
+struct SAnimWindow;
 class CBreakable;
 class CGlobSet;
 class CParticleEmitterSet;
@@ -424,6 +425,12 @@ public:
     void FreeBoneBuffers();
     // Entry b + 1 = the current buffer's bone b under the root matrix, once per solve serial.
     void RebuildPalette();
+    // The animation windows open now, appended to the list; nothing without an animation set.
+    void SetModelParamBlock(std::vector<SAnimWindow> *pawindow) const;
+    // An open window of that kind and id (any id for -1); false without an animation set.
+    bool GetModelParam(int32_t wink, uint64_t id) const;
+    // The index of the named bone; -1 without a skeleton.
+    int GetModelBoneIndex(uint64_t hashBone) const;
     int GetBoneIndex(uint64_t hashBone, int mode) const;
     int GetBoneIndex(uint64_t hashBone) const;
     int GetBoneParent(int iBone) const;

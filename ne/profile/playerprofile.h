@@ -121,3 +121,6 @@ int32_t GetAbilityGatedSelection();
 int32_t GetDifficulty();
 
 extern CGameState g_gamestate;
+
+// The current save slot of the profile is a New Game Plus slot.
+bool FIsSlotNewGamePlus(const CGameState *pgamestate);

@@ -137,6 +137,26 @@ bool FNameToEnumValue(const char *pszName, int32_t type, int32_t *pvalue)
     return FTypeIn(s_atypeParsable, type) && FPlainValueFromName(type, pszName, pvalue);
 }
 
+bool FEnumValueFromNameAnyType(const char *pszName, int32_t type, int32_t *pvalue)
+{
+    const SEnumType *ptype = PEnumType(type);
+    if (!ptype || FNilName(pszName))
+        return false;
+    if (ptype->kind == kEnumFlags) {
+        const SEnumFlagName *aflag = PEnumFlags(ptype);
+        for (int32_t i = 0; i < ptype->cRow; ++i) {
+            if (aflag[i].psz && CompareSzNoCase(pszName, aflag[i].psz) == 0) {
+                *pvalue = aflag[i].value;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (ptype->kind != kEnumPlain)
+        return false;
+    return FPlainValueFromName(type, pszName, pvalue);
+}
+
 uint32_t BitFromEnumValue(int32_t value)
 {
     if (value == kvalueNil)

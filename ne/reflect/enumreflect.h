@@ -32,6 +32,10 @@ bool FTypeIdFromTag(const char *pszName, int32_t *ptype);
 // ignoring case; a null, empty or "Nil" name gives -1. False, *pvalue
 // untouched, for another type or an unknown name.
 bool FNameToEnumValue(const char *pszName, int32_t type, int32_t *pvalue);
+// The value of a value name of any plain or flag type, ignoring case (a flag type answers
+// the flag's value). False, *pvalue untouched, for "Nil", an unknown name or a type without
+// names. Condition expressions read their enum literals with it.
+bool FEnumValueFromNameAnyType(const char *pszName, int32_t type, int32_t *pvalue);
 // The bit of a plain value in a mask: 0 for -1, else 1 << (value mod 32).
 uint32_t BitFromEnumValue(int32_t value);
 // The text id of a value, HashName("e_TAG_Value"); all ones for -1, for a

@@ -151,6 +151,11 @@ constexpr int32_t ktypeTrait = 234;
 
 int32_t IFromNameHash(uint64_t hash, bool fZeroWhenMissing)
 {
+    return IFromNameHashDefault(hash, fZeroWhenMissing ? 1 : 0);
+}
+
+int32_t IFromNameHashDefault(uint64_t hash, uint8_t bDefault)
+{
     if (hash == kHashNil)
         return -1;
     const std::vector<SNameHashEntry> &vec = VecNameTable();
@@ -168,7 +173,7 @@ int32_t IFromNameHash(uint64_t hash, bool fZeroWhenMissing)
             return p[half].value;
         }
     }
-    return fZeroWhenMissing ? 0 : -1;
+    return int32_t(bDefault) - 1;
 }
 
 const SNameHashEntry *PNameHashEntries(int32_t *pcEntry)

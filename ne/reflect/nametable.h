@@ -17,6 +17,8 @@ struct SNameHashEntry
 // The value of a name hash: -1 for the nil hash (all ones); a missing hash
 // gives 0 when fZeroWhenMissing, else -1.
 int32_t IFromNameHash(uint64_t hash, bool fZeroWhenMissing = false);
+// The same with any default: bDefault - 1 for a missing hash (0 gives -1, 1 gives 0).
+int32_t IFromNameHashDefault(uint64_t hash, uint8_t bDefault);
 
 // The table itself, sorted by hash read as signed, every hash once.
 const SNameHashEntry *PNameHashEntries(int32_t *pcEntry);

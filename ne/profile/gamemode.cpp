@@ -1,0 +1,6 @@
+#include "ne/profile/playerprofile.h"
+
+bool FIsSlotNewGamePlus(const CGameState *pgamestate)
+{
+    return pgamestate && pgamestate->FIsNewGamePlusMode();
+}
