@@ -1,5 +1,6 @@
 #include "ne/core/frameclock.h"
 #include "ne/script/splicethread.h"
+#include "ne/script/splicewaitable.h"
 
 #include <cmath>
 
@@ -89,7 +90,9 @@ uint8_t CSpliceThread::SetWaitKind(uint8_t kind, CSpliceWaitable *pwaitable)
     if (kind == m_waitKind)
         return m_runState;
     if (m_waitKind == kSpliceWaitWaitable) {
-        // Waitables keep their waiters' ids; until they are built a wait holds the pointer.
+        // A completing waitable has already emptied its list.
+        if (m_pwaitable && !m_pwaitable->m_fCompleting)
+            m_pwaitable->RemoveWaiter(this);
         m_pwaitable = nullptr;
         m_pvDelivery = nullptr;
         m_vkDelivery = 0;
@@ -99,9 +102,11 @@ uint8_t CSpliceThread::SetWaitKind(uint8_t kind, CSpliceWaitable *pwaitable)
     m_waitKind = kind;
     m_fKeepRunning = kind == kSpliceWaitNone &&
                      (m_endMode == kSpliceEndNone || (m_fNested && m_endMode != kSpliceEndAbortFinished));
-    if (kind == kSpliceWaitWaitable)
+    if (kind == kSpliceWaitWaitable) {
         m_pwaitable = pwaitable;
-    else if (FKindInList(kind))
+        if (pwaitable)
+            pwaitable->AddWaiter(this);
+    } else if (FKindInList(kind))
         SuspendedAppend(this);
     if (m_runState == kSpliceRunNew) {
         SetRunState(kSpliceRunSuspended);

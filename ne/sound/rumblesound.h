@@ -15,11 +15,16 @@ class CSound
 {
 public:
     void Stop() { m_fActive = false; }
+    // The play position in seconds, tracked once turned on before the sound starts.
+    float GetPlaySeconds() const { return m_secPlay; }
+    void EnablePlayPosition() { m_fTrackPlayPosition = true; }
 
     int32_t m_cref = 1;
     uint64_t m_hashEvent = 0;
-    bool m_fActive = true;
+    bool m_fActive = true; // not started, pending or playing
+    bool m_fTrackPlayPosition = false;
     float m_rStrength = 1.0f; // the rumble strength parameter
+    float m_secPlay = 0.0f;   // seconds played, while tracked
 };
 
 // Starts the event on the object (null: the hero); null when nothing plays.

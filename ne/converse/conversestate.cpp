@@ -1,0 +1,3 @@
+#include "ne/converse/conversestate.h"
+
+CConverseState g_conversestate;
