@@ -47,6 +47,9 @@ void OpDefer(CSpliceThread *pthread, uint32_t cbPop);
 void OpStartThread(CSpliceThread *pthread, uint32_t depth);
 const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw);
 CSpliceEnv *PEnvAtDepth(CSpliceThread *pthread, uint32_t depth);
+// Members and variables of other objects, type assertions, typed lists, struct fields and
+// strings.
+const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw);
 
 // The return's environment stack: environments a return leaves stay alive until it is done.
 void MarkSpliceReturnEnvs();

@@ -11,6 +11,15 @@ namespace {
 
 constexpr const char *kpszVerifyChannel = "Splice";
 
+// The one-word instructions over lists, struct fields, strings and type assertions.
+bool FListOrObjectWord(uint8_t op)
+{
+    static const uint8_t s_aop[] = {50,  51,  53,  54,  134, 135, 148, 149, 156, 158, 159, 160, 161,
+                                    162, 163, 164, 167, 168, 170, 171, 192, 193, 194, 195, 196, 197,
+                                    198, 199, 200, 202, 206, 208, 209, 210, 213, 214, 215, 216};
+    return std::find(std::begin(s_aop), std::end(s_aop), op) != std::end(s_aop);
+}
+
 // Operand layouts that decide an instruction's length.
 enum ELayout : uint8_t
 {
@@ -25,6 +34,8 @@ enum ELayout : uint8_t
     kDelegate,  // 183
     kScope,     // 8, 9
     kSwitch,    // 47
+    kQMember,   // 14, 15, 16, 177, 179: resolver delegate at q0, next q0+24
+    kPMember,   // 23, 25, 26, 178, 180: 24 bytes, resolver delegate, next p0+48
 };
 
 ELayout LayoutOf(uint8_t op)
@@ -68,9 +79,31 @@ ELayout LayoutOf(uint8_t op)
     case 49:
     case 203:
         return kWord;
+    case 17:
+    case 18:
+    case 32:
+    case 33:
+    case 136:
+    case 137:
+    case 157:
+        return kP;
+    case 14:
+    case 15:
+    case 16:
+    case 177:
+    case 179:
+        return kQMember;
+    case 23:
+    case 25:
+    case 26:
+    case 178:
+    case 180:
+        return kPMember;
     default:
         break;
     }
+    if (FListOrObjectWord(op))
+        return kWord;
     if (op >= 221)
         return kWord;
     static const uint8_t s_aopWord[] = {
@@ -83,6 +116,61 @@ ELayout LayoutOf(uint8_t op)
         87,  142, 144, 145, 143, 147, 146, 138, 139, 140, 150, 154, 151, 152, 153, 155, 181};
     return std::find(std::begin(s_aopWord), std::end(s_aopWord), op) != std::end(s_aopWord) ? kWord
                                                                                             : kUnknown;
+}
+
+uint32_t CbRoundUp(uint32_t cb, uint32_t cbAlign)
+{
+    cbAlign = std::max<uint32_t>(cbAlign, 1);
+    return (cb + cbAlign - 1) / cbAlign * cbAlign;
+}
+
+// The depth of the member, list, struct and string instructions; 0 for the others.
+uint32_t CbDistanceListOrObject(const uint8_t *pw)
+{
+    const uint8_t op = pw[0], x = pw[1], y = pw[2], z = pw[3];
+    const uint32_t cbZ = z < kcVark ? uint32_t(VarkSize(z)) : 0;
+    // clang-format off
+    switch (op) {
+    case 14: case 15: case 16: case 17: case 18: case 23: case 25: case 26: case 32: case 33:
+    case 50: case 149: case 167: case 177: case 178: case 206:
+        return x;
+    case 134: case 135: case 136: case 137: case 200: case 208:
+        return 8;
+    case 54: case 158: case 162: case 164: case 213: case 214: case 209:
+        return 16;
+    case 159: case 170: case 171:
+        return 24;
+    case 51:
+        return 25;
+    case 210:
+        return 32;
+    case 148: case 163: case 198: case 199: case 215:
+        return std::max<uint32_t>(x, y);
+    case 216:
+        return std::max<uint32_t>(x, 16);
+    case 160: case 161: case 53:
+        return std::max({uint32_t(x), uint32_t(y), cbZ});
+    case 192: case 194: case 196: case 202:
+        return std::max<uint32_t>(y, cbZ);
+    case 193: case 195: case 197:
+        return std::max<uint32_t>(y, 8);
+    case 156: {
+        if (y >= kcVark)
+            return 0;
+        const uint32_t cbElems = CbRoundUp(uint32_t(x) * uint32_t(VarkSize(y)), 8);
+        return x ? cbElems + CbRoundUp(8, uint32_t(VarkAlign(y))) : 8;
+    }
+    case 168: {
+        if (y >= kcVark)
+            return 0;
+        const uint32_t cbAlign = std::max(VarkAlign(y), 1);
+        const uint32_t p = CbRoundUp(8, cbAlign);
+        return p + CbRoundUp(uint32_t(VarkSize(y)), std::max<uint32_t>(cbAlign, 8));
+    }
+    default:
+        return 0;
+    }
+    // clang-format on
 }
 
 // The stack depth the instruction reaches below the top, from its operands or its layout.
@@ -209,6 +297,8 @@ uint32_t CbDistance(const uint8_t *pw)
     default:
         break;
     }
+    if (uint32_t cb = CbDistanceListOrObject(pw))
+        return cb;
     if (LayoutOf(op) == kWord && ((op >= 55 && op <= 133)))
         return 12;
     return 0;
@@ -282,6 +372,10 @@ const uint8_t *CVerifier::PbNext(const uint8_t *pw)
         return PbAlignUp(pw + 4, 8) + 16;
     case kSkip12:
         return pw + 16;
+    case kQMember:
+        return PbAlignUp(pw + 8, 8) + 24;
+    case kPMember:
+        return PbAlignUp(pw + 4, 8) + 48;
     case kDelegate:
         return PbAlignUp(pw + 23, 8) + 8;
     case kScope: {
@@ -344,7 +438,23 @@ bool CVerifier::FInsn(const uint8_t *pw)
             return FFail(pw, "unknown kind");
         break;
     case 41:
+    case 53:
+    case 160:
+    case 161:
+    case 192:
+    case 194:
+    case 196:
+    case 198:
+    case 199:
+    case 202:
         if (!fKind(z))
+            return FFail(pw, "unknown kind");
+        break;
+    case 50:
+    case 156:
+    case 168:
+    case 206:
+        if (!fKind(y))
             return FFail(pw, "unknown kind");
         break;
     default:

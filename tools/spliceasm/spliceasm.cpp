@@ -20,6 +20,7 @@ struct SMnemonic
     const char *pszName;
 };
 
+// clang-format off
 constexpr SMnemonic s_amnemonic[] = {
     {0, "nop"},          {1, "pushdata"},       {2, "pushbyte"},    {3, "argtolocal"}, {4, "initlocal"},
     {5, "poplocalinit"}, {6, "poplocal"},       {7, "ldlocal"},     {8, "scopeframe"}, {9, "scope"},
@@ -46,7 +47,20 @@ constexpr SMnemonic s_amnemonic[] = {
     {182, "skip12"},     {183, "skipdelegate"}, {186, "defer"},     {187, "enddefer"}, {188, "startthread"},
     {191, "nothread"},   {203, "countloop"},    {204, "countif"},   {205, "loopstep"}, {207, "st4local"},
     {212, "waitsignal"}, {220, "ldlocalown"},
+    {14, "stmember"},    {15, "stmembertyped"}, {16, "ldmember"},   {17, "stvar"},     {18, "ldvar"},
+    {23, "ldmember2"},   {25, "stmember2"},     {26, "stmembertyped2"}, {32, "ldvarkind"}, {33, "stvarkind"},
+    {50, "listappendto"}, {51, "listfilterstep"}, {53, "listplus"}, {54, "listrest"},  {134, "assertclass"},
+    {135, "assertclasslist"}, {136, "asserttag"}, {137, "asserttaglist"}, {148, "listat"}, {149, "listsetat"},
+    {156, "listnew"},    {157, "listconst"},    {158, "listcount"}, {159, "listconcat"}, {160, "listhas"},
+    {161, "listindexof"}, {162, "listshuffled"}, {163, "listrandom"}, {164, "listempty"}, {167, "ldfield"},
+    {168, "stfield"},    {170, "streq"},        {171, "strne"},     {177, "zeromember"}, {178, "zeromember2"},
+    {179, "skipmember"}, {180, "skipmember2"},  {192, "listappend"}, {193, "listappendlist"},
+    {194, "listprepend"}, {195, "listprependlist"}, {196, "listinsert"}, {197, "listinsertlist"},
+    {198, "listpoplast"}, {199, "listpopfirst"}, {200, "listshuffle"}, {202, "listremove"},
+    {206, "listliteral"}, {208, "listensure"},  {209, "listremoverange"}, {210, "listslice"},
+    {213, "structcopy"}, {214, "listcopy"},     {215, "listinrange"}, {216, "listtryat"},
 };
+// clang-format on
 
 // The natives as the table declares them: name, result code, then per parameter its name
 // hash and type code.

@@ -1,0 +1,543 @@
+// The instructions that reach outside the value stack: members of engine objects, variables of
+// other objects' environments, type assertions, typed lists, struct fields and strings.
+
+#include "ne/anim/scripterror.h"
+#include "ne/core/random.h"
+#include "ne/core/str.h"
+#include "ne/object/lo.h"
+#include "ne/reflect/classrec.h"
+#include "ne/script/basic.h"
+#include "ne/script/scriptvalue.h"
+#include "ne/script/spliceenv.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/spliceops.h"
+#include "ne/script/splicestruct.h"
+#include "ne/script/splicesymbol.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kcidWorldFirst = 2;
+constexpr int32_t kcidWorldLast = 450;
+constexpr uint32_t kgrfClassIndex = 0xFFF;
+
+// The operand positions: p0 the first 8-aligned address at or after w+4, q0 at or after w+8.
+const uint8_t *P0(const uint8_t *pw)
+{
+    return PbAlignUp(pw + 4, 8);
+}
+
+const uint8_t *Q0(const uint8_t *pw)
+{
+    return PbAlignUp(pw + 8, 8);
+}
+
+// The structure a member lives in: the resolver delegate's answer when it has a function.
+uint8_t *PbMemberBase(void *pvObj, const uint8_t *pbDelegate, bool fStore)
+{
+    using PfnResolve = void *(*)(void *pvObj, int fStore);
+    const PfnResolve pfn = ReadAt<PfnResolve>(pbDelegate);
+    if (!pfn)
+        return static_cast<uint8_t *>(pvObj);
+    const int32_t dib = ReadAt<int32_t>(pbDelegate + 8);
+    return static_cast<uint8_t *>(pfn(static_cast<uint8_t *>(pvObj) + dib, fStore ? 1 : 0));
+}
+
+CSpliceList *PList(const uint8_t *pb)
+{
+    return ReadAt<CSpliceList *>(pb);
+}
+
+int32_t CList(const CSpliceList *plist)
+{
+    return plist ? plist->count : 0;
+}
+
+// A new list into a slot: registered on the stack and holding one reference.
+void StoreNewList(CSpliceThread *pthread, uint8_t *pbSlot, CSpliceList *plist)
+{
+    WriteAt<CSpliceList *>(pbSlot, plist);
+    if (!plist)
+        return;
+    plist->Retain();
+    pthread->m_stack.releaseList.SetKind(pbSlot, kVarkList);
+}
+
+// A copy of a value into a stack slot; counted values are registered and retained.
+void CopyOwnedToSlot(CSpliceThread *pthread, uint8_t *pbSlot, const void *pvValue, vark vk)
+{
+    std::memcpy(pbSlot, pvValue, size_t(VarkSize(vk)));
+    if (FVarkIsRef(vk)) {
+        ScriptValue::Retain(pbSlot, vk);
+        pthread->m_stack.releaseList.SetKind(pbSlot, vk);
+    }
+}
+
+// A null list where a list is written is an error; the compiled code makes lists exist first.
+bool FListWritable(const CSpliceList *plist)
+{
+    if (plist)
+        return true;
+    FSpliceError(kScriptErrorRange);
+    return false;
+}
+
+bool FObjectIsA(const CBasic *pobj, splicetype type, uint8_t fWorld)
+{
+    if (!pobj)
+        return true;
+    const int32_t cid = pobj->ClassId();
+    if (!FClassIdIsA(cid, int32_t(uint32_t(type) & kgrfClassIndex)))
+        return false;
+    return !fWorld || (cid >= kcidWorldFirst && cid <= kcidWorldLast &&
+                       static_cast<const CLo *>(pobj)->FIsLocallyOwned());
+}
+
+// Every element of an object list passes; an element list of kind 25 is tested recursively.
+template <class Fn> bool FEveryElement(const CSpliceList *plist, Fn fn)
+{
+    if (!plist)
+        return true;
+    for (int32_t i = 0; i < plist->count; ++i) {
+        const void *pv = plist->PvAt(i);
+        if (plist->kind == kVarkList
+                ? !FEveryElement(ReadAt<CSpliceList *>(static_cast<const uint8_t *>(pv)), fn)
+                : !fn(ReadAt<CBasic *>(static_cast<const uint8_t *>(pv))))
+            return false;
+    }
+    return true;
+}
+
+bool FCarriesTag(const CBasic *pobj, uint64_t tag)
+{
+    return !pobj || pobj->FSpliceEnvHasTag(tag);
+}
+
+// Lists.
+const uint8_t *PbOpList(CSpliceThread *pthread, const uint8_t *pw)
+{
+    SSpliceValueStack &st = pthread->m_stack;
+    uint8_t *t = st.pbTop;
+    const uint8_t op = pw[0], x = pw[1], y = pw[2], z = pw[3];
+    const uint8_t *pbNext = pw + 4;
+    switch (op) {
+    case 156: {
+        const int cb = VarkSize(y);
+        if (x == 0) {
+            StoreNewList(pthread, t - 8, PSpliceListNewOfKind(y));
+            break;
+        }
+        uint8_t *pbElems = t - ((uint32_t(x) * uint32_t(cb) + 7) & ~7u);
+        uint8_t *pbSlot = pbElems - ((8 + VarkAlign(y) - 1) / VarkAlign(y) * VarkAlign(y));
+        StoreNewList(pthread, pbSlot, PSpliceListNew(x, pbElems, y, CSpliceList::kModeOwned));
+        break;
+    }
+    case 157: {
+        const SSpliceConstList *pconst = ReadAt<const SSpliceConstList *>(P0(pw));
+        pbNext = P0(pw) + 8;
+        if (!FSpliceStackEnsure(pthread, 16)) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        uint8_t *pbSlot = PbAlignUp(st.pbTop, 8);
+        st.pbTop = pbSlot + 8;
+        StoreNewList(pthread, pbSlot,
+                     pconst ? PSpliceListNew(int(pconst->c), pconst->pvData, vark(pconst->kind),
+                                             CSpliceList::kModeConstant)
+                            : PSpliceListNewOfKind(0));
+        break;
+    }
+    case 208:
+        if (!PList(t - 8))
+            StoreNewList(pthread, t - 8, PSpliceListNewOfKind(0));
+        break;
+    case 158:
+        WriteAt<int32_t>(t - 16, CList(PList(t - 8)));
+        break;
+    case 164:
+        *(t - 16) = CList(PList(t - 8)) == 0;
+        break;
+    case 215:
+        *(t - x) = ReadAt<uint32_t>(t - y + 8) < uint32_t(CList(PList(t - y)));
+        break;
+    case 148: {
+        const CSpliceList *plist = PList(t - y);
+        const int32_t i = ReadAt<int32_t>(t - y + 8);
+        if (!plist || i < 0 || i >= plist->count) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        std::memcpy(t - x, plist->PvAt(i), size_t(VarkSize(plist->kind)));
+        break;
+    }
+    case 216: {
+        const CSpliceList *plist = PList(t - 16);
+        const int32_t i = ReadAt<int32_t>(t - 8);
+        const bool fInside = i >= 0 && i < CList(plist);
+        if (y) {
+            WriteAt<int32_t>(t - x, fInside ? i : -1);
+        } else if (fInside) {
+            CopyOwnedToSlot(pthread, t - x, plist->PvAt(i), plist->kind);
+        } else if (!plist || !FVarkIsRef(plist->kind)) {
+            FSpliceError(kScriptErrorRange);
+        }
+        break;
+    }
+    case 149: {
+        CSpliceList *plist = PList(t - x);
+        if (!FListWritable(plist))
+            break;
+        const int32_t i = ReadAt<int32_t>(t - x + 8);
+        if (i < 0 || i >= plist->count) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        plist->SetAt(i, PbAlignUp(t - x + 12, uintptr_t(VarkAlign(plist->kind))));
+        break;
+    }
+    case 160:
+    case 161: {
+        const CSpliceList *plist = PList(t - y);
+        const int32_t i = plist && plist->kind == z ? plist->IndexOf(t - VarkSize(z)) : -1;
+        if (op == 160)
+            *(t - x) = i >= 0;
+        else
+            WriteAt<int32_t>(t - x, i);
+        break;
+    }
+    case 163: {
+        const CSpliceList *plist = PList(t - y);
+        if (CList(plist) == 0) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        const int32_t i = int32_t(IsaacGlobal().NextU32() % uint32_t(plist->count));
+        std::memcpy(t - x, plist->PvAt(i), size_t(VarkSize(plist->kind)));
+        break;
+    }
+    case 192:
+    case 194:
+    case 196: {
+        CSpliceList *plist = PList(t - y);
+        if (!FListWritable(plist))
+            break;
+        if (plist->count == 0)
+            plist->kind = z;
+        const int32_t i = op == 192 ? plist->count : op == 194 ? 0 : ReadAt<int32_t>(t - y + 8);
+        if (plist->kind != z || i < 0 || i > plist->count) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        plist->InsertAt(i, t - VarkSize(z));
+        break;
+    }
+    case 193:
+    case 195:
+    case 197: {
+        CSpliceList *plist = PList(t - y);
+        const CSpliceList *plistOther = PList(t - 8);
+        if (!FListWritable(plist) || CList(plistOther) == 0)
+            break;
+        if (plist->count == 0)
+            plist->kind = plistOther->kind;
+        const int32_t i = op == 193 ? plist->count : op == 195 ? 0 : ReadAt<int32_t>(t - y + 8);
+        if (plist->kind != plistOther->kind || i < 0 || i > plist->count) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        plist->InsertList(i, plistOther);
+        break;
+    }
+    case 198:
+    case 199: {
+        CSpliceList *plist = PList(t - y);
+        if (CList(plist) == 0 || plist->kind != z) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        const int32_t i = op == 198 ? plist->count - 1 : 0;
+        CopyOwnedToSlot(pthread, t - x, plist->PvAt(i), z);
+        plist->RemoveRange(i, 1);
+        break;
+    }
+    case 202: {
+        CSpliceList *plist = PList(t - y);
+        const int32_t i = plist && plist->kind == z ? plist->IndexOf(t - VarkSize(z)) : -1;
+        if (i < 0) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        plist->RemoveRange(i, 1);
+        break;
+    }
+    case 209: {
+        CSpliceList *plist = PList(t - 16);
+        const int32_t iStart = ReadAt<int32_t>(t - 8), c = x ? ReadAt<int32_t>(t - 4) : 1;
+        if (!FListWritable(plist))
+            break;
+        if (iStart < 0 || c < 0 || int64_t(iStart) + c > plist->count) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        plist->RemoveRange(iStart, c);
+        break;
+    }
+    case 53: {
+        const CSpliceList *plist = PList(t - y);
+        const uint8_t *pbValue = t - VarkSize(z);
+        StoreNewList(
+            pthread, t - x,
+            CSpliceList::CSpliceListConcat(CList(plist), 1, plist ? plist->data : nullptr, pbValue, z));
+        break;
+    }
+    case 159: {
+        const CSpliceList *plistA = PList(t - 16), *plistB = PList(t - 8);
+        const vark vk = CList(plistA) ? plistA->kind : plistB ? plistB->kind : 0;
+        if (CList(plistA) && CList(plistB) && plistB->kind != vk) {
+            FSpliceError(kScriptErrorRange);
+            break;
+        }
+        StoreNewList(pthread, t - 24,
+                     CSpliceList::CSpliceListConcat(CList(plistA), CList(plistB),
+                                                    plistA ? plistA->data : nullptr,
+                                                    plistB ? plistB->data : nullptr, vk));
+        break;
+    }
+    case 54: {
+        const CSpliceList *plist = PList(t - 8);
+        StoreNewList(pthread, t - 16,
+                     CList(plist) < 2 ? PSpliceListNewOfKind(plist ? plist->kind : 0)
+                                      : PSpliceListNew(plist->count - 1, plist->PvAt(1), plist->kind,
+                                                       CSpliceList::kModeOwned));
+        break;
+    }
+    case 210: {
+        const CSpliceList *plist = PList(t - 24);
+        const int32_t iStart = x ? ReadAt<int32_t>(t - 16) : 0;
+        const int32_t iEnd = y ? ReadAt<int32_t>(t - 12) : CList(plist);
+        const int32_t dStep = z ? ReadAt<int32_t>(t - 8) : 1;
+        CSpliceList *plistSlice = plist ? plist->Slice(iStart, iEnd, dStep) : nullptr;
+        if (!plistSlice)
+            FSpliceError(kScriptErrorRange);
+        StoreNewList(pthread, t - 32, plistSlice);
+        break;
+    }
+    case 162: {
+        CSpliceList *plist = PList(t - 8);
+        StoreNewList(pthread, t - 16, plist ? plist->ShuffledCopy() : PSpliceListNewOfKind(0));
+        break;
+    }
+    case 200:
+        if (CSpliceList *plist = PList(t - 8))
+            plist->ShuffleInPlace();
+        break;
+    case 214: {
+        const CSpliceList *plist = PList(t - 8);
+        StoreNewList(pthread, t - 16, plist ? CSpliceList::CSpliceListCopy(plist) : PSpliceListNewOfKind(0));
+        break;
+    }
+    case 50:
+    case 206: {
+        uint8_t *pbTarget = t - x;
+        CSpliceList *plist = PList(pbTarget);
+        const int32_t cCapacity = op == 50 ? CList(PList(pbTarget + 8)) : ReadAt<int32_t>(pbTarget + 8);
+        if (!plist) {
+            plist = PSpliceListNewOfKind(y);
+            if (plist && cCapacity > 0)
+                plist->Reserve(std::min(cCapacity, int32_t(CSpliceList::s_cElementMax)));
+            StoreNewList(pthread, pbTarget, plist);
+        }
+        if (plist && plist->count == 0)
+            plist->kind = y;
+        if (plist && plist->kind == y)
+            plist->InsertAt(plist->count, t - VarkSize(y));
+        SpliceStackPopTo(pthread, pbTarget + (op == 50 ? 24 : 16));
+        break;
+    }
+    case 51: {
+        if (t[-1]) {
+            CSpliceList *plist = PList(t - 25);
+            const CSpliceList *plistSource = PList(t - 17);
+            const int32_t i = ReadAt<int32_t>(t - 9);
+            if (i >= 0 && i < CList(plistSource)) {
+                if (!plist) {
+                    plist = PSpliceListNewOfKind(plistSource->kind);
+                    StoreNewList(pthread, t - 25, plist);
+                }
+                if (plist && plist->kind == plistSource->kind)
+                    plist->InsertAt(plist->count, plistSource->PvAt(i));
+            } else {
+                FSpliceError(kScriptErrorRange);
+            }
+        }
+        SpliceStackPopTo(pthread, t - 1);
+        break;
+    }
+    default:
+        break;
+    }
+    return pbNext;
+}
+
+} // namespace
+
+const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw)
+{
+    SSpliceValueStack &st = pthread->m_stack;
+    uint8_t *t = st.pbTop;
+    const uint8_t op = pw[0], x = pw[1], y = pw[2], z = pw[3];
+    const splicetype typeYz = splicetype(uint16_t(y | z << 8));
+    const vark vkYz = VarkFromSpliceType(typeYz);
+    switch (op) {
+    // Members of engine objects, by byte offset.
+    case 14:
+    case 15:
+    case 25:
+    case 26: {
+        const uint8_t *pbDelegate = op <= 15 ? Q0(pw) : P0(pw) + 24;
+        uint8_t *pbObj = PbAlignUp(t - x, 8);
+        void *pvObj = ReadAt<void *>(pbObj);
+        const uint8_t *pbNext = op <= 15 ? Q0(pw) + 24 : P0(pw) + 48;
+        if (!pvObj) {
+            FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        uint8_t *pbMember = PbMemberBase(pvObj, pbDelegate, true) + ReadAt<uint32_t>(pw + 4);
+        const uint8_t *pbValue = PbAlignUp(pbObj + 8, uintptr_t(std::max(VarkAlign(vkYz), 1)));
+        if ((op == 15 || op == 26) && FVarkIsRef(vkYz))
+            ScriptValue::Assign(pbMember, pbValue, vkYz);
+        else
+            std::memcpy(pbMember, pbValue, size_t(op == 14 ? VarkPackedSize(vkYz) : VarkSize(vkYz)));
+        return pbNext;
+    }
+    case 16:
+    case 23: {
+        const uint8_t *pbDelegate = op == 16 ? Q0(pw) : P0(pw) + 24;
+        const uint8_t *pbNext = op == 16 ? Q0(pw) + 24 : P0(pw) + 48;
+        const int cb = VarkSize(vkYz);
+        void *pvObj = ReadAt<void *>(PbAlignUp(t - x + cb, 8));
+        if (!pvObj) {
+            FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        std::memcpy(t - x, PbMemberBase(pvObj, pbDelegate, false) + ReadAt<uint32_t>(pw + 4), size_t(cb));
+        return pbNext;
+    }
+    // Absent members: a load gives zeros, a store does nothing.
+    case 177:
+    case 178:
+        std::memset(t - x, 0, size_t(VarkSize(vkYz)));
+        return op == 177 ? Q0(pw) + 24 : P0(pw) + 48;
+    case 179:
+        return Q0(pw) + 24;
+    case 180:
+        return P0(pw) + 48;
+    // Variables of another object's script environment.
+    case 17:
+    case 33:
+    case 18:
+    case 32: {
+        const uint64_t hash = ReadAt<uint64_t>(P0(pw));
+        const uint8_t *pbNext = P0(pw) + 8;
+        const bool fStore = op == 17 || op == 33;
+        const int cb = VarkSize(vkYz);
+        uint8_t *pbObj = fStore ? t - x : PbAlignUp(t - x + cb, 8);
+        CBasic *pobj = ReadAt<CBasic *>(pbObj);
+        if (!pobj) {
+            FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        int32_t ib = -1;
+        CSpliceEnv *penv = (op == 17 || op == 18) ? PSpliceSymbolFindOwner(pobj->spliceEnv, hash, typeYz, &ib)
+                                                  : PSpliceSymbolFindByKind(pobj->spliceEnv, hash, vkYz, &ib);
+        if (!fStore) {
+            if (penv && penv->m_pbLocals)
+                std::memcpy(t - x, penv->m_pbLocals + ib, size_t(VarkPackedSize(vkYz)));
+            else if (penv)
+                std::memset(t - x, 0, size_t(VarkPackedSize(vkYz)));
+            else
+                FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        if (!penv || !penv->m_pbLocals) {
+            FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        const uint8_t *pbValue = PbAlignUp(pbObj + 8, uintptr_t(std::max(VarkAlign(vkYz), 1)));
+        if (FVarkIsRef(vkYz))
+            penv->StoreValue(uint32_t(ib), pbValue, vkYz);
+        else
+            penv->WriteLocal(uint32_t(ib), pbValue, uint32_t(cb));
+        return pbNext;
+    }
+    // Type assertions.
+    case 134:
+        if (!FObjectIsA(ReadAt<CBasic *>(t - 8), typeYz, x))
+            FSpliceError(kScriptErrorRange);
+        return pw + 4;
+    case 135:
+        if (!FEveryElement(PList(t - 8), [&](const CBasic *pobj) { return FObjectIsA(pobj, typeYz, x); }))
+            FSpliceError(kScriptErrorRange);
+        return pw + 4;
+    case 136:
+    case 137: {
+        const uint64_t tag = ReadAt<uint64_t>(P0(pw));
+        const bool fHolds =
+            op == 136
+                ? FCarriesTag(ReadAt<CBasic *>(t - 8), tag)
+                : FEveryElement(PList(t - 8), [tag](const CBasic *pobj) { return FCarriesTag(pobj, tag); });
+        if (!fHolds)
+            FSpliceError(kScriptErrorRange);
+        return P0(pw) + 8;
+    }
+    // Struct fields.
+    case 167: {
+        const CSpliceStruct *pstruct = ReadAt<CSpliceStruct *>(PbAlignUp(t - x + z, 8));
+        if (!pstruct || uint32_t(y) + z > pstruct->size) {
+            FSpliceError(kScriptErrorRange);
+            return pw + 4;
+        }
+        std::memcpy(t - x, static_cast<const uint8_t *>(pstruct->data) + y, z);
+        return pw + 4;
+    }
+    case 168: {
+        const int cbAlign = std::max(VarkAlign(y), 1);
+        const int p = (8 + cbAlign - 1) / cbAlign * cbAlign;
+        const int cbStep = std::max(cbAlign, 8);
+        const int xDist = p + (VarkSize(y) + cbStep - 1) / cbStep * cbStep;
+        CSpliceStruct *pstruct = ReadAt<CSpliceStruct *>(t - xDist);
+        if (!pstruct || x >= pstruct->fieldCount || pstruct->fieldKinds[x] != y) {
+            FSpliceError(kScriptErrorRange);
+            return pw + 4;
+        }
+        int aib[kcSpliceStructFieldMax];
+        pstruct->GetFieldOffsets(aib);
+        pstruct->SetField(aib[x], t - p, y);
+        return pw + 4;
+    }
+    case 213: {
+        const CSpliceStruct *pstruct = ReadAt<CSpliceStruct *>(t - 8);
+        CSpliceStruct *pcopy = pstruct ? CSpliceStruct::CSpliceStructCopy(pstruct) : nullptr;
+        WriteAt<CSpliceStruct *>(t - 16, pcopy);
+        if (pcopy) {
+            pcopy->Retain();
+            st.releaseList.SetKind(t - 16, kVarkStruct);
+        }
+        return pw + 4;
+    }
+    // Strings: the same string, or texts equal without regard to ASCII case.
+    case 170:
+    case 171: {
+        const void *pvLeft = ReadAt<const void *>(t - 16), *pvRight = ReadAt<const void *>(t - 8);
+        // A slot never written holds no block: it reads as the empty string.
+        const char *pszLeft = pvLeft ? reinterpret_cast<const CStr *>(t - 16)->Psz() : "";
+        const char *pszRight = pvRight ? reinterpret_cast<const CStr *>(t - 8)->Psz() : "";
+        const bool fEqual = pvLeft == pvRight || CompareSzNoCase(pszLeft, pszRight) == 0;
+        *(t - 24) = op == 170 ? fEqual : !fEqual;
+        return pw + 4;
+    }
+    default:
+        return PbOpList(pthread, pw);
+    }
+}
