@@ -2,6 +2,7 @@
 
 #include "ne/core/servicelinks.h"
 #include "ne/script/spliceops.h"
+#include "ne/script/splicepropblock.h"
 #include "ne/script/splicetype.h"
 
 #include <algorithm>
@@ -580,4 +581,28 @@ bool FSpliceCodeAccept(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimi
     if (pstrError)
         *pstrError = strError;
     return false;
+}
+
+bool FSpliceVerifyPropertyBlock(const uint8_t *pbCode, size_t cb, size_t *pibFault, std::string *pstrError)
+{
+    static const uint8_t s_aopBlock[] = {14, 15, 20, 24, 25, 26, 27, 28, 33, 34, 179, 180};
+    const uint8_t *pbEnd = pbCode + cb;
+    const auto fail = [&](const uint8_t *pw, const char *psz) {
+        *pibFault = size_t(pw - pbCode);
+        *pstrError = psz;
+        return false;
+    };
+    for (const uint8_t *pw = pbCode ? PbAlignUp(pbCode, 4) : nullptr;;) {
+        if (!pw || pw + 4 > pbEnd)
+            return fail(pw ? pw : pbCode, "block runs past its section");
+        const uint8_t *pbValue = nullptr;
+        const uint8_t *pbNext = nullptr;
+        if (FSplicePropLayout(pw, pbEnd, &pbValue, &pbNext)) {
+            pw = pbNext;
+            continue;
+        }
+        if (std::find(std::begin(s_aopBlock), std::end(s_aopBlock), pw[0]) != std::end(s_aopBlock))
+            return fail(pw, "inline value outside the section");
+        return true;
+    }
 }

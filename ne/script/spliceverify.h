@@ -23,3 +23,8 @@ bool FSpliceVerify(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimits &
 // fault. False: the code must not run. The fault is also handed back when asked for.
 bool FSpliceCodeAccept(const uint8_t *pbCode, size_t cb, const SSpliceVerifyLimits &limits,
                        const char *pszSource, size_t *pibFault = nullptr, std::string *pstrError = nullptr);
+
+// Checks a property block from data: every instruction it runs, and each inline value and
+// argument block, lies inside its section, and an instruction that ends the block comes before
+// the section's end. False with the offset of the fault and a message.
+bool FSpliceVerifyPropertyBlock(const uint8_t *pbCode, size_t cb, size_t *pibFault, std::string *pstrError);

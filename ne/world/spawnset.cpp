@@ -38,6 +38,14 @@ CPack *PGroupContainer(const CSpawnable *pspawnOwner)
     return pspawnset ? pspawnset->m_ppack : nullptr;
 }
 
+CLo *PGroupLinkedObject(const CSpawnable *pspawnCtx, int32_t iLink)
+{
+    const CSpawnSet *pspawnset = pspawnCtx ? PSpawnSetOfOwner(pspawnCtx) : nullptr;
+    if (!pspawnset || iLink < 0 || iLink >= pspawnset->m_aplo.C())
+        return nullptr;
+    return pspawnset->m_aplo[iLink];
+}
+
 CLo *PGroupFirstChild(const CProxyFile *pproxy)
 {
     const CSpawnSet *pspawnset = pproxy ? pproxy->m_pspawnset : nullptr;

@@ -43,5 +43,8 @@ CSpawnSet *PSpawnSetOfOwner(const CSpawnable *pspawnOwner);
 // The container whose top-level list holds the owner's unparented objects:
 // the pack of the owner's set; null when there is none.
 CPack *PGroupContainer(const CSpawnable *pspawnOwner);
+// The object that link iLink of the spawn group of the spawn-context object refers to: the
+// group's member at that index; null outside the group or without one.
+CLo *PGroupLinkedObject(const CSpawnable *pspawnCtx, int32_t iLink);
 // The first object the set placed for the node, or null.
 CLo *PGroupFirstChild(const CProxyFile *pproxy);
