@@ -1,4 +1,5 @@
 #include "ne/core/frameclock.h"
+#include "ne/core/walklist.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/splicewaitable.h"
 
@@ -13,37 +14,17 @@ constexpr uint32_t kcResumeOfThreadPerTickMax = 16;
 
 // The suspended list, in the order threads entered it, and the walk's position, which an
 // unlink of the thread it names moves on. Main thread.
-CSpliceThread *s_pthreadSuspendedHead = nullptr;
-CSpliceThread *s_pthreadSuspendedTail = nullptr;
-CSpliceThread *s_pthreadWalkNext = nullptr;
+TWalkList<CSpliceThread, &CSpliceThread::m_pNextSuspended, &CSpliceThread::m_pPrevSuspended> s_listSuspended;
 uint32_t s_nResumeTick = 0;
 
 void SuspendedAppend(CSpliceThread *pthread)
 {
-    pthread->m_pNextSuspended = nullptr;
-    pthread->m_pPrevSuspended = s_pthreadSuspendedTail;
-    if (s_pthreadSuspendedTail)
-        s_pthreadSuspendedTail->m_pNextSuspended = pthread;
-    else
-        s_pthreadSuspendedHead = pthread;
-    s_pthreadSuspendedTail = pthread;
-    if (!s_pthreadWalkNext && s_nResumeTick & 1)
-        s_pthreadWalkNext = pthread; // the walk had reached the end: it meets the newcomer
+    s_listSuspended.Append(pthread);
 }
 
 void SuspendedUnlink(CSpliceThread *pthread)
 {
-    if (s_pthreadWalkNext == pthread)
-        s_pthreadWalkNext = pthread->m_pNextSuspended;
-    if (pthread->m_pPrevSuspended)
-        pthread->m_pPrevSuspended->m_pNextSuspended = pthread->m_pNextSuspended;
-    else
-        s_pthreadSuspendedHead = pthread->m_pNextSuspended;
-    if (pthread->m_pNextSuspended)
-        pthread->m_pNextSuspended->m_pPrevSuspended = pthread->m_pPrevSuspended;
-    else
-        s_pthreadSuspendedTail = pthread->m_pPrevSuspended;
-    pthread->m_pNextSuspended = pthread->m_pPrevSuspended = nullptr;
+    s_listSuspended.Unlink(pthread);
 }
 
 bool FKindInList(uint8_t kind)
@@ -151,18 +132,16 @@ void ResumeSpliceThreadsTick()
     s_nResumeTick += 2;
     s_nResumeTick |= 1;
     const uint32_t nTick = s_nResumeTick;
-    s_pthreadWalkNext = s_pthreadSuspendedHead;
-    while (CSpliceThread *pthread = s_pthreadWalkNext) {
-        s_pthreadWalkNext = pthread->m_pNextSuspended;
+    s_listSuspended.Walk([nTick](CSpliceThread *pthread) {
         if (!FWaitOver(pthread))
-            continue;
+            return;
         if (pthread->m_nResumeTick != nTick) {
             pthread->m_nResumeTick = nTick;
             pthread->m_cResumeTick = 0;
         }
         if (++pthread->m_cResumeTick > kcResumeOfThreadPerTickMax)
-            continue;
+            return;
         pthread->Resume();
-    }
+    });
     s_nResumeTick &= ~1u;
 }

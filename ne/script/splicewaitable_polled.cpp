@@ -2,6 +2,7 @@
 
 #include "ne/converse/conversestate.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/walklist.h"
 #include "ne/mission/task.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/splicewaitable.h"
@@ -9,30 +10,22 @@
 
 namespace {
 
-// The polled list and the walk's position, which an unlink of the waitable it names moves on.
-// Main thread.
-CSpliceWaitableListed *s_pwaitHead = nullptr;
-CSpliceWaitableListed *s_pwaitTail = nullptr;
-CSpliceWaitableListed *s_pwaitWalkNext = nullptr;
+// The polled list, in the order the waitables joined it; its walk survives removals. Main
+// thread.
+TWalkList<CSpliceWaitableListed, &CSpliceWaitableListed::m_pNext, &CSpliceWaitableListed::m_pPrev>
+    s_listPolled;
 int s_cwaitListed = 0;
 
 void LinkAtTail(CSpliceWaitableListed *pwait)
 {
-    pwait->m_pNext = nullptr;
-    pwait->m_pPrev = s_pwaitTail;
-    (s_pwaitTail ? s_pwaitTail->m_pNext : s_pwaitHead) = pwait;
-    s_pwaitTail = pwait;
+    s_listPolled.Append(pwait);
     pwait->m_fListed = true;
     ++s_cwaitListed;
 }
 
 void Unlink(CSpliceWaitableListed *pwait)
 {
-    if (s_pwaitWalkNext == pwait)
-        s_pwaitWalkNext = pwait->m_pNext;
-    (pwait->m_pPrev ? pwait->m_pPrev->m_pNext : s_pwaitHead) = pwait->m_pNext;
-    (pwait->m_pNext ? pwait->m_pNext->m_pPrev : s_pwaitTail) = pwait->m_pPrev;
-    pwait->m_pNext = pwait->m_pPrev = nullptr;
+    s_listPolled.Unlink(pwait);
     pwait->m_fListed = false;
     --s_cwaitListed;
 }
@@ -160,16 +153,13 @@ int32_t CSpliceWaitableMulti::OnCompleted()
 
 void PollSpliceWaitablesTick()
 {
-    s_pwaitWalkNext = s_pwaitHead;
-    while (CSpliceWaitableListed *pwait = s_pwaitWalkNext) {
-        s_pwaitWalkNext = pwait->m_pNext;
+    s_listPolled.Walk([](CSpliceWaitableListed *pwait) {
         if (DtOfClock(pwait->m_clk) <= 0.0f || !pwait->FPoll())
-            continue;
+            return;
         pwait->AddRef();
         pwait->Complete(kSpliceOutcomeRunNow);
         pwait->Release();
-    }
-    s_pwaitWalkNext = nullptr;
+    });
 }
 
 int CSpliceWaitablesListed()
