@@ -58,6 +58,8 @@ int32_t CbLiteral(exevalk evalk, int32_t *pcbAlign)
 
 bool FRunProgram(CExprContext *pctx, const uint8_t *pb, int32_t cb, int32_t cValueInitial)
 {
+    if (cb <= 0)
+        return true; // an empty condition holds
     CAllocStackFrame frame;
     CScratchAry<uint64_t> stack(cValueInitial);
     SExprReader reader = {pb, cb, 0};

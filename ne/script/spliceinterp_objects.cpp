@@ -13,6 +13,8 @@
 #include "ne/script/spliceops.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicesymbol.h"
+#include "ne/world/spawnset.h"
+#include "ne/world/worldmgr.h"
 
 #include <algorithm>
 
@@ -112,6 +114,53 @@ template <class Fn> bool FEveryElement(const CSpliceList *plist, Fn fn)
 bool FCarriesTag(const CBasic *pobj, uint64_t tag)
 {
     return !pobj || pobj->FSpliceEnvHasTag(tag);
+}
+
+constexpr int32_t kScriptErrorLookupType = 4;
+constexpr uint32_t kgrfScopeByName = 0x401010;
+constexpr uint64_t kTagNone = ~0ull;
+
+// The spawn-context object of the innermost environment that has one.
+CBasic *PSpawnContextOfThread(const CSpliceThread *pthread)
+{
+    for (const CSpliceEnv *penv = pthread->m_penv; penv; penv = penv->m_pParent) {
+        if (penv->m_pobjSpawnContext)
+            return penv->m_pobjSpawnContext;
+    }
+    return nullptr;
+}
+
+CSpawnable *PSpawnableOf(CBasic *pobj)
+{
+    return pobj && FClassIdIsA(pobj->ClassId(), kcidSpawnable) ? static_cast<CSpawnable *>(pobj) : nullptr;
+}
+
+// Opcodes 172 and 173: a world object by link or by name into T-8, tested when X is set.
+const uint8_t *PbOpLookup(CSpliceThread *pthread, const uint8_t *pw)
+{
+    const uint8_t op = pw[0], x = pw[1];
+    const uint8_t *p0 = PbAlignUp(pw + 4, 8);
+    const uint8_t *pbTest = op == 172 ? p0 : p0 + 8;
+    const uint8_t *pbNext = op == 172 ? (x ? p0 + 12 : pw + 4) : (x ? p0 + 20 : p0 + 8);
+    uint8_t *t = pthread->m_stack.pbTop;
+    CSpawnable *pspawnCtx = PSpawnableOf(PSpawnContextOfThread(pthread));
+    CBasic *pobj = nullptr;
+    if (!pspawnCtx) {
+        FSpliceError(kScriptErrorWarning);
+    } else if (op == 172) {
+        pobj = PGroupLinkedObject(pspawnCtx, int32_t(uint16_t(pw[2] | pw[3] << 8)));
+    } else {
+        pobj = g_worldmgr.PFindObjectByName(kgrfScopeByName, ReadAt<uint64_t>(p0), nullptr, pspawnCtx);
+    }
+    WriteAt<CBasic *>(t - 8, pobj);
+    if (x && pobj) {
+        const uint64_t tag = ReadAt<uint64_t>(pbTest);
+        const splicetype type = splicetype(ReadAt<int32_t>(pbTest + 8));
+        const bool fHolds = tag == kTagNone ? FObjectIsA(pobj, type, 0) : FCarriesTag(pobj, tag);
+        if (!fHolds)
+            FSpliceError(kScriptErrorLookupType);
+    }
+    return pbNext;
 }
 
 // Lists.
@@ -515,6 +564,16 @@ const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw)
         pstruct->GetFieldOffsets(aib);
         pstruct->SetField(aib[x], t - p, y);
         return pw + 4;
+    }
+    case 166: {
+        const SSpliceStructKinds kinds = ReadAt<SSpliceStructKinds>(P0(pw));
+        CSpliceStruct *pstruct = CSpliceStruct::CSpliceStructFrom(&kinds, t - x, CSpliceStruct::kModeOwned);
+        WriteAt<CSpliceStruct *>(t - y, pstruct);
+        if (pstruct) {
+            pstruct->Retain();
+            st.releaseList.SetKind(t - y, kVarkStruct);
+        }
+        return P0(pw) + 16;
     }
     case 213: {
         const CSpliceStruct *pstruct = ReadAt<CSpliceStruct *>(t - 8);

@@ -37,6 +37,7 @@ enum ELayout : uint8_t
     kSwitch,    // 47
     kQMember,   // 14, 15, 16, 177, 179: resolver delegate at q0, next q0+24
     kPMember,   // 23, 25, 26, 178, 180: 24 bytes, resolver delegate, next p0+48
+    kLookup,    // 172, 173: the test operands only when X is set
 };
 
 ELayout LayoutOf(uint8_t op)
@@ -66,6 +67,7 @@ ELayout LayoutOf(uint8_t op)
     case 30:
     case 31:
     case 34:
+    case 166:
         return kP2;
     case 182:
         return kSkip12;
@@ -100,6 +102,9 @@ ELayout LayoutOf(uint8_t op)
     case 178:
     case 180:
         return kPMember;
+    case 172:
+    case 173:
+        return kLookup;
     default:
         break;
     }
@@ -135,7 +140,7 @@ uint32_t CbDistanceListOrObject(const uint8_t *pw)
     case 14: case 15: case 16: case 17: case 18: case 23: case 25: case 26: case 32: case 33:
     case 50: case 149: case 167: case 177: case 178: case 206:
         return x;
-    case 134: case 135: case 136: case 137: case 200: case 208:
+    case 134: case 135: case 136: case 137: case 172: case 173: case 200: case 208:
         return 8;
     case 54: case 158: case 162: case 164: case 213: case 214: case 209:
         return 16;
@@ -145,7 +150,7 @@ uint32_t CbDistanceListOrObject(const uint8_t *pw)
         return 25;
     case 210:
         return 32;
-    case 148: case 163: case 198: case 199: case 215:
+    case 148: case 163: case 166: case 198: case 199: case 215:
         return std::max<uint32_t>(x, y);
     case 216:
         return std::max<uint32_t>(x, 16);
@@ -377,6 +382,10 @@ const uint8_t *CVerifier::PbNext(const uint8_t *pw)
         return PbAlignUp(pw + 8, 8) + 24;
     case kPMember:
         return PbAlignUp(pw + 4, 8) + 48;
+    case kLookup:
+        if (op == 172)
+            return x ? PbAlignUp(pw + 4, 8) + 12 : pw + 4;
+        return PbAlignUp(pw + 4, 8) + (x ? 20 : 8);
     case kDelegate:
         return PbAlignUp(pw + 23, 8) + 8;
     case kScope: {

@@ -59,6 +59,7 @@ constexpr SMnemonic s_amnemonic[] = {
     {198, "listpoplast"}, {199, "listpopfirst"}, {200, "listshuffle"}, {202, "listremove"},
     {206, "listliteral"}, {208, "listensure"},  {209, "listremoverange"}, {210, "listslice"},
     {213, "structcopy"}, {214, "listcopy"},     {215, "listinrange"}, {216, "listtryat"},
+    {172, "findbylink"}, {173, "findbyname"}, {166, "structnew"},
 };
 // clang-format on
 

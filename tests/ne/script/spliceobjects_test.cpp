@@ -1,5 +1,10 @@
 #include "ne/core/str.h"
+#include "ne/object/so.h"
+#include "ne/script/spliceenv.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/spawnset.h"
 #include "ne/script/splicelist.h"
+#include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/spliceverify.h"
 #include "tests/ne/script/splicetest.h"
@@ -43,7 +48,7 @@ std::string StrPushInts(int32_t a, int32_t b)
 
 // Runs the body in a fresh frame, then peeks at the stack and ends the thread. False when the
 // body stopped on an error before the peek.
-bool FRunBody(const std::string &strBody)
+bool FRunBody(const std::string &strBody, CBasic *pobjSpawnContext = nullptr)
 {
     s_abStack.clear();
     s_fPeeked = false;
@@ -51,7 +56,12 @@ bool FRunBody(const std::string &strBody)
     splicetest::AssembleWithThunk(std::string(splicetest::kpszProlog) + strBody +
                                       "gcall x=0 y=0\n .align 8\n .u32 0\n .u64 &peek\nabort\n",
                                   "peek", &ThunkPeek, &image);
-    CSpliceThread *pthread = splicetest::PRun(image, nullptr, 0);
+    CSpliceThread *pthread = PSpliceThreadNew();
+    pthread->AddRef();
+    CSpliceEnv *penv = PSpliceEnvNew(splicetest::PClassPlain(), nullptr, pobjSpawnContext);
+    const CLambda lam = {image.PbCode(), 0, penv};
+    pthread->BeginCall(lam, 0, nullptr, nullptr, nullptr, 2);
+    penv->Release();
     pthread->Release();
     return s_fPeeked;
 }
@@ -230,6 +240,56 @@ TEST(SpliceObjects, StringsCompareWithoutCaseOrByIdentity)
             EXPECT_EQ(StackAt<uint8_t>(0) != 0, fTrue) << c.pszName << " " << pszOp;
         }
     }
+}
+
+TEST(SpliceObjects, LookupByLinkUsesTheSpawnContextAndTestsTheType)
+{
+    CLo lo;
+    CSo so;
+    CSpawnSet set;
+    set.m_aplo.Append(&lo);
+    set.m_aplo.Append(&so);
+    CProxyFile proxy;
+    proxy.m_pspawnset = &set;
+    const std::string strTypeSo = std::to_string(kSpliceTypeObjectBit | kcidSo);
+    const std::string strTest = "\n.align 8\n.u64 0xffffffffffffffff\n.i32 " + strTypeSo + "\n";
+
+    ASSERT_TRUE(FRunBody("reserve x=8\nfindbylink yz=1\n", &proxy));
+    EXPECT_EQ(StackAt<CBasic *>(0), &so);
+    ASSERT_TRUE(FRunBody("reserve x=8\nfindbylink x=1 yz=1" + strTest, &proxy));
+    EXPECT_EQ(StackAt<CBasic *>(0), &so);
+    EXPECT_FALSE(FRunBody("reserve x=8\nfindbylink x=1 yz=0" + strTest, &proxy)); // a plain world object
+    // Without a spawn context: null, and the script goes on.
+    ASSERT_TRUE(FRunBody("reserve x=8\nfindbylink yz=1\n"));
+    EXPECT_EQ(StackAt<CBasic *>(0), nullptr);
+    proxy.m_pspawnset = nullptr;
+    set.m_aplo.Free();
+}
+
+int32_t s_anField[2];
+uint16_t s_cRefStruct = 0;
+
+void ThunkTakeStruct(void *, void *, uint32_t)
+{
+    const CSpliceStruct *pstruct = *reinterpret_cast<CSpliceStruct *const *>(PSpliceThreadCurrent()->m_stack.pbFrameBase);
+    std::memcpy(s_anField, pstruct->data, sizeof(s_anField));
+    s_cRefStruct = pstruct->refcount;
+}
+
+TEST(SpliceObjects, StructFromPackedFieldsHoldsOneReference)
+{
+    static const vark s_akind[] = {kVarkInt, kVarkInt};
+    CSpliceAsmImage image;
+    splicetest::AssembleWithThunk(std::string(splicetest::kpszProlog) + "reserve x=8\n" + StrPushInts(11, 22) +
+                                      "structnew x=8 y=16\n.align 8\n" + StrU64(s_akind) + ".u64 2\n" +
+                                      "gcall x=0 y=0\n .align 8\n .u32 0\n .u64 &take\nabort\n",
+                                  "take", &ThunkTakeStruct, &image);
+    s_cRefStruct = 0;
+    CSpliceThread *pthread = splicetest::PRun(image, nullptr, 0);
+    pthread->Release();
+    EXPECT_EQ(s_anField[0], 11);
+    EXPECT_EQ(s_anField[1], 22);
+    EXPECT_EQ(s_cRefStruct, 1);
 }
 
 TEST(SpliceObjects, VerifierKnowsTheNewLayouts)
