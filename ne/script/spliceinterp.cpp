@@ -925,6 +925,9 @@ void SpliceInterpret(CSpliceThread *pthread)
             // clang-format on
             pbNext = PbOpObject(pthread, pw);
             break;
+        case 212:
+            pbNext = PbOpWaitSignal(pthread, pw);
+            break;
         default:
             // Opcodes without a meaning here end the thread as an abort does.
             pthread->m_pbInsn = pbNext;

@@ -596,6 +596,9 @@ const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw)
         *(t - 24) = op == 170 ? fEqual : !fEqual;
         return pw + 4;
     }
+    case 172:
+    case 173:
+        return PbOpLookup(pthread, pw);
     default:
         return PbOpList(pthread, pw);
     }

@@ -50,6 +50,8 @@ CSpliceEnv *PEnvAtDepth(CSpliceThread *pthread, uint32_t depth);
 // Members and variables of other objects, type assertions, typed lists, struct fields and
 // strings.
 const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw);
+// Opcode 212: waits on a new signal waitable for the signal W.
+const uint8_t *PbOpWaitSignal(CSpliceThread *pthread, const uint8_t *pw);
 
 // The return's environment stack: environments a return leaves stay alive until it is done.
 void MarkSpliceReturnEnvs();

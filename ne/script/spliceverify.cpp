@@ -1,6 +1,7 @@
 #include "ne/script/spliceverify.h"
 
 #include "ne/core/servicelinks.h"
+#include "ne/script/signalhub.h"
 #include "ne/script/spliceops.h"
 #include "ne/script/splicepropblock.h"
 #include "ne/script/splicetype.h"
@@ -38,6 +39,7 @@ enum ELayout : uint8_t
     kQMember,   // 14, 15, 16, 177, 179: resolver delegate at q0, next q0+24
     kPMember,   // 23, 25, 26, 178, 180: 24 bytes, resolver delegate, next p0+48
     kLookup,    // 172, 173: the test operands only when X is set
+    kWQ2,       // 212: W, then two 64-bit operands at q0
 };
 
 ELayout LayoutOf(uint8_t op)
@@ -105,6 +107,8 @@ ELayout LayoutOf(uint8_t op)
     case 172:
     case 173:
         return kLookup;
+    case 212:
+        return kWQ2;
     default:
         break;
     }
@@ -154,6 +158,10 @@ uint32_t CbDistanceListOrObject(const uint8_t *pw)
         return std::max<uint32_t>(x, y);
     case 216:
         return std::max<uint32_t>(x, 16);
+    case 212: {
+        const splicetype typeFilter = splicetype(uint16_t(y | z << 8));
+        return std::max<uint32_t>({uint32_t(x), typeFilter ? uint32_t(SpliceTypeSize(typeFilter)) : 0u, 1u});
+    }
     case 160: case 161: case 53:
         return std::max({uint32_t(x), uint32_t(y), cbZ});
     case 192: case 194: case 196: case 202:
@@ -382,6 +390,8 @@ const uint8_t *CVerifier::PbNext(const uint8_t *pw)
         return PbAlignUp(pw + 8, 8) + 24;
     case kPMember:
         return PbAlignUp(pw + 4, 8) + 48;
+    case kWQ2:
+        return PbAlignUp(pw + 8, 8) + 16;
     case kLookup:
         if (op == 172)
             return x ? PbAlignUp(pw + 4, 8) + 12 : pw + 4;
@@ -466,6 +476,10 @@ bool CVerifier::FInsn(const uint8_t *pw)
     case 206:
         if (!fKind(y))
             return FFail(pw, "unknown kind");
+        break;
+    case 212:
+        if (ReadAt<int32_t>(pw + 4) < 0 || ReadAt<int32_t>(pw + 4) >= kcSignal)
+            return FFail(pw, "signal number outside the signal table");
         break;
     default:
         break;

@@ -2,12 +2,17 @@
 
 #include "ne/core/ary.h"
 #include "ne/core/ptrset.h"
+#include "ne/object/objectswap.h"
+#include "ne/script/signallistener.h"
 #include "ne/script/splicetype.h"
+#include "ne/script/variant.h"
 #include "ne/world/worldtimer.h"
 
 #include <cstdint>
+#include <vector>
 
 class CBasic;
+struct CSignalArgs;
 class CSound;
 class CSpliceThread;
 class CTask;
@@ -164,6 +169,62 @@ public:
 
     void *m_pvData; // the waiting thread's self object
     int32_t m_outcome;
+};
+
+// Result types with a meaning of their own: the number of the signal that fired, and a wrapper
+// of the whole argument list.
+constexpr splicetype kSpliceResultSignalNumber = 4250;
+constexpr splicetype kSpliceResultSignalArgs = 8811;
+constexpr int32_t kcSignalAwaitedMax = 16;
+
+// Completes, once per subscription, when one of its numbered engine signals fires with
+// arguments that pass its filters, handing the waiters one argument (or the number, or the
+// list's wrapper) as the result. Counted: its creator's reference and the subscription's.
+class CSpliceWaitableSignal final : public CSpliceWaitable, public CSignalListener, public CObjectSwapListener
+{
+public:
+    CSpliceWaitableSignal() = default;
+    ~CSpliceWaitableSignal() override;
+
+    // Subscribes to the awaited signals when valid, with a reference of its own.
+    bool WaitOn(CSpliceThread *pthread) override;
+    void OnLastWaiterLeft() override;
+    void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override;
+    // A filter object replaced by another instance is followed.
+    void OnObjectSwap(CBasic *pobjOld, CBasic *pobjNew) override;
+
+    void AddRef() { ++m_cRef; }
+    void Release();
+
+    // At most 16 numbers: a request past that clears valid and adds none.
+    void AddSignal(int32_t signalNumber) { AddSignals(1, &signalNumber); }
+    void AddSignals(int32_t c, const int32_t *asignal);
+    // The argument (or, for the special types, the number or the wrapper) the waiters get;
+    // an argument that no awaited signal carries with a fitting type clears valid.
+    void MapSignalArg(splicetype type, int32_t iArg);
+    // Only firings whose argument iArg is one of the objects (or an object a filter reference
+    // points at) count; the argument must be of a class type in every awaited signal.
+    void BindSignalArgs(const CBasic *const *apobj, int32_t cobj, int32_t iArg);
+    // Only firings whose argument iArg equals one of the values count.
+    void BindSignalValues(const CVariant *avar, int32_t cvar, int32_t iArg);
+    // For "Message": the payload of argument 1 must equal it (-1: any).
+    void SetUserData(int64_t n) { m_nUser = n; }
+    // Stores the mapped argument of the firing as the result.
+    void TakeSignalResult(int32_t signalNumber, CSignalArgs *pargs);
+
+    int32_t m_cRef = 0;
+    uint32_t m_liveTag = kLiveTagWaitable;
+    CPtrSet m_referrers;
+    int32_t m_asignal[kcSignalAwaitedMax] = {};
+    int32_t m_csignal = 0;
+    std::vector<CBasic *> m_apobjFilter; // weak: each entry registered in its object's set
+    std::vector<CVariant> m_avarFilter;
+    int64_t m_nUser = -1;
+    splicetype m_typeResult = -1;
+    uint8_t m_iArgFilter = 0;
+    uint8_t m_iArgResult = 255;
+    uint8_t m_fValid = 1;
+    uint8_t m_fSubscribed = 0;
 };
 
 // Per frame, just before the script threads resume: completes every polled waitable whose
