@@ -59,7 +59,9 @@ TEST(EnumTable, TypesReadBackAsTranscribed)
     EXPECT_EQ(PEnumType(108)->cValue, 26);  // SMTK
     EXPECT_EQ(PEnumType(573)->cValue, 481); // SGWSKINK, the largest
     EXPECT_EQ(PEnumType(154)->cValue, 262); // SIGNAL
-    EXPECT_EQ(h, 85818957102818591ull);     // frozen at transcription
+    // Frozen at transcription, then with the "WINK" names 8 to 17 taken from the bit order of
+    // the "FWINK" flags (16 is "Transition", which condition texts name).
+    EXPECT_EQ(h, 13796480733294058126ull);
 }
 
 TEST(EnumTable, FlagValuesHaveOneNameEach)
