@@ -307,12 +307,13 @@ TEST(SpliceObjects, VerifierKnowsTheNewLayouts)
         {"ListCount", "listcount\n", true},
     };
     for (const auto &c : acase) {
+        // Code meant to be refused is assembled without the loading gate.
         CSpliceAsmImage image;
-        splicetest::Assemble(c.pszText, &image);
+        std::string strError;
+        ASSERT_TRUE(FSpliceAssemble(c.pszText, nullptr, 0, &image, &strError)) << c.pszName << ": " << strError;
         SSpliceVerifyLimits limits;
         limits.cbFrame = c.fOk || std::string(c.pszName) != "ListOutsideFrame" ? 64 : 16;
         size_t ib = 0;
-        std::string strError;
         EXPECT_EQ(FSpliceVerify(image.PbCode(), image.Cb(), limits, &ib, &strError), c.fOk)
             << c.pszName << ": " << strError;
     }

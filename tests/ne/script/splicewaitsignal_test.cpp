@@ -211,13 +211,15 @@ TEST(SpliceWaitSignal, OpcodeDeliversTheNamedArgumentIntoItsSlot)
     EXPECT_EQ(s_qwDelivered, 0x123456789ull);
     pthread->Release();
 
+    // Code meant to be refused is assembled without the loading gate.
     CSpliceAsmImage imageBad;
-    splicetest::Assemble("pushdata x=8 y=8\n.align 8\n.u64 0\n" + StrWaitSignal(262, "sender", "message"),
-                         &imageBad);
+    std::string strError;
+    ASSERT_TRUE(FSpliceAssemble("pushdata x=8 y=8\n.align 8\n.u64 0\n" + StrWaitSignal(262, "sender", "message"),
+                                nullptr, 0, &imageBad, &strError))
+        << strError;
     SSpliceVerifyLimits limits;
     limits.cbFrame = 64;
     size_t ib = 0;
-    std::string strError;
     EXPECT_FALSE(FSpliceVerify(imageBad.PbCode(), imageBad.Cb(), limits, &ib, &strError));
     EXPECT_EQ(strError, "signal number outside the signal table");
 }
