@@ -83,13 +83,9 @@ void CView::UpdateCamera()
         m_mpVpPrevRebased = m_mpVp;
         m_mpVpUnjitteredPrevRebased = m_mpVp;
         m_mpVpUnjittered = m_mpVp;
-        m_mpVpPrev = m_mpVp;
-        m_mpVpUnjitteredPrev = m_mpVp;
         m_mpWorldToClipUnjittered = m_mpWorldToClip;
-        m_xformRenderPrev = m_xformRender;
-        m_xformWorldPrev = m_xformWorld;
-        m_posRenderOriginPrev = m_posRenderOrigin;
-        m_fovPrev = m_fov;
+        // A reset frame is its own previous frame.
+        SavePreviousFrame();
     }
 
     // Texture-space form of the reprojection: T (texture to clip) x R x S (clip to texture),
