@@ -37,11 +37,19 @@ function(qm_library name)
   target_link_libraries(${name} PUBLIC qm_options ${ARG_DEPS})
 endfunction()
 
-# Links every object of the engine's libraries into an executable.
+# Links every object of the engine's libraries into an executable. Each such executable
+# carries the whole engine, so its debug information is dropped at link time (the
+# objects keep theirs): some sixty of them at ~90 MB each would fill a build machine's
+# disk. The game itself keeps it (KEEP_DEBUG), as do the sanitizer builds, whose
+# reports need line numbers.
 function(qm_link_whole target)
-  foreach(lib IN LISTS ARGN)
+  cmake_parse_arguments(ARG "KEEP_DEBUG" "" "" ${ARGN})
+  foreach(lib IN LISTS ARG_UNPARSED_ARGUMENTS)
     target_link_libraries(${target} PRIVATE ${lib})
   endforeach()
+  if(NOT ARG_KEEP_DEBUG AND NOT QM_SANITIZE AND NOT QM_TSAN)
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
 endfunction()
 
 # One GoogleTest executable per area; every case is registered with CTest.
