@@ -172,16 +172,17 @@ float NativeRandGaussian(const CGlobalNativeCtx *, float gmean, float gstddev)
     return gmean + gstddev * RandGaussian(IsaacGlobal());
 }
 
-int32_t NativeRandWeightedIndex(const CGlobalNativeCtx *, SNativeList<float> lgweight)
+int32_t NativeRandWeightedIndex(const CGlobalNativeCtx *, const SListView<float> *plgweight)
 {
+    const SListView<float> &lgweight = *plgweight;
     float gTotal = 0.0f;
-    for (uint16_t i = 0; i < lgweight.m_c; ++i)
+    for (int32_t i = 0; i < lgweight.m_c; ++i)
         gTotal += lgweight.m_a[i];
     if (!(gTotal > 0.0f))
         return -1;
     const float c = RandFloatRange(0.0f, gTotal);
     float gSum = 0.0f;
-    for (uint16_t i = 0; i < lgweight.m_c; ++i) {
+    for (int32_t i = 0; i < lgweight.m_c; ++i) {
         gSum += lgweight.m_a[i];
         if (lgweight.m_a[i] > 0.0f && gSum >= c)
             return i;
@@ -214,8 +215,10 @@ float NativeEvalHermite(const CGlobalNativeCtx *, float dtseg, float tseg, float
     return EvalCubicHermiteScalar(dtseg, tseg, svt, g0, gslope0, g1, gslope1, nullptr, nullptr);
 }
 
-float NativeEvalKeys(const CGlobalNativeCtx *, SNativeList<float> lgdomain, SNativeList<float> lgrange, float g)
+float NativeEvalKeys(const CGlobalNativeCtx *, const SListView<float> *plgdomain, const SListView<float> *plgrange,
+                     float g)
 {
+    const SListView<float> &lgdomain = *plgdomain, &lgrange = *plgrange;
     const int n = std::min(lgdomain.m_c, lgrange.m_c);
     if (n == 0)
         return 0.0f;

@@ -11,7 +11,7 @@
 
 namespace NativeBlock {
 
-const void *PvListData(const uint8_t *pb, uint16_t *pc)
+const void *PvListData(const uint8_t *pb, int32_t *pc)
 {
     const CSpliceList *plist = Val<const CSpliceList *>(pb);
     *pc = plist ? plist->count : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/script/listview.h"
 #include "ne/script/splicetype.h"
 
 #include <cstdint>
@@ -19,14 +20,6 @@ struct SRgba
     uint8_t a;
 };
 static_assert(sizeof(SRgba) == 4);
-
-// A read-only view of a list argument: its first element and its 16-bit count. A nil list
-// is the view {null, 0}.
-template <class T> struct SNativeList
-{
-    const T *m_a = nullptr;
-    uint16_t m_c = 0;
-};
 
 // What thunks (member and global alike) do with the argument block: read arguments,
 // write defaults, store results with the reference rules of their kind. Main thread.
@@ -57,10 +50,10 @@ template <class T> T *Out(uint8_t *pb)
 }
 
 // The view of the list in the slot; {null, 0} for a nil list.
-const void *PvListData(const uint8_t *pb, uint16_t *pc);
-template <class T> SNativeList<T> List(const uint8_t *pb)
+const void *PvListData(const uint8_t *pb, int32_t *pc);
+template <class T> SListView<T> List(const uint8_t *pb)
 {
-    SNativeList<T> view;
+    SListView<T> view;
     view.m_a = static_cast<const T *>(PvListData(pb, &view.m_c));
     return view;
 }

@@ -210,7 +210,7 @@ void NativeRgbaLerp(const CGlobalNativeCtx *, SRgba *presult, SRgba rgba1, SRgba
     *presult = {blend(rgba1.r, rgba2.r), blend(rgba1.g, rgba2.g), blend(rgba1.b, rgba2.b), blend(rgba1.a, rgba2.a)};
 }
 
-int32_t NativeOidListHash(const CGlobalNativeCtx *, SNativeList<uint64_t> loid)
+int32_t NativeOidListHash(const CGlobalNativeCtx *, const SListView<uint64_t> *ploid)
 {
-    return int32_t(HashBytes997(uint32_t(loid.m_c) * uint32_t(sizeof(uint64_t)), loid.m_a, 0));
+    return int32_t(HashBytes997(uint32_t(ploid->m_c) * uint32_t(sizeof(uint64_t)), ploid->m_a, 0));
 }

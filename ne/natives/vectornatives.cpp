@@ -195,9 +195,10 @@ void NativePointSmooth(const CGlobalNativeCtx *, SVec4 *presult, const SVec4 &po
     MovePointApproach(*presult, poscur, postarget, dt, smp, nullptr);
 }
 
-void NativeCatmullRomPoint(const CGlobalNativeCtx *, SVec4 *presult, SNativeList<SVec4> lpos, int32_t ipos, float u)
+void NativeCatmullRomPoint(const CGlobalNativeCtx *, SVec4 *presult, const SListView<SVec4> *plpos, int32_t ipos,
+                           float u)
 {
-    CatmullRomSegment(*presult, lpos.m_c, lpos.m_a, ipos, u);
+    CatmullRomSegment(*presult, plpos->m_c, plpos->m_a, ipos, u);
 }
 
 void NativeSpringVec(const CGlobalNativeCtx *, SVec4 *presult, float gomega, float gzeta, float dt,

@@ -410,7 +410,7 @@ std::string CGen::StrCppArg(const SType &type) const
     case kFormId: return "uint64_t";
     case kFormObject: return type.strClass + " *";
     case kFormStruct: return "CSpliceStruct *";
-    case kFormList: return "SNativeList<" + type.strElemCpp + ">";
+    case kFormList: return "const SListView<" + type.strElemCpp + "> *";
     default: return "void *";
     }
 }
@@ -549,8 +549,13 @@ std::string CGen::StrThunk(const SRow &row, const std::string &strFn)
         const SType &type = row.aryParam[i].type;
         const std::string strAt = "pb + " + std::to_string(aryib[i]);
         std::string strArg = StrCppArg(type);
-        if (type.form == kFormList)
-            strCall += ", NativeBlock::List<" + type.strElemCpp + ">(" + strAt + ")";
+        if (type.form == kFormList) {
+            // The body reads the view through a pointer; the view lives for the call.
+            const std::string strView = "view" + std::to_string(i);
+            out << "    const SListView<" << type.strElemCpp << "> " << strView << " = NativeBlock::List<"
+                << type.strElemCpp << ">(" << strAt << ");\n";
+            strCall += ", &" + strView;
+        }
         else if (strArg.back() == '&')
             strCall += ", NativeBlock::Ref<" + Trim(strArg.substr(6, strArg.size() - 7)) + ">(" + strAt + ")";
         else

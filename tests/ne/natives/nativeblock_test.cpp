@@ -63,7 +63,7 @@ TEST(NativeBlock, ListResultsAreNeverNil)
     EXPECT_EQ(plist->refcount, 1);
     // A nil list argument reads as the empty view.
     NativeBlock::Put<CSpliceList *>(abSlot, nullptr);
-    const SNativeList<uint64_t> view = NativeBlock::List<uint64_t>(abSlot);
+    const SListView<uint64_t> view = NativeBlock::List<uint64_t>(abSlot);
     EXPECT_EQ(view.m_a, nullptr);
     EXPECT_EQ(view.m_c, 0);
     plist->Release();
