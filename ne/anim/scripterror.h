@@ -9,6 +9,7 @@
 // Levels of script errors raised by the script runtime.
 constexpr int32_t kScriptErrorRange = 2;   // an invalid index, range or comparator
 constexpr int32_t kScriptErrorNoRef = 3;   // a kind that holds no reference where one is needed
+constexpr int32_t kScriptErrorNative = 5;  // a native met an argument it cannot use
 constexpr int32_t kScriptErrorWarning = 7; // changes nothing
 
 // True for every level but the warning level.

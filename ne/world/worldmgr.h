@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class CProxyFile;
+template <class T> class CScratchAry;
 class CView;
 class CWorldProcess;
 struct SWarpOptions;
@@ -140,14 +141,19 @@ public:
     // World object queries (worldquery.cpp); results are appended, false
     // for rejected arguments.
     bool ParseQueryScope(uint32_t *pgrfq, CLo *ploRef, CSpawnable **ppspawnScope) const;
+    // TAry is CAry<CLo *> or CScratchAry<CLo *> (script natives gather list results on scratch;
+    // such an array must belong to the innermost scratch frame).
+    template <class TAry>
     bool QueryObjectsByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope,
-                            CAry<CLo *> *paryplo);
-    bool QueryObjectsByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope,
-                             CAry<CLo *> *paryplo);
+                            TAry *paryplo);
+    template <class TAry>
+    bool QueryObjectsByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope, TAry *paryplo);
     // By a path of names through the proxy files that placed the object;
     // the last name is the object's own.
+    template <class TAry>
     bool QueryObjectsByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
-                                CSpawnable *pspawnScope, CAry<CLo *> *paryplo);
+                                CSpawnable *pspawnScope, TAry *paryplo);
+    // The first match or null; a nil name (-1) finds nothing.
     CLo *PFindObjectByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope);
     CLo *PFindObjectByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope);
     CLo *PFindObjectByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,

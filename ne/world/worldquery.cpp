@@ -355,17 +355,35 @@ bool CWorldManager::ParseQueryScope(uint32_t *pgrfq, CLo *ploRef, CSpawnable **p
     return true;
 }
 
+template <class TAry>
 bool CWorldManager::QueryObjectsByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope,
-                                       CAry<CLo *> *paryplo)
+                                       TAry *paryplo)
 {
     return FQueryByName(this, grfq, nameid, ploRef, pspawnScope, paryplo);
 }
 
+template <class TAry>
 bool CWorldManager::QueryObjectsByClass(uint32_t grfq, int32_t cid, CLo *ploRef, CSpawnable *pspawnScope,
-                                        CAry<CLo *> *paryplo)
+                                        TAry *paryplo)
 {
     return FQueryByClass(this, grfq, cid, ploRef, pspawnScope, paryplo);
 }
+
+template <class TAry>
+bool CWorldManager::QueryObjectsByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
+                                           CSpawnable *pspawnScope, TAry *paryplo)
+{
+    return FQueryByNameList(this, grfq, anameid, cnameid, ploRef, pspawnScope, paryplo);
+}
+
+#define QM_QUERY_INSTANCES(TAry)                                                                             \
+    template bool CWorldManager::QueryObjectsByName(uint32_t, uint64_t, CLo *, CSpawnable *, TAry *);        \
+    template bool CWorldManager::QueryObjectsByClass(uint32_t, int32_t, CLo *, CSpawnable *, TAry *);        \
+    template bool CWorldManager::QueryObjectsByNameList(uint32_t, const uint64_t *, int, CLo *,              \
+                                                        CSpawnable *, TAry *);
+QM_QUERY_INSTANCES(CAry<CLo *>)
+QM_QUERY_INSTANCES(CScratchAry<CLo *>)
+#undef QM_QUERY_INSTANCES
 
 CLo *CWorldManager::PFindObjectByName(uint32_t grfq, uint64_t nameid, CLo *ploRef, CSpawnable *pspawnScope)
 {
@@ -381,12 +399,6 @@ CLo *CWorldManager::PFindObjectByClass(uint32_t grfq, int32_t cid, CLo *ploRef, 
     CScratchAry<CLo *> aryplo(0, MEMK_Object);
     FQueryByClass(this, grfq, cid, ploRef, pspawnScope, &aryplo);
     return aryplo.C() ? aryplo[0] : nullptr;
-}
-
-bool CWorldManager::QueryObjectsByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
-                                           CSpawnable *pspawnScope, CAry<CLo *> *paryplo)
-{
-    return FQueryByNameList(this, grfq, anameid, cnameid, ploRef, pspawnScope, paryplo);
 }
 
 CLo *CWorldManager::PFindObjectByNameList(uint32_t grfq, const uint64_t *anameid, int cnameid, CLo *ploRef,
