@@ -1,15 +1,17 @@
 #include "ne/render/textureview.h"
 
+#include "ne/render/texformat.h"
+
 #include <cmath>
 
 namespace {
 
 constexpr float kflLog2OfE = -1.442695f;
-constexpr uint32_t kcMipMax = 16;       // what the flags word can hold
-constexpr uint32_t kcbTexelDefault = 4; // until the format table is built every code has 4 bytes
 constexpr uint32_t kcFaceCube = 6;
 constexpr uint32_t kcMipChain7 = 7;
 constexpr uint32_t kcMipChain8 = 8;
+constexpr uint32_t kcSwizzleBits = 3;
+constexpr uint32_t kmaskSwizzleSelector = 7;
 
 uint32_t MaxU(uint32_t a, uint32_t b)
 {
@@ -18,6 +20,18 @@ uint32_t MaxU(uint32_t a, uint32_t b)
 uint32_t MinU(uint32_t a, uint32_t b)
 {
     return a < b ? a : b;
+}
+
+uint32_t CSlice(const CTextureView &view)
+{
+    switch (view.Kind()) {
+    case kTexKindVolume:
+        return 1;
+    case kTexKindCube:
+        return view.DepthOrArray() * kcFaceCube;
+    default:
+        return view.DepthOrArray();
+    }
 }
 
 } // namespace
@@ -30,49 +44,113 @@ uint32_t FullChainCount(uint32_t s)
 
 void CTextureView::SetCMip(uint32_t cMip)
 {
-    cMip = cMip < 1 ? 1 : MinU(cMip, kcMipMax);
-    m_flags = (m_flags & ~kmaskTextureViewMips) | (cMip - 1) << kshiftTextureViewMips;
+    cMip = cMip < 1 ? 1 : MinU(cMip, kcTextureViewMipMax);
+    m_shape = (m_shape & ~(kmaskTextureViewMips << kshiftTextureViewMips)) | cMip << kshiftTextureViewMips;
+    // The seen range never reaches past the chain.
+    const uint32_t iLast = MinU(MipLast(), cMip - 1);
+    m_rangeUsage = (m_rangeUsage & ~0xf0u) | iLast << kshiftTextureViewMipLast;
 }
 
-bool InitTextureDescForKind(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, uint8_t kind, int32_t,
-                            CTextureView *pview)
+void CTextureView::ReleaseTexture()
 {
-    uint32_t cMip = 1, depth = 1;
-    switch (kind) {
-    case kTextureKind2d:
-        cMip = MinU(count, FullChainCount(MaxU(cx, cy)));
-        break;
-    case kTextureKindCube:
-        break;
-    case kTextureKindVolume:
-        depth = count;
-        break;
-    case kTextureKindRow:
-        cy = 1;
-        cMip = count;
-        break;
-    default:
-        return false;
+    delete m_ptex;
+    m_ptex = nullptr;
+}
+
+void CTextureView::SetKind(uint8_t kind)
+{
+    m_shape = (m_shape & ~(0xffu << kshiftTextureViewKind)) | uint32_t(kind) << kshiftTextureViewKind;
+}
+
+void CTextureView::SetArrayLast(uint32_t iLast)
+{
+    m_shape = (m_shape & ~kmaskTextureViewDepth) | ((iLast + 1) & kmaskTextureViewDepth);
+}
+
+void CTextureView::SetMipRange(uint32_t iFirst, uint32_t iLast)
+{
+    m_rangeUsage = (m_rangeUsage & ~0xffu) | (iFirst & 0xf) | (iLast & 0xf) << kshiftTextureViewMipLast;
+    if (FIsWrapped())
+        m_rangeUsage |= kfTextureViewTransient;
+}
+
+void CTextureView::SetSliceRange(uint32_t iFirst, uint32_t iLast)
+{
+    m_rangeUsage = (m_rangeUsage & ~0xffff00u) | (iFirst & 0xff) << kshiftTextureViewSliceFirst |
+                   (iLast & 0xff) << kshiftTextureViewSliceLast;
+    if (FIsWrapped())
+        m_rangeUsage |= kfTextureViewTransient;
+}
+
+void CTextureView::SetNumericClass(uint32_t cls)
+{
+    m_texformat = (m_texformat & ~kmaskTexFormatClass) | (cls << kshiftTexFormatClass & kmaskTexFormatClass);
+    m_rangeUsage |= kfTextureViewTransient;
+}
+
+void CTextureView::SetSwizzle(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    const uint32_t swizzle = (r & kmaskSwizzleSelector) | (g & kmaskSwizzleSelector) << kcSwizzleBits |
+                             (b & kmaskSwizzleSelector) << 2 * kcSwizzleBits |
+                             (a & kmaskSwizzleSelector) << 3 * kcSwizzleBits;
+    m_texformat = (m_texformat & ~kmaskTexFormatSwizzle) | swizzle << kshiftTexFormatSwizzle;
+}
+
+void CTextureView::ResetRange()
+{
+    const uint32_t iSliceLast = Kind() == kTexKindVolume ? 0 : DepthOrArray() - 1;
+    SetMipRange(0, CMip() - 1);
+    SetSliceRange(0, iSliceLast);
+}
+
+uint32_t CTextureView::ComputeMipOffsets(uint32_t aoffset[kcTextureViewMipOffsets]) const
+{
+    const bool fBlock = FIsBlockCompressed(m_texformat);
+    const uint32_t cbElement = TexFormatBytesPerBlock(m_texformat);
+    const uint32_t cSlice = CSlice(*this);
+    const uint32_t cMip = MinU(CMip(), kcTextureViewMipMax);
+    aoffset[0] = 0;
+    for (uint32_t iMip = 0; iMip < cMip; ++iMip) {
+        uint32_t cx = MaxU(uint32_t(m_cx) >> iMip, 1);
+        uint32_t cy = MaxU(uint32_t(m_cy) >> iMip, 1);
+        const uint32_t cz = Kind() == kTexKindVolume ? MaxU(DepthOrArray() >> iMip, 1) : 1;
+        if (fBlock) {
+            cx = (cx + 3) >> 2;
+            cy = (cy + 3) >> 2;
+        }
+        aoffset[iMip + 1] = aoffset[iMip] + cz * cbElement * cx * cy * cSlice;
     }
-    *pview = CTextureView();
-    pview->m_cx = uint16_t(cx);
-    pview->m_cy = uint16_t(cy);
-    pview->m_depth = depth & kmaskTextureViewDepth;
-    pview->m_format = format;
-    pview->SetCMip(cMip);
-    const uint32_t cFace = kind == kTextureKindCube ? kcFaceCube : 1;
-    uint64_t cb = 0;
-    for (uint32_t iMip = 0; iMip < pview->CMip(); ++iMip)
-        cb += uint64_t(MaxU(cx >> iMip, 1)) * MaxU(cy >> iMip, 1);
-    pview->m_cb = cb * kcbTexelDefault * cFace * depth;
-    return true;
+    return cMip;
 }
 
-int TextureDescByteSize(uint64_t *pcb, int32_t *pn, const CTextureView *pview)
+void GetSubresourceOffset(uint32_t *poffset, uint32_t *pcb, const CTextureView &view,
+                          const uint32_t aoffset[kcTextureViewMipOffsets], uint32_t iMip, uint32_t slice,
+                          uint32_t face)
 {
-    *pcb = pview->m_cb;
+    const bool fVolume = view.Kind() == kTexKindVolume;
+    const uint32_t cDepth = fVolume ? view.DepthOrArray() : 1;
+    const uint32_t cArray = fVolume ? 1 : view.DepthOrArray();
+    const uint32_t cbSlice = (aoffset[iMip + 1] - aoffset[iMip]) / MaxU(cDepth * cArray, 1);
+    const uint32_t cbFace = view.Kind() == kTexKindCube ? cbSlice / kcFaceCube : cbSlice;
+    *poffset = aoffset[iMip] + cbFace * face + cbSlice * slice;
+    *pcb = cbFace;
+}
+
+void CTextureView::GetSubresourceRange(uint32_t *poffset, uint32_t *pcb, uint32_t iMip, uint32_t layer) const
+{
+    uint32_t aoffset[kcTextureViewMipOffsets];
+    ComputeMipOffsets(aoffset);
+    if (Kind() == kTexKindCube)
+        GetSubresourceOffset(poffset, pcb, *this, aoffset, iMip, layer / kcFaceCube, layer % kcFaceCube);
+    else
+        GetSubresourceOffset(poffset, pcb, *this, aoffset, iMip, layer, 0);
+}
+
+void CTextureView::GetTotalSize(uint32_t *pcb, int32_t *pn) const
+{
+    uint32_t aoffset[kcTextureViewMipOffsets];
+    *pcb = aoffset[ComputeMipOffsets(aoffset)];
     *pn = 1;
-    return 0;
 }
 
 void CreateGpuTexture(const char *pszDebugName, CTextureView *pview, const void *, int32_t kind)
@@ -80,6 +158,10 @@ void CreateGpuTexture(const char *pszDebugName, CTextureView *pview, const void 
     CGpuTexture *ptex = new CGpuTexture;
     ptex->m_kind = kind;
     ptex->m_pszDebugName = pszDebugName;
+    ptex->m_texformat = pview->m_texformat;
+    ptex->m_fRenderTarget = (pview->m_rangeUsage & kfTextureViewRenderTarget) != 0;
+    ptex->m_fDepthStencil = (pview->m_rangeUsage & kfTextureViewDepthStencil) != 0;
+    ptex->m_fUnorderedAccess = (pview->m_rangeUsage & kfTextureViewUnorderedAccess) != 0;
     pview->SetTexture(ptex);
 }
 
@@ -103,10 +185,4 @@ void CTextureView::SyncFromBackend()
         m_cy = uint16_t(m_ptex->m_cy);
         SetCMip(MinU(CMip(), FullChainCount(MaxU(m_cx, m_cy))));
     }
-}
-
-void DestroyGpuTexture(CTextureView *pview)
-{
-    delete pview->PTexture();
-    pview->SetTexture(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "ne/render/renderitemjobs.h"
+#include "ne/render/texturedesc.h"
 #include "ne/render/viewsizedtexture.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ struct SViewSizedFixture : testing::Test
     ~SViewSizedFixture() override
     {
         if (tex.m_view.PTexture())
-            DestroyGpuTexture(&tex.m_view);
+            tex.m_view.ReleaseTexture();
         g_aViewSize = {};
     }
     // What a display change does: the backend lets go of the resource, the size changes.
@@ -54,7 +55,7 @@ TEST_F(SViewSizedFixture, FullChainFollowsTheNewSizeAndPartialChainKeepsItsCount
     EXPECT_EQ(tex.m_view.CMip(), 12u);
     EXPECT_EQ(tex.m_view.PTexture()->m_cx, 2048u);
     EXPECT_EQ(tex.m_view.PTexture()->m_cMip, 12u);
-    EXPECT_TRUE(tex.m_view.FWrapped());
+    EXPECT_TRUE(tex.m_view.FIsWrapped());
 
     CViewSizedTexture texPartial;
     texPartial.Create(kiView, 0, 4, kTextureKind2d, 0, 0, 3, 0, "SSR Reproject");
@@ -67,15 +68,15 @@ TEST_F(SViewSizedFixture, FullChainFollowsTheNewSizeAndPartialChainKeepsItsCount
     g_aViewSize.acur[kiView] = {4, 4};
     texPartial.Refresh();
     EXPECT_EQ(texPartial.m_view.CMip(), 3u); // the new full chain is shorter
-    DestroyGpuTexture(&texPartial.m_view);
+    texPartial.m_view.ReleaseTexture();
 }
 
 TEST_F(SViewSizedFixture, VolumeKeepsDepthAndOneMip)
 {
     tex.Create(kiView, 0, 16, kTextureKindVolume, 0, 0, 0, 0, "Volume");
-    EXPECT_EQ(tex.m_view.Depth(), 16u);
+    EXPECT_EQ(tex.m_view.DepthOrArray(), 16u);
     Resize(64, 32);
-    EXPECT_EQ(tex.m_view.Depth(), 16u);
+    EXPECT_EQ(tex.m_view.DepthOrArray(), 16u);
     EXPECT_EQ(tex.m_view.CMip(), 1u);
     EXPECT_EQ(tex.m_cbCurrent, 64 * 32 * 16 * 4);
 }
@@ -84,13 +85,13 @@ TEST_F(SViewSizedFixture, WithoutBackendOnlyDescriptionAndSizeChange)
 {
     tex.m_iViewSize = kiView;
     tex.m_kind = kTextureKind2d;
-    InitTextureDescForKind(1024, 512, 0, 1, kTextureKind2d, 0, &tex.m_view);
+    BuildTextureDesc(1024, 512, 0, 1, kTextureKind2d, 0, &tex.m_view);
     g_aViewSize.acur[kiView] = {640, 360};
     tex.Refresh();
     EXPECT_EQ(tex.m_view.m_cx, 640);
     EXPECT_EQ(tex.m_cbCurrent, 640 * 360 * 4);
     EXPECT_EQ(tex.m_view.PTexture(), nullptr);
-    EXPECT_FALSE(tex.m_view.FWrapped());
+    EXPECT_FALSE(tex.m_view.FIsWrapped());
 }
 
 TEST_F(SViewSizedFixture, SpecialEntriesKeepTheirFlagsAndChainLimits)
@@ -101,9 +102,9 @@ TEST_F(SViewSizedFixture, SpecialEntriesKeepTheirFlagsAndChainLimits)
     tex.Create(kiChain7, 0, 11, kTextureKind2d, 0, 0, 0, 1, "Max Depth Cull Scratch");
     EXPECT_EQ(tex.m_view.PTexture()->m_kind, kGpuTextureKindChain7);
     EXPECT_EQ(tex.m_view.CMip(), 7u);
-    EXPECT_EQ(tex.m_view.m_flags & 0xc000000u, 0xc000000u);
+    EXPECT_EQ(tex.m_view.m_rangeUsage & 0xc000000u, 0xc000000u);
     Resize(512, 512);
-    EXPECT_EQ(tex.m_view.m_flags & 0xc000000u, 0xc000000u);
+    EXPECT_EQ(tex.m_view.m_rangeUsage & 0xc000000u, 0xc000000u);
     EXPECT_EQ(tex.m_view.CMip(), 7u);
 }
 
