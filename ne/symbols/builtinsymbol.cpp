@@ -24,16 +24,14 @@ const SListStore &ListStore()
         auto *pstore = new SListStore;
         std::vector<std::vector<const SBuiltinSymbol *>> aapsym(kcidBasicLast + 1);
         std::vector<std::vector<const SBuiltinSymbolRun *>> aaprun(kcidBasicLast + 1);
-        for (const SBuiltinSymbolRun &run : BuiltinSymbolRuns())
-        {
+        for (const SBuiltinSymbolRun &run : BuiltinSymbolRuns()) {
             int32_t cidRun = ClassIdFromName(run.m_pszClass);
             if (cidRun >= kcidBasic && cidRun <= kcidBasicLast)
                 aaprun[cidRun].push_back(&run);
         }
         // Pre-order ids: a parent's id is below its children's, so its list is
         // complete when a child copies it.
-        for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid)
-        {
+        for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid) {
             const SClassRecord *prec = PClassRecordFromClassId(cid);
             if (prec && prec->m_pclassrecParent && prec->m_pclassrecParent->m_cid <= kcidBasicLast)
                 aapsym[cid] = aapsym[prec->m_pclassrecParent->m_cid];
@@ -49,10 +47,10 @@ const SListStore &ListStore()
         for (const auto &v : aapsym)
             c += v.size();
         pstore->apsym.reserve(c);
-        for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid)
-        {
+        for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid) {
             pstore->alist[cid].m_cSymbol = int32_t(aapsym[cid].size());
-            pstore->alist[cid].m_apSymbol = aapsym[cid].empty() ? nullptr : pstore->apsym.data() + pstore->apsym.size();
+            pstore->alist[cid].m_apSymbol =
+                aapsym[cid].empty() ? nullptr : pstore->apsym.data() + pstore->apsym.size();
             pstore->apsym.insert(pstore->apsym.end(), aapsym[cid].begin(), aapsym[cid].end());
         }
         return pstore;
@@ -67,21 +65,30 @@ const SBuiltinSymbolList &BuiltinSymbolList(int32_t cid)
     return ListStore().alist[cid];
 }
 
-const SBuiltinSymbol *PBuiltinSymbolFind(int32_t cid, uint64_t hash, int32_t grfScopeMask)
+const SBuiltinSymbol *PBuiltinSymbolFindInList(const SBuiltinSymbolList &list, uint64_t hash,
+                                               int32_t grfScopeMask)
 {
-    const SBuiltinSymbolList &list = BuiltinSymbolList(cid);
+    // Lower bound in signed order: hashes with the top bit set sort first.
     int32_t iLow = 0;
     int32_t iHigh = list.m_cSymbol;
-    while (iLow < iHigh)
-    {
+    while (iLow < iHigh) {
         int32_t iMid = (iLow + iHigh) / 2;
         if (int64_t(list.m_apSymbol[iMid]->m_hash) < int64_t(hash))
             iLow = iMid + 1;
         else
             iHigh = iMid;
     }
+    // Equal hashes: the first whose scope meets the mask; the others are skipped.
     for (int32_t i = iLow; i < list.m_cSymbol && list.m_apSymbol[i]->m_hash == hash; ++i)
         if (list.m_apSymbol[i]->m_grfScope & grfScopeMask)
             return list.m_apSymbol[i];
     return nullptr;
+}
+
+const SBuiltinSymbol *PBuiltinSymbolFind(int32_t cid, uint64_t hash, int32_t grfScopeMask)
+{
+    // A row outside the table would read past it: such a reference stays unresolved.
+    if (cid < 0 || cid >= kcClassRecord)
+        return nullptr;
+    return PBuiltinSymbolFindInList(BuiltinSymbolList(cid), hash, grfScopeMask);
 }

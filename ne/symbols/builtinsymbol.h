@@ -105,5 +105,10 @@ extern const int32_t g_cBuiltinSignature;
 const SBuiltinSymbolList &BuiltinSymbolList(int32_t cid);
 
 // The record of the name visible in class cid whose scope meets grfScopeMask,
-// or null. The caller keeps cid within 0..1351.
+// or null: the first in list order among records of that hash whose scope
+// shares a bit with the mask (a mask of 0 finds nothing). A class id outside
+// 0..1351 finds nothing. No state: any thread may call.
 const SBuiltinSymbol *PBuiltinSymbolFind(int32_t cid, uint64_t hash, int32_t grfScopeMask);
+// The same search over one list; a list with a negative count is empty.
+const SBuiltinSymbol *PBuiltinSymbolFindInList(const SBuiltinSymbolList &list, uint64_t hash,
+                                               int32_t grfScopeMask);

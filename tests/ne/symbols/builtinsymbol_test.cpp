@@ -132,3 +132,48 @@ TEST(BuiltinSymbol, LookupFailsOutsideTheBasicTreeAndOutsideTheScope)
     EXPECT_NE(PBuiltinSymbolFind(kcidBasic, H("COMPILE"), 0x2), nullptr);
     EXPECT_EQ(PBuiltinSymbolFind(kcidBasic, H("NO_SUCH_NAME"), -1), nullptr);
 }
+
+// The search over a small list: signed order, runs of one hash, the mask.
+TEST(BuiltinSymbol, LookupTakesTheFirstRecordOfAHashWhoseScopeMeetsTheMask)
+{
+    constexpr uint64_t kHashTop = 0x9000000000000001ull; // negative as signed: sorts first
+    constexpr uint64_t kHashRun = 0x0000000000000500ull;
+    constexpr uint64_t kHashLast = 0x7000000000000000ull;
+    SBuiltinSymbol asym[5] = {};
+    const uint64_t ahash[5] = {kHashTop, kHashRun, kHashRun, kHashRun, kHashLast};
+    const int32_t agrf[5] = {0x2, 0x1, 0x4, 0x4, 0xC};
+    const SBuiltinSymbol *apsym[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        asym[i].m_hash = ahash[i];
+        asym[i].m_grfScope = agrf[i];
+        apsym[i] = &asym[i];
+    }
+    const SBuiltinSymbolList list = {5, apsym};
+    struct SCase
+    {
+        uint64_t hash;
+        int32_t grfMask;
+        int iExpected; // -1: none
+    };
+    const SCase acase[] = {
+        {kHashTop, 0x2, 0},   {kHashTop, 0x0, -1},  {kHashTop, 0x4, -1}, // flags miss the mask
+        {kHashRun, 0x4, 2},   {kHashRun, 0x5, 1},   {kHashRun, 0x8, -1}, {kHashRun, 0, -1},
+        {kHashLast, 0x8, 4},  {kHashLast, -1, 4},   {0x600, -1, -1},     {0x8000000000000000ull, -1, -1},
+    };
+    for (const SCase &c : acase)
+        EXPECT_EQ(PBuiltinSymbolFindInList(list, c.hash, c.grfMask), c.iExpected < 0 ? nullptr : apsym[c.iExpected])
+            << std::hex << c.hash << " " << c.grfMask;
+    // A row whose count reads negative is empty.
+    const SBuiltinSymbolList listNegative = {-5, apsym};
+    EXPECT_EQ(PBuiltinSymbolFindInList(listNegative, kHashTop, -1), nullptr);
+}
+
+TEST(BuiltinSymbol, RowsOutsideTheScriptClassesFindNothing)
+{
+    for (int32_t cid = kcidBasicLast + 1; cid < kcClassRecord; ++cid)
+        ASSERT_EQ(BuiltinSymbolList(cid).m_cSymbol, 0) << cid;
+    // Rows outside the table are refused rather than read.
+    for (int32_t cid : {-1, kcClassRecord, 0x7fffffff})
+        EXPECT_EQ(PBuiltinSymbolFind(cid, H("cid"), -1), nullptr) << cid;
+}
