@@ -711,11 +711,13 @@ bool CGen::FWrite(const std::string &strDir)
         table << "    \"" << row.strName << "\",\n";
     table << "};\n";
 
-    // The assembler's call declarations: name, result code, then name hash and code per parameter.
+    // The assembler's call declarations: name, binding key, result code, then name hash and code
+    // per parameter.
     std::ostringstream asmdecl;
     asmdecl << strHeader;
     for (const SRow &row : m_aryRow) {
-        asmdecl << "NATIVE_DECL(\"" << row.strName << "\", " << row.typeResult.code;
+        asmdecl << "NATIVE_DECL(\"" << row.strName << "\", " << StrHex(row.hash) << ", "
+                << row.typeResult.code;
         for (const SParam &param : row.aryParam)
             asmdecl << ", " << StrHex(param.strName == "_" ? 0 : uint64_t(HashName(param.strName.c_str()))) << ", "
                     << param.type.code;

@@ -63,14 +63,15 @@ constexpr SMnemonic s_amnemonic[] = {
 };
 // clang-format on
 
-// The natives as the table declares them: name, result code, then per parameter its name
-// hash and type code.
+// The natives as the table declares them: name, binding key, result code, then per parameter
+// its name hash and type code.
 struct SNativeDecl
 {
     const char *pszName;
+    uint64_t key;
     std::vector<uint64_t> aryn;
 };
-#define NATIVE_DECL(name, ...) {name, {__VA_ARGS__}},
+#define NATIVE_DECL(name, key, ...) {name, key, {__VA_ARGS__}},
 const SNativeDecl s_anativedecl[] = {
 #include "nativedecl.inc"
 };
@@ -257,7 +258,14 @@ bool CAssembler::FNative(const SLine &line)
         return FFail(line.iLine, ".native needs a name and follows its call");
     SNativeCall call;
     call.ibInsn = m_aryibInsn.back();
-    call.hash = uint64_t(HashName(aryTok[1].c_str()));
+    // A declared native links against its binding key, which need not be its name's hash.
+    const uint64_t hashName = uint64_t(HashName(aryTok[1].c_str()));
+    const SNativeDecl *pdecl = nullptr;
+    for (const SNativeDecl &decl : s_anativedecl) {
+        if (uint64_t(HashName(decl.pszName)) == hashName)
+            pdecl = &decl;
+    }
+    call.hash = pdecl ? pdecl->key : hashName;
     int64_t grfMask = 0;
     size_t i = 2;
     if (i < aryTok.size() && aryTok[i].rfind("mask=", 0) == 0) {
@@ -277,11 +285,6 @@ bool CAssembler::FNative(const SLine &line)
             call.aryarg.push_back({strName == "_" ? 0 : uint64_t(HashName(strName.c_str())), type, 0, 0});
         }
     } else if (i == aryTok.size()) {
-        const SNativeDecl *pdecl = nullptr;
-        for (const SNativeDecl &decl : s_anativedecl) {
-            if (uint64_t(HashName(decl.pszName)) == call.hash)
-                pdecl = &decl;
-        }
         if (!pdecl)
             return FFail(line.iLine, ".native: \"" + aryTok[1] + "\" is not declared; give its declaration");
         call.typeResult = int32_t(pdecl->aryn[0]);

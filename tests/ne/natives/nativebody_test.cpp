@@ -134,7 +134,11 @@ TEST(NativeBody, ListBuiltInsideAnOuterFrameLeavesThatFrameAsItWas)
 TEST(NativeBody, NilListArgumentReachesTheBodyAsAnEmptyView)
 {
     // irandweighted(lgweight: list<float>) loops over its list; a nil list gives its nil result.
-    const SNativeEntry *pentry = PNativeEntryFind(uint64_t(HashName("irandweighted")));
+    const SNativeEntry *pentry = nullptr;
+    for (uint32_t i = 0; i < g_cNativeEntry; ++i) {
+        if (HashName(g_apszNativeName[i]) == HashName("irandweighted"))
+            pentry = &g_aNativeEntry[i];
+    }
     ASSERT_NE(pentry, nullptr);
     ASSERT_NE(pentry->m_pfnThunk, nullptr);
     alignas(16) uint8_t ab[16] = {};

@@ -24,12 +24,17 @@
 
 namespace {
 
+// The entry of a script name: rows are found by name here, since a row's binding key need
+// not be its name's hash.
 const SNativeEntry &Entry(const char *pszName)
 {
-    const SNativeEntry *pentry = PNativeEntryFind(uint64_t(HashName(pszName)));
-    EXPECT_NE(pentry, nullptr) << pszName;
+    for (uint32_t i = 0; i < g_cNativeEntry; ++i) {
+        if (HashName(g_apszNativeName[i]) == HashName(pszName))
+            return g_aNativeEntry[i];
+    }
+    ADD_FAILURE() << pszName;
     static const SNativeEntry s_entryNone = {};
-    return pentry ? *pentry : s_entryNone;
+    return s_entryNone;
 }
 
 std::string ResultKind(splicetype type)
@@ -48,17 +53,18 @@ std::string ResultKind(splicetype type)
 
 // The table holds every native the family rows and the inert natives give; four entries the
 // full table counts are described nowhere and are absent (three bool natives and one void
-// native, three of them without parameters).
+// native, three of them without parameters). The 25 script natives that no row of their
+// behaviour had before are rows of their own (13 bool, 9 void, 2 float, 1 enum; 21 without
+// parameters).
 TEST(NativeTable, FactsHoldOverTheRowsTheTableHolds)
 {
-    EXPECT_EQ(g_cNativeEntry, 1160u);
+    EXPECT_EQ(g_cNativeEntry, 1185u);
     std::set<uint64_t> setHash;
     std::map<std::string, int> mapResult;
     int cNoParam = 0, cParamMax = 0, cbBlockMax = 0;
     for (uint32_t i = 0; i < g_cNativeEntry; ++i) {
         const SNativeEntry &entry = g_aNativeEntry[i];
         EXPECT_TRUE(setHash.insert(entry.m_hash).second) << g_apszNativeName[i];
-        EXPECT_EQ(entry.m_hash, uint64_t(HashName(g_apszNativeName[i])));
         EXPECT_EQ(entry.m_reserved, 0u);
         ASSERT_NE(entry.m_pSignature, nullptr) << g_apszNativeName[i];
         ++mapResult[ResultKind(splicetype(entry.m_typeResult))];
@@ -69,13 +75,13 @@ TEST(NativeTable, FactsHoldOverTheRowsTheTableHolds)
         cbBlockMax = std::max(cbBlockMax, CbSpliceArgBlock(splicetype(entry.m_typeResult), entry.m_pSignature, nullptr));
     }
     const std::map<std::string, int> mapExpected = {
-        {"void", 348},      {"bool", 229},       {"class", 171},      {"float", 101},        {"enum", 94},
+        {"void", 357},      {"bool", 242},       {"class", 171},      {"float", 103},        {"enum", 95},
         {"int", 60},        {"Vector", 30},      {"id", 25},          {"Point", 18},         {"list class", 18},
         {"Struct", 12},     {"MATRIX", 11},      {"list enum", 9},    {"CSysTime", 7},       {"string", 6},
         {"list Struct", 5}, {"list int", 4},     {"SRgba", 3},        {"list float", 2},     {"CLm", 2},
         {"list id", 2},     {"Variant", 2},      {"CClq", 1}};
     EXPECT_EQ(mapResult, mapExpected);
-    EXPECT_EQ(cNoParam, 482);
+    EXPECT_EQ(cNoParam, 503);
     EXPECT_EQ(cParamMax, 15);
     EXPECT_EQ(cbBlockMax, 196);
 }
