@@ -141,3 +141,8 @@ void FreeTaskThunk(STaskThunk *pthunk)
     else
         delete pthunk;
 }
+
+void CTaskGraphMgr::OnTimeOfDayChanged()
+{
+    // Conditions live in a bound graph's tasks; none is bound yet.
+}

@@ -49,6 +49,9 @@ public:
     // Per frame, after a simulating world update.
     void EndSimulation();
 
+    // The time of day entered another period: the conditions keyed "TIME_OF_DAY", "IS_DAY"
+    // and "IS_NIGHT" are evaluated again.
+    void OnTimeOfDayChanged();
     // Tells the profile whether the tracked mission's kind allows saving; the world's process
     // queue asks for it when the last priority-0 process has ended.
     void ReportSaveKind();
