@@ -1,7 +1,15 @@
 #include "ne/environ/renderparams.h"
 
+#include "extern/qvapp/Src/qvlog.h"
+#include "ne/camera/view.h"
+#include "ne/core/ptrset.h"
 #include "ne/math/quat.h"
+#include "ne/math/xform.h"
+#include "ne/object/so.h"
+#include "ne/world/worldmgr.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 namespace {
@@ -10,6 +18,89 @@ namespace {
 constexpr uint32_t kamaskModeOfKind[] = {0xf, 0x1f, 0x1, 0x1, 0xf, 0xf};
 constexpr rtweakblend kamodeDefaultOfKind[] = {RTWEAKBLEND_Lerp, RTWEAKBLEND_Lerp, RTWEAKBLEND_Step,
                                                RTWEAKBLEND_Step, RTWEAKBLEND_Lerp, RTWEAKBLEND_Lerp};
+
+constexpr SVec4 kvecDirectionalOverrideStatic = {0.0f, 45.0f, 45.0f, 45.0f};
+constexpr float kdistNearClipMin = 1.0f;
+constexpr float kdepthFocusTwoObjectsMin = 100.0f; // focus depth once two objects count
+constexpr float kflOverlayOpacityMin = 1e-10f;
+constexpr uint32_t kcidLoFirst = 2, kcidLoLast = 450;
+
+int DefaultModeOfRow(int iRow)
+{
+    return iRow == kiRenderParamWindDirection ? RTWEAKBLEND_Slerp : kamodeDefaultOfKind[CRenderParamBlock::s_adefault[iRow].kind];
+}
+
+CLo *PLoFromBasic(CBasic *pbasic)
+{
+    if (!pbasic)
+        return nullptr;
+    const uint32_t cid = uint32_t(pbasic->ClassId());
+    return cid >= kcidLoFirst && cid <= kcidLoLast ? static_cast<CLo *>(pbasic) : nullptr;
+}
+
+// World position of an object's bone: the palette entry of solved objects, else the world
+// matrix of transform objects. False for an object without a transform.
+bool FBonePosition(CLo *plo, int iBone, SVec4 *ppos)
+{
+    if (const CXoSolve *pxos = PXoSolve(plo)) {
+        *ppos = pxos->PaletteEntry(iBone).row[3];
+        return true;
+    }
+    if (const CXo *pxo = PXo(plo)) {
+        SXform xform;
+        *ppos = pxo->GetMatWorld(xform).row[3];
+        return true;
+    }
+    return false;
+}
+
+// The rows of the default table, built once: the resolve starts from a copy of them.
+const SRenderParamRow *PrgrowDefault()
+{
+    static const struct SDefaultRows
+    {
+        SRenderParamRow arow[kcRenderParamRow];
+        SDefaultRows()
+        {
+            for (int i = 0; i < kcRenderParamRow; ++i)
+                CRenderParamBlock::FillRowDefault(&arow[i], i, true);
+        }
+    } s_rows;
+    return s_rows.arow;
+}
+
+// Ascending priority, then ascending activation: later blocks blend last and win.
+bool FBlendsBefore(const CRenderParamBlock *pa, const CRenderParamBlock *pb)
+{
+    if (pa->m_rtwkpri != pb->m_rtwkpri)
+        return pa->m_rtwkpri < pb->m_rtwkpri;
+    return pa->m_nActivation < pb->m_nActivation;
+}
+
+// Writes the depth of the farthest tracked object in front of the view into the target
+// block's focus row; from two objects on the focus is at least 100.
+void UpdateTrackedFocus(const CRenderParamTrackList &tracklist, const CView &view)
+{
+    const SVec4 posView = view.m_xformWorld.row[3];
+    const SVec4 vecForward = WithW(view.m_xformWorld.row[0], 0.0f);
+    float depth = -FLT_MAX;
+    int cCounted = 0;
+    for (int i = 0; i < tracklist.m_cEntry; ++i) {
+        const CRenderParamTrackList::SEntry &entry = tracklist.m_aentry[i];
+        SVec4 pos;
+        CLo *plo = PLoFromBasic(entry.pbasic);
+        if (!plo || !FBonePosition(plo, entry.iBone, &pos))
+            continue;
+        depth = std::max(depth, Dot3(pos - posView, vecForward));
+        if (++cCounted >= 2)
+            depth = std::max(depth, kdepthFocusTwoObjectsMin);
+    }
+    if (cCounted == 0)
+        return;
+    SRenderParamRow &row = tracklist.m_pblockTarget->m_arow[RTWK_DofFocusDepth];
+    row.value.fl = depth;
+    row.fSet = 1;
+}
 
 int32_t RoundHalfAway(float x)
 {
@@ -55,10 +146,119 @@ bool FMaskTableBit(int kind, int mode)
     return (kamaskModeOfKind[kind] >> mode) & 1;
 }
 
+SRenderParamState g_renderParams;
+int32_t g_nRenderParamActivation = 0;
+
 CRenderParamBlock::CRenderParamBlock()
 {
     for (int i = 0; i < kcRenderParamRow; ++i)
         FillRowDefault(&m_arow[i], i, false);
+}
+
+void CRenderParamBlock::Destroy()
+{
+    if (m_w > 0.0f) {
+        SRenderParamState &state = g_renderParams;
+        for (int i = 0; i < state.cActive; ++i) {
+            if (state.apblockActive[i] != this)
+                continue;
+            std::copy(state.apblockActive + i + 1, state.apblockActive + state.cActive, state.apblockActive + i);
+            state.apblockActive[--state.cActive] = nullptr;
+            break;
+        }
+        m_w = 0.0f;
+    }
+    SetTrackedRef(&m_pbasicOwner, nullptr);
+    SetTrackList(nullptr);
+}
+
+void CRenderParamBlock::SetWeight(float w)
+{
+    const float wOld = m_w;
+    m_w = w;
+    SRenderParamState &state = g_renderParams;
+    if (w > 0.0f && !(wOld > 0.0f)) {
+        m_nActivation = g_nRenderParamActivation++;
+        if (std::find(state.apblockActive, state.apblockActive + state.cActive, this) !=
+            state.apblockActive + state.cActive)
+            return;
+        if (state.cActive >= kcRenderParamBlockActiveMax) {
+            // The list is fixed; the block stays out and counts as inactive.
+            qv::LogChannel("Render", "CRenderParamBlock::SetWeight: %d blocks already active; block refused\n",
+                           kcRenderParamBlockActiveMax);
+            m_w = 0.0f;
+            return;
+        }
+        state.apblockActive[state.cActive++] = this;
+    } else if (!(w > 0.0f) && wOld > 0.0f) {
+        CRenderParamBlock **ppblockEnd = state.apblockActive + state.cActive;
+        CRenderParamBlock **ppblock = std::find(state.apblockActive, ppblockEnd, this);
+        if (ppblock != ppblockEnd) {
+            std::copy(ppblock + 1, ppblockEnd, ppblock);
+            state.apblockActive[--state.cActive] = nullptr;
+        }
+    }
+}
+
+void CRenderParamBlock::ApplyRows(const SRenderParamRow *arow, int cRow)
+{
+    for (int i = 0; i < cRow; ++i) {
+        const SRenderParamRow &rowSrc = arow[i];
+        if (rowSrc.iRow < 0 || rowSrc.iRow >= kcRenderParamRow)
+            continue;
+        SRenderParamRow &row = m_arow[rowSrc.iRow];
+        row = rowSrc;
+        // Data may claim any kind and mode; the row's layout is the table's.
+        row.kind = s_adefault[rowSrc.iRow].kind;
+        if (!FMaskTableBit(row.kind, row.mode))
+            row.mode = DefaultModeOfRow(rowSrc.iRow);
+        row.abZero[0] = row.abZero[1] = row.abZero[2] = 0;
+    }
+}
+
+void CRenderParamBlock::ResetRows(int group, bool fKeepDefaults)
+{
+    for (int i = 0; i < kcRenderParamRow; ++i) {
+        if (group == -1 || s_adefault[i].group == group)
+            FillRowDefault(&m_arow[i], i, fKeepDefaults);
+    }
+}
+
+void CRenderParamBlock::SetAllRowsSet(bool fSet)
+{
+    for (int i = 0; i < kcRenderParamRow; ++i) {
+        if (!(s_adefault[i].grfRow & kgrfRenderParamRowOverride))
+            m_arow[i].fSet = fSet ? 1 : 0;
+    }
+}
+
+void CRenderParamBlock::SetOwner(CLo *plo, int iBone)
+{
+    SetTrackedRef(&m_pbasicOwner, static_cast<CBasic *>(plo));
+    m_iBoneOwner = iBone;
+}
+
+void CRenderParamBlock::SetTrackList(CRenderParamTrackList *ptracklist)
+{
+    if (ptracklist)
+        ptracklist->AddRef();
+    if (m_ptracklist)
+        m_ptracklist->Release();
+    m_ptracklist = ptracklist;
+}
+
+void CRenderParamBlock::SetOwnerScreenRows()
+{
+    CLo *plo = PLoFromBasic(m_pbasicOwner);
+    const CView *pview = g_worldmgr.PCurrentView();
+    SVec4 pos;
+    if (!plo || !pview || !FBonePosition(plo, m_iBoneOwner, &pos))
+        return;
+    const SVec4 posScreen = pview->ProjectToScreen(WithW(pos, 1.0f));
+    for (const int iRow : {RTWK_RadialBlurCenter, RTWK_RadialContrastCenter, RTWK_RadialBrightnessCenter}) {
+        m_arow[iRow].value.vec = posScreen;
+        m_arow[iRow].fSet = 1;
+    }
 }
 
 void CRenderParamBlock::FillRowDefault(SRenderParamRow *prow, int iRow, bool fKeepDefaults)
@@ -68,7 +268,7 @@ void CRenderParamBlock::FillRowDefault(SRenderParamRow *prow, int iRow, bool fKe
     const SRenderParamDefault &def = s_adefault[iRow];
     prow->iRow = iRow;
     prow->kind = def.kind;
-    prow->mode = iRow == kiRenderParamWindDirection ? RTWEAKBLEND_Slerp : kamodeDefaultOfKind[def.kind];
+    prow->mode = DefaultModeOfRow(iRow);
     switch (def.kind) {
     case RPKIND_Float:
         prow->value.fl = def.afl[0];
@@ -127,5 +327,55 @@ void CRenderParamBlock::BlendRow(SRenderParamRow *pacc, const SRenderParamRow &r
 
 void ResolveFrameRenderParams()
 {
-    // No parameter block is active and no reader exists, so there is nothing to blend.
+    SRenderParamState &state = g_renderParams;
+    CRenderParamBlock blockScratch;
+    std::memcpy(blockScratch.m_arow, PrgrowDefault(), sizeof(blockScratch.m_arow));
+    if (!state.ENABLE_DYNAMIC_TOD) {
+        SRenderParamRow &row = blockScratch.m_arow[RTWK_DirectionalOverride];
+        row.value.vec = kvecDirectionalOverrideStatic;
+        row.fSet = 1;
+    }
+
+    // Insertion sort: the list is short and mostly sorted from the previous frame.
+    for (int i = 1; i < state.cActive; ++i) {
+        CRenderParamBlock *pblock = state.apblockActive[i];
+        int j = i;
+        for (; j > 0 && FBlendsBefore(pblock, state.apblockActive[j - 1]); --j)
+            state.apblockActive[j] = state.apblockActive[j - 1];
+        state.apblockActive[j] = pblock;
+    }
+
+    const CView *pviewCur = g_worldmgr.PCurrentView();
+    for (int i = 0; i < state.cActive; ++i) {
+        CRenderParamBlock &block = *state.apblockActive[i];
+        if (block.m_ptracklist && block.m_ptracklist->m_cEntry > 0 && pviewCur)
+            UpdateTrackedFocus(*block.m_ptracklist, *pviewCur);
+        block.SetOwnerScreenRows();
+        for (int iRow = 0; iRow < kcRenderParamRow; ++iRow)
+            CRenderParamBlock::BlendRow(&blockScratch.m_arow[iRow], block.m_arow[iRow], block.m_w);
+    }
+
+    std::memcpy(state.blockFrame.m_arow, blockScratch.m_arow, sizeof(blockScratch.m_arow));
+
+    const SRenderParamRow &rowNear = state.blockFrame.m_arow[RTWK_NearClip];
+    if (rowNear.fSet && g_worldmgr.m_pviewFirst)
+        g_worldmgr.m_pviewFirst->SetNear(std::max(rowNear.value.fl, kdistNearClipMin));
+}
+
+SVec4 ComputeFrameOverlayColor()
+{
+    const SRenderParamRow *arow = g_renderParams.blockFrame.m_arow;
+    const float desat = arow[RTWK_DesatUi].value.fl;
+    const auto premultiplied = [desat](const SVec4 &color, float opacity) {
+        const float lum = 0.2126f * color.x + 0.7152f * color.y + 0.0722f * color.z;
+        const SVec4 c = color + (VecSplat(lum) - color) * desat;
+        return SVec4{c.x * opacity, c.y * opacity, c.z * opacity, opacity};
+    };
+    const SVec4 first = premultiplied(arow[RTWK_OverlayColor].value.vec, arow[RTWK_OverlayOpacity].value.fl);
+    const SVec4 second =
+        premultiplied(arow[RTWK_OverlayColorNocturo].value.vec, arow[RTWK_OverlayOpacityNocturo].value.fl);
+    const SVec4 result = first * (1.0f - second.w) + second;
+    const float rDivide = 1.0f / std::max(result.w, kflOverlayOpacityMin);
+    const auto clamp01 = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
+    return {clamp01(result.x * rDivide), clamp01(result.y * rDivide), clamp01(result.z * rDivide), clamp01(result.w)};
 }
