@@ -1,9 +1,12 @@
 #include "ne/cine/polycutplayer.h"
 
 #include "ne/core/heap.h"
+#include "ne/environ/renderparams.h"
 #include "ne/file/packformat.h"
 
 CPolycutPlayer g_polycutplayer;
+CPolycut *g_pPolycutPlaying = nullptr;
+CRenderParamBlock g_polycutParamBlocks[2];
 
 void CPolycutPlayer::Init()
 {

@@ -3,7 +3,15 @@
 #include <cstdint>
 
 class CPack;
+class CRenderParamBlock;
 struct SPackSection;
+
+// A cinematic being played. So far only its clock.
+class CPolycut
+{
+public:
+    float m_tElapsed = 0.0f; // seconds since it started
+};
 
 // The in-engine cinematic player: owns every loaded polycut, streams them
 // ahead of playback and drives the current one from fixed points of the frame.
@@ -33,3 +41,7 @@ public:
 };
 
 extern CPolycutPlayer g_polycutplayer;
+// The playing cinematic, null while none plays; while one plays the time of day stands still.
+extern CPolycut *g_pPolycutPlaying;
+// The player's two render-parameter blocks; each world fills them with its cinematic defaults.
+extern CRenderParamBlock g_polycutParamBlocks[2];
