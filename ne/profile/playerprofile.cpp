@@ -170,6 +170,22 @@ int32_t CGameState::GetPadOption(int32_t padoptk) const
     }
 }
 
+void CGameState::SetSavedTimeOfDay(float t)
+{
+    if (m_dataLive.m_tSavedTimeOfDay == t)
+        return;
+    m_dataLive.m_tSavedTimeOfDay = t;
+    MarkChanged(PROFILESECTIONK_Progress);
+}
+
+void CGameState::SetSavedDay(int32_t day)
+{
+    if (m_dataLive.m_nSavedDay == day)
+        return;
+    m_dataLive.m_nSavedDay = day;
+    MarkChanged(PROFILESECTIONK_Progress);
+}
+
 void CGameState::SetPhotoModeOption(bool fOn)
 {
     const uint8_t f = fOn ? 1 : 0;

@@ -84,6 +84,10 @@ public:
     // Once per frame.
     void UpdateSaveLoad();
 
+    // The time of day and its day counter kept for the next load; a change marks the progress.
+    void SetSavedTimeOfDay(float t);
+    void SetSavedDay(int32_t day);
+
     // The photo-mode option of the live copy; a change marks the options for saving.
     void SetPhotoModeOption(bool fOn);
 

@@ -379,6 +379,8 @@ void SProfileData::AssignSections(const SProfileData &src, uint32_t grfSection)
         m_mpObjectBits = src.m_mpObjectBits;
         m_qwProgressA = src.m_qwProgressA;
         m_flPlayTime = src.m_flPlayTime;
+        m_tSavedTimeOfDay = src.m_tSavedTimeOfDay;
+        m_nSavedDay = src.m_nSavedDay;
         m_flProgressB = src.m_flProgressB;
         m_iProgressA = src.m_iProgressA;
         m_bProgressA = src.m_bProgressA;

@@ -491,6 +491,8 @@ struct SProfileData : SProfileOptions
     CRecordMap<SObjectBits> m_mpObjectBits;
     uint64_t m_qwProgressA = 0;
     float m_flPlayTime = 0;
+    float m_tSavedTimeOfDay = 0; // fraction of a day
+    int32_t m_nSavedDay = 0;     // the time of day's day counter
     float m_flProgressB = 0;
     uint32_t m_iProgressA = 0;
     int32_t m_bProgressA = -1;
