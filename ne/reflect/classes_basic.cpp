@@ -10,6 +10,7 @@
 #include "ne/object/dict.h"
 #include "ne/object/so.h"
 #include "ne/object/triggerable.h"
+#include "ne/object/volume.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorlayout.h"
