@@ -4,6 +4,7 @@
 
 extern const uint32_t g_cbCTriggerable = sizeof(CTriggerable);
 extern const uint32_t g_cbCTriggerableGroup = sizeof(CTriggerableGroup);
+extern const uint32_t g_cbSTriggerableData = sizeof(STriggerableData);
 
 void *PvCreateCTriggerableGroup(void *pvArena)
 {

@@ -2,10 +2,16 @@
 
 #include "ne/core/refary.h"
 #include "ne/object/lo.h"
+#include "ne/object/lodata.h"
 
 constexpr int32_t kcidTriggerable = 3;
 constexpr int32_t kcidTriggerableLast = 8;
 constexpr int32_t kcidTriggerableGroup = 4;
+
+// The definition of triggerables; nothing of its own yet.
+struct STriggerableData : SLoData
+{
+};
 
 // What scripts start and stop as a whole (effect fills, scripted projectiles, manifests).
 // Each kind gives the three operations their meaning; the base does nothing and is never busy.

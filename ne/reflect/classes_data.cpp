@@ -6,6 +6,7 @@
 #include "ne/anim/animation.h"
 #include "ne/object/lodata.h"
 #include "ne/object/sodata.h"
+#include "ne/object/triggerable.h"
 #include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/ctorlayout.h"

@@ -1,0 +1,3 @@
+#include "ne/ui/salesregion.h"
+
+uint32_t g_grfRegionRunning = 1u << REGION_America;
