@@ -53,3 +53,29 @@ void CTexman::RefreshStreamingRecord(CGlobSet *pinst)
     // The priorities a record carries join with the texture and mesh manifests.
     (void)pinst;
 }
+
+STexmanResource *CTexman::PFindResource(uint64_t hash) const
+{
+    if (hash == ~0ull)
+        return nullptr;
+    for (STexmanResource *pres : m_apres) {
+        if (pres->hash == hash)
+            return pres;
+    }
+    return nullptr;
+}
+
+void CTexman::SetResource(uint64_t hash, STexmanResource *pres)
+{
+    for (int i = 0; i < m_apres.C(); ++i) {
+        if (m_apres[i]->hash != hash)
+            continue;
+        if (pres)
+            m_apres[i] = pres;
+        else
+            m_apres.RemoveAt(i);
+        return;
+    }
+    if (pres && hash != ~0ull)
+        *m_apres.PAppend() = pres;
+}

@@ -6,6 +6,12 @@
 
 class CGlobSet;
 
+// A texture or mesh the manager knows by its 64-bit name hash. So far only its name.
+struct STexmanResource
+{
+    uint64_t hash;
+};
+
 // The marks of one level: the textures and meshes a world's stream-asset
 // state holds. Main thread.
 class CTexmanLevel
@@ -36,7 +42,13 @@ public:
     // The instance's streaming record follows its display bits.
     void RefreshStreamingRecord(CGlobSet *pinst);
 
+    // The record of a name hash; null when unknown and for the hash -1.
+    STexmanResource *PFindResource(uint64_t hash) const;
+    // Makes a loaded record known under its hash, replacing an earlier one; null forgets it.
+    void SetResource(uint64_t hash, STexmanResource *pres);
+
     CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
+    CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
     uint64_t m_cbBudgetStartup = 0; // bytes, set by Init
     uint64_t m_cbBudget = 0;        // bytes, the budget in force
     bool m_fDefragPending = false;
