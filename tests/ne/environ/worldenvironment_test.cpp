@@ -1,0 +1,139 @@
+#include "ne/cine/polycutplayer.h"
+#include "ne/environ/framecut.h"
+#include "ne/environ/registeredobjects.h"
+#include "ne/environ/renderparams.h"
+#include "ne/environ/worldenvironment.h"
+#include "ne/file/texman.h"
+#include "ne/object/so.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/world/worldmgr.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A world object spawned from a definition the test fills in.
+struct WorldEnvironmentTest : testing::Test
+{
+    SWorldData *pdata = static_cast<SWorldData *>(PvCreateClassInstance(kcidWorldData, nullptr));
+
+    WorldEnvironmentTest() { SLoData::AddRef(pdata); }
+    ~WorldEnvironmentTest() override { SLoData::Release(pdata); }
+
+    CWorld *PSpawn()
+    {
+        CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+        return plo && plo->ClassId() == kcidWorld ? static_cast<CWorld *>(plo) : nullptr;
+    }
+    static void Despawn(CWorld *pworld)
+    {
+        CLo::Destroy(pworld);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+};
+
+TEST_F(WorldEnvironmentTest, DefinitionWithoutHashesChangesNothing)
+{
+    ASSERT_NE(pdata, nullptr);
+    SWorldEnvironment envBefore = g_worldenvironment;
+    CWorld *pworld = PSpawn();
+    ASSERT_NE(pworld, nullptr);
+    pworld->ApplyEnvironment();
+    EXPECT_EQ(std::memcmp(&envBefore, &g_worldenvironment, sizeof(envBefore)), 0);
+    Despawn(pworld);
+    EXPECT_EQ(std::memcmp(&envBefore, &g_worldenvironment, sizeof(envBefore)), 0);
+}
+
+TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
+{
+    STexmanResource resProbe = {0x1234}, resShared = {0x55}, resOverride = {0x77};
+    g_texman.SetResource(resProbe.hash, &resProbe);
+    g_texman.SetResource(resShared.hash, &resShared);
+    g_texman.SetResource(resOverride.hash, &resOverride);
+    pdata->m_hashProbe = resProbe.hash;
+    const SWorldSharedTexture ashared[] = {{2, 0, resShared.hash}, {4, 0, 0x999}};
+    pdata->m_ashared = ashared;
+    pdata->m_cShared = 2;
+    pdata->m_ahashBlood[1] = 0xb100d;
+    const uint64_t ahashOverride[] = {resOverride.hash, 0x888};
+    pdata->m_alistOverride[1] = {ahashOverride, 2, 0};
+    pdata->m_cWave = 3;
+    SRenderParamRow arow[1];
+    arow[0].iRow = RTWK_Exposure;
+    arow[0].value.fl = -2.0f;
+    arow[0].mode = RTWEAKBLEND_Lerp;
+    arow[0].fSet = 1;
+    pdata->m_arowPolycut1 = arow;
+    pdata->m_cRowPolycut1 = 1;
+    g_polycutParamBlocks[1].m_arow[RTWK_MidGrey].fSet = 1; // set before the world
+
+    CWorld *pworld = PSpawn();
+    ASSERT_NE(pworld, nullptr);
+    pworld->ApplyEnvironment();
+    const SWorldEnvironment &env = g_worldenvironment;
+    EXPECT_EQ(env.presProbe, &resProbe);
+    EXPECT_EQ(env.apresShared[2], &resShared);
+    EXPECT_EQ(env.apresShared[4], nullptr); // names no texture
+    EXPECT_EQ(env.ahashBlood[1], 0xb100dull);
+    EXPECT_EQ(env.ahashBlood[0], ~0ull);
+    EXPECT_STREQ(env.apszWave[1], "Wave Normal");
+    STexmanResource *pres = nullptr;
+    EXPECT_TRUE(FindEffectTextureOverride2(resOverride.hash, &pres));
+    EXPECT_EQ(pres, &resOverride);
+    EXPECT_FALSE(FindEffectTextureOverride2(0x888, &pres));
+    EXPECT_FALSE(FindEffectTextureOverride(resOverride.hash, &pres));
+    EXPECT_EQ(pres, nullptr);
+    EXPECT_EQ(g_polycutParamBlocks[1].m_arow[RTWK_MidGrey].fSet, 0);
+    EXPECT_EQ(g_polycutParamBlocks[1].m_arow[RTWK_Exposure].value.fl, -2.0f);
+
+    Despawn(pworld);
+    EXPECT_EQ(env.presProbe, nullptr);
+    EXPECT_EQ(env.apresShared[2], nullptr);
+    EXPECT_EQ(env.ahashBlood[1], ~0ull);
+    EXPECT_EQ(env.cWave, 0);
+    EXPECT_FALSE(FindEffectTextureOverride2(resOverride.hash, &pres));
+    for (const STexmanResource *p : {&resProbe, &resShared, &resOverride})
+        g_texman.SetResource(p->hash, nullptr);
+    EXPECT_EQ(g_texman.PFindResource(resProbe.hash), nullptr);
+}
+
+TEST(RegisteredObjects, SlotsHoldLiveObjectsOnly)
+{
+    EXPECT_EQ(PRegisteredObject(60), nullptr);
+    EXPECT_EQ(PRegisteredObject(-1), nullptr);
+    CXo xoKept;
+    RegisterObject(&xoKept, 59);
+    RegisterObject(&xoKept, -1); // refused, not a wild write
+    RegisterObject(&xoKept, 60);
+    {
+        auto pxo = std::make_unique<CXo>();
+        RegisterObject(pxo.get(), 3);
+        EXPECT_EQ(PRegisteredObject(3), pxo.get());
+    }
+    EXPECT_EQ(PRegisteredObject(3), nullptr); // its object died
+    EXPECT_EQ(PRegisteredObject(59), &xoKept);
+    RegisterObject(nullptr, 59);
+    EXPECT_EQ(PRegisteredObject(59), nullptr);
+}
+
+TEST(FrameCut, CutShowsOnlyInAPresentedWorldUntilCleared)
+{
+    const uint8_t bModeSaved = g_worldmgr.m_bPresentationMode;
+    const struct
+    {
+        uint8_t bMode;
+        bool fCut;
+    } acase[] = {{0, false}, {1, false}, {2, true}};
+    for (const auto &c : acase) {
+        g_worldmgr.m_bPresentationMode = c.bMode;
+        SetFrameCutFlag();
+        EXPECT_EQ(FIsFrameCut(), c.fCut) << int(c.bMode);
+        ClearFrameCutFlag(); // the frame's end
+        EXPECT_FALSE(FIsFrameCut());
+    }
+    g_worldmgr.m_bPresentationMode = bModeSaved;
+}
+
+} // namespace
