@@ -1,5 +1,7 @@
 #include "ne/environ/framecut.h"
 
+#include "ne/world/worldmgr.h"
+
 uint8_t g_fFrameCut = 0;
 
 void SetFrameCutFlag()
@@ -10,4 +12,9 @@ void SetFrameCutFlag()
 void ClearFrameCutFlag()
 {
     g_fFrameCut = 0;
+}
+
+bool FIsFrameCut()
+{
+    return g_fFrameCut == 1 && g_worldmgr.GetPresentationMode() > 1;
 }

@@ -9,5 +9,7 @@
 extern uint8_t g_fFrameCut;
 
 void SetFrameCutFlag();
+// True while the flag is set and a world is presented (presentation mode above 1).
+bool FIsFrameCut();
 // Once per frame, near its end, before the frame flip.
 void ClearFrameCutFlag();
