@@ -4,6 +4,7 @@
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signallistener.h"
+#include "ne/script/splicelist.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -228,4 +229,20 @@ TEST(TimeOfDay, ProfileKeepsTimeAndDay)
     todLoaded.RestoreSaved();
     EXPECT_EQ(todLoaded.m_t, 0.0f);
     EXPECT_EQ(todLoaded.m_day, 0);
+}
+
+TEST(TimeOfDay, PeriodListsCopyTheTimingInDegreesAndSeconds)
+{
+    CTimeOfDay tod = TodEqualPeriods(20.0f);
+    CSpliceList *plistStart = tod.PlistStartElevations();
+    CSpliceList *plistOut = tod.PlistSmoothOuts();
+    ASSERT_NE(plistStart, nullptr);
+    ASSERT_NE(plistOut, nullptr);
+    ASSERT_EQ(plistStart->count, 4);
+    EXPECT_NEAR(*static_cast<float *>(plistStart->PvAt(1)), 6.0f, 1e-4f);
+    EXPECT_NEAR(*static_cast<float *>(plistStart->PvAt(3)), -6.0f, 1e-4f);
+    tod.m_aperiod[2].dtSmoothOut = 99.0f; // a deep copy: later changes do not show
+    EXPECT_EQ(*static_cast<float *>(plistOut->PvAt(2)), 20.0f);
+    plistStart->Release();
+    plistOut->Release();
 }
