@@ -3,14 +3,19 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/hashname.h"
 #include "ne/core/stream.h"
+#include "ne/file/archivemgr.h"
 #include "ne/file/pack.h"
 #include "ne/file/packticket.h"
 #include "ne/file/pagepools.h"
+#include "ne/online/hashnames.h"
 
 CPackSet g_packset;
 int32_t g_scopeBlockingLoad = kscopeNoBlockingLoad;
 
 namespace {
+
+constexpr int8_t kkindPackWorld = 2;
+constexpr int8_t kkindPackWorldRoot = 18;
 
 // Frames counted by the pack tick; section retries are measured against it.
 uint32_t s_framePack = 0;
@@ -20,6 +25,11 @@ uint32_t s_framePack = 0;
 uint32_t PackFrameNow()
 {
     return s_framePack;
+}
+
+void AdvancePackFrame()
+{
+    ++s_framePack;
 }
 
 bool FImmediateRelease(const CPackSet *pset)
@@ -33,36 +43,26 @@ void CPackSet::Init()
     m_cAbandon = 0;
 }
 
-void CPackSet::Tick()
-{
-    ++s_framePack;
-    g_packpagepools.RunDeferredReleases();
-    // No ticket or pack request can exist yet, so the pager and the tickets have nothing to do.
-}
-
-void CPackSet::PageInLoop(const int32_t *akind, int ckind)
-{
-    (void)akind;
-    (void)ckind;
-    // No ticket can be pending until packs can be loaded, so there is nothing to wait for.
-}
-
 CPackTicket *PPackLoadByName(CPackSet *pset, const char *pszName, int32_t kind, int32_t stateRequested,
                              int64_t usDeadline, int32_t priority)
 {
-    (void)pset;
-    (void)pszName;
-    (void)kind;
-    (void)stateRequested;
-    (void)usDeadline;
-    (void)priority;
-    return nullptr;
+    CPack *ppack = PPackFindOrCreate(pset, pszName, kind);
+    if (!ppack)
+        return nullptr;
+    CPackTicket *pticket = PPackTicketNew(pset, ppack, stateRequested, usDeadline, priority);
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
+    return pticket;
 }
 
 void CPackSet::AddPack(CPack *ppack)
 {
     ppack->m_iManifest = int16_t(FindHashInSortedTable(this, ppack->m_hashName));
     m_apack.Append(ppack);
+    if (ppack->m_kind == kkindPackWorldRoot)
+        m_ppackKind18 = ppack;
+    else if (ppack->m_kind == kkindPackWorld)
+        m_ppackKind2 = ppack;
 }
 
 void CPackSet::RemovePack(CPack *ppack)
@@ -70,9 +70,13 @@ void CPackSet::RemovePack(CPack *ppack)
     for (int i = 0; i < m_apack.C(); ++i) {
         if (m_apack[i] == ppack) {
             m_apack.RemoveAt(i);
-            return;
+            break;
         }
     }
+    if (m_ppackKind18 == ppack)
+        m_ppackKind18 = nullptr;
+    if (m_ppackKind2 == ppack)
+        m_ppackKind2 = nullptr;
 }
 
 CPack *CPackSet::PPackFind(uint64_t hashName) const
@@ -319,8 +323,11 @@ SPackNamedEntry *PPackEntryFind(CPackSet *pset, CPack *ppack, uint64_t hashName)
 CPack *PPackFindOrCreateHash(CPackSet *pset, uint64_t hashName, int32_t kind)
 {
     CPack *ppack = pset->PPackFind(hashName);
-    if (!ppack)
-        ppack = new CPack(hashName, int8_t(kind));
+    if (!ppack) {
+        // The name is the one registered for the hash; a pack without one cannot be opened.
+        const char *pszName = PszHashName(hashName);
+        ppack = new CPack(pszName ? pszName : "", hashName, int8_t(kind));
+    }
     if (ppack)
         ++ppack->refcount;
     return ppack;
@@ -328,5 +335,17 @@ CPack *PPackFindOrCreateHash(CPackSet *pset, uint64_t hashName, int32_t kind)
 
 CPack *PPackFindOrCreate(CPackSet *pset, const char *pszName, int32_t kind)
 {
-    return PPackFindOrCreateHash(pset, uint64_t(HashName(pszName)), kind);
+    const uint64_t hashName = uint64_t(HashName(pszName));
+    CPack *ppack = pset->PPackFind(hashName);
+    if (!ppack)
+        ppack = new CPack(pszName, hashName, int8_t(kind));
+    if (ppack)
+        ++ppack->refcount;
+    return ppack;
+}
+
+CStr PackFilePath(const char *pszName, int32_t kind)
+{
+    (void)kind;
+    return CArchiveMgr::BuildPath(kiRootPacks, pszName, ".xpps", 0);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/str.h"
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+class CFaFile;
+class CFaOp;
 class CPack;
 class CPackTicket;
 
@@ -12,7 +16,9 @@ class CPackTicket;
 struct SPackNamedEntry
 {
     uint64_t hashName;
-    CPack *ppack; // written by the binding pass
+    CPack *ppack;            // written by the binding pass
+    int32_t cDefinition = 0; // the definition records a spawn group creates from it
+    int32_t cMember = 0;     // the members it spawns
 };
 
 // What the pack system reads of a kind: the rank of its named entries (lower wins; -1
@@ -59,6 +65,34 @@ struct CPackManifest
 // 65,535 packs that ordinals can name. Null only when no memory is left.
 CPackManifest *PPackManifestParse(const void *pv, uint64_t cb);
 
+// One pack a world wants, in the order the world lists them.
+struct SPackWant
+{
+    CStr strName;
+    uint64_t hashName;
+    int32_t kind;
+    int32_t stateTarget; // public state
+    uint8_t fExclusive;  // started only when nothing was started before it
+};
+
+// A loaded pack's name as the world records it.
+struct SPackNameRecord
+{
+    CStr strName;
+    uint64_t hashName;
+    uint64_t wExtra;
+};
+
+// The states of the manifest's load.
+enum : uint8_t
+{
+    kstateManifestOpening = 0,
+    kstateManifestReading = 1,
+    kstateManifestClosing = 2,
+    kstateManifestParsing = 3,
+    kstateManifestIdle = 4,
+};
+
 // The pack set: the one registry of packs and their tickets. One global
 // object; main thread.
 class CPackSet
@@ -72,6 +106,23 @@ public:
     // Blocks until no ticket of the listed pack kinds is pending (every
     // ticket when ckind is 0).
     void PageInLoop(const int32_t *akind, int ckind);
+    // Steps the listed tickets in three passes (unloads first, then packs not spawning,
+    // then the rest) until the slice deadline, and compacts the array.
+    void ProcessTickets();
+    // Starts tickets for the wanted packs not yet in their target state, removing packs
+    // wanted at state 0 from the world's list; true once nothing needed starting.
+    bool ResolveWants(std::vector<SPackNameRecord> *parynameLoaded, const SPackWant *awant, int cwant);
+    // Whether a ticket before this one belongs to a pack of an ancestor kind of its pack.
+    bool FRelatedKindBusy(const CPackTicket *pticket) const;
+    // With serial I/O on, whether some listed ticket's pack is in its file stages.
+    bool FAnyPackInFileIo() const;
+    void SetCurrentPack(CPack *ppack);
+    void AppendAllPacks(CAry<CPack *> *parypack) const;
+
+    // The content manifest: opened, read whole, closed and parsed by PollManifest.
+    void LoadManifest(const char *pszName);
+    uint8_t PollManifest();
+    void SetManifestState(uint8_t state);
 
     // The pack table: a pack inserts itself when constructed and leaves
     // when destroyed; the table holds no reference.
@@ -101,8 +152,22 @@ public:
     uint8_t m_fImmediateRelease = 0;      // section memory goes back at once, not at the next tick
     int32_t m_cAbandon = 0;               // while not 0, new tickets with a requested state are abandoned
     CPackManifest *m_pmanifest = nullptr; // owned; null until one is read
-    CAry<CPack *> m_apack;                // the pack table
-    CAry<CPackTicket *> m_arypticket;     // counted; slots may be null
+    CFaFile *m_pfileManifest = nullptr;   // one handle reference while loading
+    CFaOp *m_popManifest = nullptr;
+    uint8_t *m_pbManifest = nullptr;
+    int64_t m_cbManifest = 0;
+    uint8_t m_stateManifest = kstateManifestIdle;
+    CPack *m_ppackKind18 = nullptr; // their export tables answer external links
+    CPack *m_ppackKind2 = nullptr;
+    int64_t m_tickSliceDeadline = 0; // performance-counter ticks; 0 outside a tick
+    int64_t m_usNow = 0;             // the file system's clock at the tick's start
+    uint8_t m_fProgress = 0;         // some pack changed its internal state in a pass
+    uint8_t m_fPageInLoop = 0;
+    uint8_t m_fTexturePump = 0; // a pack waits for the texture and mesh manager
+    uint8_t m_fSerialIo = 0;    // one pack at a time in the file stages
+    float m_aflBudget[3] = {0.1f, 0.4f, 0.9f};
+    CAry<CPack *> m_apack;            // the pack table
+    CAry<CPackTicket *> m_arypticket; // counted; slots may be null
     int32_t m_cTicketLive = 0;
     SPackListener *m_plistenerHead = nullptr;
     SPackListener *m_plistenerTail = nullptr;
@@ -114,7 +179,7 @@ public:
     };
     SListenerWalk *m_pwalkListener = nullptr;
     int32_t m_acSpawned[36] = {};    // per kind, packs whose public state is 4, 5 or 6
-    CPack *m_ppackCurrent = nullptr; // the pack being stepped
+    CPack *m_ppackCurrent = nullptr; // the pack being stepped, one reference
     std::unordered_multimap<uint64_t, SPackNamedEntry *> m_mmentry;
 };
 
@@ -148,14 +213,15 @@ constexpr int32_t kstatePackLoaded = 3;
 constexpr int32_t kstatePackSpawning = 5;
 constexpr int32_t kstatePackSpawned = 6;
 
-// Finds or creates the pack of that name and asks it to reach the state by
-// the deadline (file-system clock). Null while packs cannot be loaded: the
-// pack object and its state machine are not built yet.
 // The pack of that name (a new reference), made with the kind when the set has none; an
 // existing pack keeps its kind.
 CPack *PPackFindOrCreate(CPackSet *pset, const char *pszName, int32_t kind);
+// The path a pack's file is opened by: "<name>.xpps" below the pack root.
+CStr PackFilePath(const char *pszName, int32_t kind);
 // The same by name hash, for packs known only by their hash.
 CPack *PPackFindOrCreateHash(CPackSet *pset, uint64_t hashName, int32_t kind);
 
+// Finds or creates the pack of that name and asks it to reach the state by the deadline
+// (file-system clock); the ticket (a new reference), or null.
 CPackTicket *PPackLoadByName(CPackSet *pset, const char *pszName, int32_t kind, int32_t stateRequested,
                              int64_t usDeadline, int32_t priority);

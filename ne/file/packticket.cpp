@@ -87,3 +87,63 @@ void CPackTicket::QueryDeadline(int64_t usNow, int64_t *pusDeadline, int32_t *pp
     *pusDeadline = m_usDeadline;
     *ppriority = m_priority;
 }
+
+void CPackTicket::Complete(CPackSet *pset, int32_t result)
+{
+    CBasic *pbasicHeld = nullptr;
+    TakeObjectRef(&pbasicHeld, this);
+    if (m_result == kResultPending)
+        m_result = result;
+    if (m_ppack && m_ppack->m_pticketActive == this)
+        m_ppack->m_pticketActive = nullptr;
+    pset->RemoveTicket(this);
+    if (PfnPackTicketDone pfn = m_pfnDone) {
+        void *pvUser = m_pvDoneUser;
+        m_pfnDone = nullptr;
+        m_pvDoneUser = nullptr;
+        pfn(this, pvUser);
+    }
+    DropObjectRef(&pbasicHeld);
+}
+
+void CPackTicket::Step(CPackSet *pset)
+{
+    CBasic *pbasicHeld = nullptr;
+    TakeObjectRef(&pbasicHeld, this);
+    CPack *ppack = m_ppack;
+    bool fStep = true;
+    if (ppack->m_pticketActive != this) {
+        const int32_t statePublic = ppack->m_statePublic;
+        if (m_fAbandon) {
+            Complete(pset, kResultAbandoned);
+            fStep = false;
+        } else if (ppack->m_pticketActive || statePublic == 1 || statePublic == 2 || statePublic == 4 ||
+                   statePublic == 5) {
+            fStep = false; // another ticket or a transition holds the pack
+        } else {
+            ppack->m_pticketActive = this;
+            if (statePublic == m_stateTarget) {
+                Complete(pset, kResultReached);
+                fStep = false;
+            }
+        }
+    }
+    if (fStep) {
+        ppack->Step();
+        const int32_t statePublic = ppack->m_statePublic;
+        if (m_result != kResultPending) {
+            // The pack completed the ticket itself (a failed load).
+        } else if (statePublic == m_stateTarget) {
+            Complete(pset, kResultReached);
+        } else if (m_fAbandon) {
+            // An abandoned active ticket first brings its pack to a stable state.
+            if (statePublic == 1 || statePublic == 2)
+                m_stateRequested = 0;
+            else if (statePublic == 4 || statePublic == 5)
+                m_stateRequested = kstatePackLoaded;
+            else
+                Complete(pset, kResultAbandoned);
+        }
+    }
+    DropObjectRef(&pbasicHeld);
+}

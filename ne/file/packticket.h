@@ -35,6 +35,12 @@ public:
     bool FRetarget(int32_t state);
     // The deadline and priority, refreshed by the deadline callback when there is one.
     void QueryDeadline(int64_t usNow, int64_t *pusDeadline, int32_t *ppriority);
+    // Makes the ticket its pack's active one when the pack is stable, steps the pack, and
+    // completes the ticket once the pack reached the target (or steers an abandoned
+    // ticket's pack back to a stable state and then fails it).
+    void Step(CPackSet *pset);
+    // Gives the ticket its result, unlists it and calls its completion callback once.
+    void Complete(CPackSet *pset, int32_t result);
     ~CPackTicket() override;
 
     int32_t m_index = -1;     // the slot in the set's ticket array; -1 when not listed

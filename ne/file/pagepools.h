@@ -146,3 +146,4 @@ extern CPackPagePools g_packpagepools;
 
 // The frame number the pools measure retries against (advanced by the pack set's tick).
 uint32_t PackFrameNow();
+void AdvancePackFrame();

@@ -35,6 +35,13 @@ void CTexmanLevel::ClearMarks()
     // Nothing marks textures or meshes until texture and mesh manifests load.
 }
 
+void CTexman::Step()
+{
+    // No streaming job is submitted yet; the selection lands with the streaming manager.
+}
+
+void CTexman::PollReads() {}
+
 void CTexman::PushQueue(CGlobSet *pinst)
 {
     if (pinst->m_iQueue >= 0)

@@ -31,6 +31,10 @@ public:
     // Waits for the streaming jobs of the last step; every change to the
     // tables the jobs read calls it first.
     void FinishJobs();
+    // The step of the pack tick: the streaming selection and its jobs.
+    void Step();
+    // Lets finished reads complete while a pack waits for them.
+    void PollReads();
     // A new texture budget from the graphics settings; a budget below the start-up one asks
     // for a defragmentation of the texture heap. The flag stays until the heap is defragmented.
     void NoteMemoryPressure(uint64_t cbBudget);

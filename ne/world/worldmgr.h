@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CBasic;
 class CProxyFile;
 template <class T> class CScratchAry;
 class CView;
@@ -192,6 +193,9 @@ public:
     CAry<SWorldUpdater *> m_aapupdList[kcUpdateList]; // update lists; null slots are holes
     uint8_t m_fUpdatePending = 1;                     // set by BeginFrame, cleared by every Update
     uint8_t m_fLargeSpawn = 1;                        // a large spawn set was spawned this frame
+    uint8_t m_levelLoading = 0;                       // 0, 1 or 2: how much of a frame the pack tick may take
+    CBasic *m_pbasicSpawnDefA = nullptr;              // counted: the definition of the loaded world pack
+    CBasic *m_pbasicSpawnDefB = nullptr;              // counted: the same for kind-14 packs
     uint8_t m_fRenderHold = 0;
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
