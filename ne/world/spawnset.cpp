@@ -27,6 +27,32 @@ void CSpawnSet::UnlinkSpawned(CLo *plo)
         LoGroupList::Remove(&m_lolistSpawned, plo);
 }
 
+void CSpawnSet::CreateDefinition(int32_t i)
+{
+    CProxyFile *pproxy = new CProxyFile;
+    if (!pproxy)
+        return;
+    pproxy->SetSpawnSet(this, int16_t(i));
+}
+
+void CSpawnSet::DestroyDefinitions()
+{
+    for (int i = 0; i < m_approxy.C(); ++i) {
+        if (CProxyFile *pproxy = m_approxy[i])
+            delete pproxy; // leaves the node array, dropping its count on the set
+    }
+}
+
+void CSpawnSet::SpawnMember(int32_t j, const float *pmatPlacement, bool fMoved)
+{
+    // Members are made by their definitions' classes once the world instantiates them; the
+    // slot keeps the member's index meanwhile.
+    (void)pmatPlacement;
+    (void)fMoved;
+    while (m_aplo.C() <= j)
+        m_aplo.Append(nullptr);
+}
+
 CSpawnSet *PSpawnSetOfOwner(const CSpawnable *pspawnOwner)
 {
     return FIsProxyFile(pspawnOwner) ? static_cast<const CProxyFile *>(pspawnOwner)->m_pspawnset : nullptr;

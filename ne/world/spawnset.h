@@ -30,6 +30,13 @@ public:
     void AppendSpawned(CLo *plo);
     void UnlinkSpawned(CLo *plo);
 
+    // A pack's spawning, in this order: definition record i gets its node; member j is
+    // placed with the pack's transform (fMoved: it differs from the identity).
+    void CreateDefinition(int32_t i);
+    void SpawnMember(int32_t j, const float *pmatPlacement, bool fMoved);
+    // The despawn: the nodes of the definitions go (each drops its count on the set).
+    void DestroyDefinitions();
+
     int32_t m_cRef = 0;
     CPack *m_ppack = nullptr;     // the container of its unparented objects; not counted
     CAry<CProxyFile *> m_approxy; // nodes by index; null once a node died

@@ -1,0 +1,3 @@
+#include "ne/world/fixuprecords.h"
+
+CFixupRecordRegistry g_fixuprecordregistry;
