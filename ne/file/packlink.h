@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ne/script/splicetype.h"
+
+#include <cstdint>
+
+class CPack;
+
+// Links one chunk stream of a pack's link section: class ids, script type codes, internal
+// and external links, script bindings and the check of the pack's code, chunk by chunk
+// until "END ". Places outside the pack's loaded sections are skipped. The stream is
+// outside input: a chunk or record that does not fit its container ends the stream; false
+// then, and when the pack's code fails its check (the pack must not load).
+bool PackLinkFixup(CPack *ppack, uint8_t *pbStream, uint64_t cbMax);
+
+// The script type code of a link record: -1 for an unknown name or a category above 3.
+splicetype TypeCodeFromLink(uint8_t category, uint64_t hashType, uint8_t fList, uint8_t fRemote);
+
+// The address an export table gives the 16-byte id, or null; the table and everything it
+// points at must lie inside the exporting pack.
+void *ExportTableFind(const CPack *ppackExporter, const void *pvTable, const uint8_t *pbId);
+
+// Binds the member access instruction at pbInsn (pbEnd: the end of its section) to member
+// hashMember of class row, rewriting it to the form the member allows, or to the form
+// that does nothing (zeroes a load) when it cannot be bound. False when it was not bound.
+bool PackLinkBindMember(uint8_t *pbInsn, const uint8_t *pbEnd, int32_t row, uint64_t hashMember,
+                        CPack *ppack);
