@@ -4,6 +4,8 @@
 #include "ne/file/packticket.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
+#include "ne/reflect/nametable.h"
+#include "ne/script/splicecallsite.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
@@ -166,6 +168,161 @@ TEST_F(PackLoad, PackLoadsSpawnsAndUnloadsGivingEverythingBack)
     EXPECT_EQ(ppack->refcount, 1) << "the pack no longer pins itself";
     CBasic *pbasic = ppack;
     DropObjectRef(&pbasic);
+}
+
+TEST_F(PackLoad, MissingPackFailsItsTicketWithError3AndLoadsWhenAskedAgain)
+{
+    CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/late", kkindTest);
+    {
+        qmtest::CMountedPacks packs("gapack_other.tbarc", {});
+        EXPECT_EQ(LoadTo(ppack, kstatePackLoaded), 3);
+        EXPECT_EQ(ppack->m_state, 0);
+        EXPECT_EQ(ppack->refcount, 1) << "a failed pack reported its error and unpinned";
+    }
+    qmtest::CMountedPacks packs("gapack_late.tbarc",
+                                {{"testpack/late.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "late/set", 0))}});
+    EXPECT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached);
+    EXPECT_EQ(ppack->m_state, 17);
+
+    // A second ticket spawns the loaded pack without reading it again; then it unloads.
+    EXPECT_EQ(LoadTo(ppack, kstatePackSpawned), CPackTicket::kResultReached);
+    EXPECT_EQ(ppack->m_state, 22);
+    EXPECT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+    g_packpagepools.RunDeferredReleases();
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
+}
+
+TEST_F(PackLoad, ReloadUsesTheCachedHeaderAndContents)
+{
+    qmtest::CMountedPacks packs("gapack_cached.tbarc",
+                                {{"testpack/cached.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "c/set", 0))}});
+    CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/cached", kkindTest);
+    ASSERT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached);
+    ASSERT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+    // Marks in bytes the loader never reads show whether the header and contents are read again.
+    CPackHeader *pheader = PPackHeaderFind(ppack->m_hashName);
+    ASSERT_TRUE(pheader && pheader->state == CPackHeader::kValid && pheader->ptoc);
+    pheader->ab[0] = 0x5a;
+    pheader->ptoc->PbToc()[12] = 0xa5;
+    ASSERT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached);
+    EXPECT_EQ(pheader->ab[0], 0x5a);
+    EXPECT_EQ(pheader->ptoc->PbToc()[12], 0xa5);
+    EXPECT_EQ(ppack->m_pheader, pheader);
+    ASSERT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+    g_packpagepools.RunDeferredReleases();
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
+}
+
+// A pack whose data section starts at 128 KiB and whose link section holds the given stream.
+SXppsPack LinkedPack(const std::string &strStream, std::string bytesData)
+{
+    SXppsPack pack;
+    pack.kind = kkindTest;
+    pack.asection.push_back({0, 131072, std::move(bytesData), {}});
+    pack.asection.push_back({2, 262144, strStream, {{0, 262144}}});
+    return pack;
+}
+
+// Loads a pack to state 3 and hands its first data section's memory to the check.
+template <typename F> void WithLoadedPack(PackLoad *ptest, const char *pszName, const SXppsPack &pack, F check)
+{
+    qmtest::CMountedPacks packs(std::string("gapack_") + pszName + ".tbarc",
+                                {{std::string("testpack/") + pszName + ".xpps", qmtest::PackBytes(pack)}});
+    CPack *ppack = PPackFindOrCreate(&g_packset, (std::string("testpack/") + pszName).c_str(), kkindTest);
+    CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, kstatePackLoaded, kusFaClockOrigin, 5);
+    g_packset.PageInLoop(nullptr, 0);
+    EXPECT_EQ(pticket->m_result, CPackTicket::kResultReached);
+    ReleasePackTicket(&pticket);
+    if (ppack->m_state == 17)
+        check(ppack, reinterpret_cast<uint8_t *>(ppack->ASection()[0].address));
+    pticket = PPackTicketNew(&g_packset, ppack, kstatePackUnloaded, kusFaClockOrigin, 5);
+    g_packset.PageInLoop(nullptr, 0);
+    ReleasePackTicket(&pticket);
+    g_packpagepools.RunDeferredReleases();
+    (void)ptest;
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
+}
+
+uint64_t QwAt(const uint8_t *pb)
+{
+    uint64_t qw;
+    std::memcpy(&qw, pb, 8);
+    return qw;
+}
+
+TEST_F(PackLoad, InternalLinksFollowTheOffsetWords)
+{
+    // 0xC001, 0x0000, 0x0002, 0x8003: places 131072, 131080, 131088, 131096, 131104, each
+    // holding the offset it should point at.
+    std::string payload;
+    XppsPut(&payload, 1, 4);
+    XppsPut(&payload, 0, 4); // link type 0
+    XppsPut(&payload, 4, 4);
+    for (uint16_t w : {0xc001, 0x0000, 0x0002, 0x8003})
+        XppsPut(&payload, w, 2);
+    CXppsLinkStream stream;
+    stream.Raw(kxppsTagIlnk, payload);
+    stream.Raw(0x58585858, std::string(24, '\xff')); // an unknown chunk is skipped by its length
+    std::string data(64, '\0');
+    for (uint32_t i = 0; i < 5; ++i)
+        qmtest::PutU32(&data, 8 * i, 131072 + 48 + i);
+    qmtest::PutU32(&data, 44, 131072 + 48); // not a place: stays an offset
+    WithLoadedPack(this, "ilnk", LinkedPack(stream.Finish(), data), [](CPack *, uint8_t *pb) {
+        for (uint32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(QwAt(pb + 8 * i), reinterpret_cast<uint64_t>(pb + 48 + i)) << i;
+        uint32_t u;
+        std::memcpy(&u, pb + 44, 4);
+        EXPECT_EQ(u, 131072u + 48);
+    });
+}
+
+TEST_F(PackLoad, TypeCodesAndClassIdsComeFromTheNameTable)
+{
+    int32_t centry;
+    const SNameHashEntry *aentry = PNameHashEntries(&centry);
+    ASSERT_GT(centry, 0);
+    const SNameHashEntry &entry = aentry[centry / 2];
+    CXppsLinkStream stream;
+    stream.Otyp({{131072, 1, {2, 1, 0, uint64_t(entry.hash)}},
+                 {131076, 1, {2, 1, 0, 0x123456789ull}},
+                 {131080, 0, {1, 0, 1, uint64_t(entry.hash)}},
+                 {131084, 0, {4, 0, 0, uint64_t(entry.hash)}},
+                 {999999, 0, {0, 0, 0, uint64_t(entry.hash)}}}); // outside every section: skipped
+    stream.Cid({{131088, uint64_t(entry.hash)}, {131092, 0x987654321ull}});
+    WithLoadedPack(this, "otyp", LinkedPack(stream.Finish(), std::string(96, '\0')), [&](CPack *, uint8_t *pb) {
+        uint16_t w16;
+        int32_t an[4];
+        std::memcpy(&w16, pb, 2);
+        EXPECT_EQ(w16, uint16_t(entry.value | 0x2000 | 0x8000));
+        std::memcpy(&w16, pb + 4, 2);
+        EXPECT_EQ(w16, 0xffff);
+        std::memcpy(an, pb + 8, 8);
+        EXPECT_EQ(an[0], entry.value | 0x1000 | 0x4000);
+        EXPECT_EQ(an[1], -1) << "categories above 3 are unknown";
+        std::memcpy(an, pb + 16, 8);
+        EXPECT_EQ(an[0], entry.value);
+        EXPECT_EQ(an[1], -1);
+    });
+}
+
+TEST_F(PackLoad, UnknownNativeCallsGoThroughAnUnboundCallSite)
+{
+    CXppsLinkStream stream;
+    SXppsCall call{131072, 0, 0x0badc0ffee, {}, {}};
+    stream.Splp({}, {}, {call});
+    std::string data(64, '\0');
+    data[0] = 30; // a global native call; its mask and thunk slots follow
+    qmtest::PutU32(&data, 8, 0);
+    WithLoadedPack(this, "native", LinkedPack(stream.Finish(), data), [](CPack *, uint8_t *pb) {
+        EXPECT_EQ(pb[0], 31);
+        const SCallSite *psite = reinterpret_cast<const SCallSite *>(QwAt(pb + 8));
+        ASSERT_NE(psite, nullptr);
+        EXPECT_EQ(psite->m_fBound, 0);
+        EXPECT_EQ(QwAt(pb + 16), 0u) << "no thunk";
+    });
 }
 
 } // namespace
