@@ -115,6 +115,7 @@ public:
     uint64_t m_hashName;
     CPackHeader *m_pheader = nullptr;   // one reference
     uint64_t *m_pObjectTable = nullptr; // word 0 the count, then the objects' addresses
+    uint64_t m_cObjectRoom = 0;         // the entries the table's section has room for
     void *m_pvThirdTable = nullptr;
     void *m_pvExportTable = nullptr;
     void *m_pvSpawnSetRecord = nullptr;

@@ -19,8 +19,10 @@
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The bind pass, the object hooks, spawning and freeing of the pack state machine.
 
@@ -43,6 +45,7 @@ constexpr uint8_t kgrfGroupRegistered = 0x2;
 constexpr int32_t kcidDefinitionFirst = 712;
 constexpr int32_t kcidDefinitionLast = 1160;
 constexpr int32_t kcSpawnLarge = 20;
+constexpr int32_t kcSpawnItemMax = 32767; // node indices are 16-bit
 constexpr int32_t kSignalPackSpawned = 176;
 constexpr int32_t kSignalPackUnspawning = 177;
 constexpr uint32_t kibSpawnSetName = 24;
@@ -102,10 +105,17 @@ SGroup *AGroup(const CPack *ppack, int32_t *pcgroup)
     return reinterpret_cast<SGroup *>(view.pbGroups);
 }
 
+// The object count, bounded by the room the table had when it was published (link data may
+// have written over the count since).
+uint64_t CObjectInTable(const CPack *ppack)
+{
+    return ppack->m_pObjectTable ? std::min(ppack->m_pObjectTable[0], ppack->m_cObjectRoom) : 0;
+}
+
 SLoadable *PObject(const CPack *ppack, int64_t i)
 {
     const uint64_t *pqwTable = ppack->m_pObjectTable;
-    if (!pqwTable || i < 0 || uint64_t(i) >= pqwTable[0])
+    if (!pqwTable || i < 0 || uint64_t(i) >= CObjectInTable(ppack))
         return nullptr;
     SLoadable *pload = reinterpret_cast<SLoadable *>(pqwTable[1 + i]);
     if (!pload || !ppack->FOwnsRange(pload, sizeof(SLoadable)))
@@ -117,8 +127,11 @@ SLoadable *PObject(const CPack *ppack, int64_t i)
 
 template <typename F> void ForEachObject(const CPack *ppack, const SGroup &group, F f)
 {
-    for (int64_t i = 0; i < group.cObject; ++i) {
-        if (SLoadable *pload = PObject(ppack, int64_t(group.iFirst) + i))
+    // Only the part of the group inside the object table.
+    const int64_t cTable = int64_t(CObjectInTable(ppack));
+    const int64_t iEnd = std::min<int64_t>(int64_t(group.iFirst) + group.cObject, cTable);
+    for (int64_t i = std::max<int64_t>(group.iFirst, 0); i < iEnd; ++i) {
+        if (SLoadable *pload = PObject(ppack, i))
             f(pload);
     }
 }
@@ -233,6 +246,7 @@ void PackPublishTable(CPack *ppack, const SPackSection *psection, const SPackFix
             return;
         }
         ppack->m_pObjectTable = reinterpret_cast<uint64_t *>(pbT);
+        ppack->m_cObjectRoom = (cbLeft - 8) / 8;
         return;
     }
     case kfixupIndexTable: {
@@ -296,8 +310,48 @@ void PackStepBind(CPack *ppack)
     ppack->SetState(11);
 }
 
+// The object table is outside input and the hooks write into the objects: an entry that is
+// misaligned, outside the pack, named twice or too close to the next object for what the
+// hooks touch is cleared, so no hook sees it.
+void SanitizeObjectTable(CPack *ppack)
+{
+    uint64_t *pqwTable = ppack->m_pObjectTable;
+    if (!pqwTable)
+        return;
+    const uint64_t c = CObjectInTable(ppack);
+    std::vector<std::pair<uint64_t, uint64_t>> aentry; // address, table slot
+    aentry.reserve(size_t(c));
+    for (uint64_t i = 0; i < c; ++i) {
+        const uint64_t address = pqwTable[1 + i];
+        if (address && !(address & 7))
+            aentry.push_back({address, i});
+        else
+            pqwTable[1 + i] = 0;
+    }
+    std::sort(aentry.begin(), aentry.end());
+    for (size_t i = 0; i < aentry.size(); ++i) {
+        const SLoadable *pload = reinterpret_cast<const SLoadable *>(aentry[i].first);
+        bool fKeep = ppack->FOwnsRange(pload, sizeof(SLoadable));
+        const bool fDefinition =
+            fKeep && pload->m_cid >= kcidDefinitionFirst && pload->m_cid <= kcidDefinitionLast;
+        const uint64_t cbTouched = fDefinition ? sizeof(SLoData) : sizeof(SLoadable);
+        fKeep = fKeep && ppack->FOwnsRange(pload, cbTouched);
+        if (i > 0 && aentry[i - 1].first == aentry[i].first)
+            fKeep = false;
+        const uint64_t addressTable = reinterpret_cast<uint64_t>(pqwTable);
+        if (aentry[i].first < addressTable + 8 * (c + 1) && addressTable < aentry[i].first + cbTouched)
+            fKeep = false; // the hooks would write into the table itself
+        if (i + 1 < aentry.size() && aentry[i + 1].first != aentry[i].first &&
+            aentry[i + 1].first - aentry[i].first < cbTouched)
+            fKeep = false;
+        if (!fKeep)
+            pqwTable[1 + aentry[i].second] = 0;
+    }
+}
+
 void PackRunLoadHooks(CPack *ppack)
 {
+    SanitizeObjectTable(ppack);
     static constexpr int8_t s_akindNoOrdinal[] = {0, 5, 6, 7, 10, 11, 13, 15, 16, 17, 19, 20, 21, 30, 35};
     bool fOrdinal = true;
     for (int8_t kind : s_akindNoOrdinal)
@@ -326,14 +380,31 @@ void PackActivate(CPack *ppack)
         agroup[i].grf |= kgrfGroupActive;
         ForEachObject(ppack, agroup[i], [](SLoadable *pload) { RunHook(pload, kslotActivate); });
     }
+    // The links of definitions about to be listed come from the file: clear them first, so
+    // an object named by two groups is listed once and a later unlink trusts only its own.
+    const auto fDefinition = [](const SLoadable *pload) {
+        return pload->m_cid >= kcidDefinitionFirst && pload->m_cid <= kcidDefinitionLast;
+    };
+    for (int32_t i = 0; i < cgroup; ++i) {
+        if (agroup[i].grf & kgrfGroupRegistered)
+            continue;
+        ForEachObject(ppack, agroup[i], [&](SLoadable *pload) {
+            if (fDefinition(pload))
+                static_cast<SLoData *>(pload)->m_pdataNext = static_cast<SLoData *>(pload)->m_pdataPrev =
+                    nullptr;
+        });
+    }
     for (int32_t i = 0; i < cgroup; ++i) {
         if (agroup[i].grf & kgrfGroupRegistered)
             continue;
         agroup[i].grf |= kgrfGroupRegistered;
-        ForEachObject(ppack, agroup[i], [ppack](SLoadable *pload) {
-            if (pload->m_cid >= kcidDefinitionFirst && pload->m_cid <= kcidDefinitionLast &&
-                ppack->FOwnsRange(pload, sizeof(SLoData)))
-                SDefinitionNode::LinkIntoTypeList(static_cast<SLoData *>(pload));
+        ForEachObject(ppack, agroup[i], [&](SLoadable *pload) {
+            if (!fDefinition(pload))
+                return;
+            SLoData *pdata = static_cast<SLoData *>(pload);
+            const SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(pdata->m_cid);
+            if (plist && !pdata->m_pdataPrev && plist->m_pdataFirst != pdata)
+                SDefinitionNode::LinkIntoTypeList(pdata);
         });
     }
 }
@@ -405,6 +476,11 @@ void PackEnterSpawn(CPack *ppack)
         pentry = PPackEntryFind(&g_packset, ppack, hash);
     }
     if (!pentry || pentry->cMember <= 0) {
+        ppack->SetState(20);
+        return;
+    }
+    if (pentry->cDefinition < 0 || pentry->cDefinition > kcSpawnItemMax || pentry->cMember > kcSpawnItemMax) {
+        qv::LogChannel("QvStorage", "Pack %s: spawn entry counts refused\n", ppack->m_strName.Psz());
         ppack->SetState(20);
         return;
     }

@@ -279,6 +279,11 @@ const SPackKindProps *PPackKindProps(int kind)
 
 void CPackSet::RegisterEntry(SPackNamedEntry *pentry)
 {
+    auto range = m_mmentry.equal_range(pentry->hashName);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == pentry)
+            return; // named twice by one pack's records: listed once
+    }
     m_mmentry.emplace(pentry->hashName, pentry);
 }
 
@@ -286,6 +291,13 @@ void CPackSet::UnregisterEntry(SPackNamedEntry *pentry)
 {
     auto range = m_mmentry.equal_range(pentry->hashName);
     for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == pentry) {
+            m_mmentry.erase(it);
+            return;
+        }
+    }
+    // Pack data may have changed the record's name since: find it by address.
+    for (auto it = m_mmentry.begin(); it != m_mmentry.end(); ++it) {
         if (it->second == pentry) {
             m_mmentry.erase(it);
             return;

@@ -141,6 +141,8 @@ void CPackSet::PageInLoop(const int32_t *akind, int ckind)
         }
         SleepMicroseconds(1000);
         FrameKeepAlive();
+        // Each wait counts as a frame, so section allocations waiting for pages give up.
+        AdvancePackFrame();
         m_usNow = FaNowUs();
     }
     m_fPageInLoop = 0;

@@ -7,9 +7,8 @@
 #include "ne/file/faop.h"
 #include "tests/ne/file/installdir.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -104,7 +103,8 @@ TEST_F(Dsar, TellsPlainFilesVersionsAndDamagedIndexes)
         std::string bytes = wrapped;
         PutLe32(&bytes, c.ib, c.u);
         CDsarIndex index;
-        EXPECT_EQ(DsarParseIndex(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), bytes.size(), &index),
+        EXPECT_EQ(DsarParseIndex(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), bytes.size(),
+                                 &index),
                   c.result)
             << c.pszWhat;
     }
@@ -121,8 +121,9 @@ TEST_F(Dsar, TellsPlainFilesVersionsAndDamagedIndexes)
     PutLe32(&packedShort, 32 + 32, 255);
     std::string out(256, '\0');
     const uint32_t cbStored = uint32_t(uint8_t(wrapped[32 + 20])) | uint32_t(uint8_t(wrapped[32 + 21])) << 8;
-    EXPECT_FALSE(FDsarDecodeChunk(kfmtDsarZlib, reinterpret_cast<const uint8_t *>(wrapped.data()) + 32 + 32 * 4,
-                                  cbStored, reinterpret_cast<uint8_t *>(out.data()), 255));
+    EXPECT_FALSE(FDsarDecodeChunk(kfmtDsarZlib,
+                                  reinterpret_cast<const uint8_t *>(wrapped.data()) + 32 + 32 * 4, cbStored,
+                                  reinterpret_cast<uint8_t *>(out.data()), 255));
 }
 
 // Mutated archive tables and container indexes, fixed seeds: every one is
@@ -131,7 +132,8 @@ TEST_F(Dsar, FuzzedTablesAndIndexesNeverCrash)
 {
     qmtest::InstallDir();
     g_famgr.Start();
-    const std::vector<SArchiveSource> asrc = {{"a\\one.bin", Bytes(5000, 3)}, {"b\\two.bin", Bytes(70000, 4)}};
+    const std::vector<SArchiveSource> asrc = {{"a\\one.bin", Bytes(5000, 3)},
+                                              {"b\\two.bin", Bytes(70000, 4)}};
     std::string archive;
     ASSERT_TRUE(FBuildArchive(asrc, SArchiveWriteOptions{}, &archive));
     std::string wrapped;
@@ -157,7 +159,8 @@ TEST_F(Dsar, FuzzedTablesAndIndexesNeverCrash)
             for (const SArchiveSource &src : asrc) {
                 CFaFile *pfile = nullptr;
                 const std::string name = std::string(CArchiveMgr::PszArchiveRoot()) + "\\" + src.name;
-                if (g_famgr.OpenFile(&pfile, true, name.c_str(), 0, 0, -1, -1, nullptr, nullptr) == FASTK_Ok) {
+                if (g_famgr.OpenFile(&pfile, true, name.c_str(), 0, 0, -1, -1, nullptr, nullptr) ==
+                    FASTK_Ok) {
                     std::string back(size_t(std::max<int64_t>(g_famgr.FileSize(pfile), 0)), '\0');
                     g_famgr.Read(nullptr, pfile, true, back.size(), back.data(), nullptr, 0, 0);
                 }
@@ -165,7 +168,8 @@ TEST_F(Dsar, FuzzedTablesAndIndexesNeverCrash)
                     ReleaseUnderOwnerLock(pfile);
             }
         } else {
-            EXPECT_TRUE(status == FASTK_BadArchive || status == FASTK_Unsupported) << iRound << ": " << status;
+            EXPECT_TRUE(status == FASTK_BadArchive || status == FASTK_Unsupported)
+                << iRound << ": " << status;
         }
         ReleaseUnderOwnerLock(parchive);
     }
@@ -178,7 +182,8 @@ TEST_F(Dsar, ToolArchivesMountAtStartUpAndReadBack)
     qmtest::InstallDir();
     g_famgr.Start();
     const std::string dir = qmtest::CleanArchiveFolder();
-    const std::vector<SArchiveSource> asrcA = {{"Packs/Alpha.xpps", Bytes(1500000, 5)}, {"text.bin", "hello"}};
+    const std::vector<SArchiveSource> asrcA = {{"Packs/Alpha.xpps", Bytes(1500000, 5)},
+                                               {"text.bin", "hello"}};
     const std::vector<SArchiveSource> asrcB = {{"packs\\beta.xpps", Bytes(200000, 6)}};
     std::string bytes;
     SArchiveWriteOptions optV1;

@@ -5,10 +5,10 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/reflect/nametable.h"
-#include "ne/script/splicecallsite.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
+#include "ne/script/splicecallsite.h"
 #include "tests/ne/file/packfixture.h"
 
 #include <cstring>
@@ -179,8 +179,9 @@ TEST_F(PackLoad, MissingPackFailsItsTicketWithError3AndLoadsWhenAskedAgain)
         EXPECT_EQ(ppack->m_state, 0);
         EXPECT_EQ(ppack->refcount, 1) << "a failed pack reported its error and unpinned";
     }
-    qmtest::CMountedPacks packs("gapack_late.tbarc",
-                                {{"testpack/late.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "late/set", 0))}});
+    qmtest::CMountedPacks packs(
+        "gapack_late.tbarc",
+        {{"testpack/late.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "late/set", 0))}});
     EXPECT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached);
     EXPECT_EQ(ppack->m_state, 17);
 
@@ -195,8 +196,9 @@ TEST_F(PackLoad, MissingPackFailsItsTicketWithError3AndLoadsWhenAskedAgain)
 
 TEST_F(PackLoad, ReloadUsesTheCachedHeaderAndContents)
 {
-    qmtest::CMountedPacks packs("gapack_cached.tbarc",
-                                {{"testpack/cached.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "c/set", 0))}});
+    qmtest::CMountedPacks packs(
+        "gapack_cached.tbarc",
+        {{"testpack/cached.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "c/set", 0))}});
     CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/cached", kkindTest);
     ASSERT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached);
     ASSERT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
@@ -226,7 +228,8 @@ SXppsPack LinkedPack(const std::string &strStream, std::string bytesData)
 }
 
 // Loads a pack to state 3 and hands its first data section's memory to the check.
-template <typename F> void WithLoadedPack(PackLoad *ptest, const char *pszName, const SXppsPack &pack, F check)
+template <typename F>
+void WithLoadedPack(PackLoad *ptest, const char *pszName, const SXppsPack &pack, F check)
 {
     qmtest::CMountedPacks packs(std::string("gapack_") + pszName + ".tbarc",
                                 {{std::string("testpack/") + pszName + ".xpps", qmtest::PackBytes(pack)}});
@@ -292,20 +295,21 @@ TEST_F(PackLoad, TypeCodesAndClassIdsComeFromTheNameTable)
                  {131084, 0, {4, 0, 0, uint64_t(entry.hash)}},
                  {999999, 0, {0, 0, 0, uint64_t(entry.hash)}}}); // outside every section: skipped
     stream.Cid({{131088, uint64_t(entry.hash)}, {131092, 0x987654321ull}});
-    WithLoadedPack(this, "otyp", LinkedPack(stream.Finish(), std::string(96, '\0')), [&](CPack *, uint8_t *pb) {
-        uint16_t w16;
-        int32_t an[4];
-        std::memcpy(&w16, pb, 2);
-        EXPECT_EQ(w16, uint16_t(entry.value | 0x2000 | 0x8000));
-        std::memcpy(&w16, pb + 4, 2);
-        EXPECT_EQ(w16, 0xffff);
-        std::memcpy(an, pb + 8, 8);
-        EXPECT_EQ(an[0], entry.value | 0x1000 | 0x4000);
-        EXPECT_EQ(an[1], -1) << "categories above 3 are unknown";
-        std::memcpy(an, pb + 16, 8);
-        EXPECT_EQ(an[0], entry.value);
-        EXPECT_EQ(an[1], -1);
-    });
+    WithLoadedPack(this, "otyp", LinkedPack(stream.Finish(), std::string(96, '\0')),
+                   [&](CPack *, uint8_t *pb) {
+                       uint16_t w16;
+                       int32_t an[4];
+                       std::memcpy(&w16, pb, 2);
+                       EXPECT_EQ(w16, uint16_t(entry.value | 0x2000 | 0x8000));
+                       std::memcpy(&w16, pb + 4, 2);
+                       EXPECT_EQ(w16, 0xffff);
+                       std::memcpy(an, pb + 8, 8);
+                       EXPECT_EQ(an[0], entry.value | 0x1000 | 0x4000);
+                       EXPECT_EQ(an[1], -1) << "categories above 3 are unknown";
+                       std::memcpy(an, pb + 16, 8);
+                       EXPECT_EQ(an[0], entry.value);
+                       EXPECT_EQ(an[1], -1);
+                   });
 }
 
 TEST_F(PackLoad, UnknownNativeCallsGoThroughAnUnboundCallSite)
