@@ -11,6 +11,7 @@
 #include "ne/script/splicecallsite.h"
 #include "tests/ne/file/packfixture.h"
 
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -327,6 +328,86 @@ TEST_F(PackLoad, UnknownNativeCallsGoThroughAnUnboundCallSite)
         EXPECT_EQ(psite->m_fBound, 0);
         EXPECT_EQ(QwAt(pb + 16), 0u) << "no thunk";
     });
+}
+
+TEST_F(PackLoad, TicketsOnOnePackRunInTurnAndAbandonedOnesUnwind)
+{
+    qmtest::CMountedPacks packs(
+        "gapack_turns.tbarc",
+        {{"testpack/turns.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "t/set", 0))}});
+    CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/turns", kkindTest);
+    std::vector<int32_t> aresult;
+    const auto done = [](CPackTicket *pticket, void *pv) {
+        static_cast<std::vector<int32_t> *>(pv)->push_back(pticket->m_stateTarget * 10 + pticket->m_result);
+    };
+    // One pass with the time slice already spent: the bind pass stops after one record.
+    const auto stepOnce = [] {
+        g_packset.m_usNow = FaNowUs();
+        g_packset.m_tickSliceDeadline = 1;
+        g_packset.ProcessTickets();
+    };
+    CPackTicket *pticketSpawn = PPackTicketNew(&g_packset, ppack, kstatePackSpawned, kusFaClockOrigin, 5);
+    stepOnce(); // the first ticket becomes the pack's active one
+    CPackTicket *pticketUnload = PPackTicketNew(&g_packset, ppack, kstatePackUnloaded, kusFaClockOrigin, 5);
+    pticketSpawn->SetCallback(done, &aresult);
+    pticketUnload->SetCallback(done, &aresult);
+    g_packset.PageInLoop(nullptr, 0);
+    EXPECT_EQ(aresult, (std::vector<int32_t>{60, 0})) << "the second waits for the first, then unloads";
+    EXPECT_EQ(ppack->m_state, 2);
+    ReleasePackTicket(&pticketSpawn);
+    ReleasePackTicket(&pticketUnload);
+
+    // Abandoned while loading: the pack is brought back to unloaded, then the ticket fails.
+    CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, kstatePackSpawned, kusFaClockOrigin, 5);
+    stepOnce();
+    EXPECT_EQ(ppack->m_statePublic, 2);
+    pticket->m_fAbandon = 1;
+    g_packset.PageInLoop(nullptr, 0);
+    EXPECT_EQ(pticket->m_result, CPackTicket::kResultAbandoned);
+    EXPECT_EQ(ppack->m_statePublic, 0);
+    ReleasePackTicket(&pticket);
+    g_packpagepools.RunDeferredReleases();
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
+}
+
+TEST_F(PackLoad, ResolveWantsStartsTicketsUntilEveryPackIsInItsState)
+{
+    qmtest::CMountedPacks packs(
+        "gapack_wants.tbarc",
+        {{"testpack/wa.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "wa/set", 0))},
+         {"testpack/wb.xpps", qmtest::PackBytes(qmtest::TestPack(kkindTest, "wb/set", 0))}});
+    CPack *ppackA = PPackFindOrCreate(&g_packset, "testpack/wa", kkindTest);
+    CPack *ppackB = PPackFindOrCreate(&g_packset, "testpack/wb", kkindTest);
+    ASSERT_EQ(LoadTo(ppackA, kstatePackLoaded), CPackTicket::kResultReached);
+    ASSERT_EQ(LoadTo(ppackB, kstatePackLoaded), CPackTicket::kResultReached);
+    std::vector<SPackNameRecord> arynameLoaded = {{CStr("testpack/wa"), ppackA->m_hashName, 0},
+                                                  {CStr("testpack/wb"), ppackB->m_hashName, 0}};
+    const SPackWant awant[] = {{CStr("testpack/wa"), ppackA->m_hashName, kkindTest, 0, 0},
+                               {CStr("testpack/wb"), ppackB->m_hashName, kkindTest, 0, 1}};
+    EXPECT_FALSE(g_packset.ResolveWants(&arynameLoaded, awant, 2));
+    EXPECT_EQ(g_packset.m_cTicketLive, 1) << "the exclusive element waits for a later call";
+    ASSERT_EQ(arynameLoaded.size(), 1u);
+    EXPECT_EQ(arynameLoaded[0].hashName, ppackB->m_hashName);
+    g_packset.PageInLoop(nullptr, 0);
+    EXPECT_FALSE(g_packset.ResolveWants(&arynameLoaded, awant, 2));
+    g_packset.PageInLoop(nullptr, 0);
+    EXPECT_TRUE(arynameLoaded.empty());
+    EXPECT_TRUE(g_packset.ResolveWants(&arynameLoaded, awant, 2)) << "nothing left to start";
+    EXPECT_EQ(ppackA->m_state, 2);
+    EXPECT_EQ(ppackB->m_state, 2);
+    g_packpagepools.RunDeferredReleases();
+    for (CPack *ppack : {ppackA, ppackB}) {
+        CBasic *pbasic = ppack;
+        DropObjectRef(&pbasic);
+    }
+}
+
+TEST_F(PackLoad, TickWithoutTicketsReturnsAtOnce)
+{
+    g_packset.Tick();
+    EXPECT_EQ(g_packset.m_tickSliceDeadline, 0);
+    EXPECT_EQ(g_packset.m_fProgress, 0);
 }
 
 } // namespace
