@@ -1,0 +1,12 @@
+#include "ne/file/wholefile.h"
+
+#include <cstdio>
+
+bool WriteWholeFile(const char *pszPath, const void *pv, uint64_t cb, bool fBinary)
+{
+    std::FILE *pfile = std::fopen(pszPath, fBinary ? "wbe" : "we");
+    if (!pfile)
+        return false;
+    const bool fAll = cb == 0 || std::fwrite(pv, 1, size_t(cb), pfile) == size_t(cb);
+    return std::fclose(pfile) == 0 && fAll;
+}
