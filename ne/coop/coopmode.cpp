@@ -1,6 +1,7 @@
 #include "ne/coop/coopmode.h"
 
 SCoopModeState g_coopmode;
+SSagewindRecord *g_psgwrecCurrent = nullptr;
 
 int32_t CoopPlayerSlotsState()
 {

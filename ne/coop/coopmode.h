@@ -17,6 +17,14 @@ struct SCoopModeState
 };
 extern SCoopModeState g_coopmode;
 
+// A record of the co-op mode's data; only its name hash is read outside the mode so far.
+struct SSagewindRecord
+{
+    uint64_t hashName;
+};
+// The co-op mode's current record; null when none.
+extern SSagewindRecord *g_psgwrecCurrent;
+
 // Over the player slots: 2 when any is in state 2, else 1 when any is in 1, else 0 when any is
 // in 0, else -1.
 int32_t CoopPlayerSlotsState();

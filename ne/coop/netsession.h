@@ -118,6 +118,8 @@ public:
     CSlotHeap m_slotheapSubscription;
     SNetEventDesc m_aevent[kcNetEventMax];
     uint32_t m_grfPeer = 0; // bit per machine id of the session's peers
+    // Non-zero while the session runs on its host's shared configuration.
+    uint8_t m_slotIndex = 0;
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
 

@@ -104,6 +104,7 @@ public:
     uint32_t m_grfLanguageVoice = 0;
     int m_region = 0;   // 0..3
     int m_edition = -1; // 4, 6, 8, 9 or 10 once known
+    int m_productKind = -1; // from the build's product code at start-up (unknown codes give 9)
     uint8_t m_bDetectFlag = 0;
     CStr m_strBuildId;
     CStr m_strComputerName;

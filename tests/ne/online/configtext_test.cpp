@@ -1,6 +1,6 @@
 #include "ne/core/base64.h"
 #include "ne/core/keytable.h"
-#include "ne/online/configtext.h"
+#include "ne/online/netconfig.h"
 #include "tests/ne/core/testkeypair.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,12 @@ namespace {
 
 std::string Base64Of(const std::vector<uint8_t> &vb)
 {
+    // The URL-safe alphabet, without padding, as the servers send it.
     std::string str(vb.size() * 4 / 3 + 8, '\0');
-    const int cch = Base64Encode(int(vb.size()), vb.data(), int(str.size()), str.data(), true);
+    const int cch = Base64Encode(int(vb.size()), vb.data(), int(str.size()), str.data(), false);
     str.resize(size_t(cch > 0 ? cch : 0));
+    for (char &ch : str)
+        ch = ch == '+' ? '-' : ch == '/' ? '_' : ch;
     return str;
 }
 
@@ -49,13 +52,12 @@ protected:
     {
         CAry<char> ary;
         ary.AppendSz("stale");
-        if (!DecryptConfigText(strText.data(), int(strText.size()), &ary)) {
+        if (!CNetConfigManager::DecodeResponse(strText.data(), int(strText.size()), &ary)) {
             EXPECT_EQ(ary.C(), 0) << "partial output left behind";
             return "<failed>";
         }
-        EXPECT_GT(ary.C(), 0);
-        EXPECT_EQ(ary[ary.C() - 1], '\0');
-        return std::string(ary.m_pv, size_t(ary.C() - 1));
+        EXPECT_EQ(ary.m_pv[ary.C()], '\0');
+        return std::string(ary.m_pv, size_t(ary.C()));
     }
 };
 
@@ -85,6 +87,13 @@ TEST_F(ConfigTextTest, FailsAsAWhole)
         {"second block corrupt", Base64Of(Join({pair.Encrypt("first"), vbBad}))},
         {"trailing partial block", Base64Of(vbTrailing)},
         {"not base64", "@@@@not base64@@@@"},
+        {"standard alphabet", [&] {
+             std::string str = Base64Of(pair.Encrypt("first"));
+             for (char &ch : str)
+                 ch = ch == '-' ? '+' : ch == '_' ? '/' : ch;
+             return str.find('+') == std::string::npos && str.find('/') == std::string::npos ? std::string("+")
+                                                                                              : str;
+         }()},
         {"empty", ""},
         {"one byte of plaintext", Base64Of(pair.Encrypt("x"))},
     };
