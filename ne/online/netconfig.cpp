@@ -12,6 +12,9 @@
 namespace {
 
 constexpr char kszLogChannel[] = "OnlineConfig";
+// Hosts in the reserved ".invalid" domain until the settings name the real servers.
+constexpr char kszDevUrlDefault[] = "https://config-dev.quillmarch.invalid/";
+constexpr char kszProdUrlDefault[] = "https://config.quillmarch.invalid/";
 constexpr uint64_t kusFresh = 86400000000ull; // 24 hours
 
 constexpr uint64_t kkeyMatchmakerPort = 0x6a48e440ddaa;
@@ -52,8 +55,9 @@ bool SConfigKey::FEmpty() const
 {
     if (kind != 0 && kind != 1)
         return true;
-    for (uint8_t b : ab) {
-        if (b != 0)
+    const int cb = kind == 0 ? 16 : 32;
+    for (int i = 0; i < cb; ++i) {
+        if (ab[i] != 0)
             return false;
     }
     return true;
@@ -128,7 +132,8 @@ void SOnlineConfigData::StoreValue(uint64_t key, const CVariant &var)
     aryValue.push_back(var);
 }
 
-CNetConfigManager::CNetConfigManager() : m_phttp(PHttpClient())
+CNetConfigManager::CNetConfigManager()
+    : m_phttp(PHttpClient()), m_strDevUrl(kszDevUrlDefault), m_strProdUrl(kszProdUrlDefault)
 {
     refcount = 1;
     for (int i = 0; i < CFGDK_Max; ++i) {

@@ -156,7 +156,8 @@ public:
     CStr ConfigMd5Display() const;
 
     // Fetching.
-    // Start-up phase 2, after the HTTP client is open: the downloaded-content pack request.
+    // Start-up phase 2, after the HTTP client is open: the base URLs from the settings and the
+    // downloaded-content pack request.
     void Init();
     // Once per frame on the main thread, after the controller poll.
     void Refresh();
@@ -192,6 +193,10 @@ public:
     SConfigKey m_keyShared;
     SSource m_asource[CFGDK_Max];
     CHttpClient *m_phttp; // the client the fetches go to; the program's own by default
+    // The configuration servers' base URLs, each ending in "/": the settings' at Init, until then
+    // hosts in the reserved ".invalid" domain.
+    CStr m_strDevUrl;
+    CStr m_strProdUrl;
 
 private:
     // Null when the source has no value under the key or is not a cfgdk value.

@@ -30,9 +30,6 @@ namespace {
 
 constexpr char kszLogChannel[] = "OnlineConfig";
 constexpr char kszLatestFile[] = "wispenconfig_7.data";
-// Hosts in the reserved ".invalid" domain until the settings name the real servers.
-constexpr char kszDevUrlDefault[] = "https://config-dev.quillmarch.invalid/";
-constexpr char kszProdUrlDefault[] = "https://config.quillmarch.invalid/";
 constexpr int kiWorkerConfig = 0;
 constexpr int32_t kSignalNetconfigUpdated = 174;
 constexpr int kPackKindConfig = 1;
@@ -67,14 +64,16 @@ float FloatValue(const CNetConfigManager *pmgr, uint64_t key, float rDefault)
     return pmgr->GetValue(CFGDK_Latest, key, varDefault, &var).GetFloat();
 }
 
-std::string SettingOr(const char *pszName, const char *pszDefault)
+// The setting's text when it is set and not empty.
+void ReadUrlSetting(const char *pszName, CStr *pstr)
 {
     std::string str;
     if (qv::FServicesCreated()) {
         if (qv::IQvSettings *psettings = qv::GetSettings())
             psettings->GetString(pszName, qv::kSectionRoot, &str);
     }
-    return str.empty() ? pszDefault : str;
+    if (!str.empty())
+        *pstr = CStr(str.c_str());
 }
 
 const char *PszEnvironmentName(int32_t environment)
@@ -94,6 +93,8 @@ CNetConfigManager::~CNetConfigManager()
 
 void CNetConfigManager::Init()
 {
+    ReadUrlSetting(kszConfigDevUrlSetting, &m_strDevUrl);
+    ReadUrlSetting(kszConfigProdUrlSetting, &m_strProdUrl);
     CPackReq *preq = PPackReqNew(&g_packpager, kPackKindConfig, 0.0f);
     if (m_preqPacks && --m_preqPacks->refcount == 0)
         delete m_preqPacks;
@@ -118,8 +119,7 @@ CStr CNetConfigManager::GetServerBaseUrl() const
         fProd = false;
     else if (environment == 1)
         fProd = true;
-    return CStr(fProd ? SettingOr(kszConfigProdUrlSetting, kszProdUrlDefault).c_str()
-                      : SettingOr(kszConfigDevUrlSetting, kszDevUrlDefault).c_str());
+    return fProd ? m_strProdUrl : m_strDevUrl;
 }
 
 bool CNetConfigManager::FDownloadsSettled() const

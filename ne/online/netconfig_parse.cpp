@@ -43,17 +43,6 @@ bool FIs(const CStr &strName, const char *psz)
     return strcasecmp(strName.Psz(), psz) == 0;
 }
 
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // A key of 32 bytes from 64 leading hex digits; fewer give 32 zero bytes.
 SConfigKey KeyFromHex(const CStr &str)
 {
@@ -61,11 +50,11 @@ SConfigKey KeyFromHex(const CStr &str)
     key.kind = 1;
     const char *psz = str.Psz();
     for (int i = 0; i < kcchKeyHex; ++i) {
-        if (HexDigit(psz[i]) < 0)
+        if (NibbleOfHex(psz[i]) < 0)
             return key;
     }
     for (int i = 0; i < 32; ++i)
-        key.ab[i] = uint8_t(HexDigit(psz[2 * i]) << 4 | HexDigit(psz[2 * i + 1]));
+        key.ab[i] = uint8_t(NibbleOfHex(psz[2 * i]) << 4 | NibbleOfHex(psz[2 * i + 1]));
     return key;
 }
 
@@ -140,9 +129,13 @@ void ParseMotd(const CJsonValue *pjson, SOnlineConfigData *pdata)
         const CJsonValue *pjsonText = CJsonValue::PMember(pjsonLang, "text", &s_jsonEmpty);
         if (pjsonLang->m_jsonk != JSONK_Object || pjsonText->m_jsonk != JSONK_String)
             return;
-        const int language = LanguageIndexFromCode(strName.Psz());
-        if (language >= 0 && language < kcMotdLanguage)
-            pdata->astrMotd[language] = pjsonText->m_str;
+        // The first language whose two-letter code matches.
+        for (int language = 0; language < kcMotdLanguage; ++language) {
+            if (strcasecmp(strName.Psz(), LanguageShortCode(language)) == 0) {
+                pdata->astrMotd[language] = pjsonText->m_str;
+                return;
+            }
+        }
     });
 }
 

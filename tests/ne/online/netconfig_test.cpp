@@ -1,6 +1,10 @@
+#include "ne/coop/netsession.h"
+#include "ne/core/frameclock.h"
+#include "ne/core/identity.h"
 #include "ne/online/netconfig.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -68,4 +72,102 @@ TEST(NetConfig, SwitchFollowsTheStoredValueOverTheDefault)
         EXPECT_EQ(netconfig.FIsEnabled(CFGDK_Latest, kkeyB, 3), c.fOn) << c.pszCase;
         EXPECT_EQ(netconfig.FIsEnabled(CFGDK_Latest, kkeyB, 0), c.fOn) << c.pszCase;
     }
+}
+
+namespace {
+
+constexpr uint64_t kusDay = 86400000000ull;
+
+class NetConfigStore : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        g_frameclock.m_usUtc = 0;
+        g_gametextlanguage.m_productKind = -1;
+    }
+    CNetConfigManager m_netconfig;
+};
+
+} // namespace
+
+TEST_F(NetConfigStore, FreshForExactlyOneDayWithoutFailures)
+{
+    EXPECT_FALSE(m_netconfig.FIsFresh());
+    SOnlineConfigData &data = m_netconfig.m_asource[CFGDK_Latest].data;
+    data.loaded = true;
+    data.loadTime = 5000000;
+    g_frameclock.m_usUtc = int64_t(data.loadTime + kusDay);
+    EXPECT_TRUE(m_netconfig.FIsFresh());
+    EXPECT_TRUE(m_netconfig.FIsUsable());
+    m_netconfig.m_cFailure = 1;
+    EXPECT_FALSE(m_netconfig.FIsFresh());
+    m_netconfig.m_cFailure = 0;
+    g_frameclock.m_usUtc += 1;
+    EXPECT_FALSE(m_netconfig.FIsFresh());
+
+    // A session on its host's configuration is usable through Shared alone.
+    PNetSession()->m_slotIndex = 1;
+    EXPECT_FALSE(m_netconfig.FIsUsable());
+    m_netconfig.m_asource[CFGDK_Shared].data.loaded = true;
+    EXPECT_TRUE(m_netconfig.FIsUsable());
+    PNetSession()->m_slotIndex = 0;
+}
+
+TEST_F(NetConfigStore, PortsAndHostsFollowTheProductKind)
+{
+    EXPECT_EQ(m_netconfig.GetMatchmakerPort(), 20465);
+    EXPECT_EQ(m_netconfig.GetRendezvousPort(), 20471);
+    SOnlineConfigData &data = m_netconfig.m_asource[CFGDK_Latest].data;
+    data.StoreValue(0x281b7be4ae0e363d, VarInt(0x10000 + 30000)); // only the low 16 bits count
+    data.astrHost[kiHostMatchmaker] = CStr("mm.example.invalid");
+    g_gametextlanguage.m_productKind = 8;
+    EXPECT_EQ(m_netconfig.GetMatchmakerPort(), 30000);
+    EXPECT_STREQ(m_netconfig.GetMatchmakerHost().Psz(), "mm.example.invalid"); // empty beta host falls back
+    data.astrHost[kiHostMatchmakerBeta] = CStr("beta.example.invalid");
+    EXPECT_STREQ(m_netconfig.GetMatchmakerHost().Psz(), "beta.example.invalid");
+    g_gametextlanguage.m_productKind = 1; // its own port key is absent
+    EXPECT_EQ(m_netconfig.GetMatchmakerPort(), 20465);
+}
+
+TEST_F(NetConfigStore, Md5DisplayListsTheLoadedSources)
+{
+    EXPECT_STREQ(m_netconfig.ConfigMd5Display().Psz(), "");
+    SOnlineConfigData &latest = m_netconfig.m_asource[CFGDK_Latest].data;
+    latest.loaded = true;
+    latest.keyContent.kind = 0;
+    for (int i = 0; i < 16; ++i)
+        latest.keyContent.ab[i] = uint8_t(0x10 * i + i);
+    EXPECT_STREQ(m_netconfig.ConfigMd5Display().Psz(), "L: 00112233");
+    SOnlineConfigData &shared = m_netconfig.m_asource[CFGDK_Shared].data;
+    shared.loaded = true;
+    shared.keyContent.kind = 1;
+    shared.keyContent.ab[0] = 0xab;
+    EXPECT_STREQ(m_netconfig.ConfigMd5Display().Psz(), "L: 00112233 S: ab000000");
+}
+
+TEST_F(NetConfigStore, FatalCheckReturnsItsVerdict)
+{
+    EXPECT_TRUE(m_netconfig.CheckFatal(CFGDK_Latest, kkeyB, true));
+    CVariant var;
+    var.AssignBool(0);
+    m_netconfig.m_asource[CFGDK_Latest].data.StoreValue(kkeyB, var);
+    EXPECT_FALSE(m_netconfig.CheckFatal(CFGDK_Latest, kkeyB, true));
+}
+
+TEST(ConfigKey, EqualityEmptinessAndText)
+{
+    SConfigKey keyA, keyB;
+    EXPECT_TRUE(keyA == keyB);
+    EXPECT_TRUE(keyA.FEmpty());
+    EXPECT_STREQ(keyA.TextForm().Psz(), "");
+    keyA.kind = keyB.kind = 0;
+    keyA.ab[20] = 1; // past the 16 bytes a digest uses
+    EXPECT_TRUE(keyA == keyB);
+    EXPECT_TRUE(keyA.FEmpty());
+    keyA.kind = keyB.kind = 1;
+    EXPECT_FALSE(keyA == keyB);
+    EXPECT_FALSE(keyA.FEmpty());
+    keyB.ab[20] = 1;
+    EXPECT_EQ(std::string(keyB.TextForm().Psz()), std::string(40, '0') + "01" + std::string(22, '0'));
 }
