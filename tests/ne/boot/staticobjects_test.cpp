@@ -58,7 +58,8 @@ TEST(StaticThreads, WorkerCompanionsStartEmpty)
     EXPECT_EQ(g_wqmgr.m_atickExtra[0], TICK_NEVER);
     EXPECT_EQ(g_wqmgr.m_aidExtra[3], -1);
     for (const CHttpClient::SWorker &worker : g_httpclient.m_aworker) {
-        EXPECT_EQ(worker.m_arypRequest.C(), 0);
+        EXPECT_EQ(worker.m_cRing, 0);
+        EXPECT_EQ(worker.m_preqCur, nullptr);
         for (uint8_t b : worker.m_abBuffer)
             ASSERT_EQ(b, 0);
     }
