@@ -60,8 +60,9 @@ TEST(EnumTable, TypesReadBackAsTranscribed)
     EXPECT_EQ(PEnumType(573)->cValue, 481); // SGWSKINK, the largest
     EXPECT_EQ(PEnumType(154)->cValue, 262); // SIGNAL
     // Frozen at transcription, then with the "WINK" names 8 to 17 taken from the bit order of
-    // the "FWINK" flags (16 is "Transition", which condition texts name).
-    EXPECT_EQ(h, 13796480733294058126ull);
+    // the "FWINK" flags (16 is "Transition", which condition texts name), then with the render
+    // parameter rows' names 8 to 352 of "RTWK".
+    EXPECT_EQ(h, 6079196838487852117ull);
 }
 
 TEST(EnumTable, FlagValuesHaveOneNameEach)
