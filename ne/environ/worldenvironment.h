@@ -34,26 +34,27 @@ struct SWorldHashList
 };
 
 // The definition of a world's environment: the world-wide textures and the cinematic default
-// rows (pack data; a name hash of -1 is a field not given).
+// rows (pack data; a name hash of -1 is a field not given). A definition made at run time
+// starts all zero, as the loader's would before its fields are read.
 struct SWorldData : SLoData
 {
     uint64_t m_qwHeader = 0;
-    uint64_t m_hashSnowWetness = ~0ull;
-    uint64_t m_hashSnowWetness2 = ~0ull; // only withdrawn here
+    uint64_t m_hashSnowWetness = 0;
+    uint64_t m_hashSnowWetness2 = 0; // only withdrawn here
     const SWorldSharedTexture *m_ashared = nullptr;
     int32_t m_cShared = 0;
     int32_t m_nPad0 = 0;
-    uint64_t m_ahashGlobal[2] = {~0ull, ~0ull};
-    uint64_t m_hashProbe = ~0ull; // the ambient-specular probe system's texture
-    int32_t m_cWave = 0;          // 0: no wave textures
+    uint64_t m_ahashGlobal[2] = {};
+    uint64_t m_hashProbe = 0; // the ambient-specular probe system's texture
+    int32_t m_cWave = 0;      // 0: no wave textures
     int32_t m_nWave = 0;
     uint8_t m_aabWaveDesc[kcWaveTexture][32] = {}; // "Wave Height", "Wave Normal", "Wave Gloss"
-    uint64_t m_hashGlobal240 = ~0ull;
-    uint64_t m_ahashGroundImpact[kcGroundImpactTexture] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
-    uint64_t m_ahashBlood[kcBloodTexture] = {~0ull, ~0ull, ~0ull, ~0ull};
-    uint64_t m_ahashSnow[kcSnowTexture] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
-    uint64_t m_hashGlobal368 = ~0ull;
-    SWorldHashList m_alistOverride[2] = {}; // effect texture overrides, first and second table
+    uint64_t m_hashGlobal240 = 0;
+    uint64_t m_ahashGroundImpact[kcGroundImpactTexture] = {};
+    uint64_t m_ahashBlood[kcBloodTexture] = {};
+    uint64_t m_ahashSnow[kcSnowTexture] = {};
+    uint64_t m_hashGlobal368 = 0;
+    SWorldHashList m_alistOverride[2] = {};          // effect texture overrides, first and second table
     const SRenderParamRow *m_arowPolycut0 = nullptr; // the cinematic player's first block
     int32_t m_cRowPolycut0 = 0;
     int32_t m_nPad1 = 0;

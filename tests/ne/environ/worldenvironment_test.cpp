@@ -19,7 +19,21 @@ struct WorldEnvironmentTest : testing::Test
 {
     SWorldData *pdata = static_cast<SWorldData *>(PvCreateClassInstance(kcidWorldData, nullptr));
 
-    WorldEnvironmentTest() { SLoData::AddRef(pdata); }
+    WorldEnvironmentTest()
+    {
+        SLoData::AddRef(pdata);
+        // Every texture field "not given".
+        for (uint64_t *phash : {&pdata->m_hashSnowWetness, &pdata->m_hashSnowWetness2,
+                                &pdata->m_ahashGlobal[0], &pdata->m_ahashGlobal[1], &pdata->m_hashProbe,
+                                &pdata->m_hashGlobal240, &pdata->m_hashGlobal368})
+            *phash = ~0ull;
+        for (uint64_t &hash : pdata->m_ahashGroundImpact)
+            hash = ~0ull;
+        for (uint64_t &hash : pdata->m_ahashBlood)
+            hash = ~0ull;
+        for (uint64_t &hash : pdata->m_ahashSnow)
+            hash = ~0ull;
+    }
     ~WorldEnvironmentTest() override { SLoData::Release(pdata); }
 
     CWorld *PSpawn()
