@@ -12,9 +12,9 @@ public:
     // The day period changed from todpOld; no encounter depends on periods yet.
     void OnDayPeriodChanged(int32_t todpOld) { m_todpLast = todpOld; }
 
-    int32_t m_mode = 0;         // 1: the time of day leaves the encounters alone
-    int32_t m_iTodSlot = -1;    // the last slot told, -1 before the first
-    int32_t m_todpLast = -1;    // the period left at the last change
+    int32_t m_mode = 0;      // 1: the time of day leaves the encounters alone
+    int32_t m_iTodSlot = -1; // the last slot told, -1 before the first
+    int32_t m_todpLast = -1; // the period left at the last change
 };
 
 extern CEncounterDirector g_encounterdirector;

@@ -69,8 +69,8 @@ void UpdateFillVolumes()
             if (!pfill || !pview)
                 continue;
             const SVec4 &vecForward = pview->m_xformWorld.row[0];
-            const SVec4 pos =
-                WithW(pview->m_xformWorld.row[3] + WithW(vecForward, 0.0f) * pvolume->CAMERA_FORWARD_OFFSET, 1.0f);
+            const SVec4 pos = WithW(
+                pview->m_xformWorld.row[3] + WithW(vecForward, 0.0f) * pvolume->CAMERA_FORWARD_OFFSET, 1.0f);
             const float dist = pvolume->ProjectPoint(pos).x;
             // A fade distance of 0 or less gives the whole weight inside.
             const float fadeDistance = pvolume->FADE_DISTANCE;

@@ -22,9 +22,9 @@ public:
 
     CFillVolume *m_pNext = nullptr; // the fill-volume list
     CFillVolume *m_pPrev = nullptr;
-    CBasic *m_pbasicFill = nullptr;       // Fill: tracked reference, or null
-    float FADE_DISTANCE = 100.0f;         // cm of depth over which the weight rises to full
-    float CAMERA_FORWARD_OFFSET = 0.0f;   // cm in front of the camera where depth is measured
+    CBasic *m_pbasicFill = nullptr;     // Fill: tracked reference, or null
+    float FADE_DISTANCE = 100.0f;       // cm of depth over which the weight rises to full
+    float CAMERA_FORWARD_OFFSET = 0.0f; // cm in front of the camera where depth is measured
     bool m_fListed = false;
 };
 

@@ -27,7 +27,8 @@ constexpr uint32_t kcidLoFirst = 2, kcidLoLast = 450;
 
 int DefaultModeOfRow(int iRow)
 {
-    return iRow == kiRenderParamWindDirection ? RTWEAKBLEND_Slerp : kamodeDefaultOfKind[CRenderParamBlock::s_adefault[iRow].kind];
+    return iRow == kiRenderParamWindDirection ? RTWEAKBLEND_Slerp
+                                              : kamodeDefaultOfKind[CRenderParamBlock::s_adefault[iRow].kind];
 }
 
 CLo *PLoFromBasic(CBasic *pbasic)
@@ -162,7 +163,8 @@ void CRenderParamBlock::Destroy()
         for (int i = 0; i < state.cActive; ++i) {
             if (state.apblockActive[i] != this)
                 continue;
-            std::copy(state.apblockActive + i + 1, state.apblockActive + state.cActive, state.apblockActive + i);
+            std::copy(state.apblockActive + i + 1, state.apblockActive + state.cActive,
+                      state.apblockActive + i);
             state.apblockActive[--state.cActive] = nullptr;
             break;
         }
@@ -184,7 +186,8 @@ void CRenderParamBlock::SetWeight(float w)
             return;
         if (state.cActive >= kcRenderParamBlockActiveMax) {
             // The list is fixed; the block stays out and counts as inactive.
-            qv::LogChannel("Render", "CRenderParamBlock::SetWeight: %d blocks already active; block refused\n",
+            qv::LogChannel("Render",
+                           "CRenderParamBlock::SetWeight: %d blocks already active; block refused\n",
                            kcRenderParamBlockActiveMax);
             m_w = 0.0f;
             return;
@@ -377,5 +380,6 @@ SVec4 ComputeFrameOverlayColor()
     const SVec4 result = first * (1.0f - second.w) + second;
     const float rDivide = 1.0f / std::max(result.w, kflOverlayOpacityMin);
     const auto clamp01 = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
-    return {clamp01(result.x * rDivide), clamp01(result.y * rDivide), clamp01(result.z * rDivide), clamp01(result.w)};
+    return {clamp01(result.x * rDivide), clamp01(result.y * rDivide), clamp01(result.z * rDivide),
+            clamp01(result.w)};
 }

@@ -170,10 +170,10 @@ public:
     int32_t m_cRow = kcRenderParamRow;
     int32_t m_rtwkpri = RTWKPRI_Fill;
     float m_w = 0.0f;
-    int32_t m_nActivation = 0;                         // stamped when the weight rises above 0
-    CRenderParamTrackList *m_ptracklist = nullptr;     // one reference, or null
-    CBasic *m_pbasicOwner = nullptr;                   // tracked reference, or null
-    int32_t m_iBoneOwner = -1;                         // palette bone with the owner
+    int32_t m_nActivation = 0;                     // stamped when the weight rises above 0
+    CRenderParamTrackList *m_ptracklist = nullptr; // one reference, or null
+    CBasic *m_pbasicOwner = nullptr;               // tracked reference, or null
+    int32_t m_iBoneOwner = -1;                     // palette bone with the owner
 };
 
 // Objects whose depth in front of the view drives a block's DofFocusDepth row. Counted; the

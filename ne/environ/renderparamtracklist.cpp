@@ -2,7 +2,8 @@
 #include "ne/environ/renderparams.h"
 #include "ne/object/lo.h"
 
-CRenderParamTrackList::CRenderParamTrackList(CRenderParamBlock *pblockTarget, const SEntry *aentry, int cEntry)
+CRenderParamTrackList::CRenderParamTrackList(CRenderParamBlock *pblockTarget, const SEntry *aentry,
+                                             int cEntry)
     : m_pblockTarget(pblockTarget)
 {
     if (cEntry <= 0)
@@ -15,8 +16,8 @@ CRenderParamTrackList::CRenderParamTrackList(CRenderParamBlock *pblockTarget, co
     }
 }
 
-CRenderParamTrackList::CRenderParamTrackList(CRenderParamBlock *pblockTarget, CLo *plo0, int iBone0, CLo *plo1,
-                                             int iBone1)
+CRenderParamTrackList::CRenderParamTrackList(CRenderParamBlock *pblockTarget, CLo *plo0, int iBone0,
+                                             CLo *plo1, int iBone1)
     : m_pblockTarget(pblockTarget)
 {
     const SEntry aentry[2] = {{plo0, iBone0}, {plo1, iBone1}};

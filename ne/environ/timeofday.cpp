@@ -29,7 +29,7 @@ constexpr float kdtSlopeMin = 1e-6f;        // seconds
 constexpr float krateMin = 1e-7f;           // fraction of a day per second
 constexpr float kdrateEqual = 1e-8f;
 constexpr int32_t ksignalDayPeriodChanged = 230;
-constexpr int32_t kenumTodp = 527;       // the reflected day-period enum
+constexpr int32_t kenumTodp = 527;         // the reflected day-period enum
 constexpr int32_t kmodeDirectorFrozen = 1; // the AI director's mode that skips the time of day
 
 // The built-in timing: start elevation (degrees), duration, smooth-in, smooth-out.
@@ -193,8 +193,9 @@ void CTimeOfDay::SetPeriodTiming(int iPeriod, float degStartElevation, float dtD
     if (iPeriod < 0 || iPeriod >= s_cPeriod)
         return;
     // Written so that every comparison with a NaN refuses.
-    if (!(degStartElevation >= -kdegElevationMax && degStartElevation <= kdegElevationMax && dtDuration > 0.0f &&
-          dtSmoothIn >= 0.0f && dtSmoothOut >= 0.0f && dtSmoothIn + dtSmoothOut <= dtDuration))
+    if (!(degStartElevation >= -kdegElevationMax && degStartElevation <= kdegElevationMax &&
+          dtDuration > 0.0f && dtSmoothIn >= 0.0f && dtSmoothOut >= 0.0f &&
+          dtSmoothIn + dtSmoothOut <= dtDuration))
         return;
     SPeriod &period = m_aperiod[iPeriod];
     period.radStartElevation = degStartElevation * kradPerDeg;
@@ -213,8 +214,8 @@ void CTimeOfDay::SolarGeometry(SSolarGeometry *psolar) const
     psolar->cosDeclination = std::cos(radDeclination);
     psolar->sinLatitude = std::sin(radLatitude);
     psolar->cosLatitude = std::cos(radLatitude);
-    psolar->tEquationOfTime =
-        0.0070833336f * std::sin((day - 80.0f) * 0.03369f) - 0.0053749997f * std::sin((day - 8.0f) * 0.017699113f);
+    psolar->tEquationOfTime = 0.0070833336f * std::sin((day - 80.0f) * 0.03369f) -
+                              0.0053749997f * std::sin((day - 8.0f) * 0.017699113f);
     psolar->radAzimuthOffset = 2.0f * kpi * m_turnsAzimuthOffset;
 }
 
@@ -261,7 +262,8 @@ void CTimeOfDay::RebuildPeriods()
     for (int i = 0; i < s_cPeriod; ++i) {
         SPeriod &period = m_aperiod[i];
         const float s = std::sin(period.radStartElevation);
-        const float cosH = (solar.sinLatitude * solar.sinDeclination - s) / (solar.cosDeclination * solar.cosLatitude);
+        const float cosH =
+            (solar.sinLatitude * solar.sinDeclination - s) / (solar.cosDeclination * solar.cosLatitude);
         float tStart;
         if (!(cosH >= -1.0f && cosH <= 1.0f)) {
             tStart = s >= 0.0f ? 0.5f : 0.0f; // the sun never reaches the elevation
@@ -310,8 +312,8 @@ void CTimeOfDay::RebuildPeriods()
     for (int i = 0; i < s_cPeriod; ++i) {
         SPeriod &period = m_aperiod[i];
         const SPeriod &periodNext = m_aperiod[Next(i)];
-        period.halfSlope =
-            0.5f / std::max(period.dtSmoothOut + periodNext.dtSmoothIn, kdtSlopeMin) * (periodNext.rate - period.rate);
+        period.halfSlope = 0.5f / std::max(period.dtSmoothOut + periodNext.dtSmoothIn, kdtSlopeMin) *
+                           (periodNext.rate - period.rate);
     }
     for (int i = 0; i < s_cPeriod; ++i) {
         SPeriod &period = m_aperiod[i];

@@ -40,13 +40,13 @@ public:
         float dtSmoothIn;        // seconds blending in from the previous period's rate
         float dtSmoothOut;       // seconds blending out to the next period's rate
         // Derived by the rebuild.
-        float tStart;            // time of day
-        float tLength;           // fraction of a day to the next period's start
+        float tStart;  // time of day
+        float tLength; // fraction of a day to the next period's start
         float tSmoothInCoverage;
         float tSmoothOutCoverage;
-        float rate;              // fraction of a day per second mid-period, >= 1e-7
+        float rate; // fraction of a day per second mid-period, >= 1e-7
         float rateInverse;
-        float halfSlope;         // half the rate's change per second into the next period
+        float halfSlope; // half the rate's change per second into the next period
     };
 
     // The built-in period timing; no timing is derived before the first tick.
@@ -119,10 +119,10 @@ public:
         SVec4 vecGustMapScale, vecGustMapScaleHighFreq;
         float gustMinimumHighFreq, zVelocity, radGustMapRotationHighFreq;
         SVec4 vecGustScaleAmountHighFreq;
-        SVec4 vecTurbulence;       // reset when a component passes 4320000
-        float gustOffset[2];       // map units
+        SVec4 vecTurbulence; // reset when a component passes 4320000
+        float gustOffset[2]; // map units
         float gustOffsetHighFreq[2];
-        float gustTime;            // [0, 1080), the noise's third coordinate
+        float gustTime; // [0, 1080), the noise's third coordinate
     };
     float m_radGustPhase = 0.0f; // [0, 2 pi)
     SWindParams m_wind = {};     // the wind rows and gust state of this frame

@@ -15,7 +15,7 @@ namespace {
 using SWindParams = CTimeOfDay::SWindParams;
 
 constexpr float k2Pi = 2.0f * std::numbers::pi_v<float>;
-constexpr float kdistPhase = 6600.0f;        // wind distance per radian of gust phase
+constexpr float kdistPhase = 6600.0f; // wind distance per radian of gust phase
 constexpr float kgustTimeWrap = 1080.0f;
 constexpr float kdistOffsetWrap = 47520000.0f; // world distance the gust maps scroll before wrapping
 constexpr float kturbulenceReset = 4320000.0f;
@@ -64,7 +64,8 @@ SVec4 WindGustAtPoint(const SWindParams &wind, const SVec4 &pos)
     const float speedBase = wind.speed;
     const float e = GustSpeed(wind, pos, speedBase);
     const SVec4 uv = {pos.x / wind.vecGustMapScaleHighFreq.x + wind.gustOffsetHighFreq[0],
-                      pos.y / wind.vecGustMapScaleHighFreq.y + wind.gustOffsetHighFreq[1], wind.gustTime, 0.0f};
+                      pos.y / wind.vecGustMapScaleHighFreq.y + wind.gustOffsetHighFreq[1], wind.gustTime,
+                      0.0f};
     const float f = PerlinNoise4D(uv);
     const float m = wind.gustMinimumHighFreq;
     const float speed = std::max(e + speedBase * ((f * (m + 1.0f) + (m - 1.0f)) * 0.5f), 0.0f);
@@ -154,7 +155,8 @@ void UpdateWind()
     } else {
         // A cinematic's wind is a function of its own time, so every playback repeats it.
         const float tCine = g_pPolycutPlaying ? g_pPolycutPlaying->m_tElapsed : 0.0f;
-        tod.m_radGustPhase = WrapInto(arow[RTWK_WindTimeOverride].value.fl + speed * tCine / kdistPhase, k2Pi);
+        tod.m_radGustPhase =
+            WrapInto(arow[RTWK_WindTimeOverride].value.fl + speed * tCine / kdistPhase, k2Pi);
         wind.gustTime = WrapInto(arow[RTWK_GustTimeOverride].value.fl + rateVariance * tCine, kgustTimeWrap);
         const float *aflOffset = &arow[RTWK_GustOffsetOverride].value.vec.x;
         const float *aflOffsetHigh = &arow[RTWK_GustOffsetHighFreqOverride].value.vec.x;

@@ -101,7 +101,8 @@ SWorldEnvironment g_worldenvironment;
 
 const SWorldData *CWorld::PData() const
 {
-    return m_pdata && FClassIdIsA(m_pdata->m_cid, kcidWorldData) ? static_cast<const SWorldData *>(m_pdata) : nullptr;
+    return m_pdata && FClassIdIsA(m_pdata->m_cid, kcidWorldData) ? static_cast<const SWorldData *>(m_pdata)
+                                                                 : nullptr;
 }
 
 void CWorld::ApplyEnvironment()

@@ -53,8 +53,8 @@ public:
 
     CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
     CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
-    uint64_t m_cbBudgetStartup = 0; // bytes, set by Init
-    uint64_t m_cbBudget = 0;        // bytes, the budget in force
+    uint64_t m_cbBudgetStartup = 0;            // bytes, set by Init
+    uint64_t m_cbBudget = 0;                   // bytes, the budget in force
     bool m_fDefragPending = false;
 
     CTexmanLevel m_level; // the current world's marks

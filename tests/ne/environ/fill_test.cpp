@@ -48,7 +48,10 @@ struct FillTest : testing::Test
         g_renderParams.cActive = 0;
     }
 
-    static void SetSeconds(float sec) { g_frameclock.m_aclk[CLOCKK_Game].m_tick = int32_t(sec * TICKS_PER_SECOND); }
+    static void SetSeconds(float sec)
+    {
+        g_frameclock.m_aclk[CLOCKK_Game].m_tick = int32_t(sec * TICKS_PER_SECOND);
+    }
 };
 
 TEST_F(FillTest, EnvelopeFadesInHoldsAndFallsQuadratically)
@@ -62,7 +65,8 @@ TEST_F(FillTest, EnvelopeFadesInHoldsAndFallsQuadratically)
     const struct
     {
         float sec, w;
-    } acase[] = {{0.0f, 0.0f}, {1.0f, 0.5f}, {2.0f, 1.0f}, {4.9f, 1.0f}, {5.0f, 1.0f}, {7.0f, 0.25f}, {8.9f, 0.000625f}};
+    } acase[] = {{0.0f, 0.0f}, {1.0f, 0.5f},  {2.0f, 1.0f},     {4.9f, 1.0f},
+                 {5.0f, 1.0f}, {7.0f, 0.25f}, {8.9f, 0.000625f}};
     for (const auto &c : acase) {
         SetSeconds(100.0f + c.sec);
         UpdateFillVolumes();

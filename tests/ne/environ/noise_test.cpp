@@ -9,7 +9,8 @@ namespace {
 SVec4 PointOf(int i)
 {
     const float f = float(i);
-    return {std::sin(f * 1.7f) * 40.0f, std::cos(f * 0.9f) * 25.0f - 3.0f, f * 0.37f - 20.0f, std::sin(f) * 7.5f};
+    return {std::sin(f * 1.7f) * 40.0f, std::cos(f * 0.9f) * 25.0f - 3.0f, f * 0.37f - 20.0f,
+            std::sin(f) * 7.5f};
 }
 
 } // namespace

@@ -165,7 +165,6 @@ TEST(RenderParams, DirectionBlendGivesUnitVectors)
     EXPECT_NEAR(acc.value.vec.x, 1.0f, 1e-5f);
 }
 
-
 // Resolving the frame: every test leaves the active list as it found it.
 struct RenderParamResolve : testing::Test
 {
@@ -375,7 +374,7 @@ TEST(RenderParams, ApplyRowsTakesTheKindFromTheTable)
     CRenderParamBlock block;
     SRenderParamRow arow[4];
     arow[0].iRow = RTWK_Exposure;
-    arow[0].kind = RPKIND_Bool; // wrong kind in the data
+    arow[0].kind = RPKIND_Bool;       // wrong kind in the data
     arow[0].mode = RTWEAKBLEND_Slerp; // not allowed for a float
     arow[0].value.fl = 2.0f;
     arow[0].fSet = 1;

@@ -57,9 +57,11 @@ TEST(TimeOfDay, BuiltInTimingAndAllOrNothingSetter)
         float deg, dt, dtIn, dtOut;
         bool fTaken;
     } acase[] = {
-        {90.0f, 10.0f, 4.0f, 6.0f, true}, {-90.0f, 1.0f, 0.0f, 0.0f, true}, {90.5f, 10.0f, 1.0f, 1.0f, false},
-        {nan, 10.0f, 1.0f, 1.0f, false},  {10.0f, 0.0f, 0.0f, 0.0f, false}, {10.0f, 10.0f, -1.0f, 1.0f, false},
-        {10.0f, 10.0f, 5.0f, 6.0f, false}, {10.0f, nan, 1.0f, 1.0f, false}, {10.0f, 10.0f, 1.0f, nan, false},
+        {90.0f, 10.0f, 4.0f, 6.0f, true},  {-90.0f, 1.0f, 0.0f, 0.0f, true},
+        {90.5f, 10.0f, 1.0f, 1.0f, false}, {nan, 10.0f, 1.0f, 1.0f, false},
+        {10.0f, 0.0f, 0.0f, 0.0f, false},  {10.0f, 10.0f, -1.0f, 1.0f, false},
+        {10.0f, 10.0f, 5.0f, 6.0f, false}, {10.0f, nan, 1.0f, 1.0f, false},
+        {10.0f, 10.0f, 1.0f, nan, false},
     };
     for (const auto &c : acase) {
         CTimeOfDay tod;
@@ -194,7 +196,8 @@ TEST(TimeOfDay, TickHoldsWithoutTimingOrRateOrWhileACinematicPlays)
         const char *psz;
         float rate;
         bool fCinematic, fNoTiming;
-    } acase[] = {{"rate 0", 0.0f, false, false}, {"cinematic", 1.0f, true, false}, {"no timing", 1.0f, false, true}};
+    } acase[] = {
+        {"rate 0", 0.0f, false, false}, {"cinematic", 1.0f, true, false}, {"no timing", 1.0f, false, true}};
     for (const auto &c : acase) {
         g_timeofday = TodEqualPeriods(0.0f);
         if (c.fNoTiming) {
