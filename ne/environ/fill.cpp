@@ -86,13 +86,16 @@ int32_t CFill::TickNow() const
 
 float CFill::WeightAt(int32_t tick) const
 {
+    // In 64 bits: stamps may lie at the ends of the 32-bit range.
     float w;
     if (tick < m_tickFadeInEnd) {
-        w = float(tick - m_tickFadeInStart) / float(m_tickFadeInEnd - m_tickFadeInStart);
+        const int64_t dtick = int64_t(m_tickFadeInEnd) - m_tickFadeInStart;
+        w = dtick > 0 ? float(int64_t(tick) - m_tickFadeInStart) / float(dtick) : 0.0f;
     } else if (tick < m_tickHoldEnd || m_fHolding) {
         w = 1.0f;
     } else if (tick < m_tickFadeOutEnd) {
-        const float h = float(tick - m_tickHoldEnd) / float(m_tickFadeOutEnd - m_tickHoldEnd);
+        const float h =
+            float(int64_t(tick) - m_tickHoldEnd) / float(int64_t(m_tickFadeOutEnd) - m_tickHoldEnd);
         w = (1.0f - h) * (1.0f - h);
     } else {
         w = 0.0f;

@@ -158,18 +158,17 @@ CRenderParamBlock::CRenderParamBlock()
 
 void CRenderParamBlock::Destroy()
 {
-    if (m_w > 0.0f) {
-        SRenderParamState &state = g_renderParams;
-        for (int i = 0; i < state.cActive; ++i) {
-            if (state.apblockActive[i] != this)
-                continue;
-            std::copy(state.apblockActive + i + 1, state.apblockActive + state.cActive,
-                      state.apblockActive + i);
-            state.apblockActive[--state.cActive] = nullptr;
-            break;
-        }
-        m_w = 0.0f;
+    // Also a block listed without a weight (as one is at start-up): the list must not keep a
+    // dead block.
+    SRenderParamState &state = g_renderParams;
+    for (int i = 0; i < state.cActive; ++i) {
+        if (state.apblockActive[i] != this)
+            continue;
+        std::copy(state.apblockActive + i + 1, state.apblockActive + state.cActive, state.apblockActive + i);
+        state.apblockActive[--state.cActive] = nullptr;
+        break;
     }
+    m_w = 0.0f;
     SetTrackedRef(&m_pbasicOwner, nullptr);
     SetTrackList(nullptr);
 }

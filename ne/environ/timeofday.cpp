@@ -28,6 +28,7 @@ constexpr float kdtTransitionMin = 0.0001f; // seconds
 constexpr float kdtSlopeMin = 1e-6f;        // seconds
 constexpr float krateMin = 1e-7f;           // fraction of a day per second
 constexpr float kdrateEqual = 1e-8f;
+constexpr float kflInputMax = 1e9f; // script values beyond it are refused
 constexpr int32_t ksignalDayPeriodChanged = 230;
 constexpr int32_t kenumTodp = 527;         // the reflected day-period enum
 constexpr int32_t kmodeDirectorFrozen = 1; // the AI director's mode that skips the time of day
@@ -150,6 +151,8 @@ CTimeOfDay::CTimeOfDay()
 
 void CTimeOfDay::SetTime(float t)
 {
+    if (!std::isfinite(t))
+        return;
     const float tPrev = m_t;
     m_t = WrapUnit(t);
     const int32_t todpOld = m_todp;
@@ -174,6 +177,8 @@ void CTimeOfDay::SetTime(float t)
 
 void CTimeOfDay::AddTime(float dt)
 {
+    if (!(std::fabs(dt) < kflInputMax))
+        return;
     float t = m_t + dt;
     const float cDay = std::floor(t);
     m_day += int32_t(cDay);
@@ -221,6 +226,8 @@ void CTimeOfDay::SolarGeometry(SSolarGeometry *psolar) const
 
 void CTimeOfDay::SetDayOfYear(float day)
 {
+    if (!(std::fabs(day) < kflInputMax))
+        return;
     m_dayOfYear = int32_t(day);
     m_fDirty = true;
 }
@@ -345,6 +352,8 @@ float CTimeOfDay::TimeIncrease(float dt, int *pcDay) const
     if (!(m_dtTotal > 0.0f) || !(dt > 0.0f))
         return 0.0f; // no timing: the clock holds its time
     const float cCycle = std::floor(dt / m_dtTotal);
+    if (!(cCycle < kflInputMax))
+        return 0.0f; // a step of a billion days or more is no frame's step
     *pcDay = int(cCycle);
     dt -= cCycle * m_dtTotal;
 

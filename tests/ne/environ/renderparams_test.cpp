@@ -270,7 +270,8 @@ TEST_F(RenderParamResolve, IntBoolAndDirectionRows)
     g_renderParams.apblockActive[g_renderParams.cActive++] = &blockBool;
     ResolveFrameRenderParams();
     EXPECT_EQ(Frame(RTWK_DisableSMAA).value.f, 0);
-    g_renderParams.cActive = 0;
+    blockBool.Destroy(); // listed without a weight, it still leaves the list
+    EXPECT_EQ(g_renderParams.cActive, 0);
 
     CRenderParamBlock blockFrom, blockTo;
     blockFrom.m_arow[RTWK_WindDirection].value.vec = {1, 0, 0, 0};

@@ -141,6 +141,21 @@ TEST(TimeOfDay, SettingTimeCarriesDays)
     EXPECT_NEAR(tod.m_t, 0.75f, 1e-6f);
     tod.SetTime(1.0f);
     EXPECT_EQ(tod.m_t, 0.0f);
+
+    // Values no script should send are refused, not wrapped into nonsense.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    tod.SetTime(0.4f);
+    tod.SetTime(nan);
+    tod.AddTime(inf);
+    tod.AddTime(nan);
+    tod.SetDayOfYear(nan);
+    EXPECT_EQ(tod.m_t, 0.4f);
+    EXPECT_EQ(tod.m_day, 3);
+    EXPECT_EQ(tod.m_dayOfYear, 79);
+    tod.TIME_OF_DAY_RATE = inf;
+    tod.Advance(1.0f * tod.TIME_OF_DAY_RATE);
+    EXPECT_EQ(tod.m_day, 3);
 }
 
 TEST(TimeOfDay, WindowsAndPeriods)
