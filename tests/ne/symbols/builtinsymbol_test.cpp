@@ -4,6 +4,7 @@
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/builtintable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -176,4 +177,27 @@ TEST(BuiltinSymbol, RowsOutsideTheScriptClassesFindNothing)
     // Rows outside the table are refused rather than read.
     for (int32_t cid : {-1, kcClassRecord, 0x7fffffff})
         EXPECT_EQ(PBuiltinSymbolFind(cid, H("cid"), -1), nullptr) << cid;
+}
+
+// Each row lists every name its class can see; the sizes the script classes are known by.
+TEST(BuiltinSymbol, RowsHaveTheirKnownSizesAndShareTheirRecords)
+{
+    struct SCase
+    {
+        const char *pszClass;
+        int32_t cSymbol;
+    };
+    const SCase acase[] = {{"CBasic", 11}, {"CSpawnable", 11}, {"CLo", 59}, {"CSo", 230}, {"CStep", 547}, {"CHero", 626}};
+    for (const SCase &c : acase)
+        EXPECT_EQ(BuiltinSymbolList(ClassIdFromName(c.pszClass)).m_cSymbol, c.cSymbol) << c.pszClass;
+    std::set<const SBuiltinSymbol *> setpsym;
+    int32_t cMax = 0;
+    for (int32_t cid = kcidBasic; cid <= kcidBasicLast; ++cid)
+    {
+        const SBuiltinSymbolList &list = BuiltinSymbolList(cid);
+        setpsym.insert(list.m_apSymbol, list.m_apSymbol + list.m_cSymbol);
+        cMax = std::max(cMax, list.m_cSymbol);
+    }
+    EXPECT_EQ(cMax, 626); // the hero's row is the largest
+    EXPECT_EQ(setpsym.size(), 6287u);
 }
