@@ -1,15 +1,21 @@
 #include "ne/world/worldtimer.h"
 
+#include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/frameclock.h"
+#include "ne/world/listcursor.h"
+#include "ne/world/worldmgr.h"
+
+#include <cassert>
 
 namespace {
 
-constexpr int32_t kclkTimerMax = 3;
+constexpr int32_t kclkTimerMax = 3; // kind 3 runs on the game clock's list
+constexpr double kSecondsPerTick = 1.0 / 1440.0;
 
-// The due-now list and one list per clock (kinds 0 and 3 share the game clock's). Main thread.
-SWorldTimer::SList s_listDueNow = {nullptr, nullptr};
-SWorldTimer::SList s_alistClock[3] = {};
+// Main thread: the counter, the open scopes and the running walks over every timer list.
 int32_t s_seqNext = 0;
+SDueTimerScope *s_pscopeHead = nullptr;
+CListCursorChain s_curchain;
 
 int32_t TickOfClock(int32_t iList)
 {
@@ -19,8 +25,11 @@ int32_t TickOfClock(int32_t iList)
 void Unlink(SWorldTimer *ptimer)
 {
     SWorldTimer::SList *plist = ptimer->plist;
-    (ptimer->pPrev ? ptimer->pPrev->pNext : plist->pHead) = ptimer->pNext;
-    (ptimer->pNext ? ptimer->pNext->pPrev : plist->pTail) = ptimer->pPrev;
+    SWorldTimer **ppNextWordBefore = ptimer->pPrev ? &ptimer->pPrev->pNext : &plist->pHead;
+    SWorldTimer **ppPrevWordAfter = ptimer->pNext ? &ptimer->pNext->pPrev : &plist->pTail;
+    s_curchain.OnUnlink(&ptimer->pNext, ppNextWordBefore, &ptimer->pPrev, ppPrevWordAfter);
+    *ppNextWordBefore = ptimer->pNext;
+    *ppPrevWordAfter = ptimer->pPrev;
     ptimer->pNext = ptimer->pPrev = nullptr;
     ptimer->plist = nullptr;
 }
@@ -34,18 +43,67 @@ void InsertBefore(SWorldTimer::SList *plist, SWorldTimer *ptimer, SWorldTimer *p
     (pBefore ? pBefore->pPrev : plist->pTail) = ptimer;
 }
 
-// Earlier due tick first; equal ticks keep creation order.
-bool FBefore(const SWorldTimer *pa, const SWorldTimer *pb)
+void Append(SWorldTimer::SList *plist, SWorldTimer *ptimer)
 {
-    return pa->tickDue != pb->tickDue ? pa->tickDue < pb->tickDue : pa->seq < pb->seq;
+    InsertBefore(plist, ptimer, nullptr);
 }
 
-void FireOne(SWorldTimer *ptimer)
+// The due list that takes a timer due now: the active scope's, else the world's.
+SWorldTimer::SList *PListDueNow()
+{
+    return s_pscopeHead ? &s_pscopeHead->list : &g_worldmgr.m_listTimerDue;
+}
+
+bool FFiresInPass(const SWorldTimer *ptimer, int32_t seqLast)
+{
+    return !ptimer->fCreatingPass || ptimer->seq <= seqLast;
+}
+
+void FireHeld(SWorldTimer *ptimer)
 {
     ptimer->AddRef();
     CancelWorldTimer(ptimer);
     ptimer->Fire();
     ptimer->Release();
+}
+
+// Fires a due list from its head; timers appended meanwhile are reached by the same walk.
+void FireDueList(SWorldTimer::SList *plist, int32_t seqLast)
+{
+    SListCursor cur;
+    s_curchain.Push(&cur, &plist->pHead, false);
+    while (SWorldTimer *ptimer = PCursorNext<SWorldTimer>(cur)) {
+        cur.pvWord = &ptimer->pNext;
+        if (FFiresInPass(ptimer, seqLast))
+            FireHeld(ptimer);
+    }
+    s_curchain.Pop(&cur);
+}
+
+// Fires a clock list up to the first timer still ahead of the clock.
+void FireClockList(SWorldTimer::SList *plist, int32_t iClock, int32_t seqLast)
+{
+    SListCursor cur;
+    s_curchain.Push(&cur, &plist->pHead, false);
+    while (SWorldTimer *ptimer = PCursorNext<SWorldTimer>(cur)) {
+        if (ptimer->tickDue > TickOfClock(iClock))
+            break;
+        cur.pvWord = &ptimer->pNext;
+        if (FFiresInPass(ptimer, seqLast))
+            FireHeld(ptimer);
+    }
+    s_curchain.Pop(&cur);
+}
+
+void CancelList(SWorldTimer::SList *plist)
+{
+    SListCursor cur;
+    s_curchain.Push(&cur, &plist->pHead, false);
+    while (SWorldTimer *ptimer = PCursorNext<SWorldTimer>(cur)) {
+        cur.pvWord = &ptimer->pNext;
+        CancelWorldTimer(ptimer);
+    }
+    s_curchain.Pop(&cur);
 }
 
 } // namespace
@@ -61,6 +119,31 @@ void SWorldTimer::Release()
 void DestroyWorldTimer(SWorldTimer *ptimer)
 {
     ptimer->liveTag = 0;
+    ptimer->referrers.DetachReferrers(ptimer);
+}
+
+int32_t SeqNextWorldTimer()
+{
+    return s_seqNext;
+}
+
+int CompareWorldTimers(const SWorldTimer *pa, const SWorldTimer *pb)
+{
+    const float dt = float(double(pa->tickDue) * kSecondsPerTick - double(pb->tickDue) * kSecondsPerTick);
+    if (dt < 0.0f)
+        return -1;
+    if (dt > 0.0f)
+        return 1;
+    return pa->seq - pb->seq;
+}
+
+void InsertWorldTimerSorted(SWorldTimer::SList *plist, SWorldTimer *ptimer,
+                            int (*pfnCompare)(const SWorldTimer *, const SWorldTimer *))
+{
+    SWorldTimer *pBefore = plist->pHead;
+    while (pBefore && pfnCompare(ptimer, pBefore) >= 0)
+        pBefore = pBefore->pNext;
+    InsertBefore(plist, ptimer, pBefore);
 }
 
 void InitWorldTimer(SWorldTimer *ptimer, int32_t tickDue, int32_t clk)
@@ -69,18 +152,18 @@ void InitWorldTimer(SWorldTimer *ptimer, int32_t tickDue, int32_t clk)
     ptimer->liveTag = kLiveTagWorldTimer;
     ptimer->tickDue = tickDue;
     ptimer->seq = s_seqNext++;
-    if (clk < 0 || clk > kclkTimerMax)
+    ptimer->pNext = ptimer->pPrev = nullptr;
+    if (clk < 0 || clk > kclkTimerMax) {
+        assert(!"world timer on a clock kind outside 0..3");
+        qv::LogChannel("World", "InitWorldTimer: clock kind %d is not 0..3; the timer never fires\n", clk);
+        Append(&g_worldmgr.m_listTimerUnscheduled, ptimer);
         return;
-    const int32_t iList = clk == kclkTimerMax ? 0 : clk;
-    if (TickOfClock(iList) < tickDue) {
-        SWorldTimer::SList *plist = &s_alistClock[iList];
-        SWorldTimer *pBefore = plist->pHead;
-        while (pBefore && !FBefore(ptimer, pBefore))
-            pBefore = pBefore->pNext;
-        InsertBefore(plist, ptimer, pBefore);
-    } else {
-        InsertBefore(&s_listDueNow, ptimer, nullptr);
     }
+    const int32_t iClock = clk == kclkTimerMax ? 0 : clk;
+    if (TickOfClock(iClock) < tickDue)
+        InsertWorldTimerSorted(&g_worldmgr.m_alistTimerClock[iClock], ptimer, CompareWorldTimers);
+    else
+        Append(PListDueNow(), ptimer);
 }
 
 void CancelWorldTimer(SWorldTimer *ptimer)
@@ -89,20 +172,53 @@ void CancelWorldTimer(SWorldTimer *ptimer)
         return;
     ptimer->seq = -1;
     Unlink(ptimer);
+    ptimer->referrers.DetachReferrers(ptimer);
     ptimer->Release();
 }
 
-void FireDueWorldTimers(CWorldManager *)
+void FireDueWorldTimers(CWorldManager *pworld)
 {
-    // Each step re-reads the head, so a Fire may cancel or add timers; timers made due by a
-    // Fire are reached by the same pass.
-    while (SWorldTimer *ptimer = s_listDueNow.pHead)
-        FireOne(ptimer);
-    for (int32_t iList = 0; iList < kclkTimerMax; ++iList) {
-        while (SWorldTimer *ptimer = s_alistClock[iList].pHead) {
-            if (ptimer->tickDue > TickOfClock(iList))
-                break;
-            FireOne(ptimer);
-        }
+    const int32_t seqLast = s_seqNext - 1;
+    FireDueList(&pworld->m_listTimerDue, seqLast);
+    for (int32_t iClock = 0; iClock < kclkTimerMax; ++iClock)
+        FireClockList(&pworld->m_alistTimerClock[iClock], iClock, seqLast);
+}
+
+void CWorldManager::CancelAllTimers()
+{
+    CancelList(&m_listTimerDue);
+    for (SWorldTimer::SList &list : m_alistTimerClock)
+        CancelList(&list);
+    CancelList(&m_listTimerUnscheduled);
+}
+
+void SDueTimerScope::Push()
+{
+    cActive = 0;
+    if (s_pscopeHead)
+        return;
+    list = {nullptr, nullptr};
+    pNext = s_pscopeHead;
+    s_pscopeHead = this;
+    cActive = 1;
+}
+
+void SDueTimerScope::FireAll()
+{
+    if (!cActive)
+        return;
+    FireDueList(&list, s_seqNext - 1);
+}
+
+void SDueTimerScope::Pop()
+{
+    if (!cActive)
+        return;
+    s_pscopeHead = pNext;
+    SWorldTimer::SList *plistTo = pNext ? &pNext->list : &g_worldmgr.m_listTimerDue;
+    while (SWorldTimer *ptimer = list.pHead) {
+        Unlink(ptimer);
+        Append(plistTo, ptimer);
     }
+    cActive = 0;
 }
