@@ -56,6 +56,33 @@ public:
         return pp;
     }
 
+    // Removes c slots from iFirst by moving the last ones into the gap (the survivors' order is
+    // not kept); every moved slot's registration follows it. Returns the new count. The range
+    // must lie inside the array.
+    int RemoveRangeUnordered(int iFirst, int c)
+    {
+        const int n = this->m_c;
+        const int cMove = c < n - iFirst - c ? c : n - iFirst - c;
+        for (int i = 0; i < cMove; ++i) {
+            T **ppTo = &this->m_pv[iFirst + i];
+            T *pFrom = this->m_pv[n - 1 - i];
+            if (*ppTo == pFrom)
+                continue;
+            if (*ppTo)
+                ReferrersOf(*ppTo).Remove(ppTo);
+            *ppTo = pFrom;
+            if (pFrom)
+                ReferrersOf(pFrom).Add(ppTo);
+        }
+        for (int i = n - c; i < n; ++i) {
+            if (this->m_pv[i])
+                ReferrersOf(this->m_pv[i]).Remove(&this->m_pv[i]);
+            this->m_pv[i] = nullptr;
+        }
+        this->m_c = n - c;
+        return this->m_c;
+    }
+
     // True when no slot holds a reference (also when the array is empty).
     bool FAllNull() const
     {
