@@ -81,6 +81,7 @@ public:
     CCmListener m_listener;
     CView *m_pview = nullptr; // the view this mode is attached to
     uint32_t m_priority = 0;  // higher wins
+    int32_t m_cmstate = 0;    // 1, 4 and 5: the camera has let go of its focus
     uint8_t m_fUseCloseupShadows = 0;
     uint8_t m_fIgnoreJolts = 0;
 };

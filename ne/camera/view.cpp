@@ -1,5 +1,7 @@
 #include "ne/camera/view.h"
 
+#include "ne/camera/cm.h"
+
 #include "ne/math/scalar.h"
 
 #include <algorithm>
@@ -64,6 +66,29 @@ void CView::SetLookAt(const SVec4 &posFrom, const SVec4 &posTo, float dYaw, floa
     m_xformWorld = xformLook;
     m_xformWorldCopy = xformLook;
     UpdateRenderMatrix();
+}
+
+void CView::SetCrop(const float aflCrop[4])
+{
+    for (int i = 0; i < 4; ++i)
+        m_aflCrop[i] = aflCrop[i];
+    m_fCrop = 1;
+}
+
+void CView::ClearCrop()
+{
+    static constexpr float s_aflFull[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        m_aflCrop[i] = s_aflFull[i];
+    m_fCrop = 0;
+}
+
+bool CView::FIsCameraDetached() const
+{
+    if (!m_pcmActive)
+        return false;
+    const int32_t cmstate = m_pcmActive->m_cmstate;
+    return cmstate == 1 || cmstate == 4 || cmstate == 5;
 }
 
 void CView::UpdateRenderMatrix()

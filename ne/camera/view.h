@@ -199,6 +199,13 @@ public:
         return FIsSphereVisible(posCenter, radius, nullptr);
     }
     void Cut(int32_t level = 1, const SVec4 &angLook = g_vecZero) { RequestReset(level, angLook); }
+    // The crop rectangle the UI gives the view (x0, y0, x1, y1 in the unit window).
+    void SetCrop(const float aflCrop[4]);
+    void ClearCrop();
+    // The camera no longer follows the focus: the active mode is in state 1, 4 or 5.
+    bool FIsCameraDetached() const;
+    // The view's position, from its world matrix.
+    SVec4 GetPos() const { return m_xformWorld.row[3]; }
 
     // The built-in modes, created on first use; owned by the view.
     CCmManual *PCmManual();
@@ -265,6 +272,9 @@ public:
     SVec4 m_angResetLook = {};
     SXform m_xformRenderCopy = g_xformIdentity;
     SXform m_xformWorldCopy = g_xformIdentity;
+    SXform m_axformFrozen[2] = {g_xformIdentity, g_xformIdentity}; // world and render, while frozen
+    float m_aflCrop[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    uint8_t m_fCrop = 0;
 
     CCm *m_pcmActive = nullptr;
     std::vector<CCm *> m_apcm; // attached modes, highest priority first; not owned

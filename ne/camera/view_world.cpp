@@ -68,7 +68,7 @@ CView::~CView()
         pcm->m_pview = nullptr;
     m_apcm.clear();
     m_pcmActive = nullptr;
-    g_worldmgr.UnlinkView(this);
+    g_worldmgr.RemoveView(this);
     SetTrackedRef(&m_pviewParam, nullptr);
     SetTrackedRef(&m_ploFocusOverride, nullptr);
     SetTrackedRef(&m_ploFocus, nullptr);
@@ -92,7 +92,7 @@ void CView::OnAdd()
     CLo::OnAdd();
     if (!m_fWorldView)
         return;
-    g_worldmgr.LinkView(this);
+    g_worldmgr.AddView(this);
     m_listenerLod.Register();
     m_listenerFocus.Register();
 }
@@ -102,7 +102,7 @@ void CView::OnRemove()
     CLo::OnRemove();
     if (!m_fWorldView)
         return;
-    g_worldmgr.UnlinkView(this);
+    g_worldmgr.RemoveView(this);
     m_listenerLod.ReleaseSlot();
     m_listenerFocus.ReleaseSlot();
 }

@@ -7,6 +7,11 @@ void CStep::ResetFrameCachesAll()
     // No character can be spawned yet, so no cache holds a value.
 }
 
+void CStep::AwarenessUpdateAll()
+{
+    // No character keeps an awareness record yet.
+}
+
 const SPhysShape *CStep::PMotionShape(const CLo *)
 {
     return nullptr;

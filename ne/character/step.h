@@ -61,6 +61,10 @@ public:
     // No mount link, or the link in the none state.
     bool FIsUnmounted() const { return m_mountk == MOUNTK_None; }
     bool FIsRiding() const { return m_mountk == MOUNTK_Riding; }
+    // The mount this character rides, or the character itself: the object that actually moves.
+    CStep *PMountRidden() { return FIsRiding() && m_pstepMount ? m_pstepMount : this; }
+    // Refreshes every character's awareness record (none keeps one yet).
+    static void AwarenessUpdateAll();
     // The character riding this horse, or null.
     CStep *PRider() const { return m_pstepRider; }
     // An entry of that kind whose expiry is unset or not yet passed on the game clock.
@@ -81,5 +85,8 @@ public:
     SStepSavedState *m_psaved = nullptr;
     int32_t m_mountk = MOUNTK_None;
     CStep *m_pstepRider = nullptr;
+    CStep *m_pstepMount = nullptr; // the horse of the mount link
+    uint8_t m_fGroundSnap = 0;     // a world-state change drops it onto the ground below it
+    float m_dzGround = 0.0f;       // its height above the ground it stands on
     CGadgetManager *m_pgadgetmgr = nullptr;
 };

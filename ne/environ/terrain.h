@@ -66,7 +66,12 @@ public:
                         uint32_t grfQuery) const;
     int32_t GetSurfaceMaterial(int32_t id, const SVec4 &p) const;
 
+    // The focus point a focus override set, or null while none is set.
+    const SVec4 *GetLastFocusPoint() const { return m_fFocusOverride ? &m_posFocusOverride : nullptr; }
+
     STerrainRect m_rcLevel0 = {0, 0, 0, 0};
+    SVec4 m_posFocusOverride = {};
+    uint8_t m_fFocusOverride = 0;
 
 private:
     int SampleIndex(int32_t x, int32_t y) const;

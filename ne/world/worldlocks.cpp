@@ -1,11 +1,14 @@
+#include "ne/camera/view.h"
+#include "ne/character/step.h"
 #include "ne/input/joy.h"
 #include "ne/input/usermgr.h"
+#include "ne/ui/ui.h"
 #include "ne/world/worldmgr.h"
 
 #include <bit>
 
-// The world's counted locks. The first hold of the base lock captures every input of the main
-// user's pad; its last release drops the capture.
+// The world's counted locks. A counter's first hold and last release carry the lock's side
+// effects; a release without a hold does nothing.
 
 namespace {
 
@@ -13,41 +16,100 @@ constexpr uint32_t kbitLockBase = 0x01;
 constexpr uint32_t kbitLockUi = 0x04;
 constexpr uint32_t kbitLockAi = 0x08;
 constexpr uint32_t kbitLock10 = 0x10;
+constexpr uint32_t kbitLockIndexed = 0x20;
 
-int IndexOfBit(uint32_t bit)
+// The counter of a lock-set bit; -1 for anything but one of the eight bits.
+int ILockOfBit(uint32_t bit, int32_t index)
 {
-    return bit && std::has_single_bit(bit) && bit <= 0x80 ? std::countr_zero(bit) : -1;
+    if (!bit || !std::has_single_bit(bit) || bit > 0x80)
+        return -1;
+    static constexpr int s_ailock[8] = {
+        CWorldManager::ilockBase, CWorldManager::ilock02,       CWorldManager::ilockUi,
+        CWorldManager::ilockAi,   CWorldManager::ilock10,       CWorldManager::ilockIndexed0,
+        CWorldManager::ilock40,   CWorldManager::ilock80,
+    };
+    const int ilock = s_ailock[std::countr_zero(bit)];
+    return ilock == CWorldManager::ilockIndexed0 && index == 1 ? int(CWorldManager::ilockIndexed1) : ilock;
+}
+
+void OnFirstHold(CWorldManager *pworld, uint32_t bit, int32_t index)
+{
+    switch (bit) {
+    case kbitLockBase:
+        ReleaseJoy(pworld->m_pjoyInputLock);
+        pworld->m_pjoyInputLock = PJoyNewAll(&g_usermgr, GetMainUserId(), JOYPRI_HandsOff);
+        break;
+    case kbitLockUi:
+        if (g_puiMainScreen && !g_puiMainScreen->FIsOpen()) {
+            g_puiMainScreen->SetOpenVariant(index);
+            g_puiMainScreen->Open();
+        }
+        break;
+    case kbitLockAi:
+        CStep::AwarenessUpdateAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void OnLastRelease(CWorldManager *pworld, uint32_t bit, int32_t index)
+{
+    switch (bit) {
+    case kbitLockBase:
+        ReleaseJoy(pworld->m_pjoyInputLock);
+        pworld->m_pjoyInputLock = nullptr;
+        break;
+    case kbitLockUi:
+        if (g_puiMainScreen && g_puiMainScreen->FIsOpen()) {
+            g_puiMainScreen->SetCloseVariant(index);
+            g_puiMainScreen->Close();
+            if (pworld->m_pviewFirst)
+                pworld->m_pviewFirst->ClearCrop();
+        }
+        break;
+    case kbitLockAi:
+        CStep::AwarenessUpdateAll();
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
 
 int32_t CWorldManager::CLockHolds(uint32_t bit) const
 {
-    const int i = IndexOfBit(bit);
-    return i < 0 ? 0 : m_acLock[i];
+    if (bit == kbitLockIndexed)
+        return m_acLock[ilockIndexed0] + m_acLock[ilockIndexed1];
+    const int ilock = ILockOfBit(bit, 0);
+    return ilock < 0 ? 0 : m_acLock[ilock];
 }
 
-void CWorldManager::PushLockBit(uint32_t bit)
+int32_t CWorldManager::GetIndexedLockLevel() const
 {
-    const int i = IndexOfBit(bit);
-    if (i < 0)
-        return;
-    if (bit == kbitLockBase && m_acLock[i] == 0) {
-        ReleaseJoy(m_pjoyInputLock);
-        m_pjoyInputLock = PJoyNewAll(&g_usermgr, GetMainUserId(), JOYPRI_HandsOff);
-    }
-    ++m_acLock[i];
+    if (m_acLock[ilockIndexed1] > 0)
+        return 1;
+    return m_acLock[ilockIndexed0] > 0 ? 0 : -1;
 }
 
-void CWorldManager::PopLockBit(uint32_t bit)
+void CWorldManager::PushLockBit(uint32_t bit, int32_t index)
 {
-    const int i = IndexOfBit(bit);
-    if (i < 0 || m_acLock[i] == 0)
+    const int ilock = ILockOfBit(bit, index);
+    if (ilock < 0)
         return;
-    if (--m_acLock[i] == 0 && bit == kbitLockBase) {
-        ReleaseJoy(m_pjoyInputLock);
-        m_pjoyInputLock = nullptr;
-    }
+    if (m_acLock[ilock] == 0)
+        OnFirstHold(this, bit, index);
+    ++m_acLock[ilock];
+}
+
+void CWorldManager::PopLockBit(uint32_t bit, int32_t index)
+{
+    const int ilock = ILockOfBit(bit, index);
+    if (ilock < 0 || m_acLock[ilock] == 0)
+        return;
+    if (--m_acLock[ilock] == 0)
+        OnLastRelease(this, bit, index);
 }
 
 void CWorldManager::PushLock(uint32_t grf)
@@ -79,9 +141,10 @@ void CWorldLockSet::SetLockFlags(uint8_t grf)
     for (uint32_t bit = 1; bit <= 0x80; bit <<= 1) {
         if (!(grfChanged & bit))
             continue;
+        const int32_t index = bit == kbitLockUi ? m_iUi : bit == kbitLockIndexed ? m_iIndexed : 0;
         if (grf & bit)
-            g_worldmgr.PushLockBit(bit);
+            g_worldmgr.PushLockBit(bit, index);
         else
-            g_worldmgr.PopLockBit(bit);
+            g_worldmgr.PopLockBit(bit, index);
     }
 }

@@ -26,8 +26,8 @@ SXform At(const SVec4 &pos)
 // A view of its own, in the world's view list while the test runs.
 struct SListedView
 {
-    SListedView() { g_worldmgr.LinkView(&view); }
-    ~SListedView() { g_worldmgr.UnlinkView(&view); }
+    SListedView() { g_worldmgr.AddView(&view); }
+    ~SListedView() { g_worldmgr.RemoveView(&view); }
     CView view;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ne/object/so.h"
+
+#include <cstdint>
+
+constexpr int32_t kcidUi = 45;
+
+// Page states of a UI object.
+constexpr int32_t kPageHidden = 0;
+constexpr int32_t kPageShown = 2;
+
+// The reflected UI object base: so far its open and active flags, its open and close variants
+// and the hooks Open and Close run. Main thread.
+class CUi : public CSo
+{
+public:
+    QM_CLASS_IDENTITY(kcidUi)
+
+    // Shows the screen unless it is open: the open flag, the open hook, shown, then active.
+    void Open();
+    // Hides an open screen: the open flag, the close hook, hidden, then FinishClose.
+    void Close();
+    // An active screen becomes inactive.
+    void FinishClose();
+    void SetOpenVariant(int32_t i) { m_iOpenVariant = i; }
+    void SetCloseVariant(int32_t i) { m_iCloseVariant = i; }
+    bool FIsOpen() const { return m_fOpen != 0; }
+
+    virtual void OnOpen() {}
+    virtual void OnClose() {}
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+
+    uint8_t m_fOpen = 0;
+    uint8_t m_fActive = 0;
+    int32_t m_pageState = kPageHidden;
+    int32_t m_iOpenVariant = 0;
+    int32_t m_iCloseVariant = 0;
+};
+
+// The UI layer's main screen, registered with the world; null while there is none. Main thread.
+extern CUi *g_puiMainScreen;
