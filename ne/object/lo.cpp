@@ -14,13 +14,9 @@
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
-int32_t g_worldState = 0;
-
 bool FWorldStateRemoves(int32_t s)
 {
-    if (s == -1)
-        return false;
-    return s == 0 ? g_worldState == 1 : g_worldState != s;
+    return g_worldmgr.FIsRemovedByWorldState(s);
 }
 
 namespace {
@@ -47,6 +43,11 @@ bool FChainAddable(const CLo *plo)
 CLo::~CLo()
 {
     m_aryprop.clear();
+    ReleaseSpliceEnvList(this);
+}
+
+void CLo::ReleaseScriptInstance()
+{
     ReleaseSpliceEnvList(this);
 }
 

@@ -264,6 +264,8 @@ public:
     void CompleteSpawn(SLoData *pdata);
     // Despawns the object and everything attached below it, each once.
     static void Destroy(CLo *plo);
+    // Lets go of the object's script instance (its environment chain).
+    void ReleaseScriptInstance();
 
     // Fields, in their order.
     CLo *m_pParent = nullptr;              // the solid object it is attached to; null at the top
@@ -287,9 +289,7 @@ public:
     uint8_t m_fNoNetRef = 0;   // never named on the network (an interaction target's choice)
 };
 
-// The world's current world-state value that definitions select by.
-extern int32_t g_worldState;
-// True when objects with world-state selector s are removed.
+// True when objects with world-state selector s are removed in the world's world-state mode.
 bool FWorldStateRemoves(int32_t s);
 
 // Registers the replicated "Splice" events with the session.

@@ -310,10 +310,8 @@ void CLo::Destroy(CLo *plo)
         ploCur->m_bFlags |= kfLoMarked;
         aryplo.Append(ploCur);
     });
-    for (CLo *ploCur : aryplo) {
-        AddRefLo(ploCur); // the world's destroyed list holds each until it is emptied
-        g_worldmgr.m_aploDestroyed.Append(ploCur);
-    }
+    // The world's despawn queue holds each until the end of the frame.
+    g_worldmgr.QueueDespawn(aryplo.C(), aryplo.m_pv);
     for (CLo *ploCur : aryplo) {
         if (ploCur->FDestroying())
             continue;

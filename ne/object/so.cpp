@@ -76,6 +76,11 @@ const SSoData *CSo::PModelData() const
     return PSoData();
 }
 
+void CSo::KillOutOfWorld(CLo *, int32_t)
+{
+    Destroy(this);
+}
+
 void CSo::CreateModelInstance(uint8_t bSpawn)
 {
     const SSoData *pdata = PModelData();

@@ -365,6 +365,9 @@ public:
     void Despawn() override;
     void OnAdd() override;
     void OnRemove() override;
+    // Disposes of an object found outside the world; classes with their own disposal (a
+    // killing damage record for characters) override it, the rest are destroyed.
+    virtual void KillOutOfWorld(CLo *ploSource, int32_t mode);
     void OnReparented(CLo *ploParentOld) override;
     void GetSnapshotCompMask(uint64_t *pgrfComp) override;
     void OnTransformChanged() override;

@@ -35,6 +35,15 @@ public:
     void RefitTree();
     // Delivers every queued bundle; returns when none is left.
     void ProcessQueuedBundles();
+    // The motion step of the bodies whose pass bits are in the mask, and the island solve.
+    void RunStepPass(uint32_t grfPass);
+    void SolveIslands(uint32_t grfPass);
+    // Forgets every query set and queued bundle; the world is emptied or about to be loaded.
+    void Reset();
+    // Heights of the surfaces met by a vertical line through pos between zBelow and zAbove
+    // (the active terrain and the listed sets), highest first; at most czMax are written.
+    // Returns the number written.
+    int CastVerticalProbe(const SVec4 &pos, float zBelow, float zAbove, float *azHit, int czMax) const;
 
     // The sets that ray queries test; a set is listed once.
     void AddQuerySet(const CPhysSet *pphysset);

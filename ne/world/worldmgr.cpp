@@ -3,6 +3,7 @@
 #include "ne/world/proxyfile.h"
 
 #include "ne/core/hashmap.h"
+#include "ne/input/joy.h"
 
 #include "ne/camera/view.h"
 #include "ne/object/lo.h"
@@ -11,6 +12,7 @@
 
 CWorldManager::CWorldManager()
 {
+    refcount = 1; // the one world object is never released
     m_apwproc.m_memk = MEMK_StreamMisc;
     for (CAry<SWorldUpdater *> &aryList : m_aapupdList)
         aryList.m_memk = MEMK_ObjectData;
@@ -24,12 +26,77 @@ CWorldManager::~CWorldManager()
     m_pwprocCur = nullptr;
     delete m_pviewCur;
     m_pviewCur = nullptr;
+    CancelAllTimers();
+    m_aryploDeferredDestroy.Clear();
+    m_aryobjPendingOwner.Clear();
+    ReleaseJoy(m_pjoyInputLock);
+    m_pjoyInputLock = nullptr;
 }
 
 void CWorldManager::Init()
 {
-    // The world pack request, the palette block and the signal subscriptions come with the
-    // pack pager, the skinning jobs and the profile; none exists yet.
+    // The world pack request and the palette block come with the pack pager and the skinning
+    // jobs.
+    m_listener.Subscribe(kSignalOnlineConfigUpdated);
+    m_listener.Subscribe(kSignalProfileWorldChanged);
+    UpdateWorldStateMode();
+}
+
+void CWorldSignalListener::OnSignal(int32_t signalNumber, CSignalArgs *)
+{
+    if (signalNumber == kSignalProfileWorldChanged)
+        g_worldmgr.UpdateWorldStateMode();
+}
+
+void CWorldManager::ThawViews(bool fFreeze)
+{
+    if (uint8_t(fFreeze) == m_fViewsFrozen)
+        return;
+    m_fViewsFrozen = uint8_t(fFreeze);
+    WalkViews([fFreeze](CView *pview) {
+        if (fFreeze) {
+            pview->m_axformFrozen[0] = pview->m_xformWorld;
+            pview->m_axformFrozen[1] = pview->m_xformRender;
+            return;
+        }
+        pview->SetWorldMatrix(pview->m_axformFrozen[0]);
+        pview->m_xformRender = pview->m_axformFrozen[1];
+        pview->m_xformRenderCopy = pview->m_axformFrozen[1];
+    });
+}
+
+namespace {
+
+constexpr int32_t kcidDisableCombat = 631;
+int32_t s_cDisableCombat = 0; // live CDisableCombat tokens; main thread
+
+} // namespace
+
+CDisableCombat::CDisableCombat()
+{
+    ++s_cDisableCombat;
+}
+
+CDisableCombat::~CDisableCombat()
+{
+    --s_cDisableCombat;
+}
+
+const SClassRecord *CDisableCombat::PDescriptor() const
+{
+    return &g_aclassrec[kcidDisableCombat];
+}
+
+int32_t CDisableCombat::ClassId() const
+{
+    return kcidDisableCombat;
+}
+
+extern const uint32_t g_cbCDisableCombat = sizeof(CDisableCombat);
+
+bool FIsCombatDisabled()
+{
+    return s_cDisableCombat > 0;
 }
 
 void CWorldManager::StartBootSequence()

@@ -1,21 +1,30 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/refary.h"
 #include "ne/core/str.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/phys/xp.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/basic.h"
+#include "ne/script/signallistener.h"
 #include "ne/world/handleslot.h"
+#include "ne/world/listcursor.h"
+#include "ne/world/worldtimer.h"
 #include "ne/world/worldupdater.h"
 
 #include <cstdint>
+#include <vector>
 
 class CBasic;
+class CJobBatch;
 class CProxyFile;
+class CUi;
 template <class T> class CScratchAry;
 class CView;
+struct SCatalogWorld;
 class CWorldProcess;
 struct SWarpOptions;
 struct SWarpParams;
@@ -42,12 +51,51 @@ struct SProxyFileList
 // Engine signal fired after every finished priority-0 world process (a warp).
 constexpr int32_t kSignalWorldProcessDone = 245;
 
-// The one world object of the process: its update lists and update phases, the world-process
-// queue, the world's side of every frame (render hold, presentation mode, the current view)
-// and the physics query world. One static instance, g_worldmgr; main thread only, no lock.
+// Engine signals the world listens for and fires.
+constexpr int32_t kSignalProfileWorldChanged = 62;
+constexpr int32_t kSignalFeatureLevelChanged = 135;
+constexpr int32_t kSignalOnlineConfigUpdated = 174;
+
+// A level of a package or world record: a pack of the catalog entry.
+struct SWorldLevel
+{
+    CStr strName;
+    uint64_t hashName = 0;
+    int32_t kind = 0;
+};
+
+// The current package or world: a copy of its catalog entry and a counted pending object.
+struct SWorldRecord
+{
+    CStr strName;
+    std::vector<SWorldLevel> arylevel;
+    CAry<uint64_t> aryhashPackRequested{MEMK_Ary};
+    CBasic *pobjPending = nullptr; // counted
+};
+
+// A parent link that would have closed a cycle: the updater and its wanted parent. The owner's
+// weak reference sits at the same index of a reference array beside it.
+struct SPendingParent
+{
+    SWorldUpdater *pupd;
+    SWorldUpdater *pupdParent;
+};
+
+// The world object's listener for the profile's world changes and online-configuration updates.
+class CWorldSignalListener final : public CSignalListener
+{
+public:
+    void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override;
+};
+
+// The one world object of the process: its object lists and name tables, timers, update lists
+// and update phases, frame-stage lists and views, the world-process queue, the records of the
+// current package and world, the counted world locks, the world-state mode, the presentation
+// state, the queues of deferred destruction and the physics query world. One static instance,
+// g_worldmgr, counted once and never released; main thread only, no lock.
 class CJoy;
 
-class CWorldManager
+class CWorldManager : public CBasic
 {
 public:
     CWorldManager();
@@ -56,8 +104,12 @@ public:
     // Destroys the queued processes and the current view.
     ~CWorldManager();
 
-    // Start-up.
+    // Start-up: the signal subscriptions and the first world-state mode.
     void Init();
+    // Empties the world for a warp's unload step; ResetForLoad then resets the services for
+    // the next world.
+    void UnloadWorld();
+    void ResetForLoad();
     // Queues the start-up splash sequence as the first world process.
     void StartBootSequence();
 
@@ -118,9 +170,21 @@ public:
     // the run are served in it. With fPausedCameras (list 11 while the camera clock stands)
     // only camera modes are called, through their paused update.
     void RunStageList(int iList, bool fPausedCameras);
-    // The view list (added world views, the first one the main view).
-    void LinkView(CView *pview);
-    void UnlinkView(CView *pview);
+    // The view list (added world views, the first one the main view). A view leaving it moves
+    // any running walk of the list past it.
+    void AddView(CView *pview);
+    void RemoveView(CView *pview);
+    // Calls fn on every view of the list; fn may remove any view.
+    template <class Fn, class TView = CView> void WalkViews(Fn fn)
+    {
+        SListCursor cur;
+        m_curchainView.Push(&cur, &m_pviewFirst, false);
+        while (TView *pview = PCursorNext<TView>(cur)) {
+            cur.pvWord = &pview->m_pviewNext;
+            fn(pview);
+        }
+        m_curchainView.Pop(&cur);
+    }
     // The number of palette instances registered in the frame.
     int EndFrame();
     void FlushDespawnQueue();
@@ -173,15 +237,82 @@ public:
     // bit 2 the AI lock and bit 4 lock 0x10; PopLock releases them in the same order.
     void PushLock(uint32_t grf);
     void PopLock(uint32_t grf);
-    // One lock of the lock set by its bit (0x01..0x80); a counter at 0 stays 0.
-    void PushLockBit(uint32_t bit);
-    void PopLockBit(uint32_t bit);
+    // One lock of the lock set by its bit (0x01..0x80); a counter at 0 stays 0. index is the UI
+    // lock's screen variant and the indexed lock's counter (0 or 1).
+    void PushLockBit(uint32_t bit, int32_t index = 0);
+    void PopLockBit(uint32_t bit, int32_t index = 0);
+    void PushAiLock() { PushLockBit(0x08); }
+    void PopAiLock() { PopLockBit(0x08); }
+    // The holds of the lock of that bit (both indexed counters for 0x20).
     int32_t CLockHolds(uint32_t bit) const;
-    bool FIsInputLocked() const { return CLockHolds(0x01) > 0; }
-    bool FIsLock02Held() const { return CLockHolds(0x02) > 0; }
-    bool FIsUiLocked() const { return CLockHolds(0x04) > 0; }
-    bool FIsLock40Held() const { return CLockHolds(0x40) > 0; }
-    bool FIsLock80Held() const { return CLockHolds(0x80) > 0; }
+    bool FIsInputLocked() const { return m_acLock[ilockBase] > 0; }
+    bool FIsLock02Held() const { return m_acLock[ilock02] > 0; }
+    bool FIsUiLocked() const { return m_acLock[ilockUi] > 0; }
+    bool FIsFlag2LockHeld() const { return m_acLock[ilockAi] > 0; }
+    bool FIsCounterLockHeld() const { return m_acLock[ilock10] > 0; }
+    bool FIsLock40Held() const { return m_acLock[ilock40] > 0; }
+    bool FIsLock80Held() const { return m_acLock[ilock80] > 0; }
+    // 1 while indexed lock 1 is held, else 0 while indexed lock 0 is held, else -1.
+    int32_t GetIndexedLockLevel() const;
+
+    // The nine lock counters, in the world's member order.
+    enum : int
+    {
+        ilockBase,
+        ilock02,
+        ilock80,
+        ilockUi,
+        ilockAi,
+        ilock10,
+        ilockIndexed0,
+        ilockIndexed1,
+        ilock40,
+        clockCounter,
+    };
+
+    // Package and world records (worldrecords.cpp).
+    void SetPackage(const SCatalogWorld &entry);
+    void ClearPackage();
+    void SetWorld(const SCatalogWorld &entry);
+    // False when the current world's special kind is 3 or 22.
+    bool FIsOrdinaryWorld() const;
+    // The package's requested packs, else the world's.
+    const CAry<uint64_t> *PRequestedPackList() const;
+    // Saves the hero position, time of day and weather, then asks for a warp back into the
+    // current package and world unless a world process is queued.
+    void RequestReloadInPlace(uint32_t grf, int32_t value);
+    void StoreWorldToProfile();
+
+    // World state (worldstate.cpp).
+    int32_t GetWorldStateMode() const { return m_worldStateMode; }
+    // Objects with world-state tag `tag` are out of the world in the current mode.
+    bool FIsRemovedByWorldState(int32_t tag) const;
+    void SetWorldStateVariant(uint8_t bVariant);
+    void UpdateWorldStateMode();
+    void RefreshWorldState();
+
+    // Focus (worldfocus.cpp): the environment's override, else the moving hero, else the main
+    // view; zero without a view.
+    void GetFocusPos(SVec4 *ppos) const;
+    void GetViewFocusPos(SVec4 *ppos) const;
+    bool FGetFocusPosIfLoaded(SVec4 *ppos) const;
+
+    // Queues (worldqueues.cpp).
+    void QueueDespawn(int cplo, CLo *const *aplo);
+    void QueueDeferredDestroy(CLo *plo);
+    void FlushDeferredDestroys();
+    void PruneHandleLinks();
+    // Records a parent link that would close a cycle, for PruneHandleLinks to retry.
+    void AddPendingParent(SWorldUpdater *pupd, SWorldUpdater *pupdParent);
+    void RemovePendingParent(SWorldUpdater *pupd);
+    // Appends a job to the update's job batch; false outside phase 4 or when it is full.
+    bool FAddUpdateJob(void (*pfn)(void *), void *pvArg);
+
+    // Timers (worldtimer.cpp): cancels every pending timer without firing it.
+    void CancelAllTimers();
+
+    // Views: true saves every view's transform rows into its frozen copy, false restores them.
+    void ThawViews(bool fFreeze);
 
     CAry<CWorldProcess *> m_apwproc;                  // the queue, front first
     CStr m_strStoredSprig;                            // package to return to; empty = none
@@ -220,9 +351,41 @@ public:
     // Appends plo to the invalid-motion table once; false when it is full.
     bool AddInvalidMotion(CLo *plo);
     bool m_fQueryRunning = false;    // queries never nest (their marks would clash)
-    int32_t m_acLock[8] = {};        // holds of the locks 0x01..0x80, by bit index
-    CJoy *m_pjoyInputLock = nullptr; // counted: the base lock's capture of all input
+    int32_t m_acLock[clockCounter] = {}; // holds, never below 0
+    CJoy *m_pjoyInputLock = nullptr;     // counted: the base lock's capture of all input
+
+    CWorldSignalListener m_listener;
+    SWorldTimer::SList m_listTimerDue = {nullptr, nullptr};     // due now, in scheduling order
+    SWorldTimer::SList m_alistTimerClock[3] = {};               // by clock, due order
+    SWorldTimer::SList m_listTimerUnscheduled = {nullptr, nullptr}; // bad clock kinds; never fire
+    SWorldRecord m_recPackage;
+    SWorldRecord m_recWorld;
+    CAry<SPendingParent> m_aryupdPending{MEMK_Ary};    // parent links that would close a cycle
+    CRefAry<CBasic> m_aryobjPendingOwner{MEMK_Ary};    // their owners, index for index
+    CJobBatch *m_pbatchUpdate = nullptr; // the update's job batch; null outside phases 4 and 5
+    int32_t m_cjobUpdateMax = 0;         // room of m_pbatchUpdate
+    bool m_fbatchUpdateHeap = false;     // m_pbatchUpdate came from the heap, not job memory
+    CRefAry<CLo> m_aryploDeferredDestroy{MEMK_Ary};
+    CListCursorChain m_curchainView;   // running walks over the view list
+    uint8_t m_fViewsFrozen = 0;
+    int32_t m_worldStateMode = 0; // 0..3
+    uint8_t m_bWorldStateVariant = 0;
+    float m_aflLevelBounds[4] = {-1000000.0f, 1000000.0f, 1000000.0f, 1000000.0f};
 };
+
+// The large-map flag of the world settings: the world-state modes 2 and 3 exist only with it.
+extern uint8_t g_fLargeMap;
+
+// A token that switches combat off while any one lives.
+class CDisableCombat : public CBasic
+{
+public:
+    CDisableCombat();
+    ~CDisableCombat() override;
+    const SClassRecord *PDescriptor() const override;
+    int32_t ClassId() const override;
+};
+bool FIsCombatDisabled();
 
 // An owner's 8-bit set of the world's locks (a game mod, a script).
 class CWorldLockSet
@@ -232,6 +395,8 @@ public:
     void SetLockFlags(uint8_t grf);
 
     uint8_t m_grf = 0;
+    int8_t m_iUi = 0;      // the UI lock's screen variant
+    int8_t m_iIndexed = 0; // which indexed lock bit 0x20 holds (0 or 1)
 };
 
 extern CWorldManager g_worldmgr;

@@ -41,7 +41,7 @@ void CWorldManager::RunStageList(int iList, bool fPausedCameras)
         ary.RemoveAt(ary.C() - 1);
 }
 
-void CWorldManager::LinkView(CView *pview)
+void CWorldManager::AddView(CView *pview)
 {
     for (CView *p = m_pviewFirst; p; p = p->m_pviewNext)
         if (p == pview)
@@ -53,10 +53,12 @@ void CWorldManager::LinkView(CView *pview)
     *ppview = pview;
 }
 
-void CWorldManager::UnlinkView(CView *pview)
+void CWorldManager::RemoveView(CView *pview)
 {
     for (CView **ppview = &m_pviewFirst; *ppview; ppview = &(*ppview)->m_pviewNext) {
         if (*ppview == pview) {
+            // A walk standing on the view's next word goes on from the word that held it.
+            m_curchainView.OnUnlink(&pview->m_pviewNext, ppview, nullptr, nullptr);
             *ppview = pview->m_pviewNext;
             pview->m_pviewNext = nullptr;
             return;
@@ -74,14 +76,12 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
 
 void CWorldManager::PreUpdateViews()
 {
-    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext)
-        pview->SavePreviousViewProjection();
+    WalkViews([](CView *pview) { pview->SavePreviousViewProjection(); });
 }
 
 void CWorldManager::RunLateFrameLists()
 {
-    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext)
-        pview->SavePreviousFrame();
+    WalkViews([](CView *pview) { pview->SavePreviousFrame(); });
     // A standing camera clock means the world is paused: only the camera modes' paused update.
     const bool fPaused = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt == 0.0f;
     for (int iList = 10; iList <= 13; ++iList)
@@ -102,10 +102,10 @@ void CWorldManager::UpdatePresentationMode()
 
 void CWorldManager::UpdateViews()
 {
-    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext) {
+    WalkViews([](CView *pview) {
         pview->UpdateCamera();
         pview->UpdateFocusCircle();
-    }
+    });
     g_grfRenderViewMode = kgrfRenderViewModeDefault;
     CCm *pcm = m_pviewCur ? m_pviewCur->m_pcmActive : nullptr;
     if (pcm && pcm->ClassId() == kcidCmIntegrated &&
@@ -136,21 +136,15 @@ void CWorldManager::SubmitViews()
 
 void CWorldManager::BeginFrameViews()
 {
-    for (CView *pview = m_pviewFirst; pview; pview = pview->m_pviewNext) {
+    WalkViews([this](CView *pview) {
         pview->m_levelReset = 0;
         if (m_bPresentationMode >= kPresentationGameplay)
             pview->m_fResetRequested = 0;
-    }
+    });
 }
 
 int CWorldManager::EndFrame()
 {
     // No palette instance can be registered yet, so no upload job runs.
     return 0;
-}
-
-void CWorldManager::FlushDespawnQueue()
-{
-    m_xp.ProcessQueuedBundles();
-    ReleaseDestroyedObjects();
 }

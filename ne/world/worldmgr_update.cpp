@@ -1,4 +1,7 @@
+#include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/allocstack.h"
+#include "ne/core/heap.h"
+#include "ne/core/jobmgr.h"
 #include "ne/core/scratchary.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
@@ -11,6 +14,12 @@ constexpr int kcPhase = 6;
 constexpr uint32_t kfPhasePhysics = 0x1;
 constexpr int kiListPhaseFive = 4; // phase 5 serves list 4 again
 constexpr int kcHoleCompact = 64;  // a list is compacted once it has more holes than this
+constexpr int kcSweepMax = 1024;   // a phase gives up on updaters that never report done
+constexpr int kiPhaseJobs = 4;     // fills the update's job batch
+constexpr int kiPhaseWait = 5;     // waits for it
+constexpr uint32_t kgrfPassFirst = 1;
+constexpr uint32_t kgrfPassRest = 6;
+constexpr uint32_t kcbJobAlign = 16;
 constexpr int32_t kStateNotCalled = -1;
 constexpr int32_t kStateDone = 2;
 
@@ -62,11 +71,18 @@ void FixParentOrder(CAry<SWorldUpdater *> &aryList)
 }
 
 // Calls every updater of the snapshot until each one has reported done, a child never before
-// its parent has finished.
-void Sweep(SSweepRecord *arec, int crec)
+// its parent has finished. An updater that never reports done would hold the main thread, so
+// the phase ends after kcSweepMax sweeps with a log line naming the first one still running.
+void Sweep(SSweepRecord *arec, int crec, int iPhase)
 {
     int iStart = 0;
-    for (;;) {
+    for (int cSweep = 0;; ++cSweep) {
+        if (cSweep == kcSweepMax) {
+            const SSweepRecord &rec = arec[iStart];
+            qv::LogChannel("World", "Update phase %d: updater %p of object %p never reported done; phase ended\n",
+                           iPhase, static_cast<void *>(rec.pupd), static_cast<void *>(rec.pupd->Owner()));
+            return;
+        }
         int iFirst = crec;
         for (int i = iStart; i < crec; ++i) {
             SSweepRecord &rec = arec[i];
@@ -90,6 +106,45 @@ void Sweep(SSweepRecord *arec, int crec)
     }
 }
 
+// The update's job batch, with room for one job per entry of the list: from job memory, or
+// from the heap outside the frame's job-memory window.
+void AllocUpdateJobBatch(CWorldManager *pworld, int cEntry)
+{
+    const int cJob = std::max(cEntry, 1);
+    void *pv = PJobManager()->PvAllocJobMemory(CJobBatch::CbFor(cJob), kcbJobAlign);
+    pworld->m_fbatchUpdateHeap = pv == nullptr;
+    if (!pv)
+        pv = PvAllocAligned(CJobBatch::CbFor(cJob), kcbJobAlign);
+    CJobBatch *pbatch = static_cast<CJobBatch *>(pv);
+    pbatch->Init();
+    pworld->m_pbatchUpdate = pbatch;
+    pworld->m_cjobUpdateMax = cJob;
+}
+
+void WaitForUpdateJobBatch(CWorldManager *pworld)
+{
+    CJobBatch *pbatch = pworld->m_pbatchUpdate;
+    if (!pbatch)
+        return;
+    PJobManager()->WaitForBatch(pbatch, 1);
+    if (pworld->m_fbatchUpdateHeap)
+        MemFree(pbatch);
+    pworld->m_pbatchUpdate = nullptr;
+    pworld->m_cjobUpdateMax = 0;
+    pworld->m_fbatchUpdateHeap = false;
+}
+
+void SubmitUpdateJobBatch(CWorldManager *pworld)
+{
+    CJobBatch *pbatch = pworld->m_pbatchUpdate;
+    if (!pbatch)
+        return;
+    if (pbatch->m_cJob == 0)
+        pbatch->FinishUnrun();
+    else if (!PJobManager()->SubmitBatch(pbatch, false))
+        pbatch->FinishUnrun();
+}
+
 void RunPhase(CWorldManager *pworld, int iPhase)
 {
     CAry<SWorldUpdater *> &aryList = pworld->m_aapupdList[iPhase == kcPhase - 1 ? kiListPhaseFive : iPhase];
@@ -102,6 +157,12 @@ void RunPhase(CWorldManager *pworld, int iPhase)
     // The snapshot is this phase's: registrations made by the updaters wait for the next one.
     const int crec = aryList.C();
     CScratchAry<SSweepRecord> aryrec(crec);
+    if (iPhase == kiPhaseJobs) {
+        WaitForUpdateJobBatch(pworld); // a batch left by a phase 4 without its phase 5
+        AllocUpdateJobBatch(pworld, crec);
+    } else if (iPhase == kiPhaseWait) {
+        WaitForUpdateJobBatch(pworld);
+    }
     if (crec > 0 && aryrec.m_cAlloc >= crec) {
         for (int i = 0; i < crec; ++i) {
             SWorldUpdater *pupd = aryList[i];
@@ -109,8 +170,10 @@ void RunPhase(CWorldManager *pworld, int iPhase)
             *prec = pupd ? SSweepRecord{pupd, kStateNotCalled, IParentInList(pupd, aryList)}
                          : SSweepRecord{nullptr, kStateDone, -1};
         }
-        Sweep(aryrec.m_pv, crec);
+        Sweep(aryrec.m_pv, crec, iPhase);
     }
+    if (iPhase == kiPhaseJobs)
+        SubmitUpdateJobBatch(pworld);
 }
 
 } // namespace
@@ -139,15 +202,25 @@ void CWorldManager::Update(uint32_t grfPhase)
     m_xp.ProcessQueuedBundles();
     if (grfPhase & kfPhasePhysics) {
         m_xp.RefitTree();
+        m_xp.RunStepPass(kgrfPassFirst);
         FireDueWorldTimers(this);
     }
+    PruneHandleLinks();
     for (int iPhase = 0; iPhase < kcPhase; ++iPhase) {
         if (grfPhase & (1u << iPhase))
             RunPhase(this, iPhase);
     }
     FireDueWorldTimers(this);
+    FlushDeferredDestroys();
     if (grfPhase & kfPhasePhysics) {
+        m_xp.SolveIslands(kgrfPassFirst);
         m_xp.RefitTree();
+        m_xp.RunStepPass(kgrfPassRest);
+        m_xp.ProcessQueuedBundles();
+        FireDueWorldTimers(this);
+        m_xp.SolveIslands(kgrfPassRest);
+        // The impact records, the damage-side lists and the shockwaves update here once the
+        // world keeps them.
         FireDueWorldTimers(this);
     }
 }

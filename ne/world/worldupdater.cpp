@@ -1,6 +1,5 @@
 #include "ne/world/worldupdater.h"
 
-#include "extern/qvapp/Src/qvlog.h"
 #include "ne/world/worldmgr.h"
 
 namespace {
@@ -60,9 +59,11 @@ void SWorldUpdater::SetParent(SWorldUpdater *pupdParent)
         return;
     for (SWorldUpdater *pupd = pupdParent; pupd; pupd = pupd->m_pupdParent) {
         if (pupd == this) {
-            qv::LogChannel("World", "SWorldUpdater::SetParent: link would form a cycle; not made\n");
+            // The link waits until the cycle breaks; every update retries it.
+            g_worldmgr.AddPendingParent(this, pupdParent);
             return;
         }
     }
     m_pupdParent = pupdParent;
+    g_worldmgr.RemovePendingParent(this);
 }

@@ -36,8 +36,8 @@ public:
     void CountdownStep();
     // Drops one hold; the last one leaves at least two settling solves.
     void ReleaseHold();
-    // Links the updater below pupdParent; a link that would close a cycle is refused with a
-    // log line and changes nothing.
+    // Links the updater below pupdParent; a link that would close a cycle is not made but
+    // recorded with the world, which retries it at every update until the cycle is broken.
     void SetParent(SWorldUpdater *pupdParent);
 
     // The settle countdown, 0 to 3, in the low two bits of m_bSettle.
