@@ -218,6 +218,60 @@ TEST_F(PtrSetTest, RefAryAllNullUntilOneSlotHoldsATarget)
     EXPECT_TRUE(ary.FAllNull());
 }
 
+TEST_F(PtrSetTest, RefAryRemoveRangeMovesTheLastSlotsInAndKeepsEveryRegistrationTrue)
+{
+    const struct
+    {
+        int iFirst;
+        int c;
+        std::vector<int> aiExpected; // targets left, by index; -1 for null
+    } acase[] = {
+        {1, 1, {0, 4, 2, 3}},
+        {0, 5, {}},
+        {1, 3, {0, 4}},
+        {3, 2, {0, 1, 2}},
+        {0, 2, {4, 3, 2}},
+    };
+    for (const auto &c : acase) {
+        std::vector<STarget> atarget(5);
+        CRefAry<STarget> ary;
+        for (STarget &target : atarget)
+            ary.Append(&target);
+        EXPECT_EQ(ary.RemoveRangeUnordered(c.iFirst, c.c), int(c.aiExpected.size()));
+        ASSERT_EQ(ary.C(), int(c.aiExpected.size()));
+        for (int i = 0; i < ary.C(); ++i)
+            EXPECT_EQ(ary[i], &atarget[size_t(c.aiExpected[size_t(i)])]) << c.iFirst << "+" << c.c;
+        // Each target is registered exactly at the slot that holds it.
+        for (STarget &target : atarget) {
+            int cHeld = 0;
+            for (int i = 0; i < ary.C(); ++i) {
+                if (ary[i] == &target) {
+                    ++cHeld;
+                    EXPECT_TRUE(target.referrers.FContains(&ary.m_pv[i]));
+                }
+            }
+            EXPECT_EQ(target.referrers.CEntry(), cHeld);
+        }
+    }
+}
+
+TEST_F(PtrSetTest, RefAryTargetsDeathLeavesANullSlotAndTheCount)
+{
+    auto *ptarget = new STarget;
+    STarget targetOther;
+    CRefAry<STarget> ary;
+    ary.Append(&targetOther);
+    ary.Append(ptarget);
+    ary.Append(&targetOther);
+    ptarget->referrers.DetachReferrers(ptarget);
+    delete ptarget;
+    EXPECT_EQ(ary.C(), 3);
+    EXPECT_EQ(ary[1], nullptr);
+    ary.RemoveRangeUnordered(1, 1); // a null slot is filled from the end
+    EXPECT_EQ(ary[1], &targetOther);
+    EXPECT_EQ(targetOther.referrers.CEntry(), 2);
+}
+
 TEST(PtrSetHeap, PagesComeFromTheNamedSlotHeapOfCacheLines)
 {
     const CSlotHeap *pheap = CPtrSet::PSlotHeapPage();

@@ -1,7 +1,10 @@
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldupdater.h"
 
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -23,13 +26,17 @@ public:
     int Update() override
     {
         m_pjournal->push_back(m_strName);
+        if (m_fnOnUpdate)
+            m_fnOnUpdate();
+        if (m_fAlwaysAgain)
+            return 0;
         if (m_aresult.empty())
             return 1;
         const int result = m_aresult.front();
         m_aresult.pop_front();
         return result;
     }
-    CBasic *Owner() override { return nullptr; }
+    CBasic *Owner() override { return m_pobjOwner; }
 
     // Puts the updater in list listk as an active one.
     void Activate(int8_t listk)
@@ -48,6 +55,10 @@ public:
     std::string m_strName;
     Journal *m_pjournal;
     std::deque<int> m_aresult; // results of the coming calls; then 1
+    std::function<void()> m_fnOnUpdate;
+    bool m_fAlwaysAgain = false;
+    CBasic m_objOwner;
+    CBasic *m_pobjOwner = &m_objOwner;
 };
 
 // Uses the global world, whose lists the updaters register in; leaves them empty.
@@ -68,6 +79,8 @@ protected:
             pupd->Deactivate();
         for (auto &aryList : g_worldmgr.m_aapupdList)
             aryList.Free();
+        g_worldmgr.m_aryupdPending.m_c = 0;
+        g_worldmgr.m_aryobjPendingOwner.Clear();
     }
 
     Journal m_journal;
@@ -170,7 +183,7 @@ TEST_F(WorldUpdate, PhaseZeroRunsTreesWithMoreCharactersFirstThenTheHeroTreePare
         EXPECT_EQ(aryList[i]->m_iList, i);
 }
 
-TEST_F(WorldUpdate, ParentLinkThatWouldFormACycleIsRefused)
+TEST_F(WorldUpdate, CyclicParentWaitsAndLinksOnceTheCycleBreaks)
 {
     CScriptedUpdater *pupdA = PNew("a", 1);
     CScriptedUpdater *pupdB = PNew("b", 1);
@@ -181,6 +194,56 @@ TEST_F(WorldUpdate, ParentLinkThatWouldFormACycleIsRefused)
     EXPECT_EQ(pupdA->m_pupdParent, nullptr);
     g_worldmgr.Update(0x2);
     EXPECT_EQ(m_journal, (Journal{"a", "b", "c"}));
+    EXPECT_EQ(pupdA->m_pupdParent, nullptr); // the cycle still stands
+    EXPECT_EQ(g_worldmgr.m_aryupdPending.C(), 1);
+
+    m_journal.clear();
+    pupdB->SetParent(nullptr);
+    g_worldmgr.Update(0x2);
+    EXPECT_EQ(pupdA->m_pupdParent, pupdC);
+    EXPECT_EQ(g_worldmgr.m_aryupdPending.C(), 0);
+    EXPECT_EQ(m_journal, (Journal{"b", "c", "a"}));
+}
+
+TEST_F(WorldUpdate, PendingLinkOfADeadOwnerIsDropped)
+{
+    CScriptedUpdater *pupdA = PNew("a", 1);
+    CScriptedUpdater *pupdB = PNew("b", 1);
+    auto *pobjOwner = new CBasic;
+    pupdA->m_pobjOwner = pobjOwner;
+    pupdB->SetParent(pupdA);
+    pupdA->SetParent(pupdB);
+    EXPECT_EQ(g_worldmgr.m_aryupdPending.C(), 1);
+    delete pobjOwner;
+    g_worldmgr.Update(0);
+    EXPECT_EQ(g_worldmgr.m_aryupdPending.C(), 0);
+    EXPECT_EQ(pupdA->m_pupdParent, nullptr);
+}
+
+TEST_F(WorldUpdate, PhasesFourAndFiveRunListFourAroundTheJobBatch)
+{
+    static std::atomic<int> s_cJobRun;
+    s_cJobRun = 0;
+    Journal journalJobs;
+    CScriptedUpdater *pupd = PNew("u", 4);
+    pupd->m_fnOnUpdate = [&] {
+        const bool fAdded = g_worldmgr.FAddUpdateJob([](void *) { ++s_cJobRun; }, nullptr);
+        journalJobs.push_back((fAdded ? "added " : "refused ") + std::to_string(s_cJobRun.load()));
+    };
+    g_worldmgr.Update(0x30);
+    EXPECT_EQ(journalJobs, (Journal{"added 0", "refused 1"}));
+    EXPECT_EQ(g_worldmgr.m_pbatchUpdate, nullptr);
+    EXPECT_FALSE(g_worldmgr.FAddUpdateJob([](void *) {}, nullptr)); // outside the phases
+}
+
+TEST_F(WorldUpdate, UpdaterThatNeverFinishesEndsItsPhaseAfterABoundedNumberOfSweeps)
+{
+    CScriptedUpdater *pupd = PNew("stuck", 1);
+    pupd->m_fAlwaysAgain = true;
+    PNew("other", 1);
+    g_worldmgr.Update(0x2);
+    EXPECT_EQ(std::count(m_journal.begin(), m_journal.end(), "stuck"), 1024);
+    EXPECT_EQ(std::count(m_journal.begin(), m_journal.end(), "other"), 1);
 }
 
 TEST_F(WorldUpdate, RegistrationFollowsRequestsHoldsAndTheSettleCountdown)
