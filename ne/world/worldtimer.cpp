@@ -140,10 +140,12 @@ int CompareWorldTimers(const SWorldTimer *pa, const SWorldTimer *pb)
 void InsertWorldTimerSorted(SWorldTimer::SList *plist, SWorldTimer *ptimer,
                             int (*pfnCompare)(const SWorldTimer *, const SWorldTimer *))
 {
-    SWorldTimer *pBefore = plist->pHead;
-    while (pBefore && pfnCompare(ptimer, pBefore) >= 0)
-        pBefore = pBefore->pNext;
-    InsertBefore(plist, ptimer, pBefore);
+    // The list is sorted, so the first timer that compares after the new one is found as
+    // well from the tail; new timers are mostly due after the pending ones.
+    SWorldTimer *pAfter = plist->pTail;
+    while (pAfter && pfnCompare(ptimer, pAfter) < 0)
+        pAfter = pAfter->pPrev;
+    InsertBefore(plist, ptimer, pAfter ? pAfter->pNext : plist->pHead);
 }
 
 void InitWorldTimer(SWorldTimer *ptimer, int32_t tickDue, int32_t clk)

@@ -5,6 +5,7 @@
 #include "ne/script/splicethread.h"
 #include "ne/script/splicewaitable.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
 #include "tests/ne/script/splicetest.h"
 
@@ -203,7 +204,7 @@ TEST_F(SpliceWaitable, TimerOutcomeByClockAndDueTick)
         EXPECT_EQ(s_ptimer->m_outcome, c.outcome) << c.pszName;
         for (STickClock &clk : g_frameclock.m_aclk)
             clk.m_tick += c.dtickDue;
-        FireDueWorldTimers(nullptr);
+        FireDueWorldTimers(&g_worldmgr);
         EXPECT_EQ(s_cMark, c.outcome == kSpliceOutcomeRunNow ? 1 : 0) << c.pszName;
         if (c.outcome != kSpliceOutcomeRunNow) {
             EXPECT_NE(pthread->m_waitKind, kSpliceWaitWaitable) << c.pszName;
