@@ -1,26 +1,13 @@
 #pragma once
 
+#include "ne/core/listcursor.h"
 #include "ne/object/lo.h"
-
-// A running iteration over one kind of object list: the address of the link
-// word it stands on (the word that holds the next object to visit) and the
-// next record of its chain. Unlinking an object moves every record standing
-// on one of the object's link words to its neighbour's word, or to the
-// list's head or tail word, so that an object may leave a list while the
-// list is being walked. Main thread.
-struct SListIter
-{
-    CLo **m_pploWord = nullptr;
-    SListIter *m_pNext = nullptr;
-};
 
 // The operations of the intrusive object lists, over one link kind.
 template <SLoLink CLo::*pmlink> struct LoList
 {
-    // The running iterations of this link kind: those walking forwards stand
-    // on next words, those walking backwards on previous words.
-    static inline SListIter *s_piterNext = nullptr;
-    static inline SListIter *s_piterPrev = nullptr;
+    // The running walks over lists of this link kind.
+    static inline CListCursorChain s_curchain;
 
     static void Append(SLoList *plist, CLo *plo) { InsertAfter(plist, plo, plist->m_ploLast); }
     // After ploAfter, or at the head when it is null.
@@ -43,14 +30,7 @@ template <SLoLink CLo::*pmlink> struct LoList
         SLoLink &link = plo->*pmlink;
         CLo **pploNextWordBefore = link.m_ploPrev ? &(link.m_ploPrev->*pmlink).m_ploNext : &plist->m_ploFirst;
         CLo **pploPrevWordAfter = link.m_ploNext ? &(link.m_ploNext->*pmlink).m_ploPrev : &plist->m_ploLast;
-        for (SListIter *piter = s_piterNext; piter; piter = piter->m_pNext) {
-            if (piter->m_pploWord == &link.m_ploNext)
-                piter->m_pploWord = pploNextWordBefore;
-        }
-        for (SListIter *piter = s_piterPrev; piter; piter = piter->m_pNext) {
-            if (piter->m_pploWord == &link.m_ploPrev)
-                piter->m_pploWord = pploPrevWordAfter;
-        }
+        s_curchain.OnUnlink(&link.m_ploNext, pploNextWordBefore, &link.m_ploPrev, pploPrevWordAfter);
         *pploNextWordBefore = link.m_ploNext;
         *pploPrevWordAfter = link.m_ploPrev;
         link = SLoLink{};
@@ -71,34 +51,21 @@ template <SLoLink CLo::*pmlink> struct LoList
     class CIter
     {
     public:
-        explicit CIter(SLoList *plist)
-        {
-            m_iter.m_pploWord = &plist->m_ploFirst;
-            m_iter.m_pNext = s_piterNext;
-            s_piterNext = &m_iter;
-        }
+        explicit CIter(SLoList *plist) { s_curchain.Push(&m_cur, &plist->m_ploFirst, false); }
         CIter(const CIter &) = delete;
         CIter &operator=(const CIter &) = delete;
-        ~CIter()
-        {
-            for (SListIter **ppiter = &s_piterNext; *ppiter; ppiter = &(*ppiter)->m_pNext) {
-                if (*ppiter == &m_iter) {
-                    *ppiter = m_iter.m_pNext;
-                    break;
-                }
-            }
-        }
+        ~CIter() { s_curchain.Pop(&m_cur); }
         // The next object, or null at the end.
         CLo *PNext()
         {
-            CLo *plo = *m_iter.m_pploWord;
+            CLo *plo = PCursorNext<CLo>(m_cur);
             if (plo)
-                m_iter.m_pploWord = &(plo->*pmlink).m_ploNext;
+                m_cur.pvWord = &(plo->*pmlink).m_ploNext;
             return plo;
         }
 
     private:
-        SListIter m_iter;
+        SListCursor m_cur;
     };
 };
 

@@ -6,3 +6,8 @@ bool FIsSagewindMode()
 {
     return g_gamemodeCurrent == kGamemodeSagewind;
 }
+
+bool FIsNewGamePlusMode()
+{
+    return g_gamemodeCurrent == kGamemodeNewGamePlus;
+}

@@ -14,3 +14,5 @@ extern uint8_t g_gamemodeCurrent;
 
 // True while the co-op mode is the current game mode.
 bool FIsSagewindMode();
+// True while New Game Plus is the current game mode.
+bool FIsNewGamePlusMode();

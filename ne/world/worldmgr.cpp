@@ -3,6 +3,8 @@
 #include "ne/world/proxyfile.h"
 
 #include "ne/core/hashmap.h"
+#include "ne/file/packpager.h"
+#include "ne/file/packreq.h"
 #include "ne/input/joy.h"
 
 #include "ne/camera/view.h"
@@ -35,8 +37,13 @@ CWorldManager::~CWorldManager()
 
 void CWorldManager::Init()
 {
-    // The world pack request and the palette block come with the pack pager and the skinning
-    // jobs.
+    constexpr int32_t kclassReqWorld = 1;
+    if (!m_preqWorld) {
+        m_preqWorld = PPackReqNew(&g_packpager, kclassReqWorld, 0.0f);
+        if (m_preqWorld)
+            g_packpager.InsertReq(m_preqWorld);
+    }
+    // The palette block comes with the skinning jobs.
     m_listener.Subscribe(kSignalOnlineConfigUpdated);
     m_listener.Subscribe(kSignalProfileWorldChanged);
     UpdateWorldStateMode();
@@ -46,6 +53,8 @@ void CWorldSignalListener::OnSignal(int32_t signalNumber, CSignalArgs *)
 {
     if (signalNumber == kSignalProfileWorldChanged)
         g_worldmgr.UpdateWorldStateMode();
+    else if (signalNumber == kSignalOnlineConfigUpdated)
+        g_worldmgr.UpdateFeatureLevel();
 }
 
 void CWorldManager::ThawViews(bool fFreeze)

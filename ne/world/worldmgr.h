@@ -11,7 +11,7 @@
 #include "ne/script/basic.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/handleslot.h"
-#include "ne/world/listcursor.h"
+#include "ne/core/listcursor.h"
 #include "ne/world/worldtimer.h"
 #include "ne/world/worldupdater.h"
 
@@ -20,6 +20,7 @@
 
 class CBasic;
 class CJobBatch;
+class CPackReq;
 class CProxyFile;
 class CUi;
 template <class T> class CScratchAry;
@@ -290,6 +291,8 @@ public:
     void SetWorldStateVariant(uint8_t bVariant);
     void UpdateWorldStateMode();
     void RefreshWorldState();
+    // Recomputes the server feature level from the online configuration; signal 135 on a change.
+    void UpdateFeatureLevel();
 
     // Focus (worldfocus.cpp): the environment's override, else the moving hero, else the main
     // view; zero without a view.
@@ -360,6 +363,7 @@ public:
     SWorldTimer::SList m_listTimerUnscheduled = {nullptr, nullptr}; // bad clock kinds; never fire
     SWorldRecord m_recPackage;
     SWorldRecord m_recWorld;
+    CPackReq *m_preqWorld = nullptr; // counted; the world's pack request, made at start-up
     CAry<SPendingParent> m_aryupdPending{MEMK_Ary};    // parent links that would close a cycle
     CRefAry<CBasic> m_aryobjPendingOwner{MEMK_Ary};    // their owners, index for index
     CJobBatch *m_pbatchUpdate = nullptr; // the update's job batch; null outside phases 4 and 5
@@ -370,11 +374,15 @@ public:
     uint8_t m_fViewsFrozen = 0;
     int32_t m_worldStateMode = 0; // 0..3
     uint8_t m_bWorldStateVariant = 0;
+    int32_t m_featureLevel = -1; // -1 until first computed
     float m_aflLevelBounds[4] = {-1000000.0f, 1000000.0f, 1000000.0f, 1000000.0f};
 };
 
 // The large-map flag of the world settings: the world-state modes 2 and 3 exist only with it.
 extern uint8_t g_fLargeMap;
+
+// The server feature level other code reads; signal 135 announces a change.
+extern int32_t g_featureLevel;
 
 // A token that switches combat off while any one lives.
 class CDisableCombat : public CBasic

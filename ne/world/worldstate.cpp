@@ -1,15 +1,22 @@
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
+#include "ne/boot/platformidentity.h"
 #include "ne/environ/terrain.h"
+#include "ne/online/netconfig.h"
+#include "ne/script/signalhub.h"
+#include "ne/script/variant.h"
 #include "ne/object/lolist.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/worldmgr.h"
+
+#include <algorithm>
 
 // The world-state mode: which objects a world's definitions keep in the world (their world-state
 // tag), from the game mode and the large-map variant.
 
 uint8_t g_fLargeMap = 0;
+int32_t g_featureLevel = -1;
 
 namespace {
 
@@ -21,6 +28,22 @@ constexpr int32_t kResetLookLevel = 2;
 constexpr float kdzProbeStart = 500.0f;
 constexpr float kzProbeMin = -100000.0f;
 constexpr float kzProbeMax = 100000.0f;
+constexpr int32_t kenumFeatureLevel = 677;
+constexpr int32_t kFeatureLevelDefault = 3;
+constexpr uint64_t kakeyFeatureLevel[2] = {0x1ced3cba444334eeull, 0xd00e1f3c45437c10ull};
+
+// A feature-level tunable: an enum value as it is; any other value means "on" (the default
+// level) when its payload is not zero.
+int32_t FeatureLevelTunable(uint64_t key)
+{
+    CVariant varDefault;
+    varDefault.AssignEnum(kenumFeatureLevel, kFeatureLevelDefault);
+    CVariant var;
+    const CVariant &varValue = PNetConfigManager()->GetValue(CFGDK_Latest, key, varDefault, &var);
+    if (FIsEnumType(varValue.TypeCode()))
+        return varValue.GetInt();
+    return varValue.payload ? kFeatureLevelDefault : 0;
+}
 
 // A hero or horse with the ground-snap option lands on the first surface below it.
 void DropToGround(CWorldManager *pworld, CStep *pstep)
@@ -89,6 +112,18 @@ void CWorldManager::RefreshWorldState()
             plo->RefreshRemovedByWorldState();
         });
     }
+}
+
+void CWorldManager::UpdateFeatureLevel()
+{
+    int32_t level = 0;
+    if (FIsWindowsDesktop())
+        level = std::min(FeatureLevelTunable(kakeyFeatureLevel[0]), FeatureLevelTunable(kakeyFeatureLevel[1]));
+    if (level == m_featureLevel)
+        return;
+    m_featureLevel = level;
+    g_featureLevel = level;
+    FireSignalNoArgs(&g_signalhub, kSignalFeatureLevelChanged);
 }
 
 void CWorldManager::GetViewFocusPos(SVec4 *ppos) const

@@ -2,7 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/frameclock.h"
-#include "ne/world/listcursor.h"
+#include "ne/core/listcursor.h"
 #include "ne/world/worldmgr.h"
 
 #include <cassert>

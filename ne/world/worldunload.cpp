@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
+#include "ne/damage/hitchmgr.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
 
@@ -28,6 +29,7 @@ void CWorldManager::UnloadWorld()
     DropObjectRef(&m_recPackage.pobjPending);
     DropObjectRef(&m_recWorld.pobjPending);
     m_xp.Reset();
+    CHitchManager::ClearAll();
     CancelAllTimers();
     delete m_pviewCur;
     m_pviewCur = nullptr;

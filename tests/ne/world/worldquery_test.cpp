@@ -229,6 +229,6 @@ TEST_F(SQueryFixture, ObjectsLeaveAListWhileItIsWalked)
         }
     }
     EXPECT_EQ(aploSeen, (std::vector<CLo *>{aplo[0], aplo[2], aplo[3]}));
-    EXPECT_EQ(LoNameList::s_piterNext, nullptr);
+    EXPECT_TRUE(LoNameList::s_curchain.FEmpty());
     EXPECT_EQ(Query(QUERYF_Anywhere, 60, nullptr), (std::vector<CLo *>{aplo[2], aplo[3]}));
 }

@@ -31,6 +31,16 @@ TEST(WorldState, TagsAreRemovedByMode)
     g_worldmgr.m_worldStateMode = modeSaved;
 }
 
+TEST(WorldGameMode, CoopAndNewGamePlusAreNeverBothOn)
+{
+    for (uint8_t gamemode : {kGamemodeStory, kGamemodeSagewind, kGamemodeNewGamePlus, kGamemodeNone}) {
+        g_gamemodeCurrent = gamemode;
+        EXPECT_EQ(FIsSagewindMode(), gamemode == kGamemodeSagewind);
+        EXPECT_EQ(FIsNewGamePlusMode(), gamemode == kGamemodeNewGamePlus);
+    }
+    g_gamemodeCurrent = kGamemodeNone;
+}
+
 // A world object that counts its world-state refreshes.
 class CCountingLo final : public CLo
 {

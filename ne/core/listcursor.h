@@ -1,11 +1,11 @@
 #pragma once
 
-// Running walks over the world's intrusive doubly linked lists (timers, views). Callbacks of a
-// walk may unlink any element, so every running walk registers a cursor that holds the address
-// of the link word it reads next: a forward cursor a next word (or the list's head word), a
-// backward cursor a previous word (or the list's tail word). Unlinking an element moves the
-// cursors that stand on its link words to its neighbours' words first. One chain per list kind;
-// main thread only.
+// Running walks over intrusive linked lists that may change while they are walked (the world's
+// object lists, timers and views). Callbacks of a walk may unlink any element, so every running
+// walk registers a cursor that holds the address of the link word it reads next: a forward
+// cursor a next word (or the list's head word), a backward cursor a previous word (or the
+// list's tail word). Unlinking an element moves the cursors that stand on its link words to its
+// neighbours' words first. One chain per list kind; main thread only.
 struct SListCursor
 {
     void *pvWord = nullptr; // the link word read next (a T ** of the walked list)

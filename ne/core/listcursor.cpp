@@ -1,4 +1,4 @@
-#include "ne/world/listcursor.h"
+#include "ne/core/listcursor.h"
 
 void CListCursorChain::Push(SListCursor *pcur, void *pvWord, bool fBackward)
 {

@@ -1,0 +1,150 @@
+#include "ne/boot/worldcatalog.h"
+#include "ne/camera/view.h"
+#include "ne/core/hashname.h"
+#include "ne/object/so.h"
+#include "ne/script/signalhub.h"
+#include "ne/script/signallistener.h"
+#include "ne/world/worldmgr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A solid object that counts its disposal outside the world.
+class CKilledSo final : public CSo
+{
+public:
+    void KillOutOfWorld(CLo *, int32_t mode) override
+    {
+        ++m_cKill;
+        m_modeKill = mode;
+    }
+    int m_cKill = 0;
+    int32_t m_modeKill = 0;
+};
+
+// A world object that counts its remove requests.
+class CRemovedLo final : public CLo
+{
+public:
+    void RequestRemove() override { ++m_cRemove; }
+    int m_cRemove = 0;
+};
+
+TEST(WorldQueues, DeferredDestroysKillSolidObjectsRemoveOthersAndSkipTheDead)
+{
+    CKilledSo so;
+    CRemovedLo lo;
+    auto *ploDead = new CRemovedLo;
+    g_worldmgr.QueueDeferredDestroy(&so);
+    g_worldmgr.QueueDeferredDestroy(ploDead);
+    g_worldmgr.QueueDeferredDestroy(&lo);
+    delete ploDead; // its queued reference reads null now
+    g_worldmgr.FlushDeferredDestroys();
+    EXPECT_EQ(so.m_cKill, 1);
+    EXPECT_EQ(so.m_modeKill, 1);
+    EXPECT_EQ(lo.m_cRemove, 1);
+    EXPECT_EQ(g_worldmgr.m_aryploDeferredDestroy.C(), 0);
+    EXPECT_EQ(so.referrers.CEntry(), 0);
+    g_worldmgr.FlushDeferredDestroys(); // the queue is empty: nothing again
+    EXPECT_EQ(so.m_cKill, 1);
+}
+
+TEST(WorldQueues, DespawnQueueHoldsACountedReferenceUntilTheFlush)
+{
+    CRemovedLo lo;
+    lo.refcount = 1;
+    CLo *aplo[] = {&lo, nullptr};
+    g_worldmgr.QueueDespawn(2, aplo);
+    EXPECT_EQ(lo.refcount, 2);
+    EXPECT_EQ(g_worldmgr.m_aploDestroyed.C(), 1);
+    g_worldmgr.FlushDespawnQueue();
+    EXPECT_EQ(lo.refcount, 1);
+    EXPECT_EQ(g_worldmgr.m_aploDestroyed.C(), 0);
+}
+
+TEST(WorldRecords, WorldRecordGivesTheNameHashTheSpecialKindAndTheRequestedPacks)
+{
+    SCatalogWorld world;
+    world.strName = "river_valley";
+    world.aitem = {{"base", 11, 5}, {"arena", 12, 22}, {"story", 13, 1}};
+    world.akeyConfig = {0x77};
+    g_worldmgr.SetWorld(world);
+    EXPECT_EQ(g_worldmgr.m_hashWorldName, HashName("river_valley"));
+    EXPECT_FALSE(g_worldmgr.FIsOrdinaryWorld()); // the first special kind is 22
+    world.aitem[1].kind = 14;
+    g_worldmgr.SetWorld(world);
+    EXPECT_TRUE(g_worldmgr.FIsOrdinaryWorld());
+    EXPECT_EQ(g_worldmgr.PRequestedPackList()->C(), 1);
+
+    SCatalogWorld package;
+    package.strName = "game.sprig";
+    package.akeyConfig = {0x1, 0x2};
+    g_worldmgr.SetPackage(package);
+    EXPECT_EQ(g_worldmgr.PRequestedPackList()->C(), 2);
+    g_worldmgr.ClearPackage();
+    EXPECT_TRUE(g_worldmgr.m_recPackage.strName.FEmpty());
+
+    world.strName.clear();
+    g_worldmgr.SetWorld(world);
+    EXPECT_EQ(g_worldmgr.m_hashWorldName, -1);
+    g_worldmgr.SetPackage(SCatalogWorld{});
+}
+
+TEST(WorldViews, FrozenViewsComeBackToTheirSavedMatrices)
+{
+    CView view;
+    g_worldmgr.AddView(&view);
+    SXform xform = g_xformIdentity;
+    xform.row[3] = {1.0f, 2.0f, 3.0f, 1.0f};
+    view.SetWorldMatrix(xform);
+    g_worldmgr.ThawViews(true);
+    xform.row[3] = {9.0f, 9.0f, 9.0f, 1.0f};
+    view.SetWorldMatrix(xform);
+    g_worldmgr.ThawViews(true); // no change of state: the saved copy stays
+    g_worldmgr.ThawViews(false);
+    EXPECT_EQ(view.GetPos().x, 1.0f);
+    EXPECT_EQ(view.m_xformRender.row[3].y, 2.0f);
+    g_worldmgr.RemoveView(&view);
+}
+
+TEST(WorldViews, RemovingAViewDuringAWalkContinuesWithTheNextOne)
+{
+    CView aview[3];
+    for (CView &view : aview)
+        g_worldmgr.AddView(&view);
+    std::vector<CView *> apviewSeen;
+    g_worldmgr.WalkViews([&](CView *pview) {
+        apviewSeen.push_back(pview);
+        if (pview == &aview[0])
+            g_worldmgr.RemoveView(&aview[0]);
+    });
+    EXPECT_EQ(apviewSeen, (std::vector<CView *>{&aview[0], &aview[1], &aview[2]}));
+    for (CView &view : aview)
+        g_worldmgr.RemoveView(&view);
+    EXPECT_EQ(g_worldmgr.m_pviewFirst, nullptr);
+}
+
+// Counts the feature-level announcements.
+class CFeatureLevelListener final : public CSignalListener
+{
+public:
+    void OnSignal(int32_t, CSignalArgs *) override { ++m_cSignal; }
+    int m_cSignal = 0;
+};
+
+TEST(WorldFeatureLevel, OnlineConfigurationUpdateSetsTheLevelAndAnnouncesOnlyChanges)
+{
+    CFeatureLevelListener listener;
+    listener.Subscribe(kSignalFeatureLevelChanged);
+    g_worldmgr.Init();
+    g_worldmgr.m_featureLevel = -1;
+    FireSignalNoArgs(&g_signalhub, kSignalOnlineConfigUpdated);
+    EXPECT_EQ(g_featureLevel, 3); // both tunables at their default on a desktop
+    EXPECT_EQ(listener.m_cSignal, 1);
+    FireSignalNoArgs(&g_signalhub, kSignalOnlineConfigUpdated);
+    EXPECT_EQ(listener.m_cSignal, 1);
+    g_worldmgr.m_listener.UnsubscribeAll();
+}
+
+} // namespace
