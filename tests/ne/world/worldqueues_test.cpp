@@ -5,6 +5,7 @@
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,33 @@ TEST(WorldFeatureLevel, OnlineConfigurationUpdateSetsTheLevelAndAnnouncesOnlyCha
     FireSignalNoArgs(&g_signalhub, kSignalOnlineConfigUpdated);
     EXPECT_EQ(listener.m_cSignal, 1);
     g_worldmgr.m_listener.UnsubscribeAll();
+}
+
+} // namespace
+
+namespace {
+
+using WorldUnload = SWorldObjectsFixture;
+
+TEST_F(WorldUnload, UnloadDestroysEveryTopObjectWithItsChildrenAndEmptiesTheQueues)
+{
+    CLo *ploA = PSpawn(kcidLoData, 1);
+    CLo *ploB = PSpawn(kcidSoData, 2);
+    CLo *ploChild = PSpawn(kcidLoData, 3, ploB);
+    CLo *aplo[] = {ploA, ploB, ploChild};
+    for (CLo *plo : aplo)
+        ++plo->refcount; // the test watches them past their despawn
+    g_worldmgr.QueueDeferredDestroy(ploA);
+    g_worldmgr.UnloadWorld();
+    EXPECT_EQ(g_worldmgr.PRootList()->m_ploFirst, nullptr);
+    EXPECT_EQ(g_worldmgr.m_aploDestroyed.C(), 0);
+    EXPECT_EQ(g_worldmgr.m_aryploDeferredDestroy.C(), 0);
+    EXPECT_EQ(g_worldmgr.PCurrentView(), nullptr);
+    for (CLo *plo : aplo) {
+        EXPECT_TRUE(plo->FDestroying());
+        ReleaseCounted(plo);
+    }
+    m_aploTop.clear();
 }
 
 } // namespace
