@@ -45,9 +45,6 @@ void OnFirstHold(CWorldManager *pworld, uint32_t bit, int32_t index)
             g_puiMainScreen->Open();
         }
         break;
-    case kbitLockAi:
-        CStep::AwarenessUpdateAll();
-        break;
     default:
         break;
     }
@@ -67,9 +64,6 @@ void OnLastRelease(CWorldManager *pworld, uint32_t bit, int32_t index)
             if (pworld->m_pviewFirst)
                 pworld->m_pviewFirst->ClearCrop();
         }
-        break;
-    case kbitLockAi:
-        CStep::AwarenessUpdateAll();
         break;
     default:
         break;
@@ -101,6 +95,9 @@ void CWorldManager::PushLockBit(uint32_t bit, int32_t index)
     if (m_acLock[ilock] == 0)
         OnFirstHold(this, bit, index);
     ++m_acLock[ilock];
+    // Attackers look again at their targets whenever the AI lock starts or ends.
+    if (bit == kbitLockAi && m_acLock[ilock] == 1)
+        CStep::AwarenessUpdateAll();
 }
 
 void CWorldManager::PopLockBit(uint32_t bit, int32_t index)
@@ -110,6 +107,8 @@ void CWorldManager::PopLockBit(uint32_t bit, int32_t index)
         return;
     if (--m_acLock[ilock] == 0)
         OnLastRelease(this, bit, index);
+    if (bit == kbitLockAi && m_acLock[ilock] == 0)
+        CStep::AwarenessUpdateAll();
 }
 
 void CWorldManager::PushLock(uint32_t grf)

@@ -80,13 +80,18 @@ protected:
     }
     void TearDown() override
     {
-        for (CLo *plo : m_aploLinked)
-            LoTypeList::Remove(g_worldmgr.PObjectListOfType(plo->ClassId()), plo);
+        EXPECT_TRUE(m_aploLinked.empty()); // a test unlinks its objects before they die
         g_pterrain = m_pterrainSaved;
         g_pHero = nullptr;
         g_gamemodeCurrent = kGamemodeNone;
         g_worldmgr.m_worldStateMode = 0;
         g_worldmgr.m_pviewFirst = nullptr;
+    }
+    void UnlinkAll()
+    {
+        for (CLo *plo : m_aploLinked)
+            LoTypeList::Remove(g_worldmgr.PObjectListOfType(plo->ClassId()), plo);
+        m_aploLinked.clear();
     }
     void Link(CLo *plo)
     {
@@ -133,6 +138,32 @@ TEST_F(WorldFixture, ModeChangeRefreshesEveryObjectOnceAndDropsHeroAndHorsesToTh
 
     g_worldmgr.UpdateWorldStateMode(); // unchanged: no second refresh
     EXPECT_EQ(loA.m_cRefresh, 1);
+    UnlinkAll();
+}
+
+TEST_F(WorldFixture, LargeMapModesFollowTheVariantOutsideCoop)
+{
+    const struct
+    {
+        uint8_t gamemode;
+        uint8_t fLargeMap;
+        uint8_t bVariant;
+        int32_t mode;
+    } acase[] = {
+        {kGamemodeStory, 0, 1, 0},
+        {kGamemodeStory, 1, 1, 2},
+        {kGamemodeStory, 1, 0, 3},
+        {kGamemodeSagewind, 1, 1, 1},
+        {kGamemodeNewGamePlus, 0, 0, 0},
+    };
+    for (const auto &c : acase) {
+        g_gamemodeCurrent = c.gamemode;
+        g_fLargeMap = c.fLargeMap;
+        g_worldmgr.SetWorldStateVariant(c.bVariant);
+        EXPECT_EQ(g_worldmgr.GetWorldStateMode(), c.mode) << int(c.gamemode) << int(c.fLargeMap) << int(c.bVariant);
+    }
+    g_fLargeMap = 0;
+    g_worldmgr.SetWorldStateVariant(0);
 }
 
 TEST_F(WorldFixture, FocusFollowsTheRiddenHorseUntilTheCameraIsDetached)
