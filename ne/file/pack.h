@@ -144,6 +144,9 @@ public:
 // The binding word of a new pack of that kind and name hash: index | (table << 16), 0
 // when its kind's table does not list it.
 uint32_t PackBindingWord(int kind, uint64_t hashName);
+// Tells the owner of the pack's index table (conversations, object groups) of a public state
+// change.
+void PackBindingStateChanged(const CPack *ppack, int32_t stateOld, int32_t stateNew);
 
 // The first definition record of the pack's spawn set: the root node whose
 // objects a path into the pack starts from; null without a set.

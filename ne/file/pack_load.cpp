@@ -1,4 +1,5 @@
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/converse/conversepacks.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 #include "ne/file/pack.h"
@@ -235,12 +236,19 @@ void PackEnterOpen(CPack *ppack)
         return;
     }
     const CStr strPath = PackFilePath(ppack->m_strName.Psz(), ppack->m_kind);
+    const uint8_t group = ContentGroupOfFile(ppack->m_hashName);
+    if (g_fContentTracking && !FContentGroupAvailable(group)) {
+        PackFail(ppack, 8);
+        return;
+    }
     const CPackHeader *pheader = PPackHeaderFind(ppack->m_hashName);
     const uint64_t cb = pheader && pheader->state == CPackHeader::kValid
                             ? uint64_t(pheader->DataOffset()) + pheader->DataSize()
                             : MaxPackBytes(ppack);
     SPackStepCtx &ctx = ppack->m_ctx;
-    ctx.usEstimate = ReadTimeOf(ppack, pheader ? 0 : 1, cb);
+    constexpr uint8_t kgroupNone = 255;
+    const bool fValid = pheader && pheader->state == CPackHeader::kValid;
+    ctx.usEstimate = ReadTimeOf(ppack, group == kgroupNone ? 2 : fValid ? 0 : 1, cb);
     int64_t usDeadline;
     int32_t priority;
     PackTicketDeadline(ppack, &usDeadline, &priority);

@@ -1,5 +1,6 @@
 #include "ne/file/pack_state.h"
 
+#include "ne/environ/environpacks.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 #include "ne/file/pack.h"
@@ -17,6 +18,7 @@ constexpr int8_t kastatePublic[23] = {0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 
 constexpr int8_t kkindPackSky = 3;
 constexpr uint64_t kgrfWantSkyParts = 0x3000000; // want bits 24 and 25
 constexpr int8_t kkindPackFileChecked = 31;
+constexpr uint32_t kTableEnviron = 2;
 
 void Unpin(CPack *ppack)
 {
@@ -191,6 +193,8 @@ void StepState(CPack *ppack)
         ppack->SetState(13);
         return;
     case 14:
+        if (ppack->m_kind == kkindPackSky && g_nEnvironBusy != 0)
+            return;
         ppack->SetState(15);
         return;
     case 17:
@@ -206,6 +210,9 @@ void StepState(CPack *ppack)
         return;
     case 18:
         if (pticket && g_packset.FRelatedKindBusy(pticket))
+            return;
+        if ((ppack->m_wBinding >> 16) == kTableEnviron &&
+            !FEnvironPackReady(int32_t(ppack->m_wBinding & 0xffff)))
             return;
         ppack->SetState(19);
         return;

@@ -208,8 +208,7 @@ void CPackSet::NotifyStateChange(CPack *ppack, int32_t stateOld, int32_t stateNe
         else if (stateNew < kstateDespawning && stateOld >= kstateDespawning && m_acSpawned[kind] > 0)
             --m_acSpawned[kind];
     }
-    // The owners of the index bindings (conversations, object groups) are told here once
-    // they keep tables.
+    PackBindingStateChanged(ppack, stateOld, stateNew);
     if (kind < 0 || kind >= 64)
         return;
     SListenerWalk walk{m_plistenerHead, m_pwalkListener};

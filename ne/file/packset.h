@@ -124,6 +124,15 @@ public:
     uint8_t PollManifest();
     void SetManifestState(uint8_t state);
 
+    // The owners of the index tables rebuilt them: every pack of their kinds takes its word
+    // again (kinds 8 and 12 also mark their spawned packs in their table's mask), or loses it.
+    void RebindKind8();
+    void RebindKind12();
+    void RebindKinds26To28();
+    void RebindKinds24To25();
+    void UnbindKinds26To28();
+    void UnbindKinds24To25();
+
     // The pack table: a pack inserts itself when constructed and leaves
     // when destroyed; the table holds no reference.
     void AddPack(CPack *ppack);

@@ -1,7 +1,9 @@
+#include "ne/converse/conversepacks.h"
 #include "ne/file/pack.h"
 #include "ne/file/packheader.h"
 #include "ne/file/packset.h"
 #include "ne/file/packticket.h"
+#include "ne/object/objectgroup.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/reflect/nametable.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -357,15 +360,36 @@ TEST_F(PackLoad, TicketsOnOnePackRunInTurnAndAbandonedOnesUnwind)
     ReleasePackTicket(&pticketSpawn);
     ReleasePackTicket(&pticketUnload);
 
-    // Abandoned while loading: the pack is brought back to unloaded, then the ticket fails.
+    g_packpagepools.RunDeferredReleases();
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
+}
+
+TEST_F(PackLoad, SpawnLimitHoldsAPackLoadedUntilItsTicketIsAbandoned)
+{
+    constexpr int8_t kkindLimited = 26;
+    qmtest::CMountedPacks packs(
+        "gapack_limit.tbarc",
+        {{"testpack/limit.xpps", qmtest::PackBytes(qmtest::TestPack(kkindLimited, "l/set", 0))}});
+    CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/limit", kkindLimited);
+    const int32_t cSpawnedSaved = g_packset.m_acSpawned[kkindLimited];
+    g_packset.m_acSpawned[kkindLimited] = g_packpagepools.m_acPackKindLimit[kkindLimited];
     CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, kstatePackSpawned, kusFaClockOrigin, 5);
-    stepOnce();
-    EXPECT_EQ(ppack->m_statePublic, 2);
+    for (int i = 0; i < 5000 && ppack->m_state != 17; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        g_packset.m_usNow = FaNowUs();
+        g_packset.m_tickSliceDeadline = INT64_MAX;
+        g_packset.ProcessTickets();
+    }
+    EXPECT_EQ(ppack->m_state, 17) << "the kind is at its limit";
+    EXPECT_EQ(pticket->m_result, CPackTicket::kResultPending);
     pticket->m_fAbandon = 1;
     g_packset.PageInLoop(nullptr, 0);
     EXPECT_EQ(pticket->m_result, CPackTicket::kResultAbandoned);
-    EXPECT_EQ(ppack->m_statePublic, 0);
+    EXPECT_EQ(ppack->m_statePublic, kstatePackLoaded);
     ReleasePackTicket(&pticket);
+    g_packset.m_acSpawned[kkindLimited] = cSpawnedSaved;
+    EXPECT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
     g_packpagepools.RunDeferredReleases();
     CBasic *pbasic = ppack;
     DropObjectRef(&pbasic);
@@ -408,6 +432,40 @@ TEST_F(PackLoad, TickWithoutTicketsReturnsAtOnce)
     g_packset.Tick();
     EXPECT_EQ(g_packset.m_tickSliceDeadline, 0);
     EXPECT_EQ(g_packset.m_fProgress, 0);
+}
+
+TEST_F(PackLoad, BoundPacksTellTheirTableAndUninstalledOnesFailWithError8)
+{
+    constexpr int8_t kkindGroup = 12;
+    qmtest::CMountedPacks packs(
+        "gapack_bound.tbarc",
+        {{"testpack/group.xpps", qmtest::PackBytes(qmtest::TestPack(kkindGroup, "g/set", 0))}});
+    ObjectGroup::SetGroupPackIndex(uint64_t(HashName("testpack/group")), 5);
+    CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/group", kkindGroup);
+    EXPECT_EQ(ppack->m_wBinding, 5u | (1u << 16));
+    EXPECT_EQ(LoadTo(ppack, kstatePackSpawned), CPackTicket::kResultReached);
+    EXPECT_TRUE(ObjectGroup::FBit(5));
+    ObjectGroup::ClearBits();
+    g_packset.RebindKind12();
+    EXPECT_TRUE(ObjectGroup::FBit(5)) << "a rebind marks the spawned packs again";
+    EXPECT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+    EXPECT_FALSE(ObjectGroup::FBit(5));
+    ObjectGroup::ClearPackTables();
+    g_packset.RebindKind12();
+    EXPECT_EQ(ppack->m_wBinding, 0u);
+
+    SetContentGroupOfFile(ppack->m_hashName, 3);
+    SetContentGroupInstalled(3, false);
+    g_fContentTracking = true;
+    EXPECT_EQ(LoadTo(ppack, kstatePackLoaded), 8);
+    g_fContentTracking = false;
+    EXPECT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached)
+        << "without tracking every group is there";
+    EXPECT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+    SetContentGroupInstalled(3, true);
+    g_packpagepools.RunDeferredReleases();
+    CBasic *pbasic = ppack;
+    DropObjectRef(&pbasic);
 }
 
 } // namespace
