@@ -77,10 +77,10 @@ const SNativeDecl s_anativedecl[] = {
 };
 #undef NATIVE_DECL
 
-const char *const s_apszPrimitive[] = {"void", "bool", "int", "float", "Point", "Vector", "MATRIX", "CID",
-                                       "CClq", "CLm", "CSmp", "CSmpa", "SMapRange", "SRgba", "string",
-                                       "CSysTime", "Proc", "NULL", "Variant", "Method", "COft", "Struct",
-                                       "Address", "Interface", "UserEnum"};
+const char *const s_apszPrimitive[] = {
+    "void",    "bool",   "int",   "float",     "Point",   "Vector",    "MATRIX",   "CID",  "CClq",
+    "CLm",     "CSmp",   "CSmpa", "SMapRange", "SRgba",   "string",    "CSysTime", "Proc", "NULL",
+    "Variant", "Method", "COft",  "Struct",    "Address", "Interface", "UserEnum"};
 const char *const s_apszIdKind[] = {"OID", "TBID", "ANID"};
 
 // A type code from the assembler's type names; -1 when it does not parse.
@@ -136,8 +136,8 @@ struct SFixup
 class CAssembler
 {
 public:
-    CAssembler(const SSpliceAsmThunk *athunk, int cthunk, bool fAllowMissing)
-        : m_athunk(athunk), m_cthunk(cthunk), m_fAllowMissing(fAllowMissing)
+    CAssembler(const SSpliceAsmThunk *athunk, int cthunk, bool fAllowMissing, bool fLinkNatives = true)
+        : m_athunk(athunk), m_cthunk(cthunk), m_fAllowMissing(fAllowMissing), m_fLinkNatives(fLinkNatives)
     {
     }
 
@@ -168,6 +168,7 @@ private:
     const SSpliceAsmThunk *m_athunk;
     int m_cthunk;
     bool m_fAllowMissing;
+    bool m_fLinkNatives;
     std::vector<uint8_t> m_ary;
     std::map<std::string, uint32_t> m_mapLabel;
     std::map<std::string, int64_t> m_mapSet;
@@ -448,11 +449,20 @@ bool CAssembler::FRun(const std::string &strText, CSpliceAsmImage *pimage, std::
     }
     delete pimage->m_pallocLink;
     pimage->m_pallocLink = nullptr;
-    if (!m_arynative.empty())
+    pimage->m_arynative.clear();
+    if (!m_arynative.empty() && m_fLinkNatives)
         pimage->m_pallocLink = new CAllocLinear;
-    for (const SNativeCall &call : m_arynative)
-        PackLinkResolveNative(pb + call.ibInsn, call.hash, call.typeResult, call.aryarg.data(),
-                              int32_t(call.aryarg.size()), pimage->m_pallocLink);
+    for (const SNativeCall &call : m_arynative) {
+        if (m_fLinkNatives) {
+            PackLinkResolveNative(pb + call.ibInsn, call.hash, call.typeResult, call.aryarg.data(),
+                                  int32_t(call.aryarg.size()), pimage->m_pallocLink);
+            continue;
+        }
+        CSpliceAsmImage::SNativeSite site{call.ibInsn, call.hash, call.typeResult, {}};
+        for (const SCallSiteEntry &arg : call.aryarg)
+            site.aryarg.push_back({arg.m_hash, arg.m_type});
+        pimage->m_arynative.push_back(site);
+    }
     std::free(pimage->m_pb);
     pimage->m_pb = pb;
     pimage->m_cb = m_ary.size();
@@ -482,6 +492,12 @@ bool FSpliceAssemble(const std::string &strText, const SSpliceAsmThunk *athunk, 
                      CSpliceAsmImage *pimage, std::string *pstrError, bool fAllowMissingThunks)
 {
     CAssembler as(athunk, cthunk, fAllowMissingThunks);
+    return as.FRun(strText, pimage, pstrError);
+}
+
+bool FSpliceAssembleUnlinked(const std::string &strText, CSpliceAsmImage *pimage, std::string *pstrError)
+{
+    CAssembler as(nullptr, 0, true, false);
     return as.FRun(strText, pimage, pstrError);
 }
 

@@ -32,6 +32,7 @@
 // Values are decimal or 0x hex integers, floats in .f32, or the names set with ".set NAME V".
 
 class CAllocLinear;
+struct SCallSiteEntry;
 
 struct SSpliceAsmThunk
 {
@@ -60,12 +61,26 @@ public:
     std::vector<std::pair<std::string, uint32_t>> m_aryLabel;
     std::vector<uint32_t> m_aryibInsn;
     CAllocLinear *m_pallocLink = nullptr; // the call-site records of linked native calls
+
+    // The native calls of an image assembled unlinked, as a pack's link data names them.
+    struct SNativeSite
+    {
+        uint32_t ibInsn;
+        uint64_t hash;
+        int32_t typeResult;
+        std::vector<std::pair<uint64_t, int32_t>> aryarg; // name hash, type code
+    };
+    std::vector<SNativeSite> m_arynative;
 };
 
 // False with a message "line N: ..." on the first error; the image is then empty. A thunk
 // name missing from the table is an error unless fAllowMissingThunks, when it writes 0.
 bool FSpliceAssemble(const std::string &strText, const SSpliceAsmThunk *athunk, int cthunk,
                      CSpliceAsmImage *pimage, std::string *pstrError, bool fAllowMissingThunks = false);
+
+// The same, leaving native calls unlinked (their thunk slots empty) and listing them in the
+// image, for code that a pack's linker binds when it loads.
+bool FSpliceAssembleUnlinked(const std::string &strText, CSpliceAsmImage *pimage, std::string *pstrError);
 
 // The opcode of a mnemonic or "opN", or -1.
 int SpliceAsmOpcode(const std::string &strName);

@@ -1,0 +1,138 @@
+#include "tools/sampleworld/sampleworld.h"
+
+#include "ne/core/hashname.h"
+#include "ne/file/archivewriter.h"
+#include "ne/file/dsar.h"
+#include "tools/spliceasm/spliceasm.h"
+#include "tools/xpps/xppstext.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+namespace sampleworld {
+
+namespace {
+
+constexpr int32_t kcidDefinition = 712;
+constexpr uint32_t kcbDataSection = 512;
+constexpr uint32_t kcbCodeFrame = 256;
+constexpr uint32_t kcbCodeLocals = 256;
+constexpr uint32_t kcbDsarChunk = 65536;
+
+// The code of the spawning pack: the absolute value of -5 through a global native.
+constexpr const char *kpszCode = "scopeframe\n.u64 0\n.u32 256\n"
+                                 "pushdata x=8 y=8\n.align 8\n.i32 0\n.i32 -5\n"
+                                 "gcall x=8\n.native nabs mask=1\n"
+                                 "pop x=4\nret x=4 y=4 z=2\n";
+
+void PutU32(std::string *pbytes, uint32_t ib, uint32_t u)
+{
+    XppsPutAt(pbytes, ib, u, 4);
+}
+
+} // namespace
+
+const SSamplePack g_asamplepack[5] = {
+    {"world/root", 18}, {"world/main", 2}, {"world/sky", 3}, {"world/props", 9}, {"world/groups", 12},
+};
+
+SXppsPack DataPack(int16_t kind, const std::string &strSetName, int32_t cidObject, const std::string &strCode)
+{
+    SXppsPack pack;
+    pack.kind = kind;
+    SXppsSection data{0, 0, std::string(kcbDataSection, '\0'), {}};
+    std::string &b = data.bytes;
+    XppsPutAt(&b, 0, 2, 8);
+    PutU32(&b, 8, kibObj0);
+    PutU32(&b, 16, kibObj1);
+    PutU32(&b, kibObj0 + 16, uint32_t(cidObject));
+    PutU32(&b, kibObj1 + 16, uint32_t(cidObject));
+    const uint32_t an[6] = {2, 2, 5, 6, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        PutU32(&b, kibIndexTable + 4 * uint32_t(i), an[i]);
+    const uint64_t hashSet = uint64_t(HashName(strSetName.c_str()));
+    XppsPutAt(&b, kibNamedEntry, hashSet, 8);
+    PutU32(&b, kibNamedEntry + 16, 1); // one definition
+    PutU32(&b, kibNamedEntry + 20, 2); // two members
+    XppsPutAt(&b, kibSpawnRecord + 24, hashSet, 8);
+    b[kibSpawnFixup] = strSetName.empty() ? 0 : 1; // tag 1: the pack's own spawn-set record
+    PutU32(&b, kibSpawnFixup + 8, kibSpawnPointer);
+    PutU32(&b, kibSpawnPointer, kibSpawnRecord);
+    data.afixup = {{6, 0}, {26, kibIndexTable}, {14, kibNamedEntry}, {1, kibSpawnFixup}};
+
+    CXppsLinkStream stream;
+    stream.Ilnk({{0, {8, 16, kibSpawnFixup + 8, kibSpawnPointer}}});
+    stream.Cid({{kibCidPlace, 0x5eed5eedull}}); // a name no class has
+    CSpliceAsmImage image;
+    std::string strError;
+    if (!strCode.empty() && FSpliceAssembleUnlinked(strCode, &image, &strError)) {
+        b.replace(kibCode, std::string::npos, reinterpret_cast<const char *>(image.PbCode()), image.Cb());
+        std::vector<SXppsCall> anative;
+        for (const auto &site : image.m_arynative) {
+            SXppsCall call{kibCode + site.ibInsn, 0, site.hash, {}, {}};
+            FXppsLinkTypeOf(site.typeResult, &call.typeResult);
+            for (const auto &arg : site.aryarg) {
+                SXppsLinkArg linkarg{{}, arg.first};
+                FXppsLinkTypeOf(arg.second, &linkarg.type);
+                call.aarg.push_back(linkarg);
+            }
+            anative.push_back(call);
+        }
+        stream.Splp({}, {}, anative);
+        stream.Code({{kibCode, uint32_t(image.Cb()), kcbCodeFrame, kcbCodeLocals}});
+    }
+    pack.asection.push_back(data);
+    pack.asection.push_back({2, kibLinkSection, stream.Finish(), {{0, kibLinkSection}}});
+    pack.agroup.push_back({0, 2, 0});
+    return pack;
+}
+
+bool FWriteSampleWorld(const std::string &strFolder, std::string *pstrError)
+{
+    std::vector<SArchiveSource> asrc;
+    std::vector<std::pair<uint64_t, uint16_t>> aordinal;
+    for (int i = 0; i < int(std::size(g_asamplepack)); ++i) {
+        const SSamplePack &sample = g_asamplepack[i];
+        const std::string strSet = std::string(sample.pszName) + "/set";
+        // Only the spawning pack has a spawn-set record of its own.
+        const SXppsPack pack = DataPack(sample.kind, i == kiSamplePackSpawning ? strSet : std::string(),
+                                        kcidDefinition, i == kiSamplePackSpawning ? kpszCode : "");
+        std::string bytes;
+        if (!FXppsWrite(pack, &bytes, pstrError))
+            return false;
+        asrc.push_back({std::string(sample.pszName) + ".xpps", bytes});
+        aordinal.push_back({uint64_t(HashName(sample.pszName)), uint16_t(i + 1)});
+    }
+    std::string manifest(16, '\x5a');
+    XppsPut(&manifest, aordinal.size(), 4);
+    XppsPut(&manifest, 0, 4);
+    std::vector<std::pair<uint64_t, uint16_t>> asorted = aordinal;
+    std::sort(asorted.begin(), asorted.end());
+    for (const auto &entry : asorted)
+        XppsPut(&manifest, entry.first, 8);
+    for (const auto &entry : asorted)
+        XppsPut(&manifest, entry.second, 2);
+    for (const auto &entry : aordinal)
+        XppsPut(&manifest, entry.first, 8);
+    for (size_t i = 0; i < aordinal.size(); ++i)
+        XppsPut(&manifest, 0, 1);
+    asrc.push_back({"world.packman", manifest});
+
+    std::string archive, wrapped;
+    if (!FBuildArchive(asrc, SArchiveWriteOptions{}, &archive) ||
+        !FDsarWrap(archive, kfmtDsarLz4, kcbDsarChunk, &wrapped)) {
+        *pstrError = "the archive could not be built";
+        return false;
+    }
+    const std::string path = strFolder + "/gapack_world.tbarc";
+    std::ofstream out(path, std::ios::binary);
+    out.write(wrapped.data(), std::streamsize(wrapped.size()));
+    if (!out) {
+        *pstrError = "cannot write \"" + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+} // namespace sampleworld
