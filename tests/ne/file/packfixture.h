@@ -6,6 +6,8 @@
 #include "ne/file/faarchive.h"
 #include "ne/file/famgr.h"
 #include "ne/file/pagepools.h"
+#include "ne/reflect/classrec.h"
+#include "ne/reflect/loadable.h"
 #include "tests/ne/file/installdir.h"
 #include "tools/sampleworld/sampleworld.h"
 #include "tools/xpps/xppswriter.h"
@@ -63,6 +65,45 @@ public:
     }
     CFaArchive *m_parchive = nullptr;
     int32_t m_status = -1;
+};
+
+// Records the load hooks of the definition class while it lives (the original unlink and
+// deactivate hooks still run), into the log, optionally with the test's own lines.
+class CHookLog
+{
+public:
+    CHookLog()
+    {
+        s_plog = &m_log;
+        s_classrecSaved = g_aclassrec[kcidLoData];
+        SClassRecord &rec = g_aclassrec[kcidLoData];
+        rec.m_pmfnPostLoad = [](SLoadable *) { Log("postload"); };
+        rec.m_pmfnActivate = [](SLoadable *) { Log("activate"); };
+        rec.m_pmfnUnlink = [](SLoadable *pload) {
+            Log("unlink");
+            s_classrecSaved.m_pmfnUnlink(pload);
+        };
+        rec.m_pmfnDeactivate = [](SLoadable *pload) {
+            Log("deactivate");
+            s_classrecSaved.m_pmfnDeactivate(pload);
+        };
+    }
+    ~CHookLog()
+    {
+        g_aclassrec[kcidLoData] = s_classrecSaved;
+        s_plog = nullptr;
+    }
+    static void Log(const std::string &str)
+    {
+        if (s_plog)
+            s_plog->push_back(str);
+    }
+
+    std::vector<std::string> m_log;
+
+private:
+    static inline std::vector<std::string> *s_plog = nullptr;
+    static inline SClassRecord s_classrecSaved = {};
 };
 
 // Page pools sized for the tests' packs, kept for the program's life.

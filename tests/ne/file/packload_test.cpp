@@ -25,33 +25,9 @@ namespace {
 constexpr int16_t kkindTest = 9;
 constexpr int32_t kcidHooked = kcidLoData;
 
-std::vector<std::string> *s_plog = nullptr;
-
 void Log(const std::string &str)
 {
-    if (s_plog)
-        s_plog->push_back(str);
-}
-
-// Records the load hooks of the hooked class and runs the ones it replaced.
-SClassRecord s_classrecSaved;
-void HookPostLoad(SLoadable *)
-{
-    Log("postload");
-}
-void HookActivate(SLoadable *)
-{
-    Log("activate");
-}
-void HookUnlink(SLoadable *pload)
-{
-    Log("unlink");
-    s_classrecSaved.m_pmfnUnlink(pload);
-}
-void HookDeactivate(SLoadable *pload)
-{
-    Log("deactivate");
-    s_classrecSaved.m_pmfnDeactivate(pload);
+    qmtest::CHookLog::Log(str);
 }
 
 class CPackSignals : public CSignalListener
@@ -76,13 +52,6 @@ protected:
     PackLoad()
     {
         qmtest::EnsurePackMemory();
-        s_plog = &m_log;
-        s_classrecSaved = g_aclassrec[kcidHooked];
-        SClassRecord &rec = g_aclassrec[kcidHooked];
-        rec.m_pmfnPostLoad = HookPostLoad;
-        rec.m_pmfnActivate = HookActivate;
-        rec.m_pmfnUnlink = HookUnlink;
-        rec.m_pmfnDeactivate = HookDeactivate;
         m_listener.grfKind = ~0ull;
         m_listener.pfn = OnState;
         g_packset.AddListener(&m_listener);
@@ -95,8 +64,6 @@ protected:
     ~PackLoad() override
     {
         g_packset.RemoveListener(&m_listener);
-        g_aclassrec[kcidHooked] = s_classrecSaved;
-        s_plog = nullptr;
         g_packpagepools.RunDeferredReleases();
         for (int i = 0; i < kcPagePool; ++i)
             EXPECT_EQ(g_packpagepools.m_alistFree[i].cPage, m_acPageFree[i]) << "pool " << i;
@@ -114,7 +81,8 @@ protected:
         return result;
     }
 
-    std::vector<std::string> m_log;
+    qmtest::CHookLog m_hooklog;
+    std::vector<std::string> &m_log = m_hooklog.m_log;
     SPackListener m_listener;
     CPackSignals m_signals;
     int32_t m_acPageFree[kcPagePool] = {};

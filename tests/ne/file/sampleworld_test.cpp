@@ -23,34 +23,6 @@ namespace {
 
 using sampleworld::g_asamplepack;
 
-std::vector<std::string> *s_plog = nullptr;
-SClassRecord s_classrecSaved;
-
-void Log(const std::string &str)
-{
-    if (s_plog)
-        s_plog->push_back(str);
-}
-
-void HookPostLoad(SLoadable *)
-{
-    Log("postload");
-}
-void HookActivate(SLoadable *)
-{
-    Log("activate");
-}
-void HookUnlink(SLoadable *pload)
-{
-    Log("unlink");
-    s_classrecSaved.m_pmfnUnlink(pload);
-}
-void HookDeactivate(SLoadable *pload)
-{
-    Log("deactivate");
-    s_classrecSaved.m_pmfnDeactivate(pload);
-}
-
 class CSignalCount : public CSignalListener
 {
 public:
@@ -112,13 +84,8 @@ TEST(SampleWorld, LoadsSpawnsAndUnloadsEveryPackOfTheSampleWorld)
     EXPECT_EQ(g_packset.m_pmanifest->m_aryhashSorted.C(), 5);
     EXPECT_EQ(FindHashInSortedTable(&g_packset, uint64_t(HashName("world/props"))), 4);
 
-    std::vector<std::string> log;
-    s_plog = &log;
-    s_classrecSaved = g_aclassrec[kcidLoData];
-    g_aclassrec[kcidLoData].m_pmfnPostLoad = HookPostLoad;
-    g_aclassrec[kcidLoData].m_pmfnActivate = HookActivate;
-    g_aclassrec[kcidLoData].m_pmfnUnlink = HookUnlink;
-    g_aclassrec[kcidLoData].m_pmfnDeactivate = HookDeactivate;
+    qmtest::CHookLog hooklog;
+    std::vector<std::string> &log = hooklog.m_log;
     std::map<CPack *, std::vector<int32_t>> mpstates;
     SPackListener listener;
     listener.grfKind = ~0ull;
@@ -187,8 +154,6 @@ TEST(SampleWorld, LoadsSpawnsAndUnloadsEveryPackOfTheSampleWorld)
     EXPECT_EQ(g_packpagepools.m_linkheap.CbFree(), cbLinkFree);
 
     g_packset.RemoveListener(&listener);
-    g_aclassrec[kcidLoData] = s_classrecSaved;
-    s_plog = nullptr;
     for (CPack *ppack : apack) {
         CBasic *pbasic = ppack;
         DropObjectRef(&pbasic);
