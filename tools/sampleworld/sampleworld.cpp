@@ -104,19 +104,12 @@ bool FWriteSampleWorld(const std::string &strFolder, std::string *pstrError)
         asrc.push_back({std::string(sample.pszName) + ".xpps", bytes});
         aordinal.push_back({uint64_t(HashName(sample.pszName)), uint16_t(i + 1)});
     }
-    std::string manifest(16, '\x5a');
-    XppsPut(&manifest, aordinal.size(), 4);
-    XppsPut(&manifest, 0, 4);
-    std::vector<std::pair<uint64_t, uint16_t>> asorted = aordinal;
-    std::sort(asorted.begin(), asorted.end());
-    for (const auto &entry : asorted)
-        XppsPut(&manifest, entry.first, 8);
-    for (const auto &entry : asorted)
-        XppsPut(&manifest, entry.second, 2);
+    std::vector<uint64_t> ahash;
     for (const auto &entry : aordinal)
-        XppsPut(&manifest, entry.first, 8);
-    for (size_t i = 0; i < aordinal.size(); ++i)
-        XppsPut(&manifest, 0, 1);
+        ahash.push_back(entry.first);
+    const uint8_t abContentId[16] = {0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a,
+                                     0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
+    const std::string manifest = XppsManifest(ahash, abContentId, 0);
     asrc.push_back({"world.packman", manifest});
 
     std::string archive, wrapped;

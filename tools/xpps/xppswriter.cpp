@@ -277,3 +277,23 @@ std::string CXppsLinkStream::Finish() const
     XppsPut(&bytes, 0, 4);
     return bytes;
 }
+
+std::string XppsManifest(const std::vector<uint64_t> &ahashPack, const uint8_t abContentId[16],
+                         int32_t cSecond)
+{
+    std::string bytes(reinterpret_cast<const char *>(abContentId), 16);
+    XppsPut(&bytes, ahashPack.size(), 4);
+    XppsPut(&bytes, uint32_t(cSecond), 4);
+    std::vector<std::pair<uint64_t, uint16_t>> asorted;
+    for (size_t i = 0; i < ahashPack.size(); ++i)
+        asorted.push_back({ahashPack[i], uint16_t(i + 1)});
+    std::sort(asorted.begin(), asorted.end());
+    for (const auto &entry : asorted)
+        XppsPut(&bytes, entry.first, 8);
+    for (const auto &entry : asorted)
+        XppsPut(&bytes, entry.second, 2);
+    for (uint64_t hash : ahashPack)
+        XppsPut(&bytes, hash, 8);
+    bytes.append(ahashPack.size(), '\0');
+    return bytes;
+}

@@ -50,6 +50,11 @@ struct SXppsPack
 // outside 0..35 or a fix-up target outside its section.
 bool FXppsWrite(const SXppsPack &pack, std::string *pbytes, std::string *pstrError);
 
+// A ".packman" manifest of the packs named by their name hashes, ordinals 1, 2, ... in the
+// given order, with the 16-byte content id and the session layer's count.
+std::string XppsManifest(const std::vector<uint64_t> &ahashPack, const uint8_t abContentId[16],
+                         int32_t cSecond);
+
 // Little-endian appends, shared by the writers.
 void XppsPut(std::string *pbytes, uint64_t u, int cb);
 void XppsPutAt(std::string *pbytes, size_t ib, uint64_t u, int cb);
