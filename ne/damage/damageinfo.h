@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class CLo;
 class CSo;
 
 // The description of a hit: its tags and the object that dealt it. So far what reaction
@@ -16,8 +17,8 @@ struct SDamageInfo
     CSo *psoGadget = nullptr; // the gadget that dealt the hit, or null
 };
 
-// The damage record of a hit as a reaction look-up receives it: its description and the
-// tags of its result.
+// The damage record of a hit as a reaction look-up receives it: its description, the tags
+// of its result, its source and its two damage amounts.
 class CDamageResult
 {
 public:
@@ -26,4 +27,7 @@ public:
 
     SDamageInfo info;
     std::vector<uint64_t> ahashTag;
+    CLo *ploSource = nullptr;    // the object that dealt the damage, or null
+    float flHealthDamage = 0.0f; // after adjustment
+    float flBlockDamage = 0.0f;
 };

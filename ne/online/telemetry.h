@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CBasic;
+class CDamageResult;
 struct CSignalArgs;
 
 // The one sink of the game's analytics events. It stays disabled until the player's
@@ -32,6 +33,17 @@ public:
     // The session id: the cached one, else the session record's, else the fixed id when
     // the fixed-id flag is set, else -1.
     int64_t SessionId() const;
+
+    // The admission filters of reported signals: each answers fSkip when the firing may be
+    // reported, else 1 (skip). Damage: the source exists and is locally owned, the damage
+    // carries tags, and an amount is not 0. Object: argument 0 is the local hero. Pending:
+    // argument 3 is 0 and argument 4 is not -1. No id: argument 3 is not -1. Hero: argument
+    // 0 is the local hero in linked-ability mode (no character keeps that mode yet).
+    int32_t FilterDamageSignal(const CDamageResult *presult, int32_t fSkip) const;
+    int32_t FilterObjectSignal(const CSignalArgs *pargs, int32_t fSkip) const;
+    int32_t FilterPending(const CSignalArgs *pargs, int32_t fSkip) const;
+    int32_t FilterNoId(const CSignalArgs *pargs, int32_t fSkip) const;
+    int32_t FilterHeroSignal(const CSignalArgs *pargs, int32_t fSkip) const;
 
     // The sink's entry points; events wait for the next upload, oldest first, and the
     // newest are dropped once the queue is full. Nothing is kept while disabled.
