@@ -10,6 +10,7 @@
 #include "ne/input/usermgr.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
+#include "ne/script/splicestruct.h"
 #include "ne/ui/gametext.h"
 
 namespace {
@@ -108,9 +109,15 @@ void OnActionRebound(qv::QvAction *paction, int32_t result, int32_t key)
         text += strName.Psz();
     }
     SaveActionBindings();
+    // One script structure {conflict found, the other actions' names}.
+    const uint8_t bConflict = fConflict ? 1 : 0;
+    const CStr strText(text.c_str());
+    const void *apvField[] = {&bConflict, &strText};
+    CSpliceStruct *pstruct =
+        CSpliceStruct::PNew(PSpliceStructDescFromHash(khashBindingConflictLayout), apvField);
     CSignalArgs args;
-    args.args[args.count++].AssignBool(fConflict ? 1 : 0);
-    args.args[args.count++].AssignString(CStr(text.c_str()));
+    if (pstruct)
+        args.args[args.count++].AssignFromRaw(&pstruct, kSpliceTypeStruct); // the argument holds it
     FireSignal(&g_signalhub, ksignalBindingConflict, &args);
     args.Release();
 }

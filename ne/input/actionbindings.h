@@ -10,6 +10,8 @@ class QvAction;
 // The glue between the keyboard binding screen and the platform's action service. Main thread.
 
 constexpr int32_t ksignalBindingConflict = 253;
+// The layout of the structure that signal carries: {conflict found (bool), the names (string)}.
+constexpr uint64_t khashBindingConflictLayout = 0x44b23910e732d209;
 
 class CActionBindings
 {

@@ -21,6 +21,7 @@ constexpr int32_t kSpliceTypeVector = 5;
 constexpr int32_t kSpliceTypeCid = 7;
 constexpr int32_t kSpliceTypeString = 14;
 constexpr int32_t kSpliceTypeSysTime = 15;
+constexpr int32_t kSpliceTypeStruct = 21; // a struct value; its layout travels with it
 constexpr int32_t kSpliceTypeUserEnum = 24;
 constexpr int32_t kSpliceTypeEnumBit = 0x1000;   // | the enum's index
 constexpr int32_t kSpliceTypeObjectBit = 0x2000; // | the class id

@@ -12,6 +12,8 @@
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signallistener.h"
+#include "ne/script/splicestruct.h"
+#include "ne/script/variant.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/ui/glyphtextbox.h"
 #include "ne/world/worldmgr.h"
@@ -91,12 +93,12 @@ protected:
     // The action service goes with the services: its actions must not outlive it in the tables.
     static void ForgetActions()
     {
-    for (SKeyAction &ka : g_akeyaction)
-        ka.paction = nullptr;
-    for (SSteamDigitalAction &sa : g_asteamaction)
-        sa.paction = nullptr;
-    for (qv::QvAction *&paction : g_apactionByFbtn)
-        paction = nullptr;
+        for (SKeyAction &ka : g_akeyaction)
+            ka.paction = nullptr;
+        for (SSteamDigitalAction &sa : g_asteamaction)
+            sa.paction = nullptr;
+        for (qv::QvAction *&paction : g_apactionByFbtn)
+            paction = nullptr;
     }
 
     qmtest::FakeXInput m_xinput;
@@ -455,9 +457,23 @@ public:
     void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
     {
         asignal.push_back(signalNumber);
-        an.push_back(pargs->FArgIsSetBool(0) ? 1 : 0);
-        if (const char *psz = pargs->count > 1 ? pargs->args[1].PszString() : nullptr)
-            text = psz;
+        if (signalNumber != ksignalBindingConflict) {
+            an.push_back(pargs->FArgIsSetBool(0) ? 1 : 0);
+            return;
+        }
+        // One structure {conflict found, the names}.
+        ASSERT_EQ(pargs->count, 1);
+        ASSERT_EQ(pargs->args[0].type, kSpliceTypeStruct);
+        const CSpliceStruct *pstruct =
+            reinterpret_cast<const CSpliceStruct *>(uintptr_t(pargs->args[0].payload));
+        ASSERT_NE(pstruct, nullptr);
+        int aib[kcSpliceStructFieldMax];
+        pstruct->GetFieldOffsets(aib);
+        const uint8_t *pbData = static_cast<const uint8_t *>(pstruct->data);
+        an.push_back(pbData[aib[0]] ? 1 : 0);
+        CVariant varText;
+        varText.AssignFromRaw(pbData + aib[1], kSpliceTypeString);
+        text = varText.PszString() ? varText.PszString() : "";
     }
     std::vector<int32_t> asignal;
     std::vector<int32_t> an;
