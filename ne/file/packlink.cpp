@@ -137,8 +137,11 @@ void LinkInternalPlace(CPack *ppack, int32_t type, int64_t place, int32_t *pisec
     }
 }
 
-bool LinkIlnk(CPack *ppack, SPayload payload)
+} // namespace
+
+bool PackLinkInternal(CPack *ppack, uint8_t *pbPayload, uint64_t cbPayload)
 {
+    const SPayload payload{pbPayload, cbPayload};
     if (payload.cb < 4)
         return FRefuse(ppack, "internal-link chunk too short");
     const int32_t cgroup = Rd<int32_t>(payload.pb);
@@ -162,6 +165,8 @@ bool LinkIlnk(CPack *ppack, SPayload payload)
     }
     return true;
 }
+
+namespace {
 
 bool LinkXlnk(CPack *ppack, SPayload payload)
 {
@@ -215,9 +220,16 @@ uint8_t *PbCallInsn(CPack *ppack, uint32_t place, int32_t *pisection)
 
 void LinkSymbolCall(CPack *ppack, const uint8_t *pbCall, const SPayload &args, int32_t *pisection)
 {
-    uint8_t *pbInsn = PbCallInsn(ppack, Rd<uint32_t>(pbCall), pisection);
-    if (!pbInsn)
-        return;
+    if (uint8_t *pbInsn = PbCallInsn(ppack, Rd<uint32_t>(pbCall), pisection))
+        PackLinkResolveSymbol(pbInsn, pbCall, args.pb, args.cb, ppack);
+}
+
+} // namespace
+
+void PackLinkResolveSymbol(uint8_t *pbInsn, const uint8_t *pbCall, uint8_t *pbArgs, uint64_t cbArgs,
+                           CPack *ppack)
+{
+    const SPayload args{pbArgs, cbArgs};
     SCallSiteEntry aentry[kcArgMax];
     const uint8_t cArg = pbCall[40];
     if (!FCallArgs(args, Rd<uint32_t>(pbCall + 4), cArg, aentry)) {
@@ -245,6 +257,8 @@ void LinkSymbolCall(CPack *ppack, const uint8_t *pbCall, const SPayload &args, i
     Wr(pbQ, psite);
 }
 
+namespace {
+
 void LinkNativeCall(CPack *ppack, const uint8_t *pbCall, const SPayload &args, int32_t *pisection)
 {
     uint8_t *pbInsn = PbCallInsn(ppack, Rd<uint32_t>(pbCall), pisection);
@@ -264,8 +278,11 @@ void LinkNativeCall(CPack *ppack, const uint8_t *pbCall, const SPayload &args, i
         pbInsn[0] = 176; // no record could be had: the call must not run unbound
 }
 
-bool LinkSplp(CPack *ppack, SPayload payload)
+} // namespace
+
+bool PackLinkScript(CPack *ppack, uint8_t *pbPayload, uint64_t cbPayload)
 {
+    const SPayload payload{pbPayload, cbPayload};
     if (payload.cb < 16)
         return FRefuse(ppack, "script-binding chunk too short");
     const int32_t cMember = Rd<int32_t>(payload.pb);
@@ -299,6 +316,8 @@ bool LinkSplp(CPack *ppack, SPayload payload)
         LinkNativeCall(ppack, pbNatives + uint64_t(i) * kcbNativeCall, args, &isection);
     return true;
 }
+
+namespace {
 
 bool LinkCode(CPack *ppack, SPayload payload)
 {
@@ -379,13 +398,13 @@ bool PackLinkFixup(CPack *ppack, uint8_t *pbStream, uint64_t cbMax)
             fOk = LinkOtyp(ppack, payload);
             break;
         case ktagIlnk:
-            fOk = LinkIlnk(ppack, payload);
+            fOk = PackLinkInternal(ppack, payload.pb, payload.cb);
             break;
         case ktagXlnk:
             fOk = LinkXlnk(ppack, payload);
             break;
         case ktagSplp:
-            fOk = LinkSplp(ppack, payload);
+            fOk = PackLinkScript(ppack, payload.pb, payload.cb);
             break;
         case ktagCode:
             fOk = LinkCode(ppack, payload);

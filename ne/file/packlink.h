@@ -13,6 +13,15 @@ class CPack;
 // then, and when the pack's code fails its check (the pack must not load).
 bool PackLinkFixup(CPack *ppack, uint8_t *pbStream, uint64_t cbMax);
 
+// The "ILNK" and "SPLP" chunks' payloads (false: a count or length does not fit the payload).
+bool PackLinkInternal(CPack *ppack, uint8_t *pbPayload, uint64_t cbPayload);
+bool PackLinkScript(CPack *ppack, uint8_t *pbPayload, uint64_t cbPayload);
+// Binds one symbol call: its handler goes into the slot after the instruction's mask, and a
+// call that is unbound or needs its arguments converted goes through a call-site record
+// (opcode 28). pbCall is the 48-byte symbol call, pbArgs the argument area.
+void PackLinkResolveSymbol(uint8_t *pbInsn, const uint8_t *pbCall, uint8_t *pbArgs, uint64_t cbArgs,
+                           CPack *ppack);
+
 // The script type code of a link record: -1 for an unknown name or a category above 3.
 splicetype TypeCodeFromLink(uint8_t category, uint64_t hashType, uint8_t fList, uint8_t fRemote);
 
