@@ -57,6 +57,8 @@ constexpr int kcNetSlotNibble = 10; // nibbles 0..9 have a high-water serial
 constexpr uint32_t kNetNibbleStatic = 8;
 constexpr uint32_t kNetSerialMask = 0x0fffffffu;
 
+constexpr int32_t kNetRoleAuthority = 3;
+
 // The one co-op session object of the process, reached through PNetSession.
 // Only its object table and snapshot-event subscriptions so far; with no
 // session running the table stays empty and every lookup answers null.
@@ -104,6 +106,9 @@ public:
     // Queues an event for the game peers (peer class mask 1) or for the peer of one machine.
     void BroadcastEvent(const SNetEventOut &event);
     void QueueEventToPeer(const SNetEventOut &event);
+    // This machine holds the authoritative role (3): alone, it is its own host.
+    bool FIsHost() const { return m_role == kNetRoleAuthority; }
+
     // Whether the machine is a peer of the session.
     bool FIsPeer(uint8_t idMachine) const { return idMachine < 32 && ((m_grfPeer >> idMachine) & 1) != 0; }
 
@@ -120,6 +125,7 @@ public:
     uint32_t m_grfPeer = 0; // bit per machine id of the session's peers
     // Non-zero while the session runs on its host's shared configuration.
     uint8_t m_slotIndex = 0;
+    int32_t m_role = kNetRoleAuthority;
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
 

@@ -56,14 +56,61 @@ CBlackboard::~CBlackboard()
     DropObjectRef(&m_pOwner);
 }
 
-const CVariant *CBlackboard::PFactFind(uint64_t key) const
+CBlackboard::SNode *CBlackboard::PNodeFind(uint64_t key) const
 {
     const int32_t hashFolded = HashFolded(key);
-    for (const SNode *pnode = m_apnodeBucket[IBucket(hashFolded)]; pnode; pnode = pnode->pNext) {
+    for (SNode *pnode = m_apnodeBucket[IBucket(hashFolded)]; pnode; pnode = pnode->pNext) {
         if (pnode->key == key)
-            return &pnode->value;
+            return pnode;
     }
     return nullptr;
+}
+
+const CVariant *CBlackboard::PFactFind(uint64_t key) const
+{
+    const SNode *pnode = PNodeFind(key);
+    return pnode ? &pnode->value : nullptr;
+}
+
+void CBlackboard::ValueSet(int ckey, const uint64_t *akey, const CVariant &var)
+{
+    if (ckey != 1 || var.TypeCode() == kSpliceTypeVoid)
+        return;
+    const uint64_t key = akey[0];
+    if (SNode *pnode = PNodeFind(key)) {
+        if (pnode->value.TypeCode() == var.TypeCode())
+            pnode->value = var;
+        return;
+    }
+    // Built-in facts are read from their owner, never stored.
+    if (FDeclaresFact(int32_t(ClassId()), key))
+        return;
+    const int32_t hashFolded = HashFolded(key);
+    SNode *&pnodeHead = m_apnodeBucket[IBucket(hashFolded)];
+    pnodeHead = new SNode{key, var, hashFolded, pnodeHead};
+    ++m_cFact;
+}
+
+void CBlackboard::CopyFactsFrom(const CBlackboard &bbSrc)
+{
+    if (&bbSrc == this)
+        return;
+    for (const SNode *pnodeHead : bbSrc.m_apnodeBucket) {
+        for (const SNode *pnodeSrc = pnodeHead; pnodeSrc; pnodeSrc = pnodeSrc->pNext) {
+            if (SNode *pnode = PNodeFind(pnodeSrc->key)) {
+                pnode->value = pnodeSrc->value;
+                continue;
+            }
+            SNode *&pnodeBucket = m_apnodeBucket[IBucket(pnodeSrc->hashFolded)];
+            pnodeBucket = new SNode{pnodeSrc->key, pnodeSrc->value, pnodeSrc->hashFolded, pnodeBucket};
+            ++m_cFact;
+        }
+    }
+}
+
+bool CBlackboard::FDeclaresFact(int32_t cid, uint64_t key)
+{
+    return PTypeInfoGet(cid)->PsymFind(key) != nullptr;
 }
 
 void CBlackboard::ValuesMerge(const SFactPair *apair, int cpair)

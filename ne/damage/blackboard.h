@@ -12,6 +12,8 @@ constexpr int32_t kcidBlackboard = 694;
 constexpr int32_t kcidBlackboardLast = 697; // CDamageResultBlackboard
 
 struct SBuiltinSymbol;
+struct SBlackboardPredicateList;
+struct SBlackboardStamp;
 
 // The variables of one blackboard class: its built-in symbol records that are
 // blackboard variables and readable, by name hash. The map compares the whole
@@ -51,6 +53,18 @@ public:
     CVariant ValueGet(int ckey, const uint64_t *akey, const CVariant &varFallback) const;
     // The stored fact of one key, or null.
     const CVariant *PFactFind(uint64_t key) const;
+    // Stores a fact under a one-key path: a stored fact is replaced only by a value of its
+    // type; a declared (built-in) fact is not stored here; any other key is added. Longer
+    // paths need blackboards in the values they pass and change nothing.
+    void ValueSet(int ckey, const uint64_t *akey, const CVariant &var);
+    // Stores a copy of every stored fact of the source, replacing a fact of the same key
+    // whatever its type: the blackboard then answers as the source does for those keys.
+    void CopyFactsFrom(const CBlackboard &bbSrc);
+    // Whether the key is a built-in fact that blackboard class cid declares.
+    static bool FDeclaresFact(int32_t cid, uint64_t key);
+
+    // True when the list is empty or its root node answers true (undecided is false).
+    bool FPredicatesEvaluate(const SBlackboardPredicateList *plist, const SBlackboardStamp &stamp) const;
 
     int CFact() const { return m_cFact; }
 
@@ -73,6 +87,8 @@ private:
 
     static int32_t HashFolded(uint64_t key) { return int32_t(uint32_t((key >> 32) ^ key)); }
     static int IBucket(int32_t hashFolded) { return int(uint32_t(hashFolded) % s_cBucket); }
+
+    SNode *PNodeFind(uint64_t key) const;
 
     SNode *m_apnodeBucket[s_cBucket] = {};
     int m_cFact = 0;

@@ -1,47 +1,113 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/hashmap.h"
+#include "ne/damage/blackboardpredicate.h"
+#include "ne/mission/taskgraph.h"
+#include "ne/script/signallistener.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class CBasic;
+class CBlackboard;
 class CLo;
+class CTaskStateScratch;
+struct SWorldProgress;
 
-// The most ids a task path holds.
-constexpr int kcTaskPathMax = 5;
-
-// A task path: task name ids, outermost first.
-struct STaskPath
+// The eight questions every reader of task state answers, the manager from its committed
+// records and a scratch from its working copy, in this order.
+class CTaskStateReader : public IBlackboardTaskStates
 {
-    const uint64_t *m_aid = nullptr;
-    int m_c = 0;
+public:
+    // 1: -1 for an index outside the graph.
+    virtual int RunStateByIndex(int16_t iinst) const = 0;
+    // 2: -1 for null.
+    int RunStateOf(const STaskInst *pinst) const { return pinst ? RunStateByIndex(pinst->m_i) : -1; }
+    // 3: an instance's run state, else a node's phase, else -1.
+    virtual int RunStateByPath(const STaskPath &path) const = 0;
+    // 4
+    virtual uint32_t NodeFlagsOf(const STaskNode *pnode) const = 0;
+    // 5
+    virtual uint8_t TaskFlagsByIndex(int16_t iinst) const = 0;
+    // 6: 0 for null.
+    uint8_t TaskFlagsOf(const STaskInst *pinst) const { return pinst ? TaskFlagsByIndex(pinst->m_i) : 0; }
+    // 7: an instance's task flags, else a non-alias node's flags, else 0.
+    virtual uint32_t FlagsByPath(const STaskPath &path) const = 0;
+    // 8: an availability rule against this reader's blackboard.
+    virtual bool EvaluateRule(const SBlackboardPredicateList *prule) const = 0;
+
+    // The predicates' task-state question: run state by the path of the keys.
+    int TaskStateByKeys(int ckey, const uint64_t *akey) const override;
+
+protected:
+    ~CTaskStateReader() = default;
 };
 
-// A static task node of the bound graph, known by its path.
-struct STaskNode
+// Event types.
+enum TASKEVK : int32_t
 {
-    uint64_t m_aid[kcTaskPathMax] = {};
-    int m_c = 0;
+    TASKEVK_None = -1,
+    TASKEVK_CompleteIfAvailable = 0,
+    TASKEVK_SetState = 1,
+    TASKEVK_SetTaskFlags = 2,
+    TASKEVK_RollbackAll = 3,
+    TASKEVK_ResetNode = 4,
+    TASKEVK_SetNodeFlags = 5,
+    TASKEVK_RollbackNode = 6,
 };
 
-// What a task-state subscriber is handed: the live task instance or the
-// static node it stands for.
-struct STaskThunk
+// A request to change the live graph; queued, or dispatched at once for the flag changes. Holds
+// no references: its pointers point into the bound image, which outlives it.
+struct STaskEvent
 {
-    const void *m_ptask = nullptr;
-    bool m_fLive = false; // from the task-thunk slot heap; else from the heap
+    int32_t m_taskevk = TASKEVK_None;
+    const STaskInst *m_pinst = nullptr;
+    const STaskNode *m_pnode = nullptr;
+    int32_t m_state = TGTS_Complete;
+    int32_t m_value = 0;
+    uint64_t m_cause = ~0ull;
+    int32_t m_reason = TSEEKK_None;
+    uint8_t m_grf = 0;
+};
+
+// A co-op client's request to the host to complete an instance.
+struct STaskCompletionRequest
+{
+    int32_t m_id;
+    int16_t m_iinst;
+    int32_t m_tickSent; // -14400 until sent
+};
+
+// Where a collecting walk appends nodes without knowing the list's owner.
+class ITaskNodeSink
+{
+public:
+    virtual void Append(const STaskNode *pnode) = 0;
+
+protected:
+    ~ITaskNodeSink() = default;
 };
 
 // The one task-graph manager of the process, reached through PTaskGraphMgr: it binds the
-// missions' compiled task graph and keeps its live state. No graph can be bound yet, so every
-// operation below finds nothing to work on. Main thread only, no lock.
-class CTaskGraphMgr
+// missions' compiled task graph and keeps, beside it, the live state of every instance and node.
+// Nothing changes task state in place: requests are queued as events, worked out on a scratch
+// and committed. Main thread only, no lock.
+class CTaskGraphMgr : public CTaskStateReader
 {
 public:
+    CTaskGraphMgr();
+    virtual ~CTaskGraphMgr();
+    CTaskGraphMgr(const CTaskGraphMgr &) = delete;
+    CTaskGraphMgr &operator=(const CTaskGraphMgr &) = delete;
+
     // Start-up: the pack request that keeps the current world's mission packs loaded.
     void CreateMissionPackRequest();
 
     // Per frame, in this order, early in the frame.
     void FlushCompletionRequests(bool fForce);
+    // Dispatches the queued events, oldest first, at most kcEventDrainMax per call; events
+    // appended meanwhile run in the same call, after those queued before them.
     void DrainEventQueue();
     void UpdatePolycutPreload();
     void UpdateMissionPackRequest();
@@ -56,17 +122,118 @@ public:
     // queue asks for it when the last priority-0 process has ended.
     void ReportSaveKind();
 
-    // The state nibble of the task at a task slot (0 not started, 2 to 7
-    // finished); -1 for a slot outside the bound graph's task table.
-    int TaskStateOfSlot(int iSlot) const;
+    // --- Binding and the graph's life
+    // Binds an image; false (and the manager left unbound) when the image fails its checks.
+    // With cbImage above 0 the image's pointers must also stay within its bytes.
+    bool Bind(const STaskGraphImage *pimage, size_t cbImage = 0);
+    // The pack link callback of the task-graph chunk.
+    bool OnGraphLinked(const STaskGraphImage *pimage);
+    // Makes a bound graph live from the loaded save (null: a new game).
+    void GoLive(const SWorldProgress *pprogress, uint32_t grfGameMode);
+    // Drops the bound graph and everything that lives beside it.
+    void ResetTaskGraph();
 
-    // The live task instance of a path of at least generation genMin; none
-    // until a graph runs.
-    const void *PTaskInstByPath(const STaskPath &path, const void *pvUnused, int genMin) const;
-    // The static task node of a path, or null.
+    // --- State readers (committed state)
+    int RunStateByIndex(int16_t iinst) const override;
+    int RunStateByPath(const STaskPath &path) const override;
+    uint32_t NodeFlagsOf(const STaskNode *pnode) const override;
+    uint8_t TaskFlagsByIndex(int16_t iinst) const override;
+    uint32_t FlagsByPath(const STaskPath &path) const override;
+    bool EvaluateRule(const SBlackboardPredicateList *prule) const override;
+
+    // --- Lookups
+    const STaskNode *PTaskNodeByName(uint64_t hash) const;
+    const STaskNode *PNodeByIndex(int16_t inode) const;
     const STaskNode *PTaskNodeByPath(const STaskPath &path) const;
-    // Task-state subscribers by path. A subscriber unsubscribes before it
-    // dies; a second subscription of the same pair changes nothing.
+    const STaskNode *PPlainTaskNodeByPath(const STaskPath &path) const;
+    // The instance of the path (or of prefix + path when the two fit in a path together), when
+    // the live level is at least levelMin.
+    const STaskInst *PTaskInstByPath(const STaskPath &path, const STaskPath *ppathPrefix, int levelMin) const;
+    const STaskInst *PInst(int16_t iinst) const;
+    const STaskNode *PNodeRecord(int16_t inode) const;
+    // The instance's owning node, or the first non-alias node up its parent chain.
+    const STaskNode *PTaskNodeOfInstance(int16_t iinst) const;
+    const STaskElement *PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind, bool fIgnoreState,
+                                                const CTaskStateReader *preader, const STaskInst **ppinstOut) const;
+    int GetStoryPartIndex(const STaskNode *pnode) const;
+    float GetProgressFraction(int16_t iFirst, int16_t iLast, bool fLeaveOutFirst, bool fLeaveOutLast) const;
+    float GetClassCompletion(int32_t iWeightClass) const;
+    STaskPath PathOfInst(const STaskInst *pinst) const;
+    STaskPath PathOfNode(const STaskNode *pnode) const;
+    // The name of a hash from the name table, null when the table does not hold it.
+    const char *PszTaskName(uint64_t hash) const;
+
+    // --- State changes
+    // Works a requested run state out on the scratch (predecessors forced, dependents
+    // re-evaluated); nothing is committed.
+    void SetTaskState(CTaskStateScratch *pscratch, const STaskInst *pinst, int target, bool fAdjustFlags);
+    // Copies the scratch into the committed records and runs the consequences in order.
+    void CommitScratch(const CTaskStateScratch &scratch, int32_t reason, uint64_t cause);
+    // Facts of the image, then the fact elements of every complete instance; signal 227 for
+    // the manager's own blackboard.
+    void ReplayFacts(CBlackboard *pbb) const;
+    // A fact recomputed from its initial value over the fact elements of every instance that
+    // the reader sees complete; false when it has no value.
+    bool ComputeFact(uint64_t hashFact, const CTaskStateReader &reader, class CVariant *pvar) const;
+    void RenumberJournal();
+
+    // --- Events
+    STaskEvent *AppendEvent();
+    void DispatchEvent(const STaskEvent &event);
+    void QueueTaskComplete(const STaskInst *pinst);
+    void QueueTaskCompleteByPath(const STaskPath &path);
+    void QueueTaskState(const STaskInst *pinst, int32_t state, int32_t reason, bool fFlag);
+    void QueueRollbackAll();
+    void QueueNodeReset(const STaskNode *pnode);
+    void QueueNodeRestart(const STaskNode *pnode);
+    void SetNodeFlagBits(const STaskNode *pnode, uint32_t grf, bool fRollback, uint64_t cause);
+    void SetTaskFlagBits(const STaskInst *pinst, uint32_t grf, uint8_t mode, uint64_t cause);
+    void ClearTaskFlagBits(const STaskInst *pinst, uint32_t grf, uint8_t mode, uint64_t cause);
+    void ApplyTaskFlags(const STaskInst *pinst, uint8_t grf, uint8_t mode, uint64_t cause);
+    void AddCompletionRequest(const STaskInst *pinst);
+    void RollbackAll(CTaskStateScratch *pscratch);
+    void RollbackRange(CTaskStateScratch *pscratch, int16_t iFirst, int16_t iEnd);
+    void CompleteAvailableRoots();
+    void PredictSuccessors(const STaskInst *pinst, CAry<const STaskInst *> *parypinst);
+
+    // --- Flags, facts and walks
+    uint32_t ComputeNodeFlags(const STaskNode *pnode, const CTaskStateReader *preader) const;
+    void CollectFlagNodes(const STaskInst *pinst, ITaskNodeSink *psink) const;
+    void CollectListedInstances(const STaskNode *pnode, CAry<const STaskInst *> *parypinst) const;
+    bool FAutoCompleteAllowed(const STaskElement *pelem, const STaskInst *pinst) const;
+    void CollectDependents(int ckey, const uint64_t *akey, CAry<int16_t> *paryiinst) const;
+    void OnFactChanged(uint64_t hashFact);
+    void OnTimeOfDayChanged();
+    void CollectNextStops(int16_t iinst, CAry<int16_t> *paryiinst) const;
+    bool FCollectPathTo(int16_t iFrom, int16_t iTo, CAry<int16_t> *paryiinstSet) const;
+    bool FIsOutsideGameMode(const STaskInst *pinst) const;
+    void CollectRepeatableInstances(CAry<int16_t> *paryiinst) const;
+
+    // --- Progress
+    void WriteProgress(SWorldProgress *pprogress, uint64_t *phashTracked);
+    void LoadProgress(const SWorldProgress *pprogress, uint32_t grfGameMode);
+    void ReadProgress(CTaskStateScratch *pscratch, const SWorldProgress *pprogress);
+    void SetInitialStates(CTaskStateScratch *pscratch);
+
+    // --- Handlers of the commit (the node and flag handlers, the element effects)
+    virtual void OnNodePhaseChanged(const STaskNode *pnode, int phaseOld, int phaseNew, int32_t reason);
+    virtual void OnInstanceStateChanged(const STaskInst *pinst, int stateOld, int stateNew, int32_t reason,
+                                        CAry<const STaskNode *> *parypnodeStatus);
+    virtual void OnTaskFlagsChanged(const STaskInst *pinst, uint8_t grfOld, uint8_t grfNew, int32_t reason,
+                                    uint64_t cause);
+    virtual void OnNodeStatusChanged(const STaskNode *pnode, int statusOld, int statusNew, int32_t reason);
+    // Stores the tracked node; the markers and guidance come later.
+    void SetTrackedMission(const STaskNode *pnode, bool fNotify, bool fStore);
+    // The status of a node from the committed states.
+    int ComputeNodeStatus(const STaskNode *pnode) const;
+    // The names of every instance, then of every node, each once.
+    void BuildSaveLayout(CAry<uint64_t> *paryhash) const;
+    void ComputeRewardSplit();
+    // The carry-over ledger of rewards from a previous game.
+    void BuildLedger();
+
+    // --- Task subscriptions by path. A subscriber unsubscribes before it dies; a second
+    // subscription of the same pair changes nothing.
     void Subscribe(const STaskPath &path, CLo *plo);
     void Unsubscribe(const STaskPath &path, CLo *plo);
     int CSubscriber(const STaskPath &path) const;
@@ -74,18 +241,83 @@ public:
     // One subscription.
     struct SSubscription
     {
-        STaskNode m_path;
+        STaskPath m_path;
         CLo *m_plo;
     };
 
-    CAry<int32_t> m_arywTaskState; // the task-state word of each task slot; empty until a graph binds
-    CAry<STaskNode> m_arynode;     // the bound graph's static task nodes; empty until a graph binds
+    // Handles the signals the manager subscribes to.
+    class CListener : public CSignalListener
+    {
+    public:
+        void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override;
+    };
+
+    // A name list an availability rule refers to, beside the instance that holds the rule.
+    struct SRuleRef
+    {
+        int16_t m_iinst;
+        int32_t m_ckey;
+        const uint64_t *m_akey;
+    };
+
+    static constexpr int kcEventDrainMax = 8192;
+    static constexpr int kcbitRequestId = 10;
+    static constexpr int32_t kidRequestFirst = 1023;
+
+    CListener m_listener;
+    const STaskGraphImage *m_pimage = nullptr;
+    const STaskInst *const *m_apinst = nullptr;
+    const STaskNode *const *m_apnode = nullptr;
+    STaskInstState *m_ainststate = nullptr;
+    STaskNodeState *m_anodestate = nullptr;
+    CBasic **m_apuiNode = nullptr;
+    int16_t m_cinst = 0;
+    int16_t m_cnode = 0;
+    CHashMap m_mpInstByName;   // instance name hash -> const STaskInst *
+    CHashMap m_mpNameByHash;   // name hash -> const STaskName *
+    CHashMap m_mpNameByString; // string hash of the name -> const STaskName *
+    int32_t m_nLive = 0;       // 0 no graph, 1 bound, 2 live
+    int32_t m_cBind = 0;
+    const STaskNode *m_pnodeTracked = nullptr;
+    int32_t m_nGuidePriorityTop = -1;
+    int32_t m_keyGuideTop = -1;
+    CHashMap m_mpGuide;
+    CHashMap m_mpOrderStamp;  // instance index -> order stamp
+    CHashMap m_mpSystemic;    // node name hash -> world id
+    CHashMap m_mpNodeOrigin;  // node name hash -> world id
+    CHashMap m_mpAttached;    // instance index -> attached objects
+    int32_t m_nOrderStampLast = 0;
+    uint32_t m_grfGameMode = 0;
+    CAry<STaskEvent> m_aryevent;
+    uint8_t m_fGraphChanged = 0;
+    int32_t m_reasonCur = TSEEKK_None;
+    int32_t m_cCommit = 0;
     CAry<SSubscription> m_arysub;
+    CBlackboard *m_pbb = nullptr; // counted
+    CHashMap m_mpRuleByRef;     // reference-key hash -> index into m_aryruleref
+    CHashMap m_mpRuleByFact;    // fact name hash -> instance index
+    CHashMap m_mpTrigger;       // trigger name hash -> instance index
+    CAry<SRuleRef> m_aryruleref;
+    CAry<STaskCompletionRequest> m_aryreq;
+    int32_t m_idReqNext = kidRequestFirst;
+    int16_t m_nJournalLast = 0;
+    int32_t m_tickLastChange = -14400;
+    int64_t m_cEventDropped = 0; // events a drain had to discard past its limit
 };
 
 CTaskGraphMgr *PTaskGraphMgr();
 // A thunk for a task: from the task-thunk slot heap for a live instance,
 // else from the heap; FreeTaskThunk returns it where it came from.
+struct STaskThunk
+{
+    const void *m_ptask = nullptr;
+    bool m_fLive = false; // from the task-thunk slot heap; else from the heap
+};
 STaskThunk *PTaskThunkNew(const void *ptask, bool fLive);
 void FreeTaskThunk(STaskThunk *pthunk);
+// The text of a path: the names joined by "|", "Nil" for -1, "<invalid>" for an unknown
+// hash, "<empty>" for no hashes.
+void TaskPathToText(const STaskPath &path, char *pchOut, int cchOut);
+// h = h * 31 + fold(name) * 611957 over the names, 32 bits: the key of a name list.
+uint32_t HashRuleKey(int ckey, const uint64_t *akey);
 extern CTaskGraphMgr g_taskgraphmgr;

@@ -157,16 +157,14 @@ void CLo::ApplyStateChange(int kind, int arg)
 
 int CLo::GetTaskSpanState() const
 {
-    constexpr int kStateFinishedFirst = 2;
-    constexpr int kStateFinishedLast = 7;
     const CLo *ploRoot = PRoot() ? PRoot() : this;
     if (ploRoot->m_iFirstTask == -1)
         return -1;
     const CTaskGraphMgr *pmgr = PTaskGraphMgr();
-    if (pmgr->TaskStateOfSlot(ploRoot->m_iFirstTask) == 0)
+    if (pmgr->RunStateByIndex(ploRoot->m_iFirstTask) == TGTS_Unavailable)
         return 0;
-    const int stateLast = ploRoot->m_iLastTask != -1 ? pmgr->TaskStateOfSlot(ploRoot->m_iLastTask) : -1;
-    return stateLast >= kStateFinishedFirst && stateLast <= kStateFinishedLast ? 2 : 1;
+    const int stateLast = ploRoot->m_iLastTask != -1 ? pmgr->RunStateByIndex(ploRoot->m_iLastTask) : -1;
+    return stateLast == TGTS_Complete ? 2 : 1;
 }
 
 void CLo::RefreshRemovedByWorldState()
@@ -290,15 +288,11 @@ void CLo::SetTaskSpan(int16_t iFirstTask, int16_t iLastTask)
 
 void CLo::SetTaskSubscription(const STaskPath &path, bool fSubscribe)
 {
-    if (path.m_c > kcTaskPathMax)
-        return;
-    uint64_t aid[kcTaskPathMax];
-    int cid = 0;
-    for (int i = 0; i < path.m_c; ++i) {
-        if (path.m_aid[i] != ~0ull)
-            aid[cid++] = path.m_aid[i];
+    STaskPath pathClean;
+    for (int i = 0; i < path.m_c && i < kcTaskPathMax; ++i) {
+        if (path.m_ahash[i] != ~0ull)
+            pathClean.FAppend(path.m_ahash[i]);
     }
-    const STaskPath pathClean{aid, cid};
     CTaskGraphMgr *pmgr = PTaskGraphMgr();
     constexpr int kGenerationLive = 2;
     const void *ptaskLive = pmgr->PTaskInstByPath(pathClean, nullptr, kGenerationLive);

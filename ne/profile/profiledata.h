@@ -3,7 +3,7 @@
 #include "ne/core/ary.h"
 #include "ne/core/hashmap.h"
 #include "ne/core/str.h"
-#include "ne/mission/taskgraphmgr.h"
+#include "ne/mission/taskgraph.h"
 #include "ne/script/variant.h"
 
 #include <cstdint>

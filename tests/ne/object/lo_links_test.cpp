@@ -2,7 +2,9 @@
 #include "ne/damage/damagerec.h"
 #include "ne/file/pack.h"
 #include "ne/file/packset.h"
+#include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "tools/tgc/tgc.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/script/spliceenv.h"
@@ -158,33 +160,34 @@ const SpliceClass s_classTask = {s_amemberTask, 1, &RecordTaskCallback, nullptr,
 TEST_F(SLoLinksFixture, TaskSubscriptionDropsNilIdsAndNeedsAKnownTask)
 {
     CTaskGraphMgr *pmgr = PTaskGraphMgr();
-    STaskNode node;
-    node.m_aid[0] = 7;
-    node.m_aid[1] = 8;
-    node.m_c = 2;
-    pmgr->m_arynode.Append(node);
+    std::vector<uint8_t> blob;
+    std::string strError;
+    ASSERT_TRUE(TgcCompile("node outer\nnode inner parent=outer\ninst a node=inner\n", &blob, &strError));
+    CTaskGraphBlob graph;
+    ASSERT_TRUE(graph.FLoad(blob.data(), blob.size()));
+    ASSERT_TRUE(pmgr->Bind(graph.PImage(), graph.CbImage()));
+    const uint64_t hashOuter = uint64_t(HashName("outer"));
+    const uint64_t hashInner = uint64_t(HashName("inner"));
     SScriptBinding binding{&s_classTask, nullptr};
     SLoData *pdata = PData(50, nullptr);
     pdata->m_pbinding = &binding;
     CLo *plo = PSpawnFrom(pdata, nullptr);
     g_aevidTask.clear();
 
-    const uint64_t aidWithNil[] = {7, ~0ull, 8};
-    const STaskPath pathWithNil{aidWithNil, 3};
-    const STaskPath pathClean{aidWithNil, 1};
+    const STaskPath pathWithNil{{hashOuter, ~0ull, hashInner}, 3};
+    const STaskPath pathClean{{hashOuter}, 1};
     plo->SubscribeTask(pathWithNil);
     EXPECT_EQ(g_aevidTask, (std::vector<int>{EVID_OnTaskthnkStateChange, 0, -1, 1}));
-    const STaskPath pathKnown{node.m_aid, 2};
+    const STaskPath pathKnown{{hashOuter, hashInner}, 2};
     EXPECT_EQ(pmgr->CSubscriber(pathKnown), 1);
     plo->SubscribeTask(pathClean); // no such task: nothing
     EXPECT_EQ(pmgr->CSubscriber(pathClean), 0);
-    const uint64_t aidLong[] = {7, 8, 9, 10, 11, 12};
-    plo->SubscribeTask(STaskPath{aidLong, 6}); // too long: ignored
+    plo->SubscribeTask(STaskPath{{~0ull, ~0ull}, 2}); // only Nil ids: nothing
     EXPECT_EQ(g_aevidTask.size(), 4u);
 
     plo->UnsubscribeTask(pathWithNil);
     EXPECT_EQ(pmgr->CSubscriber(pathKnown), 0);
-    pmgr->m_arynode.m_c = 0;
+    pmgr->ResetTaskGraph();
 }
 
 TEST_F(SLoLinksFixture, BaseOperationsHandDamageAndStateToTheScript)

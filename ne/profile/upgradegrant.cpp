@@ -1,0 +1,3 @@
+#include "ne/profile/upgradegrant.h"
+
+int32_t g_cUpgradeGrant = 0;
