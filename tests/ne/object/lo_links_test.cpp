@@ -175,7 +175,7 @@ TEST_F(SLoLinksFixture, TaskSubscriptionDropsNilIdsAndNeedsAKnownTask)
     g_aevidTask.clear();
 
     const STaskPath pathWithNil{{hashOuter, ~0ull, hashInner}, 3};
-    const STaskPath pathClean{{hashOuter}, 1};
+    const STaskPath pathClean{{hashInner}, 1}; // a name without its parent: no node
     plo->SubscribeTask(pathWithNil);
     EXPECT_EQ(g_aevidTask, (std::vector<int>{EVID_OnTaskthnkStateChange, 0, -1, 1}));
     const STaskPath pathKnown{{hashOuter, hashInner}, 2};
