@@ -119,6 +119,7 @@ CVariant VariantFromTaskRaw(const STaskVariantRaw &raw);
 //  fact (9): m_n operation, m_hash the fact, m_var the value, m_nOperand the add/subtract amount;
 //  rule (10): m_prule the predicate list;
 //  triggers (13, 14, 25, 26, 29): m_hashName the object or message;
+//  trophies (30): m_n the trophy, m_nSecond the threshold run state;
 //  auto-complete (1): the fields read by FAutoCompleteAllowed, at 4, 12, 16, 20, 21, 22.
 struct STaskElement
 {
@@ -131,7 +132,7 @@ struct STaskElement
         const SBlackboardPredicateList *m_prule;
         struct
         {
-            int32_t m_nUnusedAc;
+            int32_t m_nSecond;            // a threshold, currency or index, by kind
             int32_t m_nLanguage2Required; // -1 none
         };
     };

@@ -90,11 +90,12 @@ bool CTaskGraphMgr::Bind(const STaskGraphImage *pimage, size_t cbImage)
     char szWhy[160];
     if (!FTaskGraphImageValid(pimage, cbImage, szWhy, sizeof(szWhy))) {
         qv::LogChannel("TaskGraph", "Task graph image refused: %s\n", szWhy);
-        ResetTaskGraph();
+        DropGraph();
         return false;
     }
+    // A new graph replaces the old one's arrays; nothing of its live state carries over.
     if (m_pimage)
-        ResetTaskGraph();
+        DropGraph();
 
     ++m_cBind;
     m_pimage = pimage;
@@ -173,6 +174,12 @@ bool CTaskGraphMgr::Bind(const STaskGraphImage *pimage, size_t cbImage)
 
 void CTaskGraphMgr::ResetTaskGraph()
 {
+    DropGraph();
+    ++m_cBind;
+}
+
+void CTaskGraphMgr::DropGraph()
+{
     m_mpGuide.Clear();
     if (m_nGuidePriorityTop != -1) {
         m_nGuidePriorityTop = -1;
@@ -183,7 +190,6 @@ void CTaskGraphMgr::ResetTaskGraph()
     m_mpSystemic.Clear();
     m_mpNodeOrigin.Clear();
     m_mpAttached.Clear();
-    const bool fWasBound = m_pimage != nullptr;
     for (int i = 0; i < m_cnode; ++i) {
         NodeTimerFree(m_anodestate[i].m_ptimerObjective);
         NodeTimerFree(m_anodestate[i].m_ptimerMarker);
@@ -200,8 +206,6 @@ void CTaskGraphMgr::ResetTaskGraph()
     m_cinst = 0;
     m_cnode = 0;
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pbb));
-    if (fWasBound)
-        ++m_cBind;
     m_grfGameMode = 0;
     m_mpInstByName.Clear();
     m_mpNameByHash.Clear();

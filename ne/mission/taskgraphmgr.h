@@ -130,7 +130,7 @@ public:
     bool OnGraphLinked(const STaskGraphImage *pimage);
     // Makes a bound graph live from the loaded save (null: a new game).
     void GoLive(const SWorldProgress *pprogress, uint32_t grfGameMode);
-    // Drops the bound graph and everything that lives beside it.
+    // Drops the bound graph and everything that lives beside it (the chunk's unlink).
     void ResetTaskGraph();
 
     // --- State readers (committed state)
@@ -195,6 +195,13 @@ public:
     void RollbackRange(CTaskStateScratch *pscratch, int16_t iFirst, int16_t iEnd);
     void CompleteAvailableRoots();
     void PredictSuccessors(const STaskInst *pinst, CAry<const STaskInst *> *parypinst);
+    // The instances of the node that a rollback of every node would make available again.
+    void PredictRollbackRestarts(const STaskNode *pnode, CAry<const STaskInst *> *parypinst);
+    // The node natives ACKNOWLEDGE (complete nodes only; answers the would-be flags),
+    // ACTIVATE_RUMOR and CLEAR_IS_NEW.
+    uint32_t AcknowledgeNode(const STaskNode *pnode);
+    void ActivateNodeRumour(const STaskNode *pnode);
+    void ClearNodeIsNew(const STaskNode *pnode);
 
     // --- Flags, facts and walks
     uint32_t ComputeNodeFlags(const STaskNode *pnode, const CTaskStateReader *preader) const;
@@ -238,6 +245,11 @@ public:
     void Unsubscribe(const STaskPath &path, CLo *plo);
     int CSubscriber(const STaskPath &path) const;
 
+private:
+    // Everything of the bound graph released, the manager unbound; the bind counter stays.
+    void DropGraph();
+
+public:
     // One subscription.
     struct SSubscription
     {

@@ -357,3 +357,34 @@ void CTaskGraphMgr::PredictSuccessors(const STaskInst *pinst, CAry<const STaskIn
             pushSuccessors(*m_apinst[i]);
     }
 }
+
+void CTaskGraphMgr::PredictRollbackRestarts(const STaskNode *pnode, CAry<const STaskInst *> *parypinst)
+{
+    if (!pnode || !m_pimage)
+        return;
+    CAllocStackFrame frame;
+    CTaskStateScratch scratch(this);
+    RollbackAll(&scratch);
+    for (int i = pnode->m_iRangeFirst; i < pnode->m_iRangeEnd; ++i) {
+        if (scratch.RunStateByIndex(int16_t(i)) == TGTS_Available && m_apinst[i]->m_grfSave != 0)
+            parypinst->Append(m_apinst[i]);
+    }
+}
+
+uint32_t CTaskGraphMgr::AcknowledgeNode(const STaskNode *pnode)
+{
+    const uint32_t grf = NodeFlagsOf(pnode) | kgrfTaskAcknowledged;
+    if (pnode && m_anodestate[pnode->m_i].m_status == MISSIONS_Complete)
+        SetNodeFlagBits(pnode, kgrfTaskAcknowledged, false, Cause("ACKNOWLEDGE"));
+    return grf;
+}
+
+void CTaskGraphMgr::ActivateNodeRumour(const STaskNode *pnode)
+{
+    SetNodeFlagBits(pnode, kgrfTaskRumour, false, Cause("ACTIVATE_RUMOR"));
+}
+
+void CTaskGraphMgr::ClearNodeIsNew(const STaskNode *pnode)
+{
+    SetNodeFlagBits(pnode, kgrfTaskNotNew, false, Cause("CLEAR_IS_NEW"));
+}

@@ -5,6 +5,7 @@
 #include "ne/core/hashname.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
+#include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/profile/profiledata.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint32_t kNodekSystemicCompletion = 26;
 constexpr uint8_t kStateUnset = 0xff;
+constexpr uint32_t kgrfGameModeCoop = 2;
 
 int8_t EntryState(const SWorldEntry &entry)
 {
@@ -262,7 +264,15 @@ void CTaskGraphMgr::LoadProgress(const SWorldProgress *pprogress, uint32_t grfGa
         CAllocStackFrame frame;
         CTaskStateScratch scratch(this);
         ReadProgress(&scratch, pprogress);
-        if (pprogress && pprogress->m_fNewGamePlus)
+        const SSaveSlot *pslot = g_gamestate.PSlot();
+        const uint64_t hashTracked = pslot ? pslot->m_qwTracked : ~0ull;
+        const STaskNode *pnodeTracked = nullptr;
+        for (int i = 0; i < m_cnode && hashTracked != ~0ull && !pnodeTracked; ++i) {
+            if (m_apnode[i]->m_hash == hashTracked && !m_apnode[i]->m_fAlias)
+                pnodeTracked = m_apnode[i];
+        }
+        SetTrackedMission(pnodeTracked, true, true);
+        if (pprogress && pprogress->m_fNewGamePlus && !(grfGameMode & kgrfGameModeCoop))
             BuildLedger();
         CommitScratch(scratch, TSEEKK_LoadGameState, uint64_t(HashName("Loading")));
     }
@@ -306,5 +316,30 @@ void MergeProgress(SWorldProgress *pprogressDst, const SWorldProgress &progressS
         pentryDst->m_a = entrySrc.m_a;
         pentryDst->m_d = entrySrc.m_d;
         pentryDst->m_e = entrySrc.m_e;
+    }
+}
+
+void ApplySavedTrophies(const SWorldProgress &progress)
+{
+    const CTaskGraphMgr &mgr = *PTaskGraphMgr();
+    CAry<int8_t> arystate;
+    for (int i = 0; i < mgr.m_cinst; ++i)
+        arystate.Append(-1);
+    for (const SWorldEntry &entry : progress.m_aentry) {
+        STaskPath path;
+        if (!FTaskProgressEntryPath(progress, entry, &path))
+            continue;
+        if (const STaskInst *pinst = mgr.PTaskInstByPath(path, nullptr, 0))
+            arystate[pinst->m_i] = entry.m_c ? int8_t(TGTS_Complete) : EntryState(entry);
+    }
+    for (int i = 0; i < mgr.m_cinst; ++i) {
+        const STaskInst &inst = *mgr.m_apinst[i];
+        if (!inst.FHasElemKind(TASKELEMK_Trophy))
+            continue;
+        for (int k = 0; k < inst.m_celem; ++k) {
+            const STaskElement &elem = *inst.m_apelem[k];
+            if (elem.m_kind == TASKELEMK_Trophy && arystate[i] >= elem.m_nSecond)
+                PTrophyManager()->Unlock(elem.m_n);
+        }
     }
 }

@@ -11,3 +11,6 @@ bool FTaskProgressEntryValid(const SWorldProgress &progress, const SWorldEntry &
 bool FTaskProgressEntryPath(const SWorldProgress &progress, const SWorldEntry &entry, STaskPath *ppath);
 // Carries the source's carried entries (carry-over byte set) into the destination by path.
 void MergeProgress(SWorldProgress *pprogressDst, const SWorldProgress &progressSrc);
+// Unlocks the trophies whose elements the record's states reach (a previous game's completion
+// counts as complete).
+void ApplySavedTrophies(const SWorldProgress &progress);

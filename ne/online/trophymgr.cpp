@@ -62,3 +62,10 @@ void CTrophyManager::QueueReadyMarker()
     if (!m_fDisabled)
         m_aryRequest.Append({0, 0});
 }
+
+void CTrophyManager::Unlock(int32_t trophy)
+{
+    constexpr int32_t kRequestUnlock = 1;
+    if (!m_fDisabled)
+        m_aryRequest.Append({kRequestUnlock, trophy});
+}

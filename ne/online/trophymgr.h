@@ -29,6 +29,8 @@ public:
     void Start();
     // Later in phase 2: the marker the frame update turns into readiness.
     void QueueReadyMarker();
+    // Queues the unlock of a trophy for this frame's reporting; nothing while disabled.
+    void Unlock(int32_t trophy);
 
     bool m_fDisabled = false;                  // the build has no trophies
     int32_t m_readyState = -1;                 // -1 constructed, 0 started, 1 marker taken by a frame update

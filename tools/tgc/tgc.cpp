@@ -471,12 +471,18 @@ private:
             elem.m_hashName = Hash(aword[4]);
         } else if (kind == "kind") {
             if (aword.size() < 4 || !FInt(aword[3], &n) || n < 0 || n > 63)
-                return Fail("elem INST kind 0..63 [amount=N]");
+                return Fail("elem INST kind 0..63 [amount=N] [threshold=N]");
             elem.m_kind = uint8_t(n);
-            std::string value;
-            long amount = 0;
-            if (aword.size() == 5 && FOption(aword[4], "amount", &value) && FInt(value, &amount))
-                elem.m_n = int32_t(amount);
+            for (size_t i = 4; i < aword.size(); ++i) {
+                std::string value;
+                long nOption = 0;
+                if (FOption(aword[i], "amount", &value) && FInt(value, &nOption))
+                    elem.m_n = int32_t(nOption);
+                else if (FOption(aword[i], "threshold", &value) && FInt(value, &nOption))
+                    elem.m_nSecond = int32_t(nOption);
+                else
+                    return Fail("kind options amount=N and threshold=N");
+            }
         } else {
             return Fail("unknown element kind " + kind);
         }

@@ -24,7 +24,7 @@
 //   elem INST auto [ngp] [lastgame]          an auto-complete element
 //   elem INST flag                           a flag element with its flag byte set
 //   elem INST trigger KIND NAME              a completion trigger (kinds 13, 14, 25, 26, 29)
-//   elem INST kind K [amount=N]              any other element
+//   elem INST kind K [amount=N] [threshold=N] any other element (its first and second int)
 //   entry INST...          instances that start the game
 //   autoroot INST...       the auto-complete roots
 //   pool N                 reward pool N weighs every node 1

@@ -124,11 +124,14 @@ TEST_F(STaskGraphFixture, NodeFlagBitsDispatchAtOnceAndOnlyOnAChange)
 {
     Live("node m\ninst first node=m outcome=0\ninst last node=m\nnext first last\nentry first\n");
     const int cCommit = m_mgr.m_cCommit;
-    m_mgr.SetNodeFlagBits(N("m"), kgrfTaskRumour, false, uint64_t(HashName("ACTIVATE_RUMOR")));
+    m_mgr.ActivateNodeRumour(N("m"));
     EXPECT_EQ(m_mgr.NodeFlagsOf(N("m")), kgrfTaskRumour);
     EXPECT_EQ(m_mgr.m_cCommit, cCommit + 1);
-    m_mgr.SetNodeFlagBits(N("m"), kgrfTaskRumour, false, uint64_t(HashName("ACTIVATE_RUMOR")));
+    m_mgr.ActivateNodeRumour(N("m"));
     EXPECT_EQ(m_mgr.m_cCommit, cCommit + 1);
+    // Acknowledging asks for a complete node: an available one is left alone.
+    EXPECT_EQ(m_mgr.AcknowledgeNode(N("m")), uint32_t(kgrfTaskRumour | kgrfTaskAcknowledged));
+    EXPECT_EQ(m_mgr.NodeFlagsOf(N("m")), kgrfTaskRumour);
 }
 
 TEST_F(STaskGraphFixture, RollbackRestartsFromTheSavedCheckpoint)
@@ -138,6 +141,11 @@ TEST_F(STaskGraphFixture, RollbackRestartsFromTheSavedCheckpoint)
          "entry c1\n");
     SetAndCommit("s2", TGTS_Complete);
     EXPECT_EQ(States(), "221");
+    CAry<const STaskInst *> arypinst;
+    m_mgr.PredictRollbackRestarts(N("m"), &arypinst);
+    ASSERT_EQ(arypinst.C(), 1);
+    EXPECT_EQ(arypinst[0], I("s2"));
+    EXPECT_EQ(States(), "221"); // a prediction commits nothing
     m_mgr.QueueRollbackAll();
     m_mgr.DrainEventQueue();
     EXPECT_EQ(States(), "210");

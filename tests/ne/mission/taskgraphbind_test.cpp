@@ -36,7 +36,11 @@ TEST_F(STaskGraphFixture, CompiledGraphBindsWithItsRecordsAndFacts)
     EXPECT_EQ(m_mgr.m_pbb->ValueGet(1, &hashLevel, CVariant()).GetInt(), 3);
     const int cBind = m_mgr.m_cBind;
     Bind(kszGraph);
-    EXPECT_EQ(m_mgr.m_cBind, cBind + 2); // the reset of the old graph and the new bind
+    EXPECT_EQ(m_mgr.m_cBind, cBind + 1);
+    EXPECT_EQ(States(), "000");
+    m_mgr.ResetTaskGraph();
+    EXPECT_EQ(m_mgr.m_cBind, cBind + 2);
+    EXPECT_EQ(m_mgr.m_nLive, 0);
 }
 
 class TaskGraphFaults : public STaskGraphFixture, public ::testing::WithParamInterface<TGCFAULTK>

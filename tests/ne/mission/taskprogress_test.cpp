@@ -1,6 +1,7 @@
 #include "tests/ne/mission/taskgraphfixture.h"
 
 #include "ne/mission/taskprogress.h"
+#include "ne/online/trophymgr.h"
 #include "ne/profile/profiledata.h"
 #include "ne/profile/savefile.h"
 
@@ -137,4 +138,23 @@ TEST(TaskProgressMerge, CarriedEntriesMoveByPath)
     MergeProgress(&dst, src);
     ASSERT_EQ(dst.m_aentry.C(), 1);
     EXPECT_EQ(dst.m_aentry[0].m_a, TGTS_Available);
+}
+
+TEST_F(STaskGraphFixture, SavedTrophiesUnlockWhereTheSavedStateReachesTheirThreshold)
+{
+    constexpr const char *kszTrophies = "inst a\ninst b\nelem a kind 30 amount=7 threshold=2\n"
+                                        "elem b kind 30 amount=8 threshold=2\nentry a b\n";
+    Live(kszTrophies);
+    SetAndCommit("a", TGTS_Complete);
+    SWorldProgress progress;
+    m_mgr.WriteProgress(&progress, nullptr);
+    // The trophies are read against the process's one manager.
+    ASSERT_TRUE(PTaskGraphMgr()->Bind(m_graph.PImage(), m_graph.CbImage()));
+    g_trophymgr.m_aryRequest.m_c = 0;
+    ApplySavedTrophies(progress);
+    ASSERT_EQ(g_trophymgr.m_aryRequest.C(), 1);
+    EXPECT_EQ(g_trophymgr.m_aryRequest[0].kind, 1);
+    EXPECT_EQ(g_trophymgr.m_aryRequest[0].trophy, 7);
+    g_trophymgr.m_aryRequest.m_c = 0;
+    PTaskGraphMgr()->ResetTaskGraph();
 }
