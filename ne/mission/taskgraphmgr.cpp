@@ -9,6 +9,7 @@
 #include "ne/mission/recentmission.h"
 #include "ne/mission/taskgraphbind.h"
 #include "ne/mission/tasknodetimer.h"
+#include "ne/online/netconfig.h"
 #include "ne/script/basic.h"
 
 #include <cstdio>
@@ -78,11 +79,19 @@ void CTaskGraphMgr::ReportSaveKind()
 
 // --- Binding
 
-bool CTaskGraphMgr::OnGraphLinked(const STaskGraphImage *pimage)
+bool CTaskGraphMgr::OnGraphLinked(const STaskGraphImage *pimage, size_t cbImage)
 {
     // Rule references are resolved against the blackboard schema when they are entered into
     // the dependency maps by the bind itself.
-    return Bind(pimage);
+    if (!Bind(pimage, cbImage))
+        return false;
+    constexpr int32_t kKeyKindTaskGraph = 1;
+    for (int64_t i = 0; i < pimage->m_cconfig; ++i) {
+        const STaskConfigList &list = pimage->m_aconfig[i];
+        for (int64_t k = 0; k < list.m_c; ++k)
+            PNetConfigManager()->RegisterKey(kKeyKindTaskGraph, list.m_aentry[k].m_pszKey);
+    }
+    return true;
 }
 
 bool CTaskGraphMgr::Bind(const STaskGraphImage *pimage, size_t cbImage)

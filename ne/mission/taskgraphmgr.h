@@ -126,8 +126,9 @@ public:
     // Binds an image; false (and the manager left unbound) when the image fails its checks.
     // With cbImage above 0 the image's pointers must also stay within its bytes.
     bool Bind(const STaskGraphImage *pimage, size_t cbImage = 0);
-    // The pack link callback of the task-graph chunk.
-    bool OnGraphLinked(const STaskGraphImage *pimage);
+    // The pack link callback of the task-graph chunk: binds, then registers the image's
+    // online-configuration keys.
+    bool OnGraphLinked(const STaskGraphImage *pimage, size_t cbImage = 0);
     // Makes a bound graph live from the loaded save (null: a new game).
     void GoLive(const SWorldProgress *pprogress, uint32_t grfGameMode);
     // Drops the bound graph and everything that lives beside it (the chunk's unlink).

@@ -2,6 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/coop/netsession.h"
+#include "ne/core/hashname.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/identity.h"
 #include "ne/online/httpclient.h"
@@ -251,4 +252,19 @@ CStr CNetConfigManager::ConfigMd5Display() const
         strOut.AppendSz(sz);
     }
     return strOut;
+}
+
+void CNetConfigManager::RegisterKey(int32_t kind, const char *pszKey)
+{
+    if (!pszKey)
+        return;
+    const uint64_t key = uint64_t(HashName(pszKey));
+    if (!m_mpKeyKind.PFind(FoldKey64(key), key))
+        m_mpKeyKind.Insert(FoldKey64(key), key, uint64_t(uint32_t(kind)));
+}
+
+int32_t CNetConfigManager::RegisteredKind(uint64_t key) const
+{
+    const uint64_t *pvalue = m_mpKeyKind.PFind(FoldKey64(key), key);
+    return pvalue ? int32_t(uint32_t(*pvalue)) : -1;
 }

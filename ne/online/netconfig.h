@@ -154,6 +154,11 @@ public:
     uint16_t GetRendezvousPort() const;
     // "L: 1a2b3c4d S: ..." for the loaded sources; empty when none is.
     CStr ConfigMd5Display() const;
+    // Names a key that content reads (the task graph's keys are kind 1), by the name hash of
+    // its text; a key named again keeps its first kind.
+    void RegisterKey(int32_t kind, const char *pszKey);
+    // The kind a key was registered with, -1 when it was not.
+    int32_t RegisteredKind(uint64_t key) const;
 
     // Fetching.
     // Start-up phase 2, after the HTTP client is open: the base URLs from the settings and the
@@ -197,6 +202,7 @@ public:
     // hosts in the reserved ".invalid" domain.
     CStr m_strDevUrl;
     CStr m_strProdUrl;
+    CHashMap m_mpKeyKind; // registered key hash -> kind
 
 private:
     // Null when the source has no value under the key or is not a cfgdk value.

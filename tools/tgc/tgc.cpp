@@ -722,6 +722,14 @@ bool TgcCompile(const std::string &text, std::vector<uint8_t> *pblob, std::strin
         *pstrError = "too many instances or nodes";
         return false;
     }
+    // Link ranges start at 16-bit positions of the pool.
+    size_t cLink = graph.aentry.size() + graph.aauto.size();
+    for (const SInstDef &inst : graph.ainst)
+        cLink += inst.anext.size() + inst.aprev.size() + inst.awatch.size();
+    if (cLink > 0xffff) {
+        *pstrError = "more than 65,535 links";
+        return false;
+    }
     Emit(graph, pblob);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tests/ne/mission/taskgraphfixture.h"
 
 #include "ne/damage/blackboard.h"
+#include "ne/online/netconfig.h"
 #include "ne/script/variant.h"
 
 #include <cstring>
@@ -102,4 +103,26 @@ TEST(TaskGraphCompiler, MistakesNameTheirLine)
     EXPECT_EQ(strError.rfind("line 3:", 0), 0u) << strError;
     EXPECT_FALSE(TgcCompile("inst a\nelem a rule int:X\n", &blob, &strError));
     EXPECT_EQ(strError.rfind("line 2:", 0), 0u) << strError;
+}
+
+TEST_F(STaskGraphFixture, LinkingRegistersTheConfigurationKeys)
+{
+    std::string strError;
+    ASSERT_TRUE(TgcCompile("inst a\nconfig task_key_one task_key_two\n", &m_blob, &strError)) << strError;
+    ASSERT_TRUE(m_graph.FLoad(m_blob.data(), m_blob.size()));
+    ASSERT_TRUE(m_mgr.OnGraphLinked(m_graph.PImage(), m_graph.CbImage()));
+    EXPECT_EQ(PNetConfigManager()->RegisteredKind(uint64_t(HashName("task_key_two"))), 1);
+    EXPECT_EQ(PNetConfigManager()->RegisteredKind(uint64_t(HashName("task_key_three"))), -1);
+}
+
+TEST_F(STaskGraphFixture, GoingLiveNeedsABoundGraphAndLeavesTheQueueEmpty)
+{
+    m_mgr.GoLive(nullptr, 1);
+    EXPECT_EQ(m_mgr.m_nLive, 0);
+    Bind("inst a\ninst b\nelem a auto\nnext a b\nautoroot a\nentry a\n");
+    m_mgr.GoLive(nullptr, 1);
+    EXPECT_EQ(m_mgr.m_nLive, 2);
+    EXPECT_EQ(m_mgr.m_grfGameMode, 1u);
+    EXPECT_EQ(m_mgr.m_aryevent.C(), 0);
+    EXPECT_EQ(States(), "21"); // the entry completes itself, which opens b
 }
