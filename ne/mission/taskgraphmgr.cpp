@@ -506,8 +506,3 @@ void FreeTaskThunk(STaskThunk *pthunk)
     else
         delete pthunk;
 }
-
-void CTaskGraphMgr::OnTimeOfDayChanged()
-{
-    // Conditions live in a bound graph's tasks; none is bound yet.
-}

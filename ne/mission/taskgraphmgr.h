@@ -115,9 +115,6 @@ public:
     // Per frame, after a simulating world update.
     void EndSimulation();
 
-    // The time of day entered another period: the conditions keyed "TIME_OF_DAY", "IS_DAY"
-    // and "IS_NIGHT" are evaluated again.
-    void OnTimeOfDayChanged();
     // Tells the profile whether the tracked mission's kind allows saving; the world's process
     // queue asks for it when the last priority-0 process has ended.
     void ReportSaveKind();
@@ -211,6 +208,8 @@ public:
     bool FAutoCompleteAllowed(const STaskElement *pelem, const STaskInst *pinst) const;
     void CollectDependents(int ckey, const uint64_t *akey, CAry<int16_t> *paryiinst) const;
     void OnFactChanged(uint64_t hashFact);
+    // The time of day entered another period: the conditions keyed "TIME_OF_DAY", "IS_DAY"
+    // and "IS_NIGHT" are evaluated again.
     void OnTimeOfDayChanged();
     void CollectNextStops(int16_t iinst, CAry<int16_t> *paryiinst) const;
     bool FCollectPathTo(int16_t iFrom, int16_t iTo, CAry<int16_t> *paryiinstSet) const;
