@@ -8,7 +8,6 @@
 #include "tools/tgc/tgc.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>

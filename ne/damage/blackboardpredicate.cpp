@@ -25,8 +25,8 @@ const CVariant *PFactOf(const CBlackboard &bb, const SBlackboardPredicate &node)
     return node.CKey() == 1 ? bb.PFactFind(node.PKeys()[0]) : nullptr;
 }
 
-int Evaluate(const CBlackboard &bb, const SBlackboardPredicateList &list, int inode, const SBlackboardStamp &stamp,
-             int depth)
+int Evaluate(const CBlackboard &bb, const SBlackboardPredicateList &list, int inode,
+             const SBlackboardStamp &stamp, int depth)
 {
     if (inode < 0 || inode >= list.m_c || depth > list.m_c)
         return kAnswerUndecided;
@@ -128,7 +128,8 @@ void SBlackboardStamp::Init(const IBlackboardTaskStates *presolver)
     m_presolver = presolver;
 }
 
-bool CBlackboard::FPredicatesEvaluate(const SBlackboardPredicateList *plist, const SBlackboardStamp &stamp) const
+bool CBlackboard::FPredicatesEvaluate(const SBlackboardPredicateList *plist,
+                                      const SBlackboardStamp &stamp) const
 {
     if (!plist || plist->m_c <= 0)
         return true;

@@ -12,9 +12,9 @@ enum PREDOPK : int16_t
 {
     PREDOPK_And = 0,
     PREDOPK_Or = 1,
-    PREDOPK_Bool = 2,      // a bool equal to the expected byte, or an object's presence
-    PREDOPK_Int = 3,       // an int equal to the first half
-    PREDOPK_Range = 7,     // an int, float or time as float in [low, high)
+    PREDOPK_Bool = 2,       // a bool equal to the expected byte, or an object's presence
+    PREDOPK_Int = 3,        // an int equal to the first half
+    PREDOPK_Range = 7,      // an int, float or time as float in [low, high)
     PREDOPK_TaskState = 14, // the state of the task named by the key path equals the first half
     PREDOPK_Max = 66,
 };

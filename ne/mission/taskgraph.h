@@ -153,7 +153,8 @@ struct STaskElement
 };
 static_assert(sizeof(STaskElement) == 0x28);
 static_assert(offsetof(STaskElement, m_n) == 4 && offsetof(STaskElement, m_nLanguage2Required) == 12);
-static_assert(offsetof(STaskElement, m_nLanguage2Forbidden) == 16 && offsetof(STaskElement, m_fActivity) == 20);
+static_assert(offsetof(STaskElement, m_nLanguage2Forbidden) == 16 &&
+              offsetof(STaskElement, m_fActivity) == 20);
 static_assert(offsetof(STaskElement, m_fLastGame) == 22 && offsetof(STaskElement, m_hashName) == 0x18);
 
 struct STaskNode;
@@ -340,11 +341,11 @@ struct STaskNodeTimer;
 // Live record of one instance.
 struct STaskInstState
 {
-    CBasic *m_ptask = nullptr;            // the bound task object
-    CAry<const STaskNode *> m_arypnode;   // nodes whose guidance objects point here
-    uint32_t m_grfState = 0;              // bits 0..3 run state (signed), 4..7 saved run state
-    uint8_t m_grfPrev = 0;                // bit 0: completed in a previous game
-    uint8_t m_grfTask = 0;                // task flags
+    CBasic *m_ptask = nullptr;          // the bound task object
+    CAry<const STaskNode *> m_arypnode; // nodes whose guidance objects point here
+    uint32_t m_grfState = 0;            // bits 0..3 run state (signed), 4..7 saved run state
+    uint8_t m_grfPrev = 0;              // bit 0: completed in a previous game
+    uint8_t m_grfTask = 0;              // task flags
     uint8_t m_grfTaskSaved = 0;
     int16_t m_nJournal = 0;
     int16_t m_nJournalSaved = 0;
@@ -377,5 +378,5 @@ struct STaskNodeState
     CAry<STaskObjectiveMsg> m_arymsg;
     STaskNodeTimer *m_ptimerObjective = nullptr; // created when flag 0x10 is first set
     STaskNodeTimer *m_ptimerMarker = nullptr;    // created when flag 0x08 or 0x10 is first set
-    CBasic *m_pmarker = nullptr;       // weak
+    CBasic *m_pmarker = nullptr;                 // weak
 };

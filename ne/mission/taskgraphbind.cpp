@@ -61,7 +61,8 @@ bool FLinksValid(const STaskGraphImage &image, int iFirst, int c)
 
 bool FRuleValid(const SBlackboardPredicateList *prule, const SCheck &check)
 {
-    if (!prule || !check.FIn(prule, sizeof(*prule)) || prule->m_c < 0 || (prule->m_c > 0 && !prule->m_anode) ||
+    if (!prule || !check.FIn(prule, sizeof(*prule)) || prule->m_c < 0 ||
+        (prule->m_c > 0 && !prule->m_anode) ||
         !check.FIn(prule->m_anode, sizeof(SBlackboardPredicate), prule->m_c))
         return false;
     for (int i = 0; i < prule->m_c; ++i) {
@@ -118,7 +119,8 @@ bool FInstValid(const STaskGraphImage &image, int i, SCheck &check)
             return check.Fail("instance %d: element %d missing", i, k);
         if (pelem->m_kind == 10 && !FRuleValid(pelem->m_prule, check))
             return check.Fail("instance %d: rule of element %d damaged", i, k);
-        if (pelem->m_kind == 9 && (pelem->m_n < 0 || pelem->m_n > 2 || (pelem->m_n == 0 && !FScalarFact(pelem->m_var))))
+        if (pelem->m_kind == 9 &&
+            (pelem->m_n < 0 || pelem->m_n > 2 || (pelem->m_n == 0 && !FScalarFact(pelem->m_var))))
             return check.Fail("instance %d: fact element %d damaged", i, k);
     }
     return true;
@@ -137,14 +139,17 @@ bool FNodeValid(const STaskGraphImage &image, int i, SCheck &check)
     int depth = 1;
     for (int inode = pnode->m_iParent; inode != -1;) {
         const STaskNode *pnodeUp = image.m_apnode[inode];
-        if (++depth > kcTaskNodeDepthMax || !pnodeUp || !check.FIn(pnodeUp, sizeof(STaskNode)) || pnodeUp->m_iParent < -1 || pnodeUp->m_iParent >= image.m_cnode)
-            return check.Fail("node %d: parent chain cyclic, broken or deeper than %d", i, kcTaskNodeDepthMax);
+        if (++depth > kcTaskNodeDepthMax || !pnodeUp || !check.FIn(pnodeUp, sizeof(STaskNode)) ||
+            pnodeUp->m_iParent < -1 || pnodeUp->m_iParent >= image.m_cnode)
+            return check.Fail("node %d: parent chain cyclic, broken or deeper than %d", i,
+                              kcTaskNodeDepthMax);
         inode = pnodeUp->m_iParent;
     }
     const auto fInstOrNone = [&](uint16_t iinst) { return iinst == 0xffff || iinst < image.m_cinst; };
     if (!fInstOrNone(pnode->m_iFirst) || !fInstOrNone(pnode->m_iLast))
         return check.Fail("node %d: first or last instance outside the instances", i);
-    if (pnode->m_iRangeFirst < 0 || pnode->m_iRangeFirst > pnode->m_iRangeEnd || pnode->m_iRangeEnd > image.m_cinst)
+    if (pnode->m_iRangeFirst < 0 || pnode->m_iRangeFirst > pnode->m_iRangeEnd ||
+        pnode->m_iRangeEnd > image.m_cinst)
         return check.Fail("node %d: instance range outside the instances", i);
     if (pnode->m_cPrereq < 0 || (pnode->m_cPrereq > 0 && !pnode->m_ahashPrereq) ||
         !check.FIn(pnode->m_ahashPrereq, 8, pnode->m_cPrereq))
@@ -196,7 +201,8 @@ bool FTaskGraphImageValid(const STaskGraphImage *pimage, size_t cbImage, char *p
         return check.Fail("configuration table damaged");
     for (int64_t i = 0; i < image.m_cconfig; ++i) {
         const STaskConfigList &list = image.m_aconfig[i];
-        if (list.m_c < 0 || (list.m_c > 0 && !list.m_aentry) || !check.FIn(list.m_aentry, sizeof(STaskConfigEntry), list.m_c))
+        if (list.m_c < 0 || (list.m_c > 0 && !list.m_aentry) ||
+            !check.FIn(list.m_aentry, sizeof(STaskConfigEntry), list.m_c))
             return check.Fail("configuration list %lld damaged", static_cast<long long>(i));
         for (int64_t k = 0; k < list.m_c; ++k) {
             if (!list.m_aentry[k].m_pszKey || !check.FInString(list.m_aentry[k].m_pszKey))

@@ -39,7 +39,8 @@ bool CTaskGraphBlob::FLoad(const void *pv, size_t cb)
         uint32_t off;
         std::memcpy(&off, pbFixup + 4 * i, 4);
         uint64_t target;
-        if (off % 8 != 0 || uint64_t(off) + 8 > cbImage || (std::memcpy(&target, pb + off, 8), target >= cbImage)) {
+        if (off % 8 != 0 || uint64_t(off) + 8 > cbImage ||
+            (std::memcpy(&target, pb + off, 8), target >= cbImage)) {
             qv::LogChannel("TaskGraph", "Task graph blob refused: fix-up %u outside the image\n", i);
             std::free(pb);
             return false;

@@ -1,6 +1,5 @@
-#include "ne/mission/taskgraphmgr.h"
-
 #include "ne/core/frameclock.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/tasknodetimer.h"
 #include "ne/mission/taskstatescratch.h"
 
@@ -74,7 +73,8 @@ void CTaskGraphMgr::CommitScratch(const CTaskStateScratch &scratch, int32_t reas
             if ((grfOld & kgrfTaskDiscovered) && !(grfNew & kgrfTaskDiscovered)) {
                 fResort |= inststate.m_nJournal != 0;
                 inststate.m_nJournal = 0;
-            } else if (!(grfOld & kgrfTaskDiscovered) && (grfNew & kgrfTaskDiscovered) && inststate.m_nJournal == 0) {
+            } else if (!(grfOld & kgrfTaskDiscovered) && (grfNew & kgrfTaskDiscovered) &&
+                       inststate.m_nJournal == 0) {
                 inststate.m_nJournal = ++m_nJournalLast;
             }
             aryflag.Append(SFlagChange{int16_t(i), grfOld});
@@ -120,7 +120,8 @@ void CTaskGraphMgr::CommitScratch(const CTaskStateScratch &scratch, int32_t reas
             for (int k = 0; k < cchain; ++k) {
                 const STaskNode *pnode = apnodeChain[k];
                 const int stateFirst = RunStateByIndex(int16_t(pnode->m_iFirst));
-                if (stateFirst >= TGTS_Available && RunStateByIndex(int16_t(pnode->m_iLast)) == TGTS_Complete &&
+                if (stateFirst >= TGTS_Available &&
+                    RunStateByIndex(int16_t(pnode->m_iLast)) == TGTS_Complete &&
                     pnode->m_iLast == uint16_t(change.iinst) && s1 == TGTS_Complete) {
                     m_anodestate[pnode->m_i].m_phaseNotified = 2;
                     OnNodePhaseChanged(pnode, aryphaseBefore[pnode->m_i], 2, reason);
@@ -146,7 +147,8 @@ void CTaskGraphMgr::CommitScratch(const CTaskStateScratch &scratch, int32_t reas
                 continue;
             const uint32_t grfDiff = grfNew ^ nodestate.m_grfNode;
             nodestate.m_grfNode = grfNew;
-            if ((grfDiff & kgrfTaskDiscovered) && nodestate.m_arypobjRegistered.C() > 0 && !nodestate.m_ptimerObjective)
+            if ((grfDiff & kgrfTaskDiscovered) && nodestate.m_arypobjRegistered.C() > 0 &&
+                !nodestate.m_ptimerObjective)
                 nodestate.m_ptimerObjective = PNodeTimerNew(pnode->m_i);
             if ((grfDiff & (kgrfTaskRumour | kgrfTaskDiscovered)) && nodestate.m_arypobjRegistered.C() > 0 &&
                 !nodestate.m_ptimerMarker)

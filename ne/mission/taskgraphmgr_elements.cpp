@@ -9,6 +9,7 @@ void CTaskGraphMgr::OnInstanceStateChanged(const STaskInst *pinst, int, int, int
     const STaskNode *pnode = PTaskNodeOfInstance(pinst->m_i);
     if (!pnode)
         return;
-    if (pinst->m_outcomek != 255 || pnode->m_iFirst == uint16_t(pinst->m_i) || pnode->m_iLast == uint16_t(pinst->m_i))
+    if (pinst->m_outcomek != 255 || pnode->m_iFirst == uint16_t(pinst->m_i) ||
+        pnode->m_iLast == uint16_t(pinst->m_i))
         parypnodeStatus->Append(pnode);
 }

@@ -1,9 +1,8 @@
-#include "ne/mission/taskgraphmgr.h"
-
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/coop/netsession.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/hashname.h"
-#include "ne/coop/netsession.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
 #include "ne/profile/upgradegrant.h"
 
@@ -207,8 +206,9 @@ void CTaskGraphMgr::DispatchEvent(const STaskEvent &event)
         return;
     if (event.m_taskevk == TASKEVK_CompleteIfAvailable && RunStateOf(pinst) != TGTS_Available)
         return;
-    if (event.m_taskevk == TASKEVK_RollbackNode && !(RunStateByIndex(int16_t(pnode->m_iFirst)) > TGTS_Unavailable &&
-                                                     RunStateByIndex(int16_t(pnode->m_iLast)) < TGTS_Complete))
+    if (event.m_taskevk == TASKEVK_RollbackNode &&
+        !(RunStateByIndex(int16_t(pnode->m_iFirst)) > TGTS_Unavailable &&
+          RunStateByIndex(int16_t(pnode->m_iLast)) < TGTS_Complete))
         return;
 
     CAllocStackFrame frame;
@@ -233,7 +233,8 @@ void CTaskGraphMgr::DispatchEvent(const STaskEvent &event)
             for (int k = 0; k < inst.m_cPrev && !fInner; ++k) {
                 const STaskInst &instPrev = *m_apinst[m_pimage->m_aiLink[inst.m_iPrevFirst + k]];
                 int depth = 0;
-                for (const STaskNode *pnodeUp = PNodeRecord(instPrev.m_iNode); pnodeUp && depth < kcTaskNodeDepthMax;
+                for (const STaskNode *pnodeUp = PNodeRecord(instPrev.m_iNode);
+                     pnodeUp && depth < kcTaskNodeDepthMax;
                      pnodeUp = PNodeRecord(pnodeUp->m_iParent), ++depth)
                     fInner |= pnodeUp == pnode;
             }

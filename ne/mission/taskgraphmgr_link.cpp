@@ -1,9 +1,8 @@
-#include "ne/mission/taskgraphmgr.h"
-
 #include "ne/core/allocstack.h"
 #include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/damage/blackboard.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signalhub.h"
@@ -26,7 +25,8 @@ template <class F> void ForEachMatch(const CHashMap &mp, uint32_t hash, uint64_t
 {
     if (mp.m_cBucket == 0)
         return;
-    for (const CHashMap::SNode *pnode = mp.m_apBucket[hash % uint32_t(mp.m_cBucket)]; pnode; pnode = pnode->pNext) {
+    for (const CHashMap::SNode *pnode = mp.m_apBucket[hash % uint32_t(mp.m_cBucket)]; pnode;
+         pnode = pnode->pNext) {
         if (pnode->hash == hash && pnode->key == key)
             fn(pnode->value);
     }
@@ -177,7 +177,7 @@ void CTaskGraphMgr::OnFactChanged(uint64_t hashFact)
             int cComplete = 0;
             for (int k = 0; k < inst.m_cPrev; ++k)
                 cComplete += RunStateByIndex(aiPrev[k]) >= TGTS_Complete ? 1 : 0;
-            const bool fJoin = inst.m_joink == TGTRLK_AllPrevTasks   ? cComplete == inst.m_cPrev
+            const bool fJoin = inst.m_joink == TGTRLK_AllPrevTasks  ? cComplete == inst.m_cPrev
                                : inst.m_joink == TGTRLK_AnyPrevTask ? cComplete > 0
                                                                     : false;
             if (fJoin && !fClosed(inst) && (!pelemRule || scratch.EvaluateRule(pelemRule->m_prule)))
@@ -244,7 +244,8 @@ void CTaskGraphMgr::CollectFlagNodes(const STaskInst *pinst, ITaskNodeSink *psin
         return;
     const STaskElement *pelemFlag = pinst->PLastElemOfKind(TASKELEMK_Flag);
     if (pinst->m_bListsNode != 0 || pinst->m_outcomek == 0 ||
-        (pnode->m_iFirst == uint16_t(pinst->m_i) && pinst->m_outcomek == 1) || (pelemFlag && pelemFlag->m_bFlag))
+        (pnode->m_iFirst == uint16_t(pinst->m_i) && pinst->m_outcomek == 1) ||
+        (pelemFlag && pelemFlag->m_bFlag))
         psink->Append(pnode);
 }
 
@@ -285,9 +286,11 @@ bool CTaskGraphMgr::FAutoCompleteAllowed(const STaskElement *pelem, const STaskI
         return false;
     if (pelem->m_n != -1 && pelem->m_n == g_gametextlanguage.m_languageText)
         return false;
-    if (pelem->m_nLanguage2Required != -1 && pelem->m_nLanguage2Required != g_gametextlanguage.m_languageVoice)
+    if (pelem->m_nLanguage2Required != -1 &&
+        pelem->m_nLanguage2Required != g_gametextlanguage.m_languageVoice)
         return false;
-    if (pelem->m_nLanguage2Forbidden != -1 && pelem->m_nLanguage2Forbidden == g_gametextlanguage.m_languageVoice)
+    if (pelem->m_nLanguage2Forbidden != -1 &&
+        pelem->m_nLanguage2Forbidden == g_gametextlanguage.m_languageVoice)
         return false;
     // The activity flag asks the conversations' path records, which hold no paths yet.
     const bool fNewGamePlus = FIsSlotNewGamePlus(&g_gamestate);

@@ -42,7 +42,8 @@ const STaskNode *CTaskGraphMgr::PPlainTaskNodeByPath(const STaskPath &path) cons
     return pnode && !pnode->m_fAlias ? pnode : nullptr;
 }
 
-const STaskInst *CTaskGraphMgr::PTaskInstByPath(const STaskPath &path, const STaskPath *ppathPrefix, int levelMin) const
+const STaskInst *CTaskGraphMgr::PTaskInstByPath(const STaskPath &path, const STaskPath *ppathPrefix,
+                                                int levelMin) const
 {
     if (m_nLive < levelMin || path.m_c == 0 || m_mpInstByName.C() == 0)
         return nullptr;
@@ -56,7 +57,8 @@ const STaskInst *CTaskGraphMgr::PTaskInstByPath(const STaskPath &path, const STa
     const uint64_t hashLast = path.m_ahash[path.m_c - 1];
     const uint32_t hash = FoldKey64(hashLast);
     const CHashMap &mp = m_mpInstByName;
-    for (const CHashMap::SNode *pnode = mp.m_apBucket[hash % uint32_t(mp.m_cBucket)]; pnode; pnode = pnode->pNext) {
+    for (const CHashMap::SNode *pnode = mp.m_apBucket[hash % uint32_t(mp.m_cBucket)]; pnode;
+         pnode = pnode->pNext) {
         if (pnode->key != hashLast)
             continue;
         const auto *pinst = reinterpret_cast<const STaskInst *>(uintptr_t(pnode->value));
@@ -81,8 +83,8 @@ const STaskNode *CTaskGraphMgr::PTaskNodeOfInstance(int16_t iinst) const
     return nullptr;
 }
 
-const STaskElement *CTaskGraphMgr::PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind, bool fIgnoreState,
-                                                           const CTaskStateReader *preader,
+const STaskElement *CTaskGraphMgr::PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind,
+                                                           bool fIgnoreState, const CTaskStateReader *preader,
                                                            const STaskInst **ppinstOut) const
 {
     if (ppinstOut)
@@ -91,7 +93,9 @@ const STaskElement *CTaskGraphMgr::PFindElemInPredecessors(const STaskInst *pins
         return nullptr;
     if (!preader)
         preader = this;
-    const auto fLooked = [&](int16_t i) { return fIgnoreState || preader->RunStateByIndex(i) != TGTS_Unavailable; };
+    const auto fLooked = [&](int16_t i) {
+        return fIgnoreState || preader->RunStateByIndex(i) != TGTS_Unavailable;
+    };
     if (fLooked(pinst->m_i)) {
         if (const STaskElement *pelem = pinst->PLastElemOfKind(kind)) {
             if (ppinstOut)
@@ -181,7 +185,8 @@ int CTaskGraphMgr::GetStoryPartIndex(const STaskNode *pnode) const
     return answer;
 }
 
-float CTaskGraphMgr::GetProgressFraction(int16_t iFirst, int16_t iLast, bool fLeaveOutFirst, bool fLeaveOutLast) const
+float CTaskGraphMgr::GetProgressFraction(int16_t iFirst, int16_t iLast, bool fLeaveOutFirst,
+                                         bool fLeaveOutLast) const
 {
     if (iFirst == iLast)
         return RunStateByIndex(iFirst) == TGTS_Complete ? 1.0f : 0.0f;

@@ -1,6 +1,5 @@
-#include "ne/mission/taskgraphmgr.h"
-
 #include "ne/damage/blackboard.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
 #include "ne/script/variant.h"
 
@@ -190,9 +189,11 @@ void CTaskGraphMgr::SetTaskState(CTaskStateScratch *pscratch, const STaskInst *p
                 if (pelemRule && !scratch.EvaluateRule(pelemRule->m_prule))
                     fPass = false;
             }
-            if (fPass && inst.m_closek == 0 && scratch.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete)
+            if (fPass && inst.m_closek == 0 &&
+                scratch.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete)
                 fPass = false;
-            if (fPass && inst.m_closek == 1 && scratch.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete &&
+            if (fPass && inst.m_closek == 1 &&
+                scratch.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete &&
                 scratch.RunStateByIndex(int16_t(inst.m_iCloseB)) != TGTS_Complete)
                 fPass = false;
             if (fPass && inst.m_iBranchSlot != -1) {

@@ -125,9 +125,8 @@ void CTaskGraphMgr::WriteProgress(SWorldProgress *pprogress, uint64_t *phashTrac
     }
 
     pprogress->m_mpii.Clear();
-    m_mpOrderStamp.ForEach([&](const CHashMap::SNode &node) {
-        UpsertMap(&pprogress->m_mpii, node.key, node.value);
-    });
+    m_mpOrderStamp.ForEach(
+        [&](const CHashMap::SNode &node) { UpsertMap(&pprogress->m_mpii, node.key, node.value); });
     pprogress->m_mpqqA.CopyFrom(m_mpSystemic);
     pprogress->m_mpqqB.CopyFrom(m_mpNodeOrigin);
 
@@ -197,8 +196,9 @@ void CTaskGraphMgr::ReadProgress(CTaskStateScratch *pscratch, const SWorldProgre
         cBadSubset += node.key >= uint64_t(pprogress->m_aentry.C()) ? 1 : 0;
     });
     if (cBad > 0 || cBadSubset > 0)
-        qv::LogChannel("TaskGraph", "Saved task progress: %d damaged entries and %d stray order stamps skipped\n",
-                       cBad, cBadSubset);
+        qv::LogChannel("TaskGraph",
+                       "Saved task progress: %d damaged entries and %d stray order stamps skipped\n", cBad,
+                       cBadSubset);
 
     m_mpSystemic.Clear();
     if (pprogress->m_fNewGamePlus)
@@ -290,7 +290,8 @@ void MergeProgress(SWorldProgress *pprogressDst, const SWorldProgress &progressS
         SWorldEntry *pentryDst = nullptr;
         for (SWorldEntry &entryDst : pprogressDst->m_aentry) {
             STaskPath pathDst;
-            if (entryDst.m_b && FTaskProgressEntryPath(*pprogressDst, entryDst, &pathDst) && pathDst == pathSrc) {
+            if (entryDst.m_b && FTaskProgressEntryPath(*pprogressDst, entryDst, &pathDst) &&
+                pathDst == pathSrc) {
                 pentryDst = &entryDst;
                 break;
             }

@@ -9,7 +9,7 @@ class CBlackboard;
 // One instance's working state.
 struct STaskScratchEntry
 {
-    uint32_t m_grf; // bits 0..2 run state (signed), 3..10 task flags
+    uint32_t m_grf;  // bits 0..2 run state (signed), 3..10 task flags
     uint8_t m_bWork; // bits 0..2 visit mark, 3..5 states given in this pass, 6 auto-completed
     uint8_t m_bUnused;
     int16_t m_nJournal;

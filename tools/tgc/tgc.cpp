@@ -497,7 +497,8 @@ private:
 
 bool FInNode(const SGraph &graph, int iNode, int iAncestor)
 {
-    for (int depth = 0; iNode >= 0 && depth <= kcTaskPathMax; ++depth, iNode = graph.anode[size_t(iNode)].iParent) {
+    for (int depth = 0; iNode >= 0 && depth <= kcTaskPathMax;
+         ++depth, iNode = graph.anode[size_t(iNode)].iParent) {
         if (iNode == iAncestor)
             return true;
     }
@@ -691,7 +692,9 @@ void Emit(const SGraph &graph, std::vector<uint8_t> *pblob)
         w.Pointer(offList + offsetof(STaskConfigList, m_aentry), offEntries);
         for (size_t k = 0; k < graph.aconfig[i].size(); ++k) {
             const uint32_t offKey = w.String(graph.aconfig[i][k]);
-            w.Pointer(offEntries + uint32_t(k * sizeof(STaskConfigEntry)) + offsetof(STaskConfigEntry, m_pszKey), offKey);
+            w.Pointer(offEntries + uint32_t(k * sizeof(STaskConfigEntry)) +
+                          offsetof(STaskConfigEntry, m_pszKey),
+                      offKey);
         }
     }
     image.m_cconfig = int64_t(graph.aconfig.size());

@@ -1,7 +1,6 @@
-#include "tools/tgc/tgc.h"
-
 #include "ne/mission/taskgraph.h"
 #include "ne/mission/taskgraphimage.h"
+#include "tools/tgc/tgc.h"
 
 #include <cstddef>
 #include <cstring>
@@ -32,9 +31,18 @@ public:
     }
     int CInst() const { return Get<int32_t>(offsetof(STaskGraphImage, m_cinst)); }
     int CNode() const { return Get<int16_t>(offsetof(STaskGraphImage, m_cnode)); }
-    size_t OffInst(int i) const { return size_t(Get<uint64_t>(Get<uint64_t>(offsetof(STaskGraphImage, m_apinst)) + 8 * i)); }
-    size_t OffNode(int i) const { return size_t(Get<uint64_t>(Get<uint64_t>(offsetof(STaskGraphImage, m_apnode)) + 8 * i)); }
-    size_t OffLink(int i) const { return size_t(Get<uint64_t>(offsetof(STaskGraphImage, m_aiLink))) + 2 * size_t(i); }
+    size_t OffInst(int i) const
+    {
+        return size_t(Get<uint64_t>(Get<uint64_t>(offsetof(STaskGraphImage, m_apinst)) + 8 * i));
+    }
+    size_t OffNode(int i) const
+    {
+        return size_t(Get<uint64_t>(Get<uint64_t>(offsetof(STaskGraphImage, m_apnode)) + 8 * i));
+    }
+    size_t OffLink(int i) const
+    {
+        return size_t(Get<uint64_t>(offsetof(STaskGraphImage, m_aiLink))) + 2 * size_t(i);
+    }
     // The first instance with a successor, or -1.
     int IInstWithSuccessor() const
     {
@@ -50,8 +58,8 @@ private:
 };
 
 const char *const s_apszFault[TGCFAULTK_Max] = {
-    "inst-count", "node-index", "link-range",   "link-index", "successor-below",
-    "parent-cycle", "parent-deep", "close-index", "range-end", "pointer-outside",
+    "inst-count",   "node-index",  "link-range",  "link-index", "successor-below",
+    "parent-cycle", "parent-deep", "close-index", "range-end",  "pointer-outside",
 };
 
 } // namespace
@@ -116,7 +124,8 @@ bool TgcApplyFault(std::vector<uint8_t> *pblob, TGCFAULTK faultk)
     case TGCFAULTK_PointerOutside:
         if (cinst == 0)
             return false;
-        image.Set<uint64_t>(size_t(image.Get<uint64_t>(offsetof(STaskGraphImage, m_apinst))), image.CbImage() - 8);
+        image.Set<uint64_t>(size_t(image.Get<uint64_t>(offsetof(STaskGraphImage, m_apinst))),
+                            image.CbImage() - 8);
         return true;
     default:
         return false;

@@ -3,9 +3,8 @@
 #include "ne/damage/blackboardpredicate.h"
 #include "ne/script/variant.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -74,7 +73,10 @@ TEST(BlackboardPredicates, ThreeValuedLogicAndTests)
         {"and of false and undecided is false", PREDOPK_And, {intFalse, missing}, false},
         {"and of true and undecided is undecided", PREDOPK_And, {intTrue, missing}, false},
         {"or of true and undecided is true", PREDOPK_Or, {missing, intTrue}, true},
-        {"negated missing fact stays undecided", PREDOPK_And, {Key(PREDOPK_Int, s_hashMissing, 0, kgrfPredNegate)}, false},
+        {"negated missing fact stays undecided",
+         PREDOPK_And,
+         {Key(PREDOPK_Int, s_hashMissing, 0, kgrfPredNegate)},
+         false},
         {"negated false test holds", PREDOPK_And, {Key(PREDOPK_Int, s_hashInt, 4, kgrfPredNegate)}, true},
         {"int test on a bool is undecided", PREDOPK_Or, {Key(PREDOPK_Int, s_hashBool, 1)}, false},
         {"bool test", PREDOPK_And, {Key(PREDOPK_Bool, s_hashBool, 1)}, true},

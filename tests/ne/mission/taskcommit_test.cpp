@@ -1,7 +1,6 @@
-#include "tests/ne/mission/taskgraphfixture.h"
-
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
+#include "tests/ne/mission/taskgraphfixture.h"
 
 namespace {
 
@@ -36,11 +35,13 @@ TEST_F(STaskGraphFixture, NodePhaseOneIsNotifiedBeforeAndPhaseTwoAfterTheInstanc
     Live("inst start\nnode m\ninst first node=m\ninst last node=m\nnext start first\nnext first last\n"
          "entry start\n");
     SetAndCommit("start", TGTS_Complete);
-    const std::vector<std::string> atraceStart = {"inst start 1>2", "phase m 0>1", "inst first 0>1", "status m 0>2"};
+    const std::vector<std::string> atraceStart = {"inst start 1>2", "phase m 0>1", "inst first 0>1",
+                                                  "status m 0>2"};
     EXPECT_EQ(m_mgr.m_atrace, atraceStart);
     m_mgr.m_atrace.clear();
     SetAndCommit("last", TGTS_Complete);
-    const std::vector<std::string> atraceEnd = {"inst first 1>2", "inst last 0>2", "phase m 1>2", "status m 2>4"};
+    const std::vector<std::string> atraceEnd = {"inst first 1>2", "inst last 0>2", "phase m 1>2",
+                                                "status m 2>4"};
     EXPECT_EQ(m_mgr.m_atrace, atraceEnd);
 }
 

@@ -1,6 +1,5 @@
-#include "tests/ne/mission/taskgraphfixture.h"
-
 #include "ne/coop/netsession.h"
+#include "tests/ne/mission/taskgraphfixture.h"
 
 namespace {
 
@@ -84,21 +83,30 @@ TEST_F(STaskGraphFixture, QueueingConditions)
         int cEvent;
     };
     const SCase acase[] = {
-        {"set state with reason 0", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("a"), 2, 0, false); }, 0},
-        {"flag with reason 2", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("a"), 2, 2, true); }, 0},
-        {"flag with reason 1", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("a"), 2, 1, true); }, 1},
-        {"outside mode, state 1", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("m"), 1, 2, false); }, 0},
-        {"outside mode, state 0", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("m"), 0, 2, false); }, 1},
-        {"client, host-only", [](STaskGraphFixture *p) {
+        {"set state with reason 0",
+         [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("a"), 2, 0, false); }, 0},
+        {"flag with reason 2", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("a"), 2, 2, true); },
+         0},
+        {"flag with reason 1", [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("a"), 2, 1, true); },
+         1},
+        {"outside mode, state 1",
+         [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("m"), 1, 2, false); }, 0},
+        {"outside mode, state 0",
+         [](STaskGraphFixture *p) { p->m_mgr.QueueTaskState(p->I("m"), 0, 2, false); }, 1},
+        {"client, host-only",
+         [](STaskGraphFixture *p) {
              PNetSession()->m_role = 0;
              p->m_mgr.QueueTaskComplete(p->I("h"));
              PNetSession()->m_role = kNetRoleAuthority;
-         }, 0},
-        {"client, other", [](STaskGraphFixture *p) {
+         },
+         0},
+        {"client, other",
+         [](STaskGraphFixture *p) {
              PNetSession()->m_role = 0;
              p->m_mgr.QueueTaskComplete(p->I("a"));
              PNetSession()->m_role = kNetRoleAuthority;
-         }, 1},
+         },
+         1},
     };
     for (const SCase &c : acase) {
         m_mgr.m_aryevent.m_c = 0;

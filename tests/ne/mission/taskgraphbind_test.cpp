@@ -1,8 +1,7 @@
-#include "tests/ne/mission/taskgraphfixture.h"
-
 #include "ne/damage/blackboard.h"
 #include "ne/online/netconfig.h"
 #include "ne/script/variant.h"
+#include "tests/ne/mission/taskgraphfixture.h"
 
 #include <cstring>
 
@@ -69,9 +68,9 @@ TEST_P(TaskGraphFaults, DamagedImageIsRefusedAndLeavesTheManagerUnbound)
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, TaskGraphFaults,
                          ::testing::Values(TGCFAULTK_InstCount, TGCFAULTK_NodeIndex, TGCFAULTK_LinkRange,
-                                           TGCFAULTK_LinkIndex, TGCFAULTK_SuccessorBelow, TGCFAULTK_ParentCycle,
-                                           TGCFAULTK_ParentDeep, TGCFAULTK_CloseIndex, TGCFAULTK_RangeEnd,
-                                           TGCFAULTK_PointerOutside),
+                                           TGCFAULTK_LinkIndex, TGCFAULTK_SuccessorBelow,
+                                           TGCFAULTK_ParentCycle, TGCFAULTK_ParentDeep, TGCFAULTK_CloseIndex,
+                                           TGCFAULTK_RangeEnd, TGCFAULTK_PointerOutside),
                          [](const ::testing::TestParamInfo<TGCFAULTK> &info) {
                              std::string str = PszTgcFault(info.param);
                              for (char &ch : str)

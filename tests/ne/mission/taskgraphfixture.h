@@ -75,7 +75,10 @@ struct STaskGraphFixture : ::testing::Test
         ADD_FAILURE() << "no instance " << pszLabel;
         return nullptr;
     }
-    const STaskNode *N(const char *pszLabel) const { return m_mgr.PTaskNodeByName(uint64_t(HashName(pszLabel))); }
+    const STaskNode *N(const char *pszLabel) const
+    {
+        return m_mgr.PTaskNodeByName(uint64_t(HashName(pszLabel)));
+    }
     int S(const char *pszLabel) const { return m_mgr.RunStateOf(I(pszLabel)); }
     // The committed states of the instances, in index order, as digits.
     std::string States() const

@@ -1,8 +1,6 @@
-#include "tests/ne/mission/taskgraphfixture.h"
-
 #include "ne/damage/blackboard.h"
 #include "ne/script/variant.h"
-
+#include "tests/ne/mission/taskgraphfixture.h"
 
 namespace {
 
@@ -100,10 +98,11 @@ TEST_F(STaskGraphFixture, PathWalksStayLinearOnLatticesAndDeepChains)
     std::string str = "inst d0\nelem d0 auto\n";
     for (int i = 1; i <= 40; ++i) {
         for (const char *pszSide : {"l", "r", "d"})
-            str += std::string("inst ") + pszSide + std::to_string(i) + "\nelem " + pszSide + std::to_string(i) + " auto\n";
+            str += std::string("inst ") + pszSide + std::to_string(i) + "\nelem " + pszSide +
+                   std::to_string(i) + " auto\n";
         str += "next d" + std::to_string(i - 1) + " l" + std::to_string(i) + " r" + std::to_string(i) + "\n";
-        str += "next l" + std::to_string(i) + " d" + std::to_string(i) + "\nnext r" + std::to_string(i) + " d" +
-               std::to_string(i) + "\n";
+        str += "next l" + std::to_string(i) + " d" + std::to_string(i) + "\nnext r" + std::to_string(i) +
+               " d" + std::to_string(i) + "\n";
     }
     Live(str.c_str());
     CAry<int16_t> aryi;

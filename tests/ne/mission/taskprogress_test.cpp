@@ -1,9 +1,8 @@
-#include "tests/ne/mission/taskgraphfixture.h"
-
 #include "ne/mission/taskprogress.h"
 #include "ne/online/trophymgr.h"
 #include "ne/profile/profiledata.h"
 #include "ne/profile/savefile.h"
+#include "tests/ne/mission/taskgraphfixture.h"
 
 #include <memory>
 
@@ -12,8 +11,9 @@ namespace {
 constexpr const char *kszGraph = "node m\ninst a node=m\ninst b node=m\ninst c node=m\ninst d node=m\n"
                                  "next a b\nnext b c\nnext c d\nentry a\n";
 // The same graph in a newer build: b renamed.
-constexpr const char *kszRenamed = "node m\ninst a node=m\ninst b name=bee node=m\ninst c node=m\ninst d node=m\n"
-                                   "next a b\nnext b c\nnext c d\nentry a\n";
+constexpr const char *kszRenamed =
+    "node m\ninst a node=m\ninst b name=bee node=m\ninst c node=m\ninst d node=m\n"
+    "next a b\nnext b c\nnext c d\nentry a\n";
 
 // The record as the profile's save writes it and reads it back.
 SWorldProgress ThroughSaveFile(const SWorldProgress &progress)
@@ -88,7 +88,7 @@ TEST_F(STaskGraphFixture, DamagedSavedEntriesAreSkipped)
     SetAndCommit("b", TGTS_Complete);
     SWorldProgress progress;
     m_mgr.WriteProgress(&progress, nullptr);
-    progress.m_aentry[0].m_a = 7;                                   // state outside -1..2
+    progress.m_aentry[0].m_a = 7;                                    // state outside -1..2
     progress.m_aentry[1].m_av[0] = uint16_t(progress.m_aqwBits.C()); // name past the names
     progress.m_aentry[2].m_cv = 6;                                   // six names
     UpsertMap(&progress.m_mpii, 99, 5);                              // entry past the entries

@@ -1,14 +1,15 @@
-#include "tests/ne/mission/taskgraphfixture.h"
-
 #include "ne/damage/blackboard.h"
 #include "ne/script/variant.h"
+#include "tests/ne/mission/taskgraphfixture.h"
 
 namespace {
 
-constexpr const char *kszJoinAll = "inst p1\ninst p2\ninst p3\ninst t join=all\nnext p1 t\nnext p2 t\nnext p3 t\n"
-                                   "entry p1 p2 p3\n";
-constexpr const char *kszJoinAny = "inst p1\ninst p2\ninst p3\ninst t join=any\nnext p1 t\nnext p2 t\nnext p3 t\n"
-                                   "entry p1 p2 p3\n";
+constexpr const char *kszJoinAll =
+    "inst p1\ninst p2\ninst p3\ninst t join=all\nnext p1 t\nnext p2 t\nnext p3 t\n"
+    "entry p1 p2 p3\n";
+constexpr const char *kszJoinAny =
+    "inst p1\ninst p2\ninst p3\ninst t join=any\nnext p1 t\nnext p2 t\nnext p3 t\n"
+    "entry p1 p2 p3\n";
 constexpr const char *kszJoinTwo = "inst p1\ninst t join=2\nnext p1 t\nentry p1\n";
 // q auto-completes, which lets c auto-complete and then e; e closes p, whose change sends c
 // back to evaluation, where c's own close condition (e complete) would close it again.
