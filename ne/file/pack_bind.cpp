@@ -17,6 +17,7 @@
 #include "ne/world/fixuprecords.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnset.h"
+#include "ne/world/worldtimer.h"
 #include "ne/world/worldmgr.h"
 
 #include <algorithm>
@@ -535,6 +536,9 @@ void PackStepSpawn(CPack *ppack)
 
 void PackFinishSpawn(CPack *ppack)
 {
+    // Timers the spawned objects create already due fire here, after the whole group started.
+    SDueTimerScope scope;
+    scope.Push();
     if (CBasic **ppbasic = PpbasicSpawnDef(ppack->m_kind)) {
         CBasic *pbasicOld = *ppbasic;
         *ppbasic = nullptr;
@@ -543,6 +547,7 @@ void PackFinishSpawn(CPack *ppack)
     }
     if (ppack->m_pspawnset && ppack->m_pspawnset->m_aplo.C() >= kcSpawnLarge)
         g_worldmgr.m_fLargeSpawn = 1;
+    scope.FireAll();
 }
 
 void PackEnterSpawned(CPack *ppack)
