@@ -9,6 +9,7 @@ class CBasic;
 class COft;
 class CSpliceEnv;
 class CSpliceThread;
+struct SKeyedRow;
 struct SPropertyDesc;
 
 // What the engine asks of a script class so far: its member names and the
@@ -44,6 +45,8 @@ struct SpliceClass
     uint32_t m_cbImage = 0;
     const uint64_t *m_atag = nullptr; // interface tags
     int32_t m_ctag = 0;
+    const SKeyedRow *m_akeyedRow = nullptr; // the keyed entry lists that scripts look up
+    int32_t m_ckeyedRow = 0;
 
     int CountEntriesOfKind(int32_t kind) const;
 

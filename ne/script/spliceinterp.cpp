@@ -916,12 +916,13 @@ void SpliceInterpret(CSpliceThread *pthread)
             pthread->Abort();
             continue;
         // clang-format off
-        case 14: case 15: case 16: case 17: case 18: case 23: case 25: case 26: case 32: case 33:
-        case 50: case 51: case 53: case 54: case 134: case 135: case 136: case 137: case 148:
+        case 14: case 15: case 16: case 17: case 18: case 20: case 21: case 22: case 23: case 24:
+        case 25: case 26: case 32: case 33: case 50: case 51: case 52: case 53: case 54: case 134: case 135: case 136: case 137: case 148:
         case 149: case 156: case 157: case 158: case 159: case 160: case 161: case 162: case 163:
-        case 164: case 166: case 167: case 168: case 170: case 171: case 172: case 173: case 177: case 178: case 179: case 180:
-        case 192: case 193: case 194: case 195: case 196: case 197: case 198: case 199: case 200:
-        case 202: case 206: case 208: case 209: case 210: case 213: case 214: case 215: case 216:
+        case 164: case 165: case 166: case 167: case 168: case 170: case 171: case 172: case 173: case 174:
+        case 177: case 178: case 179: case 180: case 192: case 193: case 194: case 195: case 196: case 197:
+        case 198: case 199: case 200: case 201: case 202: case 206: case 208: case 209: case 210: case 213:
+        case 214: case 215: case 216: case 217:
             // clang-format on
             pbNext = PbOpObject(pthread, pw);
             break;

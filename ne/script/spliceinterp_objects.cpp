@@ -7,12 +7,16 @@
 #include "ne/object/lo.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
+#include "ne/script/oft.h"
 #include "ne/script/scriptvalue.h"
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicelist.h"
 #include "ne/script/spliceops.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicesymbol.h"
+#include "ne/symbols/memberfn.h"
+#include "ne/world/memberaccess.h"
+#include "ne/world/loary.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
@@ -35,15 +39,14 @@ const uint8_t *Q0(const uint8_t *pw)
     return PbAlignUp(pw + 8, 8);
 }
 
-// The structure a member lives in: the resolver delegate's answer when it has a function.
+// The structure a member lives in: the resolver delegate's answer when it has a function. A
+// delegate in code has the accessor thunk's layout {function; this-adjustment}.
 uint8_t *PbMemberBase(void *pvObj, const uint8_t *pbDelegate, bool fStore)
 {
-    using PfnResolve = void *(*)(void *pvObj, int fStore);
-    const PfnResolve pfn = ReadAt<PfnResolve>(pbDelegate);
-    if (!pfn)
+    const SMemberFn mfn = ReadAt<SMemberFn>(pbDelegate);
+    if (!mfn.FIsSet())
         return static_cast<uint8_t *>(pvObj);
-    const int32_t dib = ReadAt<int32_t>(pbDelegate + 8);
-    return static_cast<uint8_t *>(pfn(static_cast<uint8_t *>(pvObj) + dib, fStore ? 1 : 0));
+    return static_cast<uint8_t *>(mfn.Call(pvObj, nullptr, fStore ? 1 : 0));
 }
 
 CSpliceList *PList(const uint8_t *pb)
@@ -116,8 +119,9 @@ bool FCarriesTag(const CBasic *pobj, uint64_t tag)
     return !pobj || pobj->FSpliceEnvHasTag(tag);
 }
 
-constexpr int32_t kScriptErrorLookupType = 4;
+constexpr int32_t kScriptErrorLookupListType = 4;
 constexpr uint32_t kgrfScopeByName = 0x401010;
+constexpr uint32_t kgrfScopeByNameList = 0x400800;
 constexpr uint64_t kTagNone = ~0ull;
 
 // The spawn-context object of the innermost environment that has one.
@@ -135,13 +139,23 @@ CSpawnable *PSpawnableOf(CBasic *pobj)
     return pobj && FClassIdIsA(pobj->ClassId(), kcidSpawnable) ? static_cast<CSpawnable *>(pobj) : nullptr;
 }
 
-// Opcodes 172 and 173: a world object by link or by name into T-8, tested when X is set.
+CLo *PWorldObjectOf(CBasic *pobj)
+{
+    if (!pobj)
+        return nullptr;
+    const int32_t cid = pobj->ClassId();
+    return cid >= kcidWorldFirst && cid <= kcidWorldLast ? static_cast<CLo *>(pobj) : nullptr;
+}
+
+// Opcodes 172 to 174: a world object by link, by name or by a list of names into T-8. A found
+// object container stands for its element list. When X is set the result is tested against the
+// tag, or the inline type when the tag is -1; a list type tests every element of a container.
 const uint8_t *PbOpLookup(CSpliceThread *pthread, const uint8_t *pw)
 {
     const uint8_t op = pw[0], x = pw[1];
     const uint8_t *p0 = PbAlignUp(pw + 4, 8);
-    const uint8_t *pbTest = op == 172 ? p0 : p0 + 8;
-    const uint8_t *pbNext = op == 172 ? (x ? p0 + 12 : pw + 4) : (x ? p0 + 20 : p0 + 8);
+    const uint8_t *pbTest = op == 172 ? p0 : op == 173 ? p0 + 8 : p0 + 16;
+    const uint8_t *pbNext = op == 172 ? (x ? p0 + 12 : pw + 4) : x ? pbTest + 12 : pbTest;
     uint8_t *t = pthread->m_stack.pbTop;
     CSpawnable *pspawnCtx = PSpawnableOf(PSpawnContextOfThread(pthread));
     CBasic *pobj = nullptr;
@@ -149,18 +163,95 @@ const uint8_t *PbOpLookup(CSpliceThread *pthread, const uint8_t *pw)
         FSpliceError(kScriptErrorWarning);
     } else if (op == 172) {
         pobj = PGroupLinkedObject(pspawnCtx, int32_t(uint16_t(pw[2] | pw[3] << 8)));
-    } else {
+    } else if (op == 173) {
         pobj = g_worldmgr.PFindObjectByName(kgrfScopeByName, ReadAt<uint64_t>(p0), nullptr, pspawnCtx);
+    } else {
+        // The names form a list {pointer to the 64-bit hashes; int32 count}.
+        const uint64_t *anameid = ReadAt<const uint64_t *>(p0);
+        const int32_t cnameid = ReadAt<int32_t>(p0 + 8);
+        if (anameid && cnameid > 0)
+            pobj = g_worldmgr.PFindObjectByNameList(kgrfScopeByNameList, anameid, cnameid,
+                                                    PWorldObjectOf(pthread->m_pobjSelf), pspawnCtx);
     }
-    WriteAt<CBasic *>(t - 8, pobj);
-    if (x && pobj) {
-        const uint64_t tag = ReadAt<uint64_t>(pbTest);
-        const splicetype type = splicetype(ReadAt<int32_t>(pbTest + 8));
-        const bool fHolds = tag == kTagNone ? FObjectIsA(pobj, type, 0) : FCarriesTag(pobj, tag);
-        if (!fHolds)
-            FSpliceError(kScriptErrorLookupType);
+    const bool fContainer = pobj && FClassIdIsA(pobj->ClassId(), kcidLoAry);
+    const CSpliceList *plistContainer = fContainer ? PLoAryList(static_cast<CLo *>(pobj)) : nullptr;
+    if (fContainer)
+        WriteAt<const CSpliceList *>(t - 8, plistContainer);
+    else
+        WriteAt<CBasic *>(t - 8, pobj);
+    if (!x || !pobj)
+        return pbNext;
+    const uint64_t tag = ReadAt<uint64_t>(pbTest);
+    const splicetype type = splicetype(ReadAt<int32_t>(pbTest + 8));
+    const auto fHolds = [&](const CBasic *pobjTest) {
+        return tag == kTagNone ? FObjectIsA(pobjTest, type, 0) : FCarriesTag(pobjTest, tag);
+    };
+    if (!(uint32_t(type) & kSpliceTypeListBit)) {
+        if (!fHolds(pobj))
+            FSpliceError(kScriptErrorRange);
+    } else if (!fContainer || !FEveryElement(plistContainer, fHolds)) {
+        FSpliceError(kScriptErrorLookupListType);
     }
     return pbNext;
+}
+
+// Opcodes 20, 21, 22 and 24: a member behind an accessor delegate. The object slot and the
+// value lie as for the members found by offset; the resolver's answer, when it has a
+// function, is the structure the accessor is called on.
+const uint8_t *PbOpAccessor(CSpliceThread *pthread, const uint8_t *pw)
+{
+    const uint8_t op = pw[0], x = pw[1];
+    const vark vk = VarkFromSpliceType(splicetype(uint16_t(pw[2] | pw[3] << 8)));
+    const bool fStore = op == 20 || op == 24;
+    // A member record {accessor delegate; resolver delegate} for 22 and 24.
+    const uint8_t *pbAccessor = op <= 21 ? P0(pw) : ReadAt<const uint8_t *>(P0(pw));
+    const uint8_t *pbNext = op <= 21 ? P0(pw) + 48 : Q0(pw) + 24;
+    uint8_t *t = pthread->m_stack.pbTop;
+    const int cb = VarkSize(vk);
+    uint8_t *pbObj = fStore ? PbAlignUp(t - x, 8) : PbAlignUp(t - x + cb, 8);
+    void *pvObj = ReadAt<void *>(pbObj);
+    if (!pbAccessor || !pvObj) {
+        FSpliceError(kScriptErrorRange);
+        return pbNext;
+    }
+    void *pvTarget = PbMemberBase(pvObj, pbAccessor + kcbSpliceDelegate, fStore);
+    if (!pvTarget) {
+        FSpliceError(kScriptErrorRange);
+        return pbNext;
+    }
+    const SMemberFn mfn = ReadAt<SMemberFn>(pbAccessor);
+    if (fStore) {
+        WriteMemberByVark(pvTarget, mfn, vk,
+                          PbAlignUp(pbObj + 8, uintptr_t(std::max(VarkAlign(vk), 1))));
+        return pbNext;
+    }
+    if (!ReadMemberByVark(pvTarget, mfn, vk, t - x))
+        return pbNext;
+    // The stack holds its own reference on a list or string it was handed.
+    if ((vk == kVarkList || vk == kVarkString) && ReadAt<void *>(t - x)) {
+        ScriptValue::Retain(t - x, vk);
+        pthread->m_stack.releaseList.SetKind(t - x, vk);
+    }
+    return pbNext;
+}
+
+// Opcodes 52 and 201: sorting by a comparator Proc at T-24.
+void OpSort(CSpliceThread *pthread, bool fCopy)
+{
+    uint8_t *t = pthread->m_stack.pbTop;
+    CSpliceList *plist = PList(t - 32);
+    const CLambda lam = ReadAt<CLambda>(t - 24);
+    if (!lam.pbCode || (!fCopy && !plist)) {
+        FSpliceError(kScriptErrorRange);
+        if (fCopy)
+            WriteAt<CSpliceList *>(t - 40, nullptr);
+        return;
+    }
+    const CSpliceProcComparator cmp(lam, plist ? plist->kind : 0);
+    if (fCopy)
+        StoreNewList(pthread, t - 40, plist ? plist->SortedCopy(cmp.Cmp()) : PSpliceListNewOfKind(0));
+    else
+        plist->Sort(cmp.Cmp());
 }
 
 // Lists.
@@ -377,6 +468,10 @@ const uint8_t *PbOpList(CSpliceThread *pthread, const uint8_t *pw)
         StoreNewList(pthread, t - 16, plist ? plist->ShuffledCopy() : PSpliceListNewOfKind(0));
         break;
     }
+    case 52:
+    case 201:
+        OpSort(pthread, op == 52);
+        break;
     case 200:
         if (CSpliceList *plist = PList(t - 8))
             plist->ShuffleInPlace();
@@ -452,7 +547,12 @@ const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw)
             FSpliceError(kScriptErrorRange);
             return pbNext;
         }
-        uint8_t *pbMember = PbMemberBase(pvObj, pbDelegate, true) + ReadAt<uint32_t>(pw + 4);
+        uint8_t *pbBase = PbMemberBase(pvObj, pbDelegate, true);
+        if (!pbBase) {
+            FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        uint8_t *pbMember = pbBase + ReadAt<uint32_t>(pw + 4);
         const uint8_t *pbValue = PbAlignUp(pbObj + 8, uintptr_t(std::max(VarkAlign(vkYz), 1)));
         if ((op == 15 || op == 26) && FVarkIsRef(vkYz))
             ScriptValue::Assign(pbMember, pbValue, vkYz);
@@ -470,9 +570,20 @@ const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw)
             FSpliceError(kScriptErrorRange);
             return pbNext;
         }
-        std::memcpy(t - x, PbMemberBase(pvObj, pbDelegate, false) + ReadAt<uint32_t>(pw + 4), size_t(cb));
+        const uint8_t *pbBase = PbMemberBase(pvObj, pbDelegate, false);
+        if (!pbBase) {
+            FSpliceError(kScriptErrorRange);
+            return pbNext;
+        }
+        std::memcpy(t - x, pbBase + ReadAt<uint32_t>(pw + 4), size_t(cb));
         return pbNext;
     }
+    // Members behind accessor delegates: inline (20, 21) or through a member record (24, 22).
+    case 20:
+    case 24:
+    case 21:
+    case 22:
+        return PbOpAccessor(pthread, pw);
     // Absent members: a load gives zeros, a store does nothing.
     case 177:
     case 178:
@@ -598,7 +709,35 @@ const uint8_t *PbOpObject(CSpliceThread *pthread, const uint8_t *pw)
     }
     case 172:
     case 173:
+    case 174:
         return PbOpLookup(pthread, pw);
+    case 165: {
+        // X 16-byte pairs, and the value's slot below them.
+        uint8_t *pbPairs = t - 16 * int(x);
+        COft *poft = COft::PNewFromPairs(pbPairs, x);
+        WriteAt<COft *>(pbPairs - 8, poft);
+        ScriptValue::Retain(pbPairs - 8, kVarkOft);
+        st.releaseList.SetKind(pbPairs - 8, kVarkOft);
+        return pw + 4;
+    }
+    case 217: {
+        const SKeyedRow *prow = nullptr;
+        for (const CSpliceEnv *penv = pthread->m_penv; penv; penv = penv->m_pParent) {
+            if (penv->m_pclass) {
+                prow = FindKeyedList(penv->m_pclass->m_akeyedRow, penv->m_pclass->m_ckeyedRow,
+                                     ReadAt<uint64_t>(t - 16));
+                break;
+            }
+        }
+        const void *pvEntry = nullptr;
+        if (prow && FindKeyedEntry(*prow, ReadAt<uint32_t>(t - 8), &pvEntry)) {
+            WriteAt<const void *>(t - 24, pvEntry);
+        } else {
+            WriteAt<int64_t>(t - 24, -1);
+            FSpliceError(kScriptErrorRange);
+        }
+        return pw + 4;
+    }
     default:
         return PbOpList(pthread, pw);
     }

@@ -26,6 +26,11 @@ template <class T> void WriteAt(uint8_t *pb, T t)
     std::memcpy(pb, &t, sizeof(T));
 }
 
+// The bytes an accessor or resolver delegate takes in code: the accessor thunk {function;
+// this-adjustment} and room to spare. A member record is an accessor delegate followed by a
+// resolver delegate.
+constexpr int kcbSpliceDelegate = 24;
+
 // Room for cb more bytes above the top (the buffer grows, its values' registrations follow);
 // false when no block could be had.
 bool FSpliceStackEnsure(CSpliceThread *pthread, uint64_t cb);

@@ -2,6 +2,7 @@
 
 #include "ne/core/allocstack.h"
 #include "ne/core/scratchary.h"
+#include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -12,6 +13,8 @@
 #include "ne/script/splicesymbol.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/valuereleaselist.h"
+#include "ne/symbols/memberfn.h"
+#include "ne/world/memberaccess.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
@@ -105,17 +108,54 @@ const uint8_t *PbCallBlock(const uint8_t *pw, const uint8_t *pbEnd, const uint8_
     return pbBlock;
 }
 
+// The structure a store applies to: the target, or the resolver delegate's answer when it has
+// a function.
+void *PvStoreTarget(const SSplicePropContext &ctx, const uint8_t *pbDelegate)
+{
+    const SMemberFn mfn = ReadAt<SMemberFn>(pbDelegate);
+    return mfn.FIsSet() ? mfn.Call(ctx.ptarget, nullptr, 1) : static_cast<void *>(ctx.ptarget);
+}
+
+// An accessor store of 20 and 24: references are resolved first; lists reach the setter as
+// their view {first element; count}.
+void StoreAccessor(const SSplicePropContext &ctx, const uint8_t *pw, const uint8_t *pbValue)
+{
+    const uint8_t *p0 = PbAlign(pw + 4, 8);
+    const uint8_t *pbAccessor = pw[0] == 20 ? p0 : ReadAt<const uint8_t *>(p0);
+    if (!pbAccessor)
+        return;
+    void *pvTarget = PvStoreTarget(ctx, pbAccessor + kcbSpliceDelegate);
+    if (!pvTarget)
+        return;
+    const SMemberFn mfn = ReadAt<SMemberFn>(pbAccessor);
+    const splicetype type = splicetype(uint16_t(pw[2] | pw[3] << 8));
+    if (FListType(type)) {
+        std::vector<CBasic *> apobj;
+        SNativeList<uint8_t> view;
+        if (FClassType(ElementType(type))) {
+            ResolveSpliceRefList(ctx, ReadAt<const void *>(pbValue), CidOf(ElementType(type)), &apobj);
+            view.m_a = reinterpret_cast<const uint8_t *>(apobj.data());
+            view.m_c = uint16_t(std::min<size_t>(apobj.size(), UINT16_MAX));
+        } else if (const SSpliceConstList *pconst = ReadAt<const SSpliceConstList *>(pbValue)) {
+            view.m_a = static_cast<const uint8_t *>(pconst->pvData);
+            view.m_c = uint16_t(std::min<uint64_t>(pconst->c, UINT16_MAX));
+        }
+        mfn.Call(pvTarget, &view, 1);
+    } else if (FClassType(type)) {
+        CBasic *pobj = PResolveSpliceRef(ctx, ReadAt<const void *>(pbValue), CidOf(type));
+        WriteMemberByVark(pvTarget, mfn, kVarkObject, &pobj);
+    } else {
+        WriteMemberByVark(pvTarget, mfn, VarkFromSpliceType(type), pbValue);
+    }
+}
+
 // A member store of 14, 15, 25 and 26: the structure is the target or the resolver's answer.
 void StoreMember(const SSplicePropContext &ctx, const uint8_t *pw, const uint8_t *pbDelegate,
                  const uint8_t *pbValue)
 {
     const uint8_t op = pw[0];
     const splicetype type = splicetype(uint16_t(pw[2] | pw[3] << 8));
-    using PfnResolve = void *(*)(void *pvObj, int fStore);
-    const PfnResolve pfn = ReadAt<PfnResolve>(pbDelegate);
-    uint8_t *pbBase = reinterpret_cast<uint8_t *>(ctx.ptarget);
-    if (pfn)
-        pbBase = static_cast<uint8_t *>(pfn(pbBase + ReadAt<int32_t>(pbDelegate + 8), 1));
+    uint8_t *pbBase = static_cast<uint8_t *>(PvStoreTarget(ctx, pbDelegate));
     if (!pbBase)
         return;
     uint8_t *pbMember = pbBase + ReadAt<uint32_t>(pw + 4);
@@ -370,12 +410,16 @@ void ApplySplicePropertyBlock(const SSplicePropBlock &block, CBasic *ptarget, CS
                 pfn(ptarget, pbBlock, grf);
             break;
         }
+        case 20:
+        case 24:
+            StoreAccessor(ctx, pw, pbValue);
+            break;
         case 34:
             CallFunction(ctx, pw, p0, pbValue);
             break;
         default:
-            // Accessors (20, 24) and native call sites (28) are stepped over until they are bound
-            // here; 179 and 180 stand for absent members.
+            // Native call sites (28) are stepped over until they are bound here; 179 and 180
+            // stand for absent members.
             break;
         }
         pw = pbNext;

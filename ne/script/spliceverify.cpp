@@ -16,9 +16,10 @@ constexpr const char *kpszVerifyChannel = "Splice";
 // The one-word instructions over lists, struct fields, strings and type assertions.
 bool FListOrObjectWord(uint8_t op)
 {
-    static const uint8_t s_aop[] = {50,  51,  53,  54,  134, 135, 148, 149, 156, 158, 159, 160, 161,
-                                    162, 163, 164, 167, 168, 170, 171, 192, 193, 194, 195, 196, 197,
-                                    198, 199, 200, 202, 206, 208, 209, 210, 213, 214, 215, 216};
+    static const uint8_t s_aop[] = {50,  51,  52,  53,  54,  134, 135, 148, 149, 156, 158, 159, 160,
+                                    161, 162, 163, 164, 165, 167, 168, 170, 171, 192, 193, 194, 195,
+                                    196, 197, 198, 199, 200, 201, 202, 206, 208, 209, 210, 213, 214,
+                                    215, 216, 217};
     return std::find(std::begin(s_aop), std::end(s_aop), op) != std::end(s_aop);
 }
 
@@ -36,9 +37,9 @@ enum ELayout : uint8_t
     kDelegate,  // 183
     kScope,     // 8, 9
     kSwitch,    // 47
-    kQMember,   // 14, 15, 16, 177, 179: resolver delegate at q0, next q0+24
-    kPMember,   // 23, 25, 26, 178, 180: 24 bytes, resolver delegate, next p0+48
-    kLookup,    // 172, 173: the test operands only when X is set
+    kQMember,   // 14, 15, 16, 22, 24, 177, 179: resolver delegate (22, 24: record) at q0, next q0+24
+    kPMember,   // 20, 21, 23, 25, 26, 178, 180: 24 bytes, resolver delegate, next p0+48
+    kLookup,    // 172, 173, 174: the test operands only when X is set
     kWQ2,       // 212: W, then two 64-bit operands at q0
 };
 
@@ -95,9 +96,13 @@ ELayout LayoutOf(uint8_t op)
     case 14:
     case 15:
     case 16:
+    case 22:
+    case 24:
     case 177:
     case 179:
         return kQMember;
+    case 20:
+    case 21:
     case 23:
     case 25:
     case 26:
@@ -106,6 +111,7 @@ ELayout LayoutOf(uint8_t op)
         return kPMember;
     case 172:
     case 173:
+    case 174:
         return kLookup;
     case 212:
         return kWQ2;
@@ -141,11 +147,19 @@ uint32_t CbDistanceListOrObject(const uint8_t *pw)
     const uint32_t cbZ = z < kcVark ? uint32_t(VarkSize(z)) : 0;
     // clang-format off
     switch (op) {
-    case 14: case 15: case 16: case 17: case 18: case 23: case 25: case 26: case 32: case 33:
-    case 50: case 149: case 167: case 177: case 178: case 206:
+    case 14: case 15: case 16: case 17: case 18: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 26: case 32: case 33: case 50: case 149: case 167: case 177: case 178: case 206:
         return x;
-    case 134: case 135: case 136: case 137: case 172: case 173: case 200: case 208:
+    case 134: case 135: case 136: case 137: case 172: case 173: case 174: case 200: case 208:
         return 8;
+    case 165:
+        return 16 * uint32_t(x) + 8;
+    case 217:
+        return 24;
+    case 201:
+        return 32;
+    case 52:
+        return 40;
     case 54: case 158: case 162: case 164: case 213: case 214: case 209:
         return 16;
     case 159: case 170: case 171:
@@ -395,6 +409,8 @@ const uint8_t *CVerifier::PbNext(const uint8_t *pw)
     case kLookup:
         if (op == 172)
             return x ? PbAlignUp(pw + 4, 8) + 12 : pw + 4;
+        if (op == 174)
+            return PbAlignUp(pw + 4, 8) + (x ? 28 : 16);
         return PbAlignUp(pw + 4, 8) + (x ? 20 : 8);
     case kDelegate:
         return PbAlignUp(pw + 23, 8) + 8;

@@ -59,7 +59,9 @@ constexpr SMnemonic s_amnemonic[] = {
     {198, "listpoplast"}, {199, "listpopfirst"}, {200, "listshuffle"}, {202, "listremove"},
     {206, "listliteral"}, {208, "listensure"},  {209, "listremoverange"}, {210, "listslice"},
     {213, "structcopy"}, {214, "listcopy"},     {215, "listinrange"}, {216, "listtryat"},
-    {172, "findbylink"}, {173, "findbyname"}, {166, "structnew"},
+    {172, "findbylink"}, {173, "findbyname"}, {174, "findbynamelist"}, {166, "structnew"},
+    {20, "stacc"},       {21, "ldacc"},         {22, "ldaccrec"},   {24, "staccrec"},  {52, "listsorted"},
+    {201, "listsort"},   {165, "oftnew"},       {217, "keyedentry"},
 };
 // clang-format on
 

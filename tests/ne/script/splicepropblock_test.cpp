@@ -6,6 +6,7 @@
 #include "ne/script/splicepropblock.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/spliceverify.h"
+#include "ne/symbols/memberfn.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnset.h"
 #include "tests/ne/script/splicetest.h"
@@ -120,6 +121,48 @@ TEST_F(SplicePropertyBlock, BlockStartingWithNopDoesNothing)
     ApplySplicePropertyBlock(block.Block(kSpliceRefByLink), &target, &m_proxy, nullptr);
     EXPECT_EQ(target.pobjRef, reinterpret_cast<CBasic *>(0x1));
     EXPECT_EQ(target.n, 0);
+}
+
+// Setter thunks of STarget: the value in native form at pvValue.
+void *SetRefThunk(void *pvThis, void *pvValue, int32_t)
+{
+    std::memcpy(&static_cast<STarget *>(pvThis)->pobjRef, pvValue, sizeof(CBasic *));
+    return nullptr;
+}
+void *SetIntThunk(void *pvThis, void *pvValue, int32_t)
+{
+    std::memcpy(&static_cast<STarget *>(pvThis)->n, pvValue, sizeof(int32_t));
+    return nullptr;
+}
+
+TEST_F(SplicePropertyBlock, AccessorStoresResolveReferencesAndCallTheirSetters)
+{
+    const struct
+    {
+        const char *pszName;
+        int32_t iLink;
+    } acase[] = {
+        {"MemberOfTheClass", 1},
+        {"UnrelatedClassIsNull", 0},
+    };
+    // Opcode 20 with its delegate inline, then 24 through a member record, then the end.
+    alignas(8) static uint8_t s_abRecord[48];
+    const SMemberFn mfnSetInt = {&SetIntThunk, 0};
+    std::memcpy(s_abRecord, &mfnSetInt, sizeof(mfnSetInt));
+    for (const auto &c : acase) {
+        STarget target;
+        CBlock block;
+        block.Word(0, 20, 0, uint16_t(kSpliceTypeObjectBit | kcidSo));
+        block.Put<SMemberFn>(8, {&SetRefThunk, 0});
+        block.Put<const void *>(56, &c.iLink); // the value area at p0 + 48
+        block.Word(64, 24, 0, kSpliceTypeInt);
+        block.Put<const void *>(72, s_abRecord);
+        block.Put<int32_t>(96, 9); // the value area at q0 + 24
+        block.Word(100, 0, 0, 0);
+        ApplySplicePropertyBlock(block.Block(kSpliceRefByLink), &target, &m_proxy, nullptr);
+        EXPECT_EQ(target.pobjRef, c.iLink == 1 ? static_cast<CBasic *>(&m_so) : nullptr) << c.pszName;
+        EXPECT_EQ(target.n, 9) << c.pszName;
+    }
 }
 
 TEST(SplicePropertyBlockVerify, ValuesAndTheEndMustLieInsideTheSection)

@@ -145,7 +145,7 @@ const SVerifyCase s_acaseVerify[] = {
     {"ListLoopBranchOutsideCode", "listloop yz=64\n", false},
     {"CountLoopBranchOutsideCode", "countloop x=0 yz=-8\n", false},
     {"ListElementLocalOutsideStorage", "listelem yz=32\n", false},
-    {"UnknownOpcode", "op165\n", false},
+    {"OftPairsOutsideFrame", "oftnew x=20\n", false},
     {"CutShort", "ldlocal x=4 y=0\n", false},
 };
 
