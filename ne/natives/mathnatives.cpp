@@ -11,6 +11,7 @@
 #include "ne/math/xform.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/script/splicelist.h"
+#include "ne/script/splicestruct.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int32_t kScriptErrorRandArgs = 2;
 constexpr float kgDofEpsilon = 1e-4f; // below this an f-stop or radius converts to 0
+constexpr uint64_t kHashLayoutCircleHit = 0x8043A7044AA6014C; // bool hit, first and last fraction
 
 } // namespace
 
@@ -270,6 +272,21 @@ void NativeSegmentSphereHit(const CGlobalNativeCtx *, SVec4 *presult, const SVec
         *presult = {aU[0], aU[1], 0.0f, 0.0f};
     else
         *presult = {FLT_MAX, FLT_MAX, 0.0f, 0.0f};
+}
+
+CSpliceStruct *NativeMovingCircleHit(const CGlobalNativeCtx *, const SVec4 &poscircle0, const SVec4 &poscircle1,
+                                     float sradius0, float sradius1, const SVec4 &pos0, const SVec4 &pos1)
+{
+    float aU[2];
+    const uint8_t fHit = MovingSpheresIntersect(poscircle0, poscircle1, VecSplat(sradius0), VecSplat(sradius1),
+                                                pos0, pos1, aU)
+                             ? 1
+                             : 0;
+    // Without contact there is no interval: the routine's separation is not a fraction.
+    if (!fHit)
+        aU[0] = aU[1] = 0.0f;
+    const void *const apvField[] = {&fHit, &aU[0], &aU[1]};
+    return CSpliceStruct::PNew(PSpliceStructDescFromHash(kHashLayoutCircleHit), apvField);
 }
 
 void NativeHsvFromRgb(const CGlobalNativeCtx *, SVec4 *presult, const SVec4 &vecrgb)

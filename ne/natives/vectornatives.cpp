@@ -2,6 +2,7 @@
 
 #include "ne/anim/scripterror.h"
 #include "ne/math/angle.h"
+#include "ne/math/closest.h"
 #include "ne/math/catmullrom.h"
 #include "ne/math/hermite.h"
 #include "ne/math/spring.h"
@@ -9,7 +10,9 @@
 #include "ne/math/xform.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/object/so.h"
+#include "ne/script/splicestruct.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -19,6 +22,33 @@ constexpr int32_t kScriptErrorInterpFraction = 4;
 constexpr float kgOrthonormalTolerance = 1e-4f;
 constexpr float kgUnitAxisTolerance = 1e-4f;  // on the squared length
 constexpr float kgDegenerateLineSq = 1e-4f;   // a shorter line gives its first point
+constexpr uint64_t kHashLayoutRotateRad = 0xE2C2B6D6B0FA9B0D;      // m_rad, m_normal
+constexpr uint64_t kHashLayoutClosestSegments = 0x0000701B8C389ABC; // m_u0, m_u1, m_s
+constexpr uint64_t kHashLayoutPosTraj = 0x002C3ADE5266C8DA;         // m_pos, m_s, m_dt
+
+CSpliceStruct *PStructOfLayout(uint64_t hashLayout, const void *const *apvField)
+{
+    return CSpliceStruct::PNew(PSpliceStructDescFromHash(hashLayout), apvField);
+}
+
+// The two segments' parameters of their closest points (found on the points given, or on
+// them flattened to the ground plane), and the distance in three dimensions between the points
+// at those parameters on the segments as given.
+CSpliceStruct *PClosestSegments(const SVec4 &pos0a, const SVec4 &pos0b, const SVec4 &pos1a, const SVec4 &pos1b,
+                                bool fFlat)
+{
+    SVec4 aParam[2];
+    if (fFlat)
+        ClosestParamsSegmentSegment(FlattenXY(pos0a), FlattenXY(pos0b), FlattenXY(pos1a), FlattenXY(pos1b), aParam);
+    else
+        ClosestParamsSegmentSegment(pos0a, pos0b, pos1a, pos1b, aParam);
+    const float u0 = aParam[0].x, u1 = aParam[1].x;
+    const SVec4 d = VecLerp(pos1a, pos1b, u1) - VecLerp(pos0a, pos0b, u0);
+    const float sSq = Dot3(d, d);
+    const float s = sSq < FLT_MIN ? 0.0f : std::sqrt(sSq);
+    const void *const apvField[] = {&u0, &u1, &s};
+    return PStructOfLayout(kHashLayoutClosestSegments, apvField);
+}
 
 // The rotation rows with fourth lanes 0 and the translation row (0, 0, 0, 1).
 SXform RotationOf(const SXform &mat)
@@ -212,6 +242,45 @@ void NativePointSmoothAccel(const CGlobalNativeCtx *, SVec4 *presult, const SVec
                             const SVec4 &postarget, float dt, const SApproachParams &smpa)
 {
     MovePointApproachDamped(*presult, poscur, vcur, postarget, dt, smpa, nullptr);
+}
+
+void NativeMatrixConvert(const CGlobalNativeCtx *, SXform *presult, CXo *pxofrom, CXo *pxoto, const SXform &mat)
+{
+    SXform out;
+    CXo::TransformMatrixBetween(out, pxofrom, pxoto, mat);
+    for (int i = 0; i < 4; ++i)
+        out.row[i].w = i == 3 ? 1.0f : 0.0f;
+    *presult = out;
+}
+
+CSpliceStruct *NativeMatrixToAxisAngle(const CGlobalNativeCtx *, const SXform &mat)
+{
+    float rad = 0.0f;
+    SVec4 normal;
+    SXform::ToAxisAngle(mat, rad, normal);
+    const void *const apvField[] = {&rad, &normal};
+    return PStructOfLayout(kHashLayoutRotateRad, apvField);
+}
+
+CSpliceStruct *NativeClosestBetweenSegments(const CGlobalNativeCtx *, const SVec4 &pos0a, const SVec4 &pos0b,
+                                            const SVec4 &pos1a, const SVec4 &pos1b)
+{
+    return PClosestSegments(pos0a, pos0b, pos1a, pos1b, false);
+}
+
+CSpliceStruct *NativeClosestBetweenSegmentsXy(const CGlobalNativeCtx *, const SVec4 &pos0a, const SVec4 &pos0b,
+                                              const SVec4 &pos1a, const SVec4 &pos1b)
+{
+    return PClosestSegments(pos0a, pos0b, pos1a, pos1b, true);
+}
+
+CSpliceStruct *NativeTrajectoryClosest(const CGlobalNativeCtx *, const SVec4 &pos, const SVec4 &postraj,
+                                       const SVec4 &vtraj, const SVec4 &accel)
+{
+    SVec4 posClosest, vecTime, vecDist;
+    ClosestPointBallisticPath(pos, postraj, vtraj, accel, &posClosest, &vecTime, &vecDist);
+    const void *const apvField[] = {&posClosest, &vecDist.x, &vecTime.x};
+    return PStructOfLayout(kHashLayoutPosTraj, apvField);
 }
 
 void NativePointConvert(const CGlobalNativeCtx *, SVec4 *presult, CXo *pxofrom, CXo *pxoto, const SVec4 &pos)

@@ -7,6 +7,7 @@
 #include "ne/natives/nativeentry.h"
 #include "ne/reflect/enumtable.h"
 #include "ne/script/splicelist.h"
+#include "ne/script/splicestruct.h"
 #include "ne/script/splicetype.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolcall.h"
@@ -508,6 +509,102 @@ TEST(InertNatives, OmittedDefaultsShowInTheBlock)
     EXPECT_EQ(block.Get<int32_t>(0), -1);
     RunNative("fissagewindmodeenabled", &block, 0);
     EXPECT_TRUE(block.Get<bool>(0));
+}
+
+
+// Runs a native whose arguments are given in order and whose result is a struct; answers the
+// struct's fields as floats (a bool field reads as 0 or 1).
+std::vector<float> StructFields(const char *pszName, const std::vector<std::vector<uint8_t>> &aryarg)
+{
+    SBlock block;
+    const std::vector<int32_t> aryib = Offsets(pszName);
+    for (size_t i = 0; i < aryarg.size() && i < aryib.size(); ++i)
+        std::memcpy(block.ab + aryib[i], aryarg[i].data(), aryarg[i].size());
+    RunNative(pszName, &block, (1u << aryarg.size()) - 1);
+    CSpliceStruct *pstruct = block.Get<CSpliceStruct *>(0);
+    std::vector<float> ag;
+    if (!pstruct)
+        return ag;
+    int aib[kcSpliceStructFieldMax];
+    pstruct->GetFieldOffsets(aib);
+    for (int i = 0; i < pstruct->fieldCount; ++i) {
+        const uint8_t *pb = static_cast<const uint8_t *>(pstruct->data) + aib[i];
+        const int cFloat = pstruct->fieldKinds[i] == kVarkBool ? 0 : VarkSize(pstruct->fieldKinds[i]) / 4;
+        if (cFloat == 0)
+            ag.push_back(*pb ? 1.0f : 0.0f);
+        for (int k = 0; k < cFloat && k < 3; ++k) {
+            float g;
+            std::memcpy(&g, pb + 4 * k, sizeof(g));
+            ag.push_back(g);
+        }
+    }
+    pstruct->Release();
+    return ag;
+}
+
+template <class T> std::vector<uint8_t> Arg(const T &t)
+{
+    std::vector<uint8_t> ab(sizeof(T));
+    std::memcpy(ab.data(), &t, sizeof(T));
+    return ab;
+}
+
+void ExpectNear(const std::vector<float> &ag, const std::vector<float> &agExpected, const char *pszCase)
+{
+    ASSERT_EQ(ag.size(), agExpected.size()) << pszCase;
+    for (size_t i = 0; i < ag.size(); ++i)
+        EXPECT_NEAR(ag[i], agExpected[i], 1e-4f) << pszCase << " field " << i;
+}
+
+TEST(GeometryNatives, StructResultsHoldTheirFieldsInLayoutOrder)
+{
+    const SVec4 o = {0, 0, 0, 1}, x2 = {2, 0, 0, 1};
+    const float r1 = 1.0f;
+    SXform matRot = g_xformIdentity; // a quarter turn about z
+    matRot.row[0] = {0, 1, 0, 0};
+    matRot.row[1] = {-1, 0, 0, 0};
+    matRot.row[3] = {5, 6, 7, 1};
+    const struct
+    {
+        const char *pszName;
+        const char *pszNative;
+        std::vector<std::vector<uint8_t>> aryarg;
+        std::vector<float> agExpected;
+    } acase[] = {
+        // Segments crossing above each other: the same parameters in both forms.
+        {"Crossing", "segclosest", {Arg(o), Arg(x2), Arg(SVec4{1, -1, 3, 1}), Arg(SVec4{1, 1, 3, 1})}, {0.5f, 0.5f, 3}},
+        {"CrossingXy", "segclosestxy", {Arg(o), Arg(x2), Arg(SVec4{1, -1, 3, 1}), Arg(SVec4{1, 1, 3, 1})}, {0.5f, 0.5f, 3}},
+        // A sloping segment: the ground-plane crossing, measured in three dimensions.
+        {"SlopeXy", "segclosestxy", {Arg(o), Arg(x2), Arg(SVec4{0, -1, 4, 1}), Arg(SVec4{2, 1, 0, 1})}, {0.5f, 0.5f, 2}},
+        // A point crossing a still circle of radius 1 from x = -3 to 3 is inside from 1/3 to 2/3.
+        {"CircleHit", "hitmovingcircle", {Arg(o), Arg(o), Arg(r1), Arg(r1), Arg(SVec4{-3, 0, 9, 1}), Arg(SVec4{3, 0, -9, 1})},
+         {1, 1.0f / 3.0f, 2.0f / 3.0f}},
+        {"CircleMiss", "hitmovingcircle", {Arg(o), Arg(o), Arg(r1), Arg(r1), Arg(SVec4{-3, 5, 0, 1}), Arg(SVec4{3, 5, 0, 1})},
+         {0, 0, 0}},
+        // The rotation alone, as angle and unit axis.
+        {"AxisAngle", "rotradfrommat", {Arg(matRot)}, {float(M_PI / 2), 0, 0, 1}},
+        // A straight path passing the point at distance 1 after 5 seconds.
+        {"Trajectory", "trajclosest", {Arg(o), Arg(SVec4{-5, 1, 0, 1}), Arg(SVec4{1, 0, 0, 0}), Arg(SVec4{})},
+         {0, 1, 0, 1, 5}},
+    };
+    for (const auto &c : acase)
+        ExpectNear(StructFields(c.pszNative, c.aryarg), c.agExpected, c.pszName);
+}
+
+TEST(GeometryNatives, MatrixConversionEndsWithTheAffineColumn)
+{
+    SBlock block;
+    SXform mat;
+    for (int i = 0; i < 4; ++i)
+        mat.row[i] = {float(i), float(i + 1), float(i + 2), 7.0f};
+    const std::vector<int32_t> aryib = Offsets("matconvert");
+    ASSERT_EQ(aryib.size(), 3u);
+    block.Set(aryib[2], mat); // both objects null: world space on both sides
+    RunNative("matconvert", &block, 7);
+    const SXform out = block.Get<SXform>(0);
+    EXPECT_EQ((std::vector<float>{out.row[0].w, out.row[1].w, out.row[2].w, out.row[3].w}),
+              (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(out.row[3].x, 3.0f);
 }
 
 } // namespace
