@@ -35,7 +35,6 @@ constexpr float kNitsMaxLow = 200.0f;
 constexpr float kNitsMaxHigh = 1500.0f;
 constexpr uint32_t kFpsSteamDeck = 30;
 constexpr float kMotionBlurSteamDeck = 0.5f;
-constexpr uint32_t kUpscalerFsr = 2;
 
 #define QV_KEY(kind, field)                                                                                  \
     {                                                                                                        \
@@ -258,7 +257,7 @@ void BuildDisplayDefaultsFor(const SQvGraphicsCaps &caps, SQvGraphicsConfig *pCo
     c.UpscaleSharpness = upscaler == 1 ? 0.5f : 0.0f;
     c.ReflexMode = lowLatency ? 2 : 0;
     if (caps.fSteamDeck) {
-        c.UpscaleMethod = kUpscalerFsr;
+        c.UpscaleMethod = kUpscaleFsr;
         c.DynamicResolutionTargetFPS = kFpsSteamDeck;
         c.MotionBlurScale = kMotionBlurSteamDeck;
     }

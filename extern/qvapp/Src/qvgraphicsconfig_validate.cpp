@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "extern/qvapp/Src/qvupscaler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,13 +25,6 @@ constexpr float kNitsPaperWhiteMin = 10.0f;
 constexpr uint32_t kcxWindowMin = 256;
 constexpr uint32_t kcyWindowMin = 192;
 constexpr uint32_t kcxyWindowMax = 16383;
-constexpr uint32_t kUpscalerNone = 0;
-constexpr uint32_t kUpscalerDlss = 1;
-constexpr uint32_t kUpscalerFsr = 2;
-constexpr uint32_t kUpscalerXess = 3;
-constexpr uint32_t kAATaa = 3;
-constexpr uint32_t kAADlaa = 4;
-constexpr uint32_t kAAXeaa = 6;
 constexpr uint32_t kReflexMax = 4;
 constexpr uint32_t kReflexLowLatency = 2;
 constexpr int kKindExclusive = 1;
@@ -236,10 +230,10 @@ void Validator::DisableUnsupportedUpscaler()
     static const char *const kapszWhat[] = {nullptr, "Disabling DLSS as it is not supported",
                                             "Disabling FSR as it is not supported",
                                             "Disabling XeSS as it is not supported"};
-    if (c.UpscaleMethod >= kUpscalerDlss && c.UpscaleMethod <= kUpscalerXess &&
+    if (c.UpscaleMethod >= kUpscaleDlss && c.UpscaleMethod <= kUpscaleXess &&
         !m_caps.afUpscaler[c.UpscaleMethod]) {
         Note("%s", kapszWhat[c.UpscaleMethod]);
-        c.UpscaleMethod = kUpscalerNone;
+        c.UpscaleMethod = kUpscaleNone;
     }
 }
 
@@ -386,20 +380,20 @@ void Validator::Run(QvDisplayMode *pDesktopMode)
         Note("Changed Nvidia reflex mode due to it not being supported");
     }
     // A method clamped into range is checked for support like any other.
-    Limit(&c.UpscaleMethod, kUpscalerXess, "Changed upscale method.");
+    Limit(&c.UpscaleMethod, kUpscaleXess, "Changed upscale method.");
     DisableUnsupportedUpscaler();
-    Limit(&c.AA, kAAXeaa, "Changed AA quality.");
-    if (c.AA == kAADlaa && !m_caps.afUpscaler[kUpscalerDlss]) {
-        c.AA = kAATaa;
+    Limit(&c.AA, kAaXess, "Changed AA quality.");
+    if (c.AA == kAaDlaa && !m_caps.afUpscaler[kUpscaleDlss]) {
+        c.AA = kAaTaa;
         Note("Disabling DLAA as it is not supported");
     }
-    if (c.AA == kAAXeaa && !m_caps.afUpscaler[kUpscalerXess]) {
-        c.AA = kAATaa;
+    if (c.AA == kAaXess && !m_caps.afUpscaler[kUpscaleXess]) {
+        c.AA = kAaTaa;
         Note("Disabling XeAA as it is not supported");
     }
     FrameGen();
-    Limit(&c.UpscaleMethod, kUpscalerXess, "Changed upscale method.");
-    const bool fDlssOrFsr = c.UpscaleMethod == kUpscalerDlss || c.UpscaleMethod == kUpscalerFsr;
+    Limit(&c.UpscaleMethod, kUpscaleXess, "Changed upscale method.");
+    const bool fDlssOrFsr = c.UpscaleMethod == kUpscaleDlss || c.UpscaleMethod == kUpscaleFsr;
     Limit(&c.UpscaleQuality, fDlssOrFsr ? 3 : 5, "Changed upscale quality.");
 
     if (QvDisplayModeList *pmonitor = PMonitor()) {

@@ -1,14 +1,10 @@
 #include "extern/qvapp/Src/qvgraphicscaps.h"
 #include "extern/qvapp/Src/qvpcoptions_access.h"
+#include "extern/qvapp/Src/qvupscaler.h"
 
 namespace qv::pcopt {
 namespace {
 
-constexpr uint32_t kUpscaleOff = 0;
-constexpr uint32_t kUpscaleDlss = 1;
-constexpr uint32_t kUpscaleFsr = 2;
-constexpr uint32_t kUpscaleXess = 3;
-constexpr uint32_t kAaFsr = 5;
 constexpr uint32_t kReflexOn = 2;
 
 // Upscalers by method number; entry 0 (off) is always there.
@@ -35,8 +31,7 @@ constexpr const char *kaUpscaler[] = {nullptr, "PCDisplaySettings_DLSS", "PCDisp
 // The anti-aliasing an upscaler brings, by method.
 constexpr const char *kaUpscalerAa[] = {nullptr, "PCGraphicsSettings_DLAA", "PCDisplaySettings_FSR",
                                         "PCDisplaySettings_XeAA"};
-// The upscaler anti-aliasing entries of the plain list, by AA value 4..6.
-constexpr uint32_t kAaFirstUpscaler = 4;
+// The upscaler anti-aliasing entries of the plain list, by AA value from kAaDlaa on.
 constexpr const char *kaAaUpscalerEntry[] = {"PCGraphicsSettings_DLAA", "PCDisplaySettings_FSRAA",
                                              "PCDisplaySettings_XeAA"};
 
@@ -70,7 +65,7 @@ void UpscaleMethodSet(SQvGraphicsConfig *pConfig, int32_t raw)
 void UpscaleQualityChoices(const SQvGraphicsConfig &config, bool fUpper, Choices *pChoices, int32_t *pRaw)
 {
     *pRaw = 0;
-    if (config.UpscaleMethod == kUpscaleOff) {
+    if (config.UpscaleMethod == kUpscaleNone) {
         AddTexts(pChoices, {kszOff}, fUpper);
         return;
     }
@@ -98,20 +93,20 @@ void UpscaleQualitySet(SQvGraphicsConfig *pConfig, int32_t raw)
 
 bool UpscaleQualityEnabled(const SQvGraphicsConfig &config)
 {
-    return config.UpscaleMethod != kUpscaleOff && config.DynamicResolutionTargetFPS == 0;
+    return config.UpscaleMethod != kUpscaleNone && config.DynamicResolutionTargetFPS == 0;
 }
 
 bool UpscaleSharpnessEnabled(const SQvGraphicsConfig &config)
 {
     return config.UpscaleMethod == kUpscaleFsr ||
-           (config.UpscaleMethod == kUpscaleOff && config.AA == kAaFsr);
+           (config.UpscaleMethod == kUpscaleNone && config.AA == kAaFsr);
 }
 
 void AntiAliasingChoices(const SQvGraphicsConfig &config, bool fUpper, Choices *pChoices, int32_t *pRaw)
 {
     const SAvailability a = Availability();
     *pRaw = 0;
-    if (config.UpscaleMethod != kUpscaleOff) {
+    if (config.UpscaleMethod != kUpscaleNone) {
         if (config.UpscaleMethod <= kUpscaleXess)
             AddTexts(pChoices, {kaUpscalerAa[config.UpscaleMethod]}, fUpper);
         return;
@@ -124,7 +119,7 @@ void AntiAliasingChoices(const SQvGraphicsConfig &config, bool fUpper, Choices *
     for (uint32_t i = 0; i < 3; ++i) {
         if (a.afUpscaler[i + 1])
             AddTexts(pChoices, {kaAaUpscalerEntry[i]}, fUpper);
-        else if (i < 2 && kAaFirstUpscaler + i < config.AA)
+        else if (i < 2 && kAaDlaa + i < config.AA)
             --position;
     }
     *pRaw = position;
@@ -135,16 +130,16 @@ void AntiAliasingSet(SQvGraphicsConfig *pConfig, int32_t raw)
     const SAvailability a = Availability();
     int32_t v = raw;
     for (uint32_t i = 0; i < 3; ++i)
-        if (v >= int32_t(kAaFirstUpscaler + i) && !a.afUpscaler[i + 1])
+        if (v >= int32_t(kAaDlaa + i) && !a.afUpscaler[i + 1])
             ++v;
-    if (pConfig->UpscaleMethod == kUpscaleOff)
+    if (pConfig->UpscaleMethod == kUpscaleNone)
         pConfig->AA = uint32_t(v);
     Validate(pConfig);
 }
 
 bool AntiAliasingEnabled(const SQvGraphicsConfig &config)
 {
-    return config.UpscaleMethod == kUpscaleOff;
+    return config.UpscaleMethod == kUpscaleNone;
 }
 
 void FrameGenChoices(const SQvGraphicsConfig &config, bool fUpper, Choices *pChoices, int32_t *pRaw)

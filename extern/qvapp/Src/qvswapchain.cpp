@@ -8,6 +8,7 @@
 #include "extern/qvapp/Src/qvmonitor.h"
 #include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvupscaler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,14 +32,6 @@ uint32_t TickMs()
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count());
-}
-
-// The upscaler an anti-aliasing mode selects (4 DLSS, 5 FSR, 6 XeSS), 0 for none.
-uint32_t UpscalerOfAAMode(uint32_t aa)
-{
-    constexpr uint32_t kAaFirstUpscaler = 4;
-    constexpr uint32_t kAaLastUpscaler = 6;
-    return aa >= kAaFirstUpscaler && aa <= kAaLastUpscaler ? aa - kAaFirstUpscaler + 1 : 0;
 }
 
 const SQvGraphicsConfig *PCurrentConfig()
@@ -285,7 +278,7 @@ bool QvSwapChainImpl::ApplyConfig(const SQvGraphicsConfig &cIn)
     trigger(a.ForcedAspectRatio != c.ForcedAspectRatio, &fResize, nullptr);
     trigger(a.UpscaleMethod != c.UpscaleMethod || a.UpscaleQuality != c.UpscaleQuality ||
                 a.DynamicResolutionTargetFPS != c.DynamicResolutionTargetFPS ||
-                UpscalerOfAAMode(a.AA) != UpscalerOfAAMode(c.AA),
+                UpscalerOfAAMode(int32_t(a.AA)) != UpscalerOfAAMode(int32_t(c.AA)),
             &fResize, nullptr);
     const QvDisplayModeList *pmonitor = PMonitorOf(c);
     const SQvGraphicsConfig *pcurrent = PCurrentConfig();

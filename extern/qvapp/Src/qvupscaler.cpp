@@ -21,13 +21,6 @@ namespace qv {
 namespace {
 
 constexpr char kszChannel[] = "QvUpscaler";
-constexpr int32_t kMethodDlss = 1;
-constexpr int32_t kMethodFsr = 2;
-constexpr int32_t kMethodXess = 3;
-constexpr int32_t kcMethod = 4;
-constexpr int32_t kAaDlaa = 4;
-constexpr int32_t kAaFsr = 5;
-constexpr int32_t kAaXeaa = 6;
 
 constexpr char kszDlssLibrary[] = "nvngx_dlss.dll";
 constexpr char kszXessLibrary[] = "libxess.dll";
@@ -71,10 +64,10 @@ public:
         }
         ProbeXess();
         IQvFfx *pffx = GetFfx();
-        m_afSupported[kMethodFsr] = pffx && pffx->FInterfacesReady();
+        m_afSupported[kUpscaleFsr] = pffx && pffx->FInterfacesReady();
     }
 
-    bool FIsSupported(int32_t method) override { return method >= 0 && method < kcMethod && m_afSupported[method]; }
+    bool FIsSupported(int32_t method) override { return method >= 0 && method < kcUpscaleMethod && m_afSupported[method]; }
 
 private:
     static uint32_t ConfiguredMonitor()
@@ -94,7 +87,7 @@ private:
     {
         if (const int result = StreamlineFeatureSupport(kStreamlineFeatureDlss, ConfiguredMonitor());
             result != kStreamlineNotLoaded) {
-            m_afSupported[kMethodDlss] = result == kStreamlineOk;
+            m_afSupported[kUpscaleDlss] = result == kStreamlineOk;
             LogChannel(kszChannel, "SL DLSS support: %s", PszStreamlineResult(result));
             return;
         }
@@ -128,8 +121,8 @@ private:
             if (FNgxFailed(last))
                 LogChannel(kszChannel, "DLSS get parameters failed, code = 0x%08x, info: %ls", last, L"");
         }
-        m_afSupported[kMethodDlss] = last == kNgxSuccess && supportResult == 0;
-        if (!m_afSupported[kMethodDlss]) {
+        m_afSupported[kUpscaleDlss] = last == kNgxSuccess && supportResult == 0;
+        if (!m_afSupported[kUpscaleDlss]) {
             if (const auto pfnShutdown = PfnOf<PfnNgxShutdown>(hmod, "NVSDK_NGX_D3D12_Shutdown1"))
                 pfnShutdown(pvDevice);
             m_pvNgxParameters = nullptr;
@@ -145,11 +138,11 @@ private:
         const auto pfn = PfnOf<PfnXessCreateContext>(hmod, "xessD3D12CreateContext");
         const int32_t code = pfn ? pfn(PvDevice(), &m_pvXessContext) : -1;
         LogChannel(kszChannel, "XeSS init, code = %d", code);
-        m_afSupported[kMethodXess] = code == 0;
+        m_afSupported[kUpscaleXess] = code == 0;
         modules::Free(hmod);
     }
 
-    bool m_afSupported[kcMethod] = {true, false, false, false};
+    bool m_afSupported[kcUpscaleMethod] = {true, false, false, false};
     void *m_pvNgxParameters = nullptr;
     void *m_pvXessContext = nullptr;
     std::mutex m_lock; // guards every NGX and Streamline DLSS call
@@ -161,11 +154,11 @@ int32_t UpscalerOfAAMode(int32_t aa)
 {
     switch (aa) {
     case kAaDlaa:
-        return kMethodDlss;
+        return kUpscaleDlss;
     case kAaFsr:
-        return kMethodFsr;
-    case kAaXeaa:
-        return kMethodXess;
+        return kUpscaleFsr;
+    case kAaXess:
+        return kUpscaleXess;
     default:
         return 0;
     }
