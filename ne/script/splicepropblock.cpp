@@ -2,10 +2,10 @@
 
 #include "ne/core/allocstack.h"
 #include "ne/core/scratchary.h"
-#include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
+#include "ne/script/listview.h"
 #include "ne/script/scriptvalue.h"
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicelist.h"
@@ -131,14 +131,14 @@ void StoreAccessor(const SSplicePropContext &ctx, const uint8_t *pw, const uint8
     const splicetype type = splicetype(uint16_t(pw[2] | pw[3] << 8));
     if (FListType(type)) {
         std::vector<CBasic *> apobj;
-        SNativeList<uint8_t> view;
+        SListView<uint8_t> view;
         if (FClassType(ElementType(type))) {
             ResolveSpliceRefList(ctx, ReadAt<const void *>(pbValue), CidOf(ElementType(type)), &apobj);
             view.m_a = reinterpret_cast<const uint8_t *>(apobj.data());
-            view.m_c = uint16_t(std::min<size_t>(apobj.size(), UINT16_MAX));
+            view.m_c = int32_t(apobj.size());
         } else if (const SSpliceConstList *pconst = ReadAt<const SSpliceConstList *>(pbValue)) {
             view.m_a = static_cast<const uint8_t *>(pconst->pvData);
-            view.m_c = uint16_t(std::min<uint64_t>(pconst->c, UINT16_MAX));
+            view.m_c = int32_t(std::min<uint64_t>(pconst->c, INT32_MAX));
         }
         mfn.Call(pvTarget, &view, 1);
     } else if (FClassType(type)) {

@@ -1,7 +1,7 @@
 #include "ne/world/memberaccess.h"
 
 #include "ne/anim/scripterror.h"
-#include "ne/natives/nativeblock.h"
+#include "ne/script/listview.h"
 #include "ne/script/splicelist.h"
 #include "ne/symbols/memberfn.h"
 
@@ -88,7 +88,7 @@ bool WriteMemberByVark(void *pvObject, const SMemberFn &mfnSet, vark vk, const v
     case kVarkList: {
         const CSpliceList *plist = nullptr;
         std::memcpy(&plist, pvValue, sizeof(plist));
-        SNativeList<uint8_t> view;
+        SListView<uint8_t> view;
         if (plist) {
             view.m_a = static_cast<const uint8_t *>(plist->data);
             view.m_c = plist->count;

@@ -15,7 +15,7 @@ struct SMemberFn;
 bool ReadMemberByVark(void *pvObject, const SMemberFn &mfnGet, vark vk, void *pvOut);
 
 // Calls the setter on the object with the value at pvValue, converted by kind: a matrix as a
-// copy whose w column is (0, 0, 0, 1), a list as its view {first element, count} ({null, 0}
+// copy whose w column is (0, 0, 0, 1), a list as its SListView ({null, 0}
 // for no list). NULL, Method, COft and Proc raise a script error of level 3 and the setter is
 // not called (false).
 bool WriteMemberByVark(void *pvObject, const SMemberFn &mfnSet, vark vk, const void *pvValue);
