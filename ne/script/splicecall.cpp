@@ -79,22 +79,6 @@ void EnterEnv(CSpliceThread *pthread, CSpliceEnv *penv)
         pthread->ObjectCtxPushNewest(pobj);
 }
 
-bool FArgFits(splicetype typeArg, splicetype typeParam)
-{
-    if (typeArg == typeParam)
-        return true;
-    const auto fClass = [](splicetype type) {
-        return (type & (kSpliceTypeListBit | kSpliceTypeKindMask)) == kSpliceTypeObjectBit;
-    };
-    if (!fClass(typeArg) || !fClass(typeParam))
-        return false;
-    const int32_t cidArg = typeArg & kSpliceTypeClassMask, cidParam = typeParam & kSpliceTypeClassMask;
-    if (cidParam >= kcClassRecord)
-        return false;
-    const SClassRecord &rec = g_aclassrec[cidParam];
-    return cidArg >= rec.m_cid && cidArg <= rec.m_cidLast;
-}
-
 } // namespace
 
 void MarkSpliceReturnEnvs()
@@ -425,8 +409,6 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
             return nullptr;
         }
         const uint32_t cbBlock = ReadAt<uint32_t>(pbSite + 28);
-        const uint32_t grfSite = ReadAt<uint32_t>(pbSite + 20);
-        const int32_t cParam = std::min(ReadAt<int32_t>(pbSite + 1576), 32);
         const splicetype typeResult = ReadAt<splicetype>(pbSite + 16);
         vkRegister = VarkFromSpliceType(typeResult);
         const uint64_t cbAlloc = std::max<uint64_t>((cbBlock + 15) & ~15u, 16);
@@ -436,21 +418,7 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
             return nullptr;
         }
         std::memset(pbBlock, 0, cbAlloc);
-        uint32_t grf = 0;
-        for (int32_t i = 0; i < cParam; ++i) {
-            const int32_t j = reinterpret_cast<const SCallSite *>(pbSite)->IArgOfParam(i);
-            if (j < 0 || j >= 32 || !(grfSite & (1u << j)))
-                continue;
-            grf |= 1u << i;
-            const uint8_t *pbParam = pbSite + 808 + 24 * i, *pbArg = pbSite + 32 + 24 * j;
-            const splicetype typeParam = ReadAt<splicetype>(pbParam + 8),
-                             typeArg = ReadAt<splicetype>(pbArg + 8);
-            const int32_t ibParam = ReadAt<int32_t>(pbParam + 12), ibArg = ReadAt<int32_t>(pbArg + 12);
-            const int cb = SpliceTypeSize(typeParam);
-            // An argument of another type reaches the native as a supplied zero.
-            if (pbArea && FArgFits(typeArg, typeParam) && ibParam >= 0 && uint32_t(ibParam + cb) <= cbBlock)
-                std::memcpy(pbBlock + ibParam, pbArea + ibArg, size_t(cb));
-        }
+        const uint32_t grf = MapCallSiteArgs(*reinterpret_cast<const SCallSite *>(pbSite), pbArea, pbBlock);
         // A call site bound to nothing calls nothing and leaves the result slot as it was.
         const bool fCalled = pbSite[8] && pfn;
         if (fCalled)

@@ -1,7 +1,31 @@
 #include "ne/script/splicecallsite.h"
 
+#include "ne/reflect/classrec.h"
+
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+
+namespace {
+
+// An argument reaches a parameter of its own type, or of a class it derives from.
+bool FArgFits(splicetype typeArg, splicetype typeParam)
+{
+    if (typeArg == typeParam)
+        return true;
+    const auto fClass = [](splicetype type) {
+        return (type & (kSpliceTypeListBit | kSpliceTypeKindMask)) == kSpliceTypeObjectBit;
+    };
+    if (!fClass(typeArg) || !fClass(typeParam))
+        return false;
+    const int32_t cidArg = typeArg & kSpliceTypeClassMask, cidParam = typeParam & kSpliceTypeClassMask;
+    if (cidParam >= kcClassRecord)
+        return false;
+    const SClassRecord &rec = g_aclassrec[cidParam];
+    return cidArg >= rec.m_cid && cidArg <= rec.m_cidLast;
+}
+
+} // namespace
 
 int32_t CbCallSiteLayout(splicetype typeResult, SCallSiteEntry *aentry, int32_t c)
 {
@@ -88,4 +112,23 @@ void ReconcileFieldLayout(SCallSite *psite)
         psite->m_fRecomputed = 1;
     }
     psite->LinkRemap();
+}
+
+uint32_t MapCallSiteArgs(const SCallSite &site, const uint8_t *pbArgs, uint8_t *pbBlock)
+{
+    const int32_t cParam = std::min(site.m_cParam, SCallSite::s_cEntryMax);
+    uint32_t grf = 0;
+    for (int32_t i = 0; i < cParam; ++i) {
+        const int32_t j = site.IArgOfParam(i);
+        if (j < 0 || j >= SCallSite::s_cEntryMax || !(site.m_grfSupplied & (1u << j)))
+            continue;
+        grf |= 1u << i;
+        const SCallSiteEntry &param = site.m_aparam[i], &arg = site.m_aarg[j];
+        const int cb = SpliceTypeSize(param.m_type);
+        // An argument of another type reaches the native as a supplied zero.
+        if (pbArgs && FArgFits(arg.m_type, param.m_type) && param.m_ib >= 0 &&
+            int64_t(param.m_ib) + cb <= site.m_cbBlock)
+            std::memcpy(pbBlock + param.m_ib, pbArgs + arg.m_ib, size_t(cb));
+    }
+    return grf;
 }

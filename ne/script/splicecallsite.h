@@ -73,3 +73,8 @@ int32_t CbCallSiteLayout(splicetype typeResult, SCallSiteEntry *aentry, int32_t 
 // differ (always for an unbound call); a changed record gets both blocks' offsets
 // recomputed from the result types.
 void ReconcileFieldLayout(SCallSite *psite);
+
+// Copies the supplied arguments of a block laid out as the call compiled it (pbArgs; null: none)
+// into the native's block (pbBlock, m_cbBlock zeroed bytes) by the remap; answers the native's
+// supplied mask. An argument whose type does not fit its parameter stays zero.
+uint32_t MapCallSiteArgs(const SCallSite &site, const uint8_t *pbArgs, uint8_t *pbBlock);

@@ -7,6 +7,7 @@
 #include "ne/script/basic.h"
 #include "ne/script/listview.h"
 #include "ne/script/scriptvalue.h"
+#include "ne/script/splicecallsite.h"
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicelist.h"
 #include "ne/script/spliceops.h"
@@ -221,6 +222,34 @@ uint8_t *PbArgBlock(const SSplicePropContext &ctx, const uint8_t *pbInline, int3
     return pb;
 }
 
+// Opcode 28: a native through its call-site record, when the record is bound: the block, fixed up
+// when asked, mapped into a zeroed block of the native's layout.
+void CallNativeSite(const SSplicePropContext &ctx, const uint8_t *pw, const uint8_t *p0, const uint8_t *pbInline)
+{
+    using PfnThunk = void (*)(void *, void *, uint32_t);
+    const SCallSite *psite = ReadAt<const SCallSite *>(p0);
+    const PfnThunk pfn = ReadAt<PfnThunk>(p0 + 8);
+    if (!psite || !psite->m_fBound || !pfn)
+        return;
+    CAllocStackFrame frame;
+    CValueReleaseList releaseList;
+    int32_t atype[SCallSite::s_cEntryMax];
+    const int32_t cArg = std::clamp(psite->m_cArg, 0, SCallSite::s_cEntryMax);
+    for (int32_t i = 0; i < cArg; ++i)
+        atype[i] = psite->m_aarg[i].m_type;
+    const SSpliceParamTypes params = {atype, cArg};
+    const uint8_t *pbArgs = PbArgBlock(ctx, pbInline, ReadAt<int32_t>(p0 + 32), pw[3] != 0, params,
+                                       psite->m_grfSupplied, pw[2], &releaseList);
+    const uint64_t cbBlock = uint64_t(std::max(psite->m_cbBlock, 16));
+    uint8_t *pbBlock = static_cast<uint8_t *>(PvScratchAlloc(cbBlock));
+    std::memset(pbBlock, 0, size_t(cbBlock));
+    pfn(ctx.ptarget, pbBlock, MapCallSiteArgs(*psite, pbArgs, pbBlock));
+    // Nobody takes the result: a counted one is dropped.
+    const vark vkResult = VarkFromSpliceType(psite->m_typeBound);
+    if (FVarkIsRef(vkResult) && ReadAt<void *>(pbBlock))
+        ScriptValue::Release(pbBlock, vkResult);
+}
+
 // Opcode 34: the script function of that name on a new thread, run now.
 void CallFunction(const SSplicePropContext &ctx, const uint8_t *pw, const uint8_t *p0,
                   const uint8_t *pbInline)
@@ -414,12 +443,14 @@ void ApplySplicePropertyBlock(const SSplicePropBlock &block, CBasic *ptarget, CS
         case 24:
             StoreAccessor(ctx, pw, pbValue);
             break;
+        case 28:
+            CallNativeSite(ctx, pw, p0, pbValue);
+            break;
         case 34:
             CallFunction(ctx, pw, p0, pbValue);
             break;
         default:
-            // Native call sites (28) are stepped over until they are bound here; 179 and 180
-            // stand for absent members.
+            // 179 and 180 stand for absent members.
             break;
         }
         pw = pbNext;

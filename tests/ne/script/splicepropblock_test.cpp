@@ -3,6 +3,7 @@
 #include "ne/object/so.h"
 #include "ne/script/basic.h"
 #include "ne/script/spliceenv.h"
+#include "ne/script/splicecallsite.h"
 #include "ne/script/splicepropblock.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/spliceverify.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -163,6 +165,49 @@ TEST_F(SplicePropertyBlock, AccessorStoresResolveReferencesAndCallTheirSetters)
         EXPECT_EQ(target.pobjRef, c.iLink == 1 ? static_cast<CBasic *>(&m_so) : nullptr) << c.pszName;
         EXPECT_EQ(target.n, 9) << c.pszName;
     }
+}
+
+int32_t s_anSiteSeen[2];
+uint32_t s_grfSiteSeen = 0;
+int s_cSiteCalls = 0;
+
+void ThunkSiteSeen(void *, void *pvBlock, uint32_t grf)
+{
+    std::memcpy(s_anSiteSeen, pvBlock, sizeof(s_anSiteSeen));
+    s_grfSiteSeen = grf;
+    ++s_cSiteCalls;
+}
+
+TEST_F(SplicePropertyBlock, NativeCallSiteMapsTheBlockToTheNativesOrderWhenBound)
+{
+    // The block names (a, b); the native takes (b, a).
+    auto psite = std::make_unique<SCallSite>();
+    psite->m_aarg[0] = {0xA, kSpliceTypeInt, 0, 0};
+    psite->m_aarg[1] = {0xB, kSpliceTypeInt, 0, 0};
+    psite->m_aparam[0] = {0xB, kSpliceTypeInt, 0, 0};
+    psite->m_aparam[1] = {0xA, kSpliceTypeInt, 0, 0};
+    psite->m_cArg = psite->m_cParam = 2;
+    psite->m_grfSupplied = 3;
+    ReconcileFieldLayout(psite.get());
+    CBlock block;
+    block.Word(0, 28, 4, 0);
+    block.Put<const SCallSite *>(8, psite.get());
+    block.Put<void (*)(void *, void *, uint32_t)>(16, &ThunkSiteSeen);
+    block.Put<int32_t>(40, 8);
+    block.Put<int32_t>(48, 11); // the block at p0 + 40
+    block.Put<int32_t>(52, 22);
+    block.Word(56, 0, 0, 0);
+    STarget target;
+    s_cSiteCalls = 0;
+    ApplySplicePropertyBlock(block.Block(kSpliceRefByLink), &target, &m_proxy, nullptr);
+    ASSERT_EQ(s_cSiteCalls, 1);
+    EXPECT_EQ(s_anSiteSeen[0], 22);
+    EXPECT_EQ(s_anSiteSeen[1], 11);
+    EXPECT_EQ(s_grfSiteSeen, 3u);
+    // A record bound to no native is stepped over.
+    psite->m_fBound = 0;
+    ApplySplicePropertyBlock(block.Block(kSpliceRefByLink), &target, &m_proxy, nullptr);
+    EXPECT_EQ(s_cSiteCalls, 1);
 }
 
 TEST(SplicePropertyBlockVerify, ValuesAndTheEndMustLieInsideTheSection)
