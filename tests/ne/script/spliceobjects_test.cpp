@@ -312,6 +312,12 @@ TEST(SpliceObjects, VerifierKnowsTheNewLayouts)
         {"ListOutsideFrame", "listslice x=1\n", false},
         {"ListUnknownKind", "listappend y=16 z=200\n", false},
         {"ListCount", "listcount\n", true},
+        {"AccessorWithDelegates", "ldacc x=16 yz=2\n.align 8\n.zero 48\n", true},
+        {"AccessorCutShort", "ldacc x=16 yz=2\n.align 8\n.zero 24\n", false},
+        {"MemberRecordCutShort", "ldaccrec x=16 yz=2\n", false},
+        {"NameListWithTest", "findbynamelist x=1\n.align 8\n.zero 28\n", true},
+        {"NameListCutShort", "findbynamelist x=1\n.align 8\n.zero 16\n", false},
+        {"OftPairsInsideFrame", "oftnew x=3\n", true},
     };
     for (const auto &c : acase) {
         // Code meant to be refused is assembled without the loading gate.
