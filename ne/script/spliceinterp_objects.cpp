@@ -15,8 +15,8 @@
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicesymbol.h"
 #include "ne/symbols/memberfn.h"
-#include "ne/world/memberaccess.h"
 #include "ne/world/loary.h"
+#include "ne/world/memberaccess.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
@@ -210,7 +210,9 @@ const uint8_t *PbOpAccessor(CSpliceThread *pthread, const uint8_t *pw)
     const int cb = VarkSize(vk);
     uint8_t *pbObj = fStore ? PbAlignUp(t - x, 8) : PbAlignUp(t - x + cb, 8);
     void *pvObj = ReadAt<void *>(pbObj);
-    if (!pbAccessor || !pvObj) {
+    // An accessor without a function is code the linker left unbound.
+    const SMemberFn mfn = pbAccessor ? ReadAt<SMemberFn>(pbAccessor) : SMemberFn{};
+    if (!mfn.FIsSet() || !pvObj) {
         FSpliceError(kScriptErrorRange);
         return pbNext;
     }
@@ -219,7 +221,6 @@ const uint8_t *PbOpAccessor(CSpliceThread *pthread, const uint8_t *pw)
         FSpliceError(kScriptErrorRange);
         return pbNext;
     }
-    const SMemberFn mfn = ReadAt<SMemberFn>(pbAccessor);
     if (fStore) {
         WriteMemberByVark(pvTarget, mfn, vk,
                           PbAlignUp(pbObj + 8, uintptr_t(std::max(VarkAlign(vk), 1))));

@@ -123,12 +123,12 @@ void StoreAccessor(const SSplicePropContext &ctx, const uint8_t *pw, const uint8
 {
     const uint8_t *p0 = PbAlign(pw + 4, 8);
     const uint8_t *pbAccessor = pw[0] == 20 ? p0 : ReadAt<const uint8_t *>(p0);
-    if (!pbAccessor)
+    const SMemberFn mfn = pbAccessor ? ReadAt<SMemberFn>(pbAccessor) : SMemberFn{};
+    if (!mfn.FIsSet())
         return;
     void *pvTarget = PvStoreTarget(ctx, pbAccessor + kcbSpliceDelegate);
     if (!pvTarget)
         return;
-    const SMemberFn mfn = ReadAt<SMemberFn>(pbAccessor);
     const splicetype type = splicetype(uint16_t(pw[2] | pw[3] << 8));
     if (FListType(type)) {
         std::vector<CBasic *> apobj;

@@ -408,9 +408,11 @@ TEST(SpliceObjects, AccessorMembersCallTheirThunksByKind)
                          StrU64(s_abRecordGet) + ".zero 24\n"));
     EXPECT_EQ(StackAt<int32_t>(0), 5);
 
-    // A null object is an error.
+    // A null object, and an accessor without a function, are errors.
     EXPECT_FALSE(FRunBody("reserve x=8\n" + StrPushPtr(nullptr) + "ldacc x=16 yz=" + strInt + "\n.align 8\n" +
                           StrDelegate(mfnGetN) + strNoResolver));
+    EXPECT_FALSE(FRunBody(StrPushPtr(&obj) + StrPushInts(41, 0) + "stacc x=16 yz=" + strInt + "\n.align 8\n" +
+                          strNoResolver + strNoResolver));
 }
 
 TEST(SpliceObjects, AccessorsForceTheMatrixColumnAndNeverGiveANullList)
