@@ -99,9 +99,8 @@ void BM_SpliceFibCall(benchmark::State &state)
         state.SkipWithError("assembly failed");
         return;
     }
-    // One int parameter: its 24-byte entry holds the type at byte 16.
-    alignas(8) static const int32_t s_aparam[6] = {0, 0, 0, 0, kSpliceTypeInt, 0};
-    const SSpliceSignature sig = {1, 1, reinterpret_cast<const uint8_t *>(s_aparam)};
+    static const SSpliceParam s_aparam[] = {{0, 0, kSpliceTypeInt}};
+    const SSpliceSignature sig = {1, 1, s_aparam};
     const int32_t n = kFibN;
     const void *apvArg[] = {&n};
     for (auto _ : state)

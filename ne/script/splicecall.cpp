@@ -464,11 +464,11 @@ bool FPushArgBlock(CSpliceThread *pthread, splicetype typeResult, const SSpliceS
         return ib;
     };
     const int ibResult = typeResult ? place(typeResult) : -1;
-    const int cParam = psig ? psig->cParam : 0;
+    const int cParam = psig ? psig->m_cParam : 0;
     std::vector<int> aryib(size_t(std::max(cParam, 0)));
     for (int i = 0; i < cParam; ++i)
-        aryib[size_t(i)] = place(ReadAt<splicetype>(psig->pbParam + 24 * i + 16));
-    const int cOptional = psig ? std::max(cParam - psig->cRequired, 0) : 0;
+        aryib[size_t(i)] = place(splicetype(psig->m_aParam[i].m_splicetype));
+    const int cOptional = psig ? std::max(cParam - psig->m_cParamRequired, 0) : 0;
     const int cbPadded = (cb + cbAlign - 1) / cbAlign * cbAlign;
     const int cbFrame = cbPadded + cOptional;
     if (!FSpliceStackEnsure(pthread, uint64_t(cbFrame) + uint64_t(cbAlign)))
@@ -480,7 +480,7 @@ bool FPushArgBlock(CSpliceThread *pthread, splicetype typeResult, const SSpliceS
     st.pbTop = st.pbFrameEnd = pbBlock + cbFrame;
     (void)ibResult;
     for (int i = 0; i < cParam; ++i) {
-        const splicetype type = ReadAt<splicetype>(psig->pbParam + 24 * i + 16);
+        const splicetype type = splicetype(psig->m_aParam[i].m_splicetype);
         const void *pv = apvArg ? apvArg[i] : nullptr;
         if (pv) {
             const vark vk = VarkFromSpliceType(type);
@@ -490,8 +490,8 @@ bool FPushArgBlock(CSpliceThread *pthread, splicetype typeResult, const SSpliceS
                 ScriptValue::Retain(pbBlock + aryib[size_t(i)], vk);
             }
         }
-        if (i >= psig->cRequired)
-            pbBlock[cbPadded + (i - psig->cRequired)] = pv ? 0 : 1;
+        if (i >= psig->m_cParamRequired)
+            pbBlock[cbPadded + (i - psig->m_cParamRequired)] = pv ? 0 : 1;
     }
     return true;
 }

@@ -35,13 +35,13 @@ struct STable
 {
     SSpliceCallbackEntry aentry[kcSpliceCallback];
     SSpliceSignature asig[kcSpliceCallback];
-    std::vector<uint64_t> aryn[kcSpliceCallback];
+    std::vector<SSpliceParam> aryparam[kcSpliceCallback];
 
     STable()
     {
         for (int i = 0; i < kcSpliceCallback; ++i) {
             const SCallbackSource &src = s_asource[i];
-            std::vector<uint64_t> &aryn = this->aryn[i];
+            std::vector<SSpliceParam> &aryparam = this->aryparam[i];
             std::string strArgs = src.pszArgs;
             size_t ich = 0;
             while (ich < strArgs.size()) {
@@ -58,12 +58,10 @@ struct STable
                 } else {
                     type = SpliceTypeFromName(strArg.c_str());
                 }
-                aryn.push_back(hashLayout);
-                aryn.push_back(0);
-                aryn.push_back(uint64_t(int64_t(type)));
+                aryparam.push_back({int64_t(hashLayout), 0, type});
             }
-            const int32_t cArg = int32_t(aryn.size() / 3);
-            asig[i] = SSpliceSignature{cArg, cArg, reinterpret_cast<const uint8_t *>(aryn.data())};
+            const int32_t cArg = int32_t(aryparam.size());
+            asig[i] = SSpliceSignature{cArg, cArg, aryparam.data()};
             aentry[i] = SSpliceCallbackEntry{uint64_t(HashName(src.pszName)), 0, &asig[i], src.pszName};
         }
     }
@@ -122,7 +120,7 @@ CSpliceThread *PRunSpliceCallback(CBasic *pobj, int32_t i, int mode, const void 
         return PRunSpliceFunctionDesc(pobj, *pentry, mode, apvArg, pvResult);
     const SpliceClass *pclass = pobj->spliceEnv->m_pclass;
     if (pclass && pclass->m_pfnCallback)
-        pclass->m_pfnCallback(pobj, i, pentry->psig->cParam, apvArg, pvResult);
+        pclass->m_pfnCallback(pobj, i, pentry->psig->m_cParam, apvArg, pvResult);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/script/splicesignature.h"
 #include "ne/script/splicetype.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ private:
     static bool FCompare(void *pvContext, const void *pvA, const void *pvB, int32_t *pnResult);
 
     const CLambda &m_lam;
-    uint64_t m_aParam[6]; // two parameter entries of 24 bytes, the type at byte 16
+    SSpliceParam m_aparam[2];
     SSpliceComparator m_cmp;
 };
 

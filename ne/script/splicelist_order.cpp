@@ -186,11 +186,9 @@ CSpliceList *CSpliceList::SortedCopy(const SSpliceComparator &cmp) const
 }
 
 CSpliceProcComparator::CSpliceProcComparator(const CLambda &lam, vark vk)
-    : m_lam(lam), m_aParam{}, m_cmp{&FCompare, this}
+    : m_lam(lam), m_aparam{}, m_cmp{&FCompare, this}
 {
-    const int64_t type = SpliceTypeFromVark(vk);
-    m_aParam[2] = uint64_t(type);
-    m_aParam[5] = uint64_t(type);
+    m_aparam[0].m_splicetype = m_aparam[1].m_splicetype = SpliceTypeFromVark(vk);
 }
 
 bool CSpliceProcComparator::FCompare(void *pvContext, const void *pvA, const void *pvB, int32_t *pnResult)
@@ -205,7 +203,7 @@ bool CSpliceProcComparator::FCompare(void *pvContext, const void *pvA, const voi
         return false;
     pthread->AddRef();
     pthread->SetSelf(cmp.m_lam.penv ? cmp.m_lam.penv->m_pobj : nullptr);
-    const SSpliceSignature sig = {2, 2, reinterpret_cast<const uint8_t *>(cmp.m_aParam)};
+    const SSpliceSignature sig = {2, 2, cmp.m_aparam};
     const void *const apvArg[] = {pvA, pvB};
     int32_t n = 0;
     pthread->BeginCall(cmp.m_lam, kSpliceTypeInt, &sig, apvArg, &n, 2);

@@ -28,8 +28,6 @@ constexpr int32_t kcidWorldLast = 450;
 constexpr uint32_t kgrfScopeRefByName = 0x200008;
 constexpr uint64_t kHashNone = ~0ull;
 constexpr splicetype kSpliceTypeProc = 16;
-constexpr int kcbSigParam = 24; // a signature's parameter entry, its type at byte 16
-constexpr int kibSigParamType = 16;
 
 bool FClassType(splicetype type)
 {
@@ -267,18 +265,17 @@ void CallFunction(const SSplicePropContext &ctx, const uint8_t *pw, const uint8_
     CValueReleaseList releaseList;
     uint8_t *pbBlock = PbArgBlock(ctx, pbInline, cbBlock, z != 0, params, grf, y, &releaseList);
     const int32_t cParam = std::max(params.ctype, 0);
-    uint8_t *pbSig = static_cast<uint8_t *>(PvScratchAlloc(uint64_t(cParam) * kcbSigParam + 8));
+    SSpliceParam *aparam = static_cast<SSpliceParam *>(PvScratchAlloc(uint64_t(cParam) * sizeof(SSpliceParam) + 8));
     const void **apvArg = static_cast<const void **>(PvScratchAlloc(uint64_t(cParam) * 8 + 8));
     int32_t ib = VarkSize(y);
     for (int32_t i = 0; i < cParam; ++i) {
         const splicetype type = params.atype[i];
-        std::memset(pbSig + kcbSigParam * i, 0, kcbSigParam);
-        WriteAt<int32_t>(pbSig + kcbSigParam * i + kibSigParamType, type);
+        aparam[i] = {0, 0, type};
         ib = int32_t(PbAlign(pbBlock + ib, SpliceTypeAlign(type)) - pbBlock);
         apvArg[i] = (i < 32 && (grf >> i) & 1) ? pbBlock + ib : nullptr;
         ib += SpliceTypeSize(type);
     }
-    const SSpliceSignature sig = {cParam, cRequired, pbSig};
+    const SSpliceSignature sig = {cParam, cRequired, aparam};
     void *pvResult = PvScratchAlloc(16);
     std::memset(pvResult, 0, 16);
     CSpliceThread *pthread = PSpliceThreadNew();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ptrset.h"
+#include "ne/script/splicesignature.h"
 #include "ne/script/splicetype.h"
 #include "ne/script/valuereleaselist.h"
 
@@ -48,15 +49,6 @@ struct SSpliceValueStack
     uint8_t *pbTop = nullptr;
     uint8_t *pbFrameEnd = nullptr;
     CValueReleaseList releaseList;
-};
-
-// A call's argument signature: parameter entries of 24 bytes hold the type at byte 16;
-// parameters from the required count on are optional.
-struct SSpliceSignature
-{
-    int32_t cParam;
-    int32_t cRequired;
-    const uint8_t *pbParam;
 };
 
 enum : uint8_t

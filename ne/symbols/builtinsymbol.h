@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/script/splicesignature.h"
 #include "ne/symbols/memberfn.h"
 
 #include <cstdint>
@@ -11,20 +12,6 @@ constexpr SMemberFn kmfnNone = {};
 // Native handler of a built-in method: the object, the packed argument block
 // (result at offset 0, then the parameters) and the supplied-argument bits.
 using PfnSpliceNative = void (*)(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
-
-struct SSpliceParam
-{
-    int64_t m_hashType; // layout or prototype name hash for a list of Struct or a Proc; else -1
-    uint64_t m_hash;    // name hash of the parameter
-    int32_t m_splicetype;
-};
-
-struct SSpliceSignature
-{
-    int32_t m_cParam;
-    int32_t m_cParamRequired; // leading parameters a call must supply
-    const SSpliceParam *m_aParam;
-};
 
 // The symf bits that readers test.
 constexpr uint64_t SYMF_Method = 0x1;

@@ -65,10 +65,8 @@ TEST(SpliceCallback, TableHoldsEveryCallbackWithItsArguments)
     const SSpliceCallbackEntry *pentry = PSpliceCallbackEntry(42);
     EXPECT_STREQ(pentry->pszName, "OnObjectVarChanged");
     EXPECT_EQ(pentry->hashName, uint64_t(HashName("OnObjectVarChanged")));
-    ASSERT_EQ(pentry->psig->cParam, 4);
-    int64_t type;
-    std::memcpy(&type, pentry->psig->pbParam + 24 + 16, 8);
-    EXPECT_EQ(type, SpliceTypeFromName("Variant"));
+    ASSERT_EQ(pentry->psig->m_cParam, 4);
+    EXPECT_EQ(pentry->psig->m_aParam[1].m_splicetype, SpliceTypeFromName("Variant"));
     EXPECT_STREQ(PSpliceCallbackEntry(197)->pszName, "RefreshTrophyUnlocks");
 }
 
