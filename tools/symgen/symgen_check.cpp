@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 
 namespace {
@@ -48,18 +49,48 @@ struct SClassRow
     int32_t cidParent;
 };
 
+// A class row reads "CLASS(<cid>, <parent cid>, <n>, <Name>, ...": false for any other line.
+bool FParseClassRow(const std::string &strLine, std::string *pstrName, SClassRow *prow)
+{
+    static const char s_szPrefix[] = "CLASS(";
+    if (strLine.rfind(s_szPrefix, 0) != 0)
+        return false;
+    const char *pch = strLine.c_str() + sizeof(s_szPrefix) - 1;
+    char *pchEnd = nullptr;
+    auto fNumber = [&](long *pl, bool fSigned) {
+        if (!(std::isdigit(uint8_t(*pch)) || (fSigned && *pch == '-')))
+            return false;
+        *pl = std::strtol(pch, &pchEnd, 10);
+        pch = pchEnd;
+        if (pch[0] != ',' || pch[1] != ' ')
+            return false;
+        pch += 2;
+        return true;
+    };
+    long cid, cidParent, n;
+    if (!fNumber(&cid, false) || !fNumber(&cidParent, true) || !fNumber(&n, false))
+        return false;
+    const char *pchName = pch;
+    while (std::isalnum(uint8_t(*pch)) || *pch == '_')
+        ++pch;
+    if (pch == pchName || *pch != ',')
+        return false;
+    pstrName->assign(pchName, pch);
+    *prow = {int32_t(cid), int32_t(cidParent)};
+    return true;
+}
+
 bool FReadClassRows(const std::string &strPath, std::map<std::string, SClassRow> *pmp)
 {
     std::ifstream in(strPath);
     if (!in)
         return false;
-    static const std::regex s_re(R"(^CLASS\((\d+), (-?\d+), \d+, (\w+),)");
-    std::string strLine;
+    std::string strLine, strName;
+    SClassRow row;
     while (std::getline(in, strLine))
     {
-        std::smatch m;
-        if (std::regex_search(strLine, m, s_re))
-            (*pmp)[m[3]] = {std::stoi(m[1]), std::stoi(m[2])};
+        if (FParseClassRow(strLine, &strName, &row))
+            (*pmp)[strName] = row;
     }
     return !pmp->empty();
 }
