@@ -26,4 +26,5 @@ struct CModelSkeleton
     const uint64_t *m_ahashBone = nullptr;   // per bone; -1 unnamed
     int32_t m_cLayer = 0;                    // animation layers
     int32_t m_cLight = 0;                    // lights attached to bones
+    const float *m_aflInvBind = nullptr;     // per bone: row-major 3x4 inverse bind (skinning)
 };

@@ -25,9 +25,14 @@ public:
     // Records the copy of the buffer into its readback companion.
     void CopyToReadbackCompute(CCommandContext *pctx) const { pctx->Record(GPUCMDK_CopyToReadback, this); }
 
+    // (Re)creates the buffer for cElement elements of cbElement bytes; its contents start zero.
+    void Create(uint32_t cElement, uint32_t cbElement, uint32_t grfCreate);
+
     bool m_fResource = true;
     uint32_t m_cElement = 0;
     uint32_t m_cbElement = 0;
+    uint32_t m_grfCreate = 0;
+    std::vector<uint8_t> m_ab; // what the device holds; written by UploadToNewBuffer
 };
 
 // One submission of a GPU job: how many commands it carried and what came with it.

@@ -10,6 +10,7 @@
 #include "ne/camera/view.h"
 #include "ne/object/lo.h"
 #include "ne/world/bootsequence.h"
+#include "ne/world/paletteupload.h"
 #include "ne/world/worldprocess.h"
 
 CWorldManager::CWorldManager()
@@ -28,6 +29,8 @@ CWorldManager::~CWorldManager()
     m_pwprocCur = nullptr;
     delete m_pviewCur;
     m_pviewCur = nullptr;
+    delete m_ppalup;
+    m_ppalup = nullptr;
     CancelAllTimers();
     m_aryploDeferredDestroy.Clear();
     m_aryobjPendingOwner.Clear();

@@ -22,6 +22,9 @@ class CBasic;
 class CJobBatch;
 class CPackReq;
 class CProxyFile;
+class CSkinnedInstance;
+struct SPaletteUpload;
+struct SSkinnedPart;
 class CUi;
 template <class T> class CScratchAry;
 class CView;
@@ -186,8 +189,22 @@ public:
         }
         m_curchainView.Pop(&cur);
     }
-    // The number of palette instances registered in the frame.
+    // Waits for the palette jobs; the number of palette instances registered in the frame.
     int EndFrame();
+
+    // Skinning palettes (worldmgr_palette.cpp). Registration may run on several render jobs at
+    // once; the rest runs on the main thread.
+    void RegisterPaletteInstance(CSkinnedInstance *pinst, SSkinnedPart *ppart, bool fMark);
+    void QueueEarlyPalette(CSkinnedInstance *pinst);
+    void DiscardPalette(CSkinnedInstance *pinst);
+    void StartEarlyPaletteJobs();
+    void FinishEarlyPaletteJobs();
+    // The late batch of SubmitViews; ClearPaletteFrame drops the frame's palette work instead.
+    void StartLatePaletteJobs();
+    void ClearPaletteFrame();
+    // Waits for the late batch and resets both; returns the frame's registrations.
+    int FinishPaletteFrame();
+    SPaletteUpload &PaletteUpload();
     void FlushDespawnQueue();
 
     // The loaded definitions of a class id; null outside the class table.
@@ -333,6 +350,7 @@ public:
     uint8_t m_fRenderHold = 0;
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
+    SPaletteUpload *m_ppalup = nullptr; // owned; made on first use
     CView *m_pviewCur = nullptr;                     // owned
     CView *m_pviewFirst = nullptr;                   // head of the view list; not owned
     CAry<CHandleSlot *> m_aapslotStage[kcStageList]; // frame-stage lists; null slots are holes

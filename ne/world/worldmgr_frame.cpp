@@ -4,16 +4,23 @@
 #include "ne/core/frameclock.h"
 #include "ne/render/rendersettings.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
+
+#include <cassert>
 
 void CWorldManager::BeginFrame()
 {
     m_fLargeSpawn = 0;
     m_fUpdatePending = 1;
+    SPaletteUpload &palup = PaletteUpload();
+    ++palup.m_frame;
+    palup.m_depLate.Reset();
 }
 
 void CWorldManager::RunStageList(int iList, bool fPausedCameras)
 {
+    assert(iList >= 0 && iList < kcStageList);
     if (iList < 0 || iList >= kcStageList)
         return;
     CAry<CHandleSlot *> &ary = m_aapslotStage[iList];
@@ -131,7 +138,12 @@ void CWorldManager::PrepareRender()
 
 void CWorldManager::SubmitViews()
 {
-    // No view record or draw client exists yet, so nothing is submitted.
+    // A transition frame computes no palette: its registrations are dropped.
+    if (m_bPresentationMode == kPresentationTransition) {
+        ClearPaletteFrame();
+        return;
+    }
+    StartLatePaletteJobs();
 }
 
 void CWorldManager::BeginFrameViews()
@@ -145,6 +157,5 @@ void CWorldManager::BeginFrameViews()
 
 int CWorldManager::EndFrame()
 {
-    // No palette instance can be registered yet, so no upload job runs.
-    return 0;
+    return FinishPaletteFrame();
 }
