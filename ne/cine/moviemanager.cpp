@@ -11,3 +11,8 @@ void UpdateMovies(int)
 {
     // No movie can be created yet, so none advances.
 }
+
+bool FIsMovieShowing()
+{
+    return g_moviemanager.m_fMovieShowing;
+}

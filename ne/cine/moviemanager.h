@@ -8,6 +8,8 @@ class CMovieManager
 public:
     // Once, in start-up phase 2.
     void Start();
+
+    bool m_fMovieShowing = false; // a movie covers the screen
 };
 
 extern CMovieManager g_moviemanager;
@@ -15,3 +17,6 @@ extern CMovieManager g_moviemanager;
 // The frame update of every movie: pass 0 from the frame function, pass 1
 // from the world's late frame lists.
 void UpdateMovies(int pass);
+
+// True while a movie covers the screen.
+bool FIsMovieShowing();

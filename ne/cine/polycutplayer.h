@@ -38,6 +38,8 @@ public:
     // failure.
     int AllocPackSection(CPack *ppack, SPackSection *psection);
     void ReleasePackSection(CPack *ppack, uint64_t address);
+
+    int32_t m_state = 0; // 2: the current cinematic has ended and only its last frame shows
 };
 
 extern CPolycutPlayer g_polycutplayer;

@@ -1,13 +1,22 @@
 #include "ne/camera/cm.h"
 #include "ne/camera/cmintegrated.h"
 #include "ne/camera/view.h"
+#include "ne/cine/moviemanager.h"
+#include "ne/cine/polycutplayer.h"
+#include "ne/cine/screenfade.h"
 #include "ne/core/frameclock.h"
+#include "ne/render/ndcrect.h"
 #include "ne/render/rendersettings.h"
+#include "ne/scene/loadingpulse.h"
+#include "ne/ui/hudregions.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <vector>
 
 void CWorldManager::BeginFrame()
 {
@@ -97,14 +106,55 @@ void CWorldManager::RunLateFrameLists()
 
 void CWorldManager::FitViewToUiRegions()
 {
-    // Without a main view in the view list there is no crop to fit.
+    CView *pviewMain = m_pviewFirst;
+    if (!pviewMain)
+        return;
+    const std::vector<SHudRegionItem> &aitem = g_hudregions.m_aitem;
+    if (aitem.empty()) {
+        pviewMain->ClearCrop();
+        return;
+    }
+    SHudRegionItem rc = aitem[0];
+    for (const SHudRegionItem &item : aitem) {
+        rc.xMin = std::min(rc.xMin, item.xMin);
+        rc.yMin = std::min(rc.yMin, item.yMin);
+        rc.xMax = std::max(rc.xMax, item.xMax);
+        rc.yMax = std::max(rc.yMax, item.yMax);
+    }
+    const int32_t cx = std::max(1, g_sizeBackBuffer.cx);
+    const int32_t cy = std::max(1, g_sizeBackBuffer.cy);
+    // HUD units are those of a 1080-line screen as wide as the back buffer's aspect makes it.
+    const float sx = 2.0f / (float(cx) * 1080.0f / float(cy));
+    const float aflNdc[4] = {std::clamp(rc.xMin * sx, -1.0f, 1.0f), std::clamp(rc.yMin / 540.0f, -1.0f, 1.0f),
+                             std::clamp(rc.xMax * sx, -1.0f, 1.0f), std::clamp(rc.yMax / 540.0f, -1.0f, 1.0f)};
+    float aflPx[4];
+    NdcRectToPixelRect(aflNdc, cx, cy, aflPx);
+    // Outward to even pixels: the crop must not cut a 2x2 quad of the half-resolution passes.
+    aflPx[0] = 2.0f * std::floor(aflPx[0] * 0.5f);
+    aflPx[1] = 2.0f * std::floor(aflPx[1] * 0.5f);
+    aflPx[2] = 2.0f * std::ceil(aflPx[2] * 0.5f);
+    aflPx[3] = 2.0f * std::ceil(aflPx[3] * 0.5f);
+    float aflCrop[4];
+    PixelRectToNdcRect(aflPx, cx, cy, aflCrop);
+    aflCrop[0] = -1.0f;
+    aflCrop[2] = 1.0f;
+    if (aflCrop[1] <= -1.0f && aflCrop[3] >= 1.0f)
+        pviewMain->ClearCrop();
+    else
+        pviewMain->SetCrop(aflCrop);
 }
 
 void CWorldManager::UpdatePresentationMode()
 {
-    // No movie, cinematic, fade or loading screen exists yet: the world is in gameplay.
-    m_fCinematicPlaying = 0;
-    m_bPresentationMode = kPresentationGameplay;
+    constexpr int32_t kstatePolycutLastFrame = 2;
+    const bool fCinematic = FIsMovieShowing() && g_polycutplayer.m_state != kstatePolycutLastFrame;
+    m_fCinematicPlaying = fCinematic ? 1 : 0;
+    if (g_loadingpulse.FShown() || fCinematic)
+        m_bPresentationMode = kPresentationCinematic;
+    else if (fCinematic != g_screenfade.fCinematic)
+        m_bPresentationMode = kPresentationTransition; // the frame in which a cinematic ends
+    else
+        m_bPresentationMode = kPresentationGameplay;
 }
 
 void CWorldManager::UpdateViews()
@@ -134,6 +184,7 @@ void CWorldManager::EnsureCurrentView()
 void CWorldManager::PrepareRender()
 {
     EnsureCurrentView();
+    StepScreenFadeFrame(&g_screenfade, m_fCinematicPlaying != 0);
 }
 
 void CWorldManager::SubmitViews()

@@ -253,3 +253,103 @@ TEST(WorldFrame, EachClockBranchRunsItsEntryPointsListsAndPhases)
 }
 
 } // namespace
+
+#include "ne/camera/view.h"
+#include "ne/cine/moviemanager.h"
+#include "ne/cine/polycutplayer.h"
+#include "ne/cine/screenfade.h"
+#include "ne/render/ndcrect.h"
+#include "ne/scene/loadingpulse.h"
+#include "ne/ui/hudregions.h"
+
+#include <cmath>
+
+namespace {
+
+TEST(WorldFrame, PresentationModeFollowsLoadingScreenCinematicAndFade)
+{
+    struct SCase
+    {
+        bool fMovie;
+        int32_t statePolycut, stateLoading;
+        bool fFadeCinematic;
+        uint8_t mode;
+        uint8_t fCinematic;
+    } acase[] = {
+        {false, 0, 0, false, kPresentationGameplay, 0},
+        {true, 0, 0, false, kPresentationCinematic, 1},
+        {true, 0, 0, true, kPresentationCinematic, 1},
+        {true, 2, 0, false, kPresentationGameplay, 0},   // last frame of a cinematic shows
+        {true, 2, 0, true, kPresentationTransition, 0},  // the frame in which it ends
+        {false, 0, 0, true, kPresentationTransition, 0},
+        {false, 0, 2, false, kPresentationCinematic, 0}, // the loading screen states 2..4
+        {false, 0, 4, true, kPresentationCinematic, 0},
+        {false, 0, 1, false, kPresentationGameplay, 0},
+        {false, 0, 5, true, kPresentationTransition, 0},
+    };
+    CWorldManager world;
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(testing::Message() << c.fMovie << c.statePolycut << c.stateLoading << c.fFadeCinematic);
+        g_moviemanager.m_fMovieShowing = c.fMovie;
+        g_polycutplayer.m_state = c.statePolycut;
+        g_loadingpulse.m_state = c.stateLoading;
+        g_screenfade.fCinematic = c.fFadeCinematic;
+        world.UpdatePresentationMode();
+        EXPECT_EQ(world.GetPresentationMode(), c.mode);
+        EXPECT_EQ(world.m_fCinematicPlaying, c.fCinematic);
+    }
+    // The fade takes the cinematic state during render preparation: a transition lasts a frame.
+    g_moviemanager.m_fMovieShowing = false;
+    g_polycutplayer.m_state = 0;
+    g_loadingpulse.m_state = 0;
+    g_screenfade.fCinematic = true;
+    world.UpdatePresentationMode();
+    EXPECT_EQ(world.GetPresentationMode(), kPresentationTransition);
+    world.PrepareRender();
+    world.UpdatePresentationMode();
+    EXPECT_EQ(world.GetPresentationMode(), kPresentationGameplay);
+    g_screenfade.fCinematic = false;
+}
+
+TEST(WorldFrame, TheMainViewIsCroppedToTheHudRegionsOnEvenPixels)
+{
+    CWorldManager world;
+    world.FitViewToUiRegions(); // no main view: nothing happens
+    auto pview = std::make_unique<CView>();
+    world.AddView(pview.get());
+    const SBackBufferSize sizeSaved = g_sizeBackBuffer;
+    for (SBackBufferSize size : {SBackBufferSize{1920, 1080}, SBackBufferSize{2560, 1080}, SBackBufferSize{1366, 768}}) {
+        SCOPED_TRACE(size.cx);
+        g_sizeBackBuffer = size;
+        const float crop[4] = {-1.0f, -0.5f, 1.0f, 0.5f};
+        pview->SetCrop(crop);
+        g_hudregions.m_aitem.clear();
+        world.FitViewToUiRegions();
+        EXPECT_EQ(pview->m_fCrop, 0);
+        // A region of full height clears the crop whatever its width.
+        g_hudregions.m_aitem = {{-100.0f, -540.0f, 100.0f, 0.0f}, {-50.0f, 0.0f, 50.0f, 540.0f}};
+        pview->SetCrop(crop);
+        world.FitViewToUiRegions();
+        EXPECT_EQ(pview->m_fCrop, 0);
+        // A strip 99 lines high at the bottom, made of two items.
+        g_hudregions.m_aitem = {{-300.0f, -540.0f, 0.0f, -441.0f}, {0.0f, -520.0f, 200.0f, -460.0f}};
+        world.FitViewToUiRegions();
+        ASSERT_EQ(pview->m_fCrop, 1);
+        EXPECT_EQ(pview->m_aflCrop[0], -1.0f);
+        EXPECT_EQ(pview->m_aflCrop[2], 1.0f);
+        float aflPx[4];
+        NdcRectToPixelRect(pview->m_aflCrop, size.cx, size.cy, aflPx);
+        const float pxTopExact = 99.0f / 1080.0f * float(size.cy);
+        EXPECT_NEAR(aflPx[3], float(size.cy), 1e-3f);
+        EXPECT_NEAR(std::fmod(std::round(aflPx[1]), 2.0f), 0.0f, 0.0f);
+        EXPECT_NEAR(aflPx[1], std::round(aflPx[1]), 1e-3f);
+        // Rounded outward: the crop covers the strip and at most two more lines.
+        EXPECT_LE(aflPx[1], float(size.cy) - pxTopExact + 1e-3f);
+        EXPECT_GT(aflPx[1], float(size.cy) - pxTopExact - 2.0f);
+    }
+    g_hudregions.m_aitem.clear();
+    g_sizeBackBuffer = sizeSaved;
+    world.RemoveView(pview.get());
+}
+
+} // namespace

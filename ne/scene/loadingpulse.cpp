@@ -1,0 +1,3 @@
+#include "ne/scene/loadingpulse.h"
+
+CLoadingPulse g_loadingpulse;

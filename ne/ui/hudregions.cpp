@@ -1,0 +1,3 @@
+#include "ne/ui/hudregions.h"
+
+CHudRegions g_hudregions;
