@@ -9,6 +9,7 @@
 
 #include "ne/camera/view.h"
 #include "ne/object/lo.h"
+#include "ne/render/renderview.h"
 #include "ne/world/bootsequence.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldprocess.h"
@@ -31,6 +32,8 @@ CWorldManager::~CWorldManager()
     m_pviewCur = nullptr;
     delete m_ppalup;
     m_ppalup = nullptr;
+    delete m_prviewMain;
+    m_prviewMain = nullptr;
     CancelAllTimers();
     m_aryploDeferredDestroy.Clear();
     m_aryobjPendingOwner.Clear();

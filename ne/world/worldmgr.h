@@ -22,6 +22,8 @@ class CBasic;
 class CJobBatch;
 class CPackReq;
 class CProxyFile;
+class CRenderClient;
+class CRenderView;
 class CSkinnedInstance;
 struct SPaletteUpload;
 struct SSkinnedPart;
@@ -170,6 +172,12 @@ public:
     CView *PCurrentView() const { return m_pviewCur; }
     void SubmitViews();
     void BeginFrameViews();
+    // The render-client lists submission draws: pre-draw clients run before the scene's
+    // passes, main ones after. A client joins once; leaving leaves a null slot.
+    void AddRenderClient(CRenderClient *pclient, bool fPreDraw);
+    void RemoveRenderClient(CRenderClient *pclient, bool fPreDraw);
+    // The main view record, made on first use.
+    CRenderView *PMainViewRecord();
     // Serves one frame-stage list: null slots are skipped and closed up, clients added during
     // the run are served in it. With fPausedCameras (list 11 while the camera clock stands)
     // only camera modes are called, through their paused update.
@@ -351,6 +359,9 @@ public:
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
     SPaletteUpload *m_ppalup = nullptr; // owned; made on first use
+    CAry<CRenderClient *> m_apclientDraw{MEMK_Ary};    // main draw clients; null slots are holes
+    CAry<CRenderClient *> m_apclientPreDraw{MEMK_Ary}; // pre-draw clients; null slots are holes
+    CRenderView *m_prviewMain = nullptr;               // owned; made on first use
     CView *m_pviewCur = nullptr;                     // owned
     CView *m_pviewFirst = nullptr;                   // head of the view list; not owned
     CAry<CHandleSlot *> m_aapslotStage[kcStageList]; // frame-stage lists; null slots are holes

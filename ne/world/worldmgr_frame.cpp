@@ -5,10 +5,14 @@
 #include "ne/cine/polycutplayer.h"
 #include "ne/cine/screenfade.h"
 #include "ne/core/frameclock.h"
+#include "ne/render/drawlist.h"
 #include "ne/render/ndcrect.h"
+#include "ne/render/renderclient.h"
+#include "ne/render/renderview.h"
 #include "ne/render/rendersettings.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/ui/hudregions.h"
+#include "ne/ui/ui.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
@@ -187,13 +191,73 @@ void CWorldManager::PrepareRender()
     StepScreenFadeFrame(&g_screenfade, m_fCinematicPlaying != 0);
 }
 
+namespace {
+
+// Draws the live clients of a list that pass fDraw(owner).
+template <class FnDraw> void DrawClients(const CAry<CRenderClient *> &apclient, CDrawList *pdl, FnDraw fDraw)
+{
+    for (CRenderClient *pclient : apclient) {
+        if (pclient && fDraw(pclient->POwner()))
+            pclient->Draw(pdl);
+    }
+}
+
+bool FIsUiOwner(CBasic *pobj)
+{
+    constexpr int32_t kcidUiLast = 78;
+    return pobj && pobj->ClassId() >= kcidUi && pobj->ClassId() <= kcidUiLast;
+}
+
+} // namespace
+
+CRenderView *CWorldManager::PMainViewRecord()
+{
+    if (!m_prviewMain)
+        m_prviewMain = new CRenderView;
+    return m_prviewMain;
+}
+
+void CWorldManager::AddRenderClient(CRenderClient *pclient, bool fPreDraw)
+{
+    CAry<CRenderClient *> &apclient = fPreDraw ? m_apclientPreDraw : m_apclientDraw;
+    if (!pclient || (pclient->m_iSlot >= 0 && pclient->m_iSlot < apclient.C() && apclient[pclient->m_iSlot] == pclient))
+        return;
+    pclient->m_iSlot = apclient.C();
+    apclient.Append(pclient);
+}
+
+void CWorldManager::RemoveRenderClient(CRenderClient *pclient, bool fPreDraw)
+{
+    CAry<CRenderClient *> &apclient = fPreDraw ? m_apclientPreDraw : m_apclientDraw;
+    if (!pclient || pclient->m_iSlot < 0 || pclient->m_iSlot >= apclient.C() || apclient[pclient->m_iSlot] != pclient)
+        return;
+    apclient[pclient->m_iSlot] = nullptr;
+    pclient->m_iSlot = -1;
+    while (apclient.C() > 0 && !apclient[apclient.C() - 1])
+        apclient.RemoveAt(apclient.C() - 1);
+}
+
 void CWorldManager::SubmitViews()
 {
-    // A transition frame computes no palette: its registrations are dropped.
+    CRenderView *prviewMain = PMainViewRecord();
+    CDrawList dl;
+    dl.Init(prviewMain);
     if (m_bPresentationMode == kPresentationTransition) {
+        // Between a cinematic and gameplay only the UI is drawn, and no palette is computed:
+        // the frame's registrations are dropped.
+        DrawClients(m_apclientDraw, &dl, FIsUiOwner);
+        dl.Flush(prviewMain);
         ClearPaletteFrame();
         return;
     }
+    if (m_fCinematicPlaying) {
+        // The UI screens that may show over a cinematic are not tracked yet: none is drawn.
+    } else if (!g_loadingpulse.FShown()) {
+        auto fAll = [](CBasic *) { return true; };
+        DrawClients(m_apclientPreDraw, &dl, fAll);
+        DrawClients(m_apclientDraw, &dl, fAll);
+    }
+    dl.Flush(prviewMain);
     StartLatePaletteJobs();
 }
 

@@ -353,3 +353,75 @@ TEST(WorldFrame, TheMainViewIsCroppedToTheHudRegionsOnEvenPixels)
 }
 
 } // namespace
+
+#include "ne/anim/modelskeleton.h"
+#include "ne/render/renderclient.h"
+#include "ne/render/skinnedinstance.h"
+
+namespace {
+
+// An object of a given class id, to own draw clients.
+class CClassIdProbe final : public CBasic
+{
+public:
+    explicit CClassIdProbe(int32_t cid) : m_cid(cid) {}
+    const SClassRecord *PDescriptor() const override { return nullptr; }
+    int32_t ClassId() const override { return m_cid; }
+    int32_t m_cid;
+};
+
+class CDrawProbe final : public CRenderClient
+{
+public:
+    CDrawProbe(CBasic *powner, std::string *plog, char ch) : m_powner(powner), m_plog(plog), m_ch(ch) {}
+    void Draw(CDrawList *) override { *m_plog += m_ch; }
+    CBasic *POwner() override { return m_powner; }
+    CBasic *m_powner;
+    std::string *m_plog;
+    char m_ch;
+};
+
+TEST(WorldFrame, SubmissionDrawsOnlyUiClientsAndComputesNoPaletteInTransition)
+{
+    CWorldManager world;
+    CClassIdProbe objUiFirst(45), objUiLast(78), objBefore(44), objAfter(79);
+    std::string log;
+    CDrawProbe pre(nullptr, &log, 'p'), uiFirst(&objUiFirst, &log, 'u'), uiLast(&objUiLast, &log, 'v'),
+        before(&objBefore, &log, 'b'), after(&objAfter, &log, 'a'), none(nullptr, &log, 'n');
+    world.AddRenderClient(&pre, true);
+    for (CDrawProbe *pclient : {&before, &uiFirst, &after, &none, &uiLast})
+        world.AddRenderClient(pclient, false);
+    world.AddRenderClient(&uiLast, false); // joins once
+
+    std::vector<float> aflPose(16, 0.0f), aflInvBind(12, 0.0f);
+    CModelSkeleton skel;
+    skel.m_aflInvBind = aflInvBind.data();
+    SSkinnedModel model;
+    model.cBone = 2;
+    model.aflPose[0] = aflPose.data();
+    model.pskel = &skel;
+    CSkinnedInstance inst;
+    inst.pmodel = &model;
+
+    world.BeginFrame();
+    world.m_bPresentationMode = kPresentationTransition;
+    world.RegisterPaletteInstance(&inst, nullptr, false);
+    world.SubmitViews();
+    EXPECT_EQ(log, "uv");
+    EXPECT_EQ(world.EndFrame(), 0);
+    EXPECT_EQ(inst.precCur->frameUpload, -1);
+    EXPECT_EQ(inst.fReady.load(), 0);
+
+    // In gameplay every client draws, pre-draw ones first; a client that left does not.
+    log.clear();
+    world.RemoveRenderClient(&after, false);
+    world.BeginFrame();
+    world.m_bPresentationMode = kPresentationGameplay;
+    world.RegisterPaletteInstance(&inst, nullptr, false);
+    world.SubmitViews();
+    EXPECT_EQ(log, "pbunv");
+    EXPECT_EQ(world.EndFrame(), 1);
+    EXPECT_GE(inst.precCur->frameUpload, 0);
+}
+
+} // namespace
