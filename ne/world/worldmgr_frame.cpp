@@ -90,8 +90,18 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
 {
     // Script environments given up from here on survive this frame's collections.
     SpliceSweepCursorsReset();
-    for (int iList = fFull ? 0 : 9; iList <= 9; ++iList)
+    for (int iList = fFull ? 0 : 9; iList <= 9; ++iList) {
+        if (iList == 0) {
+            g_polycutplayer.TickFrame();
+            // Physics queries issued by the first two lists wait for their bundle.
+            m_xp.SetQueryHold(true);
+        } else if (iList == 6) {
+            g_polycutplayer.TickStages();
+        }
         RunStageList(iList, false);
+        if (iList == 1)
+            m_xp.SetQueryHold(false);
+    }
 }
 
 void CWorldManager::PreUpdateViews()
@@ -106,6 +116,7 @@ void CWorldManager::RunLateFrameLists()
     const bool fPaused = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt == 0.0f;
     for (int iList = 10; iList <= 13; ++iList)
         RunStageList(iList, fPaused && iList == kiStageListCamera);
+    UpdateMovies(1);
 }
 
 void CWorldManager::FitViewToUiRegions()

@@ -180,7 +180,12 @@ class CListProbe final : public CHandleSlot
 {
 public:
     CListProbe(int32_t iList, std::string *plog) : CHandleSlot(iList), m_plog(plog) {}
-    void Run() override { *m_plog += char('a' + m_iList); }
+    void Run() override
+    {
+        *m_plog += char('a' + m_iList);
+        // Lists 0 and 1 run with physics queries held.
+        EXPECT_EQ(g_worldmgr.m_xp.m_fHold, m_iList <= 1 ? 1 : 0) << "list " << m_iList;
+    }
     CBasic *POwner() override { return nullptr; }
     std::string *m_plog;
 };
