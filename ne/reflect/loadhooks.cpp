@@ -1,5 +1,6 @@
 #include "ne/reflect/loadhooks.h"
 
+#include "ne/file/ramfilesys.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"
@@ -23,6 +24,16 @@ void DeactivateTbdb(SLoadable *pload)
     STbdbData::OnUnload(static_cast<STbdbData *>(pload));
 }
 
+void ActivateRamFile(SLoadable *pload)
+{
+    g_ramfilesys.Register(static_cast<SRamFileData *>(pload));
+}
+
+void DeactivateRamFile(SLoadable *pload)
+{
+    g_ramfilesys.Unregister(static_cast<SRamFileData *>(pload));
+}
+
 struct SHookBody
 {
     int32_t cid;
@@ -36,6 +47,8 @@ struct SHookBody
 constexpr SHookBody s_ahookbody[] = {
     {702, kslotActivate, ActivateTbdb},
     {702, kslotDeactivate, DeactivateTbdb},
+    {703, kslotActivate, ActivateRamFile},
+    {703, kslotDeactivate, DeactivateRamFile},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
 };
