@@ -30,7 +30,61 @@ float ScoreSpare(const CFrac *pfrac)
     return pfrac->m_cchunkShare != 0 ? kscoreNoRate : 0.0f;
 }
 
+void RingInsertAfter(CFrac *pfrac, CFracChunk *pchunk, CFracChunk *pchunkPrev)
+{
+    CFracChunk *pchunkNext = pchunkPrev ? pchunkPrev->m_pchunkNext : pfrac->m_pchunkHead;
+    pchunk->m_pchunkPrev = pchunkPrev;
+    pchunk->m_pchunkNext = pchunkNext;
+    if (pchunkPrev)
+        pchunkPrev->m_pchunkNext = pchunk;
+    else
+        pfrac->m_pchunkHead = pchunk;
+    if (pchunkNext)
+        pchunkNext->m_pchunkPrev = pchunk;
+    else
+        pfrac->m_pchunkTail = pchunk;
+}
+
+void RingUnlink(CFrac *pfrac, CFracChunk *pchunk)
+{
+    if (pchunk->m_pchunkPrev)
+        pchunk->m_pchunkPrev->m_pchunkNext = pchunk->m_pchunkNext;
+    else
+        pfrac->m_pchunkHead = pchunk->m_pchunkNext;
+    if (pchunk->m_pchunkNext)
+        pchunk->m_pchunkNext->m_pchunkPrev = pchunk->m_pchunkPrev;
+    else
+        pfrac->m_pchunkTail = pchunk->m_pchunkPrev;
+    pchunk->m_pchunkNext = pchunk->m_pchunkPrev = nullptr;
+}
+
+// Offsets in 64 bits: a range may hold more than 8,192 chunks.
+void AimChunk(const CFrac *pfrac, CFracChunk *pchunk, int32_t iRing)
+{
+    pchunk->m_iRing = iRing;
+    pchunk->m_ibFile = pfrac->m_desc.m_ibStart + int64_t(iRing) * CFracMgr::s_cbChunk;
+    pchunk->m_cb = int32_t(std::min(CFracMgr::s_cbChunk, pfrac->m_desc.m_ibEnd - pchunk->m_ibFile));
+    pchunk->m_fLoaded = 0;
+    pchunk->m_grf = 0;
+}
+
 } // namespace
+
+int64_t CFrac::ChunkDeadline(int64_t ibFirst, int64_t ibEnd) const
+{
+    if (m_rate <= 0)
+        return kusFaClockOrigin;
+    const int64_t ibPos = m_ibPos >= m_desc.m_ibEnd ? 0 : m_ibPos;
+    if (ibFirst <= ibPos && ibPos < ibEnd)
+        return kusFaClockOrigin;
+    int64_t cbDistance = ibFirst - ibPos;
+    if (cbDistance < 0)
+        cbDistance += m_desc.m_ibEnd - m_desc.m_ibStart;
+    cbDistance -= m_cbNeeded;
+    if (cbDistance <= 0)
+        return kusFaClockOrigin;
+    return std::max(kusFaClockOrigin, FaNowUs() + int64_t(1000000.0 * double(cbDistance) / double(m_rate)));
+}
 
 void CFrac::ComputeLimits()
 {
@@ -165,4 +219,123 @@ void CFracMgr::ComputeShares()
     }
     if (fChanged)
         m_grf |= s_fReclaim | s_fHandOut;
+}
+
+void CFracMgr::HandOutChunks()
+{
+    std::vector<CFrac *> apfracNeeds;
+    for (CFrac *pfrac : m_apfracActive) {
+        if ((pfrac->m_grf & CFrac::s_fNeeds) && pfrac->m_cchunkShare > 0) {
+            pfrac->m_score = float(pfrac->m_cchunkHeld) / float(pfrac->m_cchunkShare);
+            apfracNeeds.push_back(pfrac);
+        }
+    }
+    // The scores stay as they were: a stream is filled to its share before
+    // the next one is served.
+    while (m_pchunkFreeHead && !apfracNeeds.empty()) {
+        auto itBest = apfracNeeds.begin();
+        for (auto it = apfracNeeds.begin(); it != apfracNeeds.end(); ++it) {
+            if ((*it)->m_score < (*itBest)->m_score)
+                itBest = it;
+        }
+        CFrac *pfrac = *itBest;
+        CFracChunk *pchunk = m_pchunkFreeHead;
+        m_pchunkFreeHead = pchunk->m_pchunkNext;
+        if (m_pchunkFreeHead)
+            m_pchunkFreeHead->m_pchunkPrev = nullptr;
+        else
+            m_pchunkFreeTail = nullptr;
+        --m_cchunkFree;
+        pchunk->m_pchunkNext = pchunk->m_pchunkPrev = nullptr;
+
+        int32_t iTarget = pfrac->IdxOf(pfrac->m_ibPos);
+        CFracChunk *pchunkLast = nullptr;
+        for (CFracChunk *pchunkRing = pfrac->m_pchunkHead; pchunkRing && pchunkRing->m_iRing == iTarget;
+             pchunkRing = pchunkRing->m_pchunkNext) {
+            pchunkLast = pchunkRing;
+            iTarget = iTarget + 1 >= pfrac->m_cchunkRange ? 0 : iTarget + 1;
+        }
+        RingInsertAfter(pfrac, pchunk, pchunkLast);
+        pchunk->m_pfracOwner = pfrac;
+        AimChunk(pfrac, pchunk, iTarget);
+        ++pfrac->m_cchunkHeld;
+        pfrac->m_grf |= CFrac::s_fService;
+        if (pfrac->m_cchunkHeld >= pfrac->m_cchunkShare) {
+            pfrac->m_grf &= uint8_t(~CFrac::s_fNeeds);
+            apfracNeeds.erase(itBest);
+        }
+    }
+}
+
+void CFracMgr::ReclaimChunks()
+{
+    bool fGiven = false;
+    for (CFrac *pfrac : m_apfracActive) {
+        if (!(pfrac->m_grf & CFrac::s_fSurplus))
+            continue;
+        for (CFracChunk *pchunk = pfrac->m_pchunkTail; pchunk && pfrac->m_cchunkHeld > pfrac->m_cchunkShare;) {
+            CFracChunk *pchunkPrev = pchunk->m_pchunkPrev;
+            if (pchunk->m_grf == 0) {
+                RingUnlink(pfrac, pchunk);
+                pchunk->m_ibFile = 0;
+                pchunk->m_pfracOwner = nullptr;
+                pchunk->m_iRing = -1;
+                pchunk->m_cb = 0;
+                pchunk->m_fLoaded = 0;
+                pchunk->m_pchunkPrev = m_pchunkFreeTail;
+                if (m_pchunkFreeTail)
+                    m_pchunkFreeTail->m_pchunkNext = pchunk;
+                else
+                    m_pchunkFreeHead = pchunk;
+                m_pchunkFreeTail = pchunk;
+                ++m_cchunkFree;
+                --pfrac->m_cchunkHeld;
+                fGiven = true;
+            }
+            pchunk = pchunkPrev;
+        }
+        if (pfrac->m_pchunkHead)
+            pfrac->m_grf |= CFrac::s_fService;
+        if (pfrac->m_cchunkHeld == pfrac->m_cchunkShare)
+            pfrac->m_grf &= uint8_t(~CFrac::s_fSurplus);
+    }
+    if (fGiven)
+        m_grf |= s_fHandOut;
+}
+
+void CFracMgr::Realign(CFrac *pfrac)
+{
+    const int32_t iPos = pfrac->IdxOf(pfrac->m_ibPos);
+    if (!pfrac->m_pchunkHead || pfrac->m_pchunkHead->m_iRing == iPos)
+        return;
+    CFracChunk *pchunkBest = nullptr;
+    int32_t dBest = 0;
+    for (CFracChunk *pchunk = pfrac->m_pchunkHead; pchunk; pchunk = pchunk->m_pchunkNext) {
+        int32_t d = pchunk->m_iRing - iPos;
+        if (d < 0)
+            d += pfrac->m_cchunkRange;
+        if (!pchunkBest || d < dBest) {
+            pchunkBest = pchunk;
+            dBest = d;
+            if (d == 0)
+                break;
+        }
+    }
+    pfrac->m_grf |= CFrac::s_fService;
+    while (pfrac->m_pchunkHead != pchunkBest) {
+        CFracChunk *pchunk = pfrac->m_pchunkHead;
+        RingUnlink(pfrac, pchunk);
+        RingInsertAfter(pfrac, pchunk, pfrac->m_pchunkTail);
+    }
+}
+
+void CFracMgr::ClearChunkFlags(CFracChunk *pchunk, int32_t grf)
+{
+    pchunk->m_grf &= ~grf;
+    CFrac *pfrac = pchunk->m_pfracOwner;
+    if (pchunk->m_grf != 0 || !pfrac)
+        return;
+    if (pfrac->m_cchunkHeld > pfrac->m_cchunkShare)
+        m_grf |= s_fReclaim;
+    pfrac->m_grf |= CFrac::s_fService;
 }

@@ -61,6 +61,12 @@ public:
     // Needed bytes and the minimum and maximum chunk counts from the range,
     // the rate and the description.
     void ComputeLimits();
+    // The ring index of a position: its chunk within the range.
+    int32_t IdxOf(int64_t ibPos) const { return int32_t((ibPos - m_desc.m_ibStart) / 262144); }
+    // When the read of the chunk [ibFirst, ibEnd) is due on the file-system
+    // clock: once the position, moving at the rate, comes within the needed
+    // bytes of it; at once when it holds the position or there is no rate.
+    int64_t ChunkDeadline(int64_t ibFirst, int64_t ibEnd) const;
 
     CFracChunk *m_pchunkHead = nullptr;
     CFracChunk *m_pchunkTail = nullptr;
@@ -105,6 +111,20 @@ public:
     // from the streams with the most to spare, spare chunks go to the
     // streams whose share holds the fewest seconds.
     void ComputeShares();
+
+    // Free chunks go to the streams below their shares, the one holding the
+    // smallest part of its share first, each aimed at the next index its
+    // ring lacks after the position.
+    void HandOutChunks();
+    // Streams above their shares give back idle chunks from the far end of
+    // their rings.
+    void ReclaimChunks();
+    // After the position moved: the chunk nearest ahead of it becomes the
+    // ring's head, the chunks before it move to the tail.
+    void Realign(CFrac *pfrac);
+    // A read ended or a client unlocked: an idle chunk of a stream above its
+    // share can be reclaimed.
+    void ClearChunkFlags(CFracChunk *pchunk, int32_t grf);
 
     void AddActive(CFrac *pfrac);
     void RemoveActive(CFrac *pfrac);

@@ -137,3 +137,72 @@ TEST(FracMgr, InitMakesThePoolOnce)
     }
     EXPECT_EQ(c, CFracMgr::s_cchunk);
 }
+
+namespace {
+
+std::vector<int32_t> RingIndices(const CFrac &frac)
+{
+    std::vector<int32_t> ai;
+    for (CFracChunk *pchunk = frac.m_pchunkHead; pchunk; pchunk = pchunk->m_pchunkNext)
+        ai.push_back(pchunk->m_iRing);
+    return ai;
+}
+
+} // namespace
+
+TEST(FracMgr, HandedOutChunksFollowThePositionAndSeeksRotateTheRing)
+{
+    CFracMgr mgr;
+    mgr.Init();
+    CFracDesc desc;
+    desc.m_cchunkMax = 4;
+    desc.m_fLoop = 1;
+    const int64_t cbRange = 10 * CFracMgr::s_cbChunk - 1000; // the last chunk is short
+    std::unique_ptr<CFrac> pfrac = PfracOpen(cbRange, 1000000, desc);
+    pfrac->m_ibPos = 8 * CFracMgr::s_cbChunk + 5;
+    mgr.AddActive(pfrac.get());
+    mgr.ComputeShares();
+    mgr.HandOutChunks();
+    // A looping stream near its end keeps the start of its range after the last chunk.
+    EXPECT_EQ(RingIndices(*pfrac), (std::vector<int32_t>{8, 9, 0, 1}));
+    EXPECT_EQ(pfrac->m_pchunkHead->m_pchunkNext->m_cb, CFracMgr::s_cbChunk - 1000);
+    EXPECT_EQ(mgr.m_cchunkFree, CFracMgr::s_cchunk - 4);
+    EXPECT_FALSE(pfrac->m_grf & CFrac::s_fNeeds);
+
+    pfrac->m_ibPos = CFracMgr::s_cbChunk + 7;
+    mgr.Realign(pfrac.get());
+    EXPECT_EQ(RingIndices(*pfrac), (std::vector<int32_t>{1, 8, 9, 0}));
+
+    // Giving back: busy chunks stay, idle ones go from the tail.
+    pfrac->m_pchunkTail->m_grf = CFracChunk::s_fInFlight;
+    pfrac->m_cchunkShare = 2;
+    pfrac->m_grf |= CFrac::s_fSurplus;
+    mgr.ReclaimChunks();
+    EXPECT_EQ(RingIndices(*pfrac), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(mgr.m_cchunkFree, CFracMgr::s_cchunk - 2);
+    EXPECT_TRUE(mgr.m_grf & CFracMgr::s_fHandOut);
+    mgr.m_grf = 0;
+    mgr.ClearChunkFlags(pfrac->m_pchunkTail, CFracChunk::s_fInFlight);
+    EXPECT_EQ(pfrac->m_pchunkTail->m_grf, 0);
+    EXPECT_EQ(mgr.m_grf, 0); // held equals share: nothing to reclaim
+    // The rest go back to the pool before the manager goes.
+    pfrac->m_cchunkShare = 0;
+    pfrac->m_grf |= CFrac::s_fSurplus;
+    mgr.ReclaimChunks();
+    EXPECT_EQ(mgr.m_cchunkFree, CFracMgr::s_cchunk);
+}
+
+TEST(FracMgr, ChunkReadsAreDueWhenThePositionComesWithinTheNeededBytes)
+{
+    std::unique_ptr<CFrac> pfrac = PfracOpen(100 * CFracMgr::s_cbChunk, 1000000);
+    ASSERT_EQ(pfrac->m_cbNeeded, 1000000);
+    const int64_t cb = CFracMgr::s_cbChunk;
+    EXPECT_EQ(pfrac->ChunkDeadline(0, cb), kusFaClockOrigin);          // holds the position
+    EXPECT_EQ(pfrac->ChunkDeadline(3 * cb, 4 * cb), kusFaClockOrigin); // within the needed bytes
+    const int64_t usBefore = FaNowUs();
+    const int64_t us = pfrac->ChunkDeadline(1000000 + 2000000, 1000000 + 2000000 + cb);
+    EXPECT_GE(us, usBefore + 2000000);
+    EXPECT_LE(us, FaNowUs() + 2000000);
+    pfrac->m_rate = 0;
+    EXPECT_EQ(pfrac->ChunkDeadline(50 * cb, 51 * cb), kusFaClockOrigin);
+}
