@@ -133,14 +133,20 @@ void CFracMgr::Init()
     for (int i = 0; i < s_cchunk; ++i) {
         auto *pchunk = new CFracChunk;
         pchunk->m_pb = static_cast<uint8_t *>(std::aligned_alloc(128, size_t(s_cbChunk)));
-        pchunk->m_pchunkPrev = m_pchunkFreeTail;
-        if (m_pchunkFreeTail)
-            m_pchunkFreeTail->m_pchunkNext = pchunk;
-        else
-            m_pchunkFreeHead = pchunk;
-        m_pchunkFreeTail = pchunk;
-        ++m_cchunkFree;
+        AppendFree(pchunk);
     }
+}
+
+void CFracMgr::AppendFree(CFracChunk *pchunk)
+{
+    pchunk->m_pchunkNext = nullptr;
+    pchunk->m_pchunkPrev = m_pchunkFreeTail;
+    if (m_pchunkFreeTail)
+        m_pchunkFreeTail->m_pchunkNext = pchunk;
+    else
+        m_pchunkFreeHead = pchunk;
+    m_pchunkFreeTail = pchunk;
+    ++m_cchunkFree;
 }
 
 void CFracMgr::AddActive(CFrac *pfrac)
@@ -282,13 +288,7 @@ void CFracMgr::ReclaimChunks()
                 pchunk->m_iRing = -1;
                 pchunk->m_cb = 0;
                 pchunk->m_fLoaded = 0;
-                pchunk->m_pchunkPrev = m_pchunkFreeTail;
-                if (m_pchunkFreeTail)
-                    m_pchunkFreeTail->m_pchunkNext = pchunk;
-                else
-                    m_pchunkFreeHead = pchunk;
-                m_pchunkFreeTail = pchunk;
-                ++m_cchunkFree;
+                AppendFree(pchunk);
                 --pfrac->m_cchunkHeld;
                 fGiven = true;
             }

@@ -129,6 +129,9 @@ public:
     void AddActive(CFrac *pfrac);
     void RemoveActive(CFrac *pfrac);
 
+    // At the tail of the free list.
+    void AppendFree(CFracChunk *pchunk);
+
     uint8_t m_grf = 0;
     uint8_t m_fInit = 0;
     std::vector<CFrac *> m_apfracActive; // in the order they became active
