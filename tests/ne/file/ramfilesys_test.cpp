@@ -2,7 +2,10 @@
 #include "ne/file/ramfilesys.h"
 #include "tests/ne/file/installdir.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -284,4 +287,51 @@ TEST_F(SRamFileFixture, UnregisteringCopiesThePendingReadsThenDetachesTheHandles
     EXPECT_EQ(Queue(pfile, 10, ab.data(), 0, -1, 2), FASTK_FileClosing);
     CRamFile *pfileNone = nullptr;
     EXPECT_EQ(g_ramfilesys.Open(&pfileNone, "a"), FASTK_NotFound);
+}
+
+TEST_F(SRamFileFixture, ThreadsQueueWaitAndCancelWhileTheMainThreadPumps)
+{
+    constexpr int64_t kcb = 1 << 20;
+    PRegister("shared", kcb);
+    std::atomic<bool> fStop{false};
+    std::atomic<int> cBad{0};
+    std::vector<std::thread> athread;
+    for (int t = 0; t < 3; ++t) {
+        athread.emplace_back([&, t] {
+            CRamFile *pfile = nullptr;
+            if (g_ramfilesys.Open(&pfile, "shared") != FASTK_Ok) {
+                ++cBad;
+                return;
+            }
+            std::vector<uint8_t> ab(4096);
+            for (int i = 0; i < 300; ++i) {
+                const int64_t ib = (int64_t(i) * 7919 + t * 104729) % (kcb - 4096);
+                CRamReadDesc desc;
+                desc.m_ibOffset = ib;
+                desc.m_usDeadline = FaNowUs() + 1000 * (i % 5);
+                CRamRead *pread = nullptr;
+                int32_t stat = g_ramfilesys.QueueRead(&pread, pfile, false, 4096, ab.data(), &desc);
+                if (i % 3 == 2 && stat == FASTK_Pending)
+                    stat = g_ramfilesys.CancelRead(pread, true);
+                else
+                    stat = g_ramfilesys.WaitRead(pread, true);
+                if (stat == FASTK_Ok && (ab[0] != uint8_t(ib % 251) || ab[4095] != uint8_t((ib + 4095) % 251)))
+                    ++cBad;
+                if (stat != FASTK_Ok && stat != FASTK_Cancelled)
+                    ++cBad;
+                ReleaseUnderOwnerLock(pread);
+            }
+            EXPECT_EQ(g_ramfilesys.Close(pfile, true), FASTK_Ok);
+            ReleaseUnderOwnerLock(pfile);
+        });
+    }
+    std::thread threadPump([&] {
+        while (!fStop)
+            g_ramfilesys.Pump();
+    });
+    for (std::thread &thread : athread)
+        thread.join();
+    fStop = true;
+    threadPump.join();
+    EXPECT_EQ(cBad.load(), 0);
 }
