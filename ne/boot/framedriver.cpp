@@ -38,6 +38,8 @@
 #include "ne/file/packset.h"
 #include "ne/file/ramfilesys.h"
 #include "ne/file/texman.h"
+#include "ne/file/treewind.h"
+#include "ne/gfx/frameuploadring.h"
 #include "ne/input/actionbindings.h"
 #include "ne/input/hapticsmgr.h"
 #include "ne/input/inputeventqueue.h"
@@ -223,7 +225,13 @@ constexpr SFrameCallEntry kaEntry[] = {
     {FRAMECALL_RenderContextUpdate, [](int64_t) { g_renderctx.Update(); }},
     {FRAMECALL_ShProbesUpdateGrid, [](int64_t) { CAmbientLightManager::UpdateMeshUpload(); }},
     {FRAMECALL_StepResetFrameCachesAll, [](int64_t) { CStep::ResetFrameCachesAll(); }},
-    {FRAMECALL_RenderSceneBeginFrame, [](int64_t) { UpdateTemporalJitter(); }},
+    {FRAMECALL_RenderSceneBeginFrame,
+     [](int64_t) {
+         UpdateTemporalJitter();
+         // The frame's transient memory turns over before the wind blocks are copied into it.
+         g_frameuploadring.BeginFrame();
+         g_treewindpresettable.BeginFrame();
+     }},
     {FRAMECALL_WorldUpdateViews, [](int64_t) { g_worldmgr.UpdateViews(); }},
     {FRAMECALL_CloudRendererUpdate, [](int64_t) { CCloudsRenderer::Tick(); }},
     {FRAMECALL_ObjectGroupManagerUpdate, [](int64_t) { ObjectGroupManager::Update(); }},

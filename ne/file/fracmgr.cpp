@@ -279,7 +279,8 @@ void CFracMgr::ReclaimChunks()
     for (CFrac *pfrac : m_apfracActive) {
         if (!(pfrac->m_grf & CFrac::s_fSurplus))
             continue;
-        for (CFracChunk *pchunk = pfrac->m_pchunkTail; pchunk && pfrac->m_cchunkHeld > pfrac->m_cchunkShare;) {
+        for (CFracChunk *pchunk = pfrac->m_pchunkTail;
+             pchunk && pfrac->m_cchunkHeld > pfrac->m_cchunkShare;) {
             CFracChunk *pchunkPrev = pchunk->m_pchunkPrev;
             if (pchunk->m_grf == 0) {
                 RingUnlink(pfrac, pchunk);

@@ -163,7 +163,8 @@ void CRamFileSys::Unregister(SRamFileData *pdata)
     if (!pdata)
         return;
     CStaticLockScope lock(&s_lockRamFileSys);
-    for (SRamFileData **ppdata = &PdataBucket(pdata->m_hashName); *ppdata; ppdata = &(*ppdata)->m_pdataNextBucket) {
+    for (SRamFileData **ppdata = &PdataBucket(pdata->m_hashName); *ppdata;
+         ppdata = &(*ppdata)->m_pdataNextBucket) {
         if (*ppdata == pdata) {
             *ppdata = pdata->m_pdataNextBucket;
             break;
@@ -329,8 +330,8 @@ void CRamFileSys::Finish(CRamRead *pread, int32_t stat)
 {
     if (pread->m_grf & CRamRead::s_fQueued)
         UnlinkQueue(pread);
-    pread->m_grf = uint8_t((pread->m_grf & ~(CRamRead::s_fQueued | CRamRead::s_fCopying)) | CRamRead::s_fFinishing |
-                           CRamRead::s_fFinished);
+    pread->m_grf = uint8_t((pread->m_grf & ~(CRamRead::s_fQueued | CRamRead::s_fCopying)) |
+                           CRamRead::s_fFinishing | CRamRead::s_fFinished);
     pread->m_stat = stat;
     CRamFile *pfile = pread->m_pfile;
     UnlinkFileRead(pread);

@@ -75,8 +75,8 @@ public:
     CRamFile *m_pfile = nullptr;
     void *m_pvDest = nullptr;
     int64_t m_cbRequested = 0;
-    int64_t m_cbCopy = 0;       // the request cut at the end of the file
-    int64_t m_usDeadline = 0;   // 0: needed now
+    int64_t m_cbCopy = 0;     // the request cut at the end of the file
+    int64_t m_usDeadline = 0; // 0: needed now
     PFNRAMREADCOMPLETE m_pfnComplete = nullptr;
     void *m_pvUser = nullptr;
     int64_t m_ibOffset = -1;

@@ -1,7 +1,7 @@
 #include "ne/file/texmeshformat.h"
 
-#include "ne/core/stream.h"
 #include "ne/core/strary.h"
+#include "ne/core/stream.h"
 
 #include <cstring>
 

@@ -36,9 +36,9 @@ TEST(FracMgr, LimitsFollowTheRangeTheRateAndTheDescription)
     const SCase acase[] = {
         {200000, 1000000, -1, 200000, 1, 1},
         {10 * 1024 * 1024, 1000000, -1, 1000000, 2, 39},
-        {10 * 1024 * 1024, 1000000, 1, 1000000, 2, 2},               // never below 2
-        {int64_t(4) << 30, 100000000, -1, 100000000, 2, 96},         // past 8,192 chunks; at most the pool
-        {600000, 10, -1, 10, 2, 2},                                  // a slow stream still double-buffers
+        {10 * 1024 * 1024, 1000000, 1, 1000000, 2, 2},       // never below 2
+        {int64_t(4) << 30, 100000000, -1, 100000000, 2, 96}, // past 8,192 chunks; at most the pool
+        {600000, 10, -1, 10, 2, 2},                          // a slow stream still double-buffers
     };
     for (const SCase &c : acase) {
         CFracDesc desc;

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(RamFileSys, PrefixIsTheArchiveRoot)
@@ -315,7 +315,8 @@ TEST_F(SRamFileFixture, ThreadsQueueWaitAndCancelWhileTheMainThreadPumps)
                     stat = g_ramfilesys.CancelRead(pread, true);
                 else
                     stat = g_ramfilesys.WaitRead(pread, true);
-                if (stat == FASTK_Ok && (ab[0] != uint8_t(ib % 251) || ab[4095] != uint8_t((ib + 4095) % 251)))
+                if (stat == FASTK_Ok &&
+                    (ab[0] != uint8_t(ib % 251) || ab[4095] != uint8_t((ib + 4095) % 251)))
                     ++cBad;
                 if (stat != FASTK_Ok && stat != FASTK_Cancelled)
                     ++cBad;

@@ -144,7 +144,8 @@ TEST(TexmanFormat, HeadersAreCheckedByCodeVersionTargetAndVariant)
         CMemInStream stream(kgrfStreamDefault);
         stream.SetBlock(b.ab.size(), b.ab.data(), false, 0);
         STexmanHeader hdr;
-        EXPECT_EQ(FReadTexmanHeader(stream, kmagicTexmanManifest, &hdr), c.fOk) << c.pszCode << int(c.version);
+        EXPECT_EQ(FReadTexmanHeader(stream, kmagicTexmanManifest, &hdr), c.fOk)
+            << c.pszCode << int(c.version);
     }
     SBytes bShort;
     bShort.Header("NAMS", 1, 0, 0);
@@ -188,8 +189,14 @@ TEST(TexmanFormat, DamagedManifestsFailTheirRead)
         {"format above 23", [](SManifestSpec &s) { s.format = 24; }},
         {"17 buffers", [](SManifestSpec &s) { s.cBuffer = 17; }},
         {"9 steps", [](SManifestSpec &s) { s.aibStepEnd = {1, 2, 3, 4, 5, 6, 7, 8, 9}; }},
-        {"step ends not increasing", [](SManifestSpec &s) { s.aibStepEnd = {300, 300}; }},
-        {"step end past the data", [](SManifestSpec &s) { s.aibStepEnd = {100, 401}; }},
+        {"step ends not increasing",
+         [](SManifestSpec &s) {
+             s.aibStepEnd = {300, 300};
+         }},
+        {"step end past the data",
+         [](SManifestSpec &s) {
+             s.aibStepEnd = {100, 401};
+         }},
         {"more textures than bytes", [](SManifestSpec &s) { s.cTexStored = 0x7fffffff; }},
         {"negative count", [](SManifestSpec &s) { s.cTexStored = -1; }},
         {"name with ..", [](SManifestSpec &s) { s.strTex = "..\\..\\secret"; }},
@@ -236,8 +243,8 @@ TEST(TexmanFormat, ContentNamesStayInsideTheirFolder)
         bool fOk;
     };
     const SCase acase[] = {
-        {"rock", true},          {"sub\\rock..d", true}, {"a..b", true},  {"..", false}, {"a\\..\\b", false},
-        {"a/..", false},         {"/rock", false},       {"\\rock", false}, {"d:\\rock", false}, {"", false},
+        {"rock", true},  {"sub\\rock..d", true}, {"a..b", true},    {"..", false},       {"a\\..\\b", false},
+        {"a/..", false}, {"/rock", false},       {"\\rock", false}, {"d:\\rock", false}, {"", false},
     };
     for (const SCase &c : acase)
         EXPECT_EQ(FTexmanNameSafe(c.pszName), c.fOk) << c.pszName;
