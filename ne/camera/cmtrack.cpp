@@ -38,9 +38,7 @@ double Seconds(int32_t tick)
 
 int32_t CmTickFromSeconds(double seconds)
 {
-    const double ticks = std::trunc(seconds * 1440.0 + 0.5);
-    return static_cast<int32_t>(std::clamp(ticks, double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
+    return TickFromSeconds(seconds);
 }
 
 int32_t SCmTrack::TickNow() const

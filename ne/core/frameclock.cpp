@@ -37,6 +37,14 @@ constinit SFrameClockLinks CFrameClock::s_links = {
 
 constinit CFrameClock g_frameclock = {};
 
+int32_t TickFromSeconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    const double ticks = std::trunc(seconds * TICKS_PER_SECOND + 0.5);
+    return int32_t(std::clamp(ticks, -2147483648.0, 2147483647.0));
+}
+
 void AdvanceTickClock(int32_t *ptick, float dt, float *pdtCarry)
 {
     const float x = dt + *pdtCarry;

@@ -114,6 +114,9 @@ private:
 // The process-wide frame clock: zero (all factors 0) until Start.
 extern CFrameClock g_frameclock;
 
+// Seconds as ticks: truncate(seconds x 1440 + 0.5), saturated at the 32-bit limits; 0 for NaN.
+int32_t TickFromSeconds(double seconds);
+
 // Adds dt seconds to a tick clock: the tick becomes the rounded total time and the rounding
 // error is carried into the next step.
 void AdvanceTickClock(int32_t *ptick, float dt, float *pdtCarry);

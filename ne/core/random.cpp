@@ -40,13 +40,6 @@ constexpr void MixIsaac(uint32_t *w)
     w[0] += w[1];
 }
 
-// A draw as a fraction in [0, 1): values that round up to 1 step below it.
-float Fraction01(uint32_t u)
-{
-    const float f = float(u) * s_flTwoToMinus32;
-    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
-}
-
 constexpr void SeedIsaac(CIsaac *pisaac, bool fKeepState)
 {
     pisaac->a = pisaac->b = pisaac->c = 0;
@@ -78,6 +71,17 @@ constexpr CIsaac IsaacSeeded()
 constinit CIsaac g_isaac = IsaacSeeded();
 
 } // namespace
+
+float Fraction01(uint32_t u)
+{
+    const float f = float(u) * s_flTwoToMinus32;
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
+}
+
+float RandomFloat01()
+{
+    return Fraction01(IsaacGlobal().NextU32());
+}
 
 void CIsaac::Seed(bool fKeepState)
 {

@@ -62,6 +62,12 @@ private:
     static constexpr int s_cWarmUp = 10;
 };
 
+// A 32-bit draw as a fraction in [0, 1): u x 2^-32, the largest float below 1 where that
+// rounds to 1.
+float Fraction01(uint32_t u);
+// The next draw of the global generator as a fraction in [0, 1).
+float RandomFloat01();
+
 // Uniform in [lo, hi) (or (hi, lo] when hi < lo) from the global generator;
 // always draws once. lo when the range is empty or either end is NaN.
 float RandFloatRange(float lo, float hi);

@@ -11,6 +11,8 @@
 //            parameters follow the required ones. Defaults: numbers, true/false, nil, enum
 //            value names, (x,y,z,w), hash(name)
 //   key=     the 64-bit key compiled code links against, when it is not the name's hash
+// A line "include HEADER" names a header the thunks need: the complete class of an object
+// result (the thunk converts it to its CBasic base).
 // Types are script type names: primitives, OID/TBID/ANID, enum tags and class names of the
 // reflection tables, list<T>.
 
@@ -140,6 +142,7 @@ private:
     SReflect m_reflect;
     std::string m_strPath;
     std::vector<SRow> m_aryRow;
+    std::vector<std::string> m_arystrInclude;
 };
 
 bool CGen::FLoadReflect(const std::string &strDir)
@@ -335,6 +338,10 @@ bool CGen::FLoadDecl(const std::string &strPath)
     for (const SDeclLine &line : file.m_aline) {
         const int iLine = line.m_iLine;
         const std::vector<std::string> &asTok = line.m_asToken;
+        if (asTok.size() == 2 && asTok[0] == "include") {
+            m_arystrInclude.push_back(asTok[1]);
+            continue;
+        }
         if (asTok.size() < 3)
             return FFail(iLine, "expected NAME RESULT BODY [PARAM ...] [key=0xHASH]");
         SRow row;
@@ -619,7 +626,10 @@ bool CGen::FWrite(const std::string &strDir)
     thunks << strHeader << "#include \"ne/natives/nativebodies.h\"\n#include \"ne/natives/nativeblock.h\"\n"
            << "#include \"ne/natives/nativethunks.h\"\n#include \"ne/core/str.h\"\n#include \"ne/math/scalar.h\"\n"
            << "#include \"ne/math/spring.h\"\n#include \"ne/math/vec.h\"\n#include \"ne/math/xform.h\"\n"
-           << "#include \"ne/script/variant.h\"\n\n#include <cstring>\n\n";
+           << "#include \"ne/script/variant.h\"\n";
+    for (const std::string &strInclude : m_arystrInclude)
+        thunks << "#include \"" << strInclude << "\"\n";
+    thunks << "\n#include <cstring>\n\n";
     for (const SRow &row : m_aryRow) {
         std::string strText = StrThunk(row, "FN");
         if (strText == "!")
