@@ -10,6 +10,7 @@
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/splicewaitable.h"
+#include "tests/ne/script/spliceplainclass.h"
 #include "tools/spliceasm/spliceasm.h"
 
 #include <benchmark/benchmark.h>
@@ -24,21 +25,6 @@ constexpr uint64_t khashLayoutTaskPath = 0xE15A686B0D8BB339ull;
 constexpr vark kvarkEnum = 18;
 constexpr vark kvarkOid = 7;
 constexpr vark kvarkStruct = 24;
-
-const SpliceClass *PClassPlain()
-{
-    static const SSpliceMember s_amember[] = {{0, 0, -1, 0}};
-    static const uint8_t s_abImage[64] = {};
-    static SpliceClass s_class = [] {
-        SpliceClass cls;
-        cls.m_amember = s_amember;
-        cls.m_cmember = 1;
-        cls.m_pbImage = s_abImage;
-        cls.m_cbImage = sizeof(s_abImage);
-        return cls;
-    }();
-    return &s_class;
-}
 
 // Threads that run the code (one native call with the list in its block) and wait in it.
 class CWaiters
@@ -56,7 +42,7 @@ public:
         for (int i = 0; i < kcWaiter; ++i) {
             CSpliceThread *pthread = PSpliceThreadNew();
             pthread->AddRef();
-            CSpliceEnv *penv = PSpliceEnvNew(PClassPlain(), nullptr, nullptr);
+            CSpliceEnv *penv = PSpliceEnvNew(splicetest::PClassPlain(), nullptr, nullptr);
             const CLambda lam = {m_image.PbCode(), 0, penv};
             pthread->BeginCall(lam, 2, nullptr, nullptr, &m_n, 2);
             penv->Release();

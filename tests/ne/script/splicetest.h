@@ -5,28 +5,13 @@
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/spliceverify.h"
+#include "tests/ne/script/spliceplainclass.h"
 #include "tools/spliceasm/spliceasm.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace splicetest {
-
-// A class whose locals hold 64 bytes: the self pointer, then free room.
-inline const SpliceClass *PClassPlain()
-{
-    static const SSpliceMember s_amember[] = {{0, 0, -1, 0}};
-    static const uint8_t s_abImage[64] = {};
-    static SpliceClass s_class = [] {
-        SpliceClass cls;
-        cls.m_amember = s_amember;
-        cls.m_cmember = 1;
-        cls.m_pbImage = s_abImage;
-        cls.m_cbImage = sizeof(s_abImage);
-        return cls;
-    }();
-    return &s_class;
-}
 
 // What assembled test code may assume: a frame of 256 bytes and the plain class's locals.
 inline SSpliceVerifyLimits LimitsOfTests()
