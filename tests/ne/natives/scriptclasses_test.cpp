@@ -1,0 +1,188 @@
+#include "ne/core/hashname.h"
+#include "ne/core/spreadsheet.h"
+#include "ne/natives/event.h"
+#include "ne/natives/excelthunk.h"
+#include "ne/natives/floatkeys.h"
+#include "ne/natives/rendezvous.h"
+#include "ne/script/splicestruct.h"
+#include "ne/script/splicethread.h"
+#include "tests/support/temphome.h"
+
+#include <cfloat>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+void FloatKeysEvaluateNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void EventSignalNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void ExcelBeginRowNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void ExcelBeginWorksheetNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void ExcelEndWorkbookNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+
+namespace {
+
+struct SKey
+{
+    float g, t;
+    int32_t grf;
+    float dtin, dtout;
+};
+
+// A curve with Hermite keys made from key structs, as SET_BEZIER_KEYS gets them.
+void SetBezierKeys(CFloatKeys *pkeys, const std::vector<SKey> &arykey)
+{
+    const SSpliceStructDesc *pdesc = PSpliceStructDescFromHash(uint64_t(HashName("SBezierKeyFloat")));
+    std::vector<CSpliceStruct *> arystruct;
+    for (const SKey &key : arykey) {
+        // Fields in layout order: m_g, m_t, m_grfbzkt, m_dtin, m_dtout.
+        const void *const apv[] = {&key.g, &key.t, &key.grf, &key.dtin, &key.dtout};
+        CSpliceStruct *pstruct = CSpliceStruct::PNew(pdesc, apv);
+        pstruct->Retain();
+        arystruct.push_back(pstruct);
+    }
+    pkeys->BezierKeysSet(arystruct.data(), int(arystruct.size()));
+    for (CSpliceStruct *pstruct : arystruct)
+        pstruct->Release();
+}
+
+float EvaluateThroughNative(CFloatKeys *pkeys, float g)
+{
+    alignas(8) uint8_t ab[8] = {};
+    std::memcpy(ab + 4, &g, sizeof(g));
+    FloatKeysEvaluateNative(pkeys, ab, 1);
+    float gResult;
+    std::memcpy(&gResult, ab, sizeof(gResult));
+    return gResult;
+}
+
+TEST(FloatKeys, EvaluatesNothingOneKeyAndClampedEnds)
+{
+    auto *pkeys = new CFloatKeys;
+    ASSERT_NE(pkeys, nullptr); // fits its slot heap's records
+    EXPECT_EQ(EvaluateThroughNative(pkeys, 3.0f), 0.0f);
+    SetBezierKeys(pkeys, {{1.0f, 7.0f, 0, 0, 0}});
+    for (const float g : {-5.0f, 1.0f, 9.0f})
+        EXPECT_EQ(EvaluateThroughNative(pkeys, g), 7.0f) << g;
+    delete pkeys;
+}
+
+TEST(FloatKeys, AutomaticSlopesFollowTheKeysAndGivenOnesStay)
+{
+    CFloatKeys keys;
+    // Keys on a straight line get its slope: the curve is the line between them.
+    SetBezierKeys(&keys, {{0, 0, 0, 0, 0}, {1, 2, 0, 0, 0}, {3, 6, 0, 0, 0}, {4, 8, 0, 0, 0}});
+    // The first key's in slope and the last key's out slope are not the curve's.
+    for (int i = 0; i < 4; ++i) {
+        if (i < 3) {
+            EXPECT_NEAR(keys.m_arykeyHermite[i].m_dtout, 2.0f, 1e-5f) << i;
+        }
+        if (i > 0) {
+            EXPECT_NEAR(keys.m_arykeyHermite[i].m_dtin, 2.0f, 1e-5f) << i;
+        }
+    }
+    EXPECT_NEAR(keys.Evaluate(2.5f), 5.0f, 1e-5f);
+    EXPECT_EQ(keys.Evaluate(-1.0f), 0.0f);
+    EXPECT_EQ(keys.Evaluate(10.0f), 8.0f);
+
+    // Unequal spacing: the slopes are C2 across the inner key (equal second derivatives).
+    SetBezierKeys(&keys, {{0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {3, 0, 0, 0, 0}});
+    const auto second = [&](float g) {
+        constexpr float h = 1e-2f;
+        return (keys.Evaluate(g + h) - 2 * keys.Evaluate(g) + keys.Evaluate(g - h)) / (h * h);
+    };
+    EXPECT_NEAR(second(1.0f - 0.02f), second(1.0f + 0.02f), 0.1f);
+    EXPECT_NEAR(second(0.01f), 0.0f, 0.1f); // natural end
+
+    // A key with both slopes given splits the runs and keeps them.
+    SetBezierKeys(&keys, {{0, 0, 0, 0, 0}, {1, 1, kgrfbzktBoth, 5.0f, -3.0f}, {2, 0, 0, 0, 0}});
+    EXPECT_EQ(keys.m_arykeyHermite[1].m_dtin, 5.0f);
+    EXPECT_EQ(keys.m_arykeyHermite[1].m_dtout, -3.0f);
+}
+
+TEST(FloatKeys, LinearAndHermiteKeysAreKeptApart)
+{
+    CFloatKeys keys;
+    SetBezierKeys(&keys, {{0, 1, 0, 0, 0}, {1, 3, 0, 0, 0}});
+    const SSpliceStructDesc *pdesc = PSpliceStructDescFromHash(uint64_t(HashName("SLinearKeyFloat")));
+    const float ag[][2] = {{0.0f, 10.0f}, {2.0f, 20.0f}};
+    std::vector<CSpliceStruct *> arystruct;
+    for (const auto &a : ag) {
+        const int ibG = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_g")));
+        const int ibT = SLayout::GetFieldOffset(pdesc, uint64_t(HashName("m_t")));
+        const void *apv[2];
+        apv[ibG < ibT ? 0 : 1] = &a[0];
+        apv[ibG < ibT ? 1 : 0] = &a[1];
+        arystruct.push_back(CSpliceStruct::PNew(pdesc, apv));
+        arystruct.back()->Retain();
+    }
+    keys.SetLinearKeys(arystruct.data(), 2);
+    EXPECT_EQ(keys.Evaluate(1.0f), 15.0f);
+    EXPECT_EQ(keys.m_arykeyHermite.C(), 2);
+    SetBezierKeys(&keys, {{0, 1, 0, 0, 0}, {1, 3, 0, 0, 0}});
+    EXPECT_EQ(keys.m_arykeyLinear.C(), 2);
+    EXPECT_NEAR(keys.Evaluate(0.5f), 2.0f, 1e-5f);
+    for (CSpliceStruct *pstruct : arystruct)
+        pstruct->Release();
+}
+
+TEST(EventAndRendezvous, SignalDefaultsAutoResetAndReadyStates)
+{
+    CEvent event;
+    alignas(8) uint8_t ab[8] = {};
+    EventSignalNative(&event, ab, 0);
+    EXPECT_TRUE(event.m_fSignaled);
+    EXPECT_EQ(event.m_oidSignal, ~uint64_t(0));
+    event.Reset();
+    event.m_fAutoReset = true;
+    event.Signal(9);
+    EXPECT_FALSE(event.m_fSignaled);
+    EXPECT_EQ(event.m_oidSignal, ~uint64_t(0));
+    event.SetClockKind(-1);
+    event.SetClockKind(4);
+    EXPECT_EQ(event.m_clockk, kclockkEventGame);
+    event.SetClockKind(kclockkEventRealTime);
+    EXPECT_EQ(event.m_clockk, kclockkEventRealTime);
+
+    for (const int32_t cMax : {0, 1}) {
+        CRendezvous rendezvous(cMax);
+        rendezvous.Arrive();
+        EXPECT_TRUE(rendezvous.FPoll()) << cMax;
+    }
+}
+
+std::string StrFile(const std::string &strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    std::ostringstream oss;
+    oss << file.rdbuf();
+    return oss.str();
+}
+
+TEST(ExcelThunk, RowsHaveNoIndexAndNothingIsWrittenWithoutAWorkbook)
+{
+    CExcelThunk thunkIdle;
+    alignas(8) uint8_t ab[8] = {};
+    ExcelBeginWorksheetNative(&thunkIdle, ab, 0);
+    ExcelBeginRowNative(&thunkIdle, ab, 0);
+    ExcelEndWorkbookNative(&thunkIdle, ab, 0);
+    EXPECT_EQ(thunkIdle.m_pwriter, nullptr);
+
+    const std::string strDir = qmtest::MakeTempDir("xlt") + "/export";
+    CExcelThunk thunk;
+    thunk.m_pwriter = new CExcelXmlWriter;
+    ASSERT_TRUE(thunk.m_pwriter->FBeginWorkbook(strDir.c_str(), "t.xml"));
+    ExcelBeginWorksheetNative(&thunk, ab, 0);
+    ExcelBeginRowNative(&thunk, ab, 0);
+    ExcelEndWorkbookNative(&thunk, ab, 0);
+    ExcelEndWorkbookNative(&thunk, ab, 0);
+    EXPECT_EQ(thunk.m_pwriter, nullptr);
+    const std::string str = StrFile(strDir + "/t.xml");
+    EXPECT_NE(str.find("ss:Name=\"sheet\""), std::string::npos) << str;
+    EXPECT_NE(str.find("<Row"), std::string::npos) << str;
+    EXPECT_EQ(str.find("ss:Index"), std::string::npos) << str;
+}
+
+} // namespace
