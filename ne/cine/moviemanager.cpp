@@ -1,10 +1,24 @@
 #include "ne/cine/moviemanager.h"
 
+#include "ne/cine/movie.h"
+
 CMovieManager g_moviemanager;
 
 void CMovieManager::Start()
 {
-    // The decoder worker and its frame pools come with movie playback; there is nothing to start.
+    // The decoder worker and its frame pools come with movie playback.
+    m_fActive = true;
+}
+
+void CMovieManager::StopAll()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_fActive)
+        return;
+    for (CMovie *pmovie : m_apmovie) {
+        if (pmovie->m_state != CMovie::s_stateLast)
+            pmovie->Stop();
+    }
 }
 
 void UpdateMovies(int)

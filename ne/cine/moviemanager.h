@@ -1,15 +1,26 @@
 #pragma once
 
+#include <mutex>
+#include <vector>
+
+class CMovie;
+
 // The one movie manager: owns every movie, runs the decoder worker and
 // advances the movies twice per frame. Static object; its requests and frame
-// updates run on the main thread.
+// updates run on the main thread; movie fields change under its lock.
 class CMovieManager
 {
 public:
     // Once, in start-up phase 2.
     void Start();
+    // Stops every movie of the list that has not reached its last state.
+    void StopAll();
 
-    bool m_fMovieShowing = false; // a movie covers the screen
+    std::mutex m_mutex;            // the movie lock
+    bool m_fActive = false;        // started
+    std::vector<CMovie *> m_apmovie; // not counted: a movie leaves the list as it goes
+    int m_cAmbientSuppressed = 0;  // holders keeping ambient movies off
+    bool m_fMovieShowing = false;  // a movie covers the screen
 };
 
 extern CMovieManager g_moviemanager;

@@ -15,6 +15,13 @@ class CSound
 {
 public:
     void Stop() { m_fActive = false; }
+    // Fades the sound out over dt seconds; at once (stopped) for 0 or less.
+    void FadeOut(float dt)
+    {
+        m_dtFadeOut = dt > 0.0f ? dt : 0.0f;
+        if (!(dt > 0.0f))
+            Stop();
+    }
     // The play position in seconds, tracked once turned on before the sound starts.
     float GetPlaySeconds() const { return m_secPlay; }
     void EnablePlayPosition() { m_fTrackPlayPosition = true; }
@@ -25,6 +32,7 @@ public:
     bool m_fTrackPlayPosition = false;
     float m_rStrength = 1.0f; // the rumble strength parameter
     float m_secPlay = 0.0f;   // seconds played, while tracked
+    float m_dtFadeOut = -1.0f; // seconds of the fade-out asked for; -1 while none was
 };
 
 // Starts the event on the object (null: the hero); null when nothing plays.

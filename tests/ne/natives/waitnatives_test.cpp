@@ -1,3 +1,4 @@
+#include "ne/cine/movie.h"
 #include "ne/core/frameclock.h"
 #include "ne/environ/timeofday.h"
 #include "ne/mission/taskgraphmgr.h"
@@ -357,6 +358,26 @@ TEST_F(WaitNatives, SoundWaitsEndWithTheSoundOrAtTheCue)
         EXPECT_TRUE(script.FReturned());
         ReleaseSound(psound);
     }
+}
+
+TEST_F(WaitNatives, MovieWaitEndsWithTheMovie)
+{
+    CMovie movieDone;
+    movieDone.m_state = CMovie::s_stateLast;
+    ++movieDone.refcount;
+    SScript scriptDone(Call("waitmovie mask=1", StrPtr(&movieDone), 8, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(scriptDone.FReturned());
+
+    CMovie movie;
+    ++movie.refcount;
+    SScript script(Call("waitmovie mask=1", StrPtr(&movie), 8, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(script.FWaiting());
+    EXPECT_TRUE(movie.m_fWaitedOn);
+    Frame(1);
+    EXPECT_TRUE(script.FWaiting());
+    SScript scriptStop(Call("stopmovie mask=1", StrPtr(&movie), 8, 8, 0) + kpszReturnSyst);
+    Frame(1);
+    EXPECT_TRUE(script.FReturned());
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#include "ne/sound/soundinfo.h"
+
+#include <algorithm>
+
+const SSoundInfoData *g_psoundinfo = nullptr;
+
+uint32_t SoundIdFromHash(uint64_t hash)
+{
+    if (!g_psoundinfo)
+        return 0;
+    const auto &ary = g_psoundinfo->m_aryname;
+    const auto it = std::lower_bound(ary.begin(), ary.end(), hash,
+                                     [](const SSoundInfoData::SName &name, uint64_t h) { return name.m_hash < h; });
+    return it != ary.end() && it->m_hash == hash ? it->m_id : 0;
+}

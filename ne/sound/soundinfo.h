@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The loaded sound-info table: the name dictionary that turns 64-bit name hashes into the
+// sound engine's 32-bit ids. Only one is current at a time; its presence means sound is
+// available, and operations that resolve names do nothing (or answer -1) while none is.
+struct SSoundInfoData
+{
+    struct SName
+    {
+        uint64_t m_hash;
+        uint32_t m_id;
+    };
+    std::vector<SName> m_aryname; // sorted by hash
+};
+
+// The current table, or null.
+extern const SSoundInfoData *g_psoundinfo;
+
+// The sound engine's id of a name hash; 0 (unknown) without a table or for a name it lacks.
+uint32_t SoundIdFromHash(uint64_t hash);

@@ -1,0 +1,13 @@
+#include "ne/sound/soundstatepusher.h"
+
+#include "ne/sound/soundstates.h"
+
+CSoundStatePusher::CSoundStatePusher(uint64_t hashGroup, uint64_t hashState, int32_t pri)
+    : m_idEntry(PushSoundStateByName(hashGroup, hashState, pri))
+{
+}
+
+CSoundStatePusher::~CSoundStatePusher()
+{
+    PopSoundState(m_idEntry);
+}

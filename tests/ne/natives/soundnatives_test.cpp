@@ -1,0 +1,129 @@
+#include "ne/core/hashname.h"
+#include "ne/natives/nativeblock.h"
+#include "ne/natives/nativeentry.h"
+#include "ne/sound/rumblesound.h"
+#include "ne/sound/soundinfo.h"
+#include "ne/sound/soundmodes.h"
+#include "ne/sound/soundpausethunk.h"
+#include "ne/sound/soundstatepusher.h"
+#include "ne/sound/soundstates.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint64_t khashGroup = 0x1000, khashStateA = 0x2000, khashStateB = 0x3000;
+constexpr uint32_t kidGroup = 11, kidStateA = 21, kidStateB = 22;
+
+// A loaded sound-info table that names one group and two states.
+class SoundNatives : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_info.m_aryname = {{khashGroup, kidGroup}, {khashStateA, kidStateA}, {khashStateB, kidStateB}};
+        g_psoundinfo = &m_info;
+    }
+    void TearDown() override
+    {
+        ReplaceSoundStateEntries(kidGroup, kidSoundStateNone, INT32_MAX);
+        g_psoundinfo = nullptr;
+    }
+
+    static void CallThunk(const char *pszName, void *pv, uint32_t grf)
+    {
+        PNativeEntryFind(uint64_t(HashName(pszName)))->m_pfnThunk(nullptr, pv, grf);
+    }
+
+    SSoundInfoData m_info;
+};
+
+TEST_F(SoundNatives, SetSoundStateDefaultsToPriority100)
+{
+    struct alignas(8) SBlock
+    {
+        uint64_t oidgroup, oidvalue;
+        int32_t pri;
+    } block = {khashGroup, khashStateA, 7};
+    CallThunk("SetSoundState", &block, 3);
+    EXPECT_EQ(block.pri, 100);
+    EXPECT_EQ(CurrentSoundState(kidGroup), kidStateA);
+    // Below the effective entry's priority nothing changes; at it the state is replaced.
+    EXPECT_EQ(ReplaceSoundStateEntries(kidGroup, kidStateB, 99), -1);
+    EXPECT_EQ(CurrentSoundState(kidGroup), kidStateA);
+    EXPECT_NE(ReplaceSoundStateEntries(kidGroup, kidStateB, 100), -1);
+    EXPECT_EQ(CurrentSoundState(kidGroup), kidStateB);
+    EXPECT_EQ(CSoundStateEntries(), 1);
+}
+
+TEST_F(SoundNatives, StateStackPrefersTheNewestAmongEqualsAndPopsBack)
+{
+    const int32_t idA = PushSoundState(kidGroup, kidStateA, 50);
+    const int32_t idB = PushSoundState(kidGroup, kidStateB, 50);
+    EXPECT_EQ(CurrentSoundState(kidGroup), kidStateB);
+    PushSoundState(kidGroup, kidStateA, 10); // lower: no change
+    EXPECT_EQ(CurrentSoundState(kidGroup), kidStateB);
+    EXPECT_TRUE(PopSoundState(idB));
+    EXPECT_EQ(CurrentSoundState(kidGroup), kidStateA);
+    EXPECT_FALSE(PopSoundState(idB));
+    EXPECT_FALSE(PopSoundState(-1));
+    EXPECT_TRUE(PopSoundState(idA));
+    {
+        // A pusher holds its entry while it lives; an unknown group or no table holds none.
+        CSoundStatePusher pusher(khashGroup, 0x9999, 60);
+        EXPECT_NE(pusher.m_idEntry, -1);
+        EXPECT_EQ(CurrentSoundState(kidGroup), kidSoundStateNone); // unknown state: "none"
+        CSoundStatePusher pusherUnknown(0x4444, khashStateA, 60);
+        EXPECT_EQ(pusherUnknown.m_idEntry, -1);
+    }
+    EXPECT_EQ(CSoundStateEntries(), 1);
+    g_psoundinfo = nullptr;
+    CSoundStatePusher pusherNoTable(khashGroup, khashStateA, 60);
+    EXPECT_EQ(pusherNoTable.m_idEntry, -1);
+}
+
+TEST_F(SoundNatives, StopSoundWithoutFadeStopsAtOnce)
+{
+    for (const uint32_t grf : {1u, 3u}) {
+        auto *psound = new CSound;
+        struct alignas(8) SBlock
+        {
+            CSound *psound;
+            float dtfade;
+        } block = {psound, 2.0f};
+        CallThunk("stopsnd", &block, grf);
+        EXPECT_EQ(FIsSoundActive(psound), grf == 3) << grf;
+        EXPECT_EQ(psound->m_dtFadeOut, grf == 3 ? 2.0f : 0.0f) << grf;
+        ReleaseSound(psound);
+    }
+    struct alignas(8)
+    {
+        CSound *psound;
+        float dtfade;
+    } blockNull = {nullptr, 0.0f};
+    CallThunk("stopsnd", &blockNull, 1);
+}
+
+TEST_F(SoundNatives, PauseHoldersHoldTheirModeWhileTheyLive)
+{
+    const struct
+    {
+        int32_t pausek;
+        bool fHolds;
+    } acase[] = {{0, true}, {3, true}, {11, true}, {12, false}, {-1, false}};
+    for (const auto &c : acase) {
+        int32_t acBefore[kcSoundMode];
+        for (int i = 0; i < kcSoundMode; ++i)
+            acBefore[i] = CSoundModeHolds(i);
+        {
+            CSoundPauseThunk pause(c.pausek);
+            for (int i = 0; i < kcSoundMode; ++i)
+                EXPECT_EQ(CSoundModeHolds(i), acBefore[i] + (c.fHolds && i == c.pausek ? 1 : 0)) << c.pausek;
+        }
+        for (int i = 0; i < kcSoundMode; ++i)
+            EXPECT_EQ(CSoundModeHolds(i), acBefore[i]) << c.pausek;
+    }
+}
+
+} // namespace
