@@ -45,6 +45,12 @@ uint32_t StateIdOfHash(uint64_t hashState)
     return id ? id : kidSoundStateNone;
 }
 
+// The group's id while a sound-info table is loaded; 0 without one or for an unknown group.
+uint32_t GroupIdOfHash(uint64_t hashGroup)
+{
+    return g_psoundinfo ? SoundIdFromHash(hashGroup) : 0;
+}
+
 } // namespace
 
 int32_t PushSoundState(uint32_t group, uint32_t state, int32_t pri)
@@ -60,10 +66,8 @@ int32_t PushSoundState(uint32_t group, uint32_t state, int32_t pri)
 
 int32_t PushSoundStateByName(uint64_t hashGroup, uint64_t hashState, int32_t pri)
 {
-    const uint32_t group = SoundIdFromHash(hashGroup);
-    if (!g_psoundinfo || !group)
-        return -1;
-    return PushSoundState(group, StateIdOfHash(hashState), pri);
+    const uint32_t group = GroupIdOfHash(hashGroup);
+    return group ? PushSoundState(group, StateIdOfHash(hashState), pri) : -1;
 }
 
 bool PopSoundState(int32_t id)
@@ -104,10 +108,8 @@ int32_t ReplaceSoundStateEntries(uint32_t group, uint32_t state, int32_t pri)
 
 int32_t OverrideSoundStateByName(uint64_t hashGroup, uint64_t hashState, int32_t pri)
 {
-    const uint32_t group = SoundIdFromHash(hashGroup);
-    if (!g_psoundinfo || !group)
-        return -1;
-    return ReplaceSoundStateEntries(group, StateIdOfHash(hashState), pri);
+    const uint32_t group = GroupIdOfHash(hashGroup);
+    return group ? ReplaceSoundStateEntries(group, StateIdOfHash(hashState), pri) : -1;
 }
 
 uint32_t CurrentSoundState(uint32_t group)
