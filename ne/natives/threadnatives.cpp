@@ -2,6 +2,7 @@
 // tests and aborts by id.
 
 #include "ne/natives/nativebodies.h"
+#include "ne/object/lo.h"
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicethread.h"
 
@@ -57,6 +58,17 @@ int32_t NativeCurrentThread(const CGlobalNativeCtx *)
 {
     const CSpliceThread *pthread = PSpliceThreadCurrent();
     return pthread && pthread->m_runState != kSpliceRunDead ? pthread->m_id : -1;
+}
+
+bool NativeCurThreadObjFlag(const CGlobalNativeCtx *)
+{
+    // World objects are the classes 2 to 450.
+    constexpr int32_t kcidLoFirst = 2, kcidLoLast = 450;
+    const CSpliceThread *pthread = PSpliceThreadCurrent();
+    const CBasic *pobj = pthread ? pthread->m_pobjSelf : nullptr;
+    if (!pobj || pobj->ClassId() < kcidLoFirst || pobj->ClassId() > kcidLoLast)
+        return false;
+    return (static_cast<const CLo *>(pobj)->m_bFlags & kfLoMarked) != 0;
 }
 
 bool NativeIsThreadComplete(const CGlobalNativeCtx *, int32_t cts)

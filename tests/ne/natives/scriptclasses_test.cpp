@@ -3,6 +3,7 @@
 #include "ne/natives/event.h"
 #include "ne/natives/excelthunk.h"
 #include "ne/natives/floatkeys.h"
+#include "ne/natives/randomsequence.h"
 #include "ne/natives/rendezvous.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
@@ -21,6 +22,7 @@ void EventSignalNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 void ExcelBeginRowNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 void ExcelBeginWorksheetNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 void ExcelEndWorkbookNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void RandomSequenceResetNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 
 namespace {
 
@@ -183,6 +185,29 @@ TEST(ExcelThunk, RowsHaveNoIndexAndNothingIsWrittenWithoutAWorkbook)
     EXPECT_NE(str.find("ss:Name=\"sheet\""), std::string::npos) << str;
     EXPECT_NE(str.find("<Row"), std::string::npos) << str;
     EXPECT_EQ(str.find("ss:Index"), std::string::npos) << str;
+}
+
+TEST(RandomSequence, SeedsRepeatAndEmptyRangesStillDraw)
+{
+    auto *pa = new CRandomNumberSequence;
+    auto *pb = new CRandomNumberSequence;
+    ASSERT_TRUE(pa && pb); // fit their slot heap's records
+    alignas(8) uint8_t ab[8] = {};
+    RandomSequenceResetNative(pa, ab, 0); // the seed defaults to 0: as constructed
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(pa->NRandInRange(0, 1000), pb->NRandInRange(0, 1000));
+    pa->Reset(42);
+    pb->Reset(42);
+    EXPECT_EQ(pa->GRandInRange(2.0f, 2.0f), 2.0f);
+    EXPECT_NE(pa->URand(), pb->URand()); // the empty range drew once
+    for (int i = 0; i < 100; ++i) {
+        const float g = pb->GRandInRange(1.0f, 3.0f);
+        EXPECT_TRUE(g >= 1.0f && g < 3.0f) << g;
+        const int32_t n = pb->NRandInRange(-2, 2);
+        EXPECT_TRUE(n >= -2 && n <= 2) << n;
+    }
+    delete pa;
+    delete pb;
 }
 
 } // namespace

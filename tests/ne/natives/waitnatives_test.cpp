@@ -297,18 +297,18 @@ TEST_F(WaitNatives, TimeOfDayIntervalOverMidnight)
         bool fWaits;
     } const acase[] = {{23.0f / 24, false}, {1.0f / 24, false}, {3.0f / 24, true}};
     for (const auto &c : acase) {
-        g_timeofday.m_uTime = c.uTime;
-        g_timeofday.m_cDay = 0;
+        g_timeofday.m_t = c.uTime;
+        g_timeofday.m_day = 0;
         SScript script(Call("waitfortodinterval mask=3", ".f32 22\n.f32 2\n.i32 0\n.i32 0", 16, 4, 0) +
                        kpszReturnSyst);
         EXPECT_EQ(script.FWaiting(), c.fWaits) << c.uTime;
         if (c.fWaits) {
-            g_timeofday.m_uTime = 22.5f / 24;
+            g_timeofday.m_t = 22.5f / 24;
             Frame(1);
             EXPECT_TRUE(script.FReturned());
         }
     }
-    g_timeofday.m_uTime = 0.0f;
+    g_timeofday.m_t = 0.0f;
 }
 
 TEST_F(WaitNatives, TasksWithAllSlackCompleteWhenAllButOneAreDone)
