@@ -127,6 +127,6 @@ void FloatKeysEvaluateNative(CBasic *pbasic, void *pvArgs, uint32_t)
 // SET_BEZIER_KEYS (lbzkg: list<Struct>): the list at 0, handed over as an element view.
 void FloatKeysSetBezierKeysNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
-    const SNativeList<CSpliceStruct *> view = NativeBlock::List<CSpliceStruct *>(static_cast<uint8_t *>(pvArgs));
+    const SListView<CSpliceStruct *> view = NativeBlock::List<CSpliceStruct *>(static_cast<uint8_t *>(pvArgs));
     static_cast<CFloatKeys *>(pbasic)->BezierKeysSet(view.m_a, view.m_c);
 }

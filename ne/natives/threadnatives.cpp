@@ -84,8 +84,8 @@ void NativeRetractThread(const CGlobalNativeCtx *, int32_t cts)
         pthread->Abort();
 }
 
-void NativeRetractThreads(const CGlobalNativeCtx *pctx, SNativeList<int32_t> lcts)
+void NativeRetractThreads(const CGlobalNativeCtx *pctx, const SListView<int32_t> *lcts)
 {
-    for (uint16_t i = 0; i < lcts.m_c; ++i)
-        NativeRetractThread(pctx, lcts.m_a[i]);
+    for (int32_t cts : *lcts)
+        NativeRetractThread(pctx, cts);
 }

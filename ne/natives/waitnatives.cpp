@@ -125,7 +125,7 @@ bool CTaskPathWaitable::FPoll()
 
 // The signal waitable of a signal wait: the numbers, argument 0 bound to the objects, the
 // result mapped to the native's type; the calling thread waits on it.
-void WaitForSignals(SNativeList<int32_t> sigs, const CBasic *const *apobj, int32_t cobj, splicetype typeResult)
+void WaitForSignals(const SListView<int32_t> &sigs, const CBasic *const *apobj, int32_t cobj, splicetype typeResult)
 {
     auto *pwait = new CSpliceWaitableSignal;
     pwait->AddRef();
@@ -194,14 +194,14 @@ void NativeWaitForThread(const CGlobalNativeCtx *, int32_t cts)
     WaitForThreadIds(&cts, 1, CSpliceWaitableMulti::kmodeAllEnded, false);
 }
 
-void NativeWaitForThreads(const CGlobalNativeCtx *, SNativeList<int32_t> ctslist)
+void NativeWaitForThreads(const CGlobalNativeCtx *, const SListView<int32_t> *ctslist)
 {
-    WaitForThreadIds(ctslist.m_a, ctslist.m_c, CSpliceWaitableMulti::kmodeAllEnded, false);
+    WaitForThreadIds(ctslist->m_a, ctslist->m_c, CSpliceWaitableMulti::kmodeAllEnded, false);
 }
 
-void NativeWaitForAnyThread(const CGlobalNativeCtx *, SNativeList<int32_t> lcts, bool fretractall)
+void NativeWaitForAnyThread(const CGlobalNativeCtx *, const SListView<int32_t> *lcts, bool fretractall)
 {
-    WaitForThreadIds(lcts.m_a, lcts.m_c, CSpliceWaitableMulti::kmodeAnyEnded, fretractall);
+    WaitForThreadIds(lcts->m_a, lcts->m_c, CSpliceWaitableMulti::kmodeAnyEnded, fretractall);
 }
 
 void NativeWaitForEvent(const CGlobalNativeCtx *, CEvent *event)
@@ -234,14 +234,14 @@ void NativeWaitForTodInterval(const CGlobalNativeCtx *, float ghourstart, float 
     WaitListed(pwait);
 }
 
-void NativeWaitForTasks(const CGlobalNativeCtx *, SNativeList<CSpliceStruct *> ltgp, int32_t subsetk, int32_t count)
+void NativeWaitForTasks(const CGlobalNativeCtx *, const SListView<CSpliceStruct *> *ltgp, int32_t subsetk, int32_t count)
 {
     auto *pwait = new CTaskPathWaitable(subsetk, count);
     const int ibPath = SLayout::GetFieldOffset(PSpliceStructDescFromHash(khashLayoutTaskPath),
                                                uint64_t(HashName("m_loidTaskPath")));
-    for (uint16_t i = 0; i < ltgp.m_c; ++i) {
+    for (int32_t i = 0; i < ltgp->m_c; ++i) {
         std::vector<uint64_t> path;
-        const CSpliceStruct *pstruct = ltgp.m_a[i];
+        const CSpliceStruct *pstruct = ltgp->m_a[i];
         if (pstruct && pstruct->data) {
             const CSpliceList *plist = nullptr;
             std::memcpy(&plist, static_cast<const uint8_t *>(pstruct->data) + (ibPath < 0 ? 0 : ibPath),
@@ -257,17 +257,17 @@ void NativeWaitForTasks(const CGlobalNativeCtx *, SNativeList<CSpliceStruct *> l
     WaitListed(pwait);
 }
 
-int32_t NativeWaitForSignal(const CGlobalNativeCtx *, SNativeList<int32_t> sigs, CBasic *basic)
+int32_t NativeWaitForSignal(const CGlobalNativeCtx *, const SListView<int32_t> *sigs, CBasic *basic)
 {
     const CBasic *apobj[] = {basic};
-    WaitForSignals(sigs, apobj, basic ? 1 : 0, kSpliceResultSignalNumber);
+    WaitForSignals(*sigs, apobj, basic ? 1 : 0, kSpliceResultSignalNumber);
     return -1;
 }
 
-CSignalArgsThunk *NativeWaitForSignalArgs(const CGlobalNativeCtx *, SNativeList<int32_t> sigs,
-                                          SNativeList<CBasic *> lbasic)
+CSignalArgsThunk *NativeWaitForSignalArgs(const CGlobalNativeCtx *, const SListView<int32_t> *sigs,
+                                          const SListView<CBasic *> *lbasic)
 {
-    WaitForSignals(sigs, lbasic.m_a, lbasic.m_c, kSpliceResultSignalArgs);
+    WaitForSignals(*sigs, lbasic->m_a, lbasic->m_c, kSpliceResultSignalArgs);
     return nullptr;
 }
 

@@ -157,7 +157,8 @@ TEST(RuntimeNatives, ThreadControl)
     ASSERT_NE(cts, -1);
     EXPECT_FALSE(NativeIsThreadComplete(s_pctx, cts));
     const int32_t aid[] = {-1, cts};
-    NativeRetractThreads(s_pctx, SNativeList<int32_t>{aid, 2});
+    const SListView<int32_t> view = {aid, 2};
+    NativeRetractThreads(s_pctx, &view);
     EXPECT_TRUE(NativeIsThreadComplete(s_pctx, cts));
     // A parent that is not running refuses a child.
     EXPECT_EQ(NativeThreadCreateIn(s_pctx, cts, lam), -1);
