@@ -1,8 +1,8 @@
-#include "ne/core/hashname.h"
 #include "ne/core/random.h"
 #include "ne/math/vec.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/natives/nativeentry.h"
+#include "tests/ne/natives/nativebyname.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signaldesc.h"
 #include "ne/script/signalhub.h"
@@ -95,7 +95,7 @@ void SendSignalThroughThunk(int32_t sig, uint32_t grf, const CVariant *avar)
         if (grf & (1u << (i + 1)))
             new (ab + 8 + 16 * i) CVariant(avar[i]);
     }
-    PNativeEntryFind(uint64_t(HashName("sendsignal")))->m_pfnThunk(nullptr, ab, grf);
+    PfnThunkOfNative("sendsignal")(nullptr, ab, grf);
     for (int i = 0; i < 8; ++i)
         reinterpret_cast<CVariant *>(ab + 8 + 16 * i)->~CVariant();
 }
@@ -133,7 +133,7 @@ TEST(RuntimeNatives, SendSignalStopsAtTheFirstVoidValueAndTheDescriptorsCount)
 int32_t IntOfNative(const char *pszName)
 {
     alignas(16) uint8_t ab[16] = {};
-    PNativeEntryFind(uint64_t(HashName(pszName)))->m_pfnThunk(nullptr, ab, 0);
+    PfnThunkOfNative(pszName)(nullptr, ab, 0);
     int32_t n;
     std::memcpy(&n, ab, sizeof(n));
     return n;

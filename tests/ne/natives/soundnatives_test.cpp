@@ -1,6 +1,6 @@
-#include "ne/core/hashname.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
+#include "tests/ne/natives/nativebyname.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/soundmodes.h"
@@ -33,7 +33,7 @@ protected:
 
     static void CallThunk(const char *pszName, void *pv, uint32_t grf)
     {
-        PNativeEntryFind(uint64_t(HashName(pszName)))->m_pfnThunk(nullptr, pv, grf);
+        PfnThunkOfNative(pszName)(nullptr, pv, grf);
     }
 
     SSoundInfoData m_info;
