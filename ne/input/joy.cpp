@@ -296,6 +296,8 @@ bool CJoy::FIsAbscapkVisible(int32_t abscapk) const
     return capk >= 0 && (setCapture.grfCapkGranted & (1u << capk)) != 0;
 }
 
+CJoy *g_pjoyGlobal = nullptr;
+
 CJoy *PJoyNew(CUserManager *pusermgr, int32_t userId, int32_t priority, const SJoyRequest &req)
 {
     if (userId < 0)

@@ -211,3 +211,7 @@ void UpdateTriggerFeedback(SPadSlot *pslot);
 // Reference handling of controller objects.
 void AddRefJoy(CJoy *pjoy);
 void ReleaseJoy(CJoy *pjoy);
+
+// The global controller object: the pad that scripts start and stop rumbles on. Not counted;
+// null until the input layer's owner makes it, and rumbles are then refused.
+extern CJoy *g_pjoyGlobal;

@@ -1,5 +1,6 @@
-// Sound natives: stopping sounds, sound states and their holders, and sound pauses.
+// Sound natives: stopping sounds, sound states and their holders, sound pauses, and pad rumbles.
 
+#include "ne/input/joy.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundpausethunk.h"
@@ -25,4 +26,14 @@ CSoundStatePusher *NativeSndStPushCreate(const CGlobalNativeCtx *, uint64_t oidg
 CSoundPauseThunk *NativeSoundPauseCreate(const CGlobalNativeCtx *, int32_t pausek)
 {
     return new CSoundPauseThunk(pausek);
+}
+
+int32_t NativeStartRumble(const CGlobalNativeCtx *, uint64_t oidnamehaptic, float dt, float u)
+{
+    return g_pjoyGlobal ? g_pjoyGlobal->StartRumble(oidnamehaptic, dt, u, nullptr) : -1;
+}
+
+int32_t NativeStartRumblePreset(const CGlobalNativeCtx *, int32_t rumk, float dt, float u)
+{
+    return g_pjoyGlobal ? g_pjoyGlobal->StartRumblePreset(rumk, dt, u) : -1;
 }

@@ -8,6 +8,7 @@
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/soundstates.h"
 
+#include <cfloat>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -123,6 +124,25 @@ TEST_F(SoundNatives, PauseHoldersHoldTheirModeWhileTheyLive)
         }
         for (int i = 0; i < kcSoundMode; ++i)
             EXPECT_EQ(CSoundModeHolds(i), acBefore[i]) << c.pausek;
+    }
+}
+
+TEST_F(SoundNatives, RumblesDefaultToEndlessFullStrengthAndNeedTheGlobalController)
+{
+    for (const char *pszName : {"rumbleidstartrumble", "rumbleidstarthapticrumble"}) {
+        const bool fPreset = std::strcmp(pszName, "rumbleidstartrumble") == 0;
+        alignas(8) uint8_t ab[32] = {};
+        const int ibDt = fPreset ? 8 : 16; // after the rumble kind, or after the 8-byte effect name
+        std::memset(ab + ibDt, 0x7f, 8);
+        PfnThunkOfNative(pszName)(nullptr, ab, 1);
+        float dt, u;
+        int32_t id;
+        std::memcpy(&dt, ab + ibDt, 4);
+        std::memcpy(&u, ab + ibDt + 4, 4);
+        std::memcpy(&id, ab, 4);
+        EXPECT_EQ(dt, FLT_MAX) << pszName;
+        EXPECT_EQ(u, 1.0f) << pszName;
+        EXPECT_EQ(id, -1) << pszName; // no global controller object
     }
 }
 
