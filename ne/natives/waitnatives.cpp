@@ -138,26 +138,24 @@ void WaitForSignals(const SListView<int32_t> &sigs, const CBasic *const *apobj, 
 }
 
 // A waitable over the time of day: done when the day number lies in [day start, day end]
-// and the time of day (a fraction of the day) lies in [start, end), or, with start above
-// end, past start or before end (a window over midnight).
-class CTodWindowWaitable final : public CSpliceWaitableListed
+// and the time lies in one of the selected day periods, or, with no periods, in the window
+// [start, end) (across midnight when start > end).
+class CTodWaitable final : public CSpliceWaitableListed
 {
 public:
-    CTodWindowWaitable(float uStart, float uEnd, int32_t cdayStart, int32_t cdayEnd)
-        : CSpliceWaitableListed(kSpliceWaitClockGame), m_uStart(uStart), m_uEnd(uEnd), m_cdayStart(cdayStart),
-          m_cdayEnd(cdayEnd)
+    CTodWaitable(uint32_t grfPeriod, float uStart, float uEnd, int32_t cdayStart, int32_t cdayEnd)
+        : CSpliceWaitableListed(kSpliceWaitClockGame), m_grfPeriod(grfPeriod), m_atWindow{uStart, uEnd},
+          m_cdayStart(cdayStart), m_cdayEnd(cdayEnd)
     {
     }
     bool FPoll() override
     {
-        const int32_t cday = g_timeofday.m_day;
-        const float u = g_timeofday.m_t;
-        if (cday < m_cdayStart || cday > m_cdayEnd)
-            return false;
-        return m_uStart <= m_uEnd ? u >= m_uStart && u < m_uEnd : u >= m_uStart || u < m_uEnd;
+        return m_grfPeriod ? g_timeofday.FInPeriods(m_grfPeriod, m_cdayStart, m_cdayEnd)
+                           : g_timeofday.FInWindow(m_atWindow, m_cdayStart, m_cdayEnd);
     }
 
-    float m_uStart, m_uEnd;
+    uint32_t m_grfPeriod; // 0: the window
+    float m_atWindow[2];
     int32_t m_cdayStart, m_cdayEnd;
 };
 
@@ -230,7 +228,17 @@ void NativeWaitForTodInterval(const CGlobalNativeCtx *, float ghourstart, float 
     if (!fHour(ghourstart) || !fHour(ghourend) || ghourstart == ghourend || cdayend < cdaystart)
         return;
     constexpr float krDayPerHour = 0.041666668f;
-    auto *pwait = new CTodWindowWaitable(ghourstart * krDayPerHour, ghourend * krDayPerHour, cdaystart, cdayend);
+    auto *pwait = new CTodWaitable(0, ghourstart * krDayPerHour, ghourend * krDayPerHour, cdaystart, cdayend);
+    WaitListed(pwait);
+}
+
+void NativeWaitForNamedTodPeriod(const CGlobalNativeCtx *, int32_t grftodp, int32_t cdaystart, int32_t cdayend)
+{
+    // All periods: the whole day.
+    constexpr uint32_t kgrftodpAll = 15;
+    const uint32_t grf = uint32_t(grftodp) & kgrftodpAll;
+    auto *pwait = grf == kgrftodpAll ? new CTodWaitable(0, 0.0f, 1.0f, cdaystart, cdayend)
+                                     : new CTodWaitable(grf, 0.0f, 0.0f, cdaystart, cdayend);
     WaitListed(pwait);
 }
 

@@ -311,6 +311,41 @@ TEST_F(WaitNatives, TimeOfDayIntervalOverMidnight)
     g_timeofday.m_t = 0.0f;
 }
 
+TEST_F(WaitNatives, NamedDayPeriodsAndDayRanges)
+{
+    CTimeOfDay::SPeriod aperiodSaved[CTimeOfDay::s_cPeriod];
+    std::memcpy(aperiodSaved, g_timeofday.m_aperiod, sizeof(aperiodSaved));
+    g_timeofday.m_aperiod[0].tStart = 0.2f; // Morning
+    g_timeofday.m_aperiod[0].tLength = 0.1f;
+    g_timeofday.m_aperiod[3].tStart = 0.8f; // Night, over midnight
+    g_timeofday.m_aperiod[3].tLength = 0.4f;
+    g_timeofday.m_t = 0.1f;
+    g_timeofday.m_day = 3;
+    struct
+    {
+        int32_t grftodp, cdayStart, cdayEnd;
+        bool fWaits;
+    } const acase[] = {{8, 0, 5, false}, {1, 0, 5, true}, {15, 0, 5, false}, {8, 4, 9, true}, {15, 5, 0, true}};
+    for (const auto &c : acase) {
+        SScript script(Call("waitfornamedtodperiod mask=7",
+                            ".i32 " + std::to_string(c.grftodp) + "\n.i32 " + std::to_string(c.cdayStart) +
+                                "\n.i32 " + std::to_string(c.cdayEnd),
+                            12, 4, 0) +
+                       kpszReturnSyst);
+        EXPECT_EQ(script.FWaiting(), c.fWaits) << c.grftodp << " " << c.cdayStart;
+    }
+    {
+        SScript script(Call("waitfornamedtodperiod mask=1", ".i32 1\n.i32 0\n.i32 0", 12, 4, 0) + kpszReturnSyst);
+        EXPECT_TRUE(script.FWaiting());
+        g_timeofday.m_t = 0.25f;
+        Frame(1);
+        EXPECT_TRUE(script.FReturned());
+    }
+    std::memcpy(g_timeofday.m_aperiod, aperiodSaved, sizeof(aperiodSaved));
+    g_timeofday.m_t = 0.0f;
+    g_timeofday.m_day = 0;
+}
+
 TEST_F(WaitNatives, TasksWithAllSlackCompleteWhenAllButOneAreDone)
 {
     CTaskGraphMgr *pmgr = PTaskGraphMgr();
