@@ -1,11 +1,77 @@
-// Sound natives: stopping sounds, sound states and their holders, sound pauses, and pad rumbles.
+// Sound natives: playing sound events and voice lines, stopping sounds, sound states and their holders, sound pauses, and pad rumbles.
 
 #include "ne/input/joy.h"
 #include "ne/natives/nativebodies.h"
+#include "ne/math/vec.h"
+#include "ne/object/so.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/sound/soundplay.h"
 #include "ne/sound/soundpausethunk.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/soundstates.h"
+
+namespace {
+
+constexpr uint64_t koidNone = ~uint64_t(0);
+constexpr int32_t kboneRoot = -1;
+
+// A sound handed back with its maker's reference, for the result slot: the slot's own
+// reference, taken as the thunk stores it, replaces the maker's.
+CSound *PSoundForSlot(CSound *psound)
+{
+    if (psound)
+        --psound->refcount;
+    return psound;
+}
+
+} // namespace
+
+CSound *NativeSndEffect(const CGlobalNativeCtx *, uint64_t oideffect)
+{
+    return oideffect == koidNone ? nullptr : PSoundForSlot(PlaySoundNoEmitter(oideffect));
+}
+
+CSound *NativeSndEffectPos(const CGlobalNativeCtx *, uint64_t oideffect, const SVec4 &pos)
+{
+    return oideffect == koidNone ? nullptr : PSoundForSlot(PlaySoundOnObjectBone(oideffect, nullptr, kboneRoot, pos));
+}
+
+CSound *NativeSndEffectObj(const CGlobalNativeCtx *, uint64_t oideffect, CXo *xo)
+{
+    return oideffect == koidNone ? nullptr
+                                 : PSoundForSlot(PlaySoundOnObjectBone(oideffect, xo, kboneRoot, SVec4{0, 0, 0, 0}));
+}
+
+CSound *NativeSndEffectJoint(const CGlobalNativeCtx *, uint64_t oideffect, CXo *xo, int32_t jntid)
+{
+    return oideffect == koidNone ? nullptr
+                                 : PSoundForSlot(PlaySoundOnObjectBone(oideffect, xo, jntid, SVec4{0, 0, 0, 0}));
+}
+
+CSound *NativeSndEffectChannel(const CGlobalNativeCtx *, uint64_t oideffect, uint64_t oidchannel)
+{
+    return oideffect == koidNone ? nullptr : PSoundForSlot(PlaySoundOnEmitterId(oideffect, oidchannel));
+}
+
+CSound *NativeSndVoice(const CGlobalNativeCtx *, uint64_t tbid, CXo *pxo)
+{
+    return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnObject(tbid, koidNone, pxo));
+}
+
+CSound *NativeSndVoiceFx(const CGlobalNativeCtx *, uint64_t tbid, uint64_t oidevent, CXo *pxo)
+{
+    return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnObject(tbid, oidevent, pxo));
+}
+
+CSound *NativeSndVoiceChannel(const CGlobalNativeCtx *, uint64_t tbid, uint64_t oidchannel)
+{
+    return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnEmitterId(tbid, koidNone, oidchannel));
+}
+
+CSound *NativeSndVoiceFxChannel(const CGlobalNativeCtx *, uint64_t tbid, uint64_t oidevent, uint64_t oidchannel)
+{
+    return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnEmitterId(tbid, oidevent, oidchannel));
+}
 
 void NativeStopSnd(const CGlobalNativeCtx *, CSound *snd, float dtfade)
 {

@@ -105,7 +105,7 @@ CSpliceWaitableObject::CSpliceWaitableObject(CSound *psound, float secPosition)
 {
     if (!m_psound)
         return;
-    ++m_psound->m_cref;
+    ++m_psound->refcount;
     if (m_secPosition >= 0.0f)
         m_psound->EnablePlayPosition();
 }

@@ -23,7 +23,7 @@ bool FIsSoundActive(const CSound *psound)
 
 void ReleaseSound(CSound *psound)
 {
-    if (psound && --psound->m_cref == 0)
+    if (psound && --psound->refcount == 0)
         delete psound;
 }
 

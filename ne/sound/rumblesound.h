@@ -1,8 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+#include "ne/script/basic.h"
 
-class CBasic;
+#include <cstdint>
 
 // The sound layer's share of rumbles: a rumble's sound event played on an object of the haptics
 // output, its strength parameter, and the master haptics parameter. Main thread.
@@ -10,10 +12,15 @@ class CBasic;
 constexpr uint64_t khashRtpcRumbleStrength = 0xf09e285d;
 constexpr uint64_t khashRtpcHapticsMaster = 0xca38ce95;
 
-// A playing sound; counted, the last release frees it.
-class CSound
+constexpr int32_t kcidSound = 656;
+
+// A playing sound; counted (its maker holds the first reference), the last release frees it.
+class CSound final : public CBasic
 {
 public:
+    CSound() { refcount = 1; }
+    QM_CLASS_IDENTITY(kcidSound)
+
     void Stop() { m_fActive = false; }
     // Fades the sound out over dt seconds; at once (stopped) for 0 or less.
     void FadeOut(float dt)
@@ -26,7 +33,6 @@ public:
     float GetPlaySeconds() const { return m_secPlay; }
     void EnablePlayPosition() { m_fTrackPlayPosition = true; }
 
-    int32_t m_cref = 1;
     uint64_t m_hashEvent = 0;
     bool m_fActive = true; // not started, pending or playing
     bool m_fTrackPlayPosition = false;
