@@ -5,6 +5,7 @@
 #include "ne/natives/event.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/rendezvous.h"
+#include "ne/script/signalargs.h"
 #include "ne/script/signaldesc.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicelist.h"
@@ -287,6 +288,51 @@ TEST_F(WaitNatives, SignalWaitReturnsTheSignalThatFired)
     ASSERT_TRUE(script.FReturned());
     EXPECT_EQ(script.n, arysig[1]);
     plist->Release();
+}
+
+// The first signal number whose descriptor's first argument is an object.
+int32_t SignalWithObjectArg()
+{
+    for (int32_t i = 0; i < kcSignal; ++i) {
+        const SSignalDesc *pdesc = PSignalDesc(i);
+        if (pdesc->cArg >= 1 && (pdesc->atypeArg[0] & 0xF000) == kSpliceTypeObjectBit)
+            return i;
+    }
+    return -1;
+}
+
+TEST_F(WaitNatives, SignalArgsWaitHandsOverTheWrapperOfTheBoundObjectsFiring)
+{
+    const int32_t sig = SignalWithObjectArg();
+    ASSERT_GE(sig, 0);
+    const int32_t cid = PSignalDesc(sig)->atypeArg[0] & 0xFFF;
+    CEvent objA, objB; // any objects will do as the bound argument
+    ++objA.refcount;
+    ++objB.refcount;
+    CSpliceList *plistSig = PNativeListNew(vark(18), 1, &sig);
+    plistSig->Retain();
+    CBasic *apobj[] = {&objA};
+    CSpliceList *plistObj = PNativeListNew(vark(26), 1, apobj);
+    plistObj->Retain();
+    SScript script(Call("waitforsignalargs mask=3", ".u64 0\n" + StrPtr(plistSig) + "\n" + StrPtr(plistObj), 24, 8, 8,
+                        26) +
+                   "pop x=8\n" + kpszReturnSyst);
+    ASSERT_TRUE(script.FWaiting());
+    const auto *pwait = static_cast<const CSpliceWaitableSignal *>(script.pthread->m_pwaitable);
+    ASSERT_NE(pwait, nullptr);
+    EXPECT_EQ(pwait->m_typeResult, kSpliceResultSignalArgs);
+    ASSERT_EQ(pwait->m_apobjFilter.size(), 1u);
+    EXPECT_EQ(pwait->m_apobjFilter[0], &objA);
+    for (CBasic *pobj : {static_cast<CBasic *>(&objB), static_cast<CBasic *>(&objA)}) {
+        CSignalArgs args;
+        args.AppendObject(pobj, cid);
+        FireSignal(&g_signalhub, sig, &args);
+        args.Release();
+        Frame(1);
+        EXPECT_EQ(script.FReturned(), pobj == &objA);
+    }
+    plistSig->Release();
+    plistObj->Release();
 }
 
 TEST_F(WaitNatives, TimeOfDayIntervalOverMidnight)
