@@ -4,12 +4,14 @@
 #include "ne/natives/excelthunk.h"
 #include "ne/natives/floatkeys.h"
 #include "ne/natives/randomsequence.h"
+#include "ne/phys/joltobject.h"
 #include "ne/natives/rendezvous.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
 #include "tests/support/temphome.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ void ExcelBeginRowNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 void ExcelBeginWorksheetNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 void ExcelEndWorkbookNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 void RandomSequenceResetNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void JoltObjectTriggerJoltNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 
 namespace {
 
@@ -208,6 +211,37 @@ TEST(RandomSequence, SeedsRepeatAndEmptyRangesStillDraw)
     }
     delete pa;
     delete pb;
+}
+
+TEST(JoltObject, TriggerWithTwoArgumentsBlendsByVelocityAtFullStrengthWithShortFades)
+{
+    CJoltObject jolt;
+    CSo soOwner;
+    struct alignas(8) SBlock
+    {
+        int32_t id;
+        CSo *psoOwner;
+        uint64_t anid;
+        int32_t grfjoltp;
+        float ualpha, dtfadein, dtfadeout;
+    };
+    static_assert(offsetof(SBlock, psoOwner) == 8 && offsetof(SBlock, grfjoltp) == 24 &&
+                  offsetof(SBlock, dtfadeout) == 36);
+    SBlock block = {7, &soOwner, 5, -9, -9.0f, -9.0f, -9.0f};
+    JoltObjectTriggerJoltNative(&jolt, &block, 3);
+    EXPECT_EQ(block.grfjoltp, kgrfjoltpBlendUsingVelocity);
+    EXPECT_EQ(block.ualpha, 1.0f);
+    EXPECT_EQ(block.dtfadein, 0.2f);
+    EXPECT_EQ(block.dtfadeout, 0.2f);
+    EXPECT_EQ(block.id, -1); // the owner has no jolt animations
+    const struct
+    {
+        CSo *pso;
+        uint64_t anid;
+        float ualpha;
+    } acase[] = {{nullptr, 5, 1.0f}, {&soOwner, ~uint64_t(0), 1.0f}, {&soOwner, 5, 0.0f}};
+    for (const auto &c : acase)
+        EXPECT_EQ(jolt.JoltTrigger(c.pso, c.anid, 0, c.ualpha, 0.2f, 0.2f), -1);
 }
 
 } // namespace
