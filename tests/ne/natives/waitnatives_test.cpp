@@ -4,6 +4,8 @@
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/event.h"
 #include "ne/natives/nativeblock.h"
+#include "ne/natives/nativebodies.h"
+#include "ne/object/so.h"
 #include "ne/natives/rendezvous.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signaldesc.h"
@@ -333,6 +335,22 @@ TEST_F(WaitNatives, SignalArgsWaitHandsOverTheWrapperOfTheBoundObjectsFiring)
     }
     plistSig->Release();
     plistObj->Release();
+}
+
+TEST_F(WaitNatives, MessageWaitGetsTheIdOfTheMessageFromItsObject)
+{
+    CSo so, soOther;
+    // oidwaitformessage (basic, oidmessage = -1): any message from so.
+    SScript script(Call("oidwaitformessage mask=1", ".u64 0\n" + StrPtr(&so) + "\n.u64 0", 24, 8, 8, 7) +
+                   "pop x=4\nret x=4 y=4 z=2\n");
+    ASSERT_TRUE(script.FWaiting());
+    NativeSendMessage(&g_globalNativeCtx, &soOther, 54);
+    Frame(1);
+    EXPECT_TRUE(script.FWaiting());
+    NativeSendMessage(&g_globalNativeCtx, &so, 55);
+    Frame(1);
+    ASSERT_TRUE(script.FReturned());
+    EXPECT_EQ(script.n, 55);
 }
 
 TEST_F(WaitNatives, TimeOfDayIntervalOverMidnight)
