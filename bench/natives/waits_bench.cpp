@@ -3,6 +3,7 @@
 // task paths.
 
 #include "ne/core/frameclock.h"
+#include "ne/mission/taskgraph.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/script/spliceenv.h"
@@ -131,19 +132,13 @@ void BM_LoopThreadIds(benchmark::State &state)
     AbortTargets(aryid);
 }
 
-// kcTarget static nodes, none done, and a list of their paths.
+// A list of kcTarget paths; no graph is bound, so none is done.
 CSpliceList *PListOfPaths()
 {
-    CTaskGraphMgr *pmgr = PTaskGraphMgr();
     std::vector<CSpliceStruct *> arypath;
     for (int i = 0; i < kcTarget; ++i) {
-        STaskNode node;
-        node.m_aid[0] = 5000 + uint64_t(i);
-        node.m_aid[1] = 7;
-        node.m_c = 2;
-        pmgr->m_arynode.Append(node);
-        pmgr->m_arywTaskState.Append(0);
-        CSpliceList *ploid = PNativeListNew(kvarkOid, 2, node.m_aid);
+        const uint64_t aoid[] = {5000 + uint64_t(i), 7};
+        CSpliceList *ploid = PNativeListNew(kvarkOid, 2, aoid);
         const void *const apv[] = {&ploid};
         arypath.push_back(CSpliceStruct::PNew(PSpliceStructDescFromHash(khashLayoutTaskPath), apv));
     }
@@ -166,28 +161,25 @@ void BM_FrameWaitForTasks(benchmark::State &state)
             Frame();
     }
     plist->Release();
-    PTaskGraphMgr()->m_arynode.Free();
-    PTaskGraphMgr()->m_arywTaskState.Free();
 }
 
 void BM_LoopTaskPaths(benchmark::State &state)
 {
-    CSpliceList *plist = PListOfPaths();
     const CTaskGraphMgr *pmgr = PTaskGraphMgr();
-    std::vector<STaskNode> arynode(pmgr->m_arynode.begin(), pmgr->m_arynode.end());
+    std::vector<STaskPath> arypath(kcTarget);
+    for (int i = 0; i < kcTarget; ++i) {
+        arypath[size_t(i)].m_ahash[0] = 5000 + uint64_t(i);
+        arypath[size_t(i)].m_ahash[1] = 7;
+        arypath[size_t(i)].m_c = 2;
+    }
     for (auto _ : state) {
         int cDone = 0;
         for (int i = 0; i < kcWaiter; ++i) {
-            for (const STaskNode &node : arynode) {
-                const STaskNode *pnode = pmgr->PTaskNodeByPath(STaskPath{node.m_aid, node.m_c});
-                cDone += pnode && pmgr->TaskStateOfSlot(int(pnode - pmgr->m_arynode.begin())) == 2 ? 1 : 0;
-            }
+            for (const STaskPath &path : arypath)
+                cDone += pmgr->RunStateByPath(path) == 2 ? 1 : 0;
         }
         benchmark::DoNotOptimize(cDone);
     }
-    plist->Release();
-    PTaskGraphMgr()->m_arynode.Free();
-    PTaskGraphMgr()->m_arywTaskState.Free();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/environ/timeofday.h"
+#include "ne/mission/taskgraph.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/event.h"
 #include "ne/natives/nativebodies.h"
@@ -96,14 +97,20 @@ public:
     int32_t m_count;
 };
 
-// A node is done when its static node's state is 2 (the bound graph's state word of the node's
-// slot).
+// A node is done when its live instance's run state is above 1, or, with no instance, when its
+// static node's state is 2.
 bool FTaskPathDone(const std::vector<uint64_t> &path)
 {
     const CTaskGraphMgr *pmgr = PTaskGraphMgr();
-    const STaskPath taskpath = {path.data(), int(path.size())};
+    STaskPath taskpath;
+    for (uint64_t oid : path) {
+        if (taskpath.m_c < kcTaskPathMax)
+            taskpath.m_ahash[taskpath.m_c++] = oid;
+    }
+    if (const STaskInst *pinst = pmgr->PTaskInstByPath(taskpath, nullptr, 0))
+        return pmgr->RunStateOf(pinst) > 1;
     const STaskNode *pnode = pmgr->PTaskNodeByPath(taskpath);
-    return pnode && pmgr->TaskStateOfSlot(int(pnode - pmgr->m_arynode.begin())) == 2;
+    return pnode && pnode->GetPhase(pmgr) == 2;
 }
 
 bool CTaskPathWaitable::FPoll()

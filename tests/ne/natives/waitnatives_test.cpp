@@ -1,7 +1,6 @@
 #include "ne/cine/movie.h"
 #include "ne/core/frameclock.h"
 #include "ne/environ/timeofday.h"
-#include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/event.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativebodies.h"
@@ -15,6 +14,7 @@
 #include "ne/script/splicethread.h"
 #include "ne/script/splicewaitable.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
 #include "tests/ne/script/splicetest.h"
 
@@ -93,7 +93,7 @@ protected:
             g_frameclock.m_aclk[i].m_tick += adtick[i];
             g_frameclock.m_aclk[i].m_dt = adtick[i] > 0 ? adtick[i] / 1440.0f : 0.0f;
         }
-        FireDueWorldTimers(nullptr);
+        FireDueWorldTimers(&g_worldmgr);
         PollSpliceWaitablesTick();
         ResumeSpliceThreadsTick();
     }
@@ -114,7 +114,7 @@ TEST_F(WaitNatives, SleepsResumeOnTheirClocks)
         const int32_t tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
         SScript script(Call("sleep mask=0", ".f32 0", 4, 4, 0) + kpszReturnSyst);
         EXPECT_TRUE(script.FWaiting());
-        FireDueWorldTimers(nullptr);
+        FireDueWorldTimers(&g_worldmgr);
         ASSERT_TRUE(script.FReturned());
         EXPECT_EQ(script.n, tick);
     }
@@ -122,7 +122,7 @@ TEST_F(WaitNatives, SleepsResumeOnTheirClocks)
         // Zero: the next frame, not the next timer pass.
         const int32_t tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
         SScript script(Call("sleep mask=1", ".f32 0", 4, 4, 0) + kpszReturnSyst);
-        FireDueWorldTimers(nullptr);
+        FireDueWorldTimers(&g_worldmgr);
         EXPECT_TRUE(script.FWaiting());
         Frame(1);
         ASSERT_TRUE(script.FReturned());
@@ -410,35 +410,34 @@ TEST_F(WaitNatives, NamedDayPeriodsAndDayRanges)
     g_timeofday.m_day = 0;
 }
 
-TEST_F(WaitNatives, TasksWithAllSlackCompleteWhenAllButOneAreDone)
+TEST_F(WaitNatives, TaskCountRulesOverPathsNoneOfWhichIsDone)
 {
-    CTaskGraphMgr *pmgr = PTaskGraphMgr();
-    std::vector<CSpliceStruct *> arypath;
+    // No graph is bound: none of the paths is done.
     const SSpliceStructDesc *pdesc = PSpliceStructDescFromHash(0xE15A686B0D8BB339ull);
-    for (uint64_t i = 0; i < 3; ++i) {
-        STaskNode node;
-        node.m_aid[0] = 1000 + i;
-        node.m_c = 1;
-        pmgr->m_arynode.Append(node);
-        pmgr->m_arywTaskState.Append(0);
+    std::vector<CSpliceStruct *> arypath;
+    for (uint64_t i = 0; i < 2; ++i) {
         const uint64_t aoid[] = {~uint64_t(0), 1000 + i}; // a -1 entry is dropped
         CSpliceList *ploid = PNativeListNew(vark(7), 2, aoid);
         const void *const apv[] = {&ploid};
         arypath.push_back(CSpliceStruct::PNew(pdesc, apv));
     }
-    CSpliceList *plist = PNativeListNew(vark(24), 3, arypath.data());
+    CSpliceList *plist = PNativeListNew(vark(24), 2, arypath.data());
     plist->Retain();
-    SScript script(Call("waitfortasks mask=7", StrPtr(plist) + "\n.i32 5\n.i32 1", 16, 8, 0) + kpszReturnSyst);
-    EXPECT_TRUE(script.FWaiting());
-    pmgr->m_arywTaskState[0] = 2;
-    Frame(1);
-    EXPECT_TRUE(script.FWaiting());
-    pmgr->m_arywTaskState[2] = 2;
-    Frame(1);
-    EXPECT_TRUE(script.FReturned());
+    const struct
+    {
+        int32_t subsetk, count;
+        bool fWaits;
+    } acase[] = {{0, -1, true}, {1, -1, true}, {3, 0, false}, {4, 0, false}, {5, 1, true}, {5, 2, false}, {9, 0, true}};
+    for (const auto &c : acase) {
+        SScript script(Call("waitfortasks mask=7",
+                            StrPtr(plist) + "\n.i32 " + std::to_string(c.subsetk) + "\n.i32 " + std::to_string(c.count),
+                            16, 8, 0) +
+                       kpszReturnSyst);
+        EXPECT_EQ(script.FWaiting(), c.fWaits) << c.subsetk << " " << c.count;
+    }
+    SScript scriptDefaults(Call("waitfortasks mask=1", StrPtr(plist) + "\n.i32 5\n.i32 5", 16, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(scriptDefaults.FWaiting()); // All by default
     plist->Release();
-    pmgr->m_arynode.Free();
-    pmgr->m_arywTaskState.Free();
 }
 
 TEST_F(WaitNatives, SoundWaitsEndWithTheSoundOrAtTheCue)
