@@ -278,6 +278,13 @@ int CHttpConnection::RecvRaw(uint8_t *pb, int cbMax)
 
 int CHttpConnection::Recv(uint8_t *pb, int cbMax)
 {
+    if (m_cbPending <= m_ibPending && cbMax < int(sizeof(m_abPending))) {
+        const int n = RecvRaw(m_abPending, int(sizeof(m_abPending)));
+        m_ibPending = 0;
+        m_cbPending = n > 0 ? n : 0;
+        if (n <= 0)
+            return n;
+    }
     if (m_cbPending > m_ibPending) {
         const int cb = std::min(cbMax, m_cbPending - m_ibPending);
         std::memcpy(pb, m_abPending + m_ibPending, size_t(cb));

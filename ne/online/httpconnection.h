@@ -61,7 +61,7 @@ private:
     struct STls;
     STls *m_ptls = nullptr;
     uint32_t m_errLast = 0;
-    uint8_t m_abPending[1024];
+    uint8_t m_abPending[16384]; // read ahead, so that small slices cost no system call each
     int m_ibPending = 0;
     int m_cbPending = 0;
 };
