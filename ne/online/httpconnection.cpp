@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -167,6 +168,14 @@ uint32_t CHttpConnection::Connect(const std::string &strHost, uint16_t port, boo
 {
     Close();
     m_errLast = 0;
+    // Names under the reserved ".invalid" domain never resolve; asking a resolver would only wait.
+    static constexpr char s_szInvalid[] = ".invalid";
+    const size_t cchInvalid = sizeof(s_szInvalid) - 1;
+    if (strHost.size() >= cchInvalid &&
+        strcasecmp(strHost.c_str() + strHost.size() - cchInvalid, s_szInvalid) == 0) {
+        m_errLast = uint32_t(EHOSTUNREACH);
+        return m_errLast;
+    }
     addrinfo aiHint = {};
     aiHint.ai_family = AF_UNSPEC;
     aiHint.ai_socktype = SOCK_STREAM;

@@ -145,8 +145,10 @@ CNetConfigManager::CNetConfigManager()
 
 CNetConfigManager *PNetConfigManager()
 {
-    static CNetConfigManager s_netconfig;
-    return &s_netconfig;
+    // Never destroyed: a fetch still running on an HTTP worker when the process ends completes
+    // into the store, which must then still be there.
+    static CNetConfigManager *const s_pnetconfig = new CNetConfigManager;
+    return s_pnetconfig;
 }
 
 const CVariant *CNetConfigManager::PValue(int32_t source, uint64_t key) const

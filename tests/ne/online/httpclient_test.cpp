@@ -333,6 +333,13 @@ TEST_F(HttpClientTest, TransportAndInputFailures)
     EXPECT_EQ(req.m_state, kHttpFailed);
     EXPECT_EQ(req.m_errLast, uint32_t(ECONNREFUSED));
 
+    // A host of the reserved domain fails without a resolver being asked.
+    req.Clear();
+    Prepare(&req, "https://config.example.invalid/wispenconfig_7.data");
+    Run(&req);
+    EXPECT_EQ(req.m_state, kHttpFailed);
+    EXPECT_EQ(req.m_errLast, uint32_t(EHOSTUNREACH));
+
     // A header that would end its line is never sent.
     req.Clear();
     Prepare(&req, server.Url("/inject"));
