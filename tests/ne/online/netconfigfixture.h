@@ -155,8 +155,8 @@ protected:
     }
 
     CLoopbackServer m_server;
+    CNetConfigManager m_netconfig; // outlives the client, whose workers may still complete into it
     CHttpClient m_client;
-    CNetConfigManager m_netconfig;
     CSignalCounter m_counter;
     std::mutex m_mutex;
     SLoopbackReply m_reply;
