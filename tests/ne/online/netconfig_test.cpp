@@ -1,6 +1,10 @@
 #include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/identity.h"
+#include "ne/core/hashname.h"
+#include "ne/file/packheader.h"
+#include "ne/file/packreq.h"
+#include "ne/online/hashnames.h"
 #include "ne/online/netconfig.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +174,31 @@ TEST(ConfigKey, EqualityEmptinessAndText)
     EXPECT_FALSE(keyA.FEmpty());
     keyB.ab[20] = 1;
     EXPECT_EQ(std::string(keyB.TextForm().Psz()), std::string(40, '0') + "01" + std::string(22, '0'));
+}
+
+TEST(NetConfigPacks, DownloadedContentIsWantedOnlyWhenItsPackIsKnown)
+{
+    CNetConfigManager netconfig;
+    EXPECT_FALSE(netconfig.FDownloadedPacksLoaded()); // no request before start-up
+    netconfig.Init();
+    ASSERT_NE(netconfig.m_preqPacks, nullptr);
+    EXPECT_EQ(netconfig.m_preqPacks->m_class, 1);
+
+    netconfig.RequestDownloadedPacks();
+    EXPECT_EQ(netconfig.m_preqPacks->m_aryentry.C(), 0);
+    EXPECT_TRUE(netconfig.FDownloadedPacksLoaded()); // nothing wanted, nothing to wait for
+
+    const uint64_t hash = uint64_t(HashName("downloaded.sprig"));
+    ASSERT_NE(PPackHeaderFindOrCreate(hash), nullptr);
+    netconfig.RequestDownloadedPacks();
+    netconfig.RequestDownloadedPacks(); // asked again on the next world: still one entry
+    ASSERT_EQ(netconfig.m_preqPacks->m_aryentry.C(), 1);
+    EXPECT_EQ(netconfig.m_preqPacks->m_aryentry[0].hashPack, hash);
+    EXPECT_EQ(netconfig.m_preqPacks->m_aryentry[0].kind, 31);
+    EXPECT_STREQ(PszHashName(hash), "downloaded.sprig");
+    EXPECT_FALSE(netconfig.FDownloadedPacksLoaded()); // the pack itself is not loaded
+
+    netconfig.ClearDownloadedPacks();
+    EXPECT_EQ(netconfig.m_preqPacks->m_aryentry.C(), 0);
+    PackHeaderCacheClear();
 }
