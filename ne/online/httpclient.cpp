@@ -24,7 +24,8 @@ constexpr int kcchLineMax = 8192;     // one status or header line
 constexpr int kcchHeadersMax = 65536; // the whole header block
 constexpr int kcchChunkLineMax = 256;
 
-constexpr const char *kapszVerb[kcHttpMethod] = {"GET", "PUT", "POST", "POST", "POST", "DELETE", "PATCH", "PUT"};
+constexpr const char *kapszVerb[kcHttpMethod] = {"GET",  "PUT",    "POST",  "POST",
+                                                 "POST", "DELETE", "PATCH", "PUT"};
 
 bool FHeaderTextSafe(const CStr &str)
 {
@@ -73,7 +74,8 @@ bool FParseHttpUrl(const char *pszUrl, SHttpUrl *purl)
     if (ichColon != std::string::npos) {
         const std::string strPort = strHostPort.substr(ichColon + 1);
         strHostPort.resize(ichColon);
-        if (strPort.empty() || strPort.size() > 5 || strPort.find_first_not_of("0123456789") != std::string::npos)
+        if (strPort.empty() || strPort.size() > 5 ||
+            strPort.find_first_not_of("0123456789") != std::string::npos)
             return false;
         const int port = std::atoi(strPort.c_str());
         if (port < 1 || port > 65535)
@@ -119,7 +121,8 @@ void ParseRawHttpHeaders(const char *pszRaw, std::vector<SHttpHeader> *pvheader)
         const char *pchValue = pch;
         while (*pch && *pch != '\r' && *pch != '\n')
             ++pch;
-        pvheader->push_back({CStr(pchName, uint64_t(pchNameEnd - pchName)), CStr(pchValue, uint64_t(pch - pchValue))});
+        pvheader->push_back(
+            {CStr(pchName, uint64_t(pchNameEnd - pchName)), CStr(pchValue, uint64_t(pch - pchValue))});
     }
 }
 
@@ -154,7 +157,8 @@ void CHttpClient::Open()
     }
     m_ptrust = std::make_unique<CHttpTrust>();
     if (!m_ptrust->FLoad(m_strCaFile.c_str()))
-        qv::LogChannel(kszLogChannel, "Trusted certificates did not all load (extra file \"%s\")", m_strCaFile.c_str());
+        qv::LogChannel(kszLogChannel, "Trusted certificates did not all load (extra file \"%s\")",
+                       m_strCaFile.c_str());
     for (SWorker &worker : m_aworker)
         worker.m_thread.Start(WorkerMain, &worker);
     std::lock_guard<std::mutex> lock(m_mutexWorker);
@@ -278,17 +282,18 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
             preq->m_errLast = uint32_t(EINVAL);
             break;
         }
-        if (preq->m_pconn && !preq->m_pconn->FMatches(url.strHost, url.port, url.fSecure)) {
+        if (preq->m_pconn &&
+            (!preq->m_pconn->FMatches(url.strHost, url.port, url.fSecure) || !preq->m_pconn->FIdleAlive())) {
             delete preq->m_pconn;
             preq->m_pconn = nullptr;
         }
         if (!preq->m_pconn) {
             auto *pconn = new CHttpConnection;
-            const uint32_t err = pconn->Connect(
-                url.strHost, url.port, url.fSecure, m_ptrust.get(),
-                preq->m_msConnectTimeout ? preq->m_msConnectTimeout : kmsConnectDefault,
-                preq->m_msSendTimeout ? preq->m_msSendTimeout : kmsSendDefault,
-                preq->m_msReceiveTimeout ? preq->m_msReceiveTimeout : kmsReceiveDefault);
+            const uint32_t err =
+                pconn->Connect(url.strHost, url.port, url.fSecure, m_ptrust.get(),
+                               preq->m_msConnectTimeout ? preq->m_msConnectTimeout : kmsConnectDefault,
+                               preq->m_msSendTimeout ? preq->m_msSendTimeout : kmsSendDefault,
+                               preq->m_msReceiveTimeout ? preq->m_msReceiveTimeout : kmsReceiveDefault);
             if (err != 0) {
                 delete pconn;
                 preq->m_errLast = err;
@@ -304,7 +309,8 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
             break;
         }
         const int method = preq->m_method >= 0 && preq->m_method < kcHttpMethod ? preq->m_method : kHttpGet;
-        std::string strHead = std::string(kapszVerb[method]) + " " + url.strPath + " HTTP/1.1\r\nHost: " + url.strHost;
+        std::string strHead =
+            std::string(kapszVerb[method]) + " " + url.strPath + " HTTP/1.1\r\nHost: " + url.strHost;
         if (url.port != (url.fSecure ? 443 : 80))
             strHead += ":" + std::to_string(url.port);
         strHead += std::string("\r\nUser-Agent: ") + kszUserAgent + "\r\n";
@@ -318,7 +324,8 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
             strHead += std::string(header.strName.Psz()) + ": " + header.strValue.Psz() + "\r\n";
         }
         if (method == kHttpPostMultipart)
-            strHead += std::string("Content-Type: multipart/form-data; boundary=") + kszMultipartBoundary + "\r\n";
+            strHead +=
+                std::string("Content-Type: multipart/form-data; boundary=") + kszMultipartBoundary + "\r\n";
         const int cbBody = preq->m_arybBody.C();
         if (cbBody > 0 || method != kHttpGet)
             strHead += "Content-Length: " + std::to_string(cbBody) + "\r\n";
@@ -364,13 +371,15 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
                 break;
             }
             int status = -1;
-            if (std::sscanf(strLine.c_str(), "HTTP/%*d.%*d %d", &status) != 1 || status < 100 || status > 999) {
+            if (std::sscanf(strLine.c_str(), "HTTP/%*d.%*d %d", &status) != 1 || status < 100 ||
+                status > 999) {
                 fHead = false;
                 break;
             }
             strRaw = strLine + "\r\n";
             for (;;) {
-                if (!pconn->FReadLine(&strLine, kcchLineMax) || int(strRaw.size() + strLine.size()) > kcchHeadersMax) {
+                if (!pconn->FReadLine(&strLine, kcchLineMax) ||
+                    int(strRaw.size() + strLine.size()) > kcchHeadersMax) {
                     fHead = false;
                     break;
                 }
@@ -394,8 +403,13 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
         ParseRawHttpHeaders(strRaw.c_str(), &vheader);
         EBody body = EBody::UntilClose;
         int64_t cbLeft = 0;
+        bool fServerCloses = false;
         for (const SHttpHeader &header : vheader) {
-            if (FEqualNoCase(header.strName.Psz(), "Transfer-Encoding") && strcasestr(header.strValue.Psz(), "chunked"))
+            if (FEqualNoCase(header.strName.Psz(), "Connection") &&
+                strcasestr(header.strValue.Psz(), "close"))
+                fServerCloses = true;
+            if (FEqualNoCase(header.strName.Psz(), "Transfer-Encoding") &&
+                strcasestr(header.strValue.Psz(), "chunked"))
                 body = EBody::Chunked;
             else if (FEqualNoCase(header.strName.Psz(), "Content-Length") && body != EBody::Chunked) {
                 char *pchEnd = nullptr;
@@ -407,7 +421,7 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
             body = EBody::None;
         preq->m_vheaderResponse.insert(preq->m_vheaderResponse.end(), vheader.begin(), vheader.end());
         if (!psink) {
-            fReusable = body == EBody::None || (body == EBody::Length && cbLeft == 0);
+            fReusable = !fServerCloses && (body == EBody::None || (body == EBody::Length && cbLeft == 0));
             state = kHttpDone;
             break;
         }
@@ -469,7 +483,7 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
         if (!fOk || !fEnd)
             break;
         psink->End(0);
-        fReusable = body != EBody::UntilClose;
+        fReusable = !fServerCloses && body != EBody::UntilClose;
         state = kHttpDone;
     } while (false);
 

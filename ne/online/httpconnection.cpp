@@ -23,7 +23,8 @@ namespace {
 
 // Where Debian and most other systems keep the trusted certificates: one bundle file, else a
 // folder of them.
-constexpr const char *kapszSystemBundle[] = {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"};
+constexpr const char *kapszSystemBundle[] = {"/etc/ssl/certs/ca-certificates.crt",
+                                             "/etc/pki/tls/certs/ca-bundle.crt"};
 constexpr char kszSystemFolder[] = "/etc/ssl/certs";
 
 void SetTimeout(int fd, int opt, int32_t ms)
@@ -211,8 +212,8 @@ uint32_t CHttpConnection::Connect(const std::string &strHost, uint16_t port, boo
     if (ret == 0) {
         // A server whose chain does not verify is never talked to.
         mbedtls_ssl_conf_authmode(&m_ptls->conf, MBEDTLS_SSL_VERIFY_REQUIRED);
-        mbedtls_ssl_conf_ca_chain(&m_ptls->conf,
-                                  ptrust ? static_cast<mbedtls_x509_crt *>(ptrust->PvChain()) : nullptr, nullptr);
+        mbedtls_ssl_conf_ca_chain(
+            &m_ptls->conf, ptrust ? static_cast<mbedtls_x509_crt *>(ptrust->PvChain()) : nullptr, nullptr);
         mbedtls_ssl_conf_rng(&m_ptls->conf, mbedtls_ctr_drbg_random, &m_ptls->drbg);
         ret = mbedtls_ssl_setup(&m_ptls->ssl, &m_ptls->conf);
     }
@@ -230,6 +231,14 @@ uint32_t CHttpConnection::Connect(const std::string &strHost, uint16_t port, boo
         return m_errLast;
     }
     return 0;
+}
+
+bool CHttpConnection::FIdleAlive() const
+{
+    if (m_fd < 0 || m_cbPending > m_ibPending)
+        return false;
+    pollfd pfd = {m_fd, POLLIN, 0};
+    return poll(&pfd, 1, 0) == 0;
 }
 
 bool CHttpConnection::FSend(const uint8_t *pb, int cb)

@@ -41,6 +41,9 @@ public:
     {
         return m_fd >= 0 && m_port == port && m_fSecure == fSecure && m_strHost == strHost;
     }
+    // A kept connection is fit for another request: nothing unread and nothing arrived since,
+    // not even the server's close.
+    bool FIdleAlive() const;
     // Every byte, or false with the error recorded.
     bool FSend(const uint8_t *pb, int cb);
     // Bytes read (buffered bytes first), 0 at the end of the stream, -1 on an error (recorded).

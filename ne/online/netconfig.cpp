@@ -235,7 +235,8 @@ uint16_t CNetConfigManager::GetMatchmakerPort() const
 uint16_t CNetConfigManager::GetRendezvousPort() const
 {
     CVariant var;
-    return uint16_t(GetValue(CFGDK_Latest, kkeyRendezvousPort, VarInt(kportRendezvousDefault), &var).GetInt());
+    return uint16_t(
+        GetValue(CFGDK_Latest, kkeyRendezvousPort, VarInt(kportRendezvousDefault), &var).GetInt());
 }
 
 CStr CNetConfigManager::ConfigMd5Display() const

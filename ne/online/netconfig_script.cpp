@@ -15,7 +15,8 @@ namespace {
 class CConfigDownloadWaitable : public CSpliceWaitableListed
 {
 public:
-    explicit CConfigDownloadWaitable(CNetConfigManager *pmgr) : CSpliceWaitableListed(kSpliceWaitClock2), m_pmgr(pmgr)
+    explicit CConfigDownloadWaitable(CNetConfigManager *pmgr)
+        : CSpliceWaitableListed(kSpliceWaitClock2), m_pmgr(pmgr)
     {
     }
     bool FPoll() override { return m_pmgr->FDownloadsSettled(); }

@@ -120,8 +120,10 @@ TEST(HttpUrl, HostPortSchemeAndPath)
         bool fSecure;
         const char *pszPath;
     } acase[] = {
-        {"http://config.example.invalid:8080/a/b?x=1", true, "config.example.invalid", 8080, false, "/a/b?x=1"},
-        {"https://config.example.invalid/wispen.data", true, "config.example.invalid", 443, true, "/wispen.data"},
+        {"http://config.example.invalid:8080/a/b?x=1", true, "config.example.invalid", 8080, false,
+         "/a/b?x=1"},
+        {"https://config.example.invalid/wispen.data", true, "config.example.invalid", 443, true,
+         "/wispen.data"},
         {"http://host", true, "host", 80, false, "/"},
         {"HTTPS://host/", false, "", 0, false, ""}, // the scheme is compared as written
         {"http://host:0/", false, "", 0, false, ""},
@@ -301,7 +303,8 @@ TEST_F(HttpClientTest, TlsNeedsAVerifiedServer)
         ASSERT_TRUE(clientTrusting.Enqueue(2, &req));
         ASSERT_TRUE(m_done.FWait(1));
         EXPECT_EQ(req.m_state, kHttpDone);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(sink.m_aryb.m_pv), size_t(sink.m_aryb.C())), "secret");
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(sink.m_aryb.m_pv), size_t(sink.m_aryb.C())),
+                  "secret");
     }
     // Without the test CA the server's certificate does not verify and nothing is read.
     Open();
@@ -378,4 +381,32 @@ TEST_F(HttpClientTest, MemorySinkWritesItsFile)
     std::fclose(pfile);
     std::remove(strPath.c_str());
     EXPECT_EQ(std::string(sz, cb), "file body");
+}
+
+// A kept connection serves the next run of the request; once the server has closed it, or said
+// it will, the next run connects afresh.
+TEST_F(HttpClientTest, KeepAliveReusesTheConnectionWhileTheServerKeepsIt)
+{
+    CLoopbackServer server;
+    ASSERT_TRUE(server.FStarted());
+    Open();
+    SLoopbackReply replyKeep = Reply(200, "kept");
+    replyKeep.fKeepOpen = true;
+    server.Push(replyKeep);
+    server.Push(Reply(200, "closing"));
+    server.Push(Reply(200, "fresh"));
+    CHttpMemorySink sink;
+    CHttpRequest req;
+    Prepare(&req, server.Url("/k"), &sink);
+    req.m_fKeepAlive = true;
+    for (const char *pszBody : {"kept", "closing", "fresh"}) {
+        req.Reset();
+        Run(&req);
+        ASSERT_EQ(req.m_state, kHttpDone) << pszBody;
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(sink.m_aryb.m_pv), size_t(sink.m_aryb.C())),
+                  pszBody);
+    }
+    EXPECT_EQ(server.CSeen(), 3);
+    EXPECT_EQ(server.CConnection(), 2);
+    EXPECT_EQ(req.m_pconn, nullptr); // the last answer said the server closes
 }

@@ -1,7 +1,7 @@
 #include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
-#include "ne/core/identity.h"
 #include "ne/core/hashname.h"
+#include "ne/core/identity.h"
 #include "ne/file/packheader.h"
 #include "ne/file/packreq.h"
 #include "ne/online/hashnames.h"

@@ -20,14 +20,18 @@ TEST_F(NetConfigFetch, ServedValuesReachTheReadersAfterTheSignal)
     const char *pszEnumTag = PszFromTypeTag(154);
     const std::string strEnum = std::string(pszEnumTag) + ":NetconfigUpdated";
     const std::string strEnumUnknown = std::string(pszEnumTag) + ":NoSuchValue";
-    ServeConfig(std::string("{\"wispenconfig\":{\"keyc\":\"") + kszKeyc +
-                "\",\"keyf\":\"" + kszKeyc + "\",\"MM2_Host\":\"mm.example.invalid\",\"motd\":{\"en\":{\"text\":\"Hello\"},"
-                "\"XX\":{\"text\":\"none\"}},\"rate\":2.5,\"count\":7,\"big\":5000000000,\"label\":\"some_text\","
-                "\"mode\":\"" + strEnum + "\",\"mode_bad\":\"" + strEnumUnknown + "\",\"list\":[1,2.5,true],"
-                "\"list_bad\":[1,{}],\"nothing\":null,\"packs\":7,"
-                "\"store_labels\":{\"coop\":null,\"expansion\":{\"service_label\":4294967295,\"product_label\":\"x\"}},"
-                "\"country_regions\":[{\"country\":\"FR\",\"region\":1},{\"country\":\"FRA\",\"region\":1},"
-                "{\"country\":\"DE\",\"region\":4}]},\"other\":1}");
+    ServeConfig(
+        std::string("{\"wispenconfig\":{\"keyc\":\"") + kszKeyc + "\",\"keyf\":\"" + kszKeyc +
+        "\",\"MM2_Host\":\"mm.example.invalid\",\"motd\":{\"en\":{\"text\":\"Hello\"},"
+        "\"XX\":{\"text\":\"none\"}},\"rate\":2.5,\"count\":7,\"big\":5000000000,\"label\":\"some_text\","
+        "\"mode\":\"" +
+        strEnum + "\",\"mode_bad\":\"" + strEnumUnknown +
+        "\",\"list\":[1,2.5,true],"
+        "\"list_bad\":[1,{}],\"nothing\":null,\"packs\":7,"
+        "\"store_labels\":{\"coop\":null,\"expansion\":{\"service_label\":4294967295,\"product_label\":\"x\"}"
+        "},"
+        "\"country_regions\":[{\"country\":\"FR\",\"region\":1},{\"country\":\"FRA\",\"region\":1},"
+        "{\"country\":\"DE\",\"region\":4}]},\"other\":1}");
     PTnwNet()->m_strConfigAccountText = CStr("4242");
     Settle();
     EXPECT_EQ(m_counter.m_c, 1);
@@ -52,7 +56,8 @@ TEST_F(NetConfigFetch, ServedValuesReachTheReadersAfterTheSignal)
     EXPECT_EQ(m_netconfig.GetValue(CFGDK_Latest, Key("big"), varDefault, &var).TypeCode(), kSpliceTypeFloat);
     EXPECT_EQ(m_netconfig.GetValue(CFGDK_Latest, Key("label"), varDefault, &var).TypeCode(), kSpliceTypeOid);
     EXPECT_EQ(var.payload, Key("some_text"));
-    EXPECT_EQ(m_netconfig.GetValue(CFGDK_Latest, Key("mode"), varDefault, &var).TypeCode(), kSpliceTypeEnumBit | 154);
+    EXPECT_EQ(m_netconfig.GetValue(CFGDK_Latest, Key("mode"), varDefault, &var).TypeCode(),
+              kSpliceTypeEnumBit | 154);
     EXPECT_EQ(var.GetInt(), 174);
     EXPECT_EQ(m_netconfig.GetValue(CFGDK_Latest, Key("list"), varDefault, &var).TypeCode(), 0x8012);
     auto *plist = reinterpret_cast<CSpliceList *>(uintptr_t(var.payload));
@@ -75,7 +80,8 @@ TEST_F(NetConfigFetch, ServedValuesReachTheReadersAfterTheSignal)
     m_netconfig.RequestLatest();
     Settle();
     ASSERT_EQ(m_server.CSeen(), 2);
-    EXPECT_NE(m_server.Seen()[1].strTarget.find(std::string("&keyh=") + kszKeyc + "&pid=4242"), std::string::npos);
+    EXPECT_NE(m_server.Seen()[1].strTarget.find(std::string("&keyh=") + kszKeyc + "&pid=4242"),
+              std::string::npos);
 }
 
 TEST_F(NetConfigFetch, KeylessRecordIsKnownByItsDigestAndARepeatOnlyRenewsIt)
@@ -156,10 +162,8 @@ TEST_F(NetConfigFetch, EnvironmentPicksServerAndNameAndAChangeRequestsAtOnce)
         int32_t productKind;
         const char *pszPrefix;
     } acase[] = {
-        {2, 1, "/prod/wispenconfig_7.data?env=prod&"},
-        {0, 1, "/dev/wispenconfig_7.data?env=dev&"},
-        {1, 0, "/prod/wispenconfig_7.data?env=fqa&"},
-        {-1, 0, "/dev/wispenconfig_7.data?env=dev&"},
+        {2, 1, "/prod/wispenconfig_7.data?env=prod&"}, {0, 1, "/dev/wispenconfig_7.data?env=dev&"},
+        {1, 0, "/prod/wispenconfig_7.data?env=fqa&"},  {-1, 0, "/dev/wispenconfig_7.data?env=dev&"},
         {3, 1, "/prod/wispenconfig_7.data?env=prod&"},
     };
     for (const auto &c : acase) {
@@ -168,7 +172,8 @@ TEST_F(NetConfigFetch, EnvironmentPicksServerAndNameAndAChangeRequestsAtOnce)
         const int cSeen = m_server.CSeen();
         Settle();
         ASSERT_EQ(m_server.CSeen(), cSeen + 1) << c.environment;
-        EXPECT_EQ(m_server.Seen().back().strTarget.rfind(c.pszPrefix, 0), 0u) << m_server.Seen().back().strTarget;
+        EXPECT_EQ(m_server.Seen().back().strTarget.rfind(c.pszPrefix, 0), 0u)
+            << m_server.Seen().back().strTarget;
     }
 }
 
@@ -210,9 +215,10 @@ TEST_F(NetConfigFetch, SharedFollowsTheHostsKey)
     ASSERT_EQ(m_server.CSeen(), 2);
     const std::string strOther = keyOther.TextForm().Psz();
     // The file key that Shared holds (a copy of Latest's) is named too.
-    EXPECT_EQ(m_server.Seen()[1].strTarget, "/prod/" + strOther + ".data?env=prod&bid=ne_1.0p_main&keyc=" + strOther +
-                                                "&keyh=" + keyLatestFile);
-    EXPECT_EQ(m_netconfig.GetValue(CFGDK_Shared, Key("count"), CVariant(), &var).GetInt(), 7); // the later key won
+    EXPECT_EQ(m_server.Seen()[1].strTarget, "/prod/" + strOther + ".data?env=prod&bid=ne_1.0p_main&keyc=" +
+                                                strOther + "&keyh=" + keyLatestFile);
+    EXPECT_EQ(m_netconfig.GetValue(CFGDK_Shared, Key("count"), CVariant(), &var).GetInt(),
+              7); // the later key won
 
     // A failed Shared fetch empties it.
     SConfigKey keyThird = keyOther;

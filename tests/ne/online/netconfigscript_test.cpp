@@ -16,8 +16,8 @@ namespace {
 // Assembled code calling one method of the store through the handler its symbol record binds:
 // the argument block (cbBlock bytes of items), the store as receiver, then the call.
 CSpliceThread *PRunMethod(CSpliceAsmImage *pimage, CNetConfigManager *pmgr, const char *pszMethod,
-                          const std::string &strBlockItems, int cbBlock, int cbResult, int vkResult, void *pvResult,
-                          splicetype typeResult)
+                          const std::string &strBlockItems, int cbBlock, int cbResult, int vkResult,
+                          void *pvResult, splicetype typeResult)
 {
     const void *pvHandler = PvMethodHandler(pszMethod);
     EXPECT_NE(pvHandler, nullptr) << pszMethod;
@@ -25,16 +25,16 @@ CSpliceThread *PRunMethod(CSpliceAsmImage *pimage, CNetConfigManager *pmgr, cons
         return nullptr;
     const SSpliceAsmThunk athunk[] = {{"store", pmgr}, {"method", pvHandler}};
     const int cbArea = cbBlock + 8;
-    std::string str = std::string(splicetest::kpszProlog) + "pushdata x=" + std::to_string(cbArea) + " y=8\n" +
-                      strBlockItems + "\n.u64 &store\nncall x=" + std::to_string(cbArea) +
+    std::string str = std::string(splicetest::kpszProlog) + "pushdata x=" + std::to_string(cbArea) +
+                      " y=8\n" + strBlockItems + "\n.u64 &store\nncall x=" + std::to_string(cbArea) +
                       " y=" + std::to_string(vkResult) + "\n.align 8\n.u32 7\n.u64 &method\n";
     // The result stays on top; a method without one answers 1.
     str += "pop x=" + std::to_string(cbArea - cbResult) + "\n";
     if (cbResult == 0)
         str += "pushdata x=4 y=4\n.i32 1\nret x=4 y=4 z=2\n";
     else
-        str += "ret x=" + std::to_string(cbResult) + " y=" + std::to_string(cbResult) + " z=" +
-               std::to_string(vkResult) + "\n";
+        str += "ret x=" + std::to_string(cbResult) + " y=" + std::to_string(cbResult) +
+               " z=" + std::to_string(vkResult) + "\n";
     splicetest::Assemble(str, pimage, athunk, 2);
     return splicetest::PRun(*pimage, pvResult, typeResult);
 }
@@ -49,8 +49,8 @@ TEST_F(NetConfigFetch, ScriptReadsAServedValueAfterTheSignal)
     m_netconfig.RequestLatest();
     CSpliceAsmImage imageWait;
     int32_t nWaitResult = 0;
-    CSpliceThread *pthreadWait = PRunMethod(&imageWait, &m_netconfig, "WAIT_FOR_CONFIG_DOWNLOAD", "", 0, 0,
-                                            0, &nWaitResult, 2);
+    CSpliceThread *pthreadWait =
+        PRunMethod(&imageWait, &m_netconfig, "WAIT_FOR_CONFIG_DOWNLOAD", "", 0, 0, 0, &nWaitResult, 2);
     ASSERT_NE(pthreadWait, nullptr);
     PollSpliceWaitablesTick();
     EXPECT_EQ(pthreadWait->m_endMode, kSpliceEndNone); // still waiting
@@ -69,12 +69,13 @@ TEST_F(NetConfigFetch, ScriptReadsAServedValueAfterTheSignal)
     } acase[] = {{"count", 7}, {"not_served", -1}};
     for (const auto &c : acase) {
         char szBlock[256];
-        std::snprintf(szBlock, sizeof(szBlock), ".zero 16\n.i32 0\n.i32 0\n.u64 0x%llx\n.i32 2\n.i32 0\n.i64 -1",
+        std::snprintf(szBlock, sizeof(szBlock),
+                      ".zero 16\n.i32 0\n.i32 0\n.u64 0x%llx\n.i32 2\n.i32 0\n.i64 -1",
                       (unsigned long long)Key(c.pszKey));
         CSpliceAsmImage image;
         CVariant var;
-        CSpliceThread *pthread = PRunMethod(&image, &m_netconfig, "GET_CONFIG_VAR", szBlock, 48, 16, kVarkVariant,
-                                            &var, 18);
+        CSpliceThread *pthread =
+            PRunMethod(&image, &m_netconfig, "GET_CONFIG_VAR", szBlock, 48, 16, kVarkVariant, &var, 18);
         ASSERT_NE(pthread, nullptr);
         EXPECT_EQ(pthread->m_endMode, kSpliceEndReturned) << c.pszKey;
         EXPECT_EQ(var.TypeCode(), kSpliceTypeInt) << c.pszKey;
@@ -84,8 +85,8 @@ TEST_F(NetConfigFetch, ScriptReadsAServedValueAfterTheSignal)
 
     CSpliceAsmImage imageFresh;
     uint8_t bFresh = 0;
-    CSpliceThread *pthreadFresh =
-        PRunMethod(&imageFresh, &m_netconfig, "IS_LATEST_CONFIG_UP_TO_DATE", ".zero 8", 8, 1, kVarkBool, &bFresh, 1);
+    CSpliceThread *pthreadFresh = PRunMethod(&imageFresh, &m_netconfig, "IS_LATEST_CONFIG_UP_TO_DATE",
+                                             ".zero 8", 8, 1, kVarkBool, &bFresh, 1);
     ASSERT_NE(pthreadFresh, nullptr);
     EXPECT_EQ(bFresh, 1);
     pthreadFresh->Release();

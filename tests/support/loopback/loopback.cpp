@@ -28,12 +28,18 @@ std::atomic<int> s_cServer{0}; // numbers the CA files of the process
 const char *PszStatusText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -47,9 +53,10 @@ public:
     {
         size_t ib = 0;
         while (ib < str.size()) {
-            const int n = m_pssl ? mbedtls_ssl_write(m_pssl, reinterpret_cast<const unsigned char *>(str.data()) + ib,
-                                                     str.size() - ib)
-                                 : int(send(m_fd, str.data() + ib, str.size() - ib, MSG_NOSIGNAL));
+            const int n =
+                m_pssl ? mbedtls_ssl_write(m_pssl, reinterpret_cast<const unsigned char *>(str.data()) + ib,
+                                           str.size() - ib)
+                       : int(send(m_fd, str.data() + ib, str.size() - ib, MSG_NOSIGNAL));
             if (n == MBEDTLS_ERR_SSL_WANT_READ || n == MBEDTLS_ERR_SSL_WANT_WRITE)
                 continue;
             if (n <= 0)
@@ -65,7 +72,8 @@ public:
         if (m_ib == m_cb) {
             int n;
             do
-                n = m_pssl ? mbedtls_ssl_read(m_pssl, m_ab, sizeof(m_ab)) : int(recv(m_fd, m_ab, sizeof(m_ab), 0));
+                n = m_pssl ? mbedtls_ssl_read(m_pssl, m_ab, sizeof(m_ab))
+                           : int(recv(m_fd, m_ab, sizeof(m_ab), 0));
             while (n == MBEDTLS_ERR_SSL_WANT_READ || n == MBEDTLS_ERR_SSL_WANT_WRITE);
             if (n <= 0)
                 return false;
@@ -155,7 +163,8 @@ struct CLoopbackServer::STls
     bool FGenKey(mbedtls_pk_context *ppk)
     {
         return mbedtls_pk_setup(ppk, mbedtls_pk_info_from_type(MBEDTLS_PK_ECKEY)) == 0 &&
-               mbedtls_ecp_gen_key(MBEDTLS_ECP_DP_SECP256R1, mbedtls_pk_ec(*ppk), mbedtls_ctr_drbg_random, &drbg) == 0;
+               mbedtls_ecp_gen_key(MBEDTLS_ECP_DP_SECP256R1, mbedtls_pk_ec(*ppk), mbedtls_ctr_drbg_random,
+                                   &drbg) == 0;
     }
 
     // PEM of a certificate for the subject's key, signed by the issuer's.
@@ -189,7 +198,8 @@ struct CLoopbackServer::STls
     {
         static constexpr unsigned char s_abPersonal[] = "loopback server";
         std::string strCaPem, strServerPem;
-        if (mbedtls_ctr_drbg_seed(&drbg, mbedtls_entropy_func, &entropy, s_abPersonal, sizeof(s_abPersonal)) != 0 ||
+        if (mbedtls_ctr_drbg_seed(&drbg, mbedtls_entropy_func, &entropy, s_abPersonal,
+                                  sizeof(s_abPersonal)) != 0 ||
             !FGenKey(&pkCa) || !FGenKey(&pkServer) ||
             !FMakeCert(&pkCa, "CN=Loopback Test CA", &pkCa, "CN=Loopback Test CA", true, 1, &strCaPem) ||
             !FMakeCert(&pkServer, "CN=localhost", &pkCa, "CN=Loopback Test CA", false, 2, &strServerPem))
@@ -215,9 +225,10 @@ struct CLoopbackServer::STls
 CLoopbackServer::CLoopbackServer(bool fTls)
 {
     if (fTls) {
-        m_strCaFile = (std::filesystem::temp_directory_path() /
-                       ("qm_loopback_ca_" + std::to_string(getpid()) + "_" + std::to_string(s_cServer++) + ".pem"))
-                          .string();
+        m_strCaFile =
+            (std::filesystem::temp_directory_path() /
+             ("qm_loopback_ca_" + std::to_string(getpid()) + "_" + std::to_string(s_cServer++) + ".pem"))
+                .string();
         m_ptls = std::make_unique<STls>();
         if (!m_ptls->FInit(m_strCaFile))
             return;
@@ -227,8 +238,8 @@ CLoopbackServer::CLoopbackServer(bool fTls)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t cbAddr = sizeof(addr);
-    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || listen(m_fd, 16) != 0 ||
-        getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &cbAddr) != 0) {
+    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
+        listen(m_fd, 16) != 0 || getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &cbAddr) != 0) {
         if (m_fd >= 0)
             close(m_fd);
         m_fd = -1;
@@ -308,6 +319,7 @@ void CLoopbackServer::Serve()
             continue;
         timeval tv = {5, 0}; // a stuck client cannot hold the server past its test
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        ++m_cConnection;
         HandleConnection(fd);
         close(fd);
     }
@@ -333,51 +345,57 @@ void CLoopbackServer::HandleConnection(int fd)
     }
     CStream stream(fd, m_ptls ? &ssl : nullptr);
 
-    SLoopbackSeen seen;
-    std::string strLine;
-    char szMethod[16] = {}, szTarget[2048] = {};
-    if (stream.FReadLine(&strLine) && std::sscanf(strLine.c_str(), "%15s %2047s", szMethod, szTarget) == 2) {
-        seen.strMethod = szMethod;
-        seen.strTarget = szTarget;
-        bool fHead = true;
-        while ((fHead = stream.FReadLine(&strLine)) && !strLine.empty()) {
-            const size_t ich = strLine.find(':');
-            if (ich == std::string::npos)
-                continue;
-            size_t ichValue = ich + 1;
-            while (ichValue < strLine.size() && strLine[ichValue] == ' ')
-                ++ichValue;
-            seen.vheader.emplace_back(strLine.substr(0, ich), strLine.substr(ichValue));
-        }
-        const std::string *pstrLength = seen.PHeader("Content-Length");
-        const long cbBody = pstrLength ? std::atol(pstrLength->c_str()) : 0;
-        char ch;
-        for (long ib = 0; fHead && ib < cbBody && stream.FGet(&ch); ++ib)
-            seen.strBody.push_back(ch);
-
-        const SLoopbackReply reply = ReplyFor(seen);
-        if (reply.msDelay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.msDelay));
-        std::string strHead = "HTTP/1.1 " + std::to_string(reply.status) + " " + PszStatusText(reply.status) + "\r\n";
-        for (const auto &header : reply.vheader)
-            strHead += header.first + ":" + (header.second.empty() ? "" : " ") + header.second + "\r\n";
-        if (reply.fChunked)
-            strHead += "Transfer-Encoding: chunked\r\n";
-        else if (!reply.fNoLength && reply.status != 204)
-            strHead += "Content-Length: " + std::to_string(reply.strBody.size()) + "\r\n";
-        strHead += "Connection: close\r\n\r\n";
-        bool fOk = stream.FSend(strHead);
-        if (reply.fChunked) {
-            for (size_t ib = 0; fOk && ib < reply.strBody.size(); ib += size_t(reply.cbChunk)) {
-                const std::string strPiece = reply.strBody.substr(ib, size_t(reply.cbChunk));
-                char szSize[32];
-                std::snprintf(szSize, sizeof(szSize), "%zx\r\n", strPiece.size());
-                fOk = stream.FSend(szSize + strPiece + "\r\n");
+    for (bool fOpen = true; fOpen && !m_fStop;) {
+        fOpen = false;
+        SLoopbackSeen seen;
+        std::string strLine;
+        char szMethod[16] = {}, szTarget[2048] = {};
+        if (stream.FReadLine(&strLine) &&
+            std::sscanf(strLine.c_str(), "%15s %2047s", szMethod, szTarget) == 2) {
+            seen.strMethod = szMethod;
+            seen.strTarget = szTarget;
+            bool fHead = true;
+            while ((fHead = stream.FReadLine(&strLine)) && !strLine.empty()) {
+                const size_t ich = strLine.find(':');
+                if (ich == std::string::npos)
+                    continue;
+                size_t ichValue = ich + 1;
+                while (ichValue < strLine.size() && strLine[ichValue] == ' ')
+                    ++ichValue;
+                seen.vheader.emplace_back(strLine.substr(0, ich), strLine.substr(ichValue));
             }
-            if (fOk)
-                stream.FSend("0\r\n\r\n");
-        } else if (fOk && reply.status != 204) {
-            stream.FSend(reply.strBody);
+            const std::string *pstrLength = seen.PHeader("Content-Length");
+            const long cbBody = pstrLength ? std::atol(pstrLength->c_str()) : 0;
+            char ch;
+            for (long ib = 0; fHead && ib < cbBody && stream.FGet(&ch); ++ib)
+                seen.strBody.push_back(ch);
+
+            const SLoopbackReply reply = ReplyFor(seen);
+            if (reply.msDelay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.msDelay));
+            std::string strHead =
+                "HTTP/1.1 " + std::to_string(reply.status) + " " + PszStatusText(reply.status) + "\r\n";
+            for (const auto &header : reply.vheader)
+                strHead += header.first + ":" + (header.second.empty() ? "" : " ") + header.second + "\r\n";
+            if (reply.fChunked)
+                strHead += "Transfer-Encoding: chunked\r\n";
+            else if (!reply.fNoLength && reply.status != 204)
+                strHead += "Content-Length: " + std::to_string(reply.strBody.size()) + "\r\n";
+            strHead += reply.fKeepOpen ? "\r\n" : "Connection: close\r\n\r\n";
+            bool fOk = stream.FSend(strHead);
+            if (reply.fChunked) {
+                for (size_t ib = 0; fOk && ib < reply.strBody.size(); ib += size_t(reply.cbChunk)) {
+                    const std::string strPiece = reply.strBody.substr(ib, size_t(reply.cbChunk));
+                    char szSize[32];
+                    std::snprintf(szSize, sizeof(szSize), "%zx\r\n", strPiece.size());
+                    fOk = stream.FSend(szSize + strPiece + "\r\n");
+                }
+                if (fOk)
+                    stream.FSend("0\r\n\r\n");
+            } else if (fOk && reply.status != 204) {
+                fOk = stream.FSend(reply.strBody);
+            }
+            fOpen = fOk && reply.fKeepOpen;
         }
     }
     if (m_ptls)

@@ -18,12 +18,13 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct SLoopbackReply
 {
     int status = 200;
-    HeaderList vheader;      // sent as they are, before the framing headers
+    HeaderList vheader; // sent as they are, before the framing headers
     std::string strBody;
-    bool fChunked = false;   // the body in chunks of cbChunk bytes
+    bool fChunked = false; // the body in chunks of cbChunk bytes
     int cbChunk = 1000;
-    bool fNoLength = false;  // neither length nor chunks: the body ends when the server closes
-    int msDelay = 0;         // waited after the request was read, before answering
+    bool fNoLength = false; // neither length nor chunks: the body ends when the server closes
+    int msDelay = 0;        // waited after the request was read, before answering
+    bool fKeepOpen = false; // the connection stays open for the client's next request
 };
 
 // One request as the server read it.
@@ -39,9 +40,9 @@ struct SLoopbackSeen
 };
 
 // An HTTP/1.1 server inside the test process on 127.0.0.1, one connection at a time, each
-// closed after its answer. Its answers are scripted: queued replies in order, then the default
-// reply. With TLS it serves a certificate for "localhost" signed by a test CA of its own, made
-// afresh for every server and written to CaFile() for the client to trust. It stops when it is
+// closed after its answer unless the answer keeps it open. Its answers are scripted: queued replies in order,
+// then the default reply. With TLS it serves a certificate for "localhost" signed by a test CA of its own,
+// made afresh for every server and written to CaFile() for the client to trust. It stops when it is
 // destroyed.
 class CLoopbackServer
 {
@@ -63,6 +64,8 @@ public:
     void SetHandler(std::function<SLoopbackReply(const SLoopbackSeen &)> fn);
     std::vector<SLoopbackSeen> Seen() const;
     int CSeen() const;
+    // Connections accepted so far.
+    int CConnection() const { return m_cConnection; }
 
 private:
     struct STls;
@@ -73,6 +76,7 @@ private:
     int m_fd = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_fStop{false};
+    std::atomic<int> m_cConnection{0};
     std::string m_strCaFile;
     std::unique_ptr<STls> m_ptls;
     mutable std::mutex m_mutex; // the script and the requests seen
