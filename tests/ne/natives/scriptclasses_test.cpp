@@ -3,6 +3,7 @@
 #include "ne/natives/event.h"
 #include "ne/natives/excelthunk.h"
 #include "ne/natives/floatkeys.h"
+#include "ne/natives/nativebodies.h"
 #include "ne/natives/randomsequence.h"
 #include "ne/phys/joltobject.h"
 #include "ne/natives/rendezvous.h"
@@ -129,6 +130,19 @@ TEST(FloatKeys, LinearAndHermiteKeysAreKeptApart)
     SetBezierKeys(&keys, {{0, 1, 0, 0, 0}, {1, 3, 0, 0, 0}});
     EXPECT_EQ(keys.m_arykeyLinear.C(), 2);
     EXPECT_NEAR(keys.Evaluate(0.5f), 2.0f, 1e-5f);
+
+    // The math natives make a new curve from the same keys; an omitted list makes an empty one.
+    const SListView<CSpliceStruct *> view{arystruct.data(), 2};
+    CFloatKeys *pkeysLinear = NativeFloatKeysLinear(nullptr, &view);
+    ASSERT_NE(pkeysLinear, nullptr);
+    EXPECT_EQ(pkeysLinear->m_kind, CFloatKeys::kkindLinear);
+    EXPECT_EQ(pkeysLinear->Evaluate(1.0f), 15.0f);
+    delete pkeysLinear;
+    const SListView<CSpliceStruct *> viewNone;
+    CFloatKeys *pkeysBezier = NativeFloatKeysBezier(nullptr, &viewNone);
+    ASSERT_NE(pkeysBezier, nullptr);
+    EXPECT_EQ(pkeysBezier->Evaluate(1.0f), 0.0f);
+    delete pkeysBezier;
     for (CSpliceStruct *pstruct : arystruct)
         pstruct->Release();
 }
