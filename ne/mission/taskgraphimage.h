@@ -5,6 +5,9 @@
 
 struct STaskGraphImage;
 
+// The class of the pack object that holds a task-graph image; the image starts at the object.
+constexpr int32_t kcidTaskGraphData = 1224;
+
 // A task-graph image as a self-contained blob (what the graph compiler writes for tests and
 // tools, where no pack linker fixes the pointers up):
 //   header {char magic[4] "TGB1"; uint32 cbImage; uint32 cFixup; uint32 reserved}

@@ -1,6 +1,8 @@
 #include "ne/reflect/loadhooks.h"
 
 #include "ne/file/ramfilesys.h"
+#include "ne/mission/taskgraphimage.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"
@@ -34,6 +36,18 @@ void DeactivateRamFile(SLoadable *pload)
     g_ramfilesys.Unregister(static_cast<SRamFileData *>(pload));
 }
 
+// The task-graph data object is the graph image itself (its loadable header fills the bytes
+// the manager does not read): activating it binds the graph, deactivating it drops it.
+void ActivateTaskGraph(SLoadable *pload)
+{
+    g_taskgraphmgr.OnGraphLinked(reinterpret_cast<const STaskGraphImage *>(pload));
+}
+
+void DeactivateTaskGraph(SLoadable *)
+{
+    g_taskgraphmgr.ResetTaskGraph();
+}
+
 struct SHookBody
 {
     int32_t cid;
@@ -51,6 +65,8 @@ constexpr SHookBody s_ahookbody[] = {
     {703, kslotDeactivate, DeactivateRamFile},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
+    {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
+    {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
 };
 
 void RunOverride(int32_t cid, int slot, Chain chain, SLoadable *pload)

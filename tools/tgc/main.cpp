@@ -3,6 +3,7 @@
 #include "tools/tgc/tgc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,10 +15,12 @@ constexpr int kExitFailed = 2;
 
 void PrintUsage(FILE *pf)
 {
-    std::fprintf(pf, "usage: tgc IN OUT\n"
+    std::fprintf(pf, "usage: tgc [--pack KIND] IN OUT\n"
                      "Compiles the text task graph IN (nodes, instances, joins, close kinds, save bits,\n"
                      "elements and facts; the syntax is described in tools/tgc/tgc.h) into the task-graph\n"
-                     "blob OUT that the engine loads and binds.\n");
+                     "blob OUT that the engine loads and binds.\n"
+                     "  --pack KIND  write OUT as a pack file of kind KIND (0..35) instead, the graph its\n"
+                     "               task-graph data object, bound when the pack is activated\n");
 }
 
 } // namespace
@@ -28,27 +31,48 @@ int main(int argc, char **argv)
         PrintUsage(stdout);
         return 0;
     }
-    if (argc != 3) {
+    bool fPack = false;
+    long kind = 0;
+    if (argc == 5 && std::strcmp(argv[1], "--pack") == 0) {
+        char *pchEnd = nullptr;
+        kind = std::strtol(argv[2], &pchEnd, 10);
+        if (*argv[2] == '\0' || *pchEnd != '\0' || kind < 0 || kind > 35) {
+            std::fprintf(stderr, "tgc: the pack kind must be a number from 0 to 35\n");
+            return kExitUsage;
+        }
+        fPack = true;
+        argv += 2;
+    } else if (argc != 3) {
         PrintUsage(stderr);
         return kExitUsage;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char *pszIn = argv[1];
+    const char *pszOut = argv[2];
+    std::ifstream in(pszIn, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "tgc: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "tgc: cannot read %s\n", pszIn);
         return kExitFailed;
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<uint8_t> blob;
+    std::string bytes;
     std::string strError;
-    if (!TgcCompile(text.str(), &blob, &strError)) {
-        std::fprintf(stderr, "tgc: %s: %s\n", argv[1], strError.c_str());
+    bool fOk;
+    if (fPack) {
+        fOk = TgcCompilePack(text.str(), int16_t(kind), &bytes, &strError);
+    } else {
+        std::vector<uint8_t> blob;
+        fOk = TgcCompile(text.str(), &blob, &strError);
+        bytes.assign(blob.begin(), blob.end());
+    }
+    if (!fOk) {
+        std::fprintf(stderr, "tgc: %s: %s\n", pszIn, strError.c_str());
         return kExitFailed;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char *>(blob.data()), std::streamsize(blob.size()));
+    std::ofstream out(pszOut, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out) {
-        std::fprintf(stderr, "tgc: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "tgc: cannot write %s\n", pszOut);
         return kExitFailed;
     }
     return 0;

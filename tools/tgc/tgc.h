@@ -1,8 +1,8 @@
 #pragma once
 
 // The task-graph compiler: turns a text graph into a task-graph blob (see
-// ne/mission/taskgraphimage.h), which the engine loads and binds. The tests build their graphs
-// with it too.
+// ne/mission/taskgraphimage.h) or into a pack holding the graph as its task-graph data
+// object, which the engine loads and binds. The tests build their graphs with it too.
 //
 // The text, one statement a line, '#' starting a comment; names are task names, hashed with
 // the engine's name hash; instances and nodes are referred to by their labels:
@@ -34,8 +34,21 @@
 #include <string>
 #include <vector>
 
+struct SXppsPack;
+
 // Compiles the text into blob bytes; false with a message naming the line on a mistake.
 bool TgcCompile(const std::string &text, std::vector<uint8_t> *pblob, std::string *pstrError);
+
+// The pack form of a blob, for the pack writer: a pack of the given kind whose one object, in
+// its one group, is the task-graph data object holding the image. Its data section holds the
+// object table {uint64 count 1; object address} at 0 and the image at 16, whose first 24 bytes
+// (unread by the manager) are the object's loadable header with its class id at 16; its link
+// section follows at the next multiple of 256 and links every pointer of the image. False
+// with a message for a damaged blob.
+bool FTgcPackFromBlob(const std::vector<uint8_t> &blob, int16_t kind, SXppsPack *ppack,
+                      std::string *pstrError);
+// Compiles the text straight into the bytes of such a pack.
+bool TgcCompilePack(const std::string &text, int16_t kind, std::string *pbytes, std::string *pstrError);
 
 // Faults a compiled blob can be given, each one an image the manager must refuse.
 enum TGCFAULTK

@@ -5,6 +5,8 @@
 #include "ne/file/archivewriter.h"
 #include "ne/file/faarchive.h"
 #include "ne/file/famgr.h"
+#include "ne/file/packset.h"
+#include "ne/file/packticket.h"
 #include "ne/file/pagepools.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
@@ -119,6 +121,17 @@ inline void EnsurePackMemory()
         return true;
     }();
     (void)s_fInit;
+}
+
+// Asks for the pack's state and runs the page-in loop until every ticket is done; the ticket's
+// result.
+inline int32_t LoadPackTo(CPack *ppack, int32_t state)
+{
+    CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, state, kusFaClockOrigin, 5);
+    g_packset.PageInLoop(nullptr, 0);
+    const int32_t result = pticket->m_result;
+    ReleasePackTicket(&pticket);
+    return result;
 }
 
 } // namespace qmtest

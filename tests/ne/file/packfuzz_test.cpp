@@ -9,15 +9,6 @@
 
 namespace {
 
-int32_t AskAndWait(CPack *ppack, int32_t state)
-{
-    CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, state, kusFaClockOrigin, 5);
-    g_packset.PageInLoop(nullptr, 0);
-    const int32_t result = pticket->m_result;
-    ReleasePackTicket(&pticket);
-    return result;
-}
-
 // Overwrites a few bytes of the image with values that break counts, offsets and kinds.
 void Mutate(std::string *pbytes, std::mt19937 *prng, size_t ibFirst, size_t ibEnd)
 {
@@ -56,10 +47,11 @@ TEST(PackFuzz, DamagedPacksFailCleanly)
         const std::string strName = "fuzz/p" + std::to_string(seed);
         qmtest::CMountedPacks packs("gapack_fuzz.tbarc", {{strName + ".xpps", bytes}});
         CPack *ppack = PPackFindOrCreate(&g_packset, strName.c_str(), 9);
-        const int32_t result = AskAndWait(ppack, kstatePackSpawned);
+        const int32_t result = qmtest::LoadPackTo(ppack, kstatePackSpawned);
         EXPECT_TRUE(result == CPackTicket::kResultReached || (result >= 3 && result <= 8))
             << "seed " << seed << " result " << result;
-        EXPECT_EQ(AskAndWait(ppack, kstatePackUnloaded), CPackTicket::kResultReached) << "seed " << seed;
+        EXPECT_EQ(qmtest::LoadPackTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached)
+            << "seed " << seed;
         g_packpagepools.RunDeferredReleases();
         EXPECT_EQ(ppack->refcount, 1) << "seed " << seed;
         CBasic *pbasic = ppack;

@@ -72,14 +72,7 @@ protected:
     }
 
     // Asks for the state and waits for every ticket; the ticket's result.
-    int32_t LoadTo(CPack *ppack, int32_t state)
-    {
-        CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, state, kusFaClockOrigin, 5);
-        g_packset.PageInLoop(nullptr, 0);
-        const int32_t result = pticket->m_result;
-        ReleasePackTicket(&pticket);
-        return result;
-    }
+    int32_t LoadTo(CPack *ppack, int32_t state) { return qmtest::LoadPackTo(ppack, state); }
 
     qmtest::CHookLog m_hooklog;
     std::vector<std::string> &m_log = m_hooklog.m_log;
