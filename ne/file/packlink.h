@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CPack;
+struct SBuiltinSymbol;
 
 // Links one chunk stream of a pack's link section: class ids, script type codes, internal
 // and external links, script bindings and the check of the pack's code, chunk by chunk
@@ -34,3 +35,5 @@ void *ExportTableFind(const CPack *ppackExporter, const void *pvTable, const uin
 // that does nothing (zeroes a load) when it cannot be bound. False when it was not bound.
 bool PackLinkBindMember(uint8_t *pbInsn, const uint8_t *pbEnd, int32_t row, uint64_t hashMember,
                         CPack *ppack);
+// The same for a symbol record already found (null: none), which the link copies as it stands.
+bool PackLinkBindMemberTo(uint8_t *pbInsn, const uint8_t *pbEnd, const SBuiltinSymbol *psym, CPack *ppack);

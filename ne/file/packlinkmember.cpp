@@ -68,12 +68,17 @@ bool FTypeFits(int32_t typeInsn, int32_t typeMember)
 
 bool PackLinkBindMember(uint8_t *pbInsn, const uint8_t *pbEnd, int32_t row, uint64_t hashMember, CPack *ppack)
 {
+    const SBuiltinSymbol *psym =
+        row >= 0 && row < kcClassRecord ? PBuiltinSymbolFind(row, hashMember, kgrfScopeLink) : nullptr;
+    return PackLinkBindMemberTo(pbInsn, pbEnd, psym, ppack);
+}
+
+bool PackLinkBindMemberTo(uint8_t *pbInsn, const uint8_t *pbEnd, const SBuiltinSymbol *psym, CPack *ppack)
+{
     uint8_t op = pbInsn[0];
     uint8_t *pbP0 = PbAlign8At(pbInsn + 8);
     // The room every form of the instruction may write: its operands and delegates.
     const bool fRoom = pbEnd - pbP0 >= int64_t(2 * kcbDelegate);
-    const SBuiltinSymbol *psym =
-        row >= 0 && row < kcClassRecord ? PBuiltinSymbolFind(row, hashMember, kgrfScopeLink) : nullptr;
     bool fBound = fRoom && psym && !(psym->m_symf & SYMF_Unbindable);
     const uint64_t symf = psym ? psym->m_symf : 0;
     const auto writeW = [pbInsn](int32_t ib) { std::memcpy(pbInsn + 4, &ib, sizeof(ib)); };

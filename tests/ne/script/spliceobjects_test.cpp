@@ -11,6 +11,7 @@
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
 #include "ne/script/spliceverify.h"
+#include "tests/ne/script/splicelinkedmember.h"
 #include "tests/ne/script/splicetest.h"
 
 #include <cinttypes>
@@ -143,6 +144,29 @@ TEST(SpliceObjects, VectorMemberLoadsSixteenBytesAndStoresTwelve)
     // A null object is an error.
     EXPECT_FALSE(FRunBody("reserve x=16\n" + StrPushPtr(nullptr) + "ldmember x=24 yz=" + strType + "\n" +
                           strDelegate));
+}
+
+// A member access bound by the pack link from a symbol record with a resolver: the interpreter
+// calls the resolver the link copied with the object and 0 for a load, 1 for a store.
+TEST(SpliceObjects, LinkedResolverIsCalledWithTheObjectAndTheAccessKind)
+{
+    const std::string strType = std::to_string(kSpliceTypeInt);
+    const std::string strLoadTail = StrLinkedResolvedMemberTail(16);
+    const std::string strStoreTail = StrLinkedResolvedMemberTail(14);
+    ASSERT_FALSE(strLoadTail.empty());
+    ASSERT_FALSE(strStoreTail.empty());
+
+    SResolvingObject obj;
+    ASSERT_TRUE(
+        FRunBody("reserve x=8\n" + StrPushPtr(&obj) + "ldmember x=16 yz=" + strType + "\n" + strLoadTail));
+    EXPECT_EQ(StackAt<int32_t>(0), 5);
+    EXPECT_EQ(obj.fLastWrite, 0);
+
+    ASSERT_TRUE(FRunBody(StrPushPtr(&obj) + StrPushInts(77, 0) + "stmember x=16 yz=" + strType + "\n" +
+                         strStoreTail));
+    EXPECT_EQ(obj.part.n, 77);
+    EXPECT_EQ(obj.fLastWrite, 1);
+    EXPECT_EQ(obj.cResolve, 2);
 }
 
 TEST(SpliceObjects, ElementReadsCheckTheirIndex)
