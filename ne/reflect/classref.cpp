@@ -3,6 +3,7 @@
 #include "ne/object/spawncontext.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
+#include "ne/script/basic.h"
 
 namespace {
 
@@ -26,4 +27,12 @@ void *SClassRef::PvAllocLinked(const SLoadable *pdef, CArena *parena)
 {
     PfnClassCreate pfnCreate = PfnCreateLinked(pdef);
     return pfnCreate ? pfnCreate(parena) : nullptr;
+}
+
+CBasic *SClassRef::PCreateAndInit(const SLoadable *pdef, void *pvOwner, CArena *parena)
+{
+    CBasic *pobj = static_cast<CBasic *>(SClassRef::PvAllocLinked(pdef, parena));
+    if (IClassRefInit *pinit = dynamic_cast<IClassRefInit *>(pobj))
+        pinit->InitFromClassRef(pdef, pvOwner, parena);
+    return pobj;
 }

@@ -3,6 +3,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/classref.h"
 #include "ne/reflect/loadable.h"
+#include "ne/script/basic.h"
 
 #include <gtest/gtest.h>
 
@@ -69,3 +70,51 @@ TEST_F(ClassRefTest, ClassWithoutALinkedFactoryCreatesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Records the initialisation a creation through a class reference asks for.
+class CInitRecorder : public CBasic, public IClassRefInit
+{
+public:
+    void InitFromClassRef(const SLoadable *pdef, void *pvOwner, CArena *parena) override
+    {
+        ++m_cInit;
+        m_pdef = pdef;
+        m_pvOwner = pvOwner;
+        m_parena = parena;
+    }
+    int m_cInit = 0;
+    const SLoadable *m_pdef = nullptr;
+    void *m_pvOwner = nullptr;
+    CArena *m_parena = nullptr;
+};
+
+CInitRecorder s_recorder;
+
+void *PvCreateRecorder(void *pvArena)
+{
+    s_pvArgSeen = pvArena;
+    return &s_recorder;
+}
+
+} // namespace
+
+TEST_F(ClassRefTest, CreateAndInitInitialisesOnlyWhatItCreated)
+{
+    g_aclassrec[kcidObject].m_pfnCreate = PvCreateRecorder;
+    m_def.m_cid = kcidDefinition;
+    CArena arena;
+    int owner = 0;
+    s_recorder.m_cInit = 0;
+    EXPECT_EQ(SClassRef::PCreateAndInit(&m_def, &owner, &arena), &s_recorder);
+    EXPECT_EQ(s_pvArgSeen, &arena);
+    EXPECT_EQ(s_recorder.m_cInit, 1);
+    EXPECT_EQ(s_recorder.m_pdef, &m_def);
+    EXPECT_EQ(s_recorder.m_pvOwner, &owner);
+    EXPECT_EQ(s_recorder.m_parena, &arena);
+
+    m_def.m_cid = kcidObject; // not a definition: nothing is created
+    EXPECT_EQ(SClassRef::PCreateAndInit(&m_def, &owner, &arena), nullptr);
+    EXPECT_EQ(s_recorder.m_cInit, 1);
+}
