@@ -15,6 +15,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorlayout.h"
 #include "ne/script/basic.h"
+#include "ne/world/loary.h"
 
 #define QM_IDENTITY_0(cid, fWeak)
 #define QM_IDENTITY_1(cid, fWeak)                                                                            \

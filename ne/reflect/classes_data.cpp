@@ -12,6 +12,7 @@
 #include "ne/reflect/ctorlayout.h"
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"
+#include "ne/world/loary.h"
 
 #define QM_FACTORY_0(cid, Name)
 #define QM_FACTORY_1(cid, Name)                                                                              \

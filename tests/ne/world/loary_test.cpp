@@ -1,0 +1,96 @@
+#include "ne/object/xodata.h"
+#include "ne/script/splicelist.h"
+#include "ne/world/loary.h"
+#include "tests/support/worldobjects.h"
+
+namespace {
+
+// An array owned by a node of the fixture's set, whose set objects are the
+// given ones by index.
+struct SLoAryFixture : SProxyWorldFixture
+{
+    CLoAry *PAry(std::vector<CLo *> aploSet, std::vector<int32_t> aiLink)
+    {
+        for (CLo *plo : aploSet)
+            m_pspawnset->m_aplo.Append(plo);
+        m_aiLink = std::move(aiLink);
+        auto *pdata = static_cast<SLoAryData *>(PvCreateClassInstance(kcidLoAryData, nullptr));
+        pdata->m_cLink = int32_t(m_aiLink.size());
+        pdata->m_aiLink = m_aiLink.data();
+        SLoData::AddRef(pdata);
+        m_apdata.push_back(pdata);
+        CLo *plo = PLoSpawnComplete(pdata, PNode(90, nullptr), nullptr, nullptr);
+        m_aploTop.push_back(plo);
+        EXPECT_EQ(plo->ClassId(), kcidLoAry);
+        return static_cast<CLoAry *>(plo);
+    }
+
+    CLo *PElement(uint64_t nameid) { return PSpawn(kcidXoData, nameid); }
+
+    std::vector<int32_t> m_aiLink;
+};
+
+CLo *PListElement(const CSpliceList *plist, int i)
+{
+    return *static_cast<CLo **>(plist->PvAt(i));
+}
+
+} // namespace
+
+TEST_F(SLoAryFixture, LinkNumbersFillSlotsInOrderWithNullsKeepingTheirPlace)
+{
+    std::vector<CLo *> aplo;
+    for (int i = 0; i < 6; ++i)
+        aplo.push_back(PElement(100 + i));
+    // 9 lies outside the link table and reads null too.
+    CLoAry *pary = PAry(aplo, {3, -1, 5, 9});
+    ASSERT_EQ(pary->Count(), 4);
+    EXPECT_EQ(pary->PAt(0), aplo[3]);
+    EXPECT_EQ(pary->PAt(1), nullptr);
+    EXPECT_EQ(pary->PAt(2), aplo[5]);
+    EXPECT_EQ(pary->PAt(3), nullptr);
+    EXPECT_TRUE(pary->FContains(aplo[5]));
+    EXPECT_FALSE(pary->FContains(aplo[0]));
+    EXPECT_TRUE(pary->FContains(nullptr));
+
+    const CSpliceList *plist = PLoAryList(pary);
+    ASSERT_NE(plist, nullptr);
+    ASSERT_EQ(plist->count, 4);
+    EXPECT_EQ(PListElement(plist, 0), aplo[3]);
+    EXPECT_EQ(PListElement(plist, 1), nullptr);
+
+    CLo *aploOut[8] = {};
+    EXPECT_EQ(pary->CopyOut(2, aploOut), 2);
+    EXPECT_EQ(aploOut[0], aplo[3]);
+    EXPECT_EQ(aploOut[2], nullptr);
+    EXPECT_EQ(pary->CopyOut(8, aploOut), 4);
+}
+
+TEST_F(SLoAryFixture, DestroyedElementReadsNullThroughTheArrayAndItsList)
+{
+    CLo *ploA = PElement(200);
+    CLo *ploB = PElement(201);
+    CLoAry *pary = PAry({ploA, ploB}, {0, 1});
+    EXPECT_FALSE(pary->FContains(nullptr));
+    // Destroyed as a top object: the fixture must not destroy it again.
+    std::erase(m_aploTop, ploA);
+    CLo::Destroy(ploA);
+    EXPECT_EQ(pary->Count(), 2);
+    EXPECT_EQ(pary->PAt(0), nullptr);
+    EXPECT_EQ(PListElement(PLoAryList(pary), 0), nullptr);
+    EXPECT_EQ(pary->PAt(1), ploB);
+    EXPECT_TRUE(pary->FContains(nullptr));
+}
+
+TEST_F(SLoAryFixture, AllOfClassLooksAtLiveElementsOnly)
+{
+    CLo *plo = PElement(300); // a transform object, below the world object class
+    CLoAry *pary = PAry({plo}, {0, -1});
+    EXPECT_TRUE(pary->FAllOfClass(kcidXo));
+    EXPECT_TRUE(pary->FAllOfClass(2));
+    EXPECT_FALSE(pary->FAllOfClass(kcidLoAry));
+    EXPECT_FALSE(pary->FAllOfClass(kcidSo));
+
+    CLoAry *paryEmpty = PAry({}, {-1});
+    EXPECT_TRUE(paryEmpty->FAllOfClass(kcidLoAry));
+}
