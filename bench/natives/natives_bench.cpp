@@ -2,6 +2,7 @@
 // site (the interpreter's native-call instruction on a prepared stack) against a direct
 // C++ call of the body; and the link step's linear table search against a hash index.
 
+#include "bench/natives/benchthread.h"
 #include "ne/core/hashname.h"
 #include "ne/math/vec.h"
 #include "ne/natives/nativebodies.h"
@@ -47,20 +48,10 @@ void BM_NativeCall(benchmark::State &state, int iKind, bool fAdapted)
     const std::string str = "gcall x=" + std::to_string(cbBlock) + "\n.native " +
                             (fAdapted ? kind.pszAdapted : kind.pszDirect) + "\nfinish\n";
     CSpliceAsmImage image;
-    std::string strError;
-    if (!FSpliceAssemble(str, nullptr, 0, &image, &strError)) {
-        state.SkipWithError(strError.c_str());
+    CSpliceThread *pthread = PBenchThread(state, str, nullptr, 0, &image);
+    if (!pthread)
         return;
-    }
-    CSpliceThread *pthread = PSpliceThreadNew();
-    pthread->AddRef();
-    if (!FSpliceStackEnsure(pthread, 256)) {
-        state.SkipWithError("no stack");
-        return;
-    }
     SSpliceValueStack &st = pthread->m_stack;
-    st.pbTop = PbAlignUp(st.pbTop, 16);
-    std::memset(st.pbTop, 0, 128);
     // Arguments after the result slot: clamp (0.5, 0, 1); the list's quadratic (1, 0, -0.25).
     const float agClamp[3] = {0.5f, 0.0f, 1.0f}, agList[3] = {1.0f, 0.0f, -0.25f};
     if (iKind == 1)

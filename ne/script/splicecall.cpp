@@ -2,6 +2,7 @@
 #include "ne/natives/nativeentry.h"
 #include "ne/core/slotheap.h"
 #include "ne/reflect/classrec.h"
+#include "ne/core/allocstack.h"
 #include "ne/script/basic.h"
 #include "ne/script/scriptvalue.h"
 #include "ne/script/slotheaps.h"
@@ -412,8 +413,12 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
         const splicetype typeResult = ReadAt<splicetype>(pbSite + 16);
         vkRegister = VarkFromSpliceType(typeResult);
         const uint64_t cbAlloc = std::max<uint64_t>((cbBlock + 15) & ~15u, 16);
-        uint8_t *pbBlock = static_cast<uint8_t *>(CBinnedSlotHeaps::PvAlloc(cbAlloc));
+        // The block lives in a scratch frame of the calling thread's own: no heap per call.
+        CAllocStack *pstackScratch = PAllocStack();
+        pstackScratch->PushMark();
+        uint8_t *pbBlock = static_cast<uint8_t *>(pstackScratch->PvAllocRaw(cbAlloc, 16));
         if (!pbBlock) {
+            pstackScratch->PopMark();
             FSpliceError(kScriptErrorRange);
             return nullptr;
         }
@@ -432,7 +437,7 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
                 ScriptValue::Release(pbBlock, vkRegister);
             }
         }
-        CBinnedSlotHeaps::Free(cbAlloc, pbBlock);
+        pstackScratch->PopMark();
         if (fCalled && FVarkIsRef(vkRegister) && pbArea)
             st.releaseList.SetKind(pbArea, vkRegister);
         vkRegister = 0;

@@ -105,6 +105,11 @@ void ReconcileFieldLayout(SCallSite *psite)
     }
     if (psite->m_typeDeclared != psite->m_typeBound)
         fChanged = true;
+    // The direct call form names its block's size in one byte: a bound native whose block is
+    // larger can only be reached through the record.
+    if (psite->m_fBound &&
+        CbCallSiteLayout(psite->m_typeBound, psite->m_aparam, psite->m_cParam) > kcbDirectCallBlockMax)
+        fChanged = true;
     psite->m_fChanged = fChanged;
     if (fChanged) {
         psite->m_cbBlock = CbCallSiteLayout(psite->m_typeBound, psite->m_aparam, psite->m_cParam);

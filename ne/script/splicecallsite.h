@@ -64,6 +64,10 @@ static_assert(offsetof(SCallSite, m_fBound) == 8 && offsetof(SCallSite, m_typeDe
               offsetof(SCallSite, m_cParam) == 1576 && offsetof(SCallSite, m_cBucketRemap) == 2784 &&
               offsetof(SCallSite, m_apBucket) == 2792);
 
+// The largest argument block the direct call form carries: its size is one byte of the
+// call instruction.
+constexpr int32_t kcbDirectCallBlockMax = 255;
+
 // Lays the entries out after a result slot of typeResult's size, each at its type's
 // alignment: writes their offsets and returns the block's size.
 int32_t CbCallSiteLayout(splicetype typeResult, SCallSiteEntry *aentry, int32_t c);
