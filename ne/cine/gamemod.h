@@ -42,7 +42,14 @@ public:
     void SetFlags(uint32_t grf);
     uint32_t Flags() const { return m_lockset.m_grf; }
 
+    // "LETTERBOX_SPEED" (an LTRBXSPDK) and "DISABLE_GLINT_KIND" (a DISABLEGLINTK): stored as
+    // given; whoever applies the letterbox and the glints reads them.
+    int32_t LetterboxSpeed() const { return m_ltrbxspdk; }
+    void SetLetterboxSpeed(int32_t ltrbxspdk) { m_ltrbxspdk = ltrbxspdk; }
+    int32_t GlintKind() const { return m_glintk; }
+    void SetGlintKind(int32_t glintk) { m_glintk = glintk; }
+
     CWorldLockSet m_lockset;
-    float m_rLetterbox = 0.0f; // the letterbox parameter
-    int32_t m_glintk = 0;      // the kind of glints switched off
+    int32_t m_ltrbxspdk = 0; // the letterbox's speed kind
+    int32_t m_glintk = 0;    // the kind of glints switched off
 };

@@ -2,7 +2,7 @@
 #include "ne/core/memprofile.h"
 #include "ne/file/pagepools.h"
 #include "ne/file/vmregionheap.h"
-#include "ne/render/graphicsquality.h"
+#include "ne/render/graphicssettings.h"
 
 void CVmRegionHeap::Reserve()
 {
@@ -21,6 +21,6 @@ void CVmRegionHeap::Reserve()
         return;
     const SPageBudgetInputs inputs{
         AvailPhysMemory(),       MemProfileCategoryBudget(), cbMainRegion,
-        MemProfileSoundBudget(), MemProfileTexmanBudget(),   CbRenderReserve(g_graphicsquality.m_level)};
+        MemProfileSoundBudget(), MemProfileTexmanBudget(),   CbRenderReserve(g_graphicssettings.m_platformTier)};
     ComputePageBudgets(inputs, g_packpagepools.m_acPageMin, g_packpagepools.m_acbBudget);
 }

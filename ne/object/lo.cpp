@@ -5,7 +5,7 @@
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
 #include "ne/object/so.h"
-#include "ne/render/graphicsquality.h"
+#include "ne/render/graphicssettings.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicecallback.h"
@@ -178,11 +178,11 @@ void CLo::RefreshRemovedByWorldState()
 
 void CLo::SetDetailHidden(int grfMask)
 {
-    const int quality = g_graphicsquality.m_level;
-    constexpr int kQualityShift = 2; // from this level the second bit decides
+    const int tier = g_graphicssettings.m_platformTier;
+    constexpr int kTierShift = 2; // from this tier the second bit decides
     if (m_bFlags & kfLoDetailLocked)
         return;
-    if (quality >= kQualityShift)
+    if (tier >= kTierShift)
         grfMask >>= 1;
     if (grfMask & 1) {
         m_bFlags &= ~kfLoDetailLocked;
@@ -206,7 +206,8 @@ CLo *CLo::PRoot() const
 
 bool CLo::FIsSelfOrAncestor(const CLo *plo, const CLo *ploAncestor)
 {
-    for (; plo; plo = plo->PParent()) {
+    // The attachment chain itself; derived classes redirect only the virtual query.
+    for (; plo; plo = plo->m_pParent) {
         if (plo == ploAncestor)
             return true;
     }

@@ -110,6 +110,8 @@ public:
     bool FAdded() const { return (m_bFlags & kfLoAdded) != 0; }
     bool FRemoved() const { return (m_bFlags & kfLoRemoved) != 0; }
     bool FHeld() const { return (m_bFlags & kfLoHeld) != 0; }
+    // "IS_UNSPAWNING": in a subtree that is being destroyed.
+    bool FUnspawning() const { return (m_bFlags & kfLoMarked) != 0; }
     uint64_t NameId() const;
 
     // The operations of every world object, in table order; the layers
@@ -198,6 +200,9 @@ public:
     SPropertyEntry *PFindPropertyEntry(uint64_t key);
     bool FHasPropertyEntry(uint64_t key) { return PFindPropertyEntry(key) != nullptr; }
     int GetSpliceMemberCount(int32_t kind) const;
+    // "HAS_PUBLIC_SPLICE_SYMBOL": the script class declares a member of that name hash; false
+    // for an object without a script class.
+    bool GetSpliceMemberIndex(uint64_t hash) const;
     // Mode 0 does nothing, 1 is an ordinary write, others replay replicated
     // values. False when refused: unbound properties, a value of the wrong
     // type, a client variable, or an ordinary write to an object variable
@@ -251,6 +256,9 @@ public:
     void SendOwnerUpdate(uint64_t value, bool fFirstQueue);
     // "DELETE_UPON_MIGRATION".
     void SetDeleteUponMigration();
+    // "PUSH_AUTHORITY_TO": when both objects are replicated, this object's record takes the
+    // owner machine of the other's.
+    void SyncOwnerFrom(const CLo *ploOther);
 
     // Spawning and destruction.
     // The definition table of its definition: a solid object's children by name; null for other

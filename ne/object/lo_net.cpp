@@ -107,6 +107,12 @@ void CLo::SetDeleteUponMigration()
         m_psnapobj->m_grf |= kfSnapObjResend | kfSnapObjDeleteOnMigration;
 }
 
+void CLo::SyncOwnerFrom(const CLo *ploOther)
+{
+    if (m_psnapobj && ploOther && ploOther->m_psnapobj)
+        m_psnapobj->m_idMachineOwner = ploOther->m_psnapobj->m_idMachineOwner;
+}
+
 void RegisterSpliceNetEvents(CNetSession *psession)
 {
     psession->RegisterEvent("Splice", OnSpliceEvent, kidEventSpliceOwner, 0);

@@ -14,6 +14,11 @@
 
 namespace {
 
+bool FIsMachineId(int idMachine)
+{
+    return idMachine >= 0 && idMachine <= 0xff;
+}
+
 const SpliceClass *PScriptClass(const CLo *plo)
 {
     const SLoData *pdata = plo->m_pdata;
@@ -104,6 +109,18 @@ int CLo::GetSpliceMemberCount(int32_t kind) const
 {
     const SpliceClass *pclass = PScriptClass(this);
     return pclass ? pclass->CountEntriesOfKind(kind) : 0;
+}
+
+bool CLo::GetSpliceMemberIndex(uint64_t hash) const
+{
+    const SpliceClass *pclass = PScriptClass(this);
+    if (!pclass)
+        return false;
+    for (int32_t i = 0; i < pclass->m_cMember; ++i) {
+        if (pclass->m_amemberHash[i] == hash)
+            return true;
+    }
+    return false;
 }
 
 bool CLo::FIsLocallyOwned() const
@@ -220,7 +237,9 @@ bool CLo::GetClientVar(uint64_t key, int idMachine, CVariant *pvar)
     SPropertyEntry *pentry = PClientVarEntry(this, key);
     if (!pentry)
         return false;
-    const CClientVarSnapshot *pcvsnap = PClientVarSnapshot(m_psnapobj, uint8_t(idMachine));
+    // Machine ids are bytes: an id outside them names no store (and must not wrap onto one).
+    const CClientVarSnapshot *pcvsnap =
+        FIsMachineId(idMachine) ? PClientVarSnapshot(m_psnapobj, uint8_t(idMachine)) : nullptr;
     if (!pcvsnap)
         return idMachine != PNetSession()->m_idMachineLocal;
     if (const CVariant *pvarSnap = pcvsnap->PValue(ClientVarIndex(pentry)))
@@ -230,7 +249,7 @@ bool CLo::GetClientVar(uint64_t key, int idMachine, CVariant *pvar)
 
 bool CLo::FHasClientVarSnapshot(int idMachine) const
 {
-    return PClientVarSnapshot(m_psnapobj, uint8_t(idMachine)) != nullptr;
+    return FIsMachineId(idMachine) && PClientVarSnapshot(m_psnapobj, uint8_t(idMachine)) != nullptr;
 }
 
 bool CLo::SetLocalClientVar(uint64_t key, const CVariant &var)

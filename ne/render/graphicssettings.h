@@ -54,6 +54,10 @@ public:
     bool m_fAmbientOcclusionRebuild = false;
     bool m_fFogQualityChanged = false;
 
+    // The platform tier of the applied settings, 0 lowest: placed objects read it to pick
+    // which of their platform bits decides whether they show, and the render reserve is sized by
+    // it.
+    int32_t m_platformTier = 0;
     int32_t m_qualityLevel = 2;         // graphics quality level; above 1 uses full LOD distances
     float m_lodSwitchDistance = 100.0f; // metres at which lower quality levels switch LOD weighting
 

@@ -12,7 +12,7 @@
 #include "ne/object/so.h"
 #include "ne/object/xodata.h"
 #include "ne/reflect/classfactory.h"
-#include "ne/render/graphicsquality.h"
+#include "ne/render/graphicssettings.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
@@ -185,13 +185,13 @@ TEST_F(SLoFixture, DetailHiddenLocksTheObjectRemoved)
 {
     CLo *ploLow = PSpawn(kcidLoData, 1);
     CLo *ploHigh = PSpawn(kcidLoData, 2);
-    g_graphicsquality.m_level = 1;
+    g_graphicssettings.m_platformTier = 1;
     ploLow->SetDetailHidden(2);
-    g_graphicsquality.m_level = 2;
+    g_graphicssettings.m_platformTier = 2;
     ploHigh->SetDetailHidden(2);
     EXPECT_TRUE(ploLow->FRemoved());
     EXPECT_FALSE(ploHigh->FRemoved());
-    g_graphicsquality.m_level = 0;
+    g_graphicssettings.m_platformTier = 0;
     ploLow->SetDetailHidden(1); // locked: a later call changes nothing
     ploLow->RequestAdd();
     EXPECT_TRUE(ploLow->FRemoved());

@@ -1,0 +1,124 @@
+// Member native calls: ns per call of IS_DERIVED_FROM through the interpreter's direct method-call
+// instruction and through a call-site record (marshalled), against a plain indirect C++ call of
+// the same handler. The direct path's heap allocations are counted (expected 0).
+
+#include "bench/natives/benchthread.h"
+#include "ne/core/heap.h"
+#include "ne/script/basic.h"
+#include "ne/script/splicecallsite.h"
+#include "ne/script/spliceops.h"
+#include "ne/script/splicethread.h"
+#include "tools/spliceasm/spliceasm.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<int64_t> g_cHeapAlloc{0};
+
+} // namespace
+
+// Every allocation through the global operator counts, whoever makes it.
+void *operator new(size_t cb)
+{
+    g_cHeapAlloc.fetch_add(1, std::memory_order_relaxed);
+    if (void *pv = std::malloc(cb ? cb : 1))
+        return pv;
+    std::abort();
+}
+void operator delete(void *pv) noexcept
+{
+    std::free(pv);
+}
+void operator delete(void *pv, size_t) noexcept
+{
+    std::free(pv);
+}
+
+namespace objectnativesbench {
+void (*PfnIsDerivedFrom())(CBasic *, void *, uint32_t);
+SCallSite *PSiteIsDerivedFrom();
+} // namespace objectnativesbench
+
+namespace {
+
+using PfnHandler = void (*)(CBasic *, void *, uint32_t);
+
+// The object every call is made on.
+class CBenchObject : public CBasic
+{
+};
+CBenchObject g_basic;
+
+void BM_MethodCall(benchmark::State &state, bool fMarshalled)
+{
+    const PfnHandler pfn = objectnativesbench::PfnIsDerivedFrom();
+    if (!pfn) {
+        state.SkipWithError("IS_DERIVED_FROM is not bound");
+        return;
+    }
+    // Marshalled: the compiled call passes an extra argument before foo, which moves it.
+    SCallSite *psite = nullptr;
+    int cbArea = 16; // result, foo, the object
+    if (fMarshalled) {
+        psite = objectnativesbench::PSiteIsDerivedFrom();
+        if (!psite) {
+            state.SkipWithError("no call-site record");
+            return;
+        }
+        cbArea = 24; // result, extra, foo, the object
+    }
+    const std::string str =
+        std::string(fMarshalled ? "ncallpacked" : "ncall") + " x=" + std::to_string(cbArea) +
+        " y=1\n.align 8\n" +
+        (fMarshalled ? ".u64 " + std::to_string(uintptr_t(psite)) : std::string(".u32 1")) +
+        "\n.u64 &native\nfinish\n";
+    const SSpliceAsmThunk athunk[] = {{"native", reinterpret_cast<const void *>(pfn)}};
+    CSpliceAsmImage image;
+    CSpliceThread *pthread = PBenchThread(state, str, athunk, 1, &image);
+    if (!pthread) {
+        if (psite)
+            PAllocatorCrt()->FreeRaw(psite);
+        return;
+    }
+    SSpliceValueStack &st = pthread->m_stack;
+    CBasic *pbasic = &g_basic;
+    std::memcpy(st.pbTop + cbArea - 8, &pbasic, sizeof(pbasic));
+    st.pbTop += cbArea;
+    const int64_t cAllocBefore = g_cHeapAlloc.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PbOpNative(pthread, image.PbCode()));
+    state.counters["heap_allocs"] = double(g_cHeapAlloc.load() - cAllocBefore);
+    pthread->Abort();
+    pthread->Release();
+    if (psite)
+        PAllocatorCrt()->FreeRaw(psite);
+}
+
+void BM_IndirectCall(benchmark::State &state)
+{
+    PfnHandler pfn = objectnativesbench::PfnIsDerivedFrom();
+    if (!pfn) {
+        state.SkipWithError("IS_DERIVED_FROM is not bound");
+        return;
+    }
+    alignas(16) uint8_t ab[16] = {};
+    const int64_t cAllocBefore = g_cHeapAlloc.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pfn);
+        pfn(&g_basic, ab, 1);
+        benchmark::DoNotOptimize(ab);
+    }
+    state.counters["heap_allocs"] = double(g_cHeapAlloc.load() - cAllocBefore);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_MethodCall, direct, false);
+BENCHMARK_CAPTURE(BM_MethodCall, marshalled, true);
+BENCHMARK(BM_IndirectCall);

@@ -1,3 +1,0 @@
-#include "ne/render/graphicsquality.h"
-
-CGraphicsQuality g_graphicsquality;

@@ -1,0 +1,589 @@
+#include "ne/cine/gamemod.h"
+#include "ne/coop/clientvarsnapshot.h"
+#include "ne/coop/netsession.h"
+#include "ne/coop/snapobject.h"
+#include "ne/core/hashname.h"
+#include "ne/natives/nativeblock.h"
+#include "ne/object/dict.h"
+#include "ne/object/lo.h"
+#include "ne/object/lodata.h"
+#include "ne/object/so.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+#include "ne/render/graphicssettings.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalargsthunk.h"
+#include "ne/script/spliceenv.h"
+#include "ne/script/variant.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolaccess.h"
+#include "ne/world/worldmgr.h"
+#include "tests/ne/natives/nativeharness.h"
+
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kcidLo = 2;
+constexpr int32_t kcidDict = 520;
+constexpr int32_t kcidGameMod = 629;
+constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
+constexpr uint64_t kNil = ~uint64_t(0);
+
+// The script callbacks the objects ran: "OnNetMessage" values and variable changes.
+std::vector<uint64_t> g_aNetMessage;
+int g_cVarChanged = 0;
+
+void RecordCallback(CBasic *, int32_t evid, int, const void *const *apvArg, void *)
+{
+    if (evid == EVID_OnNetMessage)
+        g_aNetMessage.push_back(*static_cast<const uint64_t *>(apvArg[0]));
+    else if (evid == EVID_OnObjectVarChanged)
+        ++g_cVarChanged;
+}
+
+constexpr uint64_t kKeyTarget = 1001;
+constexpr uint64_t kKeyScore = 1002;
+constexpr uint64_t kKeyClient = 1003;
+const int32_t s_nScoreDefault = 7;
+const SPropertyDesc s_adesc[] = {
+    {kKeyTarget, kSpliceTypeObjectBit | kcidSo, kPropkObjectVar, 0, nullptr},
+    {kKeyScore, kSpliceTypeInt, kPropkPersistedVar, 0, &s_nScoreDefault},
+    {kKeyClient, kSpliceTypeInt, kPropkClientVar, 0, nullptr},
+};
+const uint64_t s_amember[] = {uint64_t(HashName("OnObjectVarChanged")), uint64_t(HashName("OnNetMessage")),
+                              uint64_t(HashName("PublicThing"))};
+const SpliceClass s_class = {s_amember, 3, &RecordCallback, s_adesc, 3};
+
+CVariant VarInt(int32_t n)
+{
+    CVariant var;
+    var.AssignInt(n);
+    return var;
+}
+
+// World objects of a script class with variables; a counted thing to hold in slots.
+struct SObjectNativesFixture : ::testing::Test
+{
+    SObjectNativesFixture()
+    {
+        g_aNetMessage.clear();
+        g_cVarChanged = 0;
+    }
+    ~SObjectNativesFixture() override
+    {
+        for (CLo *plo : m_aplo)
+            CLo::Destroy(plo);
+        g_worldmgr.ReleaseDestroyedObjects();
+        for (SLoData *pdata : m_apdata)
+            SLoData::Release(pdata);
+        for (SScriptBinding *pbinding : m_abinding)
+            delete pbinding;
+        g_graphicssettings.m_platformTier = 0;
+    }
+
+    CLo *PSpawn(int32_t cidData, uint64_t nameid, CLo *ploParent = nullptr,
+                const SpliceClass *pclass = &s_class)
+    {
+        SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(cidData, nullptr));
+        pdata->m_nameid = nameid;
+        m_abinding.push_back(new SScriptBinding{pclass, nullptr});
+        pdata->m_pbinding = pclass ? m_abinding.back() : nullptr;
+        SLoData::AddRef(pdata);
+        m_apdata.push_back(pdata);
+        CLo *plo = PLoSpawnComplete(pdata, nullptr, ploParent, nullptr);
+        if (!ploParent)
+            m_aplo.push_back(plo);
+        return plo;
+    }
+
+    std::vector<CLo *> m_aplo;
+    std::vector<SLoData *> m_apdata;
+    std::vector<SScriptBinding *> m_abinding;
+};
+
+// A counted object held by the test for its lifetime.
+template <class T> struct SHeld
+{
+    explicit SHeld(T *pt) { TakeObjectRef(reinterpret_cast<CBasic **>(&p), pt); }
+    ~SHeld() { DropObjectRef(reinterpret_cast<CBasic **>(&p)); }
+    T *p = nullptr;
+};
+
+} // namespace
+
+// CBasic
+
+TEST(ObjectNatives, IsDerivedFromAnswersTheSameDirectlyAndMarshalled)
+{
+    SHeld<CDict> dict(PDictNew(MEMK_Splice));
+    struct SCase
+    {
+        int32_t cid;
+        bool fExpected;
+    };
+    for (const SCase &c : {SCase{kcidBasic, true}, SCase{kcidDict, true}, SCase{kcidLo, false}}) {
+        CNativeHarness harness(kcidBasic, "IS_DERIVED_FROM");
+        harness.Arg(0, c.cid);
+        harness.CallDirect(dict.p);
+        EXPECT_EQ(harness.Result<bool>(), c.fExpected) << c.cid;
+        // An extra leading argument moves foo: the call goes through a record.
+        bool f = !c.fExpected, fMarshalled = false;
+        ASSERT_TRUE(harness.FCallCompiled(
+            dict.p,
+            {CompiledArg("extra", kSpliceTypeInt, int32_t(9)), CompiledArg("foo", kSpliceTypeCid, c.cid)},
+            kSpliceTypeBool, &f, 1, &fMarshalled));
+        EXPECT_TRUE(fMarshalled);
+        EXPECT_EQ(f, c.fExpected) << c.cid;
+    }
+    // Left out of a marshalled call, foo is zero: the root class, which everything derives from.
+    CNativeHarness harness(kcidBasic, "IS_DERIVED_FROM");
+    bool f = false;
+    ASSERT_TRUE(harness.FCallCompiled(dict.p, {CompiledArg("extra", kSpliceTypeInt, int32_t(9))},
+                                      kSpliceTypeBool, &f, 1));
+    EXPECT_TRUE(f);
+}
+
+// CLo: life cycle
+
+TEST_F(SObjectNativesFixture, AddUnderARemovedParentClearsOnlyTheObjectsOwnBit)
+{
+    CLo *ploParent = PSpawn(kcidSoData, 1); // only solid objects carry children
+    CLo *plo = PSpawn(kcidLoData, 2, ploParent);
+    plo->SetRemoved(true);
+    ploParent->SetRemoved(true);
+    CNativeHarness harness(kcidLo, "ADD");
+    harness.CallDirect(plo);
+    EXPECT_FALSE(plo->FRemoved());
+    EXPECT_FALSE(plo->FAdded());
+    harness.CallDirect(ploParent);
+    EXPECT_TRUE(plo->FAdded());
+}
+
+TEST_F(SObjectNativesFixture, AddIfPlatformPicksTheBitOfTheTierAndPcAloneStaysRemovedEverywhere)
+{
+    struct SCase
+    {
+        int32_t grf;
+        int32_t tier;
+        bool fRemoved;
+    };
+    const SCase acase[] = {{1, 0, false}, {1, 1, false}, {1, 2, true},  {2, 1, true},
+                           {2, 2, false}, {2, 3, false}, {3, 0, false}, {3, 3, false},
+                           {4, 0, true},  {4, 1, true},  {4, 2, true},  {4, 3, true}};
+    uint64_t nameid = 10;
+    for (const SCase &c : acase) {
+        g_graphicssettings.m_platformTier = c.tier;
+        CLo *plo = PSpawn(kcidLoData, ++nameid);
+        CNativeHarness harness(kcidLo, "ADD_IF_PLATFORM");
+        harness.Arg(0, c.grf);
+        harness.CallDirect(plo);
+        EXPECT_EQ(plo->FRemoved(), c.fRemoved) << c.grf << " at tier " << c.tier;
+        // Kept removed: a later ADD does not bring it back.
+        CNativeHarness(kcidLo, "ADD").CallDirect(plo);
+        EXPECT_EQ(plo->FRemoved(), c.fRemoved) << c.grf << " at tier " << c.tier;
+    }
+}
+
+TEST_F(SObjectNativesFixture, WorldObjectResultReadsNullAfterUnspawnAndCountedOnesAreReleasedOnce)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    SHeld<CDict> dict(PDictNew(MEMK_Splice));
+    CSignalArgs args;
+    args.AppendObject(plo, kcidLo);
+    args.AppendObject(dict.p, kcidDict);
+    SHeld<CSignalArgsThunk> thunk(new CSignalArgsThunk(5, &args));
+
+    CNativeHarness harness(kcidSignalArgsThunk, "GET_BASIC_ARG");
+    harness.Arg(0, int32_t(1));
+    harness.CallDirect(thunk.p);
+    EXPECT_EQ(harness.Result<CBasic *>(), dict.p);
+    const int32_t cRef = dict.p->refcount;
+    harness.Arg(0, int32_t(0));
+    harness.CallDirect(thunk.p); // over the dictionary: its slot count goes
+    EXPECT_EQ(harness.Result<CBasic *>(), plo);
+    EXPECT_EQ(dict.p->refcount, cRef - 1);
+
+    CNativeHarness(kcidLo, "UNSPAWN").CallDirect(plo);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(harness.Result<CBasic *>(), nullptr);
+    m_aplo.clear();
+    args.Release();
+}
+
+TEST_F(SObjectNativesFixture, WorldObjectResultOnTheStackIsUnregisteredWhenThePopsLetItGo)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CSignalArgs args;
+    args.AppendObject(plo, kcidLo);
+    SHeld<CSignalArgsThunk> thunk(new CSignalArgsThunk(5, &args));
+    const int cEntry = plo->referrers.CEntry(); // the argument list's own hold
+    CNativeHarness harness(kcidSignalArgsThunk, "GET_BASIC_ARG");
+    for (bool fMarshal : {false, true}) {
+        std::vector<CNativeHarness::SArg> aryarg = {CompiledArg("i", kSpliceTypeInt, int32_t(0))};
+        if (fMarshal)
+            aryarg.insert(aryarg.begin(), CompiledArg("extra", kSpliceTypeInt, int32_t(0)));
+        CBasic *pbasic = nullptr;
+        bool fMarshalled = !fMarshal;
+        ASSERT_TRUE(harness.FCallCompiled(thunk.p, aryarg, kSpliceTypeObjectBit | kcidBasic, &pbasic, 8,
+                                          &fMarshalled));
+        EXPECT_EQ(fMarshalled, fMarshal);
+        EXPECT_EQ(pbasic, plo);
+        // The thread is gone with its stack: no slot of it may stay registered.
+        EXPECT_EQ(plo->referrers.CEntry(), cEntry) << fMarshal;
+    }
+    args.Release();
+}
+
+TEST_F(SObjectNativesFixture, AncestorTestsFollowTheParentChain)
+{
+    CLo *ploRoot = PSpawn(kcidSoData, 1);
+    CLo *ploChild = PSpawn(kcidLoData, 2, ploRoot);
+    CLo *ploOther = PSpawn(kcidLoData, 3);
+    struct SCase
+    {
+        CLo *plo;
+        CLo *ploAncestor;
+        bool f;
+    };
+    for (const char *pszName : {"HAS_ANCESTOR", "IS_DAMAGE_ANCESTOR"}) {
+        for (const SCase &c : {SCase{ploChild, ploChild, true}, SCase{ploChild, ploRoot, true},
+                               SCase{ploRoot, ploChild, false}, SCase{ploChild, ploOther, false},
+                               SCase{ploChild, nullptr, false}}) {
+            CNativeHarness harness(kcidLo, pszName);
+            harness.Arg(0, c.ploAncestor);
+            harness.CallDirect(c.plo);
+            EXPECT_EQ(harness.Result<bool>(), c.f) << pszName;
+        }
+    }
+}
+
+TEST_F(SObjectNativesFixture, SymbolAndVariableQueriesLookAtTheScriptClass)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CLo *ploBare = PSpawn(kcidLoData, 2, nullptr, nullptr);
+    struct SCase
+    {
+        const char *pszName;
+        CLo *plo;
+        uint64_t hash;
+        bool f;
+    };
+    const SCase acase[] = {
+        {"HAS_PUBLIC_SPLICE_SYMBOL", plo, uint64_t(HashName("PublicThing")), true},
+        {"HAS_PUBLIC_SPLICE_SYMBOL", plo, uint64_t(HashName("Missing")), false},
+        {"HAS_PUBLIC_SPLICE_SYMBOL", ploBare, uint64_t(HashName("PublicThing")), false},
+        {"HAS_OBJECT_VAR", plo, kKeyScore, true},
+        {"HAS_OBJECT_VAR", plo, kKeyClient, true}, // one native serves both kinds
+        {"HAS_CLIENT_VAR", plo, kKeyTarget, true},
+        {"HAS_CLIENT_VAR", plo, 999, false},
+        {"HAS_OBJECT_VAR", ploBare, kKeyScore, false},
+    };
+    for (const SCase &c : acase) {
+        CNativeHarness harness(kcidLo, c.pszName);
+        harness.Arg(0, c.hash);
+        harness.CallDirect(c.plo);
+        EXPECT_EQ(harness.Result<bool>(), c.f) << c.pszName << " " << c.hash;
+    }
+    EXPECT_EQ(CNativeHarness(kcidLo, "HAS_OBJECT_VAR").PSym()->m_pfnNative,
+              CNativeHarness(kcidLo, "HAS_CLIENT_VAR").PSym()->m_pfnNative);
+}
+
+// CLo: variables and authority
+
+TEST_F(SObjectNativesFixture, SetObjectVarStoresTheSameDirectlyAndMarshalled)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CNativeHarness harness(kcidLo, "SET_OBJECT_VAR");
+    harness.Arg(0, kKeyScore);
+    new (harness.PbBlock() + harness.Ib(1)) CVariant(VarInt(11));
+    harness.CallDirect(plo);
+    CVariant var;
+    ASSERT_TRUE(plo->GetObjectVar(kKeyScore, &var));
+    EXPECT_EQ(var.GetInt(), 11);
+    const int cChanged = g_cVarChanged;
+
+    // Arguments in the other order: marshalled, the same store.
+    CVariant varNew = VarInt(12);
+    bool fMarshalled = false;
+    ASSERT_TRUE(harness.FCallCompiled(
+        plo, {CompiledArg("var", kSpliceTypeVariant, varNew), CompiledArg("name", kSpliceTypeOid, kKeyScore)},
+        kSpliceTypeVoid, nullptr, 0, &fMarshalled));
+    EXPECT_TRUE(fMarshalled);
+    plo->GetObjectVar(kKeyScore, &var);
+    EXPECT_EQ(var.GetInt(), 12);
+    EXPECT_EQ(g_cVarChanged, cChanged + 1);
+    NativeBlock::Out<CVariant>(harness.PbBlock() + harness.Ib(1))->~CVariant();
+}
+
+TEST_F(SObjectNativesFixture, RefusedVariableChangesAbortTheCallingScript)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CLo *ploSo = PSpawn(kcidSoData, 2, nullptr, nullptr);
+    CVariant varSo;
+    varSo.AssignObject(ploSo, kcidSo);
+    CSnapObject snapobj;
+    snapobj.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + 1);
+    struct SCase
+    {
+        const char *pszWhat;
+        const char *pszNative;
+        uint64_t key;
+        CVariant var;
+        bool fRemote;
+        bool fRuns;
+    };
+    const SCase acase[] = {
+        {"a replicated variable without authority", "SET_OBJECT_VAR", kKeyTarget, varSo, true, false},
+        {"the same with authority", "SET_OBJECT_VAR", kKeyTarget, varSo, false, true},
+        {"an unknown variable", "SET_OBJECT_VAR", 999, VarInt(1), false, false},
+        {"a client variable", "SET_OBJECT_VAR", kKeyClient, VarInt(1), false, false},
+        {"an int into an object variable", "SET_OBJECT_VAR", kKeyTarget, VarInt(1), false, false},
+        {"an object variable as a client one", "SET_LOCAL_CLIENT_VAR", kKeyScore, VarInt(1), false, false},
+        {"a client variable", "SET_LOCAL_CLIENT_VAR", kKeyClient, VarInt(3), false, true},
+    };
+    for (const SCase &c : acase) {
+        plo->m_psnapobj = c.fRemote ? &snapobj : nullptr;
+        plo->m_replicationMode = c.fRemote ? 1 : -1;
+        CNativeHarness harness(kcidLo, c.pszNative);
+        EXPECT_EQ(harness.FCallCompiled(plo,
+                                        {CompiledArg("name", kSpliceTypeOid, c.key),
+                                         CompiledArg("var", kSpliceTypeVariant, c.var)},
+                                        kSpliceTypeVoid, nullptr, 0),
+                  c.fRuns)
+            << c.pszWhat;
+    }
+    plo->m_psnapobj = nullptr;
+    plo->m_replicationMode = -1;
+}
+
+TEST_F(SObjectNativesFixture, ClientVariableOfAnUnknownMachineReadsEmpty)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CSnapObject snapobj;
+    plo->m_psnapobj = &snapobj;
+    const int idRemote = PNetSession()->m_idMachineLocal + 1;
+    PClientVarSnapshotEnsure(&snapobj, uint8_t(idRemote))->SetClientVar(plo, 1, VarInt(9));
+    struct SCase
+    {
+        int idMachine;
+        int32_t typeExpected;
+        bool fRuns;
+    };
+    // Ids that would wrap onto the remote machine's byte name no store.
+    for (const SCase &c :
+         {SCase{idRemote, kSpliceTypeInt, true}, SCase{idRemote + 256, kSpliceTypeVoid, true},
+          SCase{idRemote - 1024, kSpliceTypeVoid, true}}) {
+        CNativeHarness harness(kcidLo, "GET_CLIENT_VAR");
+        alignas(16) uint8_t abVar[16] = {};
+        EXPECT_EQ(harness.FCallCompiled(plo,
+                                        {CompiledArg("name", kSpliceTypeOid, kKeyClient),
+                                         CompiledArg("clientid", kSpliceTypeInt, c.idMachine)},
+                                        kSpliceTypeVariant, abVar, 16),
+                  c.fRuns)
+            << c.idMachine;
+        const CVariant *pvar = reinterpret_cast<const CVariant *>(abVar);
+        EXPECT_EQ(pvar->TypeCode(), c.typeExpected) << c.idMachine;
+        if (c.typeExpected == kSpliceTypeInt) {
+            EXPECT_EQ(pvar->GetInt(), 9);
+        }
+    }
+    // Unknown name: an error, and the empty value.
+    CNativeHarness harness(kcidLo, "GET_CLIENT_VAR");
+    harness.Arg(0, uint64_t(999));
+    harness.Arg(1, idRemote);
+    harness.CallDirect(plo);
+    EXPECT_EQ(harness.Result<CVariant>().TypeCode(), kSpliceTypeVoid);
+    plo->m_psnapobj = nullptr;
+}
+
+TEST_F(SObjectNativesFixture, NotifyAuthorityRunsTheCallbackOnTheOwnerAndPushAuthorityCopiesTheOwner)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CLo *ploOther = PSpawn(kcidLoData, 2);
+    CNativeHarness notify(kcidLo, "NOTIFY_AUTHORITY");
+    notify.Arg(0, uint64_t(77));
+    notify.CallDirect(plo); // not replicated: nothing
+    EXPECT_TRUE(g_aNetMessage.empty());
+    CSnapObject snapobj, snapobjOther;
+    snapobj.m_idMachineOwner = PNetSession()->m_idMachineLocal;
+    snapobjOther.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + 3);
+    plo->m_psnapobj = &snapobj;
+    notify.CallDirect(plo);
+    EXPECT_EQ(g_aNetMessage, std::vector<uint64_t>{77});
+    EXPECT_EQ(notify.Param<bool>(1), false); // the default, written by the native
+
+    CNativeHarness push(kcidLo, "PUSH_AUTHORITY_TO");
+    push.Arg(0, ploOther);
+    push.CallDirect(plo); // the other is not replicated
+    EXPECT_EQ(snapobj.m_idMachineOwner, PNetSession()->m_idMachineLocal);
+    ploOther->m_psnapobj = &snapobjOther;
+    push.CallDirect(plo);
+    EXPECT_EQ(snapobj.m_idMachineOwner, snapobjOther.m_idMachineOwner);
+
+    CNativeHarness(kcidLo, "DELETE_UPON_MIGRATION").CallDirect(plo);
+    EXPECT_EQ(snapobj.m_grf & (kfSnapObjResend | kfSnapObjDeleteOnMigration),
+              kfSnapObjResend | kfSnapObjDeleteOnMigration);
+    plo->m_psnapobj = nullptr;
+    ploOther->m_psnapobj = nullptr;
+}
+
+// CDict
+
+class CCountingListener : public IDictListener
+{
+public:
+    void OnDictChanged(CDict *) override { ++m_c; }
+    int m_c = 0;
+};
+
+TEST(ObjectNatives, DictionaryNativesNotifyOnlyRealChangesAndNothingWhileLocked)
+{
+    SHeld<CDict> dict(PDictNew(MEMK_Splice));
+    CCountingListener listener;
+    dict.p->AddListener(&listener);
+    const auto ensure = [&](uint64_t key, int32_t n, bool fMarshal) {
+        CNativeHarness harness(kcidDict, "ENSURE_KEY");
+        const CVariant var = VarInt(n);
+        if (fMarshal) {
+            bool fMarshalled = false;
+            EXPECT_TRUE(harness.FCallCompiled(
+                dict.p,
+                {CompiledArg("varval", kSpliceTypeVariant, var), CompiledArg("oidkey", kSpliceTypeOid, key)},
+                kSpliceTypeVoid, nullptr, 0, &fMarshalled));
+            EXPECT_TRUE(fMarshalled);
+            return;
+        }
+        harness.Arg(0, key);
+        harness.Arg(1, var);
+        harness.CallDirect(dict.p);
+    };
+    const auto remove = [&](uint64_t key) {
+        CNativeHarness harness(kcidDict, "REMOVE_KEY");
+        harness.Arg(0, key);
+        harness.CallDirect(dict.p);
+    };
+    const auto get = [&](uint64_t key) {
+        CNativeHarness harness(kcidDict, "GET_KEY");
+        harness.Arg(0, key);
+        harness.CallDirect(dict.p);
+        return harness.Result<CVariant>();
+    };
+    ensure(1, 5, false);
+    EXPECT_EQ(listener.m_c, 1);
+    ensure(1, 5, true); // the stored value: nobody hears
+    ensure(1, 5, false);
+    EXPECT_EQ(listener.m_c, 1);
+    ensure(1, 6, true);
+    EXPECT_EQ(listener.m_c, 2);
+    EXPECT_EQ(get(1).GetInt(), 6);
+    remove(2); // absent
+    EXPECT_EQ(listener.m_c, 2);
+    EXPECT_EQ(get(2).TypeCode(), kSpliceTypeVoid);
+
+    SHeld<CDict> dictOther(PDictNew(MEMK_Splice));
+    dictOther.p->SetValue(3, VarInt(8));
+    dict.p->m_fReadOnly = 1;
+    ensure(4, 1, false);
+    remove(1);
+    CNativeHarness merge(kcidDict, "MERGE");
+    merge.Arg(0, dictOther.p);
+    merge.CallDirect(dict.p);
+    EXPECT_EQ(listener.m_c, 2);
+    EXPECT_EQ(dict.p->C(), 1);
+    dict.p->m_fReadOnly = 0;
+    merge.CallDirect(dict.p);
+    EXPECT_EQ(get(3).GetInt(), 8);
+    remove(1);
+    EXPECT_FALSE(dict.p->FHasKey(1));
+    merge.Arg(0, static_cast<CDict *>(nullptr));
+    merge.CallDirect(dict.p); // nothing to merge
+    EXPECT_EQ(dict.p->C(), 1);
+    dict.p->RemoveListener(&listener);
+}
+
+// CSignalArgsThunk
+
+TEST(ObjectNatives, SignalArgumentReadersGiveNeutralValuesForMissingOrOtherKinds)
+{
+    SHeld<CDict> dict(PDictNew(MEMK_Splice));
+    CSignalArgs args;
+    args.args[0].AssignFloat(2.5f);
+    args.args[1].AssignOid(77);
+    args.count = 2;
+    args.AppendObject(dict.p, kcidDict);
+    args.AppendObject(nullptr, kcidLo);
+    SHeld<CSignalArgsThunk> thunk(new CSignalArgsThunk(5, &args));
+
+    const auto oid = [&](int32_t i) {
+        CNativeHarness harness(kcidSignalArgsThunk, "GET_OID_ARG");
+        harness.Arg(0, i);
+        harness.CallDirect(thunk.p);
+        return harness.Result<uint64_t>();
+    };
+    const auto fl = [&](int32_t i) {
+        CNativeHarness harness(kcidSignalArgsThunk, "GET_FLOAT_ARG");
+        harness.Arg(0, i);
+        harness.CallDirect(thunk.p);
+        return harness.Result<float>();
+    };
+    const auto derived = [&](int32_t i, int32_t cid) {
+        CNativeHarness harness(kcidSignalArgsThunk, "IS_ARG_DERIVED_FROM");
+        harness.Arg(0, i);
+        harness.Arg(1, cid);
+        harness.CallDirect(thunk.p);
+        return harness.Result<bool>();
+    };
+    EXPECT_EQ(oid(1), 77u);
+    EXPECT_EQ(oid(0), kNil); // a float
+    EXPECT_EQ(oid(-1), kNil);
+    EXPECT_EQ(oid(4), kNil);
+    EXPECT_EQ(fl(0), 2.5f);
+    EXPECT_EQ(fl(1), 0.0f); // an OID
+    EXPECT_EQ(fl(8), 0.0f);
+    EXPECT_TRUE(derived(2, kcidDict));
+    EXPECT_TRUE(derived(2, kcidBasic));
+    EXPECT_FALSE(derived(2, kcidLo));
+    EXPECT_TRUE(derived(3, kcidLo)); // a null object
+    EXPECT_TRUE(derived(0, kcidLo)); // not an object
+    EXPECT_TRUE(derived(4, kcidLo)); // past the last argument
+    EXPECT_TRUE(derived(-1, kcidLo));
+
+    // Once the firing lets its list go, the wrapper reads defaults.
+    args.Release();
+    EXPECT_EQ(oid(1), kNil);
+    EXPECT_TRUE(derived(2, kcidLo));
+    CNativeHarness basic(kcidSignalArgsThunk, "GET_BASIC_ARG");
+    basic.Arg(0, int32_t(2));
+    basic.CallDirect(thunk.p);
+    EXPECT_EQ(basic.Result<CBasic *>(), nullptr);
+}
+
+// CGameMod
+
+TEST(ObjectNatives, GameModPropertiesReadWhatTheirSettersStored)
+{
+    SHeld<CGameMod> mod(new CGameMod);
+    struct SCase
+    {
+        const char *pszName;
+        int32_t value;
+    };
+    for (const SCase &c : {SCase{"flags", FGAMEMOD_HideHud | FGAMEMOD_DisableRumble},
+                           SCase{"LETTERBOX_SPEED", 2}, SCase{"DISABLE_GLINT_KIND", 1}}) {
+        const SBuiltinSymbol *psym =
+            PBuiltinSymbolFind(kcidGameMod, uint64_t(HashName(c.pszName)), kgrfScopeLink);
+        ASSERT_NE(psym, nullptr) << c.pszName;
+        ASSERT_TRUE(
+            FRunSymbolWrite(BindSymbolAccess(psym, symacckWrite, psym->m_splicetype), mod.p, &c.value));
+        int32_t value = -1;
+        ASSERT_TRUE(FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), mod.p, &value,
+                                   psym->m_splicetype));
+        EXPECT_EQ(value, c.value) << c.pszName;
+    }
+    EXPECT_EQ(mod.p->Flags(), uint32_t(FGAMEMOD_HideHud | FGAMEMOD_DisableRumble));
+    EXPECT_EQ(mod.p->GlintKind(), 1);
+}
