@@ -7,6 +7,7 @@
 #include "ne/object/dict.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
+#include "ne/object/objectmod.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -586,4 +587,35 @@ TEST(ObjectNatives, GameModPropertiesReadWhatTheirSettersStored)
     }
     EXPECT_EQ(mod.p->Flags(), uint32_t(FGAMEMOD_HideHud | FGAMEMOD_DisableRumble));
     EXPECT_EQ(mod.p->GlintKind(), 1);
+}
+
+// CObjectMod
+
+TEST_F(SObjectNativesFixture, ObjectModActsOnItsTargetOnlyAndAnUnknownGroupDoesNotAbort)
+{
+    CSo *pso = static_cast<CSo *>(PSpawn(kcidSoData, 1, nullptr, nullptr));
+    SHeld<CObjectMod> mod(PObjectModNew(pso));
+    ASSERT_NE(mod.p, nullptr);
+    pso->m_physSet.m_cShape = 3; // the part count is all the values read of the body
+    const int32_t cReregister = pso->m_physSet.m_cReregister;
+    CNativeHarness(kcidObjectMod, "REMOVE_ALL_PHYS").CallDirect(mod.p);
+    pso->m_physSet.m_cShape = 0;
+    ASSERT_EQ(mod.p->CPhys(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(mod.p->PTfnPhys()[i], 1);
+    EXPECT_EQ(pso->m_physSet.m_cReregister, cReregister + 1);
+
+    CNativeHarness group(kcidObjectMod, "SET_REMOVE_GROUP_PARTS");
+    EXPECT_TRUE(group.FCallCompiled(mod.p,
+                                    {CompiledArg("oidglob", kSpliceTypeOid, uint64_t(HashName("NoSuchGroup"))),
+                                     CompiledArg("tfnremove", kSpliceTypeEnumBit | 2, int32_t(1))},
+                                    kSpliceTypeVoid, nullptr, 0));
+
+    // Without its target the mod does nothing.
+    CLo::Destroy(pso);
+    g_worldmgr.ReleaseDestroyedObjects();
+    m_aplo.clear();
+    EXPECT_EQ(mod.p->Target(), nullptr);
+    CNativeHarness(kcidObjectMod, "REMOVE_ALL_PHYS").CallDirect(mod.p);
+    CNativeHarness(kcidObjectMod, "SHOW_ALL_PSYS").CallDirect(mod.p);
 }
