@@ -413,9 +413,27 @@ TEST_F(SObjectNativesFixture, NotifyAuthorityRunsTheCallbackOnTheOwnerAndPushAut
     snapobj.m_idMachineOwner = PNetSession()->m_idMachineLocal;
     snapobjOther.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + 3);
     plo->m_psnapobj = &snapobj;
+    plo->m_replicationMode = 1;
     notify.CallDirect(plo);
     EXPECT_EQ(g_aNetMessage, std::vector<uint64_t>{77});
     EXPECT_EQ(notify.Param<bool>(1), false); // the default, written by the native
+
+    const SBuiltinSymbol *psymAuthority =
+        PBuiltinSymbolFind(kcidLo, uint64_t(HashName("HAS_AUTHORITY")), kgrfScopeLink);
+    const SBuiltinSymbol *psymClient =
+        PBuiltinSymbolFind(kcidLo, uint64_t(HashName("CLIENT_ID_AUTHORITY")), kgrfScopeLink);
+    ASSERT_NE(psymAuthority, nullptr);
+    ASSERT_NE(psymClient, nullptr);
+    const auto authority = [&](bool *pf, int32_t *pid) {
+        FRunSymbolRead(BindSymbolAccess(psymAuthority, symacckRead, kSpliceTypeBool), plo, pf,
+                       kSpliceTypeBool);
+        FRunSymbolRead(BindSymbolAccess(psymClient, symacckRead, kSpliceTypeInt), plo, pid, kSpliceTypeInt);
+    };
+    bool fAuthority = false;
+    int32_t idAuthority = -2;
+    authority(&fAuthority, &idAuthority);
+    EXPECT_TRUE(fAuthority);
+    EXPECT_EQ(idAuthority, PNetSession()->m_idMachineLocal);
 
     CNativeHarness push(kcidLo, "PUSH_AUTHORITY_TO");
     push.Arg(0, ploOther);
@@ -424,11 +442,15 @@ TEST_F(SObjectNativesFixture, NotifyAuthorityRunsTheCallbackOnTheOwnerAndPushAut
     ploOther->m_psnapobj = &snapobjOther;
     push.CallDirect(plo);
     EXPECT_EQ(snapobj.m_idMachineOwner, snapobjOther.m_idMachineOwner);
+    authority(&fAuthority, &idAuthority);
+    EXPECT_FALSE(fAuthority);
+    EXPECT_EQ(idAuthority, snapobjOther.m_idMachineOwner);
 
     CNativeHarness(kcidLo, "DELETE_UPON_MIGRATION").CallDirect(plo);
     EXPECT_EQ(snapobj.m_grf & (kfSnapObjResend | kfSnapObjDeleteOnMigration),
               kfSnapObjResend | kfSnapObjDeleteOnMigration);
     plo->m_psnapobj = nullptr;
+    plo->m_replicationMode = -1;
     ploOther->m_psnapobj = nullptr;
 }
 
@@ -606,10 +628,11 @@ TEST_F(SObjectNativesFixture, ObjectModActsOnItsTargetOnlyAndAnUnknownGroupDoesN
     EXPECT_EQ(pso->m_physSet.m_cReregister, cReregister + 1);
 
     CNativeHarness group(kcidObjectMod, "SET_REMOVE_GROUP_PARTS");
-    EXPECT_TRUE(group.FCallCompiled(mod.p,
-                                    {CompiledArg("oidglob", kSpliceTypeOid, uint64_t(HashName("NoSuchGroup"))),
-                                     CompiledArg("tfnremove", kSpliceTypeEnumBit | 2, int32_t(1))},
-                                    kSpliceTypeVoid, nullptr, 0));
+    EXPECT_TRUE(
+        group.FCallCompiled(mod.p,
+                            {CompiledArg("oidglob", kSpliceTypeOid, uint64_t(HashName("NoSuchGroup"))),
+                             CompiledArg("tfnremove", kSpliceTypeEnumBit | 2, int32_t(1))},
+                            kSpliceTypeVoid, nullptr, 0));
 
     // Without its target the mod does nothing.
     CLo::Destroy(pso);
