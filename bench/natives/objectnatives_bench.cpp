@@ -1,6 +1,6 @@
 // Member native calls: ns per call of IS_DERIVED_FROM through the interpreter's direct method-call
 // instruction and through a call-site record (marshalled), against a plain indirect C++ call of
-// the same handler. The direct path's heap allocations are counted (expected 0).
+// the same handler.
 
 #include "bench/natives/benchthread.h"
 #include "ne/core/heap.h"
@@ -10,35 +10,9 @@
 #include "ne/script/splicethread.h"
 #include "tools/spliceasm/spliceasm.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
-
-namespace {
-
-std::atomic<int64_t> g_cHeapAlloc{0};
-
-} // namespace
-
-// Every allocation through the global operator counts, whoever makes it.
-void *operator new(size_t cb)
-{
-    g_cHeapAlloc.fetch_add(1, std::memory_order_relaxed);
-    if (void *pv = std::malloc(cb ? cb : 1))
-        return pv;
-    std::abort();
-}
-void operator delete(void *pv) noexcept
-{
-    std::free(pv);
-}
-void operator delete(void *pv, size_t) noexcept
-{
-    std::free(pv);
-}
 
 namespace objectnativesbench {
 void (*PfnIsDerivedFrom())(CBasic *, void *, uint32_t);
@@ -90,10 +64,8 @@ void BM_MethodCall(benchmark::State &state, bool fMarshalled)
     CBasic *pbasic = &g_basic;
     std::memcpy(st.pbTop + cbArea - 8, &pbasic, sizeof(pbasic));
     st.pbTop += cbArea;
-    const int64_t cAllocBefore = g_cHeapAlloc.load();
     for (auto _ : state)
         benchmark::DoNotOptimize(PbOpNative(pthread, image.PbCode()));
-    state.counters["heap_allocs"] = double(g_cHeapAlloc.load() - cAllocBefore);
     pthread->Abort();
     pthread->Release();
     if (psite)
@@ -108,13 +80,11 @@ void BM_IndirectCall(benchmark::State &state)
         return;
     }
     alignas(16) uint8_t ab[16] = {};
-    const int64_t cAllocBefore = g_cHeapAlloc.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(pfn);
         pfn(&g_basic, ab, 1);
         benchmark::DoNotOptimize(ab);
     }
-    state.counters["heap_allocs"] = double(g_cHeapAlloc.load() - cAllocBefore);
 }
 
 } // namespace

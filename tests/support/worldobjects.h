@@ -75,3 +75,43 @@ struct SProxyWorldFixture : SWorldObjectsFixture
     CSpawnSet *m_pspawnset = new CSpawnSet;
     std::vector<CProxyFile *> m_approxy;
 };
+
+// World objects spawned from free-standing definitions that bind a script class (or none); the
+// fixture destroys the top objects and lets the definitions and bindings go at the end.
+struct SScriptedObjectsFixture : ::testing::Test
+{
+    ~SScriptedObjectsFixture() override
+    {
+        for (CLo *plo : m_aplo)
+            CLo::Destroy(plo);
+        g_worldmgr.ReleaseDestroyedObjects();
+        for (SLoData *pdata : m_apdata)
+            SLoData::Release(pdata);
+        for (SScriptBinding *pbinding : m_abinding)
+            delete pbinding;
+    }
+
+    // A definition of class cidData named nameid, bound to pclass.
+    SLoData *PScriptedData(int32_t cidData, uint64_t nameid, const SpliceClass *pclass)
+    {
+        SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(cidData, nullptr));
+        pdata->m_nameid = nameid;
+        m_abinding.push_back(new SScriptBinding{pclass, nullptr});
+        pdata->m_pbinding = pclass ? m_abinding.back() : nullptr;
+        SLoData::AddRef(pdata);
+        m_apdata.push_back(pdata);
+        return pdata;
+    }
+
+    CLo *PSpawnScripted(int32_t cidData, uint64_t nameid, CLo *ploParent, const SpliceClass *pclass)
+    {
+        CLo *plo = PLoSpawnComplete(PScriptedData(cidData, nameid, pclass), nullptr, ploParent, nullptr);
+        if (!ploParent)
+            m_aplo.push_back(plo);
+        return plo;
+    }
+
+    std::vector<CLo *> m_aplo; // the top objects
+    std::vector<SLoData *> m_apdata;
+    std::vector<SScriptBinding *> m_abinding;
+};

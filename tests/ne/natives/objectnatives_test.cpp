@@ -20,6 +20,7 @@
 #include "ne/symbols/symbolaccess.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/natives/nativeharness.h"
+#include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
 #include <new>
@@ -31,7 +32,6 @@ namespace {
 constexpr int32_t kcidLo = 2;
 constexpr int32_t kcidDict = 520;
 constexpr int32_t kcidGameMod = 629;
-constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
 constexpr uint64_t kNil = ~uint64_t(0);
 
 // The script callbacks the objects ran: "OnNetMessage" values and variable changes.
@@ -66,44 +66,21 @@ CVariant VarInt(int32_t n)
     return var;
 }
 
-// World objects of a script class with variables; a counted thing to hold in slots.
-struct SObjectNativesFixture : ::testing::Test
+// World objects of a script class with variables.
+struct SObjectNativesFixture : SScriptedObjectsFixture
 {
     SObjectNativesFixture()
     {
         g_aNetMessage.clear();
         g_cVarChanged = 0;
     }
-    ~SObjectNativesFixture() override
-    {
-        for (CLo *plo : m_aplo)
-            CLo::Destroy(plo);
-        g_worldmgr.ReleaseDestroyedObjects();
-        for (SLoData *pdata : m_apdata)
-            SLoData::Release(pdata);
-        for (SScriptBinding *pbinding : m_abinding)
-            delete pbinding;
-        g_graphicssettings.m_platformTier = 0;
-    }
+    ~SObjectNativesFixture() override { g_graphicssettings.m_platformTier = 0; }
 
     CLo *PSpawn(int32_t cidData, uint64_t nameid, CLo *ploParent = nullptr,
                 const SpliceClass *pclass = &s_class)
     {
-        SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(cidData, nullptr));
-        pdata->m_nameid = nameid;
-        m_abinding.push_back(new SScriptBinding{pclass, nullptr});
-        pdata->m_pbinding = pclass ? m_abinding.back() : nullptr;
-        SLoData::AddRef(pdata);
-        m_apdata.push_back(pdata);
-        CLo *plo = PLoSpawnComplete(pdata, nullptr, ploParent, nullptr);
-        if (!ploParent)
-            m_aplo.push_back(plo);
-        return plo;
+        return PSpawnScripted(cidData, nameid, ploParent, pclass);
     }
-
-    std::vector<CLo *> m_aplo;
-    std::vector<SLoData *> m_apdata;
-    std::vector<SScriptBinding *> m_abinding;
 };
 
 // A counted object held by the test for its lifetime.

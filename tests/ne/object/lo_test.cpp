@@ -18,6 +18,7 @@
 #include "ne/script/signallistener.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t kcidSoData = kcidSo + kcidDataOffset;
 
 // Records the engine callbacks and trigger signals as "name:object" lines.
 std::vector<std::string> g_aevent;
@@ -61,44 +61,21 @@ const uint64_t s_amemberSpawnOnly[] = {uint64_t(HashName("OnSpawn")), uint64_t(H
 const SpliceClass s_classScript = {s_amemberScript, 2, &RecordCallback, nullptr, 0};
 const SpliceClass s_classSpawnOnly = {s_amemberSpawnOnly, 2, &RecordCallback, nullptr, 0};
 
-struct SLoFixture : ::testing::Test
+struct SLoFixture : SScriptedObjectsFixture
 {
     SLoFixture() { g_aevent.clear(); }
-    ~SLoFixture() override
-    {
-        for (CLo *plo : m_aplo)
-            CLo::Destroy(plo);
-        g_worldmgr.ReleaseDestroyedObjects();
-        for (SLoData *pdata : m_apdata)
-            SLoData::Release(pdata);
-        for (SScriptBinding *pbinding : m_abinding)
-            delete pbinding;
-    }
 
     // A free-standing definition of class cidData named nameid.
     SLoData *PData(int32_t cidData, uint64_t nameid, const SpliceClass *pclass = &s_classScript)
     {
-        SLoData *pdata = static_cast<SLoData *>(PvCreateClassInstance(cidData, nullptr));
-        pdata->m_nameid = nameid;
-        m_abinding.push_back(new SScriptBinding{pclass, nullptr});
-        pdata->m_pbinding = pclass ? m_abinding.back() : nullptr;
-        SLoData::AddRef(pdata);
-        m_apdata.push_back(pdata);
-        return pdata;
+        return PScriptedData(cidData, nameid, pclass);
     }
 
     CLo *PSpawn(int32_t cidData, uint64_t nameid, CLo *ploParent = nullptr,
                 const SpliceClass *pclass = &s_classScript)
     {
-        CLo *plo = PLoSpawnComplete(PData(cidData, nameid, pclass), nullptr, ploParent, nullptr);
-        if (!ploParent)
-            m_aplo.push_back(plo);
-        return plo;
+        return PSpawnScripted(cidData, nameid, ploParent, pclass);
     }
-
-    std::vector<CLo *> m_aplo;
-    std::vector<SLoData *> m_apdata;
-    std::vector<SScriptBinding *> m_abinding;
 };
 
 } // namespace
