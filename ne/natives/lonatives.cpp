@@ -1,5 +1,5 @@
 #include "ne/anim/scripterror.h"
-#include "ne/mission/taskgraphmgr.h"
+#include "ne/mission/taskgraph.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
 #include "ne/script/variant.h"
@@ -125,12 +125,15 @@ void LoPushAuthorityToNative(CBasic *pbasic, void *pvArgs, uint32_t)
     PLo(pbasic)->SyncOwnerFrom(Val<CLo *>(static_cast<const uint8_t *>(pvArgs)));
 }
 
-// UNSUBSCRIBE_FROM_TASK_PATH (path: list<OID> at 0); an absent list is the empty path.
+// UNSUBSCRIBE_FROM_TASK_PATH (path: list<OID> at 0); an absent list is the empty path. A path
+// longer than any task's names no task, so there is nothing to unsubscribe from.
 void LoUnsubscribeFromTaskPathNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     const SListView<uint64_t> view = NativeBlock::List<uint64_t>(static_cast<const uint8_t *>(pvArgs));
     STaskPath path;
-    path.m_aid = view.m_a;
-    path.m_c = view.m_c;
+    for (uint64_t hash : view) {
+        if (!path.FAppend(hash))
+            return;
+    }
     PLo(pbasic)->UnsubscribeTask(path);
 }

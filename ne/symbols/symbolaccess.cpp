@@ -129,17 +129,6 @@ bool FRunSymbolWrite(const SSymbolBinding &bind, CBasic *pbasic, const void *pvV
     {
         if (!pbasic)
             return false;
-        if (bind.m_psym->m_splicetype == kSpliceTypeMatrix)
-        {
-            // A matrix setter is handed an affine copy: axis rows with w 0, translation with w 1,
-            // whatever the script stored in the w column.
-            alignas(16) float ar[16];
-            std::memcpy(ar, pvValue, sizeof(ar));
-            ar[3] = ar[7] = ar[11] = 0.0f;
-            ar[15] = 1.0f;
-            bind.m_psym->m_mfnSet.Call(pbasic, ar, 1);
-            return true;
-        }
         bind.m_psym->m_mfnSet.Call(pbasic, const_cast<void *>(pvValue), 1);
         return true;
     }

@@ -11,8 +11,9 @@
 #include "ne/script/splicecallsite.h"
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
-#include "ne/symbols/symbolaccess.h"
+#include "ne/symbols/memberfn.h"
 #include "ne/symbols/symbolcall.h"
+#include "ne/world/memberaccess.h"
 #include "tests/ne/natives/nativeharness.h"
 
 #include <gtest/gtest.h>
@@ -247,19 +248,12 @@ void *SetMatThunk(void *pvThis, void *pvValue, int32_t)
 
 TEST(BindingConvention, MatrixSetterGetsAxisRowsWithWZeroAndTranslationWithWOne)
 {
-    SBuiltinSymbol sym = {};
-    sym.m_hash = uint64_t(HashName("MAT_PROBE"));
-    sym.m_hashType = -1;
-    sym.m_symf = SYMF_SetAccessor;
-    sym.m_splicetype = kSpliceTypeMatrix;
-    sym.m_grfScope = 0x4;
-    sym.m_pchzName = "MAT_PROBE";
-    sym.m_mfnSet = {&SetMatThunk, 0};
+    const SMemberFn mfnSet = {&SetMatThunk, 0};
     alignas(16) float ar[16];
     for (int i = 0; i < 16; ++i)
         ar[i] = float(i + 1);
     CMatrixProbe probe;
-    ASSERT_TRUE(FRunSymbolWrite(BindSymbolAccess(&sym, symacckWrite, kSpliceTypeMatrix), &probe, ar));
+    ASSERT_TRUE(WriteMemberByVark(static_cast<CBasic *>(&probe), mfnSet, kVarkMatrix, ar));
     for (int iRow = 0; iRow < 4; ++iRow) {
         for (int iCol = 0; iCol < 3; ++iCol)
             EXPECT_EQ(probe.ar[iRow * 4 + iCol], float(iRow * 4 + iCol + 1));

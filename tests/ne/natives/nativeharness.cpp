@@ -6,6 +6,7 @@
 #include "ne/script/splicecallsite.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolcall.h"
+#include "tests/ne/script/splicetest.h"
 
 #include <gtest/gtest.h>
 
@@ -80,5 +81,19 @@ bool CNativeHarness::FCallCompiled(CBasic *pbasic, const std::vector<SArg> &arya
         PAllocatorCrt()->FreeRaw(psite);
     if (pvOut && cbOut > 0)
         std::memcpy(pvOut, abResult, size_t(std::min<int32_t>(cbOut, sizeof(abResult))));
+    return fReturned;
+}
+
+bool FRunNativeProgram(const std::string &strProgram, void (*pfnNative)(CBasic *, void *, uint32_t),
+                       splicetype typeResult, void *pvResult)
+{
+    CSpliceAsmImage image;
+    splicetest::AssembleWithThunk(strProgram, "native", reinterpret_cast<splicetest::PfnTestThunk>(pfnNative),
+                                  &image);
+    if (!image.PbCode())
+        return false;
+    CSpliceThread *pthread = splicetest::PRun(image, pvResult, typeResult);
+    const bool fReturned = pthread->m_endMode == kSpliceEndReturned;
+    pthread->Release();
     return fReturned;
 }
