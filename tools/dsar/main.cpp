@@ -3,6 +3,7 @@
 
 #include "ne/file/dsar.h"
 #include "ne/file/famgr.h"
+#include "ne/file/wholefile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,17 +25,6 @@ constexpr const char *kpszUsage =
     "       dsar verify IN\n"
     "Wraps a file into a container of chunks (default LZ4, 65536 bytes), unwraps a\n"
     "container to its logical bytes, or checks its index and decodes every chunk.\n";
-
-bool FReadWhole(const char *pszPath, std::string *pbytes)
-{
-    std::ifstream in(pszPath, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *pbytes = ss.str();
-    return true;
-}
 
 bool FWriteWhole(const char *pszPath, const std::string &bytes)
 {
@@ -97,7 +86,7 @@ int Wrap(int argc, char **argv)
         }
     }
     std::string data;
-    if (!FReadWhole(argv[2], &data)) {
+    if (!FReadWholeFile(argv[2], &data)) {
         std::fprintf(stderr, "dsar: cannot read '%s'\n", argv[2]);
         return 1;
     }

@@ -1,13 +1,13 @@
 // xpps: writes pack files from a text description (script code assembled with the bytecode
 // assembler's text) and lists pack files.
 
+#include "ne/file/wholefile.h"
 #include "tools/xpps/xppstext.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -19,17 +19,6 @@ constexpr const char *kpszUsage =
     "object groups, a link section with internal links, class ids and script code), or\n"
     "lists a pack's header, sections, fix-ups, groups and link chunks.\n";
 
-bool FReadWhole(const char *pszPath, std::string *pbytes)
-{
-    std::ifstream in(pszPath, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *pbytes = ss.str();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -40,7 +29,7 @@ int main(int argc, char **argv)
     }
     std::string bytes, strError;
     if (argc == 4 && !std::strcmp(argv[1], "build")) {
-        if (!FReadWhole(argv[2], &bytes)) {
+        if (!FReadWholeFile(argv[2], &bytes)) {
             std::fprintf(stderr, "xpps: cannot read \"%s\"\n", argv[2]);
             return 1;
         }
@@ -62,7 +51,7 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && !std::strcmp(argv[1], "dump")) {
         std::string out;
-        if (!FReadWhole(argv[2], &bytes)) {
+        if (!FReadWholeFile(argv[2], &bytes)) {
             std::fprintf(stderr, "xpps: cannot read \"%s\"\n", argv[2]);
             return 1;
         }
