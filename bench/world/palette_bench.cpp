@@ -5,6 +5,7 @@
 #include "ne/render/skinnedinstance.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
+#include "tests/support/worldframedriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,9 +81,10 @@ BENCHMARK(BM_PaletteBytesMemcpy);
 
 // Only the world's entry points of one frame, with the game clock running; compare with the
 // whole frame's dispatch (bench_boot's BM_UpdateFrameWithoutClock).
-class CWorldOnlyDriver final : public IFrameDriver
+class CWorldOnlyDriver final : public CWorldFrameDriverBase
 {
 public:
+    CWorldOnlyDriver() { m_dtGame = m_dtFrame = 1.0f / 60.0f; }
     void Call(FRAMECALL framecall, int64_t arg) override
     {
         switch (framecall) {
@@ -104,15 +106,6 @@ public:
         default: break;
         }
     }
-    bool FAppUpdate(float) override { return true; }
-    float DtGame() override { return 1.0f / 60.0f; }
-    float DtFrame() override { return 1.0f / 60.0f; }
-    bool FMenuLatencyOverride() override { return false; }
-    bool FSteamInitialized() override { return false; }
-    bool FWorldPackLoaded() override { return false; }
-    bool FFsrFrameGenOn() override { return false; }
-    bool FTerrainExists() override { return false; }
-    int32_t PresentationMode() override { return g_worldmgr.GetPresentationMode(); }
 };
 
 void BM_WorldFrameCalls(benchmark::State &state)

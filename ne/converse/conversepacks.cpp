@@ -1,6 +1,7 @@
 #include "ne/converse/conversepacks.h"
 
 #include "ne/core/bitset.h"
+#include "ne/file/packindexmap.h"
 
 #include <cstddef>
 #include <unordered_map>
@@ -13,7 +14,7 @@ namespace {
 constexpr int32_t kstateSpawned = 6;
 constexpr uint8_t kgroupNone = 255;
 
-std::unordered_map<uint64_t, int32_t> s_mpPack; // main thread
+CPackIndexMap s_mappack;
 CBitSet s_agrfSpawned;
 std::unordered_map<uint64_t, uint8_t> s_mpGroupOfFile;
 std::vector<uint8_t> s_afInstalled; // per group; groups past the end are installed
@@ -22,18 +23,17 @@ std::vector<uint8_t> s_afInstalled; // per group; groups past the end are instal
 
 int32_t ConversePackIndex(uint64_t hashPack)
 {
-    const auto it = s_mpPack.find(hashPack);
-    return it == s_mpPack.end() ? -1 : it->second;
+    return s_mappack.Find(hashPack);
 }
 
 void SetConversePackIndex(uint64_t hashPack, int32_t index)
 {
-    s_mpPack[hashPack] = index;
+    s_mappack.Set(hashPack, index);
 }
 
 void ClearConversePacks()
 {
-    s_mpPack.clear();
+    s_mappack.Clear();
 }
 
 void ConversePackStateChanged(int32_t index, int32_t stateOld, int32_t stateNew)

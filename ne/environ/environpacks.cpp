@@ -1,32 +1,32 @@
 #include "ne/environ/environpacks.h"
 
+#include "ne/file/packindexmap.h"
+
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 int32_t g_nEnvironBusy = 0;
 
 namespace {
 
-std::unordered_map<uint64_t, int32_t> s_mpPack; // main thread
+CPackIndexMap s_mappack;
 std::vector<uint8_t> s_abReady;
 
 } // namespace
 
 int32_t EnvironPackIndex(uint64_t hashPack)
 {
-    const auto it = s_mpPack.find(hashPack);
-    return it == s_mpPack.end() ? -1 : it->second;
+    return s_mappack.Find(hashPack);
 }
 
 void SetEnvironPackIndex(uint64_t hashPack, int32_t index)
 {
-    s_mpPack[hashPack] = index;
+    s_mappack.Set(hashPack, index);
 }
 
 void ClearEnvironPacks()
 {
-    s_mpPack.clear();
+    s_mappack.Clear();
     s_abReady.clear();
 }
 

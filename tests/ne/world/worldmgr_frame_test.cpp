@@ -126,6 +126,7 @@ TEST(StageList, StandingCameraClockServesOnlyCameraModesPausedUpdate)
 
 #include "ne/boot/frame.h"
 #include "ne/world/worldtimer.h"
+#include "tests/support/worldframedriver.h"
 
 #include <memory>
 #include <vector>
@@ -134,7 +135,7 @@ namespace {
 
 // Runs the frame with the world's own entry points and records them (with the update bits),
 // the stage lists that ran and nothing else the frame calls.
-class CWorldFrameDriver final : public IFrameDriver
+class CWorldFrameDriver final : public CWorldFrameDriverBase
 {
 public:
     void Call(FRAMECALL framecall, int64_t arg) override
@@ -160,18 +161,6 @@ public:
         }
         m_calls.push_back(name);
     }
-    bool FAppUpdate(float) override { return true; }
-    float DtGame() override { return m_dtGame; }
-    float DtFrame() override { return m_dtFrame; }
-    bool FMenuLatencyOverride() override { return false; }
-    bool FSteamInitialized() override { return false; }
-    bool FWorldPackLoaded() override { return false; }
-    bool FFsrFrameGenOn() override { return false; }
-    bool FTerrainExists() override { return false; }
-    int32_t PresentationMode() override { return g_worldmgr.GetPresentationMode(); }
-
-    float m_dtGame = 0.0f;
-    float m_dtFrame = 0.0f;
     std::vector<std::string> m_calls;
 };
 
