@@ -3,13 +3,13 @@
 
 #include "ne/core/hashname.h"
 #include "ne/file/packset.h"
+#include "ne/file/wholefile.h"
 #include "tools/xpps/xppswriter.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,14 +44,11 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc == 3 && !std::strcmp(argv[1], "dump")) {
-        std::ifstream in(argv[2], std::ios::binary);
-        if (!in) {
+        std::string bytes;
+        if (!FReadWholeFile(argv[2], &bytes)) {
             std::fprintf(stderr, "packman: cannot read \"%s\"\n", argv[2]);
             return 1;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        const std::string bytes = ss.str();
         CPackManifest *pmanifest = PPackManifestParse(bytes.data(), bytes.size());
         if (!pmanifest)
             return 1;

@@ -1,12 +1,12 @@
 // Compiles a text task graph into a task-graph blob.
 
+#include "ne/file/wholefile.h"
 #include "tools/tgc/tgc.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -48,21 +48,19 @@ int main(int argc, char **argv)
     }
     const char *pszIn = argv[1];
     const char *pszOut = argv[2];
-    std::ifstream in(pszIn, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!FReadWholeFile(pszIn, &text)) {
         std::fprintf(stderr, "tgc: cannot read %s\n", pszIn);
         return kExitFailed;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string bytes;
     std::string strError;
     bool fOk;
     if (fPack) {
-        fOk = TgcCompilePack(text.str(), int16_t(kind), &bytes, &strError);
+        fOk = TgcCompilePack(text, int16_t(kind), &bytes, &strError);
     } else {
         std::vector<uint8_t> blob;
-        fOk = TgcCompile(text.str(), &blob, &strError);
+        fOk = TgcCompile(text, &blob, &strError);
         bytes.assign(blob.begin(), blob.end());
     }
     if (!fOk) {
