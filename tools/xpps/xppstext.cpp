@@ -251,28 +251,47 @@ bool FXppsParse(const std::string &strText, const std::string &strFolder, SXppsP
     return true;
 }
 
-bool FXppsDump(const std::string &bytes, std::string *pstrOut, std::string *pstrError)
+uint64_t SXppsFileView::Rd(const std::string &bytes, uint64_t ib, int cb) const
 {
-    auto rd = [&bytes](size_t ib, int cb) {
-        uint64_t u = 0;
-        for (int i = cb - 1; i >= 0; --i)
-            u = (u << 8) | uint8_t(bytes[ib + size_t(i)]);
-        return u;
-    };
+    uint64_t u = 0;
+    if (ib + uint64_t(cb) > bytes.size())
+        return 0;
+    for (int i = cb - 1; i >= 0; --i)
+        u = (u << 8) | uint8_t(bytes[size_t(ib) + size_t(i)]);
+    return u;
+}
+
+bool FXppsFileView(const std::string &bytes, SXppsFileView *pview, std::string *pstrError)
+{
+    SXppsFileView &v = *pview;
     if (bytes.size() < 192) {
         *pstrError = "shorter than a pack header";
         return false;
     }
-    const uint64_t ibToc = rd(24, 4), cbToc = rd(28, 4), ibData = rd(40, 4), cbData = rd(44, 4);
-    if (ibToc + cbToc > bytes.size() || cbToc < 48 || ibData + cbData > bytes.size()) {
+    v.ibToc = v.Rd(bytes, 24, 4), v.cbToc = v.Rd(bytes, 28, 4), v.ibData = v.Rd(bytes, 40, 4),
+    v.cbData = v.Rd(bytes, 44, 4);
+    if (v.ibToc + v.cbToc > bytes.size() || v.cbToc < 48 || v.ibData + v.cbData > bytes.size()) {
         *pstrError = "the header's areas run past the file";
         return false;
     }
-    const uint64_t csection = rd(ibToc + 8, 4), cfixup = rd(ibToc + 24, 4), cgroup = rd(ibToc + 40, 4);
-    if (48 + csection * 40 + cfixup * 12 + cgroup * 12 > cbToc) {
+    v.csection = v.Rd(bytes, v.ibToc + 8, 4), v.cfixup = v.Rd(bytes, v.ibToc + 24, 4),
+    v.cgroup = v.Rd(bytes, v.ibToc + 40, 4);
+    if (48 + v.csection * 40 + v.cfixup * 12 + v.cgroup * 12 > v.cbToc) {
         *pstrError = "the contents' counts do not fit";
         return false;
     }
+    v.ibFixups = v.ibToc + 48 + v.csection * 40;
+    return true;
+}
+
+bool FXppsDump(const std::string &bytes, std::string *pstrOut, std::string *pstrError)
+{
+    SXppsFileView view;
+    if (!FXppsFileView(bytes, &view, pstrError))
+        return false;
+    auto rd = [&bytes, &view](size_t ib, int cb) { return view.Rd(bytes, ib, cb); };
+    const uint64_t ibToc = view.ibToc, cbToc = view.cbToc, ibData = view.ibData, cbData = view.cbData;
+    const uint64_t csection = view.csection, cfixup = view.cfixup, cgroup = view.cgroup;
     char sz[256];
     std::string &out = *pstrOut;
     std::snprintf(sz, sizeof(sz), "kind %d  toc %llu+%llu  data %llu+%llu\n", int(int16_t(rd(6, 2))),

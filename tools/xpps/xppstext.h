@@ -28,6 +28,18 @@ bool FXppsParse(const std::string &strText, const std::string &strFolder, SXppsP
 // the name table is the code's index. False when no name has that value.
 bool FXppsLinkTypeOf(int32_t type, SXppsLinkType *ptype);
 
+// Where a pack file keeps its areas and how many records its contents hold.
+struct SXppsFileView
+{
+    uint64_t ibToc, cbToc, ibData, cbData;
+    uint64_t csection, cfixup, cgroup;
+    uint64_t ibFixups; // the first fix-up record in the file
+    // The little-endian value of cb bytes at ib; 0 past the end of the file.
+    uint64_t Rd(const std::string &bytes, uint64_t ib, int cb) const;
+};
+// False with a message when the header's areas or the contents' counts do not fit the file.
+bool FXppsFileView(const std::string &bytes, SXppsFileView *pview, std::string *pstrError);
+
 // A readable listing of a pack file: header, sections, fix-ups, groups and the chunks of
 // its link streams. False with a message when the file is not a pack this reader can list.
 bool FXppsDump(const std::string &bytes, std::string *pstrOut, std::string *pstrError);

@@ -1,0 +1,82 @@
+// worldkit spawnset, worldkit dump: spawn-set packs.
+
+#include "ne/file/wholefile.h"
+#include "tools/worldkit/command.h"
+#include "tools/worldkit/spawnsetkit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char *kpszSpawnsetUsage =
+    "usage: worldkit spawnset [--nodes N] [--objects M] [--kind K] [--name NAME] [--fault F] OUT.xpps\n"
+    "Writes a pack whose own spawn set is a tree of N proxy-file nodes (default 3) holding M\n"
+    "objects each (default 2; the first of each node a root object, the rest below it), its\n"
+    "link table naming every object. The pack has kind K (default 12) and the spawn set's\n"
+    "named entry is NAME (default \"worldkit/set\"). --fault damages the definition so that\n"
+    "loading must refuse it: node-parent, first-object, object-range, link-base, object-node,\n"
+    "object-parent, local-id, link, count.\n";
+
+constexpr const char *kpszDumpUsage = "usage: worldkit dump PACK.xpps\n"
+                                      "Lists the spawn-set definitions of a pack file: their counts, node\n"
+                                      "records, object records and link tables.\n";
+
+int RunSpawnset(int argc, char **argv)
+{
+    int cNode = 3, cObject = 2, kind = 12;
+    std::string strName = "worldkit/set";
+    worldkit::EFault fault = worldkit::EFault::None;
+    const char *pszOut = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        const bool fValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--nodes") && fValue)
+            cNode = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--objects") && fValue)
+            cObject = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--kind") && fValue)
+            kind = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--name") && fValue)
+            strName = argv[++i];
+        else if (!std::strcmp(argv[i], "--fault") && fValue) {
+            if (!worldkit::FFaultFromName(argv[++i], &fault))
+                return WorldkitFail("spawnset", "unknown fault \"%s\"", argv[i]);
+        } else if (argv[i][0] != '-' && !pszOut)
+            pszOut = argv[i];
+        else
+            return WorldkitFail("spawnset", "unexpected argument \"%s\" (see --help)", argv[i]);
+    }
+    if (!pszOut)
+        return WorldkitFail("spawnset", "no output file (see --help)");
+    if (cNode < 1 || cNode > 4096 || cObject < 1 || cNode * cObject > 32767 || kind < 0 || kind > 35)
+        return WorldkitFail("spawnset", "counts or kind out of range");
+    worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(cNode, cObject);
+    worldkit::ApplyFault(&desc, fault);
+    std::string bytes, strError;
+    if (!FXppsWrite(worldkit::SpawnSetPack(desc, int16_t(kind), strName), &bytes, &strError))
+        return WorldkitFail("spawnset", "%s", strError.c_str());
+    if (!WriteWholeFile(pszOut, bytes.data(), bytes.size(), true))
+        return WorldkitFail("spawnset", "cannot write \"%s\"", pszOut);
+    return 0;
+}
+
+int RunDump(int argc, char **argv)
+{
+    if (argc != 1)
+        return WorldkitFail("dump", "expects one pack file (see --help)");
+    std::string bytes, out, strError;
+    if (!FReadWholeFile(argv[0], &bytes))
+        return WorldkitFail("dump", "cannot read \"%s\"", argv[0]);
+    if (!worldkit::FDumpSpawnSets(bytes, &out, &strError))
+        return WorldkitFail("dump", "%s", strError.c_str());
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+const SWorldkitCommandReg s_regSpawnset({"spawnset", "write a pack holding a spawn set (a tree fixture)",
+                                         kpszSpawnsetUsage, RunSpawnset});
+const SWorldkitCommandReg s_regDump({"dump", "list the spawn sets of a pack file", kpszDumpUsage, RunDump});
+
+} // namespace
