@@ -1,6 +1,39 @@
 #include "ne/character/step.h"
 
 #include "ne/core/frameclock.h"
+#include "ne/object/rosterrole.h"
+
+CStep::~CStep()
+{
+    RosterEntrySet(nullptr);
+}
+
+void CStep::RosterEntrySet(CRosterRole *prole)
+{
+    if (prole == m_proleRoster)
+        return;
+    CBasic *pbasicOld = m_proleRoster;
+    m_proleRoster = nullptr;
+    CBasic *pbasicNew = nullptr;
+    TakeObjectRef(&pbasicNew, prole);
+    m_proleRoster = prole;
+    DropObjectRef(&pbasicOld);
+}
+
+uint64_t CStep::RosterSlotGet() const
+{
+    return m_proleRoster ? m_proleRoster->m_idRoleName : ~0ull;
+}
+
+void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *, uint32_t)
+{
+    if (!pstepVictim)
+        return;
+    if (amount > 0.0f)
+        pstepVictim->m_deathState = 3;
+    else if (amount < 0.0f && pstepVictim->m_deathState == 2)
+        pstepVictim->m_deathState = 0;
+}
 
 void CStep::ResetFrameCachesAll()
 {

@@ -8,6 +8,7 @@
 
 class CGadgetManager;
 class CLo;
+class CRosterRole;
 struct SAabb;
 struct SPhysShape;
 struct SXform;
@@ -45,7 +46,27 @@ enum mountk : int32_t
 class CStep : public CSo
 {
 public:
+    CStep() = default;
+    // Lets go of its roster entry.
+    ~CStep() override;
     QM_CLASS_IDENTITY(kcidStep)
+
+    // Roster membership. The role the character plays (counted), null when none.
+    CRosterRole *PRosterEntry() const { return m_proleRoster; }
+    // Replaces the roster entry, taking a reference to the new one and dropping the old.
+    void RosterEntrySet(CRosterRole *prole);
+    // The role name of the roster entry, or -1.
+    uint64_t RosterSlotGet() const;
+    void ModelAnimSetApply(int iset) { m_grfModelAnimSet |= uint8_t(1u << iset); }
+    void TeamSet(int32_t team) { m_team = team; }
+    void HeroEventRegister() { m_fHeroEvents = 1; }
+    // Not alert to any threat.
+    bool FIsCalm() const { return !m_fAlert; }
+    void JobTargetClear() { m_ploJobTarget = nullptr; }
+    // The kind index and channel follow the character's modifiers; each refresh is counted
+    // until the trait list reads them.
+    void KindIndexRefresh() { ++m_cKindRefresh; }
+    void ChannelRefresh() {}
 
     // Per frame, before the views: resets every live character's per-frame caches.
     static void ResetFrameCachesAll();
@@ -80,7 +101,7 @@ public:
     static bool FListHasStatusEffects(const std::vector<SStatusEffect> &astatus, uint32_t grfsek);
 
     std::vector<SStatusEffect> m_astatus;
-    int32_t m_deathState = 0; // above 1 dying, exactly 2 wounded
+    int32_t m_deathState = 0; // life state: 0 alive, 2 downed, 3 dead
     int32_t m_archetype = -1; // an "ARCHK" value, -1 none
     SStepSavedState *m_psaved = nullptr;
     int32_t m_mountk = MOUNTK_None;
@@ -89,4 +110,17 @@ public:
     uint8_t m_fGroundSnap = 0;     // a world-state change drops it onto the ground below it
     float m_dzGround = 0.0f;       // its height above the ground it stands on
     CGadgetManager *m_pgadgetmgr = nullptr;
+    CRosterRole *m_proleRoster = nullptr; // counted
+    int32_t m_team = -1;
+    uint8_t m_fFailOnDeath = 0; // its death fails the mission
+    uint8_t m_bMarker = 0;
+    uint8_t m_grfModelAnimSet = 0;
+    uint8_t m_fHeroEvents = 0; // registered for hero events
+    uint8_t m_fAlert = 0;
+    CLo *m_ploJobTarget = nullptr;
+    int32_t m_cKindRefresh = 0;
 };
+
+// A heal (negative) or damage (positive) without an attack. The health model is not built
+// yet: damage kills the victim and a heal brings a downed one back.
+void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *ploSource, uint32_t grfTags);

@@ -3,6 +3,14 @@
 SCoopModeState g_coopmode;
 SSagewindRecord *g_psgwrecCurrent = nullptr;
 
+void CoopRegisterRelevantGroup(CLo *const *aplo, int c)
+{
+    // The manager's group bookkeeping is not built yet; it only learns that a group formed.
+    (void)aplo;
+    if (c >= 2)
+        ++g_coopmode.cRelevantGroups;
+}
+
 int32_t CoopPlayerSlotsState()
 {
     return g_coopmode.slotsState;

@@ -14,6 +14,9 @@ struct SCoopModeState
     bool fCharactersSettled = true;
     int32_t acPending[2] = {}; // the two pending lists
     bool fPhotoModeAllowed = true;
+    int32_t iMode = 0;              // the co-op mode's current index
+    bool fManagerOwnedHere = false; // the manager is owned by this machine
+    int32_t cRelevantGroups = 0;    // groups of relevant roster members handed over
 };
 extern SCoopModeState g_coopmode;
 
@@ -24,6 +27,12 @@ struct SSagewindRecord
 };
 // The co-op mode's current record; null when none.
 extern SSagewindRecord *g_psgwrecCurrent;
+
+class CLo;
+
+// Hands a group of at least two relevant roster members (the attaching one first) to the
+// co-op mode manager, which keeps them together.
+void CoopRegisterRelevantGroup(CLo *const *aplo, int c);
 
 // Over the player slots: 2 when any is in state 2, else 1 when any is in 1, else 0 when any is
 // in 0, else -1.

@@ -4,10 +4,11 @@
 
 void CSnapshotComp::MarkDirty(uint32_t grfFlags)
 {
-    (void)grfFlags;
     for (int i = 0; i < kcNetPeerMax; ++i) {
-        if (m_grfPeerSubscribed & (1u << i))
+        if (m_grfPeerSubscribed & (1u << i)) {
             m_ablockDirty[i].Set(m_type);
+            m_ablockDirty[i].m_grfBits |= grfFlags;
+        }
     }
 }
 

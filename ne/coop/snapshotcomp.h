@@ -9,12 +9,15 @@ struct SDirtyBlock;
 
 constexpr int kcNetPeerMax = 8;
 
-// Which components of a replicated object are due for one peer: one bit per component type.
+// Which components of a replicated object are due for one peer: one bit per component type,
+// and which of a component's dirty blocks are due (the blocks it writes or reads).
 struct SDirtyBlock
 {
     uint64_t m_grf = 0;
+    uint32_t m_grfBits = 0;
     bool FGet(int type) const { return type >= 0 && type < 64 && ((m_grf >> type) & 1) != 0; }
     void Set(int type) { m_grf |= 1ull << type; }
+    uint32_t GetBits() const { return m_grfBits; }
 };
 
 // One snapshot component of a replicated object: its type, its state the owner sends and the
@@ -39,8 +42,11 @@ public:
     virtual void Apply() {}
     virtual const char *PszName() const = 0;
 
-    // Due for every subscribed peer.
+    // Due for every subscribed peer, with the dirty blocks of grfFlags.
     void MarkDirty(uint32_t grfFlags);
+    // The block due for one peer, and taking it once it is written.
+    const SDirtyBlock &BlockFor(int iPeer) const { return m_ablockDirty[iPeer]; }
+    void ClearDirty(int iPeer) { m_ablockDirty[iPeer] = SDirtyBlock{}; }
 
     CSnapObject *m_psnapobj;
     int32_t m_type;

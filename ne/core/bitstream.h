@@ -203,8 +203,10 @@ public:
     bool m_fRewound = false;
     bool m_fBad = false; // sticky: set by the first read that did not fit
 
-private:
+    // Ends the reading: a reader that finds the content unacceptable stops the packet here.
     void MarkBad();
+
+private:
     // min + a field of BitLen(span) bits that must not pass span.
     int ReadInSpan(int min, int64_t span);
     void ReadWords(uint32_t *aw, int cw);

@@ -1,0 +1,15 @@
+#include "ne/story/rostercomponent.h"
+
+int RosterComponentReleaseMode(const CLo *)
+{
+    return 0;
+}
+
+const SRosterModValues *RosterComponentModValues(const CLo *, const CRoster *)
+{
+    return nullptr;
+}
+
+void RosterComponentOnFlagsChanged(CLo *, CRoster *) {}
+
+void RosterComponentOnMembersChanged(CLo *, CRoster *) {}
