@@ -13,6 +13,7 @@
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/loary.h"
+#include "ne/world/shape.h"
 
 #define QM_FACTORY_0(cid, Name)
 #define QM_FACTORY_1(cid, Name)                                                                              \
