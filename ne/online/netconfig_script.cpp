@@ -62,6 +62,21 @@ void IsUsingSharedOrUpToDateLatestConfigNative(CBasic *pbasic, void *pvArgs, uin
     WriteBool(pvArgs, PManager(pbasic)->FIsUsable());
 }
 
+void IsConfigValidNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    static const int32_t s_ibSource = [] {
+        const SBuiltinSymbol *psym =
+            PBuiltinSymbolFind(kcidNetConfigManager, uint64_t(HashName("IS_CONFIG_VALID")), 0x0C);
+        int32_t aib[1] = {0};
+        CbSpliceArgBlock(psym->m_splicetype, psym->m_pSignature, aib);
+        return aib[0];
+    }();
+    int32_t source = 0;
+    std::memcpy(&source, static_cast<const uint8_t *>(pvArgs) + s_ibSource, sizeof(source));
+    const CNetConfigManager *pmgr = PManager(pbasic);
+    WriteBool(pvArgs, source >= 0 && source < CFGDK_Max && pmgr->m_asource[source].data.loaded);
+}
+
 void GetConfigVarNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
 {
     static int32_t s_aib[3] = {-1, -1, -1};

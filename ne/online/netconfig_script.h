@@ -16,5 +16,8 @@ void WaitForConfigDownloadNative(CBasic *pbasic, void *pvArgs, uint32_t grfSuppl
 void IsLatestConfigUpToDateNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 // IS_USING_SHARED_OR_UP_TO_DATE_LATEST_CONFIG -> bool.
 void IsUsingSharedOrUpToDateLatestConfigNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+// IS_CONFIG_VALID (cfgdk) -> whether that source holds loaded data; false for a value that
+// names no source.
+void IsConfigValidNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
 // GET_CONFIG_VAR (cfgdk, key, default) -> the stored value or the default.
 void GetConfigVarNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);

@@ -38,11 +38,21 @@ template <typename C> C *PObject(void *pvThis)
         return static_cast<C *>(pvThis);
 }
 
+// A getter hands its reader a borrowed value: the reader takes its own reference at once. A
+// counted handle returned by value (a string made for the call) would be released when the
+// call ends, so the thunk keeps it, per thread, until the same getter runs again there.
 template <auto Mfn> void *Get(void *pvThis, void *pvValue, int32_t)
 {
     using T = SMemberTraits<decltype(Mfn)>;
-    typename T::Result value = (PObject<typename T::Class>(pvThis)->*Mfn)();
-    std::memcpy(pvValue, &value, sizeof(value));
+    using R = typename T::Result;
+    if constexpr (std::is_reference_v<R> || std::is_trivially_copyable_v<R>) {
+        R value = (PObject<typename T::Class>(pvThis)->*Mfn)();
+        std::memcpy(pvValue, &value, sizeof(std::remove_reference_t<R>));
+    } else {
+        thread_local R t_valueKept;
+        t_valueKept = (PObject<typename T::Class>(pvThis)->*Mfn)();
+        std::memcpy(static_cast<void *>(pvValue), static_cast<const void *>(&t_valueKept), sizeof(R));
+    }
     return nullptr;
 }
 

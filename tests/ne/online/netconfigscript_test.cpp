@@ -1,5 +1,7 @@
+#include "ne/damage/symbolvalue.h"
 #include "ne/online/netconfig.h"
 #include "ne/script/splicewaitable.h"
+#include "ne/symbols/builtinsymbol.h"
 #include "tests/ne/online/netconfigfixture.h"
 #include "tests/ne/script/splicetest.h"
 
@@ -90,4 +92,51 @@ TEST_F(NetConfigFetch, ScriptReadsAServedValueAfterTheSignal)
     ASSERT_NE(pthreadFresh, nullptr);
     EXPECT_EQ(bFresh, 1);
     pthreadFresh->Release();
+}
+
+// The properties read through their getters, and the loaded test of each source; the display
+// text is made for each read, so the reader must still find it whole after the getter returned.
+TEST_F(NetConfigFetch, ScriptReadsTheMessageTheDigestsAndWhichSourcesAreLoaded)
+{
+    SOnlineConfigData &latest = m_netconfig.m_asource[CFGDK_Latest].data;
+    latest.loaded = true;
+    latest.keyContent.kind = 0;
+    for (int i = 0; i < 16; ++i)
+        latest.keyContent.ab[i] = uint8_t(0x10 * i + i);
+    const int languageWas = g_gametextlanguage.m_languageText;
+    g_gametextlanguage.m_languageText = 0;
+    latest.astrMotd[0] = CStr(std::string("Servers are up").c_str());
+
+    struct
+    {
+        const char *pszSymbol;
+        const char *pszExpected;
+    } aprop[] = {{"MOTD_RAW", "Servers are up"}, {"CONFIG_MD5_DISPLAY", "L: 00112233"}};
+    for (const auto &c : aprop) {
+        const SBuiltinSymbol *psym = PBuiltinSymbolFind(kcidNetConfigManager, Key(c.pszSymbol), 0x0C);
+        ASSERT_NE(psym, nullptr) << c.pszSymbol;
+        for (int iRead = 0; iRead < 2; ++iRead) {
+            CVariant var;
+            GetSymbolValue(&m_netconfig, psym, &var);
+            ASSERT_NE(var.PszString(), nullptr) << c.pszSymbol;
+            EXPECT_STREQ(var.PszString(), c.pszExpected) << c.pszSymbol;
+        }
+    }
+    g_gametextlanguage.m_languageText = languageWas;
+
+    struct
+    {
+        int32_t source;
+        uint8_t bExpected;
+    } asource[] = {{CFGDK_Latest, 1}, {CFGDK_Shared, 0}, {-1, 0}, {CFGDK_Max, 0}};
+    for (const auto &c : asource) {
+        CSpliceAsmImage image;
+        uint8_t bValid = 7;
+        CSpliceThread *pthread = PRunMethod(&image, &m_netconfig, "IS_CONFIG_VALID",
+                                            ".zero 4\n.i32 " + std::to_string(c.source), 8, 1, kVarkBool, &bValid, 1);
+        ASSERT_NE(pthread, nullptr);
+        EXPECT_EQ(pthread->m_endMode, kSpliceEndReturned) << c.source;
+        EXPECT_EQ(bValid, c.bExpected) << c.source;
+        pthread->Release();
+    }
 }

@@ -1,4 +1,5 @@
 #include "ne/core/hashname.h"
+#include "ne/core/str.h"
 #include "ne/damage/symbolvalue.h"
 #include "ne/file/packlinkmember.h"
 #include "ne/reflect/classname.h"
@@ -12,6 +13,7 @@
 #include "ne/world/symbolvalue.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -221,6 +223,31 @@ TEST(SymbolAccess, GetterAdjustmentSelectsTheBaseThatOwnsIt)
     CVariant var;
     GetSymbolValue(&multi, &sym, &var);
     EXPECT_EQ(var.GetInt(), 17);
+}
+
+// A getter may make the string it answers for the call; the reader takes its own reference
+// after the call, so the block must outlive it, and no reference may be left over either.
+TEST(SymbolAccess, StringMadeByAGetterOutlivesTheCall)
+{
+    struct CLabeled : CBasic
+    {
+        CStr Label() const { return CStr((std::string("label ") + std::to_string(n)).c_str()); }
+        int32_t n = 3;
+    };
+    CLabeled labeled;
+    SBuiltinSymbol sym = Sym(0, kSpliceTypeString, 0);
+    sym.m_symf = SYMF_GetAccessor;
+    sym.m_mfnGet = SymbolThunk::Getter<&CLabeled::Label>();
+    SSymbolBinding bind = BindSymbolAccess(&sym, symacckGet, kSpliceTypeString);
+    ASSERT_EQ(bind.m_symbindk, symbindkGetter);
+    for (int32_t n : {3, 4}) {
+        labeled.n = n;
+        alignas(8) uint8_t abSlot[8] = {};
+        ASSERT_TRUE(FRunSymbolRead(bind, &labeled, abSlot, kSpliceTypeString));
+        const CStr &str = *reinterpret_cast<const CStr *>(abSlot);
+        EXPECT_EQ(str.CRef(), 1); // borrowed: only the getter's keeper holds it
+        EXPECT_EQ(std::string(str.Psz()), "label " + std::to_string(n));
+    }
 }
 
 TEST(SymbolAccess, TypeCheckAcceptsTheRecordClassOrADescendant)
