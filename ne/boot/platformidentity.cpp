@@ -7,6 +7,7 @@
 #include "ne/boot/platforminvite.h"
 #include "ne/core/identity.h"
 #include "ne/core/language.h"
+#include "ne/input/usermgr.h"
 
 #include <cstdio>
 
@@ -121,9 +122,13 @@ void EnterMenuLayer()
 
 void LeaveMenuLayer()
 {
-    // The controller layer's menu capture is released here once the input layer keeps one.
-    if (qv::IQvGameState *pstate = qv::GetGameState())
-        pstate->PopLayer(kszMenuLayer, true);
+    qv::IQvGameState *pstate = qv::GetGameState();
+    if (!pstate)
+        return;
+    pstate->PopLayer(kszMenuLayer, true);
+    // Menus nest: buttons the menu held stay captured until the last of them is gone.
+    if (!pstate->FIsLayerActive(kszMenuLayer))
+        g_usermgr.ReleaseMenuCapture();
 }
 
 bool FIsMenuLayerActive()

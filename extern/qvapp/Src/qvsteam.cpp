@@ -50,7 +50,8 @@ void CallbackBase::Unregister()
 
 QvSteamImpl::QvSteamImpl() : m_pfnTicks(&Ticks100nsNow)
 {
-    m_pump = std::thread([this] { PumpLoop(); });
+    m_pump.Configure(kcbSteamPumpStack, 0, 0, 0, nullptr);
+    m_pump.Start(&PumpMain, this);
 }
 
 QvSteamImpl::~QvSteamImpl()
@@ -61,7 +62,7 @@ QvSteamImpl::~QvSteamImpl()
         m_fWake = true;
     }
     m_wake.notify_one();
-    m_pump.join();
+    m_pump.Join();
     Steam::CallbackBase *const apcb[] = {&m_cbOverlay,     &m_cbPersona,           &m_cbCloudChange,
                                          &m_cbResuming,    &m_cbRemoteConnected,   &m_cbRemoteDisconnected,
                                          &m_cbStatsStored, &m_statsReceivedResult, &m_appTicketResult,
@@ -80,6 +81,12 @@ QvSteamImpl::~QvSteamImpl()
     m_queue.clear();
     for (Steam::CallbackBase *pcb : apcb)
         pcb->Detach();
+}
+
+int QvSteamImpl::PumpMain(void *pvSteam)
+{
+    static_cast<QvSteamImpl *>(pvSteam)->PumpLoop();
+    return 0;
 }
 
 void QvSteamImpl::PumpLoop()

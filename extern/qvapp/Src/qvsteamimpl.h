@@ -2,11 +2,11 @@
 
 #include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvsteamcallback.h"
+#include "ne/core/platform_thread.h"
 
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 
 // The Steam service's object, shared by its three source files (start-up and delivery,
 // overlay and friends, statistics and tickets). Private to the platform layer and its tests.
@@ -17,6 +17,7 @@ constexpr float kSteamStoreDelay = 1.0f;             // seconds
 constexpr float kSteamProgressDelay = 4.0f;          // seconds
 constexpr float kSteamStoreRetryDelay = 330.0f;      // seconds, after a failed store
 constexpr int64_t kAppTicketReuseTicks = 1200000000; // 120 s in 100-nanosecond ticks
+constexpr uint64_t kcbSteamPumpStack = 0x20000;      // 128 KiB: the client's callback runs are shallow
 
 // 100-nanosecond ticks of the system clock; replaceable so tests can move time.
 using PfnTicks100ns = int64_t (*)();
@@ -116,6 +117,7 @@ private:
     steam::ISteamFriends *POverlayFriends(bool fShowMessage);
     void LogRemotePlaySession(uint32_t sessionId);
     void RequestUserStats();
+    static int PumpMain(void *pvSteam);
     void PumpLoop();
     void Enqueue(Steam::CallbackBase *pcb, const void *pvPayload, bool fCallResult, bool fIoFailure,
                  uint64_t hCall);
@@ -162,7 +164,7 @@ private:
     std::condition_variable m_wake;
     bool m_fWake = false;
     bool m_fRunning = true;
-    std::thread m_pump;
+    ksd::Platform::Thread m_pump;
 
     float m_clock = 0; // seconds of Update time
     // A request made before the first frame (clock 0) still arms its timer.

@@ -4,8 +4,12 @@
 #include "extern/standin/steam/steam.h"
 #include "tests/extern/qvapp/scopedhome.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -255,6 +259,51 @@ TEST_F(SteamTest, DestroyedCallbackGetsNoQueuedDeliveriesAndOrderIsKept)
     pcb.reset();
     psteam->Update(0);
     EXPECT_EQ(owner.ids.size(), 3u);
+}
+
+// The stack size of the calling thread.
+size_t CbStackHere()
+{
+    pthread_attr_t attr;
+    size_t cb = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &cb);
+        pthread_attr_destroy(&attr);
+    }
+    return cb;
+}
+
+std::atomic<size_t> g_cbPumpStack{0};
+
+// Stands in for the client's callback run and notes the stack of the thread it runs on.
+void NotePumpStack()
+{
+    g_cbPumpStack = CbStackHere();
+}
+
+int NoteReferenceStack(void *pvcb)
+{
+    *static_cast<size_t *>(pvcb) = CbStackHere();
+    return 0;
+}
+
+// The client's callbacks run on the service's own thread, woken by the frame's update, made
+// as the platform makes a thread with a 128 KiB stack rather than with the system's default.
+TEST_F(SteamTest, FrameUpdateWakesThePumpOnItsOwnSmallStack)
+{
+    size_t cbReference = 0;
+    ksd::Platform::Thread threadReference;
+    threadReference.Configure(0x20000, 0, 0, 0, nullptr);
+    threadReference.Start(&NoteReferenceStack, &cbReference);
+    threadReference.Join();
+    ASSERT_NE(cbReference, 0u);
+
+    QvSteamImpl *psteam = Start();
+    m_api.apfn[kSteamApiRunCallbacks] = &NotePumpStack;
+    psteam->Update(0);
+    for (int i = 0; i < 500 && g_cbPumpStack == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(g_cbPumpStack.load(), cbReference);
 }
 
 } // namespace

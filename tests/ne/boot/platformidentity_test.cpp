@@ -4,12 +4,16 @@
 #include "extern/qvapp/Src/qvstartupconfig.h"
 #include "extern/qvapp/Src/qvsteam.h"
 #include "extern/standin/steam/steam.h"
+#include "extern/qvapp/Src/qvgamestate.h"
+#include "ne/boot/enginemain.h"
 #include "ne/boot/platformidentity.h"
 #include "ne/boot/platforminvite.h"
 #include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/core/language.h"
 #include "ne/core/str.h"
+#include "ne/input/buttonkindsets.h"
+#include "ne/input/usermgr.h"
 #include "ne/online/accountlink.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/wqmgr.h"
@@ -157,6 +161,31 @@ TEST_F(PlatformTest, AccountLinkTakesATicketAndGivesItBackOnceAtShutdown)
     EXPECT_EQ(steam::CancelledTicketCount(), 1);
     EXPECT_EQ(link.m_state, -1);
     EXPECT_EQ(link.m_status, -1);
+}
+
+// A button held in a menu must not reach the game when the menu closes; with menus nested
+// the capture lasts until the last one is gone.
+TEST_F(PlatformTest, LeavingTheLastMenuReleasesTheMenuCapture)
+{
+    RegisterGameStateLayers(qv::GetGameState());
+    int iBit = 0;
+    while (!g_fbtnmaskGameKeyboardActions.FIsSet(iBit))
+        ++iBit;
+    SPadSlot &slot = g_usermgr.m_apadslot[0];
+    const int32_t playerWas = slot.playerPlatform;
+    slot.playerPlatform = 0;
+    slot.btns.grfDown.Set(iBit);
+    EnterMenuLayer();
+    EnterMenuLayer();
+    LeaveMenuLayer();
+    EXPECT_TRUE(FIsMenuLayerActive());
+    EXPECT_TRUE(slot.btns.grfDown.FIsSet(iBit));
+    LeaveMenuLayer();
+    EXPECT_FALSE(FIsMenuLayerActive());
+    EXPECT_FALSE(slot.btns.grfDown.FIsSet(iBit));
+    EXPECT_TRUE(slot.btns.grfBlocked.FIsSet(iBit));
+    slot.btns.Reset();
+    slot.playerPlatform = playerWas;
 }
 
 } // namespace
