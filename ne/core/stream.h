@@ -272,6 +272,18 @@ public:
     CPagedBuffer m_buf;
 };
 
+// Output stream that appends to a caller's byte array; the array keeps what was written.
+class CAryOutStream : public COutStream
+{
+public:
+    explicit CAryOutStream(CAry<uint8_t> *paryb) : COutStream(kfStreamLittleEndian), m_paryb(paryb) {}
+
+    int32_t Position() override { return m_paryb->C(); }
+    void Append(int32_t cb, const void *pv) override { m_paryb->AppendBytes(cb, pv); }
+
+    CAry<uint8_t> *m_paryb;
+};
+
 // Output stream into a caller's fixed block. A write that does not fit sets
 // the overflow flag and writes nothing of itself; later writes that fit still
 // go in, so the writer tests the flag once at the end.

@@ -1,5 +1,7 @@
 #include "ne/online/telemetry.h"
 
+#include "ne/core/json.h"
+#include "ne/core/stream.h"
 #include "ne/reflect/enumreflect.h"
 #include "ne/script/signaldesc.h"
 #include "ne/world/gamemode.h"
@@ -25,8 +27,35 @@ void CGameTelemetry::SetEndpoint(const CStr &strKeyId, const CStr &strSigningSec
 
 void CGameTelemetry::Update()
 {
-    // Nothing to report: the sink stays disabled until the player's data-sharing answer is
-    // read, and boot, sign-in and heartbeat reports all wait for it.
+    // The boot and heartbeat reports wait for the player's data-sharing answer and the rest of
+    // the sink; the account link's first outcome is reported here.
+    if (m_fAuthEventPending && m_fEnabled) {
+        m_fAuthEventPending = false;
+        LogEvent(s_kindKeyed, m_authState == 1 ? "AuthSuccess" : "AuthFailure", "{}");
+    }
+}
+
+void CGameTelemetry::SetAuthState(int32_t state)
+{
+    if (m_authState == 0 && state != 0)
+        m_fAuthEventPending = true;
+    m_authState = state;
+}
+
+void CGameTelemetry::LogAccountLink(int32_t action, const CStr &strOtherPlatformId, const CStr &strNetworkAccountId)
+{
+    if (action != 0 && action != 1)
+        return;
+    CAry<uint8_t> arybKeys{MEMK_Network};
+    CAryOutStream stream(&arybKeys);
+    CJsonWriter writer(&stream);
+    writer.BeginObject();
+    writer.WriteKeyString("action", action == 0 ? "link" : "unlink");
+    writer.WriteKeyCStr("wq_account_id", strNetworkAccountId);
+    writer.WriteKeyCStr("otg_id", strOtherPlatformId);
+    writer.EndObject();
+    arybKeys.Append(0);
+    LogEvent(s_kindKeyed, "TNWLink", reinterpret_cast<const char *>(arybKeys.m_pv));
 }
 
 void CGameTelemetry::LogNamedEvent(const char *pszWord, int32_t n)

@@ -49,6 +49,11 @@ public:
     // newest are dropped once the queue is full. Nothing is kept while disabled.
     void LogEvent(int32_t kind, const char *pszName, const char *pszText);
     void LogCounter(int32_t kind, const int32_t *an); // four values
+    // The account link's authentication: 1 succeeded, 2 failed. The first known outcome is
+    // reported once, by the next Update.
+    void SetAuthState(int32_t state);
+    // A link (action 0) or unlink (1) of the player's accounts; other actions record nothing.
+    void LogAccountLink(int32_t action, const CStr &strOtherPlatformId, const CStr &strNetworkAccountId);
     // The player's "GameData" answer changed (-1: not chosen).
     void OnGameDataChanged(int32_t nGameData) { m_nGameData = nGameData; }
 
@@ -63,6 +68,7 @@ public:
     static constexpr int32_t s_kindSignal = -2;   // an event queued for a reported signal
     static constexpr int32_t s_kindCounter = -3;  // four values of TelemetryLogCounter
     static constexpr int32_t s_kindCounter2 = -4; // four values of TelemetryLogCounter2
+    static constexpr int32_t s_kindKeyed = -5;    // a named event whose text holds its keys as JSON
 
     SEvent m_aevent[s_cEventMax];
     int32_t m_cEvent = 0;
@@ -85,6 +91,8 @@ public:
     CStr m_strSignedResource;
     CStr m_strUploadUrl;
     bool m_fEnabled = false;
+    int32_t m_authState = 0; // 0 not yet known, 1 authentication succeeded, 2 failed
+    bool m_fAuthEventPending = false;
     SNamedEvent m_anamedevent[s_cNamedEventMax]; // waiting for the next upload, oldest first
     int32_t m_cNamedEvent = 0;
 };
