@@ -137,7 +137,7 @@ void QvInputImpl::EndBindingCapture()
 
 void QvInputImpl::CreateSteamTextHandler()
 {
-    m_psteamText = std::make_unique<SteamInputHandler>(this);
+    m_psteamText = std::make_unique<SteamInputHandler>(this, GetSteam());
 }
 
 void QvInputImpl::DestroySteamTextHandler()
@@ -145,11 +145,46 @@ void QvInputImpl::DestroySteamTextHandler()
     m_psteamText.reset();
 }
 
-bool QvInputImpl::FShowGamepadTextInput(const char *, const char *, uint32_t, uint32_t)
+bool QvInputImpl::FShowGamepadTextInput(const char *pszDescription, const char *pszExistingText, uint32_t cchMax,
+                                        uint32_t grfFlags)
 {
-    // Steam's keyboard opens only in Big Picture mode, through the Steam service's utilities
-    // interface, which this build does not reach yet: the request is declined.
-    return false;
+    // Steam's keyboard is only offered in Big Picture mode.
+    IQvSteam *psteam = GetSteam();
+    if (!psteam || !psteam->FIsBigPictureMode())
+        return false;
+    const SQvSteamApiTable *papi = psteam->PApiTable();
+    auto pfnRunning = PfnSteamEntryOf<steam::PfnBool>(papi, kSteamApiIsSteamRunning);
+    if (!pfnRunning || !pfnRunning())
+        return false;
+    steam::ISteamUtils *putils = PSteamInterface<steam::ISteamUtils>(papi, kSteamUtils);
+    if (!putils)
+        return false;
+    return putils->ShowGamepadTextInput(int((grfFlags >> 1) & 1), int(grfFlags & 1), pszDescription, cchMax,
+                                        pszExistingText);
+}
+
+SteamInputHandler::SteamInputHandler(QvInputImpl *pinput, IQvSteam *psteam)
+    : m_pinput(pinput), m_psteam(psteam), m_cbDismissed(psteam)
+{
+    m_cbDismissed.Register(this, &SteamInputHandler::OnTextDismissed, steam::kidGamepadTextInputDismissed);
+}
+
+void SteamInputHandler::OnTextDismissed(const steam::GamepadTextInputDismissed_t &payload)
+{
+    if (!payload.m_bSubmitted || !m_psteam)
+        return;
+    steam::ISteamUtils *putils = PSteamInterface<steam::ISteamUtils>(m_psteam->PApiTable(), kSteamUtils);
+    if (!putils)
+        return;
+    const uint32_t cb = putils->GetEnteredGamepadTextLength();
+    if (cb == 0)
+        return;
+    std::vector<char> vch(size_t(cb) + 1, '\0');
+    if (!putils->GetEnteredGamepadTextInput(vch.data(), cb + 1)) {
+        LogChannel("QvInput", "ERROR: Failed to read entered gamepad text in Big Picture mode.");
+        return;
+    }
+    m_pinput->AppendSteamText(DecodeUtf8CodePoints(vch.data(), cb));
 }
 
 void QvInputImpl::AppendSteamText(const std::vector<uint32_t> &codePoints)

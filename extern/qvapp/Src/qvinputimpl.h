@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extern/qvapp/Src/qvinput.h"
+#include "extern/qvapp/Src/qvsteamcallback.h"
 
 #include <array>
 #include <cstdint>
@@ -14,13 +15,18 @@ namespace qv {
 class QvDevice;
 class QvInputImpl;
 
-// Owns the Steam registration for the on-screen keyboard's dismissal; without Steam it is never
-// made.
+// Owns the Steam registration for the on-screen keyboard's dismissal (callback 714); without
+// Steam it is never made. Destroying it unregisters.
 class SteamInputHandler
 {
 public:
-    explicit SteamInputHandler(QvInputImpl *pinput) : m_pinput(pinput) {}
+    SteamInputHandler(QvInputImpl *pinput, IQvSteam *psteam);
+    // On the main thread, through the Steam service's dispatch: submitted text becomes typed text.
+    void OnTextDismissed(const steam::GamepadTextInputDismissed_t &payload);
+
     QvInputImpl *m_pinput; // the owner
+    IQvSteam *m_psteam;
+    Steam::Callback<SteamInputHandler, steam::GamepadTextInputDismissed_t> m_cbDismissed;
 };
 
 // Spreads each new movement evenly over the following period.

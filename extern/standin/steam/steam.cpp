@@ -59,6 +59,9 @@ struct SClient
     int cBeginBatch = 0;
     int cEndBatch = 0;
     int batchDepth = 0;
+    SGamepadTextRequest gamepadText;
+    std::string enteredText;
+    bool fEnteredTextUnreadable = false;
 };
 
 std::mutex s_lock;
@@ -302,6 +305,34 @@ public:
     {
         std::lock_guard<std::mutex> guard(s_lock);
         return s_pclient && s_pclient->config.fOverlayEnabled;
+    }
+    bool ShowGamepadTextInput(int inputMode, int lineMode, const char *pszDescription, uint32_t cchMax,
+                              const char *pszExistingText) override
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (!s_pclient)
+            return false;
+        SGamepadTextRequest &request = s_pclient->gamepadText;
+        ++request.cShown;
+        request.inputMode = inputMode;
+        request.lineMode = lineMode;
+        request.description = pszDescription ? pszDescription : "";
+        request.cchMax = cchMax;
+        request.existingText = pszExistingText ? pszExistingText : "";
+        return true;
+    }
+    uint32_t GetEnteredGamepadTextLength() override
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_pclient ? uint32_t(s_pclient->enteredText.size()) : 0;
+    }
+    bool GetEnteredGamepadTextInput(char *pchText, uint32_t cbText) override
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (!s_pclient || !pchText || s_pclient->fEnteredTextUnreadable || cbText <= s_pclient->enteredText.size())
+            return false;
+        std::memcpy(pchText, s_pclient->enteredText.c_str(), s_pclient->enteredText.size() + 1);
+        return true;
     }
 };
 
@@ -748,6 +779,27 @@ void PostCallback(int idCallback, const void *pvPayload, int cbPayload)
     const uint8_t *pb = static_cast<const uint8_t *>(pvPayload);
     queued.payload.assign(pb, pb + cbPayload);
     s_queue.push_back(std::move(queued));
+}
+
+SGamepadTextRequest GamepadTextRequest()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    return s_pclient ? s_pclient->gamepadText : SGamepadTextRequest();
+}
+
+void DismissGamepadText(const std::string &strText, bool fSubmitted, bool fReadFails)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (!s_pclient)
+        return;
+    if (fSubmitted)
+        s_pclient->enteredText = strText;
+    s_pclient->fEnteredTextUnreadable = fReadFails;
+    GamepadTextInputDismissed_t dismissed = {};
+    dismissed.m_bSubmitted = fSubmitted;
+    dismissed.m_unSubmittedText = fSubmitted ? uint32_t(strText.size()) : 0;
+    dismissed.m_unAppID = 0;
+    QueueLocked(kidGamepadTextInputDismissed, dismissed);
 }
 
 void PostCloudChange(const char *pszName, int changeType)

@@ -41,6 +41,7 @@ constexpr int kidGetTicketForWebApiResponse = 168;
 constexpr int kidPersonaStateChange = 304;
 constexpr int kidGameOverlayActivated = 331;
 constexpr int kidGameRichPresenceJoinRequested = 337;
+constexpr int kidGamepadTextInputDismissed = 714;
 constexpr int kidAppResumingFromSuspend = 736;
 constexpr int kidUserStatsReceived = 1101;
 constexpr int kidUserStatsStored = 1102;
@@ -109,6 +110,15 @@ struct GameRichPresenceJoinRequested_t
 };
 static_assert(sizeof(GameRichPresenceJoinRequested_t) == 264);
 
+struct GamepadTextInputDismissed_t
+{
+    bool m_bSubmitted;
+    uint8_t m_abPad[3];
+    uint32_t m_unSubmittedText; // bytes of the entered text
+    uint32_t m_unAppID;
+};
+static_assert(sizeof(GamepadTextInputDismissed_t) == 12);
+
 // The interfaces, with the operations the game calls.
 class ISteamApps
 {
@@ -156,6 +166,14 @@ class ISteamUtils
 public:
     virtual bool IsSteamRunningOnSteamDeck() = 0;
     virtual bool IsOverlayEnabled() = 0;
+    // The on-screen keyboard: input mode 1 hides the text (a password), line mode 1 allows
+    // several lines. False when it cannot be shown.
+    virtual bool ShowGamepadTextInput(int inputMode, int lineMode, const char *pszDescription, uint32_t cchMax,
+                                      const char *pszExistingText) = 0;
+    // Bytes of the text last submitted, without a terminator.
+    virtual uint32_t GetEnteredGamepadTextLength() = 0;
+    // Copies the text and its terminator; false when it does not fit or there is none.
+    virtual bool GetEnteredGamepadTextInput(char *pchText, uint32_t cbText) = 0;
 
 protected:
     ~ISteamUtils() = default;
@@ -281,6 +299,21 @@ bool FInitialized();
 // The action set last activated on the controller; 0 for none.
 uint64_t ActiveActionSet(uint64_t hController);
 void SetOverlayEnabled(bool fEnabled);
+
+// What the game last asked of the on-screen keyboard.
+struct SGamepadTextRequest
+{
+    int cShown = 0;
+    int inputMode = 0;
+    int lineMode = 0;
+    std::string description;
+    uint32_t cchMax = 0;
+    std::string existingText;
+};
+SGamepadTextRequest GamepadTextRequest();
+// The player closes the on-screen keyboard, submitting the bytes or not; with fReadFails the
+// text cannot be read back. Queues callback 714.
+void DismissGamepadText(const std::string &strText, bool fSubmitted, bool fReadFails = false);
 void SetStoreFails(bool fFails);
 
 } // namespace steam

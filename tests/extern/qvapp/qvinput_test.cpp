@@ -1,8 +1,11 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvgamepad.h"
+#include "extern/qvapp/Src/qvstartupconfig.h"
+#include "extern/qvapp/Src/qvsteam.h"
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
+#include "extern/standin/steam/steam.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,70 @@ TEST_F(InputServiceTest, SteamKeyboardTextBecomesTheNextFramesTypedText)
     EXPECT_TRUE(m_pinput->PTypedText().empty());
     m_pinput->EndFrame(true);
     EXPECT_EQ(m_pinput->PTypedText(), (std::vector<uint32_t>{0xE9, 'z'}));
+}
+
+// Steam's on-screen keyboard in Big Picture mode: the request reaches the client with its
+// modes, and the text submitted there arrives through callback 714 as the next frame's typed
+// text; dismissed or unreadable text types nothing.
+TEST_F(InputServiceTest, SteamOnScreenKeyboardTypesTheSubmittedText)
+{
+    SQvSteamApiTable api;
+    steam::FillEntries(api.apfn);
+    steam::SLocalClientConfig config;
+    config.fBigPicture = true;
+    steam::InstallLocalClient(config);
+    GetSteam()->Init(480, &api);
+    ASSERT_TRUE(GetSteam()->FIsInitialized());
+    ASSERT_TRUE(Init());
+    auto deliver = [&] {
+        reinterpret_cast<steam::PfnVoid>(api.apfn[kSteamApiRunCallbacks])();
+        GetSteam()->Update(0);
+        m_pinput->EndFrame(true);
+    };
+
+    EXPECT_TRUE(m_pinput->FShowGamepadTextInput("Name", "Wr", 16, 2));
+    const steam::SGamepadTextRequest request = steam::GamepadTextRequest();
+    EXPECT_EQ(request.cShown, 1);
+    EXPECT_EQ(request.inputMode, 1); // flag 2: a password
+    EXPECT_EQ(request.lineMode, 0);
+    EXPECT_EQ(request.description, "Name");
+    EXPECT_EQ(request.cchMax, 16u);
+    EXPECT_EQ(request.existingText, "Wr");
+
+    struct
+    {
+        const char *pszText;
+        bool fSubmitted;
+        bool fReadFails;
+        std::vector<uint32_t> typed;
+    } acase[] = {
+        {"\xC3\xA9\xFFz", true, false, {0xE9, 'z'}},
+        {"nope", false, false, {}},
+        {"lost", true, true, {}},
+    };
+    for (const auto &c : acase) {
+        steam::DismissGamepadText(c.pszText, c.fSubmitted, c.fReadFails);
+        deliver();
+        EXPECT_EQ(m_pinput->PTypedText(), c.typed) << c.pszText;
+    }
+    EXPECT_TRUE(LogHas("[QvInput] ERROR: Failed to read entered gamepad text in Big Picture mode."));
+
+    DestroyServicesNow();
+    steam::RemoveLocalClient();
+}
+
+// Outside Big Picture mode the keyboard is not offered.
+TEST_F(InputServiceTest, SteamOnScreenKeyboardNeedsBigPicture)
+{
+    SQvSteamApiTable api;
+    steam::FillEntries(api.apfn);
+    steam::InstallLocalClient(steam::SLocalClientConfig());
+    GetSteam()->Init(480, &api);
+    ASSERT_TRUE(Init());
+    EXPECT_FALSE(m_pinput->FShowGamepadTextInput("Name", "", 16, 0));
+    EXPECT_EQ(steam::GamepadTextRequest().cShown, 0);
+    DestroyServicesNow();
+    steam::RemoveLocalClient();
 }
 
 TEST_F(InputServiceTest, ButtonNamesComeFromTheLayoutTextsAndTables)
