@@ -70,40 +70,6 @@ std::string Utf8(const std::u16string &text)
     return out;
 }
 
-// The HID interfaces of the platform's HID stack that belong to one device container, as
-// device records; with fPaths their interface paths too.
-std::vector<SQvDeviceRecord> HidDevicesOfContainer(const std::u16string &container, bool fPaths)
-{
-    std::vector<SQvDeviceRecord> records;
-    IPadHid *pHid = hid::Api();
-    if (container.empty() || !pHid)
-        return records;
-    void *pList = pHid->BeginEnumeration();
-    char szPath[1024];
-    std::vector<char16_t> text(kcbPadContainerText / 2);
-    for (uint32_t i = 0; pHid->EnumeratePath(pList, i, szPath, sizeof(szPath)); ++i) {
-        const uint32_t cb = pHid->ContainerId(pList, i, text.data(), uint32_t(text.size() * 2));
-        if (cb == 0 || std::u16string(text.data()) != container)
-            continue;
-        SQvDeviceRecord record;
-        record.setupClass = u"HIDClass";
-        if (const PadHidHandle h = pHid->Open(szPath)) {
-            PadHidAttributes attr{};
-            if (pHid->GetAttributes(h, &attr)) {
-                char szId[40];
-                std::snprintf(szId, sizeof(szId), "HID\\VID_%04X&PID_%04X", attr.vendorId, attr.productId);
-                record.hardwareId.assign(szId, szId + std::strlen(szId));
-            }
-            pHid->Close(h);
-        }
-        if (fPaths)
-            record.interfacePath.assign(szPath, szPath + std::strlen(szPath));
-        records.push_back(std::move(record));
-    }
-    pHid->EndEnumeration(pList);
-    return records;
-}
-
 // The level of rumble emulation a current pad gets without audio haptics; read once a run.
 uint8_t EmulationStrength()
 {
@@ -342,8 +308,11 @@ public:
         PadContainerId id;
         if (PadGetContainerId(padHandle, &id) != PAD_OK)
             return false;
+        const std::u16string container(id.text);
+        if (container.empty())
+            return false;
         IPadHid *pHid = hid::Api();
-        for (const SQvDeviceRecord &record : HidDevicesOfContainer(id.text, true)) {
+        for (const SQvDeviceRecord &record : EnumerateDeviceProperties("HID", &container, true)) {
             if (record.interfacePath.empty())
                 continue;
             const PadHidHandle h = pHid->Open(Utf8(record.interfacePath).c_str());
@@ -512,7 +481,7 @@ private:
             container = id.text;
         std::string name;
         if (!container.empty()) {
-            const std::vector<SQvDeviceRecord> hidRecords = HidDevicesOfContainer(container, false);
+            const std::vector<SQvDeviceRecord> hidRecords = EnumerateDeviceProperties("HID", &container, false);
             if (!hidRecords.empty())
                 name = Utf8(hidRecords.front().hardwareId);
         }
@@ -526,7 +495,7 @@ private:
             const int32_t hrVolumes = PadSetVolumes(padHandle, levels);
             if (!container.empty()) {
                 // The devices of the pad's container; its audio endpoints are among them.
-                audioDevices = HidDevicesOfContainer(container, false);
+                audioDevices = EnumerateDeviceProperties("HID", &container, false);
                 int cAudio = 0;
                 for (const SQvDeviceRecord &record : audioDevices)
                     cAudio += record.setupClass == u"AudioEndpoint";

@@ -2,9 +2,13 @@
 #include "extern/qvapp/Src/qvinputimpl.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvtext.h"
+#include "extern/padlib/padhid.h"
+#include "extern/padlib/padlib.h"
+#include "extern/standin/hid/hid.h"
 #include "extern/standin/devicetree/devicetree.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace qv {
@@ -170,6 +174,53 @@ void QvInputImpl::ReadDeviceInventory(const void *pvDeviceList)
         pdevice->Describe();
         m_devices.push_back(std::move(pdevice));
     }
+}
+
+std::vector<SQvDeviceRecord> EnumerateDeviceProperties(const char *pszEnumerator, const std::u16string *pcontainer,
+                                                       bool fInterfacePath)
+{
+    std::vector<SQvDeviceRecord> records;
+    IPadHid *pHid = hid::Api();
+    if (!pszEnumerator || std::strcmp(pszEnumerator, "HID") != 0 || !pHid)
+        return records;
+    void *pList = pHid->BeginEnumeration();
+    char szPath[1024];
+    std::vector<char16_t> text(kcbPadContainerText / 2);
+    for (uint32_t i = 0; pHid->EnumeratePath(pList, i, szPath, sizeof(szPath)); ++i) {
+        if (pcontainer) {
+            const uint32_t cb = pHid->ContainerId(pList, i, text.data(), uint32_t(text.size() * 2));
+            const std::u16string container = cb ? std::u16string(text.data()) : std::u16string();
+            if (container != *pcontainer)
+                continue;
+        }
+        SQvDeviceRecord record;
+        record.setupClass = u"HIDClass";
+        if (const PadHidHandle h = pHid->Open(szPath)) {
+            PadHidAttributes attr{};
+            if (pHid->GetAttributes(h, &attr)) {
+                char szId[40];
+                std::snprintf(szId, sizeof(szId), "HID\\VID_%04X&PID_%04X", attr.vendorId, attr.productId);
+                record.hardwareId.assign(szId, szId + std::strlen(szId));
+            }
+            pHid->Close(h);
+        }
+        // "\\?\HID#VID_045E&PID_0B13#7&1a2b&0&0000#{guid}" is the interface of the device
+        // instance "HID\VID_045E&PID_0B13\7&1a2b&0&0000".
+        std::string path(szPath);
+        const size_t ichGuid = path.find("#{");
+        if (path.compare(0, kcchDevicePrefix, "\\\\?\\") == 0 && ichGuid != std::string::npos) {
+            std::string instance = path.substr(kcchDevicePrefix, ichGuid - kcchDevicePrefix);
+            for (char &ch : instance)
+                if (ch == '#')
+                    ch = '\\';
+            record.instanceId.assign(instance.begin(), instance.end());
+        }
+        if (fInterfacePath)
+            record.interfacePath.assign(path.begin(), path.end());
+        records.push_back(std::move(record));
+    }
+    pHid->EndEnumeration(pList);
+    return records;
 }
 
 void EnumerateXboxReceivers()

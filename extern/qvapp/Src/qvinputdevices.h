@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The raw-input device inventory that the input service writes to the log at start-up, and the
 // listing of Xbox receivers at the end of the pad set-up. Game thread, start-up only.
@@ -20,6 +21,12 @@ struct SQvDeviceRecord
     std::u16string instanceId;
     std::u16string interfacePath; // empty unless asked for and found
 };
+
+// The devices of a PnP enumerator, as records. Only "HID" lists devices here, from the system's
+// HID stack; with a container id only the devices of that container (exact match), and with
+// fInterfacePath each record carries the interface path to open it by. Any thread.
+std::vector<SQvDeviceRecord> EnumerateDeviceProperties(const char *pszEnumerator, const std::u16string *pcontainer,
+                                                       bool fInterfacePath);
 
 class QvDevice
 {

@@ -5,6 +5,8 @@
 #include "extern/qvapp/Src/qvsysteminfo.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
+#include "extern/qvapp/Src/qvinputdevices.h"
+#include "extern/standin/hid/hid.h"
 #include "extern/standin/steam/steam.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +388,43 @@ TEST_F(InputServiceTest, DeviceInventoryDescribesEveryDevice)
     EXPECT_TRUE(LogHas("Mouse               \"HID mouse\""));
     EXPECT_TRUE(LogHas("Failed to retrieve setup device 2."));
     EXPECT_EQ(m_pinput->Devices().size(), 2u);
+}
+
+// The devices of one container (a pad and its audio function) out of the HID stack.
+TEST(DeviceProperties, HidDevicesOfAContainer)
+{
+    hid::Reset();
+    const char *const apszPath[] = {
+        "\\\\?\\HID#VID_054C&PID_0CE6&MI_03#7&2a&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+        "\\\\?\\HID#VID_054C&PID_0CE6&MI_00#7&2b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+        "\\\\?\\HID#VID_1234&PID_0001#3&4&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+        "\\\\?\\HID#VID_5678&PID_0002#5&6&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+    };
+    const std::u16string astrContainer[] = {u"{aaaa-1}", u"{aaaa-1}", u"{bbbb-2}", u""};
+    for (int i = 0; i < 4; ++i) {
+        hid::SDeviceDesc desc;
+        desc.path = apszPath[i];
+        desc.vendorId = i < 2 ? 0x054C : uint16_t(0x1234 * (i - 1));
+        desc.productId = i < 2 ? 0x0CE6 : uint16_t(i - 1);
+        desc.containerId = astrContainer[i];
+        hid::AddDevice(desc);
+    }
+    const std::u16string container = u"{aaaa-1}";
+    const std::vector<SQvDeviceRecord> records = EnumerateDeviceProperties("HID", &container, true);
+    ASSERT_EQ(records.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(records[i].hardwareId == u"HID\\VID_054C&PID_0CE6") << i;
+        EXPECT_TRUE(records[i].setupClass == u"HIDClass") << i;
+        EXPECT_EQ(std::string(records[i].interfacePath.begin(), records[i].interfacePath.end()), apszPath[i]);
+    }
+    EXPECT_TRUE(records[0].instanceId == u"HID\\VID_054C&PID_0CE6&MI_03\\7&2a&0&0000");
+    // Without asking for paths none are given; without a container every device is listed.
+    EXPECT_TRUE(EnumerateDeviceProperties("HID", &container, false)[1].interfacePath.empty());
+    EXPECT_EQ(EnumerateDeviceProperties("HID", nullptr, false).size(), 4u);
+    const std::u16string containerNone = u"{cccc-3}";
+    EXPECT_TRUE(EnumerateDeviceProperties("HID", &containerNone, false).empty());
+    EXPECT_TRUE(EnumerateDeviceProperties("USB", nullptr, false).empty());
+    hid::Reset();
 }
 
 TEST_F(InputServiceTest, StartWithoutPadLibrariesLogsEachAbsence)
