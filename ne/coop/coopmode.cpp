@@ -2,6 +2,28 @@
 
 SCoopModeState g_coopmode;
 SSagewindRecord *g_psgwrecCurrent = nullptr;
+const SSagewindDefaultSkins *g_psgwskinsDefault = nullptr;
+
+namespace {
+
+constexpr uint32_t kgrfTestNightmare = 16;
+constexpr uint32_t kgrfTestHard = 1;
+constexpr int32_t kgdkMedium = 1;
+constexpr int32_t kgdkHard = 2;
+constexpr int32_t kgdkNightmare = 3;
+
+} // namespace
+
+int32_t CoopDifficulty()
+{
+    if (!g_coopmode.fManager)
+        return kgdkMedium;
+    if (g_coopmode.grfTest & kgrfTestNightmare)
+        return kgdkNightmare;
+    if (g_coopmode.fDifficultyObject || (g_coopmode.grfTest & kgrfTestHard))
+        return kgdkHard;
+    return kgdkMedium;
+}
 
 void CoopRegisterRelevantGroup(CLo *const *aplo, int c)
 {

@@ -17,8 +17,22 @@ struct SCoopModeState
     int32_t iMode = 0;              // the co-op mode's current index
     bool fManagerOwnedHere = false; // the manager is owned by this machine
     int32_t cRelevantGroups = 0;    // groups of relevant roster members handed over
+    uint32_t grfTest = 0;           // the manager's tests: 16 and 1 raise the co-op difficulty
+    bool fDifficultyObject = false; // the further session object that raises it to "Hard"
 };
 extern SCoopModeState g_coopmode;
+
+// The difficulty of the co-op mode (a gdk): "Medium" without a manager, "Nightmare" when its
+// test 16 passes, "Hard" when the further session object exists or its test 1 passes.
+int32_t CoopDifficulty();
+
+// The co-op data's default skins: per archetype the sgwskink of each skin slot, -1 where none.
+struct SSagewindDefaultSkins
+{
+    int32_t asgwskink[4][6];
+};
+// Null until the co-op data is loaded; new co-op progress starts from it.
+extern const SSagewindDefaultSkins *g_psgwskinsDefault;
 
 // A record of the co-op mode's data; only its name hash is read outside the mode so far.
 struct SSagewindRecord

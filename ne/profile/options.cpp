@@ -1,6 +1,7 @@
 // The profile's options: setters with their ranges and side effects.
 
 #include "ne/character/hero.h"
+#include "ne/coop/coopmode.h"
 #include "ne/core/hashname.h"
 #include "ne/input/aimassist.h"
 #include "ne/input/usermgr.h"
@@ -18,7 +19,6 @@ constexpr int32_t kSignalOptionH4 = 138;
 constexpr int32_t kSignalOptionH3 = 206;
 constexpr int32_t kAbilityGatedSelection = 250;
 constexpr int32_t kgdkEasy = 0;
-constexpr int32_t kgdkMedium = 1;
 constexpr int32_t kcGdkValue = 4;
 constexpr int32_t kcAsim = 5;
 constexpr int32_t kcBtnmapkStored = 4; // the layouts a player picks; 4 and 5 follow the device
@@ -94,9 +94,8 @@ int32_t GetAbilityGatedSelection()
 
 int32_t GetDifficulty()
 {
-    // In Sagewind the co-op manager decides; without one the difficulty is "Medium".
     if (g_gamestate.FIsSagewindMode())
-        return kgdkMedium;
+        return CoopDifficulty();
     return g_gamestate.m_dataLive.m_gdk;
 }
 

@@ -3,6 +3,7 @@
 #include "ne/core/ary.h"
 #include "ne/core/str.h"
 #include "ne/profile/profiledata.h"
+#include "ne/profile/savejob.h"
 #include "ne/script/basic.h"
 #include "ne/world/gamemode.h"
 
@@ -84,6 +85,13 @@ public:
     // Once per frame.
     void UpdateSaveLoad();
 
+    // The load step over the file in the save job's buffer (m_savejob.m_cbFile bytes): the header
+    // check and the body into a fresh record, which on success replaces both copies. The start-up
+    // load (SAVEREQK_LoadAuto) takes the save's options and hands its display values to the render
+    // context; any other load keeps the options and the display as they are. A failed load leaves
+    // a live profile untouched and resets one that is not live yet. SAVEREAD_*.
+    int32_t ApplyLoadedSave(int32_t reqk);
+
     // The time of day and its day counter kept for the next load; a change marks the progress.
     void SetSavedTimeOfDay(float t);
     void SetSavedDay(int32_t day);
@@ -117,6 +125,7 @@ public:
     int64_t m_nsStart = 0;
     CStr m_astrSave[2];
     CAry<void *> m_aprequest; // requests of the save flow
+    CSaveJob m_savejob;
 };
 
 // The selection m_bOptionC while the hero has ability 250 outside Sagewind, else 0.

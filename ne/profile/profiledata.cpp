@@ -1,5 +1,7 @@
 #include "ne/profile/profiledata.h"
 
+#include "ne/coop/coopmode.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/script/basic.h"
 
 #include <algorithm>
@@ -276,8 +278,13 @@ SLoadout::SLoadout()
 {
     Fill(m_agearkBySlot, -1);
     Fill(m_aqwBySlot, int64_t(-1));
-    // The gear kinds that keep a value per loadout come from the gear definitions; without
-    // them loaded there are none to pre-list.
+    // Gear whose definition keeps a value per loadout is listed up front, so a loadout switch
+    // always has a value to restore for it.
+    for (int32_t geark = 0; geark < kcGeark; ++geark) {
+        const SGearData *pgeardata = g_gearmgr.PSlotHead(geark);
+        if (pgeardata && (pgeardata->m_grfGear & kgrfGearValuePerLoadout))
+            m_agear.Append({geark, -1});
+    }
 }
 
 SLoadout &SLoadout::operator=(const SLoadout &src)
@@ -306,12 +313,21 @@ SHeroGearState::SHeroGearState()
 
 SSagewindProgress::SSagewindProgress()
 {
-    // The co-op data fills the default skins; without it every cell is empty.
-    for (auto &row : m_asgwskink)
-        Fill(row, -1);
     for (auto &af : m_afSkin) {
         af[0] = 0;
         af[1] = 1;
+    }
+    // The co-op data gives the default skins; without it every cell is empty.
+    for (int archetype = 0; archetype < kcSgwArchetype; ++archetype) {
+        for (int slot = 0; slot < kcSkinslotk; ++slot) {
+            const int32_t sgwskink = g_psgwskinsDefault ? g_psgwskinsDefault->asgwskink[archetype][slot] : -1;
+            const bool fSkin = sgwskink >= 0 && sgwskink < kcSgwskink;
+            m_asgwskink[archetype][slot] = fSkin ? sgwskink : -1;
+            if (fSkin) {
+                m_afSkin[sgwskink][0] = 1;
+                m_afSkin[sgwskink][1] = 0;
+            }
+        }
     }
     for (auto &row : m_aidAugEquipped)
         Fill(row, -1);

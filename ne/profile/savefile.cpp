@@ -81,7 +81,7 @@ uint32_t SaveChecksum(const uint8_t *pb, int32_t ibStart, int32_t ibEnd, uint32_
 
 namespace {
 
-void WriteProfileSection(SSaveWriter *pw, const SProfileData &data)
+void WriteProfileSection(SSaveWriter *pw, const SProfileData &data, const SSaveDisplay &display)
 {
     const SHeroGearState &gear = data.m_gearStory;
     const SModeProgress &mode = data.m_modeStory;
@@ -228,16 +228,17 @@ void WriteProfileSection(SSaveWriter *pw, const SProfileData &data)
         for (int32_t i = 0; i < (cSub + 63) / 64; ++i)
             pw->U64(i < bits.m_aqwBits.C() ? bits.m_aqwBits[i] : 0);
     });
-    pw->U8(uint32_t(data.m_iDisplayA));
-    pw->U8(data.m_fDisplayB);
-    pw->Float(data.m_flHdrBrightness);
+    pw->U8(uint32_t(display.iDisplayA));
+    pw->U8(display.fDisplayB);
+    pw->Float(display.flHdrBrightness);
     pw->U8(data.m_fProgressC);
     pw->End();
 }
 
 } // namespace
 
-void WriteSaveBody(const SProfileData &data, COutStream *pstream, const std::vector<SSaveSlot> &aslot)
+void WriteSaveBody(const SProfileData &data, COutStream *pstream, const std::vector<SSaveSlot> &aslot,
+                   const SSaveDisplay *pdisplay)
 {
     SSaveWriter w{pstream};
     w.U32(kcSaveFeature);
@@ -253,7 +254,8 @@ void WriteSaveBody(const SProfileData &data, COutStream *pstream, const std::vec
     w.U32(uint32_t(data.m_aworld.size()));
     for (const SWorldProgress &world : data.m_aworld)
         WriteWorldRecord(&w, world, kgrfWorldBoth);
-    WriteProfileSection(&w, data);
+    const SSaveDisplay displayRecord{data.m_iDisplayA, data.m_fDisplayB, data.m_flHdrBrightness};
+    WriteProfileSection(&w, data, pdisplay ? *pdisplay : displayRecord);
     // The languages also live in the settings store, which is where a load takes them from.
     if (qv::IQvSettings *psettings = PSettings()) {
         psettings->SetInt(kszTextLanguage, qv::kSectionRoot, data.m_iTextLanguage);
@@ -261,7 +263,7 @@ void WriteSaveBody(const SProfileData &data, COutStream *pstream, const std::vec
     }
 }
 
-int32_t WriteSaveBuffer(const SProfileData &data, uint8_t *pbBuffer)
+int32_t WriteSaveBuffer(const SProfileData &data, uint8_t *pbBuffer, const SSaveDisplay *pdisplay)
 {
     std::memset(pbBuffer, 0, size_t(kcbSaveBuffer));
     CMemOutStream stream(kgrfStreamSave);
@@ -269,7 +271,7 @@ int32_t WriteSaveBuffer(const SProfileData &data, uint8_t *pbBuffer)
     stream.WriteU32(kverSave);
     stream.WriteU32(0);
     stream.WriteU32(0);
-    WriteSaveBody(data, &stream, data.m_aslot);
+    WriteSaveBody(data, &stream, data.m_aslot, pdisplay);
     if (stream.m_fOverflow)
         return 0;
     const int32_t cbTotal = stream.Position();

@@ -40,8 +40,18 @@ enum : int32_t
 // version + end, plus every byte of data[start, end) as 0..255, in wrapping 32-bit arithmetic.
 uint32_t SaveChecksum(const uint8_t *pb, int32_t ibStart, int32_t ibEnd, uint32_t version);
 
+// The display values that close the profile section. The game saves what the display uses now;
+// without them the record's own values are written.
+struct SSaveDisplay
+{
+    int32_t iDisplayA = -1;
+    uint8_t fDisplayB = 1;
+    float flHdrBrightness = 0; // 0..1
+};
+
 // Writes the body of a record and its slot list into a save-mode output stream.
-void WriteSaveBody(const SProfileData &data, COutStream *pstream, const std::vector<SSaveSlot> &aslot);
+void WriteSaveBody(const SProfileData &data, COutStream *pstream, const std::vector<SSaveSlot> &aslot,
+                   const SSaveDisplay *pdisplay = nullptr);
 // Fills a freshly constructed record and its slot list from a body stream of the version;
 // SAVEREAD_*. A trace file, when given, receives every field read.
 int32_t ReadSaveBody(SProfileData *pdata, CInStream *pstream, uint32_t version, std::vector<SSaveSlot> *paslot,
@@ -49,7 +59,7 @@ int32_t ReadSaveBody(SProfileData *pdata, CInStream *pstream, uint32_t version, 
 
 // Builds a whole file of the record (its own slot list) in a buffer of kcbSaveBuffer bytes, which
 // is zeroed first. The file's length, or 0 when the body does not fit.
-int32_t WriteSaveBuffer(const SProfileData &data, uint8_t *pbBuffer);
+int32_t WriteSaveBuffer(const SProfileData &data, uint8_t *pbBuffer, const SSaveDisplay *pdisplay = nullptr);
 
 // The header check before reading: the version is not 0, the total length is at least 12, at
 // most kcbSaveBuffer and at most the bytes read, and from version 334 on the checksum matches.

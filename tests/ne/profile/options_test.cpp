@@ -1,9 +1,11 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "ne/coop/coopmode.h"
 #include "ne/core/hashname.h"
 #include "ne/input/aimassist.h"
 #include "ne/input/usermgr.h"
 #include "ne/online/telemetry.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/profile/inputsettings.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/script/basic.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -225,4 +229,74 @@ TEST(InputSettings, StoredOptionsAndGameData)
     SetControllerSoundVolume(0.25f);
     EXPECT_EQ(GetControllerSoundVolume(), 0.25f);
     qv::DestroyServices();
+}
+
+TEST(ProfileOptions, CoopDifficultyFollowsTheCoopManager)
+{
+    const SCoopModeState coopSaved = g_coopmode;
+    const CGameState::SSlotKey keySaved = g_gamestate.m_keySlot;
+    const int32_t gdkSaved = g_gamestate.m_dataLive.m_gdk;
+    g_gamestate.m_dataLive.m_gdk = 0;
+    struct SCase
+    {
+        bool fManager;
+        uint32_t grfTest;
+        bool fObject;
+        int32_t gdk;
+    };
+    const SCase acase[] = {
+        {false, 17, true, 1}, // without a manager nothing else counts
+        {true, 0, false, 1},   {true, 16, false, 3}, {true, 17, true, 3},
+        {true, 1, false, 2},   {true, 0, true, 2},   {true, 2, false, 1},
+    };
+    g_gamestate.m_keySlot = {kGamemodeSagewind, 5};
+    for (const SCase &c : acase) {
+        g_coopmode.fManager = c.fManager;
+        g_coopmode.grfTest = c.grfTest;
+        g_coopmode.fDifficultyObject = c.fObject;
+        EXPECT_EQ(GetDifficulty(), c.gdk) << c.fManager << " " << c.grfTest << " " << c.fObject;
+    }
+    g_gamestate.m_keySlot = {0, 5};
+    EXPECT_EQ(GetDifficulty(), 0); // the stored one outside the co-op mode
+    g_coopmode = coopSaved;
+    g_gamestate.m_keySlot = keySaved;
+    g_gamestate.m_dataLive.m_gdk = gdkSaved;
+}
+
+TEST(ProfileRecord, NewCoopProgressStartsFromTheCoopDataSkins)
+{
+    EXPECT_EQ(SSagewindProgress().m_asgwskink[3][5], -1);
+    SSagewindDefaultSkins skins;
+    for (auto &row : skins.asgwskink)
+        std::fill(std::begin(row), std::end(row), -1);
+    skins.asgwskink[0][0] = 0;
+    skins.asgwskink[3][5] = 480;
+    skins.asgwskink[1][2] = 481; // beyond the skin kinds: none
+    g_psgwskinsDefault = &skins;
+    const SSagewindProgress sgw;
+    g_psgwskinsDefault = nullptr;
+    EXPECT_EQ(sgw.m_asgwskink[0][0], 0);
+    EXPECT_EQ(sgw.m_asgwskink[3][5], 480);
+    EXPECT_EQ(sgw.m_asgwskink[1][2], -1);
+    EXPECT_EQ(sgw.m_asgwskink[2][2], -1);
+    for (int sgwskink : {0, 480})
+        EXPECT_EQ(sgw.m_afSkin[sgwskink][0] * 2 + sgw.m_afSkin[sgwskink][1], 2) << sgwskink; // {1, 0}
+    EXPECT_EQ(sgw.m_afSkin[1][0] * 2 + sgw.m_afSkin[1][1], 1); // {0, 1}
+}
+
+TEST(ProfileRecord, NewLoadoutsListTheGearThatKeepsAValuePerLoadout)
+{
+    SGearData adef[] = {{328, kgrfGearValuePerLoadout}, {329, 0}, {12, kgrfGearValuePerLoadout | 1}};
+    for (SGearData &def : adef)
+        g_gearmgr.OnDefinitionLoaded(&def);
+    SGearData defStranger = {400, kgrfGearValuePerLoadout}; // no such gear kind
+    g_gearmgr.OnDefinitionLoaded(&defStranger);
+    const SLoadout loadout;
+    ASSERT_EQ(loadout.m_agear.C(), 2);
+    EXPECT_EQ(loadout.m_agear[0].m_geark, 12);
+    EXPECT_EQ(loadout.m_agear[1].m_geark, 328);
+    EXPECT_EQ(loadout.m_agear[1].m_value, -1);
+    for (const SGearData &def : adef)
+        g_gearmgr.OnDefinitionUnloaded(&def);
+    EXPECT_EQ(SLoadout().m_agear.C(), 0);
 }

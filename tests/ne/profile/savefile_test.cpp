@@ -3,6 +3,7 @@
 #include "ne/core/hashname.h"
 #include "ne/core/stream.h"
 #include "ne/online/telemetry.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/profile/profiledata.h"
 #include "ne/profile/savefile.h"
 #include "ne/profile/savestream.h"
@@ -600,4 +601,37 @@ TEST(SaveFile, LanguagesTravelThroughTheSettingsStore)
     EXPECT_EQ(r.pdata->m_iTextLanguage, 2);
     EXPECT_EQ(r.pdata->m_iAudioLanguage, -1);
     qv::DestroyServices();
+}
+
+TEST(SaveFile, LoadoutValuesReturnOnlyForGearThatIsStillListed)
+{
+    SGearData adef[] = {{328, kgrfGearValuePerLoadout}, {331, kgrfGearValuePerLoadout}};
+    for (SGearData &def : adef)
+        g_gearmgr.OnDefinitionLoaded(&def);
+    SProfileData data;
+    SLoadout &loadout = data.m_gearStory.m_aloadout.emplace_back();
+    loadout.m_agearkBySlot[3] = 270;
+    loadout.m_aqwBySlot[3] = 44;
+    ASSERT_EQ(loadout.m_agear.C(), 2);
+    loadout.m_agear[0].m_value = 5;
+    loadout.m_agear[1].m_value = 7;
+    const std::vector<uint8_t> ab = Write(data);
+
+    SRead r = Read(ab);
+    ASSERT_EQ(r.result, SAVEREAD_Ok);
+    ASSERT_EQ(r.pdata->m_gearStory.m_aloadout.size(), 1u);
+    const SLoadout &loadoutRead = r.pdata->m_gearStory.m_aloadout[0];
+    EXPECT_EQ(loadoutRead.m_agearkBySlot[3], 270);
+    EXPECT_EQ(loadoutRead.m_aqwBySlot[3], 44);
+    ASSERT_EQ(loadoutRead.m_agear.C(), 2);
+    EXPECT_EQ(loadoutRead.m_agear[1].m_value, 7);
+
+    // A kind whose definition no longer keeps a value per loadout loses its stored pair.
+    g_gearmgr.OnDefinitionUnloaded(&adef[1]);
+    r = Read(ab);
+    g_gearmgr.OnDefinitionUnloaded(&adef[0]);
+    ASSERT_EQ(r.result, SAVEREAD_Ok);
+    ASSERT_EQ(r.pdata->m_gearStory.m_aloadout[0].m_agear.C(), 1);
+    EXPECT_EQ(r.pdata->m_gearStory.m_aloadout[0].m_agear[0].m_geark, 328);
+    EXPECT_EQ(r.pdata->m_gearStory.m_aloadout[0].m_agear[0].m_value, 5);
 }
