@@ -263,7 +263,7 @@ void CGameState::SetOptionJ(int i, bool f)
         return;
     MarkChanged(PROFILESECTIONK_Options);
     if (i < 2)
-        RequestSave(PROFILESECTIONK_Options);
+        RequestSaveOptions();
 }
 
 void CGameState::SetAbilitySelection(int32_t n)
@@ -287,5 +287,5 @@ void CGameState::SetOptionBOnce()
         return;
     m_dataLive.m_iOptionB = 1;
     MarkChanged(PROFILESECTIONK_Options);
-    RequestSave(PROFILESECTIONK_Options);
+    RequestSaveOptions();
 }

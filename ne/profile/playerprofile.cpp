@@ -132,12 +132,6 @@ void CGameState::SetPendingGameMode(int gamemode)
     m_gamemodePending = uint8_t(gamemode);
 }
 
-void CGameState::UpdateSaveLoad()
-{
-    // No save request can be queued before the save service and the world loader's start-up
-    // load exist, so there is nothing to dispatch or finish.
-}
-
 namespace {
 
 constexpr int32_t kcidGameState = 663;

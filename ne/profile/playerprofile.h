@@ -18,6 +18,8 @@ enum padoptk : int32_t
 };
 
 constexpr int32_t kTickNeverStamp = -14400;
+constexpr int kitickCommit = 0; // m_atickStamp: the last commit
+constexpr int kitickRetry = 1;  // m_atickStamp: when a failed save is tried again
 
 // The one player profile. Gameplay reads and writes m_dataLive; saves write
 // m_dataCommitted. Constructed by a static initialiser; main thread only.
@@ -82,8 +84,10 @@ public:
     // The game mode the next warp applies (0 story, 1 co-op, 2 New Game Plus).
     void SetPendingGameMode(int gamemode);
 
-    // Once per frame.
+    // Once per frame: finishes the job that ended, counts the play time, retries a failed save
+    // and starts the front request's job when none runs.
     void UpdateSaveLoad();
+    ~CGameState() override;
 
     // The load step over the file in the save job's buffer (m_savejob.m_cbFile bytes): the header
     // check and the body into a fresh record, which on success replaces both copies. The start-up
@@ -101,8 +105,37 @@ public:
 
     // Counts a change of the sections in the low byte of grfSection, while live.
     void MarkChanged(uint32_t grfSection);
-    // Asks for a save of the sections; the save flow picks the request up once per frame.
-    void RequestSave(uint32_t grfSection) { m_grfSaveRequested |= uint8_t(grfSection); }
+
+    // The save flow. Saves are asked for only while the save service is active and the profile
+    // live; every save wish joins the one queued save request (flags SAVEREQF_*, sections
+    // ProfileSectionk, section 1 always), which UpdateSaveLoad commits and writes.
+    void RequestSave(uint32_t grf, uint32_t grfSection);
+    void RequestSaveAll(int urgent) { RequestSave(urgent == 1 ? SAVEREQF_Urgent : 0, PROFILESECTIONK_All); }
+    void RequestSaveBasic() { RequestSave(0, PROFILESECTIONK_Progress); }
+    void RequestSaveOptions() { RequestSave(0, PROFILESECTIONK_Options); }
+    void RequestSaveToSlot(int32_t slot);
+    // Slot -1 queues nothing.
+    void RequestSwitchSlot(int32_t slot);
+    void RequestLoadSlot(int32_t slot);
+    void RequestDeleteSlot(int32_t slot);
+    // Drops every queued request, then queues the start-up load; without a save service the
+    // profile starts new instead.
+    void ResetRequests();
+    // The first queued request of the kind, appended when there is none (*pfFound says which).
+    CSaveRequest *PRequest(int32_t reqk, bool *pfFound);
+    // Sets the request's state and drops it from the queue.
+    void CompleteRequest(CSaveRequest *preq, int32_t state);
+    // The front request while it runs, else null.
+    CSaveRequest *PCurrentRequest();
+    // Copies the changed sections of the live data, masked, into the committed data (every
+    // section with SAVEREQF_Force); section 1 always.
+    void Commit(uint32_t grf, uint32_t grfSection);
+    // The save service the flow uses: the job's own when one is set, else the platform's.
+    qv::IQvSave *PSaveService();
+    // Starts the job of the front request, or completes requests that need none.
+    void DispatchSaveRequest();
+    // Applies the end state of the job's operation to the running request.
+    void FinishSaveJob(int32_t statejob, int32_t op);
 
     // The game-mode byte and the slot id of the current save slot.
     struct SSlotKey
@@ -117,14 +150,17 @@ public:
     int32_t m_nChangeGeneration = 0;
     int32_t m_nChange = 0;
     uint8_t m_grfChanged = 0; // ProfileSectionk bits changed since the last commit
-    uint8_t m_grfSaveRequested = 0; // ProfileSectionk bits asked to be saved
+    // Game-time stamps of the save flow: the last commit and the next retry of a failed save.
     int32_t m_atickStamp[3] = {kTickNeverStamp, kTickNeverStamp, kTickNeverStamp};
     int32_t m_nChangeCommitted = -1; // m_nChange at the last commit
+    uint8_t m_grfRetry = 0;          // the failed save's flags and sections
+    uint8_t m_grfSectionRetry = 0;
+    uint8_t m_fSaveBusy = 0; // a job runs this frame
     SSlotKey m_keySlot;
     uint8_t m_gamemodePending = kGamemodeNone;
     int64_t m_nsStart = 0;
     CStr m_astrSave[2];
-    CAry<void *> m_aprequest; // requests of the save flow
+    CAry<CSaveRequest *> m_aprequest; // requests of the save flow, served from the front; owned
     CSaveJob m_savejob;
 };
 

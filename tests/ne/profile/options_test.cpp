@@ -13,6 +13,8 @@
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
 #include "ne/sound/soundoptions.h"
+#include "tests/ne/profile/signallog.h"
+#include "tests/ne/profile/testsaveservice.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +24,17 @@
 
 namespace {
 
-// Records the firings of the signals it listens to.
-class CSignalLog : public CSignalListener
-{
-public:
-    struct SFiring
-    {
-        int32_t signal;
-        int32_t count;
-        int32_t n;
-        int32_t n2;
-    };
+using qmtest::CSignalLog;
 
-    explicit CSignalLog(std::initializer_list<int32_t> asignal)
-    {
-        for (int32_t signal : asignal)
-            Subscribe(signal);
-    }
-    void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override
-    {
-        m_afiring.push_back({signalNumber, pargs->count, pargs->FArgIsSetBool(0) ? 1 : pargs->ArgInt(0), pargs->ArgInt(1)});
-    }
-
-    std::vector<SFiring> m_afiring;
-};
-
-// A live profile, as after a load.
+// A live profile, as after a load, saving through a service of its own.
 struct SLiveProfile
 {
-    SLiveProfile() { gs.Reset(1); }
+    SLiveProfile()
+    {
+        gs.Reset(1);
+        gs.m_savejob.m_psave = &service.save;
+    }
+    qmtest::STestSaveService service;
     CGameState gs;
 };
 
@@ -109,7 +93,9 @@ TEST(ProfileOptions, SettersKeepTheirRanges)
     gs.m_dataLive.m_iOptionB = 0;
     gs.SetOptionBOnce();
     EXPECT_EQ(gs.m_dataLive.m_iOptionB, 1);
-    EXPECT_EQ(gs.m_grfSaveRequested, PROFILESECTIONK_Options);
+    ASSERT_EQ(gs.m_aprequest.C(), 1);
+    EXPECT_EQ(gs.m_aprequest[0]->m_reqk, SAVEREQK_Save);
+    EXPECT_EQ(gs.m_aprequest[0]->m_grfSection, PROFILESECTIONK_Options | PROFILESECTIONK_Progress);
 }
 
 TEST(ProfileOptions, SideEffectsReachTheirLayers)

@@ -1,10 +1,16 @@
+#include "extern/qvapp/Src/qvsave.h"
+#include "ne/core/frameclock.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/profile/savefile.h"
 #include "ne/render/rendercontext.h"
+#include "tests/ne/profile/signallog.h"
+#include "tests/ne/profile/testsaveservice.h"
 
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -168,4 +174,223 @@ TEST_F(SaveJob, FailedLoadKeepsALiveProfileAndResetsOneThatIsNot)
         }
         ExpectDisplay(1, 1, 0.75f);
     }
+}
+
+namespace {
+
+// A live profile saving through a service of its own, run frame by frame.
+class SaveFlow : public testing::Test
+{
+protected:
+    SaveFlow()
+    {
+        m_gs.Reset(1);
+        m_gs.m_grfChanged = 0;
+        m_gs.m_savejob.m_psave = &m_service.save;
+    }
+    ~SaveFlow() override { g_frameclock.m_aclk[CLOCKK_Game].m_tick = m_tickSaved; }
+
+    // Frames until the queue is empty and no job runs.
+    void RunFrames()
+    {
+        for (int iFrame = 0; iFrame < 5000; ++iFrame) {
+            m_gs.UpdateSaveLoad();
+            if (m_gs.m_aprequest.C() == 0 && m_gs.m_savejob.m_state.load() == SAVEJOB_Idle)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "the save flow never came to rest";
+    }
+
+    std::unique_ptr<SProfileData> PReadSlot(const char *pszName)
+    {
+        std::vector<uint8_t> ab(static_cast<size_t>(kcbSaveBuffer));
+        uint64_t cb = 0;
+        auto pdata = std::make_unique<SProfileData>();
+        if (m_service.save.ReadFile(pszName, ab.data(), ab.size(), &cb) != qv::kSaveDone ||
+            ReadSaveFile(ab.data(), int32_t(cb), pdata.get()) != SAVEREAD_Ok)
+            return nullptr;
+        return pdata;
+    }
+
+    // The outcomes that signal 255 reported, in order.
+    std::vector<int32_t> SaveEnded() const
+    {
+        std::vector<int32_t> an;
+        for (const auto &firing : m_log.m_afiring)
+            an.push_back(firing.n);
+        return an;
+    }
+
+    qmtest::STestSaveService m_service;
+    CGameState m_gs;
+    qmtest::CSignalLog m_log{255};
+    int32_t m_tickSaved = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+};
+
+} // namespace
+
+TEST_F(SaveFlow, ManyChangesInAFrameMakeOneSaveOfTheirSections)
+{
+    m_gs.m_dataLive.m_gdk = 3;
+    m_gs.MarkChanged(PROFILESECTIONK_Options);
+    m_gs.RequestSaveOptions();
+    m_gs.m_dataLive.m_gearStory.m_ammok = 4;
+    m_gs.MarkChanged(PROFILESECTIONK_Gear);
+    for (int i = 0; i < 8; ++i)
+        m_gs.RequestSave(0, PROFILESECTIONK_Gear);
+    m_gs.m_dataLive.m_sagewind.m_iSagewindA = 7; // changed but not asked for: not committed
+    m_gs.MarkChanged(PROFILESECTIONK_Sagewind);
+    ASSERT_EQ(m_gs.m_aprequest.C(), 1);
+    EXPECT_EQ(m_gs.m_aprequest[0]->m_grfSection, PROFILESECTIONK_Options | PROFILESECTIONK_Gear | 1);
+
+    RunFrames();
+    auto pdata = PReadSlot("auto.sav");
+    ASSERT_TRUE(pdata);
+    EXPECT_EQ(pdata->m_gdk, 3);
+    EXPECT_EQ(pdata->m_gearStory.m_ammok, 4);
+    EXPECT_EQ(pdata->m_sagewind.m_iSagewindA, 0);
+    EXPECT_EQ(m_gs.m_grfChanged, PROFILESECTIONK_Sagewind);
+    EXPECT_FALSE(m_service.save.FileExists("backup_00.sav"));
+    EXPECT_TRUE(SaveEnded().empty()); // the shared save request reports nothing
+}
+
+TEST_F(SaveFlow, AChangeAfterTheCommitIsSavedAgain)
+{
+    m_gs.MarkChanged(PROFILESECTIONK_Options);
+    m_gs.RequestSaveOptions();
+    m_gs.UpdateSaveLoad(); // commits and starts the job
+    ASSERT_EQ(m_gs.PCurrentRequest()->m_reqk, SAVEREQK_Save);
+    m_gs.m_dataLive.m_gdk = 0;
+    m_gs.MarkChanged(PROFILESECTIONK_Options);
+    RunFrames();
+    EXPECT_EQ(m_gs.m_grfChanged, PROFILESECTIONK_Options);
+    EXPECT_EQ(PReadSlot("auto.sav")->m_gdk, 1);
+
+    m_gs.RequestSaveOptions();
+    RunFrames();
+    EXPECT_EQ(m_gs.m_grfChanged, 0);
+    EXPECT_EQ(PReadSlot("auto.sav")->m_gdk, 0);
+}
+
+TEST_F(SaveFlow, AFailedSaveIsTriedAgainTenSecondsLater)
+{
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1000;
+    m_service.save.SetAllowed(false); // the service refuses every write
+    m_gs.MarkChanged(PROFILESECTIONK_Progress);
+    m_gs.RequestSaveBasic();
+    RunFrames();
+    EXPECT_EQ(SaveEnded(), std::vector<int32_t>{0});
+    EXPECT_EQ(m_gs.m_atickStamp[kitickRetry], 1000 + 14400);
+
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1000 + 14399;
+    m_gs.UpdateSaveLoad();
+    EXPECT_EQ(m_gs.m_aprequest.C(), 0);
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1000 + 14400;
+    RunFrames(); // tried again and failed again
+    EXPECT_EQ(SaveEnded(), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(m_gs.m_atickStamp[kitickRetry], 1000 + 2 * 14400);
+
+    m_service.save.SetAllowed(true);
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1000 + 2 * 14400;
+    RunFrames();
+    EXPECT_TRUE(m_service.save.FileExists("auto.sav"));
+    EXPECT_EQ(m_gs.m_atickStamp[kitickRetry], kTickNeverStamp);
+    EXPECT_EQ(m_gs.m_grfChanged, 0);
+}
+
+TEST_F(SaveFlow, OnlyAnUrgentSaveBacksTheAutomaticSlotUp)
+{
+    m_gs.MarkChanged(PROFILESECTIONK_Progress);
+    m_gs.RequestSaveAll(0);
+    RunFrames();
+    EXPECT_FALSE(m_service.save.FileExists("backup_00.sav"));
+    m_gs.MarkChanged(PROFILESECTIONK_Progress);
+    m_gs.RequestSaveAll(1);
+    RunFrames();
+    EXPECT_TRUE(m_service.save.FileExists("backup_00.sav"));
+    EXPECT_FALSE(m_service.save.FileExists("backup_01.sav"));
+}
+
+TEST_F(SaveFlow, SlotRequestsSaveLoadAndDelete)
+{
+    for (auto pfn :
+         {&CGameState::RequestSwitchSlot, &CGameState::RequestLoadSlot, &CGameState::RequestDeleteSlot})
+        (m_gs.*pfn)(-1);
+    EXPECT_EQ(m_gs.m_aprequest.C(), 0);
+
+    m_gs.m_dataLive.PSlotFor(0, 0x77)->AddIdA(3);
+    m_gs.RequestSaveToSlot(-1); // the first free manual slot
+    RunFrames();
+    EXPECT_TRUE(m_service.save.FileExists("manual_0000.sav"));
+    m_gs.RequestSaveToSlot(12);
+    RunFrames();
+    EXPECT_TRUE(m_service.save.FileExists("manual_0001.sav"));
+    EXPECT_EQ(SaveEnded(), (std::vector<int32_t>{1, 1}));
+
+    m_gs.m_dataLive.m_aslot.clear();
+    m_gs.m_dataLive.m_gdk = 2;
+    m_gs.m_dataCommitted.m_gdk = 2;
+    m_gs.RequestLoadSlot(11);
+    RunFrames();
+    ASSERT_EQ(m_gs.m_dataLive.m_aslot.size(), 1u);
+    EXPECT_TRUE(m_gs.m_dataLive.m_aslot[0].FHasIdA(3));
+    EXPECT_EQ(m_gs.m_dataLive.m_gdk, 2); // a later load keeps the options
+
+    m_gs.RequestDeleteSlot(12);
+    RunFrames();
+    EXPECT_FALSE(m_service.save.FileExists("manual_0001.sav"));
+    m_gs.RequestDeleteSlot(12);
+    RunFrames();
+    EXPECT_EQ(SaveEnded(), (std::vector<int32_t>{1, 1, 1, 0}));
+}
+
+TEST_F(SaveFlow, SwitchingToAMissingSlotKeepsTheLiveProfile)
+{
+    m_gs.m_dataLive.m_gdk = 0;
+    m_gs.m_dataLive.PSlotFor(0, 0x77);
+    m_gs.RequestSwitchSlot(20);
+    RunFrames();
+    EXPECT_EQ(m_gs.m_dataLive.m_gdk, 0);
+    EXPECT_EQ(m_gs.m_dataLive.m_aslot.size(), 1u);
+    EXPECT_TRUE(m_service.save.FileExists("auto.sav")); // saved before switching
+    EXPECT_EQ(SaveEnded(), std::vector<int32_t>{0});
+}
+
+TEST_F(SaveFlow, StartupLoadResetsToANewProfileWhenTheSaveCannotBeUsed)
+{
+    // A newer build's save: left as it is, and the game starts a new profile.
+    auto psaved = std::make_unique<SProfileData>();
+    psaved->m_gdk = 3;
+    std::vector<uint8_t> ab(static_cast<size_t>(kcbSaveBuffer));
+    const int32_t cb = WriteSaveBuffer(*psaved, ab.data());
+    const uint32_t versionNew = 335;
+    std::memcpy(ab.data(), &versionNew, 4);
+    const uint32_t sum = SaveChecksum(ab.data(), 12, cb, versionNew);
+    std::memcpy(ab.data() + 8, &sum, 4);
+    ASSERT_EQ(m_service.save.WriteFile("auto.sav", ab.data(), uint64_t(cb)), qv::kSaveDone);
+
+    CGameState gs;
+    gs.m_savejob.m_psave = &m_service.save;
+    gs.m_dataLive.m_gdk = 0;
+    gs.ResetRequests();
+    ASSERT_EQ(gs.m_aprequest.C(), 1);
+    EXPECT_EQ(gs.m_aprequest[0]->m_reqk, SAVEREQK_LoadAuto);
+    for (int iFrame = 0; iFrame < 5000 && gs.m_aprequest.C() > 0; ++iFrame) {
+        gs.UpdateSaveLoad();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(gs.m_fLive, 1);
+    EXPECT_EQ(gs.m_dataLive.m_gdk, 1);
+    std::vector<uint8_t> abAfter(ab.size());
+    uint64_t cbAfter = 0;
+    ASSERT_EQ(m_service.save.ReadFile("auto.sav", abAfter.data(), abAfter.size(), &cbAfter), qv::kSaveDone);
+    EXPECT_EQ(int32_t(cbAfter), cb);
+    EXPECT_EQ(std::memcmp(abAfter.data(), ab.data(), size_t(cb)), 0);
+
+    // Without a save service there is nothing to load.
+    CGameState gsOffline;
+    gsOffline.ResetRequests();
+    EXPECT_EQ(gsOffline.m_aprequest.C(), 0);
+    EXPECT_EQ(gsOffline.m_fLive, 1);
 }
