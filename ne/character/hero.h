@@ -12,6 +12,11 @@ extern CLo *g_pHero;
 // Whether the local hero has an ability (by number); installed by the hero's skill layer once it
 // exists. Null: there is no hero, so no ability.
 extern bool (*g_pfnFHeroHasAbility)(int32_t ability);
+// The local hero's gear, installed by the hero's gear set-up; null while the hero keeps none. The
+// gear kind worn in a gear slot (-1 for none), and the 64-bit value of a gear kind the hero holds
+// (-1 when it holds none).
+extern int32_t (*g_pfnHeroGearInSlot)(int32_t gearslotk);
+extern int64_t (*g_pfnHeroGearValue)(int32_t geark);
 // The hero's gameplay camera mode (its camera object); null while it has none. Not owned here:
 // the hero creates and destroys it.
 extern CCm *g_pcmHero;

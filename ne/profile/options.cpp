@@ -154,7 +154,35 @@ void CGameState::SetRememberLoadouts(bool fOn)
 {
     if (FStoreFlag(&m_dataLive.m_afOptionJ[3], fOn))
         MarkChanged(PROFILESECTIONK_Options);
-    // Filling the chest armour's loadout from the hero's gear comes with the hero's gear table.
+    if (!fOn || !g_pHero || !g_pfnHeroGearInSlot || !g_pfnHeroGearValue)
+        return;
+    const int32_t gearkChest = g_pfnHeroGearInSlot(kgearslotkArmorChest);
+    if (gearkChest < 0 || gearkChest >= kcGeark)
+        return;
+    SLoadout *ploadout = SaveLoadoutFor(gearkChest);
+    for (int32_t slot = 0; slot < kcGearslotk; ++slot) {
+        const int32_t geark = g_pfnHeroGearInSlot(slot);
+        ploadout->m_agearkBySlot[slot] = geark;
+        ploadout->m_aqwBySlot[slot] = geark >= 0 ? g_pfnHeroGearValue(geark) : -1;
+    }
+    for (SLoadoutGear &lg : ploadout->m_agear)
+        lg.m_value = g_pfnHeroGearValue(lg.m_geark);
+    MarkChanged(PROFILESECTIONK_Gear);
+    RequestSave(0, PROFILESECTIONK_Gear);
+}
+
+SLoadout *CGameState::SaveLoadoutFor(int32_t geark)
+{
+    std::vector<SLoadout> &aloadout = m_dataLive.m_gearStory.m_aloadout;
+    for (SLoadout &loadout : aloadout) {
+        if (loadout.m_agearkBySlot[kgearslotkArmorChest] == geark)
+            return &loadout;
+    }
+    SLoadout &loadout = aloadout.emplace_back();
+    loadout.m_agearkBySlot[kgearslotkArmorChest] = geark;
+    MarkChanged(PROFILESECTIONK_Gear);
+    RequestSave(0, PROFILESECTIONK_Gear);
+    return &loadout;
 }
 
 void CGameState::SetButtonLayout(int32_t btnmapk)

@@ -53,7 +53,11 @@ public:
     void SetDifficulty(int32_t gdk); // signal 44 (old, new)
     void SetLowIntensity(bool fOn);
     bool FIsLowIntensity() const;
+    // Turned on with a hero wearing chest armour, that armour's loadout takes the hero's gear.
     void SetRememberLoadouts(bool fOn);
+    // The story gear's loadout keyed by the chest armour geark; appended (marked and saved) when
+    // absent.
+    SLoadout *SaveLoadoutFor(int32_t geark);
     void SetButtonLayout(int32_t btnmapk); // 0..3 only
     void SetStickOrientation(int32_t contork);
     void SetStickSwap(int32_t stusk);

@@ -1,9 +1,11 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "ne/character/hero.h"
 #include "ne/coop/coopmode.h"
 #include "ne/core/hashname.h"
 #include "ne/input/aimassist.h"
 #include "ne/input/usermgr.h"
+#include "ne/object/lo.h"
 #include "ne/online/telemetry.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/profile/inputsettings.h"
@@ -16,9 +18,8 @@
 #include "tests/ne/profile/signallog.h"
 #include "tests/ne/profile/testsaveservice.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
 
@@ -232,8 +233,8 @@ TEST(ProfileOptions, CoopDifficultyFollowsTheCoopManager)
     };
     const SCase acase[] = {
         {false, 17, true, 1}, // without a manager nothing else counts
-        {true, 0, false, 1},   {true, 16, false, 3}, {true, 17, true, 3},
-        {true, 1, false, 2},   {true, 0, true, 2},   {true, 2, false, 1},
+        {true, 0, false, 1},  {true, 16, false, 3}, {true, 17, true, 3},
+        {true, 1, false, 2},  {true, 0, true, 2},   {true, 2, false, 1},
     };
     g_gamestate.m_keySlot = {kGamemodeSagewind, 5};
     for (const SCase &c : acase) {
@@ -267,7 +268,7 @@ TEST(ProfileRecord, NewCoopProgressStartsFromTheCoopDataSkins)
     EXPECT_EQ(sgw.m_asgwskink[2][2], -1);
     for (int sgwskink : {0, 480})
         EXPECT_EQ(sgw.m_afSkin[sgwskink][0] * 2 + sgw.m_afSkin[sgwskink][1], 2) << sgwskink; // {1, 0}
-    EXPECT_EQ(sgw.m_afSkin[1][0] * 2 + sgw.m_afSkin[1][1], 1); // {0, 1}
+    EXPECT_EQ(sgw.m_afSkin[1][0] * 2 + sgw.m_afSkin[1][1], 1);                               // {0, 1}
 }
 
 TEST(ProfileRecord, NewLoadoutsListTheGearThatKeepsAValuePerLoadout)
@@ -285,4 +286,73 @@ TEST(ProfileRecord, NewLoadoutsListTheGearThatKeepsAValuePerLoadout)
     for (const SGearData &def : adef)
         g_gearmgr.OnDefinitionUnloaded(&def);
     EXPECT_EQ(SLoadout().m_agear.C(), 0);
+}
+
+namespace {
+
+// A hero wearing a chest armour and a sword and holding a quiver, with a value for each.
+int32_t s_agearkHero[25];
+int32_t HeroGearInSlot(int32_t slot)
+{
+    return s_agearkHero[slot];
+}
+int64_t HeroGearValue(int32_t geark)
+{
+    switch (geark) {
+    case 270:
+        return 44;
+    case 294:
+        return 9;
+    case 328:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+TEST(ProfileOptions, RememberingLoadoutsFillsTheWornArmoursLoadout)
+{
+    SLiveProfile live;
+    CGameState &gs = live.gs;
+    SGearData adef[] = {{328, kgrfGearValuePerLoadout}, {331, kgrfGearValuePerLoadout}};
+    for (SGearData &def : adef)
+        g_gearmgr.OnDefinitionLoaded(&def);
+    std::fill(std::begin(s_agearkHero), std::end(s_agearkHero), -1);
+    s_agearkHero[3] = 270;
+    s_agearkHero[11] = 294;
+
+    gs.SetRememberLoadouts(true); // no hero: only the option
+    EXPECT_TRUE(gs.m_dataLive.m_gearStory.m_aloadout.empty());
+    gs.SetRememberLoadouts(false);
+
+    CLo loHero;
+    g_pHero = &loHero;
+    g_pfnHeroGearInSlot = &HeroGearInSlot;
+    g_pfnHeroGearValue = &HeroGearValue;
+    gs.m_grfChanged = 0;
+    gs.SetRememberLoadouts(true);
+    gs.SetRememberLoadouts(true); // the same loadout again, not a second one
+    g_pHero = nullptr;
+    g_pfnHeroGearInSlot = nullptr;
+    g_pfnHeroGearValue = nullptr;
+    for (SGearData &def : adef)
+        g_gearmgr.OnDefinitionUnloaded(&def);
+
+    EXPECT_EQ(gs.m_dataLive.m_afOptionJ[3], 1);
+    ASSERT_EQ(gs.m_dataLive.m_gearStory.m_aloadout.size(), 1u);
+    const SLoadout &loadout = gs.m_dataLive.m_gearStory.m_aloadout[0];
+    EXPECT_EQ(loadout.m_agearkBySlot[3], 270);
+    EXPECT_EQ(loadout.m_aqwBySlot[3], 44);
+    EXPECT_EQ(loadout.m_agearkBySlot[11], 294);
+    EXPECT_EQ(loadout.m_aqwBySlot[11], 9);
+    EXPECT_EQ(loadout.m_agearkBySlot[12], -1);
+    EXPECT_EQ(loadout.m_aqwBySlot[12], -1);
+    ASSERT_EQ(loadout.m_agear.C(), 2);
+    EXPECT_EQ(loadout.m_agear[0].m_value, 5);  // the quiver the hero holds
+    EXPECT_EQ(loadout.m_agear[1].m_value, -1); // a kind the hero lacks
+    EXPECT_EQ(gs.m_grfChanged, PROFILESECTIONK_Options | PROFILESECTIONK_Gear);
+    ASSERT_EQ(gs.m_aprequest.C(), 1);
+    EXPECT_EQ(gs.m_aprequest[0]->m_grfSection, PROFILESECTIONK_Gear | PROFILESECTIONK_Progress);
 }
