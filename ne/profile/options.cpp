@@ -94,9 +94,12 @@ int32_t GetAbilityGatedSelection()
 
 int32_t GetDifficulty()
 {
-    if (g_gamestate.FIsSagewindMode())
-        return CoopDifficulty();
-    return g_gamestate.m_dataLive.m_gdk;
+    return g_gamestate.Difficulty();
+}
+
+int32_t CGameState::Difficulty() const
+{
+    return FIsSagewindMode() ? CoopDifficulty() : m_dataLive.m_gdk;
 }
 
 bool CGameState::FIsAbilityOptionOn() const

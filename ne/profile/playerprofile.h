@@ -51,6 +51,8 @@ public:
     // marks the options section; the side effects follow.
     void SetAimAssistStyle(int32_t asim);
     void SetDifficulty(int32_t gdk); // signal 44 (old, new)
+    // The difficulty in effect for this profile (see GetDifficulty).
+    int32_t Difficulty() const;
     void SetLowIntensity(bool fOn);
     bool FIsLowIntensity() const;
     // Turned on with a hero wearing chest armour, that armour's loadout takes the hero's gear.

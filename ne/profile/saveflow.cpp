@@ -4,6 +4,7 @@
 #include "extern/qvapp/Src/qvsave.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/frameclock.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/profile/savefile.h"
 #include "ne/script/signalargs.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int32_t kSignalSaveEnded = 255;
 constexpr int32_t kdtickRetry = 14400; // ten seconds of game time
 constexpr int kResetNewGame = 1;
+constexpr int32_t kTaskGraphRunning = 2;
 
 void FireSaveEnded(bool fSuccess)
 {
@@ -191,6 +193,11 @@ int32_t SaveOpOfRequest(CGameState *pgs, const CSaveRequest &req)
 
 void CGameState::UpdateSaveLoad()
 {
+    // Play time per difficulty counts simulated time only, and only while a mission graph runs.
+    const int32_t gdk = Difficulty();
+    if (g_taskgraphmgr.m_nLive >= kTaskGraphRunning && m_dataLive.m_fTrackPlayTime && gdk >= 0 && gdk < kcGdk)
+        m_dataLive.m_aflPlayTimeByGdk[gdk] += g_frameclock.m_aclk[CLOCKK_Game].m_dt;
+
     // The job's result.
     const int32_t statejob = m_savejob.m_state.load(std::memory_order_acquire);
     if (statejob == SAVEJOB_Idle) {

@@ -1,5 +1,6 @@
 #include "extern/qvapp/Src/qvsave.h"
 #include "ne/core/frameclock.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/profile/savefile.h"
 #include "ne/render/rendercontext.h"
@@ -393,4 +394,31 @@ TEST_F(SaveFlow, StartupLoadResetsToANewProfileWhenTheSaveCannotBeUsed)
     gsOffline.ResetRequests();
     EXPECT_EQ(gsOffline.m_aprequest.C(), 0);
     EXPECT_EQ(gsOffline.m_fLive, 1);
+}
+
+TEST_F(SaveFlow, PlayTimeCountsPerDifficultyOnlyWhileTheMissionGraphRuns)
+{
+    const int32_t nLiveSaved = g_taskgraphmgr.m_nLive;
+    const STickClock aclkSaved[2] = {g_frameclock.m_aclk[CLOCKK_Game], g_frameclock.m_aclk[CLOCKK_Frame]};
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.25f;
+    g_frameclock.m_aclk[CLOCKK_Frame].m_dt = 0.5f;
+    m_gs.m_dataLive.m_gdk = 2;
+    struct SCase
+    {
+        int32_t nLive;
+        uint8_t fTrack;
+        float flHard; // after the frame
+    };
+    const SCase acase[] = {{2, 1, 0.25f}, {1, 1, 0.25f}, {2, 0, 0.25f}, {2, 1, 0.5f}};
+    for (const SCase &c : acase) {
+        g_taskgraphmgr.m_nLive = c.nLive;
+        m_gs.m_dataLive.m_fTrackPlayTime = c.fTrack;
+        m_gs.UpdateSaveLoad();
+        EXPECT_EQ(m_gs.m_dataLive.m_aflPlayTimeByGdk[2], c.flHard) << c.nLive << " " << int(c.fTrack);
+    }
+    EXPECT_EQ(m_gs.m_dataLive.m_aflPlayTimeByGdk[1], 0.0f);
+    EXPECT_EQ(m_gs.m_dataLive.m_flPlayTime, 2.0f); // the frame clock, every frame
+    g_taskgraphmgr.m_nLive = nLiveSaved;
+    g_frameclock.m_aclk[CLOCKK_Game] = aclkSaved[0];
+    g_frameclock.m_aclk[CLOCKK_Frame] = aclkSaved[1];
 }
