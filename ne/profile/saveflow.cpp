@@ -270,9 +270,10 @@ void CGameState::DispatchSaveRequest()
         job.m_cBackup = op == SAVEOP_WriteAuto ? 10 : 0;
         if (op >= SAVEOP_WriteAutoReadSlot && op <= SAVEOP_WriteSlot &&
             !job.WriteSaveBuffer(m_dataCommitted)) {
-            // A body too large for the buffer is not written; a switch still loads its slot.
+            // A body too large for the buffer is not written, and that is a failed save: it is
+            // reported and retried, and its sections stay changed. A switch still loads its slot.
             if (op != SAVEOP_WriteAutoReadSlot) {
-                job.m_state.store(SAVEJOB_Finished, std::memory_order_release);
+                job.m_state.store(SAVEJOB_Failed, std::memory_order_release);
                 return;
             }
             job.m_op = SAVEOP_ReadSlot;

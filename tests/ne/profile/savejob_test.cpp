@@ -422,3 +422,21 @@ TEST_F(SaveFlow, PlayTimeCountsPerDifficultyOnlyWhileTheMissionGraphRuns)
     g_frameclock.m_aclk[CLOCKK_Game] = aclkSaved[0];
     g_frameclock.m_aclk[CLOCKK_Frame] = aclkSaved[1];
 }
+
+TEST_F(SaveFlow, ABodyTooLargeForTheBufferIsAFailedSave)
+{
+    // 40 object-bit records of 4,096 sub ids each take about 680 KB.
+    for (uint64_t key = 1; key <= 40; ++key) {
+        SObjectBits *pbits = m_gs.m_dataLive.m_mpObjectBits.PFindOrAdd(key);
+        for (int32_t i = 0; i < 4096; ++i)
+            pbits->m_aidSub.Append(i);
+        pbits->Resize(4096);
+    }
+    m_gs.MarkChanged(PROFILESECTIONK_Progress);
+    m_gs.RequestSaveToSlot(11);
+    RunFrames();
+    EXPECT_FALSE(m_service.save.FileExists("manual_0000.sav"));
+    EXPECT_EQ(SaveEnded(), std::vector<int32_t>{0});
+    EXPECT_EQ(m_gs.m_grfChanged, PROFILESECTIONK_Progress);
+    EXPECT_NE(m_gs.m_atickStamp[kitickRetry], kTickNeverStamp);
+}
