@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/math/vec.h"
+#include "ne/render/windconstants.h"
 
 #include <cstdint>
 
@@ -127,6 +128,12 @@ public:
     float m_radGustPhase = 0.0f; // [0, 2 pi)
     SWindParams m_wind = {};     // the wind rows and gust state of this frame
     SWindParams m_windPrev = {}; // the same of the previous frame
+    // The shaders' wind records of this frame and the last, and their copies in this frame's
+    // upload ring (null before the first UpdateWind).
+    SWindConstants m_windconstCur = {};
+    SWindConstants m_windconstPrev = {};
+    const SWindConstants *m_pwindconstUploadPrev = nullptr;
+    const SWindConstants *m_pwindconstUploadCur = nullptr;
 
     // Copies the wind rows of the frame render parameters, keeping last frame's.
     void CopyWindParams();

@@ -5,9 +5,12 @@
 #include "ne/environ/noise.h"
 #include "ne/environ/renderparams.h"
 #include "ne/environ/timeofday.h"
+#include "ne/gfx/frameuploadring.h"
+#include "ne/render/windconstants.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -178,4 +181,14 @@ void UpdateWind()
         vecTurbulence.z > kturbulenceReset || vecTurbulence.w > kturbulenceReset)
         vecTurbulence = {};
     wind.vecTurbulence = vecTurbulence;
+
+    // Last frame's record goes up again as this frame's previous constants, beside the new one.
+    tod.m_windconstPrev = tod.m_windconstCur;
+    auto *pconstPrev = static_cast<SWindConstants *>(g_frameuploadring.PAlloc(sizeof(SWindConstants)));
+    std::memcpy(pconstPrev, &tod.m_windconstPrev, sizeof(SWindConstants));
+    auto *pconstCur = static_cast<SWindConstants *>(g_frameuploadring.PAlloc(sizeof(SWindConstants)));
+    WriteWindConstants(pconstCur);
+    tod.m_windconstCur = *pconstCur;
+    tod.m_pwindconstUploadPrev = pconstPrev;
+    tod.m_pwindconstUploadCur = pconstCur;
 }

@@ -6,6 +6,7 @@
 #include "ne/environ/wind.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,37 @@ TEST_F(WindTest, PreviousFrameTwinsLagOneFrame)
     EXPECT_EQ(windPrev.y, windFirst.y);
     EXPECT_EQ(ComputePrevWindAtPoint(pos).x, windLowFirst.x);
     EXPECT_NE(g_timeofday.m_wind.gustOffset[0], g_timeofday.m_windPrev.gustOffset[0]);
+}
+
+TEST_F(WindTest, ConstantsPublishThisFrameAndHandLastFrameOn)
+{
+    g_timeofday.m_windconstCur = {};
+    Row(RTWK_WindSpeed).value.fl = 400.0f;
+    Row(RTWK_WindDirection).value.vec = {0, -2, 5, 0};
+    g_frameclock.m_aclk[CLOCKK_Effects].m_dt = 0.25f;
+    g_timeofday.CopyWindParams();
+    UpdateWind();
+    const SWindConstants *pFirst = g_timeofday.m_pwindconstUploadCur;
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(g_timeofday.m_pwindconstUploadPrev, nullptr);
+    EXPECT_NE(pFirst, g_timeofday.m_pwindconstUploadPrev);
+    EXPECT_EQ(pFirst->aflVec[0][0], 0.0f); // horizontal direction only, normalised
+    EXPECT_EQ(pFirst->aflVec[0][1], -1.0f);
+    EXPECT_EQ(pFirst->aflVec[0][2], 400.0f);
+    EXPECT_EQ(pFirst->aflVec[3][0], g_timeofday.m_wind.gustOffset[0]); // after this frame's scroll
+    // The default high-frequency range 2500..7500 maps onto 0..1.
+    EXPECT_FLOAT_EQ(2500.0f * pFirst->aflVec[4][0] + pFirst->aflVec[4][1], 0.0f);
+    EXPECT_FLOAT_EQ(7500.0f * pFirst->aflVec[4][0] + pFirst->aflVec[4][1], 1.0f);
+    EXPECT_EQ(pFirst->iSrvTexture, kiBuiltinTextureWind);
+    const SWindConstants first = *pFirst;
+
+    Row(RTWK_WindSpeed).value.fl = 900.0f;
+    g_timeofday.CopyWindParams();
+    UpdateWind();
+    EXPECT_EQ(std::memcmp(g_timeofday.m_pwindconstUploadPrev, &first, sizeof(first)), 0);
+    EXPECT_EQ(std::memcmp(&g_timeofday.m_windconstPrev, &first, sizeof(first)), 0);
+    EXPECT_EQ(g_timeofday.m_pwindconstUploadCur->aflVec[0][2], 900.0f);
+    EXPECT_EQ(std::memcmp(g_timeofday.m_pwindconstUploadCur, &g_timeofday.m_windconstCur, sizeof(first)), 0);
 }
 
 TEST_F(WindTest, CinematicOverrideRepeatsAndOffsetsWrap)
