@@ -6,6 +6,8 @@
 #include "ne/math/quat.h"
 #include "ne/math/xform.h"
 #include "ne/object/so.h"
+#include "ne/render/ndcrect.h"
+#include "ne/ui/ui.h"
 #include "ne/world/worldmgr.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@ constexpr SVec4 kvecDirectionalOverrideStatic = {0.0f, 45.0f, 45.0f, 45.0f};
 constexpr float kdistNearClipMin = 1.0f;
 constexpr float kdepthFocusTwoObjectsMin = 100.0f; // focus depth once two objects count
 constexpr float kflOverlayOpacityMin = 1e-10f;
+constexpr float kcyUiCanvas = 1080.0f; // height of the UI canvas in its own units
 constexpr uint32_t kcidLoFirst = 2, kcidLoLast = 450;
 
 int DefaultModeOfRow(int iRow)
@@ -252,11 +255,22 @@ void CRenderParamBlock::SetTrackList(CRenderParamTrackList *ptracklist)
 void CRenderParamBlock::SetOwnerScreenRows()
 {
     CLo *plo = PLoFromBasic(m_pbasicOwner);
-    const CView *pview = g_worldmgr.PCurrentView();
     SVec4 pos;
-    if (!plo || !pview || !FBonePosition(plo, m_iBoneOwner, &pos))
+    if (!plo || !FBonePosition(plo, m_iBoneOwner, &pos))
         return;
-    const SVec4 posScreen = pview->ProjectToScreen(WithW(pos, 1.0f));
+    SVec4 posScreen;
+    const int32_t cid = plo->ClassId();
+    if (cid >= kcidUi && cid <= kcidUiLast && !static_cast<const CUi *>(plo)->DRAW_IN_WORLD_SPACE) {
+        // A screen element sits on a 1080-unit-high canvas centred on the output.
+        const float cx = float(std::max(1, g_sizeBackBuffer.cx));
+        const float cy = float(std::max(1, g_sizeBackBuffer.cy));
+        posScreen = {2.0f * pos.x / (kcyUiCanvas * cx / cy), 2.0f * pos.y / kcyUiCanvas, pos.z, pos.w};
+    } else {
+        const CView *pview = g_worldmgr.PCurrentView();
+        if (!pview)
+            return;
+        posScreen = pview->ProjectToScreen(WithW(pos, 1.0f));
+    }
     for (const int iRow : {RTWK_RadialBlurCenter, RTWK_RadialContrastCenter, RTWK_RadialBrightnessCenter}) {
         m_arow[iRow].value.vec = posScreen;
         m_arow[iRow].fSet = 1;

@@ -1,5 +1,6 @@
 #include "ne/object/lodata.h"
 
+#include "ne/file/pack.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/world/worldmgr.h"
@@ -14,6 +15,11 @@ void *PvCreateSLoData(void *)
 void DestroySLoData(void *pv)
 {
     DestroyData<SLoData>(pv);
+}
+
+int32_t DefinitionKind(const SLoData *pdata)
+{
+    return pdata && pdata->m_ppackOwner ? pdata->m_ppackOwner->m_kind : -1;
 }
 
 void SLoData::AddRef(SLoadable *pload)

@@ -22,8 +22,8 @@ struct SLoData : SLoadable
     uint64_t m_nameid = ~0ull;      // HashName of the object's name; -1 unnamed
     SLoData *m_pdataNext = nullptr; // the world's definition list of this class id
     SLoData *m_pdataPrev = nullptr;
-    void *m_pvSlot = nullptr; // reset by Deactivate
-    int16_t m_iSlot = -1;     // reset by Deactivate
+    void *m_pvSlot = nullptr;       // reset by Deactivate
+    int16_t m_iSlot = -1;           // reset by Deactivate
     int8_t m_bReplicationMode = -1; // -1 local only; else the mode an object starts with
     int8_t m_bWorldState = -1;      // -1 none; else the world state its objects exist in
     int32_t m_nReserved = -1;
@@ -47,6 +47,10 @@ struct SDefinitionList
     SLoData *m_pdataFirst = nullptr;
     SLoData *m_pdataLast = nullptr;
 };
+
+// A definition's kind: the kind of the pack that holds it; -1 for one made at run time (or
+// null).
+int32_t DefinitionKind(const SLoData *pdata);
 
 struct SDefinitionNode
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 constexpr int32_t kcidUi = 45;
+constexpr int32_t kcidUiLast = 78; // CUi and its subclasses
 
 // Page states of a UI object.
 constexpr int32_t kPageHidden = 0;
@@ -37,6 +38,7 @@ public:
     int32_t m_pageState = kPageHidden;
     int32_t m_iOpenVariant = 0;
     int32_t m_iCloseVariant = 0;
+    uint8_t DRAW_IN_WORLD_SPACE = 0; // script property: placed in the world, not on the screen canvas
 };
 
 // The UI layer's main screen, registered with the world; null while there is none. Main thread.

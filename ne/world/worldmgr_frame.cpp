@@ -8,12 +8,12 @@
 #include "ne/render/drawlist.h"
 #include "ne/render/ndcrect.h"
 #include "ne/render/renderclient.h"
-#include "ne/render/renderview.h"
 #include "ne/render/rendersettings.h"
+#include "ne/render/renderview.h"
 #include "ne/scene/loadingpulse.h"
+#include "ne/script/spliceenv.h"
 #include "ne/ui/hudregions.h"
 #include "ne/ui/ui.h"
-#include "ne/script/spliceenv.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 
@@ -141,7 +141,8 @@ void CWorldManager::FitViewToUiRegions()
     // HUD units are those of a 1080-line screen as wide as the back buffer's aspect makes it.
     const float sx = 2.0f / (float(cx) * 1080.0f / float(cy));
     const float aflNdc[4] = {std::clamp(rc.xMin * sx, -1.0f, 1.0f), std::clamp(rc.yMin / 540.0f, -1.0f, 1.0f),
-                             std::clamp(rc.xMax * sx, -1.0f, 1.0f), std::clamp(rc.yMax / 540.0f, -1.0f, 1.0f)};
+                             std::clamp(rc.xMax * sx, -1.0f, 1.0f),
+                             std::clamp(rc.yMax / 540.0f, -1.0f, 1.0f)};
     float aflPx[4];
     NdcRectToPixelRect(aflNdc, cx, cy, aflPx);
     // Outward to even pixels: the crop must not cut a 2x2 quad of the half-resolution passes.
@@ -215,7 +216,6 @@ template <class FnDraw> void DrawClients(const CAry<CRenderClient *> &apclient, 
 
 bool FIsUiOwner(CBasic *pobj)
 {
-    constexpr int32_t kcidUiLast = 78;
     return pobj && pobj->ClassId() >= kcidUi && pobj->ClassId() <= kcidUiLast;
 }
 
@@ -231,7 +231,8 @@ CRenderView *CWorldManager::PMainViewRecord()
 void CWorldManager::AddRenderClient(CRenderClient *pclient, bool fPreDraw)
 {
     CAry<CRenderClient *> &apclient = fPreDraw ? m_apclientPreDraw : m_apclientDraw;
-    if (!pclient || (pclient->m_iSlot >= 0 && pclient->m_iSlot < apclient.C() && apclient[pclient->m_iSlot] == pclient))
+    if (!pclient ||
+        (pclient->m_iSlot >= 0 && pclient->m_iSlot < apclient.C() && apclient[pclient->m_iSlot] == pclient))
         return;
     pclient->m_iSlot = apclient.C();
     apclient.Append(pclient);
@@ -240,7 +241,8 @@ void CWorldManager::AddRenderClient(CRenderClient *pclient, bool fPreDraw)
 void CWorldManager::RemoveRenderClient(CRenderClient *pclient, bool fPreDraw)
 {
     CAry<CRenderClient *> &apclient = fPreDraw ? m_apclientPreDraw : m_apclientDraw;
-    if (!pclient || pclient->m_iSlot < 0 || pclient->m_iSlot >= apclient.C() || apclient[pclient->m_iSlot] != pclient)
+    if (!pclient || pclient->m_iSlot < 0 || pclient->m_iSlot >= apclient.C() ||
+        apclient[pclient->m_iSlot] != pclient)
         return;
     apclient[pclient->m_iSlot] = nullptr;
     pclient->m_iSlot = -1;

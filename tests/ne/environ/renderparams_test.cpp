@@ -3,6 +3,8 @@
 #include "ne/math/xform.h"
 #include "ne/object/so.h"
 #include "ne/reflect/enumtable.h"
+#include "ne/render/ndcrect.h"
+#include "ne/ui/ui.h"
 #include "ne/world/worldmgr.h"
 
 #include <cmath>
@@ -368,6 +370,34 @@ TEST_F(RenderParamResolve, TrackedObjectsDriveTheFocusAndNearClipIsAtLeastOne)
     ResolveFrameRenderParams();
     EXPECT_EQ(viewFirst.m_distNear, 1.0f);
     g_worldmgr.m_pviewFirst = pviewFirstOld;
+}
+
+TEST_F(RenderParamResolve, ScreenElementOwnerGivesCanvasCentres)
+{
+    const SBackBufferSize sizeOld = g_sizeBackBuffer;
+    g_sizeBackBuffer = {1600, 800}; // 2:1: the canvas is 2160 units wide
+    CUi ui;
+    ui.m_xformRoot.row[3] = {540.0f, -270.0f, 3.0f, 1.0f};
+    CRenderParamBlock block;
+    block.SetOwner(&ui, -1);
+    block.SetWeight(1.0f);
+    ResolveFrameRenderParams(); // no view needed for a screen element
+    for (const int iRow : {RTWK_RadialBlurCenter, RTWK_RadialContrastCenter, RTWK_RadialBrightnessCenter}) {
+        EXPECT_EQ(Frame(iRow).fSet, 1) << iRow;
+        EXPECT_FLOAT_EQ(Frame(iRow).value.vec.x, 0.5f) << iRow;
+        EXPECT_FLOAT_EQ(Frame(iRow).value.vec.y, -0.5f) << iRow;
+        EXPECT_FLOAT_EQ(Frame(iRow).value.vec.z, 3.0f) << iRow;
+    }
+
+    // Placed in the world, the element is projected through the view like any object.
+    ui.DRAW_IN_WORLD_SPACE = 1;
+    g_worldmgr.EnsureCurrentView();
+    const SVec4 posExpected = g_worldmgr.PCurrentView()->ProjectToScreen(ui.m_xformRoot.row[3]);
+    ResolveFrameRenderParams();
+    EXPECT_FLOAT_EQ(Frame(RTWK_RadialBlurCenter).value.vec.x, posExpected.x);
+    EXPECT_FLOAT_EQ(Frame(RTWK_RadialBlurCenter).value.vec.y, posExpected.y);
+    block.SetOwner(nullptr, -1);
+    g_sizeBackBuffer = sizeOld;
 }
 
 TEST(RenderParams, ApplyRowsTakesTheKindFromTheTable)

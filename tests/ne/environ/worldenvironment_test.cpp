@@ -3,6 +3,7 @@
 #include "ne/environ/registeredobjects.h"
 #include "ne/environ/renderparams.h"
 #include "ne/environ/worldenvironment.h"
+#include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
@@ -113,23 +114,39 @@ TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
     EXPECT_EQ(g_texman.PFindResource(resProbe.hash), nullptr);
 }
 
-TEST(RegisteredObjects, SlotsHoldLiveObjectsOnly)
+TEST(RegisteredObjects, SlotsHoldLiveBlockObjectsOnly)
 {
     EXPECT_EQ(PRegisteredObject(60), nullptr);
     EXPECT_EQ(PRegisteredObject(-1), nullptr);
+    CPack packBlock(0x5151, 4), packWorld(0x5252, 3);
+    SLoData dataBlock, dataWorld, dataLoose;
+    dataBlock.m_ppackOwner = &packBlock;
+    dataWorld.m_ppackOwner = &packWorld;
     CXo xoKept;
+    xoKept.m_pdata = &dataBlock;
     RegisterObject(&xoKept, 59);
     RegisterObject(&xoKept, -1); // refused, not a wild write
     RegisterObject(&xoKept, 60);
     {
         auto pxo = std::make_unique<CXo>();
+        pxo->m_pdata = &dataBlock;
         RegisterObject(pxo.get(), 3);
         EXPECT_EQ(PRegisteredObject(3), pxo.get());
+        pxo->m_pdata = nullptr;
     }
     EXPECT_EQ(PRegisteredObject(3), nullptr); // its object died
     EXPECT_EQ(PRegisteredObject(59), &xoKept);
+    // Objects not placed from a block's data leave the slot as it is.
+    for (SLoData *pdata : {&dataWorld, &dataLoose, static_cast<SLoData *>(nullptr)}) {
+        CXo xoOther;
+        xoOther.m_pdata = pdata;
+        RegisterObject(&xoOther, 59);
+        EXPECT_EQ(PRegisteredObject(59), &xoKept);
+        xoOther.m_pdata = nullptr;
+    }
     RegisterObject(nullptr, 59);
     EXPECT_EQ(PRegisteredObject(59), nullptr);
+    xoKept.m_pdata = nullptr;
 }
 
 TEST(FrameCut, CutShowsOnlyInAPresentedWorldUntilCleared)
