@@ -2,6 +2,7 @@
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/damage/hitchmgr.h"
+#include "ne/environ/environunload.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
 
@@ -28,6 +29,7 @@ void CWorldManager::UnloadWorld()
     }
     DropObjectRef(&m_recPackage.pobjPending);
     DropObjectRef(&m_recWorld.pobjPending);
+    EnvironmentObjectsRelease();
     m_xp.Reset();
     CHitchManager::ClearAll();
     CancelAllTimers();

@@ -233,4 +233,23 @@ TEST(WalkList, UnlinkingDuringAWalkSkipsTheRemovedElement)
     EXPECT_EQ(list.pCursors, nullptr);
 }
 
+TEST_F(FillTest, WorldUnloadDeactivatesFillsOutsideTheObjectList)
+{
+    CFill afill[2];
+    for (CFill &fill : afill) {
+        fill.FADE_IN_TIME = 1.0f;
+        fill.Activate();
+    }
+    UpdateFillVolumes();
+    ASSERT_EQ(g_renderParams.cActive, 0); // weight 0 at the start of the fade-in
+    SetSeconds(100.5f);
+    UpdateFillVolumes();
+    ASSERT_EQ(g_renderParams.cActive, 2);
+    g_worldmgr.UnloadWorld();
+    EXPECT_FALSE(afill[0].FIsActive());
+    EXPECT_FALSE(afill[1].FIsActive());
+    EXPECT_EQ(g_filllists.fills.pFirst, nullptr);
+    EXPECT_EQ(g_renderParams.cActive, 0);
+}
+
 } // namespace
