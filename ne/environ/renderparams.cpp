@@ -26,20 +26,11 @@ constexpr float kdistNearClipMin = 1.0f;
 constexpr float kdepthFocusTwoObjectsMin = 100.0f; // focus depth once two objects count
 constexpr float kflOverlayOpacityMin = 1e-10f;
 constexpr float kcyUiCanvas = 1080.0f; // height of the UI canvas in its own units
-constexpr uint32_t kcidLoFirst = 2, kcidLoLast = 450;
 
 int DefaultModeOfRow(int iRow)
 {
     return iRow == kiRenderParamWindDirection ? RTWEAKBLEND_Slerp
                                               : kamodeDefaultOfKind[CRenderParamBlock::s_adefault[iRow].kind];
-}
-
-CLo *PLoFromBasic(CBasic *pbasic)
-{
-    if (!pbasic)
-        return nullptr;
-    const uint32_t cid = uint32_t(pbasic->ClassId());
-    return cid >= kcidLoFirst && cid <= kcidLoLast ? static_cast<CLo *>(pbasic) : nullptr;
 }
 
 // World position of an object's bone: the palette entry of solved objects, else the world

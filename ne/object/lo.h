@@ -307,6 +307,14 @@ void RegisterSpliceNetEvents(CNetSession *psession);
 // Creates the object a definition names (through its linked class) and
 // starts its spawn; the caller completes it. Null when the definition names
 // no creatable class.
+// The object as a world object when its class is one (ids 2..450); else null.
+inline CLo *PLoFromBasic(CBasic *pbasic)
+{
+    constexpr int32_t kcidLoFirst = 2, kcidLoLast = 450;
+    const int32_t cid = pbasic ? pbasic->ClassId() : -1;
+    return cid >= kcidLoFirst && cid <= kcidLoLast ? static_cast<CLo *>(pbasic) : nullptr;
+}
+
 CLo *PLoSpawn(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, int spawnFlag);
 // Create, start and complete in one step.
 CLo *PLoSpawnComplete(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);

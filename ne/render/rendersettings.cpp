@@ -3,6 +3,19 @@
 CRenderSettings g_rendersettings;
 CDegradationLevels g_degradationlevels;
 uint32_t g_grfRenderViewMode = kgrfRenderViewModeDefault;
+bool g_fRenderHold = false;
+bool g_fRenderReducedFrame = false;
+int32_t g_cRenderFramesEnded = 0;
+
+void RenderHold(bool fHold)
+{
+    g_fRenderHold = fHold;
+}
+
+void RenderFrameEnd()
+{
+    ++g_cRenderFramesEnded;
+}
 
 float CDegradationLevels::DetailFactor(int level)
 {

@@ -33,3 +33,14 @@ extern CDegradationLevels g_degradationlevels;
 constexpr uint32_t kgrfRenderViewModeDefault = 0x10000;
 constexpr uint32_t kgrfRenderViewModeThreatFraming = 0x20000;
 extern uint32_t g_grfRenderViewMode;
+
+// The frame's hold: while set, the render front end keeps the frame's records (the world holds
+// it from render preparation to the end of its frame).
+extern bool g_fRenderHold;
+void RenderHold(bool fHold);
+// Set by render preparation while the world is not presented: the frame draws only what a
+// transition needs.
+extern bool g_fRenderReducedFrame;
+// The world's frame records end; counts the frames ended.
+extern int32_t g_cRenderFramesEnded;
+void RenderFrameEnd();

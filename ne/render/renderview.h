@@ -9,6 +9,7 @@
 #include <vector>
 
 class CJobDependency;
+class CView;
 struct SOcclusionGrid;
 
 // Four planes side by side: the x, y and z of their normals and their distances. A box is
@@ -27,14 +28,34 @@ public:
     // Appends a flushed draw list's items as one packet; any thread.
     void AddPacket(const SDrawItem *aitem, int citem);
 
+    // A record's frame, main thread: prepared, rendered at a stage, finished after submission;
+    // the per-record finish when the next frame's views begin drops its packets.
+    void Prepare();
+    void RunStage(int stage);
+    void Finish();
+    void FinishFrame();
+
     SFrustumPlanes4 m_aplanes4[s_cPlaneGroupMax] = {};
     int32_t m_cPlanes4 = 0;
     int32_t m_passSlot = 0;     // pass slot of the view kinds that submit for their own slot
     uint64_t *m_akey = nullptr; // the sorted keys of the frame's items, per pass kind in ranges
 
+    CView *m_pview = nullptr; // the view the record draws; not owned
+    int32_t m_viewKind = 0;   // 0 the main view
+    int32_t m_cPrepare = 0;   // preparations this frame
+    int32_t m_stageLast = -1; // the stage it was rendered at this frame; -1 none
+    int32_t m_cFinish = 0;    // finishes this frame
+    int32_t m_cPassesRecorded = 0;
+
     std::mutex m_mutexPacket; // guards m_apacket
     std::vector<std::vector<SDrawItem>> m_apacket;
 };
+
+// The render stage a collected record runs at, by its view kind: the main view's 3, the
+// kinds that render for another view (captures, shadow views) 2.
+int RenderStageOfViewKind(int32_t viewKind);
+// Records the record's passes on the frame's command lists.
+void RecordViewPasses(CRenderView *prview);
 
 // The record that all culling jobs of one view share. Written before the jobs start; the only
 // shared write while they run is the atomic cursor.

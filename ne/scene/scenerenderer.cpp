@@ -21,3 +21,28 @@ void CSceneRenderer::FillSceneTargetTable(SSceneTargetTable *)
 {
     // No target set exists before the scene's targets are made, so the pushed table stays clear.
 }
+
+void CSceneRenderer::PrepareFrameTargets()
+{
+    m_scenepassLast = -1;
+}
+
+void CSceneRenderer::PrepareFrameConstants()
+{
+    ++m_cFramePrepared;
+}
+
+void CSceneRenderer::PrepareMainView()
+{
+    ++m_cMainViewPrepared;
+}
+
+void CSceneRenderer::RecordPass(int32_t scenepass)
+{
+    m_scenepassLast = scenepass;
+}
+
+void CSceneRenderer::FinishFrame()
+{
+    ++m_cFrameFinished;
+}

@@ -6,6 +6,7 @@
 
 constexpr int32_t kcidUi = 45;
 constexpr int32_t kcidUiLast = 78; // CUi and its subclasses
+constexpr int32_t kcidMenu = 46, kcidMenuLast = 48;
 
 // Page states of a UI object.
 constexpr int32_t kPageHidden = 0;
@@ -27,6 +28,7 @@ public:
     void SetOpenVariant(int32_t i) { m_iOpenVariant = i; }
     void SetCloseVariant(int32_t i) { m_iCloseVariant = i; }
     bool FIsOpen() const { return m_fOpen != 0; }
+    bool FIsShown() const { return m_pageState == kPageShown; }
 
     virtual void OnOpen() {}
     virtual void OnClose() {}
@@ -38,6 +40,8 @@ public:
     int32_t m_pageState = kPageHidden;
     int32_t m_iOpenVariant = 0;
     int32_t m_iCloseVariant = 0;
+    uint8_t m_fVisible = 0;          // the visible bit
+    uint8_t m_fConfirmation = 0;     // a menu's confirmation flag: a confirmation popup is up over it
     uint8_t DRAW_IN_WORLD_SPACE = 0; // script property: placed in the world, not on the screen canvas
 };
 

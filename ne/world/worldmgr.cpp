@@ -1,17 +1,16 @@
 #include "ne/world/worldmgr.h"
 
-#include "ne/world/proxyfile.h"
-
+#include "ne/camera/view.h"
 #include "ne/core/hashmap.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
 #include "ne/input/joy.h"
-
-#include "ne/camera/view.h"
 #include "ne/object/lo.h"
 #include "ne/render/renderview.h"
+#include "ne/render/viewfanout.h"
 #include "ne/world/bootsequence.h"
 #include "ne/world/paletteupload.h"
+#include "ne/world/proxyfile.h"
 #include "ne/world/worldprocess.h"
 
 CWorldManager::CWorldManager()
@@ -34,6 +33,9 @@ CWorldManager::~CWorldManager()
     m_ppalup = nullptr;
     delete m_prviewMain;
     m_prviewMain = nullptr;
+    delete m_pfanout;
+    m_pfanout = nullptr;
+    m_aprviewFrame.Free();
     CancelAllTimers();
     m_aryploDeferredDestroy.Clear();
     m_aryobjPendingOwner.Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/listcursor.h"
 #include "ne/core/refary.h"
 #include "ne/core/str.h"
 #include "ne/math/vec.h"
@@ -11,7 +12,6 @@
 #include "ne/script/basic.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/handleslot.h"
-#include "ne/core/listcursor.h"
 #include "ne/world/worldtimer.h"
 #include "ne/world/worldupdater.h"
 
@@ -24,6 +24,7 @@ class CPackReq;
 class CProxyFile;
 class CRenderClient;
 class CRenderView;
+struct SViewFanout;
 class CSkinnedInstance;
 struct SPaletteUpload;
 struct SSkinnedPart;
@@ -178,6 +179,11 @@ public:
     void RemoveRenderClient(CRenderClient *pclient, bool fPreDraw);
     // The main view record, made on first use.
     CRenderView *PMainViewRecord();
+    // The view job fan-out record, made on first use.
+    SViewFanout &ViewFanout();
+    // Render preparation's view records: the main record, then with the world presented the
+    // due probe captures; the extra view set's records are prepared beside them.
+    void CollectViewRecords();
     // Serves one frame-stage list: null slots are skipped and closed up, clients added during
     // the run are served in it. With fPausedCameras (list 11 while the camera clock stands)
     // only camera modes are called, through their paused update.
@@ -358,22 +364,25 @@ public:
     uint8_t m_fRenderHold = 0;
     uint8_t m_fCinematicPlaying = 0;
     uint8_t m_bPresentationMode = kPresentationTransition;
-    SPaletteUpload *m_ppalup = nullptr; // owned; made on first use
+    SPaletteUpload *m_ppalup = nullptr;                // owned; made on first use
     CAry<CRenderClient *> m_apclientDraw{MEMK_Ary};    // main draw clients; null slots are holes
     CAry<CRenderClient *> m_apclientPreDraw{MEMK_Ary}; // pre-draw clients; null slots are holes
     CRenderView *m_prviewMain = nullptr;               // owned; made on first use
-    CView *m_pviewCur = nullptr;                     // owned
-    CView *m_pviewFirst = nullptr;                   // head of the view list; not owned
-    CAry<CHandleSlot *> m_aapslotStage[kcStageList]; // frame-stage lists; null slots are holes
-    CXp m_xp;                                        // the physics query world
-    SDefinitionList m_adeflist[kcClassRecord];       // loaded definitions by class id
-    SLoList m_alolistType[kcClassRecord];            // live objects by class id
-    SLoList m_alolistName[kcNameBucket];             // named objects by name
-    SLoList m_alolistNameOwner[kcNameOwnerBucket];   // named objects by (name, owner)
-    SProxyFileList m_alistProxyName[kcNameBucket];   // named proxy-file nodes by name
-    CProxyFile *m_pproxyDefaultScope = nullptr;      // the scope of proxy paths given none; not counted
-    CAry<CLo *> m_aploDestroyed;                     // counted: destroyed objects kept to the frame's end
-    SLoList m_lolistRoot;                            // objects at the top of the world
+    SViewFanout *m_pfanout = nullptr;                  // owned; made on first use
+    CAry<CRenderView *> m_aprviewFrame{MEMK_Ary};      // the frame's view records, main first
+    SVec4 m_vecOverlayColor = {0, 0, 0, 0};            // the screen-overlay state: the frame's colour
+    CView *m_pviewCur = nullptr;                       // owned
+    CView *m_pviewFirst = nullptr;                     // head of the view list; not owned
+    CAry<CHandleSlot *> m_aapslotStage[kcStageList];   // frame-stage lists; null slots are holes
+    CXp m_xp;                                          // the physics query world
+    SDefinitionList m_adeflist[kcClassRecord];         // loaded definitions by class id
+    SLoList m_alolistType[kcClassRecord];              // live objects by class id
+    SLoList m_alolistName[kcNameBucket];               // named objects by name
+    SLoList m_alolistNameOwner[kcNameOwnerBucket];     // named objects by (name, owner)
+    SProxyFileList m_alistProxyName[kcNameBucket];     // named proxy-file nodes by name
+    CProxyFile *m_pproxyDefaultScope = nullptr;        // the scope of proxy paths given none; not counted
+    CAry<CLo *> m_aploDestroyed;                       // counted: destroyed objects kept to the frame's end
+    SLoList m_lolistRoot;                              // objects at the top of the world
     int32_t m_cFrame = 0; // frames the world has updated; solve stamps compare with it
     // Objects whose motion step gave non-finite values this frame; weak (a
     // despawn nulls its word), so the words must not move: a fixed table.
@@ -382,24 +391,24 @@ public:
     int32_t m_cInvalidMotion = 0;
     // Appends plo to the invalid-motion table once; false when it is full.
     bool AddInvalidMotion(CLo *plo);
-    bool m_fQueryRunning = false;    // queries never nest (their marks would clash)
+    bool m_fQueryRunning = false;        // queries never nest (their marks would clash)
     int32_t m_acLock[clockCounter] = {}; // holds, never below 0
     CJoy *m_pjoyInputLock = nullptr;     // counted: the base lock's capture of all input
 
     CWorldSignalListener m_listener;
-    SWorldTimer::SList m_listTimerDue = {nullptr, nullptr};     // due now, in scheduling order
-    SWorldTimer::SList m_alistTimerClock[3] = {};               // by clock, due order
+    SWorldTimer::SList m_listTimerDue = {nullptr, nullptr};         // due now, in scheduling order
+    SWorldTimer::SList m_alistTimerClock[3] = {};                   // by clock, due order
     SWorldTimer::SList m_listTimerUnscheduled = {nullptr, nullptr}; // bad clock kinds; never fire
     SWorldRecord m_recPackage;
     SWorldRecord m_recWorld;
-    CPackReq *m_preqWorld = nullptr; // counted; the world's pack request, made at start-up
-    CAry<SPendingParent> m_aryupdPending{MEMK_Ary};    // parent links that would close a cycle
-    CRefAry<CBasic> m_aryobjPendingOwner{MEMK_Ary};    // their owners, index for index
-    CJobBatch *m_pbatchUpdate = nullptr; // the update's job batch; null outside phases 4 and 5
-    int32_t m_cjobUpdateMax = 0;         // room of m_pbatchUpdate
-    bool m_fbatchUpdateHeap = false;     // m_pbatchUpdate came from the heap, not job memory
+    CPackReq *m_preqWorld = nullptr;                // counted; the world's pack request, made at start-up
+    CAry<SPendingParent> m_aryupdPending{MEMK_Ary}; // parent links that would close a cycle
+    CRefAry<CBasic> m_aryobjPendingOwner{MEMK_Ary}; // their owners, index for index
+    CJobBatch *m_pbatchUpdate = nullptr;            // the update's job batch; null outside phases 4 and 5
+    int32_t m_cjobUpdateMax = 0;                    // room of m_pbatchUpdate
+    bool m_fbatchUpdateHeap = false;                // m_pbatchUpdate came from the heap, not job memory
     CRefAry<CLo> m_aryploDeferredDestroy{MEMK_Ary};
-    CListCursorChain m_curchainView;   // running walks over the view list
+    CListCursorChain m_curchainView; // running walks over the view list
     uint8_t m_fViewsFrozen = 0;
     int32_t m_worldStateMode = 0; // 0..3
     uint8_t m_bWorldStateVariant = 0;

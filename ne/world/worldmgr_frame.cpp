@@ -5,15 +5,24 @@
 #include "ne/cine/polycutplayer.h"
 #include "ne/cine/screenfade.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
+#include "ne/environ/renderparams.h"
+#include "ne/object/lodata.h"
 #include "ne/render/drawlist.h"
 #include "ne/render/ndcrect.h"
 #include "ne/render/renderclient.h"
 #include "ne/render/rendersettings.h"
 #include "ne/render/renderview.h"
+#include "ne/render/viewfanout.h"
+#include "ne/scene/lightmanager.h"
 #include "ne/scene/loadingpulse.h"
+#include "ne/scene/probemgr.h"
+#include "ne/scene/scenerenderer.h"
+#include "ne/scene/shadowmapmgr.h"
 #include "ne/script/spliceenv.h"
 #include "ne/ui/hudregions.h"
 #include "ne/ui/ui.h"
+#include "ne/ui/uiscreens.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 
@@ -189,6 +198,8 @@ void CWorldManager::UpdateViews()
 void CWorldManager::SetRenderHold(bool fHold)
 {
     m_fRenderHold = fHold ? 1 : 0;
+    if (fHold)
+        RenderHold(true);
 }
 
 void CWorldManager::EnsureCurrentView()
@@ -197,13 +208,117 @@ void CWorldManager::EnsureCurrentView()
         m_pviewCur = new CView;
 }
 
+SViewFanout &CWorldManager::ViewFanout()
+{
+    if (!m_pfanout)
+        m_pfanout = new SViewFanout;
+    return *m_pfanout;
+}
+
+void CWorldManager::CollectViewRecords()
+{
+    const bool fPresented = m_bPresentationMode >= kPresentationGameplay;
+    for (CShadowMapManager &mgr : g_ashadowmapmgr)
+        mgr.SetPresented(fPresented);
+    CRenderView *prviewMain = PMainViewRecord();
+    m_aprviewFrame.m_c = 0;
+    if (fPresented) {
+        for (CShadowMapManager &mgr : g_ashadowmapmgr)
+            mgr.PrepareMainViews(m_pviewFirst);
+        g_probemgr.PrepareMainViews(m_pviewFirst);
+        g_sceneRenderer.PrepareMainView();
+    }
+    m_aprviewFrame.Append(prviewMain);
+    if (fPresented) {
+        for (const CProbeManager::SCapture &capture : g_probemgr.m_acapture)
+            if (capture.fDue && capture.prview)
+                m_aprviewFrame.Append(capture.prview);
+    }
+    for (int i = 1; i < m_aprviewFrame.C(); ++i)
+        m_aprviewFrame[i]->Prepare();
+    if (m_bPresentationMode != kPresentationTransition && g_pextraviewset) {
+        g_pextraviewset->Prepare();
+        for (CRenderView *prview : g_pextraviewset->m_aprview)
+            prview->Prepare();
+    }
+}
+
 void CWorldManager::PrepareRender()
 {
     EnsureCurrentView();
+    const uint8_t mode = m_bPresentationMode;
+    SViewFanout &fanout = ViewFanout();
+    CRenderView *prviewMain = PMainViewRecord();
+    prviewMain->m_pview = m_pviewFirst;
+    prviewMain->Prepare();
+    fanout.Reset();
+    if (mode >= kPresentationGameplay)
+        fanout.MainViewPreStep(prviewMain);
+
+    g_sceneRenderer.PrepareFrameTargets();
+    g_sceneRenderer.PrepareFrameConstants();
+    g_lightManager.CopyLightRecords();
+    // The screen-overlay state takes the frame's overlay colour from the resolved parameters.
+    m_vecOverlayColor = ComputeFrameOverlayColor();
     StepScreenFadeFrame(&g_screenfade, m_fCinematicPlaying != 0);
+    fanout.Reset();
+    g_fRenderReducedFrame = mode < kPresentationGameplay;
+
+    CollectViewRecords();
+    if (mode == kPresentationTransition)
+        return;
+
+    g_lightManager.PrepareMainViewLights();
+    g_lightManager.CullMainViewLights();
+    SExtraViewSet *pset = g_pextraviewset;
+    if (pset)
+        for (CRenderView *prview : pset->m_aprview)
+            prview->RunStage(RenderStageOfViewKind(0));
+    prviewMain->RunStage(RenderStageOfViewKind(0));
+    if (mode == kPresentationGameplay)
+        for (int i = 1; i < m_aprviewFrame.C(); ++i)
+            m_aprviewFrame[i]->RunStage(RenderStageOfViewKind(m_aprviewFrame[i]->m_viewKind));
+
+    // The shadow jobs wait for the views: each dependency is held while they are queued, and
+    // the third fires only behind the second.
+    for (CJobDependency &dep : fanout.m_adep)
+        dep.AddCount(1);
+    fanout.m_adep[2].AddCount(1);
+    fanout.m_adep[1].AddDependent(&fanout.m_adep[2]);
+    auto queueShadows = [](CRenderView *prview) {
+        for (CShadowMapManager &mgr : g_ashadowmapmgr)
+            mgr.QueueShadowJobs(prview);
+    };
+    if (mode == kPresentationGameplay)
+        for (CRenderView *prview : m_aprviewFrame)
+            queueShadows(prview);
+    if (pset)
+        for (CRenderView *prview : pset->m_aprview)
+            queueShadows(prview);
+    for (CJobDependency &dep : fanout.m_adep)
+        dep.Release();
+
+    if (mode == kPresentationGameplay) {
+        fanout.DispatchViewJob(prviewMain);
+        for (CShadowMapManager &mgr : g_ashadowmapmgr)
+            mgr.FinishFrame();
+    }
+    if (pset)
+        for (CRenderView *prview : pset->m_aprview)
+            fanout.Hand(prview);
 }
 
 namespace {
+
+// The definition kind of the loading screen's objects (the pack kind "Pulse").
+constexpr int32_t kkindDefinitionPulse = 19;
+
+// UI kinds whose screens may show over a cinematic or the loading screen.
+const uint64_t kguikSagewindVoiceStatus = HashName("SagewindVoiceStatus");
+const uint64_t kguikPauseMenu = HashName("PauseMenu");
+const uint64_t kguikConfirmationPopup = HashName("ConfirmationPopup");
+const uint64_t kguikMovieText = HashName("MovieText");
+const uint64_t kguikSkipCutscene = HashName("SkipCutscene");
 
 // Draws the live clients of a list that pass fDraw(owner).
 template <class FnDraw> void DrawClients(const CAry<CRenderClient *> &apclient, CDrawList *pdl, FnDraw fDraw)
@@ -250,28 +365,101 @@ void CWorldManager::RemoveRenderClient(CRenderClient *pclient, bool fPreDraw)
         apclient.RemoveAt(apclient.C() - 1);
 }
 
+namespace {
+
+// The UI screens that may show over a cinematic.
+int CollectCinematicScreens(CBasic *apscreen[4])
+{
+    int c = 0;
+    CUi *puiVoice = PActiveUiScreen(kguikSagewindVoiceStatus);
+    if (puiVoice && puiVoice->m_fVisible)
+        apscreen[c++] = puiVoice;
+    CUi *puiPause = PActiveUiScreen(kguikPauseMenu);
+    CUi *puiPopup = PActiveUiScreen(kguikConfirmationPopup);
+    CUi *puiText = PActiveUiScreen(kguikMovieText);
+    if (puiPause && puiPause->ClassId() >= kcidMenu && puiPause->ClassId() <= kcidMenuLast &&
+        puiPause->m_fConfirmation && puiPopup && puiPopup->m_fVisible) {
+        apscreen[c++] = puiPause;
+        apscreen[c++] = puiPopup;
+    } else if (puiText && puiText->m_fVisible && puiText->FIsShown()) {
+        apscreen[c++] = puiText;
+    }
+    if (CUi *puiSkip = PActiveUiScreen(kguikSkipCutscene))
+        apscreen[c++] = puiSkip;
+    return c;
+}
+
+// Whether the object or one of its ancestors is one of the screens.
+bool FInScreens(CBasic *pobj, CBasic *const *apscreen, int cScreen)
+{
+    for (CLo *plo = PLoFromBasic(pobj); plo; plo = plo->PParent())
+        if (std::find(apscreen, apscreen + cScreen, plo) != apscreen + cScreen)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void CWorldManager::SubmitViews()
 {
     CRenderView *prviewMain = PMainViewRecord();
+    SViewFanout &fanout = ViewFanout();
+    SExtraViewSet *pset = g_pextraviewset;
+    g_lightManager.SetupMainViewLighting();
+    if (pset)
+        for (CRenderView *prview : pset->m_aprview)
+            prview->Prepare();
     CDrawList dl;
-    dl.Init(prviewMain);
     if (m_bPresentationMode == kPresentationTransition) {
         // Between a cinematic and gameplay only the UI is drawn, and no palette is computed:
         // the frame's registrations are dropped.
+        dl.Init(prviewMain);
         DrawClients(m_apclientDraw, &dl, FIsUiOwner);
         dl.Flush(prviewMain);
+        prviewMain->Finish();
+        fanout.Finish();
         ClearPaletteFrame();
+        RecordViewPasses(prviewMain);
         return;
     }
+    g_lightManager.SubmitMainViewLights();
+    g_probemgr.SubmitMainView();
+    dl.Init(prviewMain);
     if (m_fCinematicPlaying) {
-        // The UI screens that may show over a cinematic are not tracked yet: none is drawn.
+        CBasic *apscreen[4];
+        const int cScreen = CollectCinematicScreens(apscreen);
+        if (cScreen > 0)
+            DrawClients(m_apclientDraw, &dl,
+                        [&](CBasic *powner) { return FInScreens(powner, apscreen, cScreen); });
+        g_sceneRenderer.RecordPass(kScenePassCinematic);
     } else if (!g_loadingpulse.FShown()) {
         auto fAll = [](CBasic *) { return true; };
         DrawClients(m_apclientPreDraw, &dl, fAll);
+        for (CShadowMapManager &mgr : g_ashadowmapmgr)
+            mgr.FlushFrameList();
+        g_sceneRenderer.RecordPass(kScenePassNormal);
         DrawClients(m_apclientDraw, &dl, fAll);
+    } else {
+        // Over the loading screen: its own objects and the co-op voice status.
+        CUi *puiVoice = PActiveUiScreen(kguikSagewindVoiceStatus);
+        CBasic *pobjVoice = puiVoice && puiVoice->m_fVisible ? puiVoice : nullptr;
+        DrawClients(m_apclientDraw, &dl, [pobjVoice](CBasic *powner) {
+            const CLo *plo = PLoFromBasic(powner);
+            return (plo && DefinitionKind(plo->m_pdata) == kkindDefinitionPulse) ||
+                   (pobjVoice && powner == pobjVoice);
+        });
+        g_sceneRenderer.RecordPass(kScenePassLoading);
     }
     dl.Flush(prviewMain);
+    g_sceneRenderer.FinishFrame();
+    for (CRenderView *prview : m_aprviewFrame)
+        prview->Finish();
+    if (pset)
+        for (CRenderView *prview : pset->m_aprview)
+            prview->Finish();
     StartLatePaletteJobs();
+    fanout.Finish();
+    RecordViewPasses(prviewMain);
 }
 
 void CWorldManager::BeginFrameViews()
@@ -281,9 +469,16 @@ void CWorldManager::BeginFrameViews()
         if (m_bPresentationMode >= kPresentationGameplay)
             pview->m_fResetRequested = 0;
     });
+    for (CShadowMapManager &mgr : g_ashadowmapmgr)
+        mgr.ResetFrame();
+    for (CRenderView *prview : m_aprviewFrame)
+        prview->FinishFrame();
+    m_aprviewFrame.m_c = 0;
 }
 
 int CWorldManager::EndFrame()
 {
-    return FinishPaletteFrame();
+    const int cRegistered = FinishPaletteFrame();
+    RenderFrameEnd();
+    return cRegistered;
 }

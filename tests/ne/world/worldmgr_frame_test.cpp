@@ -142,22 +142,56 @@ public:
     {
         std::string name = PszFrameCall(framecall);
         switch (framecall) {
-        case FRAMECALL_WorldBeginFrame: g_worldmgr.BeginFrame(); break;
-        case FRAMECALL_FireDueWorldTimers: FireDueWorldTimers(&g_worldmgr); break;
-        case FRAMECALL_WorldRunEarlyFrameLists: g_worldmgr.RunEarlyFrameLists(arg != 0); name += ":" + std::to_string(arg); break;
-        case FRAMECALL_WorldUpdate: g_worldmgr.Update(uint32_t(arg)); name += ":" + std::to_string(arg); break;
-        case FRAMECALL_WorldPreUpdateViews: g_worldmgr.PreUpdateViews(); break;
-        case FRAMECALL_WorldRunLateFrameLists: g_worldmgr.RunLateFrameLists(); break;
-        case FRAMECALL_WorldUpdateLateStage: g_worldmgr.FitViewToUiRegions(); break;
-        case FRAMECALL_WorldUpdatePresentationMode: g_worldmgr.UpdatePresentationMode(); break;
-        case FRAMECALL_WorldUpdateViews: g_worldmgr.UpdateViews(); break;
-        case FRAMECALL_WorldSetRenderHold: g_worldmgr.SetRenderHold(arg != 0); name += ":" + std::to_string(arg); break;
-        case FRAMECALL_WorldPrepareRender: g_worldmgr.PrepareRender(); break;
-        case FRAMECALL_WorldSubmitViews: g_worldmgr.SubmitViews(); break;
-        case FRAMECALL_WorldBeginFrameViews: g_worldmgr.BeginFrameViews(); break;
-        case FRAMECALL_WorldEndFrame: g_worldmgr.EndFrame(); break;
-        case FRAMECALL_WorldFlushDespawnQueue: g_worldmgr.FlushDespawnQueue(); break;
-        default: return;
+        case FRAMECALL_WorldBeginFrame:
+            g_worldmgr.BeginFrame();
+            break;
+        case FRAMECALL_FireDueWorldTimers:
+            FireDueWorldTimers(&g_worldmgr);
+            break;
+        case FRAMECALL_WorldRunEarlyFrameLists:
+            g_worldmgr.RunEarlyFrameLists(arg != 0);
+            name += ":" + std::to_string(arg);
+            break;
+        case FRAMECALL_WorldUpdate:
+            g_worldmgr.Update(uint32_t(arg));
+            name += ":" + std::to_string(arg);
+            break;
+        case FRAMECALL_WorldPreUpdateViews:
+            g_worldmgr.PreUpdateViews();
+            break;
+        case FRAMECALL_WorldRunLateFrameLists:
+            g_worldmgr.RunLateFrameLists();
+            break;
+        case FRAMECALL_WorldUpdateLateStage:
+            g_worldmgr.FitViewToUiRegions();
+            break;
+        case FRAMECALL_WorldUpdatePresentationMode:
+            g_worldmgr.UpdatePresentationMode();
+            break;
+        case FRAMECALL_WorldUpdateViews:
+            g_worldmgr.UpdateViews();
+            break;
+        case FRAMECALL_WorldSetRenderHold:
+            g_worldmgr.SetRenderHold(arg != 0);
+            name += ":" + std::to_string(arg);
+            break;
+        case FRAMECALL_WorldPrepareRender:
+            g_worldmgr.PrepareRender();
+            break;
+        case FRAMECALL_WorldSubmitViews:
+            g_worldmgr.SubmitViews();
+            break;
+        case FRAMECALL_WorldBeginFrameViews:
+            g_worldmgr.BeginFrameViews();
+            break;
+        case FRAMECALL_WorldEndFrame:
+            g_worldmgr.EndFrame();
+            break;
+        case FRAMECALL_WorldFlushDespawnQueue:
+            g_worldmgr.FlushDespawnQueue();
+            break;
+        default:
+            return;
         }
         m_calls.push_back(name);
     }
@@ -199,8 +233,9 @@ TEST(WorldFrame, EachClockBranchRunsItsEntryPointsListsAndPhases)
     const std::string kViews = "FireDueWorldTimers WorldPreUpdateViews ";
     const std::string kLate = "WorldRunLateFrameLists FireDueWorldTimers WorldUpdate:4 WorldUpdateLateStage "
                               "WorldUpdate:8 WorldUpdate:16 ";
-    const std::string kTail = "WorldSetRenderHold:1 WorldPrepareRender FireDueWorldTimers WorldSubmitViews "
-                              "WorldBeginFrameViews WorldEndFrame WorldSetRenderHold:0 WorldFlushDespawnQueue";
+    const std::string kTail =
+        "WorldSetRenderHold:1 WorldPrepareRender FireDueWorldTimers WorldSubmitViews "
+        "WorldBeginFrameViews WorldEndFrame WorldSetRenderHold:0 WorldFlushDespawnQueue";
     const std::string kPresent = "WorldUpdatePresentationMode WorldUpdateViews ";
     struct SCase
     {
@@ -210,15 +245,21 @@ TEST(WorldFrame, EachClockBranchRunsItsEntryPointsListsAndPhases)
         const char *lists; // stage lists served, by letter; 'A' a camera mode, 'P' its paused update
     } acase[] = {
         {"game running", 1.0f / 60, 1.0f / 60, 1.0f / 60,
-         kHead + "FireDueWorldTimers FireDueWorldTimers WorldRunEarlyFrameLists:1 FireDueWorldTimers WorldUpdate:3 " +
+         kHead +
+             "FireDueWorldTimers FireDueWorldTimers WorldRunEarlyFrameLists:1 FireDueWorldTimers "
+             "WorldUpdate:3 " +
              kViews + kLate + kPresent + "WorldUpdate:32 " + kTail,
          "abcdefghijklAmn"},
         {"game paused, frame clock running", 0.0f, 1.0f / 60, 1.0f / 60,
-         kHead + "FireDueWorldTimers FireDueWorldTimers WorldRunEarlyFrameLists:0 FireDueWorldTimers WorldUpdate:2 " +
+         kHead +
+             "FireDueWorldTimers FireDueWorldTimers WorldRunEarlyFrameLists:0 FireDueWorldTimers "
+             "WorldUpdate:2 " +
              kViews + kLate + kPresent + "WorldUpdate:32 " + kTail,
          "jklAmn"},
         {"unslowed clock stopped", 0.0f, 1.0f / 60, 0.0f,
-         kHead + "FireDueWorldTimers FireDueWorldTimers WorldRunEarlyFrameLists:0 FireDueWorldTimers WorldUpdate:2 " +
+         kHead +
+             "FireDueWorldTimers FireDueWorldTimers WorldRunEarlyFrameLists:0 FireDueWorldTimers "
+             "WorldUpdate:2 " +
              kViews + kLate + kPresent + "WorldUpdate:32 " + kTail,
          "jkPmn"},
         {"both stopped", 0.0f, 0.0f, 0.0f, kHead + kViews + kPresent + kTail, ""},
@@ -273,8 +314,8 @@ TEST(WorldFrame, PresentationModeFollowsLoadingScreenCinematicAndFade)
         {false, 0, 0, false, kPresentationGameplay, 0},
         {true, 0, 0, false, kPresentationCinematic, 1},
         {true, 0, 0, true, kPresentationCinematic, 1},
-        {true, 2, 0, false, kPresentationGameplay, 0},   // last frame of a cinematic shows
-        {true, 2, 0, true, kPresentationTransition, 0},  // the frame in which it ends
+        {true, 2, 0, false, kPresentationGameplay, 0},  // last frame of a cinematic shows
+        {true, 2, 0, true, kPresentationTransition, 0}, // the frame in which it ends
         {false, 0, 0, true, kPresentationTransition, 0},
         {false, 0, 2, false, kPresentationCinematic, 0}, // the loading screen states 2..4
         {false, 0, 4, true, kPresentationCinematic, 0},
@@ -312,7 +353,8 @@ TEST(WorldFrame, TheMainViewIsCroppedToTheHudRegionsOnEvenPixels)
     auto pview = std::make_unique<CView>();
     world.AddView(pview.get());
     const SBackBufferSize sizeSaved = g_sizeBackBuffer;
-    for (SBackBufferSize size : {SBackBufferSize{1920, 1080}, SBackBufferSize{2560, 1080}, SBackBufferSize{1366, 768}}) {
+    for (SBackBufferSize size :
+         {SBackBufferSize{1920, 1080}, SBackBufferSize{2560, 1080}, SBackBufferSize{1366, 768}}) {
         SCOPED_TRACE(size.cx);
         g_sizeBackBuffer = size;
         const float crop[4] = {-1.0f, -0.5f, 1.0f, 0.5f};
@@ -416,6 +458,188 @@ TEST(WorldFrame, SubmissionDrawsOnlyUiClientsAndComputesNoPaletteInTransition)
     EXPECT_EQ(log, "pbunv");
     EXPECT_EQ(world.EndFrame(), 1);
     EXPECT_GE(inst.precCur->frameUpload, 0);
+}
+
+} // namespace
+
+#include "ne/core/hashname.h"
+#include "ne/core/jobdep.h"
+#include "ne/environ/renderparams.h"
+#include "ne/file/pack.h"
+#include "ne/object/lodata.h"
+#include "ne/render/rendersettings.h"
+#include "ne/render/renderview.h"
+#include "ne/render/viewfanout.h"
+#include "ne/scene/probemgr.h"
+#include "ne/scene/scenerenderer.h"
+#include "ne/scene/shadowmapmgr.h"
+#include "ne/ui/ui.h"
+#include "ne/ui/uiscreens.h"
+
+namespace {
+
+// Leaves the render managers' shared state as it found it.
+struct WorldRender : testing::Test
+{
+    ~WorldRender() override
+    {
+        g_probemgr.m_acapture.clear();
+        g_pextraviewset = nullptr;
+        for (CShadowMapManager &mgr : g_ashadowmapmgr)
+            mgr.ResetFrame();
+        g_moviemanager.m_fMovieShowing = false;
+        g_loadingpulse.m_state = 0;
+        for (const char *psz :
+             {"SagewindVoiceStatus", "PauseMenu", "ConfirmationPopup", "MovieText", "SkipCutscene"})
+            SetActiveUiScreen(HashName(psz), nullptr);
+    }
+};
+
+TEST_F(WorldRender, PreparationCollectsRecordsAndQueuesShadowsByPresentationMode)
+{
+    struct SCase
+    {
+        uint8_t mode;
+        int cRecord;       // collected: main, then the due capture
+        int stageMain;     // -1: not rendered
+        int cShadowQueued; // per manager
+        int32_t kindMainJob;
+        bool fReduced;
+    } acase[] = {
+        {kPresentationTransition, 1, -1, 0, kViewJobNone, true},
+        {kPresentationCinematic, 1, 3, 1, kViewJobNone, true}, // only the extra record's shadows
+        {kPresentationGameplay, 2, 3, 3, kViewJobMain, false},
+    };
+    SRenderParamRow &rowColor = g_renderParams.blockFrame.m_arow[RTWK_OverlayColor];
+    SRenderParamRow &rowOpacity = g_renderParams.blockFrame.m_arow[RTWK_OverlayOpacity];
+    const SVec4 colorSaved = rowColor.value.vec;
+    const float opacitySaved = rowOpacity.value.fl;
+    rowColor.value.vec = {0.0f, 1.0f, 0.0f, 0.0f};
+    rowOpacity.value.fl = 0.5f;
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(int(c.mode));
+        CWorldManager world;
+        CRenderView rviewDue, rviewIdle, rviewExtra;
+        rviewDue.m_viewKind = 1;
+        g_probemgr.m_acapture = {{&rviewIdle, false}, {&rviewDue, true}};
+        SExtraViewSet set;
+        set.m_aprview.push_back(&rviewExtra);
+        g_pextraviewset = &set;
+        for (CShadowMapManager &mgr : g_ashadowmapmgr)
+            mgr.ResetFrame();
+        world.m_bPresentationMode = c.mode;
+        world.PrepareRender();
+
+        ASSERT_NE(world.PCurrentView(), nullptr);
+        ASSERT_EQ(world.m_aprviewFrame.C(), c.cRecord);
+        CRenderView *prviewMain = world.PMainViewRecord();
+        EXPECT_EQ(world.m_aprviewFrame[0], prviewMain);
+        EXPECT_EQ(prviewMain->m_stageLast, c.stageMain);
+        EXPECT_EQ(rviewIdle.m_cPrepare, 0);
+        if (c.cRecord == 2) {
+            EXPECT_EQ(world.m_aprviewFrame[1], &rviewDue);
+            EXPECT_EQ(rviewDue.m_cPrepare, 1);
+            EXPECT_EQ(rviewDue.m_stageLast, RenderStageOfViewKind(1));
+        }
+        // The extra set is prepared unless the world is in transition.
+        EXPECT_EQ(set.m_cPrepare, c.mode == kPresentationTransition ? 0 : 1);
+        EXPECT_EQ(rviewExtra.m_stageLast, c.mode == kPresentationTransition ? -1 : 3);
+        for (const CShadowMapManager &mgr : g_ashadowmapmgr) {
+            EXPECT_EQ(mgr.m_fPresented, c.mode == kPresentationGameplay);
+            EXPECT_EQ(int(mgr.m_aprviewQueued.size()), c.cShadowQueued);
+        }
+        SViewFanout &fanout = world.ViewFanout();
+        EXPECT_EQ(fanout.m_kindMainJob, c.kindMainJob);
+        EXPECT_EQ(fanout.m_aprviewHanded.size(), c.mode == kPresentationTransition ? 0u : 1u);
+        if (c.mode != kPresentationTransition) {
+            // Every dependency was held while the jobs were queued and released since; the one
+            // behind another has fired.
+            for (const CJobDependency &dep : fanout.m_adep)
+                EXPECT_EQ(dep.m_cRef.load(), 0);
+            EXPECT_EQ(fanout.m_adep[2].m_state.load(), CJobDependency::s_stateFired);
+        }
+        EXPECT_EQ(g_fRenderReducedFrame, c.fReduced);
+        EXPECT_FLOAT_EQ(world.m_vecOverlayColor.y, 1.0f);
+        EXPECT_FLOAT_EQ(world.m_vecOverlayColor.w, 0.5f);
+
+        // The next frame's views begin: the records are finished and the lists emptied.
+        world.BeginFrameViews();
+        EXPECT_EQ(world.m_aprviewFrame.C(), 0);
+        EXPECT_EQ(prviewMain->m_stageLast, -1);
+        for (const CShadowMapManager &mgr : g_ashadowmapmgr)
+            EXPECT_TRUE(mgr.m_aprviewQueued.empty());
+        g_pextraviewset = nullptr;
+    }
+    rowColor.value.vec = colorSaved;
+    rowOpacity.value.fl = opacitySaved;
+}
+
+// A UI object of a given class id (a menu is 46..48).
+class CUiProbe final : public CUi
+{
+public:
+    explicit CUiProbe(int32_t cid = kcidUi) : m_cid(cid) {}
+    int32_t ClassId() const override { return m_cid; }
+    int32_t m_cid;
+};
+
+TEST_F(WorldRender, CinematicAndLoadingScreenDrawOnlyTheScreensThatShowOverThem)
+{
+    CUiProbe uiPause(kcidMenu), uiPopup, uiText, uiSkip, uiVoice;
+    CXo xoInPause, xoLoading, xoWorld;
+    xoInPause.m_pParent = &uiPause; // drawn for its ancestor
+    CPack packPulse(0x7071, 19);
+    SLoData dataPulse;
+    dataPulse.m_ppackOwner = &packPulse;
+    xoLoading.m_pdata = &dataPulse;
+    std::string log;
+    CDrawProbe drawPause(&xoInPause, &log, 'p'), drawPopup(&uiPopup, &log, 'c'), drawText(&uiText, &log, 't'),
+        drawSkip(&uiSkip, &log, 's'), drawVoice(&uiVoice, &log, 'v'), drawLoading(&xoLoading, &log, 'l'),
+        drawWorld(&xoWorld, &log, 'w');
+    CWorldManager world;
+    for (CDrawProbe *p : {&drawPause, &drawPopup, &drawText, &drawSkip, &drawVoice, &drawLoading, &drawWorld})
+        world.AddRenderClient(p, false);
+    SetActiveUiScreen(HashName("PauseMenu"), &uiPause);
+    SetActiveUiScreen(HashName("ConfirmationPopup"), &uiPopup);
+    SetActiveUiScreen(HashName("MovieText"), &uiText);
+    SetActiveUiScreen(HashName("SagewindVoiceStatus"), &uiVoice);
+    uiText.m_pageState = kPageShown;
+    uiPopup.m_fVisible = 1;
+
+    struct SCase
+    {
+        const char *name;
+        bool fConfirmation, fVoiceVisible, fSkip, fTextVisible;
+        int32_t stateLoading;
+        const char *drawn;
+        int32_t scenepass;
+    } acase[] = {
+        {"cinematic with movie text", false, false, false, true, 0, "t", kScenePassCinematic},
+        {"pause menu confirming", true, true, true, true, 0, "pcsv", kScenePassCinematic},
+        {"nothing over the cinematic", false, false, false, false, 0, "", kScenePassCinematic},
+        {"loading screen", false, true, false, true, 3, "vl", kScenePassLoading},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.name);
+        uiPause.m_fConfirmation = c.fConfirmation;
+        uiVoice.m_fVisible = c.fVoiceVisible;
+        SetActiveUiScreen(HashName("SkipCutscene"), c.fSkip ? &uiSkip : nullptr);
+        uiText.m_fVisible = c.fTextVisible;
+        g_loadingpulse.m_state = c.stateLoading;
+        world.m_fCinematicPlaying = c.stateLoading == 0;
+        world.m_bPresentationMode = kPresentationCinematic;
+        log.clear();
+        world.BeginFrame();
+        world.PrepareRender();
+        world.SubmitViews();
+        world.EndFrame();
+        EXPECT_EQ(log, c.drawn);
+        EXPECT_EQ(g_sceneRenderer.m_scenepassLast, c.scenepass);
+        EXPECT_EQ(world.PMainViewRecord()->m_cFinish, 1);
+        world.BeginFrameViews();
+    }
+    xoInPause.m_pParent = nullptr;
+    xoLoading.m_pdata = nullptr;
 }
 
 } // namespace

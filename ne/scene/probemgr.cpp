@@ -1,0 +1,3 @@
+#include "ne/scene/probemgr.h"
+
+CProbeManager g_probemgr;
