@@ -11,10 +11,13 @@ public:
     void UpdateTimeOfDaySlot(float t);
     // The day period changed from todpOld; no encounter depends on periods yet.
     void OnDayPeriodChanged(int32_t todpOld) { m_todpLast = todpOld; }
+    // The frame's pass after the first frame-stage list.
+    void Update() { ++m_cUpdate; }
 
     int32_t m_mode = 0;      // 1: the time of day leaves the encounters alone
     int32_t m_iTodSlot = -1; // the last slot told, -1 before the first
     int32_t m_todpLast = -1; // the period left at the last change
+    int32_t m_cUpdate = 0;   // frames updated
 };
 
 extern CEncounterDirector g_encounterdirector;

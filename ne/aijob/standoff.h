@@ -7,6 +7,10 @@ class CStandoffHelper
 public:
     // Per frame while simulating, after the world update: the stage builders cast their rays.
     void UpdateBuilders();
+    // The frame's pass after frame-stage list 3.
+    void Update() { ++m_cUpdate; }
+
+    int m_cUpdate = 0; // frames updated
 };
 
 CStandoffHelper *PStandoffHelper();

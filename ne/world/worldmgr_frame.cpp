@@ -1,13 +1,20 @@
+#include "ne/aicombat/awarenessmgr.h"
+#include "ne/aijob/encounterdirector.h"
+#include "ne/aijob/locosolver.h"
+#include "ne/aijob/standoff.h"
 #include "ne/camera/cm.h"
 #include "ne/camera/cmintegrated.h"
 #include "ne/camera/view.h"
+#include "ne/character/awarenesspasses.h"
 #include "ne/cine/moviemanager.h"
 #include "ne/cine/polycutplayer.h"
 #include "ne/cine/screenfade.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/environ/renderparams.h"
+#include "ne/object/limitunspawn.h"
 #include "ne/object/lodata.h"
+#include "ne/object/objectframepasses.h"
 #include "ne/render/drawlist.h"
 #include "ne/render/ndcrect.h"
 #include "ne/render/renderclient.h"
@@ -20,6 +27,7 @@
 #include "ne/scene/scenerenderer.h"
 #include "ne/scene/shadowmapmgr.h"
 #include "ne/script/spliceenv.h"
+#include "ne/skill/traitsourcesweep.h"
 #include "ne/ui/hudregions.h"
 #include "ne/ui/ui.h"
 #include "ne/ui/uiscreens.h"
@@ -101,16 +109,33 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
     SpliceSweepCursorsReset();
     for (int iList = fFull ? 0 : 9; iList <= 9; ++iList) {
         if (iList == 0) {
+            AwarenessTargetsUpdate();
             g_polycutplayer.TickFrame();
             // Physics queries issued by the first two lists wait for their bundle.
             m_xp.SetQueryHold(true);
+        } else if (iList == 3) {
+            CLocoSolver::PrePhase3Update();
+            AwarenessWorldUpdate();
+            CLocoSolver::FinishPrePhase3();
         } else if (iList == 6) {
             g_polycutplayer.TickStages();
         }
         RunStageList(iList, false);
-        if (iList == 1)
+        if (iList == 0) {
+            CAwarenessManager::Update();
+            CVolumeButtonManager::Update();
+            CFocusTargetList::UpdateAll();
+            g_encounterdirector.Update();
+            CLocoSolver::UpdateAll();
+            CLimitUnspawnManager::UpdateBudgets();
+            CGlintDistanceMonitor::UpdateAll();
+        } else if (iList == 1) {
             m_xp.SetQueryHold(false);
+        } else if (iList == 3) {
+            g_standoffhelper.Update();
+        }
     }
+    TraitSourceSweepFrameStep();
 }
 
 void CWorldManager::PreUpdateViews()
@@ -125,7 +150,11 @@ void CWorldManager::RunLateFrameLists()
     const bool fPaused = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt == 0.0f;
     for (int iList = 10; iList <= 13; ++iList)
         RunStageList(iList, fPaused && iList == kiStageListCamera);
+    CLimitUnspawnManager::UpdateDistances();
+    CAwarenessManager::UpdateDraft();
+    CAwarenessManager::BroadcastHeroState();
     UpdateMovies(1);
+    CLocoRequestList::Update();
 }
 
 void CWorldManager::FitViewToUiRegions()
@@ -460,6 +489,7 @@ void CWorldManager::SubmitViews()
     StartLatePaletteJobs();
     fanout.Finish();
     RecordViewPasses(prviewMain);
+    StepsVisibilityUpdate();
 }
 
 void CWorldManager::BeginFrameViews()

@@ -643,3 +643,93 @@ TEST_F(WorldRender, CinematicAndLoadingScreenDrawOnlyTheScreensThatShowOverThem)
 }
 
 } // namespace
+
+#include "ne/aicombat/awarenessmgr.h"
+#include "ne/aijob/encounterdirector.h"
+#include "ne/aijob/locosolver.h"
+#include "ne/aijob/standoff.h"
+#include "ne/character/awarenesspasses.h"
+#include "ne/object/limitunspawn.h"
+#include "ne/object/objectframepasses.h"
+#include "ne/skill/traitsourcesweep.h"
+
+#include <functional>
+
+namespace {
+
+// A stage client that runs a check when served.
+class CStageCheck final : public CHandleSlot
+{
+public:
+    CStageCheck(int32_t iList, std::function<void()> fn) : CHandleSlot(iList), m_fn(std::move(fn)) {}
+    void Run() override { m_fn(); }
+    CBasic *POwner() override { return nullptr; }
+    std::function<void()> m_fn;
+};
+
+// The neighbours' passes as one row of counts, to see which ran before a list.
+std::vector<int> PassCounts()
+{
+    return {g_stepframepasses.cTargets,
+            g_stepframepasses.cWorld,
+            CLocoSolver::s_cPrePhase3,
+            CAwarenessManager::s_cUpdate,
+            CVolumeButtonManager::s_cUpdate,
+            CFocusTargetList::s_cUpdate,
+            g_encounterdirector.m_cUpdate,
+            CLocoSolver::s_cUpdateAll,
+            CLimitUnspawnManager::s_cBudgetPass,
+            CGlintDistanceMonitor::s_cUpdate,
+            g_standoffhelper.m_cUpdate,
+            CTraitSourceSweep::s_cFrameStep,
+            CLimitUnspawnManager::s_cDistancePass,
+            CAwarenessManager::s_cDraft,
+            CAwarenessManager::s_cBroadcast,
+            CLocoRequestList::s_cUpdate};
+}
+
+std::vector<int> Delta(const std::vector<int> &a, const std::vector<int> &b)
+{
+    std::vector<int> d(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        d[i] = a[i] - b[i];
+    return d;
+}
+
+TEST(StageList, NeighbourPassesRunAroundTheirLists)
+{
+    const std::vector<int> base = PassCounts();
+    std::vector<std::vector<int>> aseen;
+    std::vector<std::unique_ptr<CStageCheck>> acheck;
+    for (int iList : {0, 1, 3, 4, 9, 10}) {
+        acheck.push_back(
+            std::make_unique<CStageCheck>(iList, [&] { aseen.push_back(Delta(PassCounts(), base)); }));
+        acheck.back()->Register();
+    }
+    g_worldmgr.RunEarlyFrameLists(true);
+    g_worldmgr.RunLateFrameLists();
+    const std::vector<int> after = Delta(PassCounts(), base);
+    //                          tgt wld pre awm vol foc enc loc bud gli std swp dis drf brd req
+    const std::vector<std::vector<int>> aexpected = {
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 0: the targets before it
+        {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 1: list 0's followers ran
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 3: its pre-phase ran
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 4: after the standoffs
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 9
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, // list 10: the sweep's step ended the early lists
+    };
+    EXPECT_EQ(aseen, aexpected);
+    EXPECT_EQ(after, std::vector<int>(after.size(), 1));
+    EXPECT_FALSE(CLocoSolver::s_fPrePhase3Open);
+
+    // Paused frames serve list 9 alone: none of the passes around lists 0 to 3 runs.
+    aseen.clear();
+    g_worldmgr.RunEarlyFrameLists(false);
+    ASSERT_EQ(aseen.size(), 1u);
+    EXPECT_EQ(Delta(aseen[0], after), std::vector<int>(after.size(), 0));
+    EXPECT_EQ(CTraitSourceSweep::s_cFrameStep - base[11], 2);
+    for (auto &pcheck : acheck)
+        pcheck->ReleaseSlot();
+}
+
+} // namespace
