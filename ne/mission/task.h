@@ -1,18 +1,143 @@
 #pragma once
 
-#include "ne/script/basic.h"
+#include "ne/core/ary.h"
+#include "ne/object/lo.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 
 #include <cstdint>
+
+struct STaskElement;
+struct STaskInst;
+struct STaskNode;
 
 // States of a task of the mission task graph that mean it has ended.
 constexpr int32_t ktaskstateDone = 4;
 constexpr int32_t ktaskstateFailed = 5;
 
-// A task of the mission task graph: so far the state a script waits on. Main thread.
-class CTask : public CBasic
+constexpr int32_t kcidTask = 388;
+constexpr int32_t kcidTaskGroup = 389;
+constexpr int32_t kcidMission = 390;
+constexpr int32_t kcidTrainerTask = 394;
+
+// A task object: the world-side face of one instance of the mission task graph. So far what
+// the graph asks of it: the instance it is bound to, and the state a script waits on. Main
+// thread.
+class CTask : public CLo
 {
 public:
+    QM_CLASS_IDENTITY(kcidTask)
     bool FWeakRefs() const override { return true; }
 
+    const STaskInst *PTaskInst() const { return m_pinst; }
+
+    const STaskInst *m_pinst = nullptr; // set on linking, cleared on despawn
     int32_t m_state = 0;
+};
+
+// A task object bound to a node: a task group.
+class CTaskGroup : public CTask
+{
+public:
+    QM_CLASS_IDENTITY(kcidTaskGroup)
+
+    const STaskNode *m_pnode = nullptr; // set on linking, cleared on despawn
+};
+
+// The instances picked for one branch key; empty when none were.
+struct STaskBranchChoice
+{
+    const uint16_t *m_aiinst = nullptr;
+    int m_c = 0;
+
+    bool FContains(int iinst) const;
+};
+
+// A mission: a task group that also carries the dynamic branches picked for this run.
+class CMission : public CTaskGroup
+{
+public:
+    QM_CLASS_IDENTITY(kcidMission)
+    CMission();
+    ~CMission() override;
+
+    // The indices picked for the branch key.
+    STaskBranchChoice PBranchChoice(uint64_t hashBranch) const;
+    // Replaces the branch's entry with these indices (created when missing); marks the set
+    // dirty when it changed.
+    void SetBranchChoice(uint64_t hashBranch, const uint16_t *aiinst, int c);
+
+    // One branch of the set; its indices are owned by the set.
+    struct SBranchEntry
+    {
+        uint64_t m_hashBranch;
+        uint16_t *m_aiinst;
+        int32_t m_c;
+    };
+    CAry<SBranchEntry> m_arybranch;
+    uint8_t m_fBranchDirty = 0; // changed locally; replicated when authority arrives
+};
+
+// Trainer states: idle, starting, waiting to start, running, finishing, done.
+enum TRAINERSTATE : int32_t
+{
+    TRAINERSTATE_Idle = -1,
+    TRAINERSTATE_Starting = 0,
+    TRAINERSTATE_Waiting = 1,
+    TRAINERSTATE_Running = 2,
+    TRAINERSTATE_Finishing = 3,
+    TRAINERSTATE_Done = 4,
+};
+
+// Retrain kinds.
+enum RETRAINK : int32_t
+{
+    RETRAINK_None = -1,
+    RETRAINK_Auto = 0,
+    RETRAINK_HandleExternally = 1,
+};
+
+// Task flag 0x80: a complete trainer marked to run again.
+constexpr uint8_t kgrfTaskRetrain = 0x80;
+// The name hash of RETRAIN, the cause of the retrain flag's changes.
+constexpr uint64_t khashRetrain = 0x6f0998abbafdull;
+
+// The trainers' shared timing, clock 2 ticks (-14400 never, 0x7fffffff while busy): the
+// last idle stamp of each trainer group and the retrain stamp.
+struct STrainerTiming
+{
+    int32_t m_atickIdle[2] = {-14400, -14400};
+    int32_t m_tickRetrain = -14400;
+};
+extern STrainerTiming g_trainertiming;
+
+// The retrain stamp becomes now, unless a running trainer holds it frozen.
+void StampRetrain();
+
+// A task that teaches the player something and then completes itself; a complete trainer
+// runs again when the task graph marks it for retraining. So far the state machine without
+// its messages: the trainer handler that names them is taken when task objects link into the
+// world, and a trainer without one goes straight from starting to done.
+class CTrainerTask : public CTask
+{
+public:
+    QM_CLASS_IDENTITY(kcidTrainerTask)
+
+    // Complete, retrainable and not busy: raise the retrain flag, tell the script and queue.
+    void MarkForRetrain();
+    bool FIsInRetrainableState() const;
+    // Any state but idle, waiting and done.
+    bool FBusy() const;
+    void TryQueue();
+    bool TryRun();
+    bool CanRun() const;
+    void SetState(int32_t state);
+
+    const STaskElement *m_pelemHandler = nullptr; // the trainer handler (element kind 28)
+    int32_t m_retraink = RETRAINK_None;
+    float m_dtRetrain = 120.0f; // seconds since the last retrain, >= 0
+    int32_t m_trainerstate = TRAINERSTATE_Idle;
+    uint8_t m_fRunOnAvailable = 0;
+    uint8_t m_fSuppressComplete = 0;
+    uint8_t m_fRetrainStamped = 0;
 };

@@ -208,11 +208,14 @@ static_assert(offsetof(STaskInst, m_grfElemKind) == 0x48 && offsetof(STaskInst, 
 static_assert(offsetof(STaskInst, m_joink) == 0x53 && offsetof(STaskInst, m_bCarry) == 0x55);
 static_assert(offsetof(STaskInst, m_iBranchSlot) == 0x58);
 
-// A dynamic-branch definition of a node: one per branch slot.
+// A dynamic-branch definition of a node, one per branch slot: the branch key and the
+// instances that may be picked for it (the candidates are this engine's own layout).
 struct STaskBranchDef
 {
     uint64_t m_key;
-    uint64_t m_aqwUnused[2];
+    const uint16_t *m_aiinst;
+    uint16_t m_c;
+    uint8_t m_abPad[6];
 };
 static_assert(sizeof(STaskBranchDef) == 24);
 
@@ -245,7 +248,9 @@ struct STaskNode
     uint8_t m_abPad7[0x18];
     const uint64_t *m_ahashPrereq;
     int32_t m_cPrereq;
-    uint8_t m_abPad8[0x14];
+    uint8_t m_abPad8[0xc];
+    int16_t m_cbranch; // this engine's own: the count of branch definitions
+    uint8_t m_abPad9[6];
     const STaskBranchDef *m_abranch;
 
     // 0 while the first instance is unavailable, 1 while it is not and the last instance is
@@ -261,6 +266,7 @@ static_assert(offsetof(STaskNode, m_nodek) == 0x40 && offsetof(STaskNode, m_grfN
 static_assert(offsetof(STaskNode, m_iRewardWeight) == 0x64 && offsetof(STaskNode, m_iRewardPool) == 0x6c);
 static_assert(offsetof(STaskNode, m_nRewardFixed) == 0x74 && offsetof(STaskNode, m_ahashPrereq) == 0x90);
 static_assert(offsetof(STaskNode, m_cPrereq) == 0x98 && offsetof(STaskNode, m_abranch) == 0xb0);
+static_assert(offsetof(STaskNode, m_cbranch) == 0xa8);
 
 // An entry of the task name table.
 struct STaskName

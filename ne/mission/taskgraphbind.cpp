@@ -154,6 +154,19 @@ bool FNodeValid(const STaskGraphImage &image, int i, SCheck &check)
     if (pnode->m_cPrereq < 0 || (pnode->m_cPrereq > 0 && !pnode->m_ahashPrereq) ||
         !check.FIn(pnode->m_ahashPrereq, 8, pnode->m_cPrereq))
         return check.Fail("node %d: prerequisites missing", i);
+    if (pnode->m_cbranch < 0 || (pnode->m_cbranch > 0 && !pnode->m_abranch) ||
+        !check.FIn(pnode->m_abranch, sizeof(STaskBranchDef), pnode->m_cbranch))
+        return check.Fail("node %d: branch definitions missing", i);
+    for (int k = 0; k < pnode->m_cbranch; ++k) {
+        const STaskBranchDef &def = pnode->m_abranch[k];
+        if ((def.m_c > 0 && !def.m_aiinst) || !check.FIn(def.m_aiinst, sizeof(uint16_t), def.m_c))
+            return check.Fail("node %d: branch %d candidates missing", i, k);
+        for (int j = 0; j < def.m_c; ++j) {
+            if (def.m_aiinst[j] >= image.m_cinst)
+                return check.Fail("node %d: branch %d names instance %d outside the instances", i, k,
+                                  def.m_aiinst[j]);
+        }
+    }
     return true;
 }
 

@@ -480,29 +480,3 @@ int CTaskGraphMgr::CSubscriber(const STaskPath &path) const
         c += sub.m_path == path ? 1 : 0;
     return c;
 }
-
-STaskThunk *PTaskThunkNew(const void *ptask, bool fLive)
-{
-    STaskThunk *pthunk = nullptr;
-    if (fLive) {
-        void *pv = g_slotheapTaskThunk.PvAlloc();
-        if (!pv)
-            return nullptr;
-        pthunk = new (pv) STaskThunk;
-    } else {
-        pthunk = new STaskThunk;
-    }
-    pthunk->m_ptask = ptask;
-    pthunk->m_fLive = fLive;
-    return pthunk;
-}
-
-void FreeTaskThunk(STaskThunk *pthunk)
-{
-    if (!pthunk)
-        return;
-    if (pthunk->m_fLive)
-        g_slotheapTaskThunk.Free(pthunk);
-    else
-        delete pthunk;
-}

@@ -192,6 +192,10 @@ public:
     void RollbackAll(CTaskStateScratch *pscratch);
     void RollbackRange(CTaskStateScratch *pscratch, int16_t iFirst, int16_t iEnd);
     void CompleteAvailableRoots();
+    // Re-decides the mission's dynamic branches from the choices it holds and commits.
+    void ApplyDynamicBranches(const class CMission *pmission);
+    // The live mission object bound to the node, null when there is none.
+    const class CMission *PMissionOfNode(const STaskNode *pnode) const;
     void PredictSuccessors(const STaskInst *pinst, CAry<const STaskInst *> *parypinst);
     // The instances of the node that a rollback of every node would make available again.
     void PredictRollbackRestarts(const STaskNode *pnode, CAry<const STaskInst *> *parypinst);
@@ -221,6 +225,8 @@ public:
     void LoadProgress(const SWorldProgress *pprogress, uint32_t grfGameMode);
     void ReadProgress(CTaskStateScratch *pscratch, const SWorldProgress *pprogress);
     void SetInitialStates(CTaskStateScratch *pscratch);
+    // Stamps the retrain time and marks every live trainer task for retraining.
+    void ResetTrainerTasks();
 
     // --- Handlers of the commit (the node and flag handlers, the element effects)
     virtual void OnNodePhaseChanged(const STaskNode *pnode, int phaseOld, int phaseNew, int32_t reason);
@@ -248,6 +254,10 @@ public:
 private:
     // Everything of the bound graph released, the manager unbound; the bind counter stays.
     void DropGraph();
+    // The join over the predecessors' committed states.
+    bool FJoinsCommitted(const STaskInst &inst) const;
+    // The close condition through the reader.
+    static bool FClosedBy(const STaskInst &inst, const CTaskStateReader &reader);
 
 public:
     // One subscription.
@@ -303,6 +313,7 @@ public:
     CAry<STaskEvent> m_aryevent;
     uint8_t m_fGraphChanged = 0;
     int32_t m_reasonCur = TSEEKK_None;
+    uint64_t m_causeCur = ~0ull; // the cause of the commit in progress, beside its reason
     int32_t m_cCommit = 0;
     CAry<SSubscription> m_arysub;
     CBlackboard *m_pbb = nullptr; // counted
@@ -318,15 +329,6 @@ public:
 };
 
 CTaskGraphMgr *PTaskGraphMgr();
-// A thunk for a task: from the task-thunk slot heap for a live instance,
-// else from the heap; FreeTaskThunk returns it where it came from.
-struct STaskThunk
-{
-    const void *m_ptask = nullptr;
-    bool m_fLive = false; // from the task-thunk slot heap; else from the heap
-};
-STaskThunk *PTaskThunkNew(const void *ptask, bool fLive);
-void FreeTaskThunk(STaskThunk *pthunk);
 // The text of a path: the names joined by "|", "Nil" for -1, "<invalid>" for an unknown
 // hash, "<empty>" for no hashes.
 void TaskPathToText(const STaskPath &path, char *pchOut, int cchOut);

@@ -43,8 +43,11 @@ private:
 
 void CTaskGraphMgr::CommitScratch(const CTaskStateScratch &scratch, int32_t reason, uint64_t cause)
 {
+    // Handlers read why they run from the manager; a nested commit restores the outer pair.
     const int32_t reasonOuter = m_reasonCur;
+    const uint64_t causeOuter = m_causeCur;
     m_reasonCur = reason;
+    m_causeCur = cause;
 
     CAry<int32_t> aryphaseBefore;
     aryphaseBefore.Reserve(m_cnode);
@@ -166,6 +169,7 @@ void CTaskGraphMgr::CommitScratch(const CTaskStateScratch &scratch, int32_t reas
         ++m_cCommit;
     }
     m_reasonCur = reasonOuter;
+    m_causeCur = causeOuter;
 }
 
 void CTaskGraphMgr::RenumberJournal()

@@ -2,6 +2,7 @@
 #include "ne/coop/netsession.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/hashname.h"
+#include "ne/mission/task.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
 #include "ne/profile/upgradegrant.h"
@@ -326,6 +327,54 @@ void CTaskGraphMgr::CompleteAvailableRoots()
         pevent->m_cause = Cause("COMPLETE_IF_AVAILABLE");
         pevent->m_reason = g_cUpgradeGrant > 0 ? TSEEKK_DevScrub : TSEEKK_None;
     }
+}
+
+const CMission *CTaskGraphMgr::PMissionOfNode(const STaskNode *pnode) const
+{
+    if (!pnode || pnode->m_i < 0 || pnode->m_i >= m_cnode)
+        return nullptr;
+    CBasic *pobj = m_anodestate[pnode->m_i].m_pnodeobj;
+    return pobj && pobj->ClassId() == kcidMission ? static_cast<const CMission *>(pobj) : nullptr;
+}
+
+void CTaskGraphMgr::ApplyDynamicBranches(const CMission *pmission)
+{
+    const STaskNode *pnode = pmission ? pmission->m_pnode : nullptr;
+    if (!pnode || !m_pimage)
+        return;
+    CAllocStackFrame frame;
+    CTaskStateScratch scratch(this);
+    bool fChanged = false;
+    for (int k = 0; k < pnode->m_cbranch; ++k) {
+        const STaskBranchDef &def = pnode->m_abranch[k];
+        bool fDecided = false;
+        for (int j = 0; j < def.m_c; ++j)
+            fDecided |= RunStateByIndex(int16_t(def.m_aiinst[j])) >= TGTS_Complete;
+        if (fDecided)
+            continue;
+        const STaskBranchChoice choice = pmission->PBranchChoice(def.m_key);
+        for (int j = 0; j < def.m_c; ++j) {
+            const int16_t iinst = int16_t(def.m_aiinst[j]);
+            const STaskInst &inst = *m_apinst[iinst];
+            if (!FJoinsCommitted(inst) || FClosedBy(inst, scratch))
+                continue;
+            const STaskElement *pelemRule = inst.PLastElemOfKind(TASKELEMK_Rule);
+            if (pelemRule && !scratch.EvaluateRule(pelemRule->m_prule))
+                continue;
+            const int stateCommitted = RunStateByIndex(iinst);
+            if (choice.FContains(iinst)) {
+                if (stateCommitted != TGTS_Available) {
+                    SetTaskState(&scratch, &inst, TGTS_Available, true);
+                    fChanged = true;
+                }
+            } else if (stateCommitted != TGTS_Unavailable) {
+                SetTaskState(&scratch, &inst, TGTS_Unavailable, true);
+                fChanged = true;
+            }
+        }
+    }
+    if (fChanged)
+        CommitScratch(scratch, TSEEKK_None, Cause("DYNAMIC_BRANCH"));
 }
 
 void CTaskGraphMgr::PredictSuccessors(const STaskInst *pinst, CAry<const STaskInst *> *parypinst)

@@ -148,6 +148,27 @@ void CTaskGraphMgr::CollectDependents(int ckey, const uint64_t *akey, CAry<int16
     });
 }
 
+bool CTaskGraphMgr::FJoinsCommitted(const STaskInst &inst) const
+{
+    const int16_t *aiPrev = m_pimage->m_aiLink + inst.m_iPrevFirst;
+    int cComplete = 0;
+    for (int k = 0; k < inst.m_cPrev; ++k)
+        cComplete += RunStateByIndex(aiPrev[k]) >= TGTS_Complete ? 1 : 0;
+    if (inst.m_joink == TGTRLK_AllPrevTasks)
+        return cComplete == inst.m_cPrev;
+    return inst.m_joink == TGTRLK_AnyPrevTask && cComplete > 0;
+}
+
+bool CTaskGraphMgr::FClosedBy(const STaskInst &inst, const CTaskStateReader &reader)
+{
+    if (inst.m_closek == 0)
+        return reader.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete;
+    if (inst.m_closek == 1)
+        return reader.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete &&
+               reader.RunStateByIndex(int16_t(inst.m_iCloseB)) <= TGTS_Available;
+    return false;
+}
+
 void CTaskGraphMgr::OnFactChanged(uint64_t hashFact)
 {
     if (!m_pimage)
@@ -158,29 +179,15 @@ void CTaskGraphMgr::OnFactChanged(uint64_t hashFact)
         return;
     CAllocStackFrame frame;
     CTaskStateScratch scratch(this);
-    const auto fClosed = [&](const STaskInst &inst) {
-        if (inst.m_closek == 0)
-            return scratch.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete;
-        if (inst.m_closek == 1)
-            return scratch.RunStateByIndex(int16_t(inst.m_iCloseA)) == TGTS_Complete &&
-                   scratch.RunStateByIndex(int16_t(inst.m_iCloseB)) <= TGTS_Available;
-        return false;
-    };
     for (int16_t i : aryiDep) {
         const STaskInst &inst = *m_apinst[i];
         const STaskElement *pelemRule = inst.PLastElemOfKind(TASKELEMK_Rule);
         if (RunStateByIndex(i) == TGTS_Available) {
-            if (fClosed(inst) || (pelemRule && !scratch.EvaluateRule(pelemRule->m_prule)))
+            if (FClosedBy(inst, scratch) || (pelemRule && !scratch.EvaluateRule(pelemRule->m_prule)))
                 scratch.Entry(i).SetState(TGTS_Unavailable);
         } else if (RunStateByIndex(i) == TGTS_Unavailable) {
-            const int16_t *aiPrev = m_pimage->m_aiLink + inst.m_iPrevFirst;
-            int cComplete = 0;
-            for (int k = 0; k < inst.m_cPrev; ++k)
-                cComplete += RunStateByIndex(aiPrev[k]) >= TGTS_Complete ? 1 : 0;
-            const bool fJoin = inst.m_joink == TGTRLK_AllPrevTasks  ? cComplete == inst.m_cPrev
-                               : inst.m_joink == TGTRLK_AnyPrevTask ? cComplete > 0
-                                                                    : false;
-            if (fJoin && !fClosed(inst) && (!pelemRule || scratch.EvaluateRule(pelemRule->m_prule)))
+            if (FJoinsCommitted(inst) && !FClosedBy(inst, scratch) &&
+                (!pelemRule || scratch.EvaluateRule(pelemRule->m_prule)))
                 scratch.Entry(i).SetState(TGTS_Available);
         }
     }

@@ -1,4 +1,5 @@
 #include "ne/damage/blackboard.h"
+#include "ne/mission/task.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
 #include "ne/script/variant.h"
@@ -197,11 +198,12 @@ void CTaskGraphMgr::SetTaskState(CTaskStateScratch *pscratch, const STaskInst *p
                 scratch.RunStateByIndex(int16_t(inst.m_iCloseB)) != TGTS_Complete)
                 fPass = false;
             if (fPass && inst.m_iBranchSlot != -1) {
-                // The branch choice is the live mission object's; without one the branch is
-                // not taken.
+                // The branch choice is the live mission object's; without one, or with a slot
+                // the node does not define, the branch is not taken.
                 const STaskNode *pnodeReal = PTaskNodeOfInstance(iv);
-                if (!pnodeReal || !m_anodestate[pnodeReal->m_i].m_pnodeobj)
-                    fPass = false;
+                const CMission *pmission = PMissionOfNode(pnodeReal);
+                fPass = pmission && inst.m_iBranchSlot >= 0 && inst.m_iBranchSlot < pnodeReal->m_cbranch &&
+                        pmission->PBranchChoice(pnodeReal->m_abranch[inst.m_iBranchSlot].m_key).FContains(iv);
             }
             if (fPass) {
                 const STaskElement *pelemAuto = inst.PLastElemOfKind(TASKELEMK_AutoComplete);

@@ -3,6 +3,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/hashname.h"
+#include "ne/mission/task.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
 #include "ne/online/trophymgr.h"
@@ -252,6 +253,16 @@ void CTaskGraphMgr::ReadProgress(CTaskStateScratch *pscratch, const SWorldProgre
             scratchentry.SetFlags(0);
         }
         scratchentry.m_nJournal = int16_t(entry.m_e);
+    }
+}
+
+void CTaskGraphMgr::ResetTrainerTasks()
+{
+    StampRetrain();
+    for (int i = 0; i < m_cinst; ++i) {
+        CBasic *ptask = m_ainststate[i].m_ptask;
+        if (ptask && ptask->ClassId() == kcidTrainerTask)
+            static_cast<CTrainerTask *>(ptask)->MarkForRetrain();
     }
 }
 

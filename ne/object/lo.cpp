@@ -2,6 +2,7 @@
 
 #include "ne/damage/damagerec.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/mission/taskthunk.h"
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
 #include "ne/object/so.h"
@@ -296,23 +297,22 @@ void CLo::SetTaskSubscription(const STaskPath &path, bool fSubscribe)
     }
     CTaskGraphMgr *pmgr = PTaskGraphMgr();
     constexpr int kGenerationLive = 2;
-    const void *ptaskLive = pmgr->PTaskInstByPath(pathClean, nullptr, kGenerationLive);
+    const STaskInst *pinstLive = pmgr->PTaskInstByPath(pathClean, nullptr, kGenerationLive);
+    const STaskNode *pnode = pinstLive ? nullptr : pmgr->PTaskNodeByPath(pathClean);
     if (!fSubscribe) {
-        if (ptaskLive || pmgr->PTaskNodeByPath(pathClean))
+        if (pinstLive || pnode)
             pmgr->Unsubscribe(pathClean, this);
         return;
     }
-    const void *ptask = ptaskLive ? ptaskLive : pmgr->PTaskNodeByPath(pathClean);
-    if (!ptask)
-        return;
-    STaskThunk *pthunk = PTaskThunkNew(ptask, ptaskLive != nullptr);
+    CBasic *pthunk = nullptr;
+    TakeObjectRef(&pthunk, PTaskThunkNew(pinstLive, pnode));
     if (!pthunk)
         return;
     const int stateOld = -1;
     const int stateNew = 1;
     const void *apvArg[] = {pthunk, &stateOld, &stateNew};
     PRunSpliceCallback(this, EVID_OnTaskthnkStateChange, 2, apvArg);
-    FreeTaskThunk(pthunk);
+    DropObjectRef(&pthunk);
     pmgr->Subscribe(pathClean, this);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ne/anim/animation.h"
 #include "ne/damage/blackboard.h"
+#include "ne/mission/task.h"
 #include "ne/object/dict.h"
 #include "ne/object/so.h"
 #include "ne/object/triggerable.h"

@@ -40,6 +40,8 @@ struct SNodeDef
     int pool = 0;
     int iFirst = -1;
     int iLast = -1;
+    // Dynamic-branch slots in declaration order: the key and its candidate instances.
+    std::vector<std::pair<uint64_t, std::vector<int>>> abranch;
 };
 
 struct SInstDef
@@ -225,6 +227,20 @@ private:
                 m_pgraph->ainst[size_t(iFrom)].anext.push_back(iTo);
                 m_pgraph->ainst[size_t(iTo)].aprev.push_back(iFrom);
             }
+            return true;
+        }
+        if (verb == "branch") {
+            const int inode = aword.size() >= 3 ? INode(aword[1]) : -1;
+            if (inode < 0)
+                return Fail("branch NODE KEY INST...");
+            std::vector<int> aiinst;
+            for (size_t i = 3; i < aword.size(); ++i) {
+                const int iinst = IInst(aword[i]);
+                if (iinst < 0)
+                    return Fail("unknown instance " + aword[i]);
+                aiinst.push_back(iinst);
+            }
+            m_pgraph->anode[size_t(inode)].abranch.emplace_back(Hash(aword[2]), aiinst);
             return true;
         }
         if (verb == "close") {
@@ -458,8 +474,10 @@ private:
                     elem.m_fNewGamePlus = 1;
                 else if (aword[i] == "lastgame")
                     elem.m_fLastGame = 1;
+                else if (aword[i] == "activity")
+                    elem.m_fActivity = 1;
                 else
-                    return Fail("auto options ngp and lastgame");
+                    return Fail("auto options ngp, lastgame and activity");
             }
         } else if (kind == "flag") {
             elem.m_kind = TASKELEMK_Flag;
@@ -658,7 +676,25 @@ void Emit(const SGraph &graph, std::vector<uint8_t> *pblob)
         node.m_iLast = iLast < 0 ? 0xffff : uint16_t(iLast);
         node.m_iRangeFirst = int16_t(iRangeFirst < 0 ? 0 : iRangeFirst);
         node.m_iRangeEnd = int16_t(iRangeFirst < 0 ? 0 : iRangeLast + 1);
+        node.m_cbranch = int16_t(def.abranch.size());
         w.Put(offNode, node);
+        if (def.abranch.empty())
+            continue;
+        const uint32_t offDefs = w.Alloc(def.abranch.size() * sizeof(STaskBranchDef));
+        w.Pointer(offNode + offsetof(STaskNode, m_abranch), offDefs);
+        for (size_t k = 0; k < def.abranch.size(); ++k) {
+            const uint32_t offDef = offDefs + uint32_t(k * sizeof(STaskBranchDef));
+            STaskBranchDef branch{};
+            branch.m_key = def.abranch[k].first;
+            branch.m_c = uint16_t(def.abranch[k].second.size());
+            w.Put(offDef, branch);
+            if (branch.m_c == 0)
+                continue;
+            const uint32_t offCand = w.Alloc(branch.m_c * sizeof(uint16_t));
+            for (size_t j = 0; j < branch.m_c; ++j)
+                w.Put(offCand + uint32_t(2 * j), uint16_t(def.abranch[k].second[j]));
+            w.Pointer(offDef + offsetof(STaskBranchDef, m_aiinst), offCand);
+        }
     }
 
     // The name table: every distinct instance and node name.

@@ -14,6 +14,8 @@
 //        [mode=N] [hostonly] [carry] [branch=N] [lists]
 //       an instance; instances are numbered in the order they are declared
 //   next FROM TO...        TO are successors of FROM (each declared after it)
+//   branch NODE KEY INST...  the node's next dynamic-branch slot (numbered from 0 in the order
+//                          declared): its key and the instances that may be picked for it
 //   close INST A [B]       close kind 0 (closed while A is complete) or 1 (while A is
 //                          complete and B is not); A and B get INST as a watcher
 //   fact NAME bool|int|float VALUE          an initial mission fact
@@ -21,7 +23,7 @@
 //   elem INST rule TERM...  an availability rule: every term must hold. Terms: int:NAME=V,
 //                          bool:NAME=0|1, range:NAME=LO..HI, task:A|B|C=STATE, each negated by a
 //                          leading '!'
-//   elem INST auto [ngp] [lastgame]          an auto-complete element
+//   elem INST auto [ngp] [lastgame] [activity] an auto-complete element
 //   elem INST flag                           a flag element with its flag byte set
 //   elem INST trigger KIND NAME              a completion trigger (kinds 13, 14, 25, 26, 29)
 //   elem INST kind K [amount=N] [threshold=N] any other element (its first and second int)
@@ -63,6 +65,7 @@ enum TGCFAULTK
     TGCFAULTK_CloseIndex,     // a close condition naming an instance past the instances
     TGCFAULTK_RangeEnd,       // a node range past the instances
     TGCFAULTK_PointerOutside, // an instance pointer past the image
+    TGCFAULTK_BranchIndex,    // a branch candidate past the instances
     TGCFAULTK_Max,
 };
 

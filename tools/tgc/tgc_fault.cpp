@@ -58,8 +58,8 @@ private:
 };
 
 const char *const s_apszFault[TGCFAULTK_Max] = {
-    "inst-count",   "node-index",  "link-range",  "link-index", "successor-below",
-    "parent-cycle", "parent-deep", "close-index", "range-end",  "pointer-outside",
+    "inst-count",  "node-index",  "link-range", "link-index",      "successor-below", "parent-cycle",
+    "parent-deep", "close-index", "range-end",  "pointer-outside", "branch-index",
 };
 
 } // namespace
@@ -127,6 +127,19 @@ bool TgcApplyFault(std::vector<uint8_t> *pblob, TGCFAULTK faultk)
         image.Set<uint64_t>(size_t(image.Get<uint64_t>(offsetof(STaskGraphImage, m_apinst))),
                             image.CbImage() - 8);
         return true;
+    case TGCFAULTK_BranchIndex:
+        for (int i = 0; i < cnode; ++i) {
+            if (image.Get<int16_t>(image.OffNode(i) + offsetof(STaskNode, m_cbranch)) == 0)
+                continue;
+            const size_t offDef =
+                size_t(image.Get<uint64_t>(image.OffNode(i) + offsetof(STaskNode, m_abranch)));
+            if (image.Get<uint16_t>(offDef + offsetof(STaskBranchDef, m_c)) == 0)
+                continue;
+            image.Set<uint16_t>(size_t(image.Get<uint64_t>(offDef + offsetof(STaskBranchDef, m_aiinst))),
+                                uint16_t(cinst));
+            return true;
+        }
+        return false;
     default:
         return false;
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-// Six nested nodes, instances linked by successors, one close condition.
+// Six nested nodes, instances linked by successors, one close condition, one branch slot.
 constexpr const char *kszGraph = "node n0\n"
                                  "node n1\n"
                                  "node n2\n"
@@ -19,6 +19,7 @@ constexpr const char *kszGraph = "node n0\n"
                                  "inst c node=n1\n"
                                  "next a b c\n"
                                  "close c a\n"
+                                 "branch n1 pick b c\n"
                                  "fact LEVEL int 3\n"
                                  "entry a\n";
 
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFault, TaskGraphFaults,
                          ::testing::Values(TGCFAULTK_InstCount, TGCFAULTK_NodeIndex, TGCFAULTK_LinkRange,
                                            TGCFAULTK_LinkIndex, TGCFAULTK_SuccessorBelow,
                                            TGCFAULTK_ParentCycle, TGCFAULTK_ParentDeep, TGCFAULTK_CloseIndex,
-                                           TGCFAULTK_RangeEnd, TGCFAULTK_PointerOutside),
+                                           TGCFAULTK_RangeEnd, TGCFAULTK_PointerOutside,
+                                           TGCFAULTK_BranchIndex),
                          [](const ::testing::TestParamInfo<TGCFAULTK> &info) {
                              std::string str = PszTgcFault(info.param);
                              for (char &ch : str)

@@ -26,6 +26,7 @@ public:
     {
         m_atrace.push_back("inst " + Name(pinst->m_hash) + " " + std::to_string(stateOld) + ">" +
                            std::to_string(stateNew));
+        m_acause.push_back(m_causeCur);
         if (m_pfnOnInstance)
             m_pfnOnInstance(this, pinst);
         CTaskGraphMgr::OnInstanceStateChanged(pinst, stateOld, stateNew, reason, parypnode);
@@ -44,6 +45,7 @@ public:
     }
 
     std::vector<std::string> m_atrace;
+    std::vector<uint64_t> m_acause; // the commit's cause as each instance handler saw it
     void (*m_pfnOnInstance)(CTaskGraphProbe *pmgr, const STaskInst *pinst) = nullptr;
 };
 

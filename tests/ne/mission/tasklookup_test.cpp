@@ -67,9 +67,14 @@ TEST_F(STaskGraphFixture, FactChangeReturnsAnInstanceToUnavailableInOneCommit)
     var.AssignInt(2);
     m_mgr.m_pbb->ValueSet(1, &hashLevel, var);
     const int cCommit = m_mgr.m_cCommit;
+    m_mgr.m_atrace.clear();
+    m_mgr.m_acause.clear();
     m_mgr.OnFactChanged(hashLevel);
     EXPECT_EQ(S("r"), TGTS_Unavailable);
     EXPECT_EQ(m_mgr.m_cCommit, cCommit + 1);
+    EXPECT_EQ(m_mgr.m_atrace, (std::vector<std::string>{"inst r 1>0"}));
+    EXPECT_EQ(m_mgr.m_acause, (std::vector<uint64_t>{H("fact")}));
+    EXPECT_EQ(m_mgr.m_causeCur, ~0ull); // restored once the commit is over
     m_mgr.OnFactChanged(H("UNRELATED"));
     EXPECT_EQ(m_mgr.m_cCommit, cCommit + 1);
 }

@@ -4,6 +4,7 @@
 #include "ne/file/packset.h"
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/mission/taskthunk.h"
 #include "tools/tgc/tgc.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
@@ -145,8 +146,8 @@ void RecordTaskCallback(CBasic *, int32_t evid, int cArg, const void *const *apv
 {
     g_aevidTask.push_back(evid);
     if (evid == EVID_OnTaskthnkStateChange && cArg == 3) {
-        const STaskThunk *pthunk = static_cast<const STaskThunk *>(apvArg[0]);
-        g_aevidTask.push_back(pthunk->m_fLive ? 1 : 0);
+        const CTaskThunkBase *pthunk = static_cast<const CTaskThunkBase *>(apvArg[0]);
+        g_aevidTask.push_back(pthunk->ClassId() == kcidTaskThunk ? 1 : 0);
         g_aevidTask.push_back(*static_cast<const int *>(apvArg[1]));
         g_aevidTask.push_back(*static_cast<const int *>(apvArg[2]));
     }
