@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/refary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -372,10 +373,10 @@ struct STaskObjectiveMsg
 // Live record of one node.
 struct STaskNodeState
 {
-    CAry<CBasic *> m_arypobjRegistered; // weak
-    CAry<int64_t> m_arygrant;           // {int32 item kind; int32 amount}
-    CAry<int16_t> m_aryiHold;           // nodes holding a mission lock on this one
-    CBasic *m_pnodeobj = nullptr;       // the live task group or mission
+    CRefAry<CBasic> m_arypobjRegistered; // world objects (weak), registered by RegisterNodeObject
+    CAry<int64_t> m_arygrant;            // {int32 item kind; int32 amount}
+    CAry<int16_t> m_aryiHold;            // nodes holding a mission lock on this one
+    CBasic *m_pnodeobj = nullptr;        // the live task group or mission
     int32_t m_phaseNotified = 0;
     int32_t m_status = MISSIONS_Unavailable;
     uint32_t m_grfNode = 0;

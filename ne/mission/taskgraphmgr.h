@@ -152,7 +152,8 @@ public:
     // The instance's owning node, or the first non-alias node up its parent chain.
     const STaskNode *PTaskNodeOfInstance(int16_t iinst) const;
     const STaskElement *PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind, bool fIgnoreState,
-                                                const CTaskStateReader *preader, const STaskInst **ppinstOut) const;
+                                                const CTaskStateReader *preader,
+                                                const STaskInst **ppinstOut) const;
     int GetStoryPartIndex(const STaskNode *pnode) const;
     float GetProgressFraction(int16_t iFirst, int16_t iLast, bool fLeaveOutFirst, bool fLeaveOutLast) const;
     float GetClassCompletion(int32_t iWeightClass) const;
@@ -235,6 +236,16 @@ public:
     virtual void OnTaskFlagsChanged(const STaskInst *pinst, uint8_t grfOld, uint8_t grfNew, int32_t reason,
                                     uint64_t cause);
     virtual void OnNodeStatusChanged(const STaskNode *pnode, int statusOld, int statusNew, int32_t reason);
+    // A node's flags changed other than by a commit: its timers, and the guidance while it is
+    // tracked.
+    void OnNodeFlagsChanged(const STaskNode *pnode, uint32_t grfOld, uint32_t grfNew);
+    // Registers an object on a node; an object serving an instance lends the node its flags.
+    void RegisterNodeObject(const STaskNode *pnode, CLo *plo);
+    // True for null; else the node must be presentable now (the warp's node, a settling warp,
+    // or an available or active node) and of a trackable kind.
+    bool FIsTrackableNow(const STaskNode *pnode) const;
+    // -1 for null, for a node not presentable now or of a kind that is not trackable.
+    int GetNotificationListIndex(const STaskNode *pnode) const;
     // Stores the tracked node; the markers and guidance come later.
     void SetTrackedMission(const STaskNode *pnode, bool fNotify, bool fStore);
     // The status of a node from the committed states.
@@ -258,6 +269,9 @@ private:
     bool FJoinsCommitted(const STaskInst &inst) const;
     // The close condition through the reader.
     static bool FClosedBy(const STaskInst &inst, const CTaskStateReader &reader);
+    bool FIsPresentableNow(const STaskNode *pnode) const;
+    // Whether flags that now hold 0x10 on the node refresh the hero's guidance.
+    bool FGuidesOnDiscovery(const STaskNode *pnode, uint32_t grfNew) const;
 
 public:
     // One subscription.
@@ -304,10 +318,10 @@ public:
     int32_t m_nGuidePriorityTop = -1;
     int32_t m_keyGuideTop = -1;
     CHashMap m_mpGuide;
-    CHashMap m_mpOrderStamp;  // instance index -> order stamp
-    CHashMap m_mpSystemic;    // node name hash -> world id
-    CHashMap m_mpNodeOrigin;  // node name hash -> world id
-    CHashMap m_mpAttached;    // instance index -> attached objects
+    CHashMap m_mpOrderStamp; // instance index -> order stamp
+    CHashMap m_mpSystemic;   // node name hash -> world id
+    CHashMap m_mpNodeOrigin; // node name hash -> world id
+    CHashMap m_mpAttached;   // instance index -> attached objects
     int32_t m_nOrderStampLast = 0;
     uint32_t m_grfGameMode = 0;
     CAry<STaskEvent> m_aryevent;
@@ -317,9 +331,9 @@ public:
     int32_t m_cCommit = 0;
     CAry<SSubscription> m_arysub;
     CBlackboard *m_pbb = nullptr; // counted
-    CHashMap m_mpRuleByRef;     // reference-key hash -> index into m_aryruleref
-    CHashMap m_mpRuleByFact;    // fact name hash -> instance index
-    CHashMap m_mpTrigger;       // trigger name hash -> instance index
+    CHashMap m_mpRuleByRef;       // reference-key hash -> index into m_aryruleref
+    CHashMap m_mpRuleByFact;      // fact name hash -> instance index
+    CHashMap m_mpTrigger;         // trigger name hash -> instance index
     CAry<SRuleRef> m_aryruleref;
     CAry<STaskCompletionRequest> m_aryreq;
     int32_t m_idReqNext = kidRequestFirst;
@@ -334,4 +348,7 @@ CTaskGraphMgr *PTaskGraphMgr();
 void TaskPathToText(const STaskPath &path, char *pchOut, int cchOut);
 // h = h * 31 + fold(name) * 611957 over the names, 32 bits: the key of a name list.
 uint32_t HashRuleKey(int ckey, const uint64_t *akey);
+// Per node kind (0..33): trackable, and the objectives' notification list (-1 none).
+bool FIsNodeKindTrackable(uint32_t nodek);
+int NotificationListIndexOfKind(uint32_t nodek);
 extern CTaskGraphMgr g_taskgraphmgr;

@@ -1,4 +1,5 @@
 #include "ne/core/frameclock.h"
+#include "ne/mission/guidance.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/tasknodetimer.h"
 #include "ne/mission/taskstatescratch.h"
@@ -153,6 +154,8 @@ void CTaskGraphMgr::CommitScratch(const CTaskStateScratch &scratch, int32_t reas
             if ((grfDiff & kgrfTaskDiscovered) && nodestate.m_arypobjRegistered.C() > 0 &&
                 !nodestate.m_ptimerObjective)
                 nodestate.m_ptimerObjective = PNodeTimerNew(pnode->m_i);
+            if (FGuidesOnDiscovery(pnode, grfNew))
+                UpdateGuidance(false);
             if ((grfDiff & (kgrfTaskRumour | kgrfTaskDiscovered)) && nodestate.m_arypobjRegistered.C() > 0 &&
                 !nodestate.m_ptimerMarker)
                 nodestate.m_ptimerMarker = PNodeTimerNew(pnode->m_i);

@@ -1,9 +1,11 @@
+#include "ne/converse/pathrecordtable.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/damage/blackboard.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskstatescratch.h"
+#include "ne/object/lo.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/variant.h"
@@ -218,6 +220,7 @@ void CTaskGraphMgr::GoLive(const SWorldProgress *pprogress, uint32_t grfGameMode
         CommitScratch(scratch, TSEEKK_LoadGameState, uint64_t(HashName("Loading")));
     }
     DrainEventQueue();
+    g_pathrecordtable.Rebuild(m_pimage);
 }
 
 // --- Node flags
@@ -267,8 +270,12 @@ void CTaskGraphMgr::CollectListedInstances(const STaskNode *pnode, CAry<const ST
         }
         parypinst->Append(pinst);
     };
-    // Objects registered on the node name the instance they serve through their task objects,
-    // which do not exist yet; so only the node's own range lists instances.
+    if (pnode->m_i >= 0 && pnode->m_i < m_cnode) {
+        for (CBasic *pobj : m_anodestate[pnode->m_i].m_arypobjRegistered) {
+            if (const STaskInst *pinst = pobj ? PTaskOfObject(static_cast<const CLo *>(pobj)) : nullptr)
+                appendUnique(pinst);
+        }
+    }
     if (pnode->m_nodek >= kNodekListsRegisteredOnlyFirst && pnode->m_nodek <= kNodekListsRegisteredOnlyLast)
         return;
     class CFindSink : public ITaskNodeSink
@@ -299,7 +306,8 @@ bool CTaskGraphMgr::FAutoCompleteAllowed(const STaskElement *pelem, const STaskI
     if (pelem->m_nLanguage2Forbidden != -1 &&
         pelem->m_nLanguage2Forbidden == g_gametextlanguage.m_languageVoice)
         return false;
-    // The activity flag asks the conversations' path records, which hold no paths yet.
+    if (pelem->m_fActivity && g_pathrecordtable.FHoldsPath(PathOfInst(pinst)))
+        return false;
     const bool fNewGamePlus = FIsSlotNewGamePlus(&g_gamestate);
     if (pelem->m_fNewGamePlus && !fNewGamePlus)
         return false;

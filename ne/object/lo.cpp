@@ -282,6 +282,11 @@ uint64_t CLo::HashPath() const
     return aryid.HashU64();
 }
 
+const STaskInst *PTaskOfObject(const CLo *plo)
+{
+    return plo ? PTaskGraphMgr()->PInst(plo->m_iFirstTask) : nullptr;
+}
+
 void CLo::SetTaskSpan(int16_t iFirstTask, int16_t iLastTask)
 {
     m_iFirstTask = iFirstTask;

@@ -13,6 +13,7 @@ class CClientVarSnapshot;
 class CObjectDirectory;
 using PfnSpliceSpawn = void (*)(class CBasic *pobj, class CBasic *pbasicOwner);
 class CDamageRec;
+struct STaskInst;
 struct STaskPath;
 class CSnapObject;
 class CLo;
@@ -318,3 +319,5 @@ inline CLo *PLoFromBasic(CBasic *pbasic)
 CLo *PLoSpawn(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, int spawnFlag);
 // Create, start and complete in one step.
 CLo *PLoSpawnComplete(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs);
+// The task-graph instance of the object's task index (its first task slot); null without one.
+const STaskInst *PTaskOfObject(const CLo *plo);

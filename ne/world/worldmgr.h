@@ -33,6 +33,7 @@ template <class T> class CScratchAry;
 class CView;
 struct SCatalogWorld;
 class CWorldProcess;
+struct STaskNode;
 struct SWarpOptions;
 struct SWarpParams;
 
@@ -135,6 +136,11 @@ public:
     // Warps (warprequest.cpp). Refused while processes are queued unless the parameters carry a
     // reload index or the options queue it; otherwise started as FCanStartProcess does.
     bool RequestWarp(const SWarpParams &params, const SWarpOptions &options);
+    // The task node the current warp request was made for (null without one) and whether the
+    // request is past its state 40. Warp requests carry no target node or states yet: null and
+    // false.
+    const STaskNode *PWarpTargetNode() const { return nullptr; }
+    bool FIsWarpSettling() const { return false; }
 
     // The title-world flow (worldmgr_title.cpp).
     bool FIsTitleWorld() const;
