@@ -17,8 +17,8 @@ void PrintUsage(FILE *pf)
 {
     std::fprintf(pf, "usage: tgc [--pack KIND] IN OUT\n"
                      "Compiles the text task graph IN (nodes, instances, joins, close kinds, save bits,\n"
-                     "elements and facts; the syntax is described in tools/tgc/tgc.h) into the task-graph\n"
-                     "blob OUT that the engine loads and binds.\n"
+                     "elements, facts and dynamic branches; the syntax is described in tools/tgc/tgc.h)\n"
+                     "into the task-graph blob OUT that the engine loads and binds.\n"
                      "  --pack KIND  write OUT as a pack file of kind KIND (0..35) instead, the graph its\n"
                      "               task-graph data object, bound when the pack is activated\n");
 }
