@@ -7,6 +7,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicecallback.h"
+#include "ne/world/worldmgr.h"
 
 #include <cstring>
 
@@ -125,6 +126,12 @@ void FireTrainerSignal(CTrainerTask *ptrainer, int32_t signalNumber)
     args.Release();
 }
 
+// Warps are the world's priority-0 processes.
+bool FWarpInProgress()
+{
+    return g_worldmgr.FAnyQueuedProcessOfPriority(0);
+}
+
 int32_t TickTrainerNow()
 {
     return g_frameclock.m_aclk[CLOCKK_Frame].m_tick;
@@ -192,14 +199,32 @@ bool CTrainerTask::CanRun() const
     return true;
 }
 
+void CTrainerStage::Run()
+{
+    m_ptrainer->RunFrame();
+}
+
+CBasic *CTrainerStage::POwner()
+{
+    return m_ptrainer;
+}
+
 void CTrainerTask::SetState(int32_t state)
 {
     while (m_trainerstate != state) {
+        const int32_t stateOld = m_trainerstate;
         m_trainerstate = state;
+        const auto fWaits = [](int32_t s) {
+            return s == TRAINERSTATE_Waiting || s == TRAINERSTATE_Finishing;
+        };
+        if (fWaits(state) && !fWaits(stateOld))
+            m_stage.Register();
+        else if (!fWaits(state) && fWaits(stateOld))
+            m_stage.ReleaseSlot();
         switch (state) {
         case TRAINERSTATE_Starting:
-            // Without a handler there is no message to show: straight on to done.
-            state = TRAINERSTATE_Done;
+            // Without a handler there is no message to show: on to the end.
+            state = FWarpInProgress() ? TRAINERSTATE_Finishing : TRAINERSTATE_Done;
             break;
         case TRAINERSTATE_Running:
             FireTrainerSignal(this, kSignalTrainerRunning);
@@ -217,6 +242,23 @@ void CTrainerTask::SetState(int32_t state)
         }
         default:
             break;
+        }
+    }
+}
+
+void CTrainerTask::RunFrame()
+{
+    for (int32_t stateBefore = TRAINERSTATE_Idle - 1; stateBefore != m_trainerstate;) {
+        stateBefore = m_trainerstate;
+        if (m_trainerstate == TRAINERSTATE_Waiting) {
+            const bool fWanted =
+                m_fRunOnAvailable || (m_retraink == RETRAINK_Auto && FIsInRetrainableState());
+            if (!fWanted)
+                SetState(TRAINERSTATE_Idle);
+            else if (CanRun())
+                SetState(TRAINERSTATE_Starting);
+        } else if (m_trainerstate == TRAINERSTATE_Finishing) {
+            SetState(FWarpInProgress() ? TRAINERSTATE_Finishing : TRAINERSTATE_Done);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "ne/object/lo.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/handleslot.h"
 
 #include <cstdint>
 
@@ -114,13 +115,28 @@ extern STrainerTiming g_trainertiming;
 // The retrain stamp becomes now, unless a running trainer holds it frozen.
 void StampRetrain();
 
+class CTrainerTask;
+
+// A trainer's entry in a frame-stage list while it waits to start or to finish.
+class CTrainerStage final : public CHandleSlot
+{
+public:
+    explicit CTrainerStage(CTrainerTask *ptrainer) : CHandleSlot(0), m_ptrainer(ptrainer) {}
+    void Run() override;
+    CBasic *POwner() override;
+
+    CTrainerTask *m_ptrainer;
+};
+
 // A task that teaches the player something and then completes itself; a complete trainer
 // runs again when the task graph marks it for retraining. So far the state machine without
 // its messages: the trainer handler that names them is taken when task objects link into the
-// world, and a trainer without one goes straight from starting to done.
+// world, and a trainer without one goes from starting to done (or to finishing while a warp
+// runs, done once it is over).
 class CTrainerTask : public CTask
 {
 public:
+    CTrainerTask() : m_stage(this) {}
     QM_CLASS_IDENTITY(kcidTrainerTask)
 
     // Complete, retrainable and not busy: raise the retrain flag, tell the script and queue.
@@ -132,7 +148,10 @@ public:
     bool TryRun();
     bool CanRun() const;
     void SetState(int32_t state);
+    // The frame-stage call while waiting to start or to finish.
+    void RunFrame();
 
+    CTrainerStage m_stage;                        // queued while waiting (states 1 and 3)
     const STaskElement *m_pelemHandler = nullptr; // the trainer handler (element kind 28)
     int32_t m_retraink = RETRAINK_None;
     float m_dtRetrain = 120.0f; // seconds since the last retrain, >= 0

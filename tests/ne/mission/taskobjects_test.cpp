@@ -1,6 +1,8 @@
 #include "ne/core/frameclock.h"
 #include "ne/mission/task.h"
 #include "ne/mission/taskthunk.h"
+#include "ne/world/worldmgr.h"
+#include "ne/world/worldprocess.h"
 #include "tests/ne/mission/taskgraphfixture.h"
 
 #include <memory>
@@ -148,6 +150,45 @@ INSTANTIATE_TEST_SUITE_P(Table, TrainerRetrain,
                          [](const ::testing::TestParamInfo<STrainerCase> &info) {
                              return std::string(info.param.pszName);
                          });
+
+namespace {
+
+// A warp that stays queued while the test holds it.
+class CHeldWarp final : public CWorldProcess
+{
+public:
+    bool Update() override { return true; }
+    const char *GetStateName() const override { return "Held"; }
+};
+
+} // namespace
+
+TEST_F(STaskObjectFixture, TrainerDoneDuringAWarpFinishesOnceTheWarpIsOver)
+{
+    LiveGlobal("inst t\nentry t\n");
+    g_taskgraphmgr.QueueTaskComplete(G("t"));
+    g_taskgraphmgr.DrainEventQueue();
+    auto ptrainer = std::make_unique<CTrainerTask>();
+    ptrainer->m_pinst = G("t");
+    ptrainer->m_retraink = RETRAINK_Auto;
+    g_taskgraphmgr.m_ainststate[G("t")->m_i].m_ptask = ptrainer.get();
+    CHeldWarp warp;
+    g_worldmgr.m_apwproc.Append(&warp);
+
+    g_taskgraphmgr.ResetTrainerTasks();
+    EXPECT_EQ(ptrainer->m_trainerstate, TRAINERSTATE_Finishing);
+    EXPECT_TRUE(ptrainer->m_stage.FRegistered());
+    EXPECT_NE(g_taskgraphmgr.TaskFlagsOf(G("t")) & kgrfTaskRetrain, 0);
+    g_worldmgr.RunStageList(0, false); // the warp still runs: the trainer keeps waiting
+    EXPECT_EQ(ptrainer->m_trainerstate, TRAINERSTATE_Finishing);
+
+    g_worldmgr.m_apwproc.m_c = 0;
+    g_worldmgr.RunStageList(0, false);
+    EXPECT_EQ(ptrainer->m_trainerstate, TRAINERSTATE_Done);
+    EXPECT_FALSE(ptrainer->m_stage.FRegistered());
+    EXPECT_EQ(g_taskgraphmgr.TaskFlagsOf(G("t")) & kgrfTaskRetrain, 0);
+    g_taskgraphmgr.m_ainststate[G("t")->m_i].m_ptask = nullptr;
+}
 
 TEST_F(STaskObjectFixture, FrozenRetrainStampStaysFrozen)
 {
