@@ -85,3 +85,17 @@ void CVirtualRange::Decommit()
     uSpare = 0;
     pvBase = nullptr;
 }
+
+bool FCommitPages(void *pv, uint64_t cb)
+{
+    return cb == 0 || mprotect(pv, cb, PROT_READ | PROT_WRITE) == 0;
+}
+
+void DecommitPages(void *pv, uint64_t cb)
+{
+    if (cb == 0)
+        return;
+    // The pages' contents go; the addresses stay reserved and inaccessible.
+    madvise(pv, cb, MADV_DONTNEED);
+    mprotect(pv, cb, PROT_NONE);
+}

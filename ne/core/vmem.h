@@ -28,3 +28,8 @@ struct CVirtualRange
     uint32_t uSpare = 0;
     void *pvBase = nullptr; // null while the range holds no memory
 };
+
+// Commits (read-write) or decommits whole pages inside a reserved range; the
+// range keeps its addresses either way.
+bool FCommitPages(void *pv, uint64_t cb);
+void DecommitPages(void *pv, uint64_t cb);

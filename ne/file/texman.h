@@ -3,8 +3,19 @@
 #include "ne/core/ary.h"
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CGlobSet;
+class CInStream;
+class CTextureView;
+class CFaFile;
+class CTexmanReadSet;
+class CVmRegionHeap;
+struct STexmanTextureDesc;
+struct STexmanMeshDesc;
+struct STexmanLod;
 
 // A texture or mesh the manager knows by its 64-bit name hash. So far only its name.
 struct STexmanResource
@@ -21,13 +32,184 @@ public:
     void ClearMarks();
 };
 
+// Request classes index one weight each; 1e17 and more makes a read urgent.
+float TexmanClassWeight(uint8_t cls);
+constexpr float kwTexmanUrgent = 1e17f;
+
+// The quality setting's caps for a request class: the size class above
+// which top levels are dropped, and how many.
+struct STexmanQualityCaps
+{
+    uint8_t sizeCap;
+    uint8_t cDropForced;
+};
+STexmanQualityCaps TexmanQualityCaps(int32_t quality, uint8_t cls);
+
 // The texture and mesh streaming manager. One global object; main thread
 // (the streaming jobs read it only between their submission and FinishJobs).
 class CTexman
 {
 public:
-    // Start-up phase 2: the manager's tables.
+    static constexpr int s_cTextureInitial = 28200;
+    static constexpr int s_cMeshMax = 3200;
+    static constexpr int s_cMaterialSetInitial = 65536;
+    static constexpr uint8_t s_skipNone = 255;       // nothing resident yet
+    static constexpr uint8_t s_levelUnseen = 254;    // a mesh no view wants
+    static constexpr uint16_t s_fPartNotResident = 0x8000;
+    static constexpr uint32_t s_cbPage = 0x10000;    // mesh pool page
+    static constexpr uint64_t s_cbStagingRing = 0x1700000;
+    static constexpr uint64_t s_cbUploadMax = 0x1900000;
+    static constexpr int s_cUploadMax = 483;
+    static constexpr uint64_t s_cbPressureMargin = 0x1E00000;
+    static constexpr uint64_t s_cbLoadSlack = 0x500000;
+    static constexpr int s_cMaterialSetPerPage = 16383;
+    static constexpr int s_cOpenTextureReadMax = 63;
+    static constexpr int s_cOpenMeshReadMax = 64;
+    static constexpr int s_cListMax = 16;
+    static constexpr int s_cFirstLoadMax = 64;
+
+    // Texture flags.
+    static constexpr uint8_t s_fReading = 1;
+    static constexpr uint8_t s_fFailed = 2;
+    static constexpr uint8_t s_fReloaded = 4;
+
+    struct STexture
+    {
+        // The description, reduced when top levels were dropped.
+        uint64_t keyDesc = 0;
+        uint8_t type = 0;
+        uint8_t format = 0;
+        uint8_t kind = 0;
+        uint8_t cLevel = 0;
+        uint16_t dx = 0;
+        uint16_t dy = 0;
+        uint16_t dz = 0;
+        uint64_t key = 0;
+        uint64_t hashName = ~0ull; // -1 until registered
+        uint32_t cbResident = 0;
+        int16_t iParams = -1;
+        uint8_t skipTail = 0;
+        uint8_t grf = 0;
+        // Offset of skip s for s up to the tail skip, then the end of the data.
+        uint32_t aib[18] = {};
+        // Links of the resident-texture list by index (the table grows); -1 none.
+        int32_t iNext = -1;
+        int32_t iPrev = -1;
+
+        uint32_t CbSkip(uint8_t skip) const { return aib[skipTail + 1] - aib[skip]; }
+        uint32_t IbEnd() const { return aib[skipTail + 1]; }
+    };
+
+    struct STextureState
+    {
+        float priority = 0.0f;
+        uint8_t sizeClass = 0;
+        uint8_t desiredSize = 0; // log2 of the resolution the views want; 0: none
+        uint8_t skipCur = s_skipNone;
+        uint8_t skipTail = 0;
+        uint8_t cls = 0;
+    };
+
+    struct STextureParams
+    {
+        float aflDerived[9] = {};
+        float aaflPoint[9][3] = {};
+    };
+
+    struct SMeshPart;
+
+    struct SMesh
+    {
+        uint64_t hashName = ~0ull;
+        uint64_t hashShort = ~0ull;
+        uint8_t *pbBase = nullptr;
+        uint32_t cbResident = 0; // a multiple of a page
+        uint32_t cbReserved = 0;
+        uint8_t grf = 0;
+        uint32_t aibStepEnd[8] = {};
+        uint8_t aThreshold[8] = {};
+        uint8_t cStep = 0;
+        uint8_t cDecommitPending = 0;
+        std::vector<STexmanLod> alod;
+        std::vector<uint16_t> aipage;
+        std::vector<SMeshPart *> apartUser;
+    };
+
+    struct SMeshState
+    {
+        float priority = 0.0f;
+        uint8_t levelWanted = s_levelUnseen;
+        uint8_t levelCur = 0;
+        uint8_t thresholdLast = 0;
+        uint8_t thresholdBase = 0;
+    };
+
+    // What a mesh part of a proxy holds of its streaming.
+    struct SMeshPart
+    {
+        uint16_t idSlot = 0;
+        uint16_t imesh = 0xFFFF;
+        uint8_t threshold = 0; // drawable while the mesh's level is below it
+        uint64_t keyLod = 0;   // up to 255: not streamed
+        uint8_t *pbData = nullptr;
+        uint8_t *apbBuffer[16] = {};
+        int32_t cIndex = 0;
+        uint32_t drawWord = 0; // low 24 bits primitive count
+        uint16_t grf = 0;
+    };
+
+    struct SMaterialTexture
+    {
+        uint16_t itex = 0;
+        int16_t bias = 0; // eighths of a mip
+    };
+
+    struct SMaterialSet
+    {
+        SMaterialTexture *pmt = nullptr;
+        int32_t c = 0;
+    };
+
+    struct SOwnerItem
+    {
+        uint64_t key;
+        uint16_t itex;
+        uint8_t cls;
+    };
+
+    struct SOwnerTable
+    {
+        std::unordered_map<uint64_t, int> mpkeyi;
+        std::vector<SOwnerItem> aitem;
+        std::vector<std::pair<void *, uint8_t>> apinned;
+    };
+
+    // A free list of 16-bit identifiers handed out smallest first.
+    struct SIdList
+    {
+        std::vector<uint16_t> aid;
+        uint32_t cCreated = 0;
+        uint32_t idFirst = 1; // the first id ever created
+        uint32_t idLimit = 65535;
+        uint32_t cFreeLowest = 0;
+    };
+
+    struct SRingBlock
+    {
+        uint8_t *pb;
+        uint64_t cb;
+    };
+
+    CTexman();
+    ~CTexman();
+    CTexman(const CTexman &) = delete;
+    CTexman &operator=(const CTexman &) = delete;
+
+    // Start-up phase 2: the manager's tables, budgets, staging ring and mesh pool.
     void Init();
+    // Back to the state before Init (tests and process exit).
+    void Shutdown();
+    bool FInitialised() const { return m_fInit; }
     // Waits for the streaming jobs of the last step; every change to the
     // tables the jobs read calls it first.
     void FinishJobs();
@@ -35,9 +217,10 @@ public:
     void Step();
     // Lets finished reads complete while a pack waits for them.
     void PollReads();
-    // A new texture budget from the graphics settings; a budget below the start-up one asks
-    // for a defragmentation of the texture heap. The flag stays until the heap is defragmented.
+    // A new texture budget from the graphics settings; a budget below the
+    // start-up one arms a flush at the end of the render frame.
     void NoteMemoryPressure(uint64_t cbBudget);
+    void ArmFlush();
 
     // The streaming queue of model instances whose textures and meshes are kept streaming;
     // an instance's queue index says where it sits (-1: not queued).
@@ -51,13 +234,180 @@ public:
     // Makes a loaded record known under its hash, replacing an earlier one; null forgets it.
     void SetResource(uint64_t hash, STexmanResource *pres);
 
+    // Owners' requests by texture key.
+    void Request(uint64_t key, uint8_t cls, SOwnerTable **ppowner);
+    void Release(uint64_t key, SOwnerTable **ppowner);
+    void FreeOwnerTable(SOwnerTable **ppowner);
+    CTextureView *PResourceAt(uint16_t itex);
+    uint16_t FHasResource(uint64_t key) const;
+    bool FFindLoaded(uint64_t key, CTextureView **ppview, STexture **pptex, STextureParams **ppparams);
+    bool FViewSettled(const CTextureView *pview) const;
+    bool FOwnerTexturesReady(const SOwnerTable *powner) const;
+    bool FManifestReadPending() const;
+    void PManifestForLevel(uint64_t hashPack, const char *pszPack);
+    void ClearFailedMarks();
+
+    // Registration.
+    uint16_t TextureIndex(uint64_t key);
+    // Null when the description is not for the current configuration; cbTail
+    // negative: no tail given.
+    STexture *RegisterTexture(uint64_t hashName, const STexmanTextureDesc &desc, uint32_t ibData, int64_t cbTail);
+    // 0 when the name is too long or the table is full (logged).
+    uint16_t MeshIndex(uint64_t hashName, const char *pszName);
+    void RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc);
+    void BindMeshPart(SMeshPart *ppart, uint16_t imesh);
+    // Drawable or not resident by the mesh's current level.
+    void RefreshMeshPart(SMeshPart *ppart, const SMesh &mesh, const SMeshState &state);
+    bool ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
+    bool ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
+
+    // Material-set ids: page in the top two bits; 0 when the page is exhausted (logged).
+    uint16_t TakeMaterialSetId(int iPage);
+    void ReturnMaterialSetId(uint16_t id);
+
+    // Selection and budgets.
+    void BeginStep();
+    void StepTextures();
+    void StepMeshes();
+    // Carries out the step's commit and decommit commands in order.
+    void RunCommands();
+    // The priority jobs: owner tables, merge into states and the candidate lists.
+    void SubmitJobs();
+    void JobTextures();
+    void JobMeshes();
+    // The texture's quality-forced skip for a request class.
+    uint8_t SkipForced(const STexture &tex, const STextureState &state, uint8_t cls) const;
+    bool FReserveTextureLoad(uint16_t itex, uint8_t skipCur, uint8_t skipTarget);
+    uint8_t *PbTakeRingBlock(uint64_t cb);
+    void FreeRingBlock(uint8_t *pb);
+    void ResetToDefault(uint16_t itex);
+    void RecreateTexture(uint16_t itex, uint8_t skip);
+    // The mip copy of a finished texture read into the GPU texture's CPU-side subresources.
+    void CopyMips(uint16_t itex, uint8_t skip, const uint8_t *pb, uint64_t cb);
+    void TextureReadDone(uint16_t itex, uint8_t skip, int result);
+    void MeshReadDone(uint16_t imesh, uint8_t step, int result);
+    // Prefix of a wanted level: the step index j and the resident bytes.
+    uint32_t CbMeshPrefix(const SMesh &mesh, uint8_t level, int *pj) const;
+    // Queues the mesh's pages beyond cbKeep for return and its range for decommit.
+    void DropMeshTo(uint16_t imesh, uint32_t cbKeep);
+
+    // The resident-texture list: texture 0 is its divider.
+    void LinkResident(uint16_t itex);
+    void UnlinkResident(uint16_t itex);
+    bool FResidentLinked(uint16_t itex) const;
+
+    // Tables. Main thread; the jobs read them between submission and FinishJobs.
+    uint32_t m_frame = 0;
+    std::vector<STexture> m_atex;
+    std::vector<CTextureView> m_aview;
+    std::vector<STextureState> m_astate;
+    std::vector<STextureParams> m_aparams;
+    std::vector<SMaterialSet> m_amatset;
+    std::unordered_map<uint64_t, uint16_t> m_mpkeyitex;
+    std::unordered_map<uint64_t, int64_t> m_mphashstamp; // the manifest registry
+    std::vector<SOwnerTable *> m_apowner;
+    std::vector<SMesh> m_amesh;
+    std::vector<SMeshState> m_ameshstate;
+    std::vector<uint8_t> m_alevelPublished; // each mesh's current level, for the renderer
+    std::unordered_map<uint64_t, uint16_t> m_mphashimesh;
+    std::vector<uint16_t> m_aitexFailed;
+    std::vector<uint16_t> m_aimeshFailed;
+    SIdList m_aidlMatset[4];
+    SIdList m_idlPartSlot;
+    int32_t m_itexResidentHead = -1;
+    int32_t m_itexResidentTail = -1;
+
+    // Candidate lists of the jobs.
+    struct SCandidate
+    {
+        uint16_t i;
+        float priority;
+    };
+    std::vector<SCandidate> m_aLoad;
+    std::vector<SCandidate> m_aUnload;
+    std::vector<uint16_t> m_aitexFirstLoad;
+    std::vector<SCandidate> m_aMeshLoad;
+    std::vector<SCandidate> m_aMeshUnload;
+
+    // Texture budget bookkeeping, bytes.
+    int32_t m_quality = 2;
+    int32_t m_iConfig = 0; // the configuration textures are registered for
+    uint64_t m_cbBudget = 0;
+    uint64_t m_cbBudgetStartup = 0;
+    uint64_t m_cbResident = 0;
+    uint64_t m_cbHeadroom = 0;
+    uint64_t m_cbWanted = 0;
+    uint64_t m_cbWantedBeyond = 0;
+    uint64_t m_cbRequested = 0;
+    uint64_t m_cbUpload = 0;
+    int32_t m_cUpload = 0;
+    uint16_t m_pressure = 0; // 0 to 64
+    bool m_fPressure = false;
+    bool m_fStop = false;
+    bool m_fBusy = false;
+    bool m_fFlushPending = false;
+    bool m_fFlush = false;
+    bool m_fDefragPending = false; // kept for older callers: mirrors the flush request
+    bool m_fSecondViewHold = false;
+
+    // Staging ring.
+    uint8_t *m_pbRing = nullptr;
+    bool m_fRingOwned = false; // from the default heap, not the region heap
+    std::vector<SRingBlock> m_aringblock;
+
+    // Mesh pool.
+    uint64_t m_cbMeshBudget = 0;
+    uint64_t m_cbMeshFree = 0;
+    std::unique_ptr<CVmRegionHeap> m_pheapMesh; // ranges over reserved address space
+    std::vector<uint16_t> m_aipageFree;
+    uint64_t m_cbMeshWanted = 0;
+    uint64_t m_cbMeshToAdd = 0;
+    uint16_t m_pressureMesh = 0;
+    bool m_fPressureMesh = false;
+    bool m_fStopMesh = false;
+    struct SRangeRelease
+    {
+        uint32_t cb;
+        uint8_t *pb;
+    };
+    struct SDecommit
+    {
+        uint32_t cb;
+        uint16_t imesh;
+        uint8_t *pb;
+    };
+    struct SRingCounts
+    {
+        uint32_t cRelease;
+        uint32_t cDecommit;
+        uint32_t cPage;
+    };
+    std::vector<SRangeRelease> m_aRelease;
+    std::vector<SDecommit> m_aDecommit;
+    std::vector<uint16_t> m_aipageReturn;
+    std::vector<SRingCounts> m_aringcounts;
+    struct SCommand
+    {
+        uint8_t *pb;
+        uint64_t cb;
+        uint8_t kind; // 0 commit, 1 decommit
+    };
+    std::vector<SCommand> m_acmd;
+
+    int32_t m_cReadTexture = 0;
+    int32_t m_cReadMesh = 0;
+    std::unique_ptr<CTexmanReadSet> m_preads; // read records, file handles and the close thread
+
     CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
     CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
-    uint64_t m_cbBudgetStartup = 0;            // bytes, set by Init
-    uint64_t m_cbBudget = 0;                   // bytes, the budget in force
-    bool m_fDefragPending = false;
+    CTexmanLevel m_level;                   // the current world's marks
 
-    CTexmanLevel m_level; // the current world's marks
+private:
+    bool m_fInit = false;
 };
 
 extern CTexman g_texman;
+
+// Fills the view's description for the texture at a skip: sizes shifted, levels reduced. False
+// for a description the front end cannot lay out.
+bool FDescribeTextureView(const CTexman::STexture &tex, uint8_t skip, CTextureView *pview);

@@ -108,6 +108,18 @@ bool FReadTexmanTextureDesc(CInStream &stream, STexmanTextureDesc *pdesc)
            pdesc->cLevel <= kcTexmanLevelMax;
 }
 
+bool FReadTexmanManifestTexture(CInStream &stream, STexmanManifestTexture *ptex)
+{
+    ptex->strName = stream.ReadString();
+    uint8_t abId[16];
+    stream.Read16(abId);
+    if (!FReadTexmanTextureDesc(stream, &ptex->desc) || !FTexmanNameSafe(ptex->strName.Psz()))
+        return false;
+    ptex->ibData = uint32_t(stream.ReadU64());
+    ptex->ibTail = stream.ReadU64();
+    return !stream.FError();
+}
+
 bool FReadTexmanMeshDesc(CInStream &stream, STexmanMeshDesc *pdesc)
 {
     (void)stream.FReadTag(0);
@@ -128,10 +140,8 @@ bool FReadTexmanMeshBundleDesc(CInStream &stream, STexmanMeshDesc *pdesc)
     return FReadMeshLodsAndSteps(stream, pdesc);
 }
 
-bool FReadTexmanManifest(const uint8_t *pb, uint64_t cb, STexmanManifest *pman)
+bool FReadTexmanManifestHead(CInStream &stream, int32_t *pcTex, int32_t *pcMesh)
 {
-    CMemInStream stream(kgrfStreamDefault);
-    stream.SetBlock(cb, pb, false, 0);
     STexmanHeader hdr;
     if (!FReadTexmanHeader(stream, kmagicTexmanManifest, &hdr))
         return false;
@@ -142,15 +152,23 @@ bool FReadTexmanManifest(const uint8_t *pb, uint64_t cb, STexmanManifest *pman)
     if (stream.FError() || cTex < 0 || cMesh < 0 || uint64_t(cTex) > CbLeft(stream) / kcbTextureRecordMin ||
         uint64_t(cMesh) > CbLeft(stream) / kcbMeshDescMin)
         return false;
+    *pcTex = cTex;
+    *pcMesh = cMesh;
+    return true;
+}
+
+bool FReadTexmanManifest(const uint8_t *pb, uint64_t cb, STexmanManifest *pman)
+{
+    CMemInStream stream(kgrfStreamDefault);
+    stream.SetBlock(cb, pb, false, 0);
+    int32_t cTex = 0;
+    int32_t cMesh = 0;
+    if (!FReadTexmanManifestHead(stream, &cTex, &cMesh))
+        return false;
     pman->atex.assign(size_t(cTex), STexmanManifestTexture());
     for (STexmanManifestTexture &tex : pman->atex) {
-        tex.strName = stream.ReadString();
-        uint8_t abId[16];
-        stream.Read16(abId);
-        if (!FReadTexmanTextureDesc(stream, &tex.desc) || !FTexmanNameSafe(tex.strName.Psz()))
+        if (!FReadTexmanManifestTexture(stream, &tex))
             return false;
-        tex.ibData = uint32_t(stream.ReadU64());
-        tex.ibTail = stream.ReadU64();
     }
     if (!stream.FReadTag(0) || stream.FError())
         return false;

@@ -95,12 +95,18 @@ bool FReadTexmanHeader(CInStream &stream, uint32_t magic, STexmanHeader *phdr);
 // One texture description; false on a short read, a type above 3, a format
 // above 23 (the format table's last row), or more than 16 levels.
 bool FReadTexmanTextureDesc(CInStream &stream, STexmanTextureDesc *pdesc);
+// One texture record of a manifest: name, identifier, description, data and
+// tail offsets; false as for the description, or for an unsafe name.
+bool FReadTexmanManifestTexture(CInStream &stream, STexmanManifestTexture *ptex);
 // One mesh description as a manifest stores it; false on a short read, LOD
 // counts past the bytes left, more than 16 buffers or 8 steps, step ends not
 // increasing or past the data, LOD or buffer offsets past the data.
 bool FReadTexmanMeshDesc(CInStream &stream, STexmanMeshDesc *pdesc);
 // The rest of a mesh description after the header of a mesh data file.
 bool FReadTexmanMeshBundleDesc(CInStream &stream, STexmanMeshDesc *pdesc);
+// A manifest's header, string list and counts; false on a bad header or
+// counts the bytes left cannot hold.
+bool FReadTexmanManifestHead(CInStream &stream, int32_t *pcTex, int32_t *pcMesh);
 // A whole manifest held in memory; false when anything is damaged (tails out
 // of order or past the file included).
 bool FReadTexmanManifest(const uint8_t *pb, uint64_t cb, STexmanManifest *pman);

@@ -3,6 +3,7 @@
 #include "ne/render/texformat.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +50,37 @@ void CTextureView::SetCMip(uint32_t cMip)
     // The seen range never reaches past the chain.
     const uint32_t iLast = MinU(MipLast(), cMip - 1);
     m_rangeUsage = (m_rangeUsage & ~0xf0u) | iLast << kshiftTextureViewMipLast;
+}
+
+CGpuTexture::~CGpuTexture()
+{
+    delete[] m_pbCpu;
+}
+
+bool FAllocGpuTextureCpuData(CTextureView *pview)
+{
+    CGpuTexture *ptex = pview->PTexture();
+    if (!ptex)
+        return false;
+    uint64_t aoffset[kcTextureViewMipOffsets];
+    const uint64_t cb = aoffset[pview->ComputeMipOffsets64(aoffset)];
+    if (cb > 0xffffffffull)
+        return false;
+    if (cb != ptex->m_cbCpu) {
+        uint8_t *pb = new uint8_t[cb ? cb : 1]();
+        if (ptex->m_pbCpu)
+            std::memcpy(pb, ptex->m_pbCpu, cb < ptex->m_cbCpu ? cb : ptex->m_cbCpu);
+        delete[] ptex->m_pbCpu;
+        ptex->m_pbCpu = pb;
+        ptex->m_cbCpu = uint32_t(cb);
+    }
+    return true;
+}
+
+void UpdateGpuTexture(CTextureView *pview)
+{
+    if (CGpuTexture *ptex = pview->PTexture())
+        ++ptex->m_cUpload;
 }
 
 void CTextureView::ReleaseTexture()
@@ -105,15 +137,24 @@ void CTextureView::ResetRange()
 
 uint32_t CTextureView::ComputeMipOffsets(uint32_t aoffset[kcTextureViewMipOffsets]) const
 {
+    uint64_t aoffset64[kcTextureViewMipOffsets];
+    const uint32_t cMip = ComputeMipOffsets64(aoffset64);
+    for (uint32_t i = 0; i <= cMip; ++i)
+        aoffset[i] = uint32_t(aoffset64[i]);
+    return cMip;
+}
+
+uint32_t CTextureView::ComputeMipOffsets64(uint64_t aoffset[kcTextureViewMipOffsets]) const
+{
     const bool fBlock = FIsBlockCompressed(m_texformat);
-    const uint32_t cbElement = TexFormatBytesPerBlock(m_texformat);
-    const uint32_t cSlice = CSlice(*this);
+    const uint64_t cbElement = TexFormatBytesPerBlock(m_texformat);
+    const uint64_t cSlice = CSlice(*this);
     const uint32_t cMip = MinU(CMip(), kcTextureViewMipMax);
     aoffset[0] = 0;
     for (uint32_t iMip = 0; iMip < cMip; ++iMip) {
-        uint32_t cx = MaxU(uint32_t(m_cx) >> iMip, 1);
-        uint32_t cy = MaxU(uint32_t(m_cy) >> iMip, 1);
-        const uint32_t cz = Kind() == kTexKindVolume ? MaxU(DepthOrArray() >> iMip, 1) : 1;
+        uint64_t cx = MaxU(uint32_t(m_cx) >> iMip, 1);
+        uint64_t cy = MaxU(uint32_t(m_cy) >> iMip, 1);
+        const uint64_t cz = Kind() == kTexKindVolume ? MaxU(DepthOrArray() >> iMip, 1) : 1;
         if (fBlock) {
             cx = (cx + 3) >> 2;
             cy = (cy + 3) >> 2;
@@ -185,4 +226,10 @@ void CTextureView::SyncFromBackend()
         m_cy = uint16_t(m_ptex->m_cy);
         SetCMip(MinU(CMip(), FullChainCount(MaxU(m_cx, m_cy))));
     }
+}
+
+const CTextureView &DefaultTextureView(int kind)
+{
+    static CTextureView s_aview[8];
+    return s_aview[kind >= 0 && kind < 8 ? kind : 0];
 }

@@ -51,6 +51,15 @@ public:
     bool m_fUnorderedAccess = false;
     uint32_t m_dxgiDepth = 0; // the device format of a depth texture
     const char *m_pszDebugName = nullptr;
+    // CPU-side copy of the subresources a streamed texture uploads from; owned.
+    uint8_t *m_pbCpu = nullptr;
+    uint32_t m_cbCpu = 0;
+    uint32_t m_cUpload = 0; // uploads queued from the CPU-side copy
+
+    CGpuTexture() = default;
+    ~CGpuTexture();
+    CGpuTexture(const CGpuTexture &) = delete;
+    CGpuTexture &operator=(const CGpuTexture &) = delete;
 };
 
 // The engine's texture handle, copied by value: the backend texture and which part of it is
@@ -90,6 +99,8 @@ public:
     // Offsets of each mip in the linear memory layout (mip-major, then slices), offsets 0 to
     // mip count; the mip count.
     uint32_t ComputeMipOffsets(uint32_t aoffset[kcTextureViewMipOffsets]) const;
+    // The same in 64 bits, for sizes read from outside data.
+    uint32_t ComputeMipOffsets64(uint64_t aoffset[kcTextureViewMipOffsets]) const;
     // Where a layer of a mip lies in the linear layout; cubes count six layers per cube.
     void GetSubresourceRange(uint32_t *poffset, uint32_t *pcb, uint32_t iMip, uint32_t layer) const;
     // Bytes of all mips and slices in *pcb, 1 in *pn.
@@ -117,5 +128,13 @@ void GetSubresourceOffset(uint32_t *poffset, uint32_t *pcb, const CTextureView &
 // Levels of a full mip chain for a larger side s: 1 - trunc(logf(s) x -1.442695), in single
 // precision. Every clamp and comparison of mip counts uses this same expression.
 uint32_t FullChainCount(uint32_t s);
+// Gives the view's backend texture CPU-side subresources of the view's total size (kept
+// contents up to the smaller size); false without a backend texture.
+bool FAllocGpuTextureCpuData(CTextureView *pview);
+// Queues an upload of the CPU-side subresources.
+void UpdateGpuTexture(CTextureView *pview);
 // A backend texture for the view, stored in it.
 void CreateGpuTexture(const char *pszDebugName, CTextureView *pview, const void *pvInit, int32_t kind);
+// The front end's stand-in texture of a default kind (0 when out of range), shown by
+// streamed textures until their data is resident. Main thread.
+const CTextureView &DefaultTextureView(int kind);

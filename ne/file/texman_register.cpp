@@ -1,0 +1,382 @@
+#include "extern/qvapp/Src/qvlog.h"
+#include "ne/core/hashname.h"
+#include "ne/core/stream.h"
+#include "ne/core/strary.h"
+#include "ne/file/texman.h"
+#include "ne/file/texmeshformat.h"
+#include "ne/file/vmregionheap.h"
+#include "ne/math/shlighting.h"
+#include "ne/online/hashnames.h"
+#include "ne/render/texturedesc.h"
+#include "ne/render/textureview.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kcbTexmanLevelsMax = CTexman::s_cbStagingRing; // a level chain must fit the ring
+constexpr size_t kcchMeshShortNameMax = 127;
+constexpr uint32_t kcbTexmanBundleTextureHead = 1024;
+
+uint32_t RoundPage(uint64_t cb)
+{
+    return uint32_t((cb + CTexman::s_cbPage - 1) & ~uint64_t(CTexman::s_cbPage - 1));
+}
+
+uint8_t SizeClass(uint32_t dx, uint32_t dy)
+{
+    const uint32_t s = std::max(dx, dy);
+    uint8_t c = 0;
+    while (c < 31 && (1u << c) < s)
+        ++c;
+    return c;
+}
+
+// The packed layout of a texture at its first level: level count and offsets
+// (64-bit: sizes come from outside data). False for a description the front
+// end cannot lay out.
+bool FLayout(const CTexman::STexture &tex, uint64_t aib[kcTextureViewMipOffsets], uint32_t *pcLevel)
+{
+    CTextureView view;
+    if (!FDescribeTextureView(tex, 0, &view))
+        return false;
+    *pcLevel = view.ComputeMipOffsets64(aib);
+    return true;
+}
+
+} // namespace
+
+bool FDescribeTextureView(const CTexman::STexture &tex, uint8_t skip, CTextureView *pview)
+{
+    STextureHeader header;
+    header.kind = int8_t(tex.type);
+    header.format = int8_t(tex.format);
+    header.cMip = uint8_t(tex.cLevel > skip ? tex.cLevel - skip : 0);
+    header.cx = uint16_t(std::max(1, tex.dx >> skip));
+    header.cy = uint16_t(std::max(1, tex.dy >> skip));
+    // Only a volume's depth halves with each level.
+    header.depth = tex.type == 2 ? uint16_t(std::max(1, tex.dz >> skip)) : tex.dz;
+    return TextureDescFromHeader(header, pview);
+}
+
+uint16_t CTexman::TextureIndex(uint64_t key)
+{
+    auto it = m_mpkeyitex.find(key);
+    if (it != m_mpkeyitex.end())
+        return it->second;
+    if (m_atex.size() >= 65536) {
+        qv::LogChannel("QvStorage", "Texture table full: texture %016llx refused\n", (unsigned long long)key);
+        return 0;
+    }
+    const uint16_t itex = uint16_t(m_atex.size());
+    m_mpkeyitex[key] = itex;
+    STexture &tex = m_atex.emplace_back();
+    tex.type = tex.format = tex.kind = 255;
+    tex.key = key;
+    m_aview.push_back(DefaultTextureView(0));
+    m_astate.emplace_back();
+    return itex;
+}
+
+CTexman::STexture *CTexman::RegisterTexture(uint64_t hashName, const STexmanTextureDesc &desc, uint32_t ibData,
+                                            int64_t cbTail)
+{
+    if (!(desc.grfConfig & (1u << (m_iConfig & 7))))
+        return nullptr;
+    const uint16_t itex = TextureIndex(desc.key);
+    if (itex == 0)
+        return nullptr;
+    STexture &tex = m_atex[itex];
+    tex.keyDesc = desc.key;
+    tex.type = desc.type;
+    tex.format = desc.format;
+    tex.kind = desc.kind;
+    tex.cLevel = desc.cLevel;
+    tex.dx = desc.dx;
+    tex.dy = desc.dy;
+    tex.dz = desc.dz;
+    tex.key = desc.key;
+    tex.hashName = hashName;
+
+    uint64_t aib[kcTextureViewMipOffsets] = {};
+    uint32_t cLevel = 0;
+    if (!FLayout(tex, aib, &cLevel)) {
+        // Nothing can be streamed of a chain the front end cannot lay out: no levels.
+        cLevel = 0;
+        tex.cLevel = 0;
+    }
+    uint64_t ib = ibData;
+    if (aib[cLevel] > kcbTexmanLevelsMax) {
+        // Drop top levels until the rest fits the staging ring.
+        uint32_t cDrop = 1;
+        while (cDrop < cLevel && aib[cLevel] - aib[cDrop] > kcbTexmanLevelsMax)
+            ++cDrop;
+        ib += aib[cDrop];
+        tex.dx = uint16_t(std::max(1, tex.dx >> cDrop));
+        tex.dy = uint16_t(std::max(1, tex.dy >> cDrop));
+        tex.dz = uint16_t(std::max(1, tex.dz >> cDrop));
+        tex.cLevel = uint8_t(tex.cLevel - cDrop);
+        if (!FLayout(tex, aib, &cLevel))
+            cLevel = 0;
+    }
+    const uint8_t sizeClass = SizeClass(tex.dx, tex.dy);
+
+    uint32_t skipTail = cLevel;
+    if (cbTail >= 0) {
+        for (uint32_t s = 0; s < cLevel; ++s) {
+            if (aib[cLevel] - aib[s] <= uint64_t(cbTail)) {
+                skipTail = s;
+                break;
+            }
+        }
+    } else if (!(desc.grf & 2)) {
+        skipTail = uint32_t(std::max(int(sizeClass) - std::max(int(sizeClass) - int(cLevel) + 1, 6), 0));
+    }
+    tex.skipTail = uint8_t(skipTail);
+    STextureState &state = m_astate[itex];
+    state.sizeClass = sizeClass;
+    state.desiredSize = 0;
+    state.skipCur = skipTail < cLevel ? s_skipNone : uint8_t(skipTail);
+    state.skipTail = uint8_t(skipTail);
+    for (uint32_t s = 0; s <= skipTail; ++s)
+        tex.aib[s] = uint32_t(ib + aib[s]);
+    tex.aib[skipTail + 1] = uint32_t(ib + aib[cLevel]);
+
+    if (desc.grf & 1) {
+        if (tex.iParams < 0) {
+            tex.iParams = int16_t(m_aparams.size());
+            m_aparams.emplace_back();
+        }
+        STextureParams &params = m_aparams[size_t(tex.iParams)];
+        float afl[27];
+        for (int k = 0; k < 9; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                afl[3 * k + c] = desc.aafl[k][c];
+                params.aaflPoint[k][c] = desc.aafl[k][c];
+            }
+        }
+        SVec4 avecPacked[7];
+        SVec4 avecLum[3];
+        PackSh9Rgb(afl, 0.0f, avecPacked);
+        LuminanceOfColorRows(avecPacked, avecLum);
+        for (int i = 0; i < 9; ++i)
+            params.aflDerived[i] = (&avecLum[0].x)[i];
+        if (params.aflDerived[3] == 0.0f)
+            params.aflDerived[3] = 1e-10f;
+    }
+    return &tex;
+}
+
+uint16_t CTexman::MeshIndex(uint64_t hashName, const char *pszName)
+{
+    const char *pszDot = std::strrchr(pszName, '.');
+    const size_t cch = pszDot ? size_t(pszDot - pszName) : std::strlen(pszName);
+    if (cch > kcchMeshShortNameMax) {
+        qv::LogChannel("QvStorage", "Mesh name too long: %s\n", pszName);
+        return 0;
+    }
+    char szShort[kcchMeshShortNameMax + 1];
+    std::memcpy(szShort, pszName, cch);
+    szShort[cch] = 0;
+    const uint64_t hashShort = uint64_t(HashName(szShort));
+    auto it = m_mphashimesh.find(hashShort);
+    if (it != m_mphashimesh.end())
+        return it->second;
+    if (m_amesh.size() >= size_t(s_cMeshMax)) {
+        qv::LogChannel("QvStorage", "Mesh table full (%d meshes): %s refused\n", s_cMeshMax, pszName);
+        return 0;
+    }
+    const uint16_t imesh = uint16_t(m_amesh.size());
+    m_mphashimesh[hashShort] = imesh;
+    SMesh &mesh = m_amesh.emplace_back();
+    mesh.hashName = hashName;
+    mesh.hashShort = hashShort;
+    m_ameshstate.emplace_back();
+    m_alevelPublished.push_back(0);
+    return imesh;
+}
+
+void CTexman::DropMeshTo(uint16_t imesh, uint32_t cbKeep)
+{
+    SMesh &mesh = m_amesh[imesh];
+    if (mesh.cbResident <= cbKeep)
+        return;
+    const uint32_t cbDrop = mesh.cbResident - cbKeep;
+    m_aDecommit.push_back({cbDrop, imesh, mesh.pbBase + cbKeep});
+    ++mesh.cDecommitPending;
+    const size_t cPageKeep = cbKeep / s_cbPage;
+    while (mesh.aipage.size() > cPageKeep) {
+        m_aipageReturn.push_back(mesh.aipage.back());
+        mesh.aipage.pop_back();
+    }
+    m_cbMeshFree += cbDrop;
+    mesh.cbResident = cbKeep;
+}
+
+void CTexman::RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc)
+{
+    if (imesh == 0 || imesh >= m_amesh.size())
+        return;
+    SMesh &mesh = m_amesh[imesh];
+    SMeshState &state = m_ameshstate[imesh];
+    mesh.alod = desc.alod;
+    mesh.cStep = uint8_t(desc.cStep);
+
+    // Steps whose prefixes round to the same page count collapse into the last of them.
+    std::fill(std::begin(mesh.aibStepEnd), std::end(mesh.aibStepEnd), 0);
+    std::fill(std::begin(mesh.aThreshold), std::end(mesh.aThreshold), 0);
+    const uint32_t ibEnd = desc.ibBase + desc.cbData;
+    int iSlot = 0;
+    if (desc.cStep > 0) {
+        mesh.aibStepEnd[0] = desc.ibBase + uint32_t(desc.astep[0].ibEnd);
+        mesh.aThreshold[0] = desc.astep[0].threshold;
+        uint32_t cbPrev = 0;
+        for (int i = 1; i < desc.cStep; ++i) {
+            const uint32_t ibStep = desc.ibBase + uint32_t(desc.astep[i].ibEnd);
+            const uint32_t cb = RoundPage(ibStep - mesh.aibStepEnd[0]);
+            if (cb > cbPrev && iSlot < 7) {
+                ++iSlot;
+                cbPrev = cb;
+            }
+            mesh.aibStepEnd[iSlot] = ibStep;
+            mesh.aThreshold[iSlot] = desc.astep[i].threshold;
+        }
+        if (RoundPage(mesh.aibStepEnd[iSlot] - mesh.aibStepEnd[0]) < RoundPage(desc.cbData) && iSlot < 7)
+            ++iSlot;
+    } else {
+        mesh.aibStepEnd[0] = desc.ibBase;
+        iSlot = 1;
+    }
+    for (int i = std::max(iSlot, 1); i < 8; ++i) {
+        mesh.aibStepEnd[i] = ibEnd;
+        mesh.aThreshold[i] = 0;
+    }
+
+    // What the mesh held goes back through the deferred queues.
+    DropMeshTo(imesh, 0);
+    mesh.aipage.clear();
+    state.levelCur = state.thresholdLast = state.thresholdBase = mesh.aThreshold[0];
+    m_alevelPublished[imesh] = state.levelCur;
+    if (mesh.pbBase)
+        m_aRelease.push_back({RoundPage(mesh.cbReserved), mesh.pbBase});
+    mesh.cbReserved = desc.cbData;
+    mesh.pbBase = nullptr;
+    if (m_pheapMesh && desc.cbData > 0)
+        mesh.pbBase = static_cast<uint8_t *>(m_pheapMesh->Alloc(RoundPage(desc.cbData), s_cbPage, MEMK_MeshStreaming));
+    for (SMeshPart *ppart : mesh.apartUser) {
+        ppart->grf |= s_fPartNotResident;
+        ppart->drawWord &= 0xFF000000u;
+        BindMeshPart(ppart, imesh);
+    }
+}
+
+void CTexman::BindMeshPart(SMeshPart *ppart, uint16_t imesh)
+{
+    const SMesh &mesh = m_amesh[imesh];
+    for (const STexmanLod &lod : mesh.alod) {
+        if (lod.key != ppart->keyLod || !mesh.pbBase)
+            continue;
+        ppart->pbData = mesh.pbBase + lod.ibBlock;
+        for (int i = 0; i < lod.cBuffer; ++i)
+            ppart->apbBuffer[i] = lod.aibBuffer[i] >= 0 ? mesh.pbBase + lod.aibBuffer[i] : nullptr;
+        return;
+    }
+    ppart->pbData = nullptr;
+    std::fill(std::begin(ppart->apbBuffer), std::end(ppart->apbBuffer), nullptr);
+}
+
+void CTexman::RefreshMeshPart(SMeshPart *ppart, const SMesh &mesh, const SMeshState &state)
+{
+    (void)mesh;
+    if (state.levelCur < ppart->threshold && ppart->pbData) {
+        ppart->grf &= uint16_t(~s_fPartNotResident);
+        ppart->drawWord = (ppart->drawWord & 0xFF000000u) | (uint32_t(ppart->cIndex / 3) & 0xFFFFFFu);
+    } else {
+        ppart->grf |= s_fPartNotResident;
+        ppart->drawWord &= 0xFF000000u;
+    }
+}
+
+bool CTexman::ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead)
+{
+    STexmanHeader hdr;
+    if (!FReadTexmanHeader(stream, kmagicTexmanTexture, &hdr) || hdr.ibData < 0 || hdr.ibData > cbRead)
+        return false;
+    CStrAry arystr;
+    stream.ReadStringList(&arystr);
+    if (!stream.FReadTag(0) || stream.FError())
+        return false;
+    const int32_t cDesc = stream.ReadI32();
+    if (stream.FError() || cDesc < 0 || cDesc > int32_t(kcbTexmanBundleTextureHead))
+        return false;
+    for (int32_t i = 0; i < cDesc; ++i) {
+        STexmanTextureDesc desc;
+        // A description the tables cannot hold is refused here too: the format indexes a table.
+        if (!FReadTexmanTextureDesc(stream, &desc))
+            return false;
+        const uint16_t itex = TextureIndex(desc.key);
+        if (itex == 0)
+            continue;
+        m_atex[itex].grf &= uint8_t(~s_fReading);
+        ResetToDefault(itex);
+        RegisterTexture(hashName, desc, uint32_t(hdr.ibData), -1);
+    }
+    return true;
+}
+
+bool CTexman::ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRead)
+{
+    STexmanHeader hdr;
+    if (!FReadTexmanHeader(stream, kmagicTexmanMesh, &hdr) || hdr.ibData < 0 || hdr.ibData > cbRead)
+        return false;
+    const char *pszName = PszHashName(hashName);
+    if (!pszName)
+        return false;
+    const uint16_t imesh = MeshIndex(hashName, pszName);
+    if (imesh == 0)
+        return false;
+    m_amesh[imesh].grf &= uint8_t(~s_fReading);
+    CStrAry arystr;
+    stream.ReadStringList(&arystr);
+    STexmanMeshDesc desc;
+    desc.strName.AssignSz(pszName);
+    std::memcpy(desc.abId, hdr.abId, sizeof(desc.abId));
+    desc.ibBase = uint32_t(hdr.ibData);
+    if (!FReadTexmanMeshBundleDesc(stream, &desc))
+        return false;
+    RegisterMesh(imesh, desc);
+    return true;
+}
+
+uint16_t CTexman::TakeMaterialSetId(int iPage)
+{
+    SIdList &idl = m_aidlMatset[iPage & 3];
+    if (idl.aid.empty()) {
+        // Refill a block of 1,024 ids, smallest handed out first; a page holds 16,383.
+        const uint32_t idNext = idl.idFirst + idl.cCreated;
+        if (idNext > idl.idLimit) {
+            qv::LogChannel("QvStorage", "Material-set page %d is out of ids\n", iPage & 3);
+            return 0;
+        }
+        const uint32_t idLast = std::min(idl.idLimit, idNext + 1023);
+        for (uint32_t id = idLast + 1; id-- > idNext;)
+            idl.aid.push_back(uint16_t(id));
+        idl.cCreated += idLast - idNext + 1;
+    }
+    const uint16_t id = idl.aid.back();
+    idl.aid.pop_back();
+    const uint16_t idSet = uint16_t(((iPage & 3) << 14) | (id & 0x3FFF));
+    if (idSet >= m_amatset.size())
+        m_amatset.resize(size_t(idSet) + 1);
+    return idSet;
+}
+
+void CTexman::ReturnMaterialSetId(uint16_t idSet)
+{
+    if ((idSet & 0x3FFF) == 0)
+        return;
+    if (idSet < m_amatset.size())
+        m_amatset[idSet] = SMaterialSet();
+    m_aidlMatset[idSet >> 14].aid.push_back(uint16_t(idSet & 0x3FFF));
+}

@@ -1,0 +1,355 @@
+#include "ne/core/hashname.h"
+#include "ne/core/stream.h"
+#include "ne/file/texman.h"
+#include "ne/file/texman_manifest.h"
+#include "ne/file/texmeshwriter.h"
+#include "ne/online/hashnames.h"
+#include "ne/render/textureview.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kformatRgba8 = 0; // four bytes a texel
+
+STexmanTextureDesc TextureDesc(uint64_t key, uint16_t cx, uint8_t cLevel, uint8_t grf = 0)
+{
+    STexmanTextureDesc desc;
+    desc.key = key;
+    desc.format = kformatRgba8;
+    desc.grfConfig = 1;
+    desc.dx = desc.dy = cx;
+    desc.dz = 1;
+    desc.cLevel = cLevel;
+    desc.grf = grf;
+    return desc;
+}
+
+uint64_t CbChain(uint32_t cx, int cLevel)
+{
+    uint64_t cb = 0;
+    for (int i = 0; i < cLevel; ++i)
+        cb += uint64_t(std::max(1u, cx >> i)) * std::max(1u, cx >> i) * 4;
+    return cb;
+}
+
+STexmanMeshDesc MeshDesc(const char *pszName, uint32_t cbData, std::vector<std::pair<uint8_t, int32_t>> asteps)
+{
+    STexmanMeshDesc desc;
+    desc.strName.AssignSz(pszName);
+    desc.ibBase = 4096;
+    desc.cbData = cbData;
+    desc.cStep = int(asteps.size());
+    for (size_t i = 0; i < asteps.size(); ++i)
+        desc.astep[i] = {asteps[i].first, asteps[i].second};
+    STexmanLod lod;
+    lod.key = 0x5000;
+    lod.ibBlock = 0;
+    lod.cBuffer = 1;
+    lod.aibBuffer[0] = 16;
+    for (int i = 1; i < kcTexmanLodBufferMax; ++i)
+        lod.aibBuffer[i] = -1;
+    desc.alod.push_back(lod);
+    return desc;
+}
+
+class TexmanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_texman.Init(); }
+    void TearDown() override { m_texman.Shutdown(); }
+    CTexman m_texman;
+};
+
+TEST_F(TexmanTest, TailSkipFollowsTheLevelRule)
+{
+    struct SCase
+    {
+        uint8_t grf;
+        int64_t cbTail;
+        uint8_t skipTail;
+        uint8_t skipCur;
+    } acase[] = {
+        {0, -1, 4, CTexman::s_skipNone}, // down to 64 x 64 without a tail
+        {2, -1, 11, 11},                  // keeps no tail: may drop to nothing
+        {0, int64_t(CbChain(1024, 11) - CbChain(1024, 2)), 2, CTexman::s_skipNone},
+        {0, 0, 11, 11},
+    };
+    uint64_t key = 0x100;
+    for (const SCase &c : acase) {
+        const STexmanTextureDesc desc = TextureDesc(++key, 1024, 11, c.grf);
+        CTexman::STexture *ptex = m_texman.RegisterTexture(0x77, desc, 500, c.cbTail);
+        ASSERT_NE(ptex, nullptr);
+        const uint16_t itex = m_texman.FHasResource(key);
+        EXPECT_EQ(ptex->skipTail, c.skipTail) << int(c.grf) << " " << c.cbTail;
+        EXPECT_EQ(m_texman.m_astate[itex].skipCur, c.skipCur);
+        EXPECT_EQ(m_texman.m_astate[itex].sizeClass, 10);
+        EXPECT_EQ(ptex->aib[0], 500u);
+        EXPECT_EQ(ptex->IbEnd(), 500u + CbChain(1024, 11));
+    }
+}
+
+TEST_F(TexmanTest, ChainsPastTheStagingRingDropTopLevels)
+{
+    const STexmanTextureDesc desc = TextureDesc(0x200, 4096, 13);
+    CTexman::STexture *ptex = m_texman.RegisterTexture(0x77, desc, 100, -1);
+    ASSERT_NE(ptex, nullptr);
+    EXPECT_EQ(ptex->dx, 2048);
+    EXPECT_EQ(ptex->dy, 2048);
+    EXPECT_EQ(ptex->cLevel, 12);
+    EXPECT_EQ(ptex->aib[0], 100u + 4096u * 4096u * 4u);
+    EXPECT_LE(ptex->IbEnd() - ptex->aib[0], CTexman::s_cbStagingRing);
+}
+
+TEST_F(TexmanTest, TexturesOfAnotherConfigurationAreNotRegistered)
+{
+    STexmanTextureDesc desc = TextureDesc(0x300, 64, 7);
+    desc.grfConfig = 2;
+    EXPECT_EQ(m_texman.RegisterTexture(0x77, desc, 0, -1), nullptr);
+    EXPECT_EQ(m_texman.FHasResource(0x300), 0);
+}
+
+TEST_F(TexmanTest, OwnerRequestsAndReleases)
+{
+    m_texman.RegisterTexture(0x77, TextureDesc(0x10, 64, 7), 0, -1);
+    m_texman.RegisterTexture(0x77, TextureDesc(0x11, 64, 7), 0, -1);
+    CTexman::SOwnerTable *powner = nullptr;
+
+    m_texman.Request(~0ull, 3, &powner);
+    EXPECT_EQ(powner, nullptr);
+    m_texman.Request(0x999, 3, &powner); // unknown: the table exists, empty
+    ASSERT_NE(powner, nullptr);
+    EXPECT_TRUE(powner->aitem.empty());
+
+    m_texman.Request(0x10, 3, &powner);
+    m_texman.Request(0x11, 2, &powner);
+    m_texman.Request(0x10, 6, &powner);
+    m_texman.Request(0x10, 1, &powner);
+    ASSERT_EQ(powner->aitem.size(), 2u);
+    EXPECT_EQ(powner->aitem[0].cls, 6);
+
+    m_texman.Release(0x10, &powner); // the last item takes its place
+    ASSERT_NE(powner, nullptr);
+    ASSERT_EQ(powner->aitem.size(), 1u);
+    EXPECT_EQ(powner->aitem[0].key, 0x11u);
+    EXPECT_EQ(powner->mpkeyi.at(0x11), 0);
+    m_texman.Release(0x11, &powner);
+    EXPECT_EQ(powner, nullptr);
+    EXPECT_TRUE(m_texman.m_apowner.empty());
+
+    EXPECT_EQ(m_texman.PResourceAt(0), nullptr);
+    EXPECT_EQ(m_texman.FHasResource(0x12345), 0);
+}
+
+TEST_F(TexmanTest, MeshStepsCollapseByPage)
+{
+    const uint16_t imesh = m_texman.MeshIndex(0x88, "rock.mesh");
+    ASSERT_NE(imesh, 0);
+    m_texman.RegisterMesh(imesh, MeshDesc("rock.mesh", 200000, {{200, 0}, {100, 10000}, {50, 60000}, {0, 200000}}));
+    const CTexman::SMesh &mesh = m_texman.m_amesh[imesh];
+    EXPECT_EQ(mesh.aibStepEnd[0], 4096u);
+    EXPECT_EQ(mesh.aibStepEnd[1], 4096u + 60000u); // 10,000 and 60,000 both need one page
+    EXPECT_EQ(mesh.aThreshold[1], 50);
+    EXPECT_EQ(mesh.aibStepEnd[2], 4096u + 200000u);
+    EXPECT_EQ(mesh.aThreshold[2], 0);
+    EXPECT_EQ(m_texman.m_ameshstate[imesh].thresholdBase, 200);
+    EXPECT_NE(mesh.pbBase, nullptr);
+    int j = 0;
+    EXPECT_EQ(m_texman.CbMeshPrefix(mesh, 120, &j), 0x10000u);
+    EXPECT_EQ(j, 1);
+    EXPECT_EQ(m_texman.CbMeshPrefix(mesh, 0, &j), 0x40000u);
+    // The same short name finds the same mesh.
+    EXPECT_EQ(m_texman.MeshIndex(0x89, "rock.other"), imesh);
+}
+
+TEST_F(TexmanTest, MeshTableRefusesThe3201stMesh)
+{
+    char szName[32];
+    for (int i = 1; i < CTexman::s_cMeshMax; ++i) {
+        std::snprintf(szName, sizeof(szName), "m%d", i);
+        ASSERT_NE(m_texman.MeshIndex(uint64_t(i), szName), 0) << i;
+    }
+    EXPECT_EQ(m_texman.MeshIndex(0x9999, "one_too_many"), 0);
+    EXPECT_EQ(m_texman.m_amesh.size(), size_t(CTexman::s_cMeshMax));
+    EXPECT_EQ(m_texman.MeshIndex(0x9999, std::string(128, 'x').c_str()), 0);
+}
+
+TEST_F(TexmanTest, MaterialSetIdsCarryTheirPage)
+{
+    uint16_t id = 0;
+    for (int i = 0; i < 5; ++i)
+        id = m_texman.TakeMaterialSetId(2);
+    EXPECT_EQ(id, 0x8005);
+    EXPECT_GT(m_texman.m_amatset.size(), size_t(0x8005));
+    m_texman.ReturnMaterialSetId(id);
+    EXPECT_EQ(m_texman.TakeMaterialSetId(2), 0x8005);
+    // A page holds ids 1 to 16,383; the next is refused.
+    for (int i = 0; i < CTexman::s_cMaterialSetPerPage; ++i)
+        ASSERT_NE(m_texman.TakeMaterialSetId(1), 0) << i;
+    EXPECT_EQ(m_texman.TakeMaterialSetId(1), 0);
+}
+
+TEST_F(TexmanTest, StagingRingRefusesAWrappedGapTooSmall)
+{
+    const uint64_t cbRing = CTexman::s_cbStagingRing;
+    uint8_t *pbA = m_texman.PbTakeRingBlock(cbRing / 4);
+    uint8_t *pbB = m_texman.PbTakeRingBlock(cbRing / 2);
+    ASSERT_NE(pbA, nullptr);
+    ASSERT_NE(pbB, nullptr);
+    EXPECT_EQ(pbB, pbA + cbRing / 4);
+    m_texman.FreeRingBlock(pbA);
+    uint8_t *pbC = m_texman.PbTakeRingBlock(cbRing / 4 - 64);
+    ASSERT_EQ(pbC, pbB + cbRing / 2); // after the last live block
+    // 64 bytes left at the end: the next block wraps to the start, before B.
+    uint8_t *pbD = m_texman.PbTakeRingBlock(cbRing / 8);
+    ASSERT_EQ(pbD, pbA);
+    // Wrapped: only the gap up to B counts, though the ring holds more free bytes in all.
+    EXPECT_EQ(m_texman.PbTakeRingBlock(cbRing / 8 + 32), nullptr);
+    EXPECT_EQ(m_texman.PbTakeRingBlock(cbRing / 8), pbD + cbRing / 8);
+}
+
+TEST_F(TexmanTest, PressureRisesOnlyPastTheMargin)
+{
+    m_texman.m_cbBudget = 0x40000000;
+    m_texman.m_pressure = 5;
+    m_texman.m_fPressure = true;
+    m_texman.m_cbWanted = m_texman.m_cbBudget - CTexman::s_cbPressureMargin;
+    m_texman.StepTextures();
+    EXPECT_EQ(m_texman.m_pressure, 4);
+    EXPECT_FALSE(m_texman.m_fPressure);
+    m_texman.m_cbWanted += 1;
+    m_texman.StepTextures();
+    EXPECT_EQ(m_texman.m_pressure, 5);
+    EXPECT_TRUE(m_texman.m_fPressure);
+}
+
+TEST_F(TexmanTest, FlushStaysArmedAfterABudgetCut)
+{
+    m_texman.NoteMemoryPressure(m_texman.m_cbBudgetStartup / 2);
+    EXPECT_FALSE(m_texman.m_fFlush);
+    m_texman.ArmFlush();
+    EXPECT_TRUE(m_texman.m_fFlush);
+    m_texman.ArmFlush();
+    m_texman.Step();
+    m_texman.Step();
+    EXPECT_TRUE(m_texman.m_fFlush);
+}
+
+// A manifest of two textures (one without a tail) and one mesh.
+std::vector<uint8_t> SampleManifest()
+{
+    std::vector<STexmanWriterTexture> atex(2);
+    atex[0].strName = "rock_d.xtbs";
+    atex[0].desc = TextureDesc(0xA1, 256, 9);
+    atex[0].ibData = kibTexmanBundleMips;
+    const uint64_t cbTail = CbChain(256, 9) - CbChain(256, 2); // 64 x 64 down
+    for (uint64_t i = 0; i < cbTail; ++i)
+        atex[0].abTail.push_back(uint8_t(i * 7));
+    atex[1].strName = "rock_n.xtbs";
+    atex[1].desc = TextureDesc(0xA2, 128, 8);
+    atex[1].ibData = kibTexmanBundleMips;
+    std::vector<STexmanMeshDesc> amesh = {MeshDesc("rock.smbs", 100000, {{100, 0}, {0, 100000}})};
+    return WriteTexmanManifest(atex, amesh);
+}
+
+struct SRecords
+{
+    std::vector<std::tuple<uint64_t, uint8_t, uint8_t, uint32_t, uint32_t>> atex;
+    std::vector<std::tuple<uint64_t, uint32_t, uint8_t>> amesh;
+    bool operator==(const SRecords &) const = default;
+};
+
+SRecords Records(const CTexman &texman)
+{
+    SRecords rec;
+    for (size_t i = 1; i < texman.m_atex.size(); ++i) {
+        const CTexman::STexture &tex = texman.m_atex[i];
+        rec.atex.emplace_back(tex.key, tex.skipTail, texman.m_astate[i].skipCur, tex.cbResident, tex.IbEnd());
+    }
+    for (size_t i = 1; i < texman.m_amesh.size(); ++i)
+        rec.amesh.emplace_back(texman.m_amesh[i].hashName, texman.m_amesh[i].cbReserved, texman.m_amesh[i].cStep);
+    return rec;
+}
+
+TEST(TexmanManifest, ChunkSizesRegisterTheSameRecords)
+{
+    const std::vector<uint8_t> ab = SampleManifest();
+    SRecords recFirst;
+    for (uint64_t cbChunk : {uint64_t(1), uint64_t(7), uint64_t(1000), uint64_t(4096), uint64_t(0x100000)}) {
+        CTexman texman;
+        texman.Init();
+        CTexmanManifestParser parser;
+        parser.Reset(ab.size(), 10);
+        int result = CTexmanManifestParser::kresultMore;
+        for (uint64_t ib = 0; ib < ab.size() && result == CTexmanManifestParser::kresultMore; ib += cbChunk) {
+            parser.Feed(ab.data() + ib, std::min<uint64_t>(cbChunk, ab.size() - ib));
+            result = parser.Step(&texman);
+        }
+        ASSERT_EQ(result, CTexmanManifestParser::kresultDone) << cbChunk;
+        const SRecords rec = Records(texman);
+        ASSERT_EQ(rec.atex.size(), 2u);
+        ASSERT_EQ(rec.amesh.size(), 1u);
+        // The tail is resident at once; the texture without one shows the default texture.
+        const uint16_t itex = texman.FHasResource(0xA1);
+        EXPECT_EQ(texman.m_astate[itex].skipCur, 2);
+        ASSERT_NE(texman.m_aview[itex].PTexture(), nullptr);
+        EXPECT_EQ(texman.m_aview[itex].PTexture()->m_pbCpu[7], uint8_t(7 * 7));
+        EXPECT_EQ(texman.m_aview[texman.FHasResource(0xA2)].PTexture(), nullptr);
+        EXPECT_EQ(texman.m_cbResident, CbChain(256, 9) - CbChain(256, 2));
+        if (recFirst.atex.empty())
+            recFirst = rec;
+        EXPECT_EQ(rec, recFirst) << cbChunk;
+        texman.Shutdown();
+    }
+}
+
+TEST(TexmanManifest, DamagedManifestsFailAndKeepWhatWasRegistered)
+{
+    const std::vector<uint8_t> abGood = SampleManifest();
+    struct SCase
+    {
+        const char *pszWhat;
+        size_t ib;
+        uint8_t b;
+    } acase[] = {
+        {"version", 4, 2},
+        {"target", 5, 5},
+        {"texture count past the bytes left", 35, 0x7f},
+        {"format above 23", 40 + 4 + 11 + 16 + 8 + 1, 24}, // first record: name, id, key, type
+        {"level count above 16", 40 + 4 + 11 + 16 + 8 + 10, 17},
+    };
+    for (const SCase &c : acase) {
+        std::vector<uint8_t> ab = abGood;
+        ab[c.ib] = c.b;
+        CTexman texman;
+        texman.Init();
+        CTexmanManifestParser parser;
+        parser.Reset(ab.size(), 10);
+        parser.Feed(ab.data(), ab.size());
+        EXPECT_EQ(parser.Step(&texman), CTexmanManifestParser::kresultFailed) << c.pszWhat;
+        texman.Shutdown();
+    }
+}
+
+TEST(TexmanManifest, NewerStampsWinOverOlderManifests)
+{
+    const std::vector<uint8_t> ab = SampleManifest();
+    CTexman texman;
+    texman.Init();
+    auto parse = [&](int64_t stamp) {
+        CTexmanManifestParser parser;
+        parser.Reset(ab.size(), stamp);
+        parser.Feed(ab.data(), ab.size());
+        return parser.Step(&texman);
+    };
+    ASSERT_EQ(parse(20), CTexmanManifestParser::kresultDone);
+    const uint64_t hash = RegisterHashName("rock_d.xtbs", true);
+    EXPECT_EQ(texman.m_mphashstamp.at(hash), 20);
+    ASSERT_EQ(parse(10), CTexmanManifestParser::kresultDone);
+    EXPECT_EQ(texman.m_mphashstamp.at(hash), 20);
+    texman.Shutdown();
+}
+
+} // namespace
