@@ -178,15 +178,12 @@ void CTexman::RecreateTexture(uint16_t itex, uint8_t skip)
 
 void CTexman::CopyMips(uint16_t itex, uint8_t skip, const uint8_t *pb, uint64_t cb)
 {
+    // The new chain keeps what was resident as its tail; the read holds the levels in front.
+    RecreateTexture(itex, skip);
     CTextureView &view = m_aview[itex];
-    if (!view.PTexture()) {
-        RecreateTexture(itex, skip);
-        m_astate[itex].skipCur = s_skipNone;
-    }
     if (!FAllocGpuTextureCpuData(&view))
         return;
     CGpuTexture *pgpu = view.PTexture();
-    // The read holds the levels from the target skip up to what is resident: the front of the chain.
     std::memcpy(pgpu->m_pbCpu, pb, std::min<uint64_t>(cb, pgpu->m_cbCpu));
 }
 
@@ -207,9 +204,8 @@ void CTexman::TextureReadDone(uint16_t itex, uint8_t skip, int result)
             m_aitexFailed.push_back(itex);
         }
     } else {
-        const uint8_t skipKeep = state.skipCur;
-        RecreateTexture(itex, skip);
-        (void)skipKeep;
+        if (state.skipCur != skip || !m_aview[itex].PTexture())
+            RecreateTexture(itex, skip);
         UpdateGpuTexture(&m_aview[itex]);
     }
     tex.grf &= uint8_t(~s_fReading);

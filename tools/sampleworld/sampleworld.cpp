@@ -3,6 +3,7 @@
 #include "ne/core/hashname.h"
 #include "ne/file/archivewriter.h"
 #include "ne/file/dsar.h"
+#include "ne/file/texmeshwriter.h"
 #include "tools/spliceasm/spliceasm.h"
 #include "tools/xpps/xppstext.h"
 
@@ -88,6 +89,64 @@ SXppsPack DataPack(int16_t kind, const std::string &strSetName, int32_t cidObjec
     return pack;
 }
 
+std::vector<uint8_t> SampleTextureMips(int iTexture)
+{
+    uint64_t cb = 0;
+    for (int i = 0; i < kcSampleTextureLevel; ++i) {
+        const uint64_t cx = std::max(1, kcxSampleTexture >> i);
+        cb += cx * cx * 4;
+    }
+    std::vector<uint8_t> ab(cb);
+    for (uint64_t ib = 0; ib < cb; ++ib)
+        ab[ib] = uint8_t((ib * 131 + ib / 4093) ^ uint64_t(iTexture * 37));
+    return ab;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> SampleStreamedFiles()
+{
+    constexpr uint32_t kcxTail = 64;
+    const std::string strPack = g_asamplepack[kiSamplePackSpawning].pszName;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> afile;
+    std::vector<STexmanWriterTexture> atex;
+    for (int i = 0; i < kcSampleTexture; ++i) {
+        STexmanWriterTexture tex;
+        tex.strName = "sample_" + std::to_string(i) + ".xtbs";
+        tex.desc.key = kkeySampleTextureFirst + uint64_t(i);
+        tex.desc.grfConfig = 1;
+        tex.desc.dx = tex.desc.dy = kcxSampleTexture;
+        tex.desc.dz = 1;
+        tex.desc.cLevel = kcSampleTextureLevel;
+        tex.ibData = kibTexmanBundleMips;
+        const std::vector<uint8_t> abMips = SampleTextureMips(i);
+        // The tail: the levels from 64 x 64 down, carried in the manifest.
+        uint64_t ibTail = 0;
+        for (uint32_t cx = kcxSampleTexture; cx > kcxTail; cx /= 2)
+            ibTail += uint64_t(cx) * cx * 4;
+        tex.abTail.assign(abMips.begin() + std::ptrdiff_t(ibTail), abMips.end());
+        afile.push_back({"bitmaps/" + tex.strName, WriteTexmanTextureBundle(tex.desc, abMips)});
+        atex.push_back(tex);
+    }
+    STexmanMeshDesc mesh;
+    mesh.strName.AssignSz("sample_mesh.smbs");
+    mesh.ibBase = 4096;
+    mesh.cbData = kcbSampleMesh;
+    mesh.cStep = 3;
+    mesh.astep[0] = {200, 0};
+    mesh.astep[1] = {100, 70000};
+    mesh.astep[2] = {0, int32_t(kcbSampleMesh)};
+    STexmanLod lod;
+    lod.key = 0x1000;
+    lod.cBuffer = 1;
+    lod.aibBuffer[0] = 64;
+    mesh.alod.push_back(lod);
+    std::vector<uint8_t> abMesh(kcbSampleMesh);
+    for (uint32_t ib = 0; ib < kcbSampleMesh; ++ib)
+        abMesh[ib] = uint8_t(ib * 7 + 3);
+    afile.push_back({"meshes/sample_mesh.smbs", WriteTexmanMeshBundle(mesh, abMesh)});
+    afile.insert(afile.begin(), {strPack + ".texmeshman", WriteTexmanManifest(atex, {mesh})});
+    return afile;
+}
+
 bool FWriteSampleWorld(const std::string &strFolder, std::string *pstrError)
 {
     std::vector<SArchiveSource> asrc;
@@ -111,6 +170,8 @@ bool FWriteSampleWorld(const std::string &strFolder, std::string *pstrError)
                                      0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a};
     const std::string manifest = XppsManifest(ahash, abContentId, 0);
     asrc.push_back({"world.packman", manifest});
+    for (const auto &[strName, ab] : SampleStreamedFiles())
+        asrc.push_back({strName, std::string(ab.begin(), ab.end())});
 
     std::string archive, wrapped;
     if (!FBuildArchive(asrc, SArchiveWriteOptions{}, &archive) ||

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The sample world: a small installation of packs that runs the pack system end to end.
 namespace sampleworld {
@@ -37,6 +39,18 @@ extern const SSamplePack g_asamplepack[5];
 constexpr int kiSamplePackSpawning = 3;
 // The code's result when it runs: the native's answer.
 constexpr int32_t knSampleCodeResult = 5;
+
+// The streamed content of the spawning pack: its texture and mesh manifest, and the data files
+// of its textures (below "bitmaps") and mesh (below "meshes").
+constexpr int kcSampleTexture = 3;
+constexpr uint64_t kkeySampleTextureFirst = 0x7e570000; // keys follow one another
+constexpr uint16_t kcxSampleTexture = 512;              // square, RGBA8, a full chain
+constexpr uint8_t kcSampleTextureLevel = 10;
+constexpr uint32_t kcbSampleMesh = 200000;
+// The mip data of sample texture i, largest level first.
+std::vector<uint8_t> SampleTextureMips(int iTexture);
+// Name and bytes of each streamed file, manifest first.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> SampleStreamedFiles();
 
 // Writes "gapack_world.tbarc" (a container of LZ4 chunks holding "world.packman" and the
 // packs) into the folder. False with a message.

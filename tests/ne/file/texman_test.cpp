@@ -2,11 +2,17 @@
 #include "ne/core/stream.h"
 #include "ne/file/texman.h"
 #include "ne/file/texman_manifest.h"
+#include "ne/file/texman_read.h"
 #include "ne/file/texmeshwriter.h"
 #include "ne/online/hashnames.h"
+#include "ne/file/faop.h"
 #include "ne/render/textureview.h"
+#include "tests/ne/file/packfixture.h"
+#include "tools/sampleworld/sampleworld.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -349,6 +355,90 @@ TEST(TexmanManifest, NewerStampsWinOverOlderManifests)
     EXPECT_EQ(texman.m_mphashstamp.at(hash), 20);
     ASSERT_EQ(parse(10), CTexmanManifestParser::kresultDone);
     EXPECT_EQ(texman.m_mphashstamp.at(hash), 20);
+    texman.Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// The sample world's archive, mounted for one test.
+class CSampleArchive
+{
+public:
+    CSampleArchive()
+    {
+        qmtest::EnsurePackMemory();
+        const std::string strFolder = qmtest::CleanArchiveFolder();
+        std::string strError;
+        EXPECT_TRUE(sampleworld::FWriteSampleWorld(strFolder, &strError)) << strError;
+        EXPECT_EQ(g_famgr.MountArchive(&m_parchive, true, (strFolder + "/gapack_world.tbarc").c_str(), 0, -1,
+                                       nullptr, nullptr),
+                  0);
+    }
+    ~CSampleArchive()
+    {
+        if (m_parchive) {
+            g_famgr.UnmountArchive(m_parchive, true);
+            ReleaseUnderOwnerLock(m_parchive);
+        }
+    }
+    CFaArchive *m_parchive = nullptr;
+};
+
+// Polls until the manager has no manifest read left.
+bool FManifestsRead(CTexman *ptexman)
+{
+    for (int i = 0; i < 20000 && ptexman->FManifestReadPending(); ++i) {
+        ptexman->PollReads();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return !ptexman->FManifestReadPending();
+}
+
+TEST(TexmanStreaming, SampleWorldTexturesReachTheirTargetsWithinTheBudget)
+{
+    CSampleArchive archive;
+    ASSERT_NE(archive.m_parchive, nullptr);
+    CTexman texman;
+    texman.Init();
+    const char *pszPack = sampleworld::g_asamplepack[sampleworld::kiSamplePackSpawning].pszName;
+    const uint64_t hashPack = uint64_t(HashName(pszPack));
+    texman.PManifestForLevel(hashPack, pszPack);
+    texman.PManifestForLevel(hashPack, pszPack); // still active: no second read
+    EXPECT_EQ(texman.m_preads->CActive(), 1);
+    ASSERT_TRUE(FManifestsRead(&texman));
+
+    // The tails (64 x 64 down) are resident once the manifest is read.
+    CTexman::SOwnerTable *powner = nullptr;
+    for (int i = 0; i < sampleworld::kcSampleTexture; ++i) {
+        const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i));
+        ASSERT_NE(itex, 0) << i;
+        EXPECT_EQ(texman.m_astate[itex].skipCur, 3);
+        texman.Request(sampleworld::kkeySampleTextureFirst + uint64_t(i), 3, &powner);
+    }
+    EXPECT_EQ(texman.m_amesh.size(), 2u);
+    EXPECT_FALSE(texman.FOwnerTexturesReady(powner));
+
+    int cStep = 0;
+    for (; cStep < 20000 && !texman.FOwnerTexturesReady(powner); ++cStep) {
+        texman.Step();
+        EXPECT_LE(texman.m_cUpload, CTexman::s_cUploadMax);
+        EXPECT_LE(texman.m_cbResident, texman.m_cbBudget);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(texman.FOwnerTexturesReady(powner)) << cStep;
+    for (int i = 0; i < sampleworld::kcSampleTexture; ++i) {
+        const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i));
+        EXPECT_EQ(texman.m_astate[itex].skipCur, 0);
+        const CGpuTexture *pgpu = texman.m_aview[itex].PTexture();
+        ASSERT_NE(pgpu, nullptr);
+        const std::vector<uint8_t> abMips = sampleworld::SampleTextureMips(i);
+        ASSERT_EQ(pgpu->m_cbCpu, abMips.size());
+        EXPECT_TRUE(std::equal(abMips.begin(), abMips.end(), pgpu->m_pbCpu)) << i;
+        EXPECT_EQ(texman.m_atex[itex].cbResident, abMips.size());
+    }
+    texman.FreeOwnerTable(&powner);
     texman.Shutdown();
 }
 
