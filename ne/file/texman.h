@@ -125,6 +125,7 @@ public:
         uint8_t *pbBase = nullptr;
         uint32_t cbResident = 0; // a multiple of a page
         uint32_t cbReserved = 0;
+        uint32_t ibDataEnd = 0; // in the data file
         uint8_t grf = 0;
         uint32_t aibStepEnd[8] = {};
         uint8_t aThreshold[8] = {};

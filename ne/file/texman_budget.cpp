@@ -418,8 +418,9 @@ void CTexman::StepMeshes()
         mesh.grf |= s_fReading;
         STexmanRead req;
         req.ibFile = uint64_t(mesh.aibStepEnd[0]) + cbOld;
-        // Exactly the data of the new prefix: never past the mesh's range.
-        req.cb = std::min<uint64_t>(mesh.aibStepEnd[j] - mesh.aibStepEnd[0] - std::min(cbOld, mesh.aibStepEnd[j] - mesh.aibStepEnd[0]), cbAdd);
+        // The committed pages from the file, never past the mesh's data.
+        const uint32_t ibFrom = mesh.aibStepEnd[0] + cbOld;
+        req.cb = std::min<uint64_t>(mesh.ibDataEnd > ibFrom ? mesh.ibDataEnd - ibFrom : 0, cbAdd);
         req.pb = mesh.pbBase + cbOld;
         req.imesh = cand.i;
         req.step = uint8_t(j - 1);

@@ -227,6 +227,7 @@ void CTexman::RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc)
     std::fill(std::begin(mesh.aibStepEnd), std::end(mesh.aibStepEnd), 0);
     std::fill(std::begin(mesh.aThreshold), std::end(mesh.aThreshold), 0);
     const uint32_t ibEnd = desc.ibBase + desc.cbData;
+    mesh.ibDataEnd = ibEnd;
     int iSlot = 0;
     if (desc.cStep > 0) {
         mesh.aibStepEnd[0] = desc.ibBase + uint32_t(desc.astep[0].ibEnd);

@@ -31,6 +31,9 @@ uint64_t CbLeft(CInStream &stream)
 // From the LOD count on: shared by the manifest and the bundle forms.
 bool FReadMeshLodsAndSteps(CInStream &stream, STexmanMeshDesc *pdesc)
 {
+    // File offsets are 32-bit: the data must end inside that range.
+    if (uint64_t(pdesc->ibBase) + pdesc->cbData > 0xffffffffull)
+        return false;
     (void)stream.FReadTag(0);
     const uint32_t cLod = stream.ReadU32();
     if (stream.FError() || uint64_t(cLod) > CbLeft(stream) / kcbLodMin)

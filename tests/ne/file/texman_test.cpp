@@ -442,4 +442,66 @@ TEST(TexmanStreaming, SampleWorldTexturesReachTheirTargetsWithinTheBudget)
     texman.Shutdown();
 }
 
+// Asks for a mesh level and runs the mesh step and its reads to their end.
+void LoadMeshLevel(CTexman *ptexman, uint16_t imesh, uint8_t level)
+{
+    ptexman->m_ameshstate[imesh].levelWanted = level;
+    ptexman->m_ameshstate[imesh].priority = 1.0f;
+    ptexman->JobMeshes();
+    ptexman->StepMeshes();
+    ptexman->RunCommands();
+    for (int i = 0; i < 20000 && (ptexman->m_amesh[imesh].grf & CTexman::s_fReading); ++i) {
+        ptexman->PollReads();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+TEST(TexmanStreaming, MeshesGrowInPlaceStepByStep)
+{
+    CSampleArchive archive;
+    ASSERT_NE(archive.m_parchive, nullptr);
+    CTexman texman;
+    texman.Init();
+    const char *pszPack = sampleworld::g_asamplepack[sampleworld::kiSamplePackSpawning].pszName;
+    texman.PManifestForLevel(uint64_t(HashName(pszPack)), pszPack);
+    ASSERT_TRUE(FManifestsRead(&texman));
+    ASSERT_EQ(texman.m_amesh.size(), 2u);
+    const uint16_t imesh = 1;
+    const CTexman::SMesh &mesh = texman.m_amesh[imesh];
+    const CTexman::SMeshState &state = texman.m_ameshstate[imesh];
+    EXPECT_EQ(state.levelCur, 200);
+    const size_t cPageFree = texman.m_aipageFree.size();
+
+    LoadMeshLevel(&texman, imesh, 120); // the first step: 70,000 bytes in two pages
+    ASSERT_FALSE(mesh.grf & CTexman::s_fFailed);
+    EXPECT_EQ(state.levelCur, 100);
+    EXPECT_EQ(mesh.cbResident, 2 * CTexman::s_cbPage);
+    EXPECT_EQ(mesh.aipage.size(), 2u);
+    LoadMeshLevel(&texman, imesh, 0); // the rest, after what is resident
+    EXPECT_EQ(state.levelCur, 0);
+    EXPECT_EQ(mesh.cbResident, 4 * CTexman::s_cbPage);
+    EXPECT_EQ(texman.m_aipageFree.size(), cPageFree - 4);
+    for (uint32_t ib = 0; ib < sampleworld::kcbSampleMesh; ib += 997)
+        ASSERT_EQ(mesh.pbBase[ib], uint8_t(ib * 7 + 3)) << ib;
+
+    // A failed read gives back exactly the pages beyond what the current level needs.
+    texman.m_ameshstate[imesh].levelCur = 100;
+    texman.MeshReadDone(imesh, 1, 1);
+    EXPECT_EQ(mesh.cbResident, 2 * CTexman::s_cbPage);
+    EXPECT_EQ(mesh.aipage.size(), 2u);
+    EXPECT_EQ(texman.m_aipageReturn.size(), 2u);
+    EXPECT_TRUE(mesh.grf & CTexman::s_fFailed);
+    EXPECT_EQ(mesh.cDecommitPending, 1);
+    texman.ClearFailedMarks();
+    EXPECT_FALSE(mesh.grf & CTexman::s_fFailed);
+    // A mesh with decommits pending is not loaded until they are carried out.
+    LoadMeshLevel(&texman, imesh, 0);
+    EXPECT_EQ(mesh.cbResident, 2 * CTexman::s_cbPage);
+    texman.Step();
+    texman.Step();
+    EXPECT_EQ(mesh.cDecommitPending, 0);
+    EXPECT_EQ(texman.m_aipageFree.size(), cPageFree - 2);
+    texman.Shutdown();
+}
+
 } // namespace
