@@ -409,6 +409,10 @@ private:
 
 extern CTexman g_texman;
 
+// Ceiling of log2 of the larger side (0 for 1).
+uint8_t TexmanSizeClass(uint32_t dx, uint32_t dy);
+// The coarsest level a texture registered without tail data keeps.
+uint8_t TexmanDefaultTailSkip(uint8_t sizeClass, uint32_t cLevel, uint8_t grf);
 // Fills the view's description for the texture at a skip: sizes shifted, levels reduced. False
 // for a description the front end cannot lay out.
 bool FDescribeTextureView(const CTexman::STexture &tex, uint8_t skip, CTextureView *pview);

@@ -24,15 +24,6 @@ uint32_t RoundPage(uint64_t cb)
     return uint32_t((cb + CTexman::s_cbPage - 1) & ~uint64_t(CTexman::s_cbPage - 1));
 }
 
-uint8_t SizeClass(uint32_t dx, uint32_t dy)
-{
-    const uint32_t s = std::max(dx, dy);
-    uint8_t c = 0;
-    while (c < 31 && (1u << c) < s)
-        ++c;
-    return c;
-}
-
 // The packed layout of a texture at its first level: level count and offsets
 // (64-bit: sizes come from outside data). False for a description the front
 // end cannot lay out.
@@ -58,6 +49,23 @@ bool FDescribeTextureView(const CTexman::STexture &tex, uint8_t skip, CTextureVi
     // Only a volume's depth halves with each level.
     header.depth = tex.type == 2 ? uint16_t(std::max(1, tex.dz >> skip)) : tex.dz;
     return TextureDescFromHeader(header, pview);
+}
+
+uint8_t TexmanSizeClass(uint32_t dx, uint32_t dy)
+{
+    const uint32_t s = std::max(dx, dy);
+    uint8_t c = 0;
+    while (c < 31 && (1u << c) < s)
+        ++c;
+    return c;
+}
+
+uint8_t TexmanDefaultTailSkip(uint8_t sizeClass, uint32_t cLevel, uint8_t grf)
+{
+    if (grf & 2)
+        return uint8_t(cLevel);
+    // The level whose larger side is 64, or the smallest stored one when the chain ends above.
+    return uint8_t(std::max(int(sizeClass) - std::max(int(sizeClass) - int(cLevel) + 1, 6), 0));
 }
 
 uint16_t CTexman::TextureIndex(uint64_t key)
@@ -120,7 +128,7 @@ CTexman::STexture *CTexman::RegisterTexture(uint64_t hashName, const STexmanText
         if (!FLayout(tex, aib, &cLevel))
             cLevel = 0;
     }
-    const uint8_t sizeClass = SizeClass(tex.dx, tex.dy);
+    const uint8_t sizeClass = TexmanSizeClass(tex.dx, tex.dy);
 
     uint32_t skipTail = cLevel;
     if (cbTail >= 0) {
@@ -130,8 +138,8 @@ CTexman::STexture *CTexman::RegisterTexture(uint64_t hashName, const STexmanText
                 break;
             }
         }
-    } else if (!(desc.grf & 2)) {
-        skipTail = uint32_t(std::max(int(sizeClass) - std::max(int(sizeClass) - int(cLevel) + 1, 6), 0));
+    } else {
+        skipTail = TexmanDefaultTailSkip(sizeClass, cLevel, desc.grf);
     }
     tex.skipTail = uint8_t(skipTail);
     STextureState &state = m_astate[itex];

@@ -1,6 +1,8 @@
 #include "ne/file/texmeshwriter.h"
 
 #include "ne/core/stream.h"
+#include "ne/file/texman.h"
+#include "ne/render/textureview.h"
 
 #include <cstring>
 
@@ -72,7 +74,43 @@ void WriteMeshTail(COutStream &stream, const STexmanMeshDesc &desc)
     }
 }
 
+// The packed offsets of the description's levels; the level count.
+uint32_t Layout(const STexmanTextureDesc &desc, uint64_t aib[kcTextureViewMipOffsets])
+{
+    CTexman::STexture tex;
+    tex.type = desc.type;
+    tex.format = desc.format;
+    tex.cLevel = desc.cLevel;
+    tex.dx = desc.dx;
+    tex.dy = desc.dy;
+    tex.dz = desc.dz;
+    CTextureView view;
+    aib[0] = 0;
+    return FDescribeTextureView(tex, 0, &view) ? view.ComputeMipOffsets64(aib) : 0;
+}
+
 } // namespace
+
+uint64_t CbTexmanMips(const STexmanTextureDesc &desc)
+{
+    uint64_t aib[kcTextureViewMipOffsets];
+    return aib[Layout(desc, aib)];
+}
+
+STexmanWriterTexture TexmanWriterTexture(const std::string &strName, const STexmanTextureDesc &desc,
+                                         const std::vector<uint8_t> &abMips)
+{
+    STexmanWriterTexture tex;
+    tex.strName = strName;
+    tex.desc = desc;
+    tex.ibData = kibTexmanBundleMips;
+    uint64_t aib[kcTextureViewMipOffsets];
+    const uint32_t cLevel = Layout(desc, aib);
+    const uint8_t skip = TexmanDefaultTailSkip(TexmanSizeClass(desc.dx, desc.dy), cLevel, desc.grf);
+    if (skip < cLevel && aib[cLevel] <= abMips.size())
+        tex.abTail.assign(abMips.begin() + std::ptrdiff_t(aib[skip]), abMips.begin() + std::ptrdiff_t(aib[cLevel]));
+    return tex;
+}
 
 std::vector<uint8_t> WriteTexmanManifest(const std::vector<STexmanWriterTexture> &atex,
                                          const std::vector<STexmanMeshDesc> &amesh)

@@ -19,6 +19,13 @@ struct STexmanWriterTexture
     std::vector<uint8_t> abTail;
 };
 
+// A manifest texture whose tail is the levels the manager keeps without tail data (from 64
+// pixels down), cut from its whole mip data.
+STexmanWriterTexture TexmanWriterTexture(const std::string &strName, const STexmanTextureDesc &desc,
+                                         const std::vector<uint8_t> &abMips);
+// Bytes of the texture's whole packed mip chain; 0 for a description that cannot be laid out.
+uint64_t CbTexmanMips(const STexmanTextureDesc &desc);
+
 std::vector<uint8_t> WriteTexmanManifest(const std::vector<STexmanWriterTexture> &atex,
                                          const std::vector<STexmanMeshDesc> &amesh);
 // A texture data file: header, string list, guard, the descriptions, then at

@@ -104,27 +104,19 @@ std::vector<uint8_t> SampleTextureMips(int iTexture)
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> SampleStreamedFiles()
 {
-    constexpr uint32_t kcxTail = 64;
     const std::string strPack = g_asamplepack[kiSamplePackSpawning].pszName;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> afile;
     std::vector<STexmanWriterTexture> atex;
     for (int i = 0; i < kcSampleTexture; ++i) {
-        STexmanWriterTexture tex;
-        tex.strName = "sample_" + std::to_string(i) + ".xtbs";
-        tex.desc.key = kkeySampleTextureFirst + uint64_t(i);
-        tex.desc.grfConfig = 1;
-        tex.desc.dx = tex.desc.dy = kcxSampleTexture;
-        tex.desc.dz = 1;
-        tex.desc.cLevel = kcSampleTextureLevel;
-        tex.ibData = kibTexmanBundleMips;
+        STexmanTextureDesc desc;
+        desc.key = kkeySampleTextureFirst + uint64_t(i);
+        desc.grfConfig = 1;
+        desc.dx = desc.dy = kcxSampleTexture;
+        desc.dz = 1;
+        desc.cLevel = kcSampleTextureLevel;
         const std::vector<uint8_t> abMips = SampleTextureMips(i);
-        // The tail: the levels from 64 x 64 down, carried in the manifest.
-        uint64_t ibTail = 0;
-        for (uint32_t cx = kcxSampleTexture; cx > kcxTail; cx /= 2)
-            ibTail += uint64_t(cx) * cx * 4;
-        tex.abTail.assign(abMips.begin() + std::ptrdiff_t(ibTail), abMips.end());
-        afile.push_back({"bitmaps/" + tex.strName, WriteTexmanTextureBundle(tex.desc, abMips)});
-        atex.push_back(tex);
+        atex.push_back(TexmanWriterTexture("sample_" + std::to_string(i) + ".xtbs", desc, abMips));
+        afile.push_back({"bitmaps/" + atex.back().strName, WriteTexmanTextureBundle(desc, abMips)});
     }
     STexmanMeshDesc mesh;
     mesh.strName.AssignSz("sample_mesh.smbs");
