@@ -5,6 +5,7 @@
 #include "ne/file/packformat.h"
 #include "ne/file/packheader.h"
 #include "ne/file/packset.h"
+#include "ne/file/texman.h"
 #include "ne/object/so.h"
 #include "ne/world/spawnset.h"
 
@@ -37,6 +38,7 @@ CPack::CPack(const char *pszName, uint64_t hashName, int8_t kind)
 CPack::~CPack()
 {
     g_packset.RemovePack(this);
+    g_texman.FreeOwnerTable(&m_ptexowner);
     m_allocMisc.FreeBlocks();
     while (m_plinkFirst)
         RemoveObject(m_plinkFirst);
@@ -53,6 +55,12 @@ CPack::~CPack()
     }
     if (g_ppackWorld == this)
         g_ppackWorld = nullptr;
+}
+
+void RequestTexmanResource(CPack *ppack, uint64_t hash, int32_t kind)
+{
+    if (ppack)
+        g_texman.Request(hash, uint8_t(kind), &ppack->m_ptexowner);
 }
 
 void CPack::AddObject(SPackLink *plink)

@@ -12,6 +12,7 @@
 class CLo;
 class CProxyFile;
 class CSpawnSet;
+struct STexmanOwnerTable;
 class CPack;
 class CPackTicket;
 class CPackHeader;
@@ -123,6 +124,7 @@ public:
     int8_t m_statePublic = 0;          // 0 unloaded ... 6 spawned
     uint8_t m_fLimit = 0xff;           // 0 when the kind's spawn limit applies
     int16_t m_iManifest = -1;          // the manifest ordinal; -1 when none
+    STexmanOwnerTable *m_ptexowner = nullptr; // textures requested on the pack's behalf
     CSpawnSet *m_pspawnset = nullptr;  // counted while spawning or spawned
     SPackLink *m_plinkFirst = nullptr; // the objects made from the pack
     SPackLink *m_plinkLast = nullptr;
@@ -147,6 +149,8 @@ uint32_t PackBindingWord(int kind, uint64_t hashName);
 // Tells the owner of the pack's index table (conversations, object groups) of a public state
 // change.
 void PackBindingStateChanged(const CPack *ppack, int32_t stateOld, int32_t stateNew);
+// Asks the texture and mesh manager for a resource on the pack's behalf, at a request class.
+void RequestTexmanResource(CPack *ppack, uint64_t hash, int32_t kind);
 
 // The first definition record of the pack's spawn set: the root node whose
 // objects a path into the pack starts from; null without a set.

@@ -3,6 +3,7 @@
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 #include "ne/file/pack.h"
+#include "ne/file/texman.h"
 #include "ne/file/pack_state.h"
 #include "ne/file/packformat.h"
 #include "ne/file/packheader.h"
@@ -407,6 +408,19 @@ void PackEnterSections(CPack *ppack)
     if (PackRequestedState(ppack) == 0) {
         ppack->SetState(1);
         return;
+    }
+    switch (ppack->m_kind) {
+    case 6:
+    case 11:
+    case 16:
+    case 17:
+    case 19:
+    case 30:
+        // Packs of these kinds stream textures and meshes: their manifest is read beside them.
+        g_texman.PManifestForLevel(ppack->m_hashName, ppack->m_strName.Psz());
+        break;
+    default:
+        break;
     }
     const SPackTocView view = PackTocView(ppack->m_pheader->ptoc);
     ppack->m_aryloadctx.SetCapacity(view.csection);

@@ -9,6 +9,7 @@
 #include "ne/file/packset.h"
 #include "ne/file/packticket.h"
 #include "ne/file/pagepools.h"
+#include "ne/file/texman.h"
 
 namespace {
 
@@ -186,10 +187,17 @@ void StepState(CPack *ppack)
     case 11:
         if (pticket && g_packset.FRelatedKindBusy(pticket))
             return;
+        if (g_texman.FManifestReadPending()) {
+            g_packset.m_fTexturePump = 1;
+            return;
+        }
         ppack->SetState(12);
         return;
     case 12:
-        // The texture and mesh manager holds no requests for packs yet: they are ready.
+        if (!g_texman.FOwnerTexturesReady(ppack->m_ptexowner)) {
+            g_packset.m_fTexturePump = 1;
+            return;
+        }
         ppack->SetState(13);
         return;
     case 14:
@@ -214,6 +222,10 @@ void StepState(CPack *ppack)
         if ((ppack->m_wBinding >> 16) == kTableEnviron &&
             !FEnvironPackReady(int32_t(ppack->m_wBinding & 0xffff)))
             return;
+        if (!g_texman.FOwnerTexturesReady(ppack->m_ptexowner)) {
+            g_packset.m_fTexturePump = 1;
+            return;
+        }
         ppack->SetState(19);
         return;
     case 19:
@@ -277,6 +289,8 @@ void CPack::SetState(int32_t state)
     if (statePublic != m_statePublic) {
         const int8_t statePublicOld = m_statePublic;
         m_statePublic = statePublic;
+        if (statePublic == 0)
+            g_texman.FreeOwnerTable(&m_ptexowner);
         g_packset.NotifyStateChange(this, statePublicOld, statePublic);
     }
     EnterState(this, state);

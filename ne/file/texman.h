@@ -45,6 +45,22 @@ struct STexmanQualityCaps
 };
 STexmanQualityCaps TexmanQualityCaps(int32_t quality, uint8_t cls);
 
+// What an owner (a pack, terrain) requested of the manager, created on its
+// first request; the owner holds only the pointer.
+struct STexmanOwnerItem
+{
+    uint64_t key;
+    uint16_t itex;
+    uint8_t cls; // request class
+};
+
+struct STexmanOwnerTable
+{
+    std::unordered_map<uint64_t, int> mpkeyi; // key to item index
+    std::vector<STexmanOwnerItem> aitem;
+    std::vector<std::pair<void *, uint8_t>> apinned; // pinned instances and their classes
+};
+
 // The texture and mesh streaming manager. One global object; main thread
 // (the streaming jobs read it only between their submission and FinishJobs).
 class CTexman
@@ -171,19 +187,8 @@ public:
         int32_t c = 0;
     };
 
-    struct SOwnerItem
-    {
-        uint64_t key;
-        uint16_t itex;
-        uint8_t cls;
-    };
-
-    struct SOwnerTable
-    {
-        std::unordered_map<uint64_t, int> mpkeyi;
-        std::vector<SOwnerItem> aitem;
-        std::vector<std::pair<void *, uint8_t>> apinned;
-    };
+    using SOwnerItem = STexmanOwnerItem;
+    using SOwnerTable = STexmanOwnerTable;
 
     // A free list of 16-bit identifiers handed out smallest first.
     struct SIdList
