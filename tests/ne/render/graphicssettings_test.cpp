@@ -36,16 +36,27 @@ struct HandOverFixture
 {
     HandOverFixture(uint32_t textureQualityStartup)
     {
+        cbBudgetStartupWas = g_texman.m_cbBudgetStartup;
+        cbBudgetWas = g_texman.m_cbBudget;
+        fDefragPendingWas = g_texman.m_fDefragPending;
         g_texman.m_cbBudgetStartup = CbTextureBudgetFromQuality(static_cast<int32_t>(textureQualityStartup));
         g_texman.m_cbBudget = g_texman.m_cbBudgetStartup;
         g_texman.m_fDefragPending = false;
         config.TextureQuality = textureQualityStartup;
         settings.ApplyConfig(config, true);
     }
-    ~HandOverFixture() { g_texman = CTexman(); }
+    ~HandOverFixture()
+    {
+        g_texman.m_cbBudgetStartup = cbBudgetStartupWas;
+        g_texman.m_cbBudget = cbBudgetWas;
+        g_texman.m_fDefragPending = fDefragPendingWas;
+    }
 
     CGraphicsSettings settings;
     qv::SQvGraphicsConfig config;
+    decltype(g_texman.m_cbBudgetStartup) cbBudgetStartupWas;
+    decltype(g_texman.m_cbBudget) cbBudgetWas;
+    decltype(g_texman.m_fDefragPending) fDefragPendingWas;
 };
 
 } // namespace
