@@ -579,6 +579,12 @@ void CRoster::SetOwningComponent(CLo *ploComp)
         prole->RefreshMembers();
 }
 
+void CRoster::StoreModInt(int32_t rmv, int32_t value)
+{
+    if (int32_t *pn = m_valuesBase.PIntField(rmv))
+        *pn = value;
+}
+
 void CRoster::AddRelevantComponent(CBasic *pcomp)
 {
     m_arypcompRelevant.Append(pcomp);

@@ -139,6 +139,9 @@ public:
     void RemoveRelevantComponent(CBasic *pcomp);
     const CRefAry<CBasic> &RelevantComponents() const { return m_arypcompRelevant; }
     CRoster *PMountSource() const { return m_valuesMerged.m_prosterMountSource; }
+    // A script store of an integer value field of the roster's own values: it reaches the
+    // members when the slots are next built.
+    void StoreModInt(int32_t rmv, int32_t value);
 
     // Modifiers (rostermerge.cpp).
     // The attached modifiers in priority order.

@@ -33,6 +33,14 @@ void CRosterMod::RefreshOwner()
         m_proster->MergeMods();
 }
 
+void CRosterMod::StoreModInt(int32_t rmv, int32_t value)
+{
+    if (int32_t *pn = m_values.PIntField(rmv)) {
+        *pn = value;
+        RefreshOwner();
+    }
+}
+
 CRosterMod *PRosterModNew(CRoster *proster, const SRosterModValues &values)
 {
     CRosterMod *pmod = new CRosterMod(proster, values);

@@ -31,6 +31,8 @@ public:
     // The owning roster re-merges: after the values changed.
     void RefreshOwner();
     CRoster *POwner() const { return m_proster; }
+    // A script store of an integer value field: the roster re-merges at once.
+    void StoreModInt(int32_t rmv, int32_t value);
 
     SRosterModValues m_values;
 

@@ -119,3 +119,25 @@ void SRosterModValues::AddTrainingTag(STrainingTag *ptag)
     }
     m_aryptag.Append(ptag);
 }
+
+int32_t *SRosterModValues::PIntField(int32_t rmv)
+{
+    switch (rmv) {
+    case RMVK_EnabledAbilities:
+        return &m_grfAbilityEnabled;
+    case RMVK_DisabledAbilities:
+        return &m_grfAbilityDisabled;
+    case RMVK_ExtraTrait:
+        return &m_traitExtra;
+    case RMVK_CombatantKind:
+        return &m_combatantkForced;
+    case RMVK_HeroRelationship:
+        return &m_relationForced;
+    case RMVK_BuddyLevel:
+        return &m_buddyLevelForced;
+    case RMVK_OverrideFaction:
+        return &m_factionOverride;
+    default:
+        return nullptr;
+    }
+}

@@ -17,6 +17,19 @@ constexpr int32_t kpriRosterModScript = 1; // modifier contexts and script-made 
 constexpr int32_t kpriRosterModComponent = 2;
 constexpr int32_t kpriRosterModRoster = 3;
 
+// The integer value fields, as script stores name them.
+enum rmvk : int32_t
+{
+    RMVK_EnabledAbilities,  // "ENABLED_ABILITIES"
+    RMVK_DisabledAbilities, // "DISABLED_ABILITIES"
+    RMVK_ExtraTrait,        // "EXTRA_TRAIT"
+    RMVK_CombatantKind,     // "FORCE_COMBATANT_KIND"
+    RMVK_HeroRelationship,  // "FORCE_HERO_RELATIONSHIP"
+    RMVK_BuddyLevel,        // "FORCE_BUDDY_LEVEL"
+    RMVK_OverrideFaction,   // "FORCE_OVERRIDE_FACTION"
+    RMVK_Max,
+};
+
 // One party's wishes for the members of a roster. The three single references and the enemy
 // rosters are weak, so the record must stay where it is while it holds any: it lives inside
 // its owner and is copied field by field. Main thread.
@@ -48,6 +61,8 @@ struct SRosterModValues
     void AddTrainingTag(STrainingTag *ptag);
 
     bool FActive() const { return m_pri != kpriRosterModInactive; }
+    // The field of that kind; null outside the range.
+    int32_t *PIntField(int32_t rmv);
 
     int32_t m_pri = kpriRosterModInactive;
     CRefAry<CRoster> m_aryprosterEnemy{MEMK_Mission};
