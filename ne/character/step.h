@@ -2,6 +2,7 @@
 
 #include "ne/core/frameclock.h"
 #include "ne/object/so.h"
+#include "ne/world/po.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,6 @@ struct SPhysShape;
 struct SXform;
 
 // Engine class ids of the characters (the hero is 15).
-constexpr int kcidPo = 13; // controllable objects, up to kcidStepLast
 constexpr int kcidStep = 14;
 constexpr int kcidStepLast = 17;
 
@@ -43,7 +43,7 @@ enum mountk : int32_t
 
 // The character object shared by NPCs, the hero and horses: so far the frame's call, what the
 // collision shapes ask of a character and the facts conditions read. Main thread.
-class CStep : public CSo
+class CStep : public CPo
 {
 public:
     CStep() = default;
