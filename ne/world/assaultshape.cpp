@@ -120,10 +120,8 @@ CAssaultShapeManager::~CAssaultShapeManager()
 
 void CAssaultShapeManager::AddClient(CAssaultShapeClient *pclient, const SAssaultTuning &tuning)
 {
-    SPendingClient *pitem = m_arypending.PAppend();
-    pitem->m_pclient = nullptr;
-    SetWeak(&pitem->m_pclient, pclient);
-    pitem->m_tuning = tuning;
+    m_aryclientPending.Append(pclient);
+    m_arytuningPending.Append(tuning);
     m_tickNextRun = TickFromSeconds(SecondsOfTick(TickNow()));
     Wake();
 }
@@ -136,17 +134,14 @@ void CAssaultShapeManager::RemoveClient(CAssaultShapeClient *pclient)
             m_aryclient[i] = nullptr;
         }
     }
-    for (int i = 0; i < m_arypending.C(); ++i) {
-        if (m_arypending[i].m_pclient != pclient)
+    for (int i = 0; i < m_aryclientPending.C(); ++i) {
+        if (m_aryclientPending[i] != pclient)
             continue;
-        SetWeak(&m_arypending[i].m_pclient, static_cast<CAssaultShapeClient *>(nullptr));
-        const int iLast = m_arypending.C() - 1;
-        if (i != iLast) {
-            SetWeak(&m_arypending[i].m_pclient, m_arypending[iLast].m_pclient);
-            m_arypending[i].m_tuning = m_arypending[iLast].m_tuning;
-            SetWeak(&m_arypending[iLast].m_pclient, static_cast<CAssaultShapeClient *>(nullptr));
-        }
-        m_arypending.m_c = iLast;
+        // The last item moves into the hole, in both arrays.
+        const int iLast = m_aryclientPending.C() - 1;
+        m_aryclientPending.RemoveRangeUnordered(i, 1);
+        m_arytuningPending[i] = m_arytuningPending[iLast];
+        m_arytuningPending.m_c = iLast;
         return;
     }
 }
@@ -178,7 +173,7 @@ void CAssaultShapeManager::RemoveShape(CAssaultShape *pshape)
 
 bool CAssaultShapeManager::FHasWork() const
 {
-    const bool fClients = m_aryclient.C() > 0 || m_arypending.C() > 0;
+    const bool fClients = m_aryclient.C() > 0 || m_aryclientPending.C() > 0;
     const bool fShapes = m_aryshape.C() > 0 || m_aryshapePending.C() > 0;
     return fClients && fShapes;
 }
@@ -249,9 +244,8 @@ void CAssaultShapeManager::SetState(int32_t state)
         m_aryshape.Clear();
         m_aryclient.Clear();
         m_aryshapePending.Clear();
-        for (SPendingClient &item : m_arypending)
-            SetWeak(&item.m_pclient, static_cast<CAssaultShapeClient *>(nullptr));
-        m_arypending.Free();
+        m_aryclientPending.Clear();
+        m_arytuningPending.Free();
         m_aryrecShape.Free();
         m_aryrecClient.Free();
         m_iCursor = m_iEnd = 0;
@@ -313,16 +307,15 @@ void CAssaultShapeManager::SyncClients()
         m_aryclient.RemoveRangeUnordered(i, 1);
         m_fCursorValid = 0;
     }
-    for (const SPendingClient &item : m_arypending) {
-        if (!item.m_pclient)
+    for (int i = 0; i < m_aryclientPending.C(); ++i) {
+        if (!m_aryclientPending[i])
             continue;
-        m_aryclient.Append(item.m_pclient);
+        m_aryclient.Append(m_aryclientPending[i]);
         SClientRec *prec = m_aryrecClient.PAppend();
-        *prec = SClientRec{item.m_tuning, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, 0, 1, -1, 0};
+        *prec = SClientRec{m_arytuningPending[i], {0, 0, 0, 0}, {0, 0, 0, 0}, -1, 0, 1, -1, 0};
     }
-    for (SPendingClient &item : m_arypending)
-        SetWeak(&item.m_pclient, static_cast<CAssaultShapeClient *>(nullptr));
-    m_arypending.m_c = 0;
+    m_aryclientPending.Clear();
+    m_arytuningPending.m_c = 0;
 }
 
 void CAssaultShapeManager::SyncShapes()

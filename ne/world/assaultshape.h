@@ -89,11 +89,6 @@ public:
     static constexpr float s_dtSleep = 1.2f;       // seconds after a whole sweep
     static constexpr float s_dtUnloadWait = 10.0f; // seconds before the first run after an unload
 
-    struct SPendingClient
-    {
-        CAssaultShapeClient *m_pclient; // weak
-        SAssaultTuning m_tuning;
-    };
     struct SShapeRec
     {
         CAssaultShape *m_pshapeJob; // the job's copy, set only while a job may run
@@ -160,7 +155,10 @@ private:
     CRefAry<CAssaultShape> m_aryshape{MEMK_Shape};
     CRefAry<CAssaultShapeClient> m_aryclient{MEMK_Shape};
     CRefAry<CAssaultShape> m_aryshapePending{MEMK_Shape};
-    CAry<SPendingClient> m_arypending{MEMK_Shape};
+    // Pending clients and their tuning, index for index; the weak references live in an array
+    // that moves their registrations with them when it grows.
+    CRefAry<CAssaultShapeClient> m_aryclientPending{MEMK_Shape};
+    CAry<SAssaultTuning> m_arytuningPending{MEMK_Shape};
     CAry<SShapeRec> m_aryrecShape{MEMK_Shape};
     CAry<SClientRec> m_aryrecClient{MEMK_Shape};
     int32_t m_iCursor = 0;

@@ -173,6 +173,23 @@ TEST_F(SAssaultFixture, ManagerGoesIdleAndLeavesItsListWithNoClientLeft)
     EXPECT_EQ(g_assaultshapemgr.CClient(), 0);
 }
 
+TEST_F(SAssaultFixture, ManyPendingClientsSurviveTheirListGrowing)
+{
+    PPath(100);
+    for (int i = 0; i < 40; ++i)
+        PClient(0);
+    // Taken out while pending: the last pending client moves into its place.
+    m_apclient[3]->Detach();
+    // A slice ends after 64 queries: two a client here, so the sweep takes two runs.
+    Cycle();
+    EXPECT_EQ(g_assaultshapemgr.CClient(), 39);
+    EXPECT_EQ(g_assaultshapemgr.NextRunTick(), Tick()) << "the sweep is not done";
+    Cycle();
+    EXPECT_EQ(g_assaultshapemgr.NextRunTick(), Tick() + 1728);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(m_apclient[size_t(i)]->PShape() != nullptr, i != 3) << i;
+}
+
 TEST_F(SAssaultFixture, PendingShapeRemovedBeforeSyncNeverGetsARecord)
 {
     CAssaultShape *pshapeGone = PPath(100);
