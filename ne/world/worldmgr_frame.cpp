@@ -31,6 +31,7 @@
 #include "ne/ui/hudregions.h"
 #include "ne/ui/ui.h"
 #include "ne/ui/uiscreens.h"
+#include "ne/world/assaultshape.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 
@@ -508,6 +509,8 @@ void CWorldManager::BeginFrameViews()
 
 int CWorldManager::EndFrame()
 {
+    // The assault-shape evaluation may still run on a worker: the frame ends with it done.
+    g_assaultshapemgr.WaitForJob();
     const int cRegistered = FinishPaletteFrame();
     RenderFrameEnd();
     return cRegistered;

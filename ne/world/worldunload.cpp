@@ -3,6 +3,7 @@
 #include "ne/core/frameclock.h"
 #include "ne/damage/hitchmgr.h"
 #include "ne/environ/environunload.h"
+#include "ne/world/assaultshape.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
 
@@ -19,11 +20,13 @@ constexpr float kaflLevelBoundsReset[4] = {-1000000.0f, 1000000.0f, 1000000.0f, 
 void CWorldManager::UnloadWorld()
 {
     ThawViews(false);
+    g_assaultshapemgr.OnWorldUnload();
     while (CLo *plo = m_lolistRoot.m_ploFirst) {
         CLo::Destroy(plo);
         if (m_lolistRoot.m_ploFirst == plo) {
             // Destroy leaves an object that is already being destroyed where it is.
-            qv::LogChannel("World", "UnloadWorld: object %p stays in the world list\n", static_cast<void *>(plo));
+            qv::LogChannel("World", "UnloadWorld: object %p stays in the world list\n",
+                           static_cast<void *>(plo));
             break;
         }
     }

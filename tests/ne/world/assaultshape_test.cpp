@@ -190,6 +190,16 @@ TEST_F(SAssaultFixture, ManyPendingClientsSurviveTheirListGrowing)
         EXPECT_EQ(m_apclient[size_t(i)]->PShape() != nullptr, i != 3) << i;
 }
 
+TEST_F(SAssaultFixture, WorldUnloadPutsTheNextRunTenSecondsAway)
+{
+    PPath(100);
+    PClient(0);
+    Tick() = 1000;
+    g_assaultshapemgr.OnWorldUnload();
+    EXPECT_EQ(g_assaultshapemgr.State(), CAssaultShapeManager::STATE_Idle);
+    EXPECT_EQ(g_assaultshapemgr.NextRunTick(), 1000 + 14400);
+}
+
 TEST_F(SAssaultFixture, PendingShapeRemovedBeforeSyncNeverGetsARecord)
 {
     CAssaultShape *pshapeGone = PPath(100);
