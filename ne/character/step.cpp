@@ -2,6 +2,20 @@
 
 #include "ne/core/frameclock.h"
 #include "ne/object/rosterrole.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+
+extern const uint32_t g_cbCStep = sizeof(CStep);
+
+void *PvCreateCStep(void *pvArena)
+{
+    return PvCreateBasic<CStep>(pvArena);
+}
+
+void DestroyCStep(void *pv)
+{
+    DeleteVirtualObject(pv);
+}
 
 CStep::~CStep()
 {

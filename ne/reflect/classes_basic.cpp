@@ -17,6 +17,7 @@
 #include "ne/reflect/ctorlayout.h"
 #include "ne/script/basic.h"
 #include "ne/world/loary.h"
+#include "ne/character/step.h"
 #include "ne/world/po.h"
 #include "ne/world/shape.h"
 
