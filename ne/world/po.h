@@ -47,12 +47,12 @@ public:
 
     int32_t m_userid = -1;            // "USERID" value, -1 none
     CAry<CJoy *> m_arypjoy{MEMK_Ary}; // counted
+    CView *m_pviewOverride = nullptr; // weak; scripts read it in place
 
 private:
     void DetachJoys();
 
     CLo *m_ploCmIntegrated = nullptr; // weak
-    CView *m_pviewOverride = nullptr; // weak
 };
 
 // The object as a posed object; null for one outside that tree.

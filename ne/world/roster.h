@@ -127,6 +127,7 @@ public:
     void SetSlotFlagFromRole(const CRosterRole *prole);
 
     // Properties.
+    int32_t Arena() const { return m_arena; }
     void SetArena(int32_t arena);
     // A received arena: stored and announced as SetArena does, never sent back.
     void TakeArena(int32_t arena);

@@ -1,0 +1,103 @@
+#include "ne/object/rosterrole.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/world/roster.h"
+#include "ne/world/rostermod.h"
+#include "ne/world/shape.h"
+#include "tests/ne/natives/nativeharness.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A straight shape along x from 0 to 10 with parameters 0 and 1.
+struct SLineShape
+{
+    SLineShape()
+    {
+        akey[0].pos = {0, 0, 0, 1};
+        akey[1].pos = {10, 0, 0, 1};
+        akey[1].time = 1;
+        auto *pdata = static_cast<SShapeData *>(PvCreateClassInstance(kcidShapeData, nullptr));
+        pdata->m_bMode = CURVEK_Linear;
+        pdata->m_ckey = 2;
+        pdata->m_akey = akey;
+        shape.SetDefinition(pdata);
+        shape.RebuildCurve();
+    }
+    SCurveKey akey[2];
+    CShape shape;
+};
+
+CPointOnShape *PTakePoint(CNativeHarness &harness)
+{
+    CPointOnShape *ppt = harness.Result<CPointOnShape *>();
+    std::memset(harness.PbBlock(), 0, sizeof(void *));
+    return ppt;
+}
+
+TEST(WorldNatives, PointNativesReadTheirArgumentsWhereTheMethodsPutThem)
+{
+    SLineShape line;
+    const struct
+    {
+        const char *pszName;
+        std::vector<float> afl; // floats, or a point (4 floats) and then floats
+        bool fPoint;
+        float xExpected;
+    } acase[] = {
+        {"POINT_FROM_U", {0.25f}, false, 2.5f},
+        {"POINT_FROM_S", {7}, false, 7},
+        {"POINT_AT_DISTANCE_FROM_U", {0.1f, 3}, false, 4},
+        {"POINT_CLOSEST_ALL", {6, 5, 0, 1}, true, 6},
+        {"POINT_CLOSEST_FROM_U", {8, 5, 0, 1, 0.5f}, true, 8},
+        {"POINT_FURTHEST_IN_SPHERE", {0, 0, 0, 1, 4}, true, 4},
+        {"POINT_END", {}, false, 10},
+    };
+    for (const auto &c : acase) {
+        CNativeHarness harness(kcidShape, c.pszName);
+        int iParam = 0;
+        size_t i = 0;
+        if (c.fPoint) {
+            harness.Arg(iParam++, SVec4{c.afl[0], c.afl[1], c.afl[2], c.afl[3]});
+            i = 4;
+        }
+        for (; i < c.afl.size(); ++i)
+            harness.Arg(iParam++, c.afl[i]);
+        harness.CallDirect(&line.shape);
+        CPointOnShape *ppt = PTakePoint(harness);
+        ASSERT_NE(ppt, nullptr) << c.pszName;
+        EXPECT_NEAR(ppt->m_pos.x, c.xExpected, 1e-3f) << c.pszName;
+        EXPECT_EQ(ppt->PShape(), &line.shape);
+        EXPECT_EQ(ppt->refcount, 1) << "the caller's reference only";
+        DropObjectRef(reinterpret_cast<CBasic **>(&ppt));
+    }
+}
+
+TEST(WorldNatives, CreateRosterModFillsOmittedArgumentsWithUnsetValues)
+{
+    CRoster roster;
+    CRoster rosterMount;
+    CNativeHarness harness(kcidRoster, "CREATE_ROSTER_MOD");
+    harness.Arg(0, int32_t(0x6));
+    harness.Arg(2, int32_t(11));
+    harness.Arg(8, &rosterMount);
+    harness.CallDirect(&roster);
+    CRosterMod *pmod = harness.Result<CRosterMod *>();
+    std::memset(harness.PbBlock(), 0, sizeof(void *));
+    ASSERT_NE(pmod, nullptr);
+    EXPECT_EQ(pmod->POwner(), &roster);
+    EXPECT_EQ(pmod->m_values.m_pri, kpriRosterModScript);
+    EXPECT_EQ(pmod->m_values.m_grfAbilityEnabled, 0x6);
+    EXPECT_EQ(pmod->m_values.m_grfAbilityDisabled, 0);
+    EXPECT_EQ(pmod->m_values.m_traitExtra, 11);
+    EXPECT_EQ(pmod->m_values.m_combatantkForced, -1);
+    EXPECT_EQ(pmod->m_values.m_buddyLevelForced, -1);
+    EXPECT_EQ(pmod->m_values.m_prosterMountSource, &rosterMount);
+    EXPECT_EQ(roster.MergedValues().m_traitExtra, 11);
+    ReleaseRosterMod(&pmod);
+    EXPECT_EQ(roster.Mods().C(), 0);
+}
+
+} // namespace
