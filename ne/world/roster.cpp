@@ -3,6 +3,7 @@
 #include "ne/character/step.h"
 #include "ne/coop/coopmode.h"
 #include "ne/coop/snapobject.h"
+#include "ne/mission/missionfailure.h"
 #include "ne/object/rosterrole.h"
 #include "ne/online/netconfig.h"
 #include "ne/reflect/classfactory.h"
@@ -27,6 +28,8 @@ namespace {
 
 // The online switch that lets slots follow their members' life states.
 constexpr uint64_t kkeyResyncRosterStates = 0x94f5b45be399e438ull;
+// The failure reason of a member whose death fails the mission.
+constexpr int32_t kMissionFailReasonMemberDied = 4;
 // The co-op mode index that takes part as mode 3.
 constexpr int32_t kiCoopModeAlias = 5;
 constexpr int32_t kiCoopModeAliasOf = 3;
@@ -210,6 +213,14 @@ void CRoster::SetSlotState(CRosterRole *prole, int32_t state)
         const void *apvArg[] = {pstep, &value};
         PRunSpliceCallback(this, EVID_OnStepUnspawnedByRoster, 2, apvArg);
         ReleaseObject(pstep, 1, 0);
+    } else if (state == ROSTERSLOT_Dead && pstep->m_fFailOnDeath && pstep->FIsCalm()) {
+        SMissionFailInfo info;
+        info.Init(kMissionFailReasonMemberDied);
+        if (g_rostercastlinks.pfnPFindEntryByHash)
+            info.pentryCast = g_rostercastlinks.pfnPFindEntryByHash(pstep->NameId());
+        if (m_ploOwningComp)
+            info.idComponent = m_ploOwningComp->NameId();
+        g_missionfailuremgr.RequestFail(info);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ne/character/step.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
+#include "ne/mission/missionfailure.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/script/signalargs.h"
@@ -218,6 +219,27 @@ TEST_F(SRosterFixture, ReleasingASlotLetsGoOfItsMemberOnly)
     EXPECT_EQ(m_log.arelease[0].plo, pstep);
     EXPECT_TRUE(m_log.arelease[0].fDeferred);
     EXPECT_EQ(m_log.arelease[0].iDistance, 0);
+}
+
+TEST_F(SRosterFixture, DeathOfACalmMemberMarkedForItFailsTheMission)
+{
+    g_missionfailuremgr.Reset();
+    CRoster *proster = PRoster({1, 2, 3});
+    CStep *pstepMarked = PAttach(proster, 0);
+    CStep *pstepAlert = PAttach(proster, 1);
+    CStep *pstepPlain = PAttach(proster, 2);
+    pstepMarked->m_fFailOnDeath = 1;
+    pstepAlert->m_fFailOnDeath = 1;
+    pstepAlert->m_fAlert = 1;
+    (void)pstepPlain;
+    proster->SetSlotState(proster->PRole(1), ROSTERSLOT_Dead);
+    proster->SetSlotState(proster->PRole(2), ROSTERSLOT_Dead);
+    proster->SetSlotState(proster->PRole(0), ROSTERSLOT_Downed);
+    EXPECT_EQ(g_missionfailuremgr.m_cRequest, 0);
+    proster->SetSlotState(proster->PRole(0), ROSTERSLOT_Dead);
+    EXPECT_EQ(g_missionfailuremgr.m_cRequest, 1);
+    EXPECT_EQ(g_missionfailuremgr.m_infoFirst.reason, 4);
+    g_missionfailuremgr.Reset();
 }
 
 TEST_F(SRosterFixture, AttachingAMemberSetsItUpFromTheRole)
