@@ -111,9 +111,41 @@ void WriteSlot(SBytes *pb, const SSaveGen &g, const SSaveGenSlot &s)
     }
 }
 
+// The record of files older than version 285, which the reader drops: one entry with the values,
+// two bytes, one pair.
+void WriteOldWorld(SBytes *pb, const SSaveGenWorld &w)
+{
+    pb->Guard();
+    pb->U32(uint32_t(-1));
+    pb->U32(w.id);
+    pb->U16(7);
+    pb->U32(w.avEntry.empty() ? 0 : 1);
+    if (!w.avEntry.empty()) {
+        pb->U8(1);
+        pb->U8(4);
+        pb->U16(5);
+        pb->U8(uint32_t(w.avEntry.size()));
+        for (uint16_t n : w.avEntry)
+            pb->U16(n);
+    }
+    pb->U32(2);
+    pb->U8(0xAA);
+    pb->U8(0xBB);
+    pb->U32(1);
+    pb->U32(3);
+    pb->U32(4);
+    pb->U64(w.qwTracked);
+    pb->U8(1);
+    pb->Guard();
+}
+
 void WriteWorld(SBytes *pb, const SSaveGen &g, const SSaveGenWorld &w)
 {
     const uint32_t v = g.version;
+    if (v < 285) {
+        WriteOldWorld(pb, w);
+        return;
+    }
     pb->Guard();
     pb->U32(w.id);
     if (FFlagsBytes(g))
@@ -150,7 +182,8 @@ void WriteWorld(SBytes *pb, const SSaveGen &g, const SSaveGenWorld &w)
     pb->Guard();
 }
 
-void WriteVars(SBytes *pb, const SSaveGen &g, const std::vector<std::pair<uint64_t, std::vector<uint8_t>>> &avar)
+void WriteVars(SBytes *pb, const SSaveGen &g,
+               const std::vector<std::pair<uint64_t, std::vector<uint8_t>>> &avar)
 {
     const uint32_t v = g.version;
     pb->U32(uint32_t(avar.size()));

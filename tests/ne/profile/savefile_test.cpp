@@ -635,3 +635,39 @@ TEST(SaveFile, LoadoutValuesReturnOnlyForGearThatIsStillListed)
     EXPECT_EQ(r.pdata->m_gearStory.m_aloadout[0].m_agear[0].m_geark, 328);
     EXPECT_EQ(r.pdata->m_gearStory.m_aloadout[0].m_agear[0].m_value, 5);
 }
+
+// The older readers take other paths through the same records: every cut, and bytes changed at
+// fixed seeds, end as corrupt or as a read, never as a crash.
+TEST(SaveFile, OlderFilesCutOrScrambledNeverCrash)
+{
+    for (uint32_t version : {333u, 325u, 309u, 290u, 283u, 281u}) {
+        SSaveGen g;
+        g.version = version;
+        qmtest::SSaveGenSlot slot;
+        slot.aid = {1, 2, 3};
+        slot.apath = {5, 6};
+        slot.aiRing = {1, 2};
+        g.aslot.push_back(slot);
+        g.aworld.push_back({0x1234, 77, {1, 2}, {3}});
+        g.acounter = {{8, 9}};
+        g.aplaytime = {{"Hard", 12.75f}};
+        const std::vector<uint8_t> ab = g.Build();
+        const SRead r = Read(ab);
+        ASSERT_EQ(r.result, SAVEREAD_Ok) << version;
+        EXPECT_EQ(r.pdata->m_aworld.size(), version < 285 ? 0u : 1u) << version; // the old record is dropped
+        for (size_t cb = 8; cb < ab.size(); ++cb) {
+            std::vector<uint8_t> abCut(ab.begin(), ab.begin() + ptrdiff_t(cb));
+            const uint32_t cbTotal = uint32_t(cb);
+            std::memcpy(abCut.data() + 4, &cbTotal, 4);
+            ASSERT_EQ(Read(abCut).result, SAVEREAD_Corrupt) << version << " " << cb;
+        }
+        std::mt19937 rng(version);
+        for (int iRun = 0; iRun < 200; ++iRun) {
+            std::vector<uint8_t> abFuzz = ab;
+            for (int k = 0; k < 3; ++k)
+                abFuzz[8 + rng() % (abFuzz.size() - 8)] = uint8_t(rng());
+            const int32_t result = Read(abFuzz).result;
+            EXPECT_TRUE(result == SAVEREAD_Ok || result == SAVEREAD_Corrupt) << version << " " << iRun;
+        }
+    }
+}
