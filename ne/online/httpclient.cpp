@@ -9,6 +9,7 @@
 #include "ne/online/httprequest.h"
 
 #include <cstring>
+#include <sys/socket.h>
 
 namespace {
 
@@ -194,6 +195,10 @@ void CHttpClient::Cancel(int32_t id)
         for (SWorker &worker : m_aworker) {
             if (worker.m_preqCur && worker.m_preqCur->m_id == id) {
                 worker.m_preqCur->m_fCancel = true;
+                // The worker may be blocked on the socket: shutting it down ends the wait. The
+                // worker closes the socket only after clearing m_fdCur under this lock.
+                if (worker.m_fdCur >= 0)
+                    shutdown(worker.m_fdCur, SHUT_RDWR);
                 return;
             }
             for (int i = 0; i < worker.m_cRing; ++i) {
@@ -302,6 +307,12 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
             preq->m_pconn = pconn;
         }
         CHttpConnection *pconn = preq->m_pconn;
+        {
+            std::lock_guard<std::mutex> lock(m_mutexWorker);
+            pworker->m_fdCur = pconn->Fd();
+            if (preq->m_fCancel) // cancelled while connecting: nothing has shut the socket
+                shutdown(pworker->m_fdCur, SHUT_RDWR);
+        }
 
         // Open and headers: the request head is built in full before anything is sent.
         if (FCancelled(preq)) {
@@ -489,6 +500,13 @@ int32_t CHttpClient::RunRequest(SWorker *pworker, CHttpRequest *preq)
 
     if (fBodyStage)
         psink->Finish();
+    {
+        std::lock_guard<std::mutex> lock(m_mutexWorker);
+        pworker->m_fdCur = -1;
+        // A step that failed because the cancel shut the socket ends as cancelled.
+        if (state != kHttpDone && preq->m_fCancel)
+            state = kHttpCancelled;
+    }
     if (preq->m_pconn && !(state == kHttpDone && preq->m_fKeepAlive && fReusable)) {
         delete preq->m_pconn;
         preq->m_pconn = nullptr;

@@ -46,6 +46,7 @@ public:
     {
         ksd::Platform::Thread m_thread;
         CHttpRequest *m_preqCur = nullptr; // guarded by m_mutexWorker
+        int m_fdCur = -1; // the running request's socket, under m_mutexWorker; closed only once cleared
         int32_t m_iHead = 0;
         int32_t m_cRing = 0; // 0..4
         CHttpRequest *m_apreqRing[s_cRing] = {};
@@ -65,8 +66,9 @@ public:
     // False when the ring is full or the client is not open; the request is then completed at
     // once as failed on the calling thread, so that its owner is never left waiting for it.
     bool Enqueue(int32_t iWorker, CHttpRequest *preq);
-    // A running request stops before its next step; a queued one leaves its ring and completes
-    // at once as cancelled on the calling thread. An unknown id changes nothing.
+    // A running request stops before its next step, and a wait for the server's bytes ends at
+    // once; a queued one leaves its ring and completes at once as cancelled on the calling
+    // thread. An unknown id changes nothing.
     void Cancel(int32_t id);
 
     bool m_fOpen = false;

@@ -53,6 +53,8 @@ public:
     void Close();
 
     uint32_t ErrLast() const { return m_errLast; }
+    // The socket, -1 when closed.
+    int Fd() const { return m_fd; }
 
 private:
     int RecvRaw(uint8_t *pb, int cbMax);

@@ -12,6 +12,7 @@
 #include "tests/support/loopback/loopback.h"
 
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -295,20 +296,25 @@ TEST_F(AccountLinkTest, LinkUnlinkAndRegistrationProduct)
     EXPECT_EQ(m_listener.m_vstatus.size(), 3u);
 }
 
-// Shutdown does not clear the request under a worker still running it: it stops the call (or
-// waits for its end) first, and the answer that comes late is not taken.
+// Shutdown does not clear the request under a worker still running it: it stops the call,
+// without waiting for a service that holds its answer back, and nothing follows.
 TEST_F(AccountLinkTest, ShutdownEndsACallInFlightAndNothingFollows)
 {
-    SLoopbackReply replySlow = Reply(200, R"({"token":"tok-1"})");
-    replySlow.msDelay = 300;
-    m_server.Push(replySlow);
+    std::promise<void> release, seen;
+    std::shared_future<void> futRelease = release.get_future().share();
+    std::future<void> futSeen = seen.get_future();
+    m_server.SetHandler([futRelease, &seen](const SLoopbackSeen &) {
+        seen.set_value();
+        futRelease.wait();
+        return Reply(200, R"({"token":"tok-1"})");
+    });
     m_link.Init();
     m_link.OnSessionTicket(kabTicket, sizeof(kabTicket), true);
     m_link.Update();
     ASSERT_EQ(m_link.m_state, 1001);
-    for (int i = 0; i < 500 && m_server.CConnection() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(futSeen.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     m_link.Shutdown();
+    release.set_value();
     EXPECT_EQ(m_link.m_state, -1);
     EXPECT_TRUE(m_link.FRequestIdle());
     EXPECT_TRUE(m_link.m_strTicketHex.FEmpty());

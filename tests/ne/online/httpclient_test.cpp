@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -277,6 +278,41 @@ TEST_F(HttpClientTest, FullRingRefusesAndQueuedCancelKeepsOrder)
     for (const auto &seen : server.Seen())
         vstrTarget.push_back(seen.strTarget);
     EXPECT_EQ(vstrTarget, (std::vector<std::string>{"/slow", "/q0", "/q2", "/q3"}));
+}
+
+// A request waiting for the server's answer, over plain or TLS, ends as cancelled when it is
+// cancelled, while the server still holds its answer back.
+TEST_F(HttpClientTest, RunningRequestCancelledEndsWithoutTheServer)
+{
+    for (bool fTls : {false, true}) {
+        SCOPED_TRACE(fTls);
+        CLoopbackServer server(fTls);
+        ASSERT_TRUE(server.FStarted());
+        std::promise<void> release, seen;
+        std::shared_future<void> futRelease = release.get_future().share();
+        std::future<void> futSeen = seen.get_future();
+        server.SetHandler([futRelease, &seen](const qmtest::SLoopbackSeen &) {
+            seen.set_value();
+            futRelease.wait();
+            return SLoopbackReply();
+        });
+        CHttpClient client;
+        client.m_strCaFile = server.CaFile();
+        client.Open();
+        SCompletions done;
+        CHttpRequest req;
+        req.m_strUrl = CStr(server.Url("/held").c_str());
+        req.m_pfnDone = SCompletions::OnDone;
+        req.m_nUser = reinterpret_cast<uintptr_t>(&done);
+        ASSERT_TRUE(client.Enqueue(1, &req));
+        const bool fSeen = futSeen.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        client.Cancel(req.m_id);
+        const bool fEnded = done.FWait(1);
+        EXPECT_TRUE(fSeen);
+        release.set_value();
+        ASSERT_TRUE(fEnded);
+        EXPECT_EQ(req.m_state, kHttpCancelled);
+    }
 }
 
 TEST_F(HttpClientTest, UnopenedClientFailsRequestsAtOnce)
