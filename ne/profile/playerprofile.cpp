@@ -4,6 +4,7 @@
 #include "ne/core/language.h"
 #include "ne/core/platform_time.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/signalhub.h"
 
 CGameState g_gamestate;
 
@@ -162,6 +163,16 @@ int32_t CGameState::GetPadOption(int32_t padoptk) const
     default:
         return 0;
     }
+}
+
+void CGameState::SetCurrentWorld(uint8_t gamemode, uint32_t hashWorld)
+{
+    constexpr int32_t kSignalProfileWorldChanged = 62;
+    if (gamemode == m_gamemodeWorld && hashWorld == m_hashWorldCurrent)
+        return;
+    m_gamemodeWorld = gamemode;
+    m_hashWorldCurrent = hashWorld;
+    FireSignalNoArgs(&g_signalhub, kSignalProfileWorldChanged);
 }
 
 void CGameState::SetSavedTimeOfDay(float t)

@@ -66,14 +66,14 @@ public:
     void SetSpeakerSetting(int32_t value); // 0..6
     void SetVolume(int i, float fl);       // elements 1..3 of the volumes
     void SetOptionA(int i, bool f);
-    void SetOptionB(int i, bool f);        // elements 0, 2 and 3
-    void SetOptionF(int i, bool f);        // elements 1, 4 and 5
+    void SetOptionB(int i, bool f); // elements 0, 2 and 3
+    void SetOptionF(int i, bool f); // elements 1, 4 and 5
     void SetOptionF23(bool f2, bool f3);
     void SetOptionH(int i, bool f);
-    void SetOptionI(int i, bool f);        // elements 0..3
-    void SetOptionJ(int i, bool f);        // elements 0..2
-    void SetAbilitySelection(int32_t n);   // m_bOptionC, 0 or 1
-    void SetOptionBOnce();                 // m_iOptionB from 0 to 1
+    void SetOptionI(int i, bool f);      // elements 0..3
+    void SetOptionJ(int i, bool f);      // elements 0..2
+    void SetAbilitySelection(int32_t n); // m_bOptionC, 0 or 1
+    void SetOptionBOnce();               // m_iOptionB from 0 to 1
     bool FIsAbilityOptionOn() const;
 
     // Rebuilds both copies of the profile data for a mode: 0 start-up (not
@@ -105,6 +105,12 @@ public:
     // The time of day and its day counter kept for the next load; a change marks the progress.
     void SetSavedTimeOfDay(float t);
     void SetSavedDay(int32_t day);
+
+    // The world the game runs in, as the world's package tells it: the game-mode byte and the
+    // package name's case-blind hash. Signal 62 when either changed.
+    void SetCurrentWorld(uint8_t gamemode, uint32_t hashWorld);
+    // A blocked profile takes no save request.
+    bool FIsSaveBlocked() const { return m_fSaveBlocked != 0; }
 
     // The photo-mode option of the live copy; a change marks the options for saving.
     void SetPhotoModeOption(bool fOn);
@@ -168,6 +174,10 @@ public:
     CStr m_astrSave[2];
     CAry<CSaveRequest *> m_aprequest; // requests of the save flow, served from the front; owned
     CSaveJob m_savejob;
+    uint8_t m_gamemodeWorld = kGamemodeNone; // the game mode of the current world
+    uint32_t m_hashWorldCurrent = 0;         // the current package name's case-blind hash
+    uint8_t m_fSaveBlocked = 0;              // no save request may be queued while set
+    uint8_t m_bNocturo = 0;                  // the Nocturo film-mode setting: black and white
 };
 
 // The selection m_bOptionC while the hero has ability 250 outside Sagewind, else 0.

@@ -16,3 +16,5 @@ extern uint8_t g_gamemodeCurrent;
 bool FIsSagewindMode();
 // True while New Game Plus is the current game mode.
 bool FIsNewGamePlusMode();
+// The Nocturo film-mode setting of the profile, or 0 while the co-op mode runs.
+uint8_t GetNocturoModeUnlessSagewind();

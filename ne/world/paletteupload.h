@@ -27,6 +27,9 @@ struct SPaletteUpload
     SPaletteUpload &operator=(const SPaletteUpload &) = delete;
     ~SPaletteUpload();
 
+    // The first 16 KB of the registered block, made at start-up so that ordinary frames never
+    // allocate it on a render job.
+    void AllocFirstBlock();
     // Appends one instance to the registered block; false when even the grown block is full.
     bool FAppendRegistered(CSkinnedInstance *pinst);
     // The registered instance at i (below the count).
@@ -43,8 +46,8 @@ struct SPaletteUpload
     CJobBatchFixed<kcJobMax> m_batchLate;
     bool m_fEarlySubmitted = false;
     bool m_fLateSubmitted = false;
-    CJobDependency m_depEarly; // gates the late batch behind the early one
-    CJobDependency m_depLate;  // reset at each frame start
-    int32_t m_frame = 0;        // the frame stamp of registrations and palettes
+    CJobDependency m_depEarly;       // gates the late batch behind the early one
+    CJobDependency m_depLate;        // reset at each frame start
+    int32_t m_frame = 0;             // the frame stamp of registrations and palettes
     SVec4 m_posCamera = g_vecOrigin; // the camera the late batch makes translations relative to
 };

@@ -31,6 +31,12 @@ CWorldManager::~CWorldManager()
     m_pviewCur = nullptr;
     delete m_ppalup;
     m_ppalup = nullptr;
+    if (m_preqWorld) {
+        // The request leaves the pager as its last reference goes.
+        CBasic *pbasicReq = m_preqWorld;
+        m_preqWorld = nullptr;
+        DropObjectRef(&pbasicReq);
+    }
     delete m_prviewMain;
     m_prviewMain = nullptr;
     delete m_pfanout;
@@ -51,7 +57,7 @@ void CWorldManager::Init()
         if (m_preqWorld)
             g_packpager.InsertReq(m_preqWorld);
     }
-    // The palette block comes with the skinning jobs.
+    PaletteUpload().AllocFirstBlock();
     m_listener.Subscribe(kSignalOnlineConfigUpdated);
     m_listener.Subscribe(kSignalProfileWorldChanged);
     UpdateWorldStateMode();

@@ -1,11 +1,10 @@
-#include "ne/world/worldmgr.h"
-
 #include "ne/camera/view.h"
 #include "ne/gfx/gpuupload.h"
 #include "ne/render/gpujob.h"
 #include "ne/render/skinnedinstance.h"
 #include "ne/render/uploadarena.h"
 #include "ne/world/paletteupload.h"
+#include "ne/world/worldmgr.h"
 
 #include <algorithm>
 #include <immintrin.h>
@@ -88,6 +87,12 @@ SPaletteUpload::~SPaletteUpload()
         delete[] apinst.load();
 }
 
+void SPaletteUpload::AllocFirstBlock()
+{
+    if (!m_aapinstChunk[0].load(std::memory_order_relaxed))
+        m_aapinstChunk[0].store(new CSkinnedInstance *[kcChunk](), std::memory_order_release);
+}
+
 bool SPaletteUpload::FAppendRegistered(CSkinnedInstance *pinst)
 {
     const int32_t i = m_cRegistered.fetch_add(1, std::memory_order_relaxed);
@@ -148,8 +153,8 @@ void CWorldManager::RegisterPaletteInstance(CSkinnedInstance *pinst, SSkinnedPar
     SPaletteRecord *prec = pinst->precCur;
     const SSkinnedModel &model = *pinst->pmodel;
     const uint32_t cBone = uint32_t(std::max(0, model.cBone));
-    prec->pflBlock = cBone ? static_cast<float *>(AllocAtomicBump(cBone * SPaletteUpload::kcbPaletteEntry, 16))
-                           : nullptr;
+    prec->pflBlock =
+        cBone ? static_cast<float *>(AllocAtomicBump(cBone * SPaletteUpload::kcbPaletteEntry, 16)) : nullptr;
     if (!prec->pbuf || prec->pbuf->ElementCount() < cBone) {
         if (!prec->pbuf)
             prec->pbuf = new CGpuBuffer;

@@ -1,7 +1,10 @@
 #include "ne/boot/worldcatalog.h"
 #include "ne/character/hero.h"
 #include "ne/core/hashname.h"
+#include "ne/core/namedigest.h"
+#include "ne/environ/timeofday.h"
 #include "ne/object/so.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
 
@@ -24,7 +27,13 @@ void CopyEntry(SWorldRecord *prec, const SCatalogWorld &entry)
     DropObjectRef(&prec->pobjPending);
 }
 
-// Keeps the hero's position for the world that is loaded next.
+// The profile learns the package the game now runs in; it announces a change itself.
+void TellProfileWorld(const char *pszPackage)
+{
+    g_gamestate.SetCurrentWorld(g_gamestate.m_keySlot.bKind, HashNameNoCase(pszPackage));
+}
+
+// Keeps the hero's position, the time of day and the weather for the world that is loaded next.
 void SaveHeroPosition(CWorldManager *pworld)
 {
     if (!g_pHero || !FIsSo(g_pHero))
@@ -33,17 +42,25 @@ void SaveHeroPosition(CWorldManager *pworld)
     pworld->m_fReloadPos = 1;
 }
 
+void SaveWorldState(CWorldManager *pworld)
+{
+    SaveHeroPosition(pworld);
+    g_timeofday.StoreInProfile();
+}
+
 } // namespace
 
 void CWorldManager::SetPackage(const SCatalogWorld &entry)
 {
     CopyEntry(&m_recPackage, entry);
+    TellProfileWorld(entry.strName.c_str());
 }
 
 void CWorldManager::ClearPackage()
 {
     m_recPackage.strName = CStr();
     m_recPackage.arylevel.clear();
+    TellProfileWorld("");
 }
 
 void CWorldManager::SetWorld(const SCatalogWorld &entry)
@@ -69,7 +86,7 @@ const CAry<uint64_t> *CWorldManager::PRequestedPackList() const
 
 void CWorldManager::RequestReloadInPlace(uint32_t grf, int32_t)
 {
-    SaveHeroPosition(this);
+    SaveWorldState(this);
     if (m_apwproc.C())
         return;
     SWarpParams params;
@@ -82,5 +99,11 @@ void CWorldManager::RequestReloadInPlace(uint32_t grf, int32_t)
 
 void CWorldManager::StoreWorldToProfile()
 {
-    SaveHeroPosition(this);
+    SaveWorldState(this);
+    // The stored state goes out with the profile's save request (one, shared with every other
+    // save wish).
+    if (m_apwproc.C() == 0 && !g_gamestate.FIsSaveBlocked()) {
+        bool fFound = false;
+        g_gamestate.PRequest(SAVEREQK_Save, &fFound);
+    }
 }

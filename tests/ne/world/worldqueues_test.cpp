@@ -1,9 +1,14 @@
 #include "ne/boot/worldcatalog.h"
 #include "ne/camera/view.h"
 #include "ne/core/hashname.h"
+#include "ne/core/namedigest.h"
+#include "ne/file/packpager.h"
+#include "ne/file/packreq.h"
 #include "ne/object/so.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
+#include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
 
@@ -90,6 +95,73 @@ TEST(WorldRecords, WorldRecordGivesTheNameHashTheSpecialKindAndTheRequestedPacks
     g_worldmgr.SetWorld(world);
     EXPECT_EQ(g_worldmgr.m_hashWorldName, -1);
     g_worldmgr.SetPackage(SCatalogWorld{});
+}
+
+// Counts the profile's world-change signals.
+class CSignalCounter final : public CSignalListener
+{
+public:
+    void OnSignal(int32_t, CSignalArgs *) override { ++m_c; }
+    int m_c = 0;
+};
+
+TEST(WorldRecords, ThePackageReachesTheProfileAndStoringQueuesOneSaveJob)
+{
+    CSignalCounter counter;
+    counter.Subscribe(kSignalProfileWorldChanged);
+    SCatalogWorld package;
+    package.strName = "Game.Sprig";
+    g_worldmgr.SetPackage(package);
+    EXPECT_EQ(g_gamestate.m_hashWorldCurrent, HashNameNoCase("game.sprig"));
+    EXPECT_EQ(counter.m_c, 1);
+    package.strName = "GAME.SPRIG"; // the same package by the profile's reckoning
+    g_worldmgr.SetPackage(package);
+    EXPECT_EQ(counter.m_c, 1);
+    g_worldmgr.ClearPackage();
+    EXPECT_EQ(g_gamestate.m_hashWorldCurrent, HashNameNoCase(""));
+    EXPECT_EQ(counter.m_c, 2);
+    counter.Unsubscribe(kSignalProfileWorldChanged);
+
+    // Storing the world queues the profile's save request once, and none while saves are
+    // blocked.
+    auto cSaveQueued = [] {
+        int c = 0;
+        for (const CSaveRequest *preq : g_gamestate.m_aprequest)
+            c += preq->m_reqk == SAVEREQK_Save && preq->m_state == SAVEREQSTATE_Queued;
+        return c;
+    };
+    auto dropQueuedSave = [] {
+        bool fFound = false;
+        g_gamestate.CompleteRequest(g_gamestate.PRequest(SAVEREQK_Save, &fFound), SAVEREQSTATE_Failed);
+    };
+    dropQueuedSave();
+    g_gamestate.m_fSaveBlocked = 1;
+    g_worldmgr.StoreWorldToProfile();
+    EXPECT_EQ(cSaveQueued(), 0);
+    g_gamestate.m_fSaveBlocked = 0;
+    g_worldmgr.StoreWorldToProfile();
+    g_worldmgr.StoreWorldToProfile();
+    EXPECT_EQ(cSaveQueued(), 1);
+    dropQueuedSave();
+}
+
+TEST(WorldLifetime, InitMakesThePaletteBlockAndThePackRequestLeavesWithTheWorld)
+{
+    CPackReq *preq = nullptr;
+    {
+        CWorldManager world;
+        world.Init();
+        EXPECT_NE(world.PaletteUpload().m_aapinstChunk[0].load(), nullptr);
+        preq = world.m_preqWorld;
+        ASSERT_NE(preq, nullptr);
+        EXPECT_EQ(preq->m_fListed, 1);
+        bool fListed = false;
+        for (CPackReq *p = g_packpager.m_preqHead; p; p = p->m_preqNext)
+            fListed |= p == preq;
+        EXPECT_TRUE(fListed);
+    }
+    for (CPackReq *p = g_packpager.m_preqHead; p; p = p->m_preqNext)
+        EXPECT_NE(p, preq);
 }
 
 TEST(WorldViews, FrozenViewsComeBackToTheirSavedMatrices)

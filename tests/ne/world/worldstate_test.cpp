@@ -4,6 +4,7 @@
 #include "ne/character/step.h"
 #include "ne/environ/terrain.h"
 #include "ne/object/lolist.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/worldmgr.h"
 
@@ -39,6 +40,26 @@ TEST(WorldGameMode, CoopAndNewGamePlusAreNeverBothOn)
         EXPECT_EQ(FIsNewGamePlusMode(), gamemode == kGamemodeNewGamePlus);
     }
     g_gamemodeCurrent = kGamemodeNone;
+}
+
+TEST(WorldGameMode, NocturoFilmModeIsOffInCoop)
+{
+    const struct
+    {
+        uint8_t gamemode, bSetting, bExpected;
+    } acase[] = {
+        {kGamemodeStory, 1, 1},
+        {kGamemodeNewGamePlus, 2, 2},
+        {kGamemodeSagewind, 1, 0},
+        {kGamemodeStory, 0, 0},
+    };
+    for (const auto &c : acase) {
+        g_gamemodeCurrent = c.gamemode;
+        g_gamestate.m_bNocturo = c.bSetting;
+        EXPECT_EQ(GetNocturoModeUnlessSagewind(), c.bExpected) << int(c.gamemode) << int(c.bSetting);
+    }
+    g_gamemodeCurrent = kGamemodeNone;
+    g_gamestate.m_bNocturo = 0;
 }
 
 // A world object that counts its world-state refreshes.
@@ -98,10 +119,7 @@ protected:
         LoTypeList::Append(g_worldmgr.PObjectListOfType(plo->ClassId()), plo);
         m_aploLinked.push_back(plo);
     }
-    static void Place(CStep *pstep, float x, float y, float z)
-    {
-        pstep->SetPosWorld({x, y, z, 1.0f});
-    }
+    static void Place(CStep *pstep, float x, float y, float z) { pstep->SetPosWorld({x, y, z, 1.0f}); }
 
     std::vector<float> m_aflHeight;
     STerrainSamples m_samples{};
@@ -150,17 +168,15 @@ TEST_F(WorldFixture, LargeMapModesFollowTheVariantOutsideCoop)
         uint8_t bVariant;
         int32_t mode;
     } acase[] = {
-        {kGamemodeStory, 0, 1, 0},
-        {kGamemodeStory, 1, 1, 2},
-        {kGamemodeStory, 1, 0, 3},
-        {kGamemodeSagewind, 1, 1, 1},
-        {kGamemodeNewGamePlus, 0, 0, 0},
+        {kGamemodeStory, 0, 1, 0},    {kGamemodeStory, 1, 1, 2},       {kGamemodeStory, 1, 0, 3},
+        {kGamemodeSagewind, 1, 1, 1}, {kGamemodeNewGamePlus, 0, 0, 0},
     };
     for (const auto &c : acase) {
         g_gamemodeCurrent = c.gamemode;
         g_fLargeMap = c.fLargeMap;
         g_worldmgr.SetWorldStateVariant(c.bVariant);
-        EXPECT_EQ(g_worldmgr.GetWorldStateMode(), c.mode) << int(c.gamemode) << int(c.fLargeMap) << int(c.bVariant);
+        EXPECT_EQ(g_worldmgr.GetWorldStateMode(), c.mode)
+            << int(c.gamemode) << int(c.fLargeMap) << int(c.bVariant);
     }
     g_fLargeMap = 0;
     g_worldmgr.SetWorldStateVariant(0);
