@@ -1,5 +1,36 @@
 #include "ne/scene/light.h"
 
+#include "ne/reflect/classfactory.h"
+
+extern const uint32_t g_cbCLight = sizeof(CLight);
+extern const uint32_t g_cbSLightData = sizeof(SLightData);
+
+void *PvCreateCLight(void *pvArena)
+{
+    return PvCreateBasic<CLight>(pvArena);
+}
+
+void DestroyCLight(void *pv)
+{
+    DeleteVirtualObject(pv);
+}
+
+void *PvCreateSLightData(void *)
+{
+    return PvCreateData<SLightData>(kcidLightData);
+}
+
+void DestroySLightData(void *pv)
+{
+    DestroyData<SLightData>(pv);
+}
+
+const SLightData *CLight::PLightData() const
+{
+    return m_pdata && FClassIdIsA(m_pdata->m_cid, kcidLightData) ? static_cast<const SLightData *>(m_pdata)
+                                                                 : nullptr;
+}
+
 void UpdateFresnelStrengthRemap()
 {
     // The remap lands in the light constants, which no pass reads yet.

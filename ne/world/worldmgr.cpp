@@ -5,9 +5,13 @@
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
 #include "ne/input/joy.h"
+#include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/object/lolist.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/render/renderview.h"
 #include "ne/render/viewfanout.h"
+#include "ne/scene/light.h"
 #include "ne/world/bootsequence.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/proxyfile.h"
@@ -39,6 +43,7 @@ CWorldManager::~CWorldManager()
     }
     delete m_prviewMain;
     m_prviewMain = nullptr;
+    DropObjectRef(&m_pbasicDefaultLight);
     delete m_pfanout;
     m_pfanout = nullptr;
     m_aprviewFrame.Free();
@@ -69,6 +74,39 @@ void CWorldSignalListener::OnSignal(int32_t signalNumber, CSignalArgs *)
         g_worldmgr.UpdateWorldStateMode();
     else if (signalNumber == kSignalOnlineConfigUpdated)
         g_worldmgr.UpdateFeatureLevel();
+}
+
+void CWorldManager::EnsureDefaultLight()
+{
+    constexpr uint64_t knameDefaultLight = 0x3b5af2abe98dde8d;
+    if (m_pbasicDefaultLight)
+        return;
+    bool fWorldLight = false;
+    LoTypeList::Walk(PObjectListOfType(kcidLight), [&fWorldLight](CLo *plo) {
+        const SLightData *pdata = static_cast<CLight *>(plo)->PLightData();
+        fWorldLight |= pdata && pdata->m_nLocal == 0;
+    });
+    if (fWorldLight)
+        return;
+    auto *pdata = static_cast<SLightData *>(PvCreateClassInstance(kcidLightData, nullptr));
+    if (!pdata)
+        return;
+    pdata->m_nameid = knameDefaultLight;
+    pdata->m_nLocal = 0;
+    pdata->m_nEnable = 1;
+    pdata->m_nFlags = 0;
+    pdata->m_aflParam[0] = 1.0f;
+    pdata->m_aflParam[1] = 1.0f;
+    pdata->m_aflParam[2] = 16.0f;
+    SLoData::AddRef(pdata);
+    CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+    SLoData::Release(pdata); // the light holds its own reference
+    if (!plo || plo->ClassId() != kcidLight)
+        return;
+    SXform mat;
+    SXform::FromForwardZUp(mat, Normalize(SVec4{-0.3f, 0.5f, -1.0f, 0.0f}));
+    static_cast<CLight *>(plo)->SetRotWorld(mat);
+    TakeObjectRef(&m_pbasicDefaultLight, plo);
 }
 
 void CWorldManager::ThawViews(bool fFreeze)

@@ -351,6 +351,10 @@ public:
     // Timers (worldtimer.cpp): cancels every pending timer without firing it.
     void CancelAllTimers();
 
+    // The warp's light: when no default light exists and no live light is the world's own
+    // (local word 0), spawns one from a definition made here and keeps it.
+    void EnsureDefaultLight();
+
     // Views: true saves every view's transform rows into its frozen copy, false restores them.
     void ThawViews(bool fFreeze);
 
@@ -378,6 +382,7 @@ public:
     CAry<CRenderView *> m_aprviewFrame{MEMK_Ary};      // the frame's view records, main first
     SVec4 m_vecOverlayColor = {0, 0, 0, 0};            // the screen-overlay state: the frame's colour
     CView *m_pviewCur = nullptr;                       // owned
+    CBasic *m_pbasicDefaultLight = nullptr;            // a reference to the default light, or null
     CView *m_pviewFirst = nullptr;                     // head of the view list; not owned
     CAry<CHandleSlot *> m_aapslotStage[kcStageList];   // frame-stage lists; null slots are holes
     CXp m_xp;                                          // the physics query world

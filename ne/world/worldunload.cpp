@@ -36,6 +36,7 @@ void CWorldManager::UnloadWorld()
     m_xp.Reset();
     CHitchManager::ClearAll();
     CancelAllTimers();
+    DropObjectRef(&m_pbasicDefaultLight);
     delete m_pviewCur;
     m_pviewCur = nullptr;
     FlushDespawnQueue();

@@ -4,8 +4,10 @@
 #include "ne/core/namedigest.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
+#include "ne/math/xform.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/scene/light.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/paletteupload.h"
@@ -245,6 +247,45 @@ TEST_F(WorldUnload, UnloadDestroysEveryTopObjectWithItsChildrenAndEmptiesTheQueu
         ReleaseCounted(plo);
     }
     m_aploTop.clear();
+}
+
+TEST_F(WorldUnload, DefaultLightIsMadeOnceUnlessTheWorldHasItsOwnAndGoesWithTheUnload)
+{
+    g_worldmgr.EnsureDefaultLight();
+    CBasic *pbasicLight = g_worldmgr.m_pbasicDefaultLight;
+    ASSERT_NE(pbasicLight, nullptr);
+    ASSERT_EQ(pbasicLight->ClassId(), kcidLight);
+    auto *plight = static_cast<CLight *>(pbasicLight);
+    const SLightData *pdata = plight->PLightData();
+    ASSERT_NE(pdata, nullptr);
+    EXPECT_EQ(pdata->m_nameid, 0x3b5af2abe98dde8dull);
+    EXPECT_EQ(pdata->m_nLocal, 0);
+    EXPECT_EQ(pdata->m_nEnable, 1);
+    EXPECT_EQ(pdata->m_aflParam[2], 16.0f);
+    EXPECT_EQ(g_worldmgr.PObjectListOfType(kcidLight)->m_ploFirst, plight);
+    // It points along (-0.3, 0.5, -1).
+    SXform xform;
+    const SVec4 dir = Normalize(SVec4{-0.3f, 0.5f, -1.0f, 0.0f});
+    const SVec4 fwd = plight->GetMatWorld(xform).row[0];
+    EXPECT_NEAR(fwd.x, dir.x, 1e-4f);
+    EXPECT_NEAR(fwd.y, dir.y, 1e-4f);
+    EXPECT_NEAR(fwd.z, dir.z, 1e-4f);
+    g_worldmgr.EnsureDefaultLight();
+    EXPECT_EQ(g_worldmgr.m_pbasicDefaultLight, pbasicLight);
+
+    g_worldmgr.UnloadWorld();
+    EXPECT_EQ(g_worldmgr.m_pbasicDefaultLight, nullptr);
+    EXPECT_EQ(g_worldmgr.PObjectListOfType(kcidLight)->m_ploFirst, nullptr);
+
+    // A light of the world's own (local word 0) makes a default light needless.
+    CLo *plo = PSpawn(kcidLightData, 0x1234);
+    ASSERT_NE(plo, nullptr);
+    g_worldmgr.EnsureDefaultLight();
+    EXPECT_EQ(g_worldmgr.m_pbasicDefaultLight, nullptr);
+    static_cast<SLightData *>(plo->m_pdata)->m_nLocal = 1;
+    g_worldmgr.EnsureDefaultLight();
+    EXPECT_NE(g_worldmgr.m_pbasicDefaultLight, nullptr);
+    g_worldmgr.UnloadWorld();
 }
 
 } // namespace
