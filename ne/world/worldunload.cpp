@@ -1,8 +1,12 @@
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/aicombat/awarenessmgr.h"
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/damage/hitchmgr.h"
 #include "ne/environ/environunload.h"
+#include "ne/object/limitunspawn.h"
+#include "ne/render/viewfanout.h"
+#include "ne/skill/traitsourcesweep.h"
 #include "ne/world/assaultshape.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
@@ -34,6 +38,8 @@ void CWorldManager::UnloadWorld()
     DropObjectRef(&m_recWorld.pobjPending);
     EnvironmentObjectsRelease();
     m_xp.Reset();
+    CAwarenessManager::Clear();
+    CLimitUnspawnManager::Compact();
     CHitchManager::ClearAll();
     CancelAllTimers();
     DropObjectRef(&m_pbasicDefaultLight);
@@ -41,6 +47,7 @@ void CWorldManager::UnloadWorld()
     m_pviewCur = nullptr;
     FlushDespawnQueue();
     m_aryploDeferredDestroy.Clear();
+    CTraitSourceSweep::Run();
 }
 
 void CWorldManager::ResetForLoad()
@@ -51,5 +58,7 @@ void CWorldManager::ResetForLoad()
         g_frameclock.SetScaleFactor(kFactorWarp, 0.0f, nullptr);
     for (int i = 0; i < 4; ++i)
         m_aflLevelBounds[i] = kaflLevelBoundsReset[i];
+    ViewFanout().Reset();
     m_xp.Reset();
+    CAwarenessManager::ResetGlobals();
 }

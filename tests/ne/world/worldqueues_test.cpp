@@ -1,3 +1,4 @@
+#include "ne/aicombat/awarenessmgr.h"
 #include "ne/boot/worldcatalog.h"
 #include "ne/camera/view.h"
 #include "ne/core/hashname.h"
@@ -5,11 +6,13 @@
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
 #include "ne/math/xform.h"
+#include "ne/object/limitunspawn.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/light.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
+#include "ne/skill/traitsourcesweep.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
@@ -286,6 +289,20 @@ TEST_F(WorldUnload, DefaultLightIsMadeOnceUnlessTheWorldHasItsOwnAndGoesWithTheU
     g_worldmgr.EnsureDefaultLight();
     EXPECT_NE(g_worldmgr.m_pbasicDefaultLight, nullptr);
     g_worldmgr.UnloadWorld();
+}
+
+TEST_F(WorldUnload, UnloadClearsAwarenessAndEndsWithTheTraitSweep)
+{
+    CAwarenessManager::Update();
+    const int32_t cSweep = CTraitSourceSweep::s_cRun;
+    const int32_t cCompact = CLimitUnspawnManager::s_cCompact;
+    g_worldmgr.UnloadWorld();
+    EXPECT_EQ(CAwarenessManager::s_cUpdate, 0);
+    EXPECT_EQ(CTraitSourceSweep::s_cRun, cSweep + 1);
+    EXPECT_EQ(CLimitUnspawnManager::s_cCompact, cCompact + 1);
+    const int32_t cReset = CAwarenessManager::s_cReset;
+    g_worldmgr.ResetForLoad();
+    EXPECT_EQ(CAwarenessManager::s_cReset, cReset + 1);
 }
 
 } // namespace
