@@ -4,9 +4,11 @@
 #include "ne/core/listcursor.h"
 #include "ne/core/refary.h"
 #include "ne/core/str.h"
+#include "ne/damage/damagesidelists.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
+#include "ne/phys/impactrecords.h"
 #include "ne/phys/xp.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -386,14 +388,18 @@ public:
     CView *m_pviewFirst = nullptr;                     // head of the view list; not owned
     CAry<CHandleSlot *> m_aapslotStage[kcStageList];   // frame-stage lists; null slots are holes
     CXp m_xp;                                          // the physics query world
-    SDefinitionList m_adeflist[kcClassRecord];         // loaded definitions by class id
-    SLoList m_alolistType[kcClassRecord];              // live objects by class id
-    SLoList m_alolistName[kcNameBucket];               // named objects by name
-    SLoList m_alolistNameOwner[kcNameOwnerBucket];     // named objects by (name, owner)
-    SProxyFileList m_alistProxyName[kcNameBucket];     // named proxy-file nodes by name
-    CProxyFile *m_pproxyDefaultScope = nullptr;        // the scope of proxy paths given none; not counted
-    CAry<CLo *> m_aploDestroyed;                       // counted: destroyed objects kept to the frame's end
-    SLoList m_lolistRoot;                              // objects at the top of the world
+    CDamageSideLists m_damagelists;
+    CImpactRecordManager m_impactmgr;
+    CShockwaveManager m_shockwavemgr;
+    CJoltRegistry m_joltregistry;
+    SDefinitionList m_adeflist[kcClassRecord];     // loaded definitions by class id
+    SLoList m_alolistType[kcClassRecord];          // live objects by class id
+    SLoList m_alolistName[kcNameBucket];           // named objects by name
+    SLoList m_alolistNameOwner[kcNameOwnerBucket]; // named objects by (name, owner)
+    SProxyFileList m_alistProxyName[kcNameBucket]; // named proxy-file nodes by name
+    CProxyFile *m_pproxyDefaultScope = nullptr;    // the scope of proxy paths given none; not counted
+    CAry<CLo *> m_aploDestroyed;                   // counted: destroyed objects kept to the frame's end
+    SLoList m_lolistRoot;                          // objects at the top of the world
     int32_t m_cFrame = 0; // frames the world has updated; solve stamps compare with it
     // Objects whose motion step gave non-finite values this frame; weak (a
     // despawn nulls its word), so the words must not move: a fixed table.

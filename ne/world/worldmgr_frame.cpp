@@ -11,6 +11,7 @@
 #include "ne/cine/screenfade.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/damage/combatframepass.h"
 #include "ne/environ/renderparams.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/lodata.h"
@@ -114,6 +115,8 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
             g_polycutplayer.TickFrame();
             // Physics queries issued by the first two lists wait for their bundle.
             m_xp.SetQueryHold(true);
+        } else if (iList == 1) {
+            CombatFramePass();
         } else if (iList == 3) {
             CLocoSolver::PrePhase3Update();
             AwarenessWorldUpdate();

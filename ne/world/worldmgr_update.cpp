@@ -79,7 +79,8 @@ void Sweep(SSweepRecord *arec, int crec, int iPhase)
     for (int cSweep = 0;; ++cSweep) {
         if (cSweep == kcSweepMax) {
             const SSweepRecord &rec = arec[iStart];
-            qv::LogChannel("World", "Update phase %d: updater %p of object %p never reported done; phase ended\n",
+            qv::LogChannel("World",
+                           "Update phase %d: updater %p of object %p never reported done; phase ended\n",
                            iPhase, static_cast<void *>(rec.pupd), static_cast<void *>(rec.pupd->Owner()));
             return;
         }
@@ -219,8 +220,9 @@ void CWorldManager::Update(uint32_t grfPhase)
         m_xp.ProcessQueuedBundles();
         FireDueWorldTimers(this);
         m_xp.SolveIslands(kgrfPassRest);
-        // The impact records, the damage-side lists and the shockwaves update here once the
-        // world keeps them.
+        m_impactmgr.Update();
+        m_damagelists.Update();
+        m_shockwavemgr.Update();
         FireDueWorldTimers(this);
     }
 }

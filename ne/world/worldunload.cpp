@@ -36,8 +36,12 @@ void CWorldManager::UnloadWorld()
     }
     DropObjectRef(&m_recPackage.pobjPending);
     DropObjectRef(&m_recWorld.pobjPending);
+    m_joltregistry.Clear();
     EnvironmentObjectsRelease();
     m_xp.Reset();
+    m_damagelists.Clear();
+    m_impactmgr.Clear();
+    m_shockwavemgr.ClearAll();
     CAwarenessManager::Clear();
     CLimitUnspawnManager::Compact();
     CHitchManager::ClearAll();

@@ -649,6 +649,7 @@ TEST_F(WorldRender, CinematicAndLoadingScreenDrawOnlyTheScreensThatShowOverThem)
 #include "ne/aijob/locosolver.h"
 #include "ne/aijob/standoff.h"
 #include "ne/character/awarenesspasses.h"
+#include "ne/damage/combatframepass.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/objectframepasses.h"
 #include "ne/skill/traitsourcesweep.h"
@@ -670,21 +671,14 @@ public:
 // The neighbours' passes as one row of counts, to see which ran before a list.
 std::vector<int> PassCounts()
 {
-    return {g_stepframepasses.cTargets,
-            g_stepframepasses.cWorld,
-            CLocoSolver::s_cPrePhase3,
-            CAwarenessManager::s_cUpdate,
-            CVolumeButtonManager::s_cUpdate,
-            CFocusTargetList::s_cUpdate,
-            g_encounterdirector.m_cUpdate,
-            CLocoSolver::s_cUpdateAll,
-            CLimitUnspawnManager::s_cBudgetPass,
-            CGlintDistanceMonitor::s_cUpdate,
-            g_standoffhelper.m_cUpdate,
-            CTraitSourceSweep::s_cFrameStep,
-            CLimitUnspawnManager::s_cDistancePass,
-            CAwarenessManager::s_cDraft,
-            CAwarenessManager::s_cBroadcast,
+    return {g_stepframepasses.cTargets,       g_cCombatFramePass,
+            g_stepframepasses.cWorld,         CLocoSolver::s_cPrePhase3,
+            CAwarenessManager::s_cUpdate,     CVolumeButtonManager::s_cUpdate,
+            CFocusTargetList::s_cUpdate,      g_encounterdirector.m_cUpdate,
+            CLocoSolver::s_cUpdateAll,        CLimitUnspawnManager::s_cBudgetPass,
+            CGlintDistanceMonitor::s_cUpdate, g_standoffhelper.m_cUpdate,
+            CTraitSourceSweep::s_cFrameStep,  CLimitUnspawnManager::s_cDistancePass,
+            CAwarenessManager::s_cDraft,      CAwarenessManager::s_cBroadcast,
             CLocoRequestList::s_cUpdate};
 }
 
@@ -709,14 +703,15 @@ TEST(StageList, NeighbourPassesRunAroundTheirLists)
     g_worldmgr.RunEarlyFrameLists(true);
     g_worldmgr.RunLateFrameLists();
     const std::vector<int> after = Delta(PassCounts(), base);
-    //                          tgt wld pre awm vol foc enc loc bud gli std swp dis drf brd req
+    //                          tgt cmb wld pre awm vol foc enc loc bud gli std swp dis drf brd req
     const std::vector<std::vector<int>> aexpected = {
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 0: the targets before it
-        {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 1: list 0's followers ran
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 3: its pre-phase ran
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 4: after the standoffs
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 9
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, // list 10: the sweep's step ended the early lists
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 0: the targets before it
+        {1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 1: list 0's followers, the combat pass
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 3: its pre-phase ran
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 4: after the standoffs
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 9
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,
+         0}, // list 10: the sweep's step ended the early lists
     };
     EXPECT_EQ(aseen, aexpected);
     EXPECT_EQ(after, std::vector<int>(after.size(), 1));
@@ -727,7 +722,7 @@ TEST(StageList, NeighbourPassesRunAroundTheirLists)
     g_worldmgr.RunEarlyFrameLists(false);
     ASSERT_EQ(aseen.size(), 1u);
     EXPECT_EQ(Delta(aseen[0], after), std::vector<int>(after.size(), 0));
-    EXPECT_EQ(CTraitSourceSweep::s_cFrameStep - base[11], 2);
+    EXPECT_EQ(CTraitSourceSweep::s_cFrameStep - base[12], 2);
     for (auto &pcheck : acheck)
         pcheck->ReleaseSlot();
 }

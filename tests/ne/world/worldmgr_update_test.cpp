@@ -1,10 +1,11 @@
+#include "ne/core/frameclock.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldupdater.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -279,6 +280,42 @@ TEST_F(WorldUpdate, UpdaterMovedToAnotherListLeavesAHoleAndJoinsTheNewList)
     EXPECT_TRUE(m_journal.empty());
     g_worldmgr.Update(0x8);
     EXPECT_EQ(m_journal, (Journal{"u"}));
+}
+
+TEST(WorldPhysicsSide, PhysicsPhaseAppliesDueShockwavesAndTheUnloadEmptiesTheManagers)
+{
+    CWorldManager world;
+    STickClock &clk = g_frameclock.m_aclk[CLOCKK_Game];
+    const STickClock clkSaved = clk;
+    clk.m_tick = 1000;
+    std::string log;
+    auto apply = [](void *pv) { *static_cast<std::string *>(pv) += '*'; };
+    world.m_shockwavemgr.Add(999, apply, &log);
+    world.m_shockwavemgr.Add(1000, apply, &log);
+    world.m_shockwavemgr.Add(1001, apply, &log);
+    ASSERT_NE(world.m_impactmgr.PvAddRecord(), nullptr);
+    ASSERT_NE(world.m_joltregistry.PvAddJolt(), nullptr);
+    world.m_damagelists.m_aary[1].Append(nullptr);
+
+    world.Update(0x2); // no physics pass: nothing applied
+    EXPECT_EQ(log, "");
+    world.Update(0x1);
+    EXPECT_EQ(log, "**");
+    EXPECT_EQ(world.m_shockwavemgr.m_ashock.C(), 1);
+    EXPECT_EQ(world.m_impactmgr.m_cUpdate, 1);
+    EXPECT_EQ(world.m_damagelists.m_cUpdate, 1);
+    clk.m_tick = 1001;
+    world.Update(0x1);
+    EXPECT_EQ(log, "***");
+
+    world.m_shockwavemgr.Add(5000, apply, &log);
+    world.UnloadWorld();
+    EXPECT_EQ(world.m_shockwavemgr.m_ashock.C(), 0);
+    EXPECT_EQ(world.m_impactmgr.m_apvRecord.C(), 0);
+    EXPECT_EQ(world.m_impactmgr.m_slotheap.m_cSlotUsed, 0);
+    EXPECT_EQ(world.m_joltregistry.m_cJolt, 0);
+    EXPECT_EQ(world.m_damagelists.m_aary[1].C(), 0);
+    clk = clkSaved;
 }
 
 } // namespace
