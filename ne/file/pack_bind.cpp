@@ -6,8 +6,10 @@
 #include "ne/file/packheader.h"
 #include "ne/file/packset.h"
 #include "ne/file/pagepools.h"
+#include "ne/math/xform.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
+#include "ne/object/spawncontext.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/reflect/loadhooks.h"
@@ -17,8 +19,9 @@
 #include "ne/world/fixuprecords.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnset.h"
-#include "ne/world/worldtimer.h"
+#include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +49,6 @@ constexpr uint8_t kgrfGroupRegistered = 0x2;
 constexpr int32_t kcidDefinitionFirst = 712;
 constexpr int32_t kcidDefinitionLast = 1160;
 constexpr int32_t kcSpawnLarge = 20;
-constexpr int32_t kcSpawnItemMax = 32767; // node indices are 16-bit
 constexpr int32_t kSignalPackSpawned = 176;
 constexpr int32_t kSignalPackUnspawning = 177;
 constexpr uint32_t kibSpawnSetName = 24;
@@ -469,29 +471,50 @@ void PackFree(CPack *ppack)
     ppack->m_allocMisc.FreeBlocks();
 }
 
+namespace {
+
+// The spawn-set definition a pack's spawn-set record names: its named entry, which begins
+// with the entry's name hash and pack; null without a record, an entry or room for it.
+const SSpawnSetDef *PPackSpawnSetDef(CPack *ppack)
+{
+    if (!ppack->m_pvSpawnSetRecord)
+        return nullptr;
+    const uint64_t hash = QwAt(static_cast<const uint8_t *>(ppack->m_pvSpawnSetRecord) + kibSpawnSetName);
+    const SPackNamedEntry *pentry = PPackEntryFind(&g_packset, ppack, hash);
+    if (!pentry || !ppack->FOwnsRange(pentry, sizeof(SSpawnSetDef)))
+        return nullptr;
+    return reinterpret_cast<const SSpawnSetDef *>(pentry);
+}
+
+SXform XformOf(const float *pmat)
+{
+    SXform xf;
+    for (int i = 0; i < 4; ++i)
+        xf.row[i] = SVec4{pmat[4 * i], pmat[4 * i + 1], pmat[4 * i + 2], pmat[4 * i + 3]};
+    return xf;
+}
+
+} // namespace
+
 void PackEnterSpawn(CPack *ppack)
 {
-    SPackNamedEntry *pentry = nullptr;
-    if (ppack->m_pvSpawnSetRecord) {
-        const uint64_t hash = QwAt(static_cast<const uint8_t *>(ppack->m_pvSpawnSetRecord) + kibSpawnSetName);
-        pentry = PPackEntryFind(&g_packset, ppack, hash);
-    }
-    if (!pentry || pentry->cMember <= 0) {
+    const SSpawnSetDef *pdef = PPackSpawnSetDef(ppack);
+    if (!pdef || pdef->m_cRec <= 0) {
         ppack->SetState(20);
         return;
     }
-    if (pentry->cDefinition < 0 || pentry->cDefinition > kcSpawnItemMax || pentry->cMember > kcSpawnItemMax) {
-        qv::LogChannel("QvStorage", "Pack %s: spawn entry counts refused\n", ppack->m_strName.Psz());
+    if (!FSpawnSetDefinitionInPack(pdef, ppack) || !FSpawnSetDefinitionValid(pdef)) {
+        qv::LogChannel("QvStorage", "Pack %s: spawn set refused\n", ppack->m_strName.Psz());
         ppack->SetState(20);
         return;
     }
-    CSpawnSet *pspawnset = new CSpawnSet;
+    CSpawnSet *pspawnset = new CSpawnSet(pdef, ppack, nullptr);
     if (!pspawnset) {
         ppack->SetState(20);
         return;
     }
     pspawnset->AddRef();
-    pspawnset->m_ppack = ppack;
+    pspawnset->InitIdRanges();
     ppack->m_pspawnset = pspawnset;
     ppack->m_ctx.iSpawnPhase = 0;
     ppack->m_ctx.iSpawnItem = 0;
@@ -501,35 +524,52 @@ void PackStepSpawn(CPack *ppack)
 {
     SPackStepCtx &ctx = ppack->m_ctx;
     CSpawnSet *pspawnset = ppack->m_pspawnset;
-    const uint64_t hash = QwAt(static_cast<const uint8_t *>(ppack->m_pvSpawnSetRecord) + kibSpawnSetName);
-    const SPackNamedEntry *pentry = PPackEntryFind(&g_packset, ppack, hash);
-    if (!pspawnset || !pentry) {
+    // The definition lives in the pack's sections; a set without one (its entry left) ends here.
+    const SSpawnSetDef *pdef = pspawnset ? pspawnset->m_pdef : nullptr;
+    if (!pdef || PPackSpawnSetDef(ppack) != pdef) {
         ppack->SetState(20);
         return;
     }
-    const bool fMoved = !FIsIdentity(ppack->m_matPlacement);
+    const SXform xfPack = XformOf(ppack->m_matPlacement);
+    const uint32_t grf = FIsIdentity(ppack->m_matPlacement) ? 0 : kfSpawnPlace;
+    const SSpawnContext spawnctx; // the pack's objects come from the default heap
     bool fFirst = true;
     auto fSliceOver = [&fFirst]() {
         const bool fOver = !fFirst && ksd::Platform::MonotonicTicks() >= g_packset.m_tickSliceDeadline;
         fFirst = false;
         return fOver;
     };
+    auto nextPhase = [&ctx]() {
+        ++ctx.iSpawnPhase;
+        ctx.iSpawnItem = 0;
+    };
     if (ctx.iSpawnPhase == 0) {
-        for (; ctx.iSpawnItem < pentry->cDefinition; ++ctx.iSpawnItem) {
+        for (; ctx.iSpawnItem < pdef->m_cNode; ++ctx.iSpawnItem) {
             if (fSliceOver())
                 return;
-            pspawnset->CreateDefinition(ctx.iSpawnItem);
+            pspawnset->CreateDefinition(ctx.iSpawnItem, nullptr, &spawnctx);
         }
-        ctx.iSpawnPhase = 1;
-        ctx.iSpawnItem = 0;
+        nextPhase();
     }
     if (ctx.iSpawnPhase == 1) {
-        for (; ctx.iSpawnItem < pentry->cMember; ++ctx.iSpawnItem) {
+        for (; ctx.iSpawnItem < pdef->m_cRec; ++ctx.iSpawnItem) {
             if (fSliceOver())
                 return;
-            pspawnset->SpawnMember(ctx.iSpawnItem, ppack->m_matPlacement, fMoved);
+            pspawnset->SpawnMember(grf, nullptr, -1, &xfPack, ctx.iSpawnItem, &spawnctx);
         }
-        ctx.iSpawnPhase = 2;
+        pspawnset->LinkMembers(nullptr);
+        nextPhase();
+    }
+    if (ctx.iSpawnPhase == 2) {
+        for (; ctx.iSpawnItem < pspawnset->m_aplo.C(); ++ctx.iSpawnItem) {
+            if (fSliceOver())
+                return;
+            pspawnset->RunMemberInitialiser(ctx.iSpawnItem);
+        }
+        pspawnset->ApplyInjections();
+        pspawnset->FireApplyProps();
+        pspawnset->CompleteMemberSpawns();
+        nextPhase();
     }
     ppack->SetState(20);
 }
@@ -562,8 +602,8 @@ void PackEnterDespawn(CPack *ppack)
         FirePackSignal(ppack, kSignalPackUnspawning);
     if (CBasic **ppbasic = PpbasicSpawnDef(ppack->m_kind))
         DropObjectRef(ppbasic);
+    // The set lives on while its objects hold its nodes; the despawn step destroys them.
     if (CSpawnSet *pspawnset = ppack->m_pspawnset) {
-        pspawnset->DestroyDefinitions();
         ppack->m_pspawnset = nullptr;
         CSpawnSet::Release(pspawnset);
     }

@@ -16,9 +16,8 @@ class CPackTicket;
 struct SPackNamedEntry
 {
     uint64_t hashName;
-    CPack *ppack;            // written by the binding pass
-    int32_t cDefinition = 0; // the definition records a spawn group creates from it
-    int32_t cMember = 0;     // the members it spawns
+    CPack *ppack; // written by the binding pass
+    // A spawn-set entry goes on with the rest of its definition (SSpawnSetDef).
 };
 
 // What the pack system reads of a kind: the rank of its named entries (lower wins; -1

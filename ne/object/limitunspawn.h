@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+class CLo;
+
 // Caps four categories of transient objects: above a category's cap the oldest locally owned
-// objects are destroyed, every frame. So far only the frame's call. Main thread.
+// objects are destroyed, every frame; and unspawns objects handed over for a deferred unspawn.
+// Main thread.
 class CLimitUnspawnManager
 {
 public:
-    // The per-frame cap pass.
+    // The per-frame cap pass; it also destroys the objects handed over since the last pass.
     static void EnforceLimits();
     // The frame's budget pass after the first frame-stage list, its distance pass after the
     // late lists, and the compaction of its lists when a world unloads.
@@ -18,4 +21,7 @@ public:
     static inline int32_t s_cBudgetPass = 0;
     static inline int32_t s_cDistancePass = 0;
     static inline int32_t s_cCompact = 0;
+    // Takes a counted reference on the object and destroys it at the next pass (unless it is
+    // already being destroyed by then).
+    static void AddToDeferUnspawn(CLo *plo);
 };

@@ -125,6 +125,8 @@ public:
     virtual void UnsubscribeTask(const STaskPath &path) { SetTaskSubscription(path, false); }
     virtual void RefreshWorldState() { RefreshRemovedByWorldState(); }
     virtual void RegisterDefinitionHooks() {}
+    // The last engine step of a completed spawn, before "OnPostSpawn".
+    virtual void PostSpawn() { RegisterDefinitionHooks(); }
     // Replication (the network roles fill these in).
     // The snapshot components the object asks for, bit n for type n.
     virtual void GetSnapshotCompMask(uint64_t *pgrfComp);

@@ -177,7 +177,7 @@ void CLo::InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, c
     InitFromDefinition(pargs);
     if (pargs && pargs->m_fOwned) {
         if (CSpawnSet *pspawnset = PSpawnSetOfOwner(m_pspawnOwner))
-            pspawnset->AppendSpawned(this);
+            pspawnset->AddLooseObject(this);
     }
 }
 
@@ -207,7 +207,7 @@ void CLo::CompleteSpawn(SLoData *pdata)
     if (m_iFirstTask != -1)
         RequestRemove();
     ClearHeld();
-    RegisterDefinitionHooks();
+    PostSpawn();
 
     if (fScript) {
         PRunSpliceCallback(this, EVID_OnPostSpawn);
@@ -288,9 +288,9 @@ void CLo::Despawn()
     UnlinkFromWorld();
     if (CSpawnSet *pspawnset = PSpawnSetOfOwner(m_pspawnOwner)) {
         if (m_iGroupMember != -1)
-            pspawnset->ClearMemberSlot(m_iGroupMember);
+            pspawnset->ClearMemberSlot(this);
         else
-            pspawnset->UnlinkSpawned(this);
+            pspawnset->RemoveLooseObject(this);
     }
     m_iGroupMember = -1;
     referrers.DetachReferrers(this);

@@ -92,3 +92,15 @@ template <class T> void *PvCreateFx()
 #define QM_CLASS_DESTROY_0(Name) nullptr
 #define QM_CLASS_DESTROY_1(Name) &Destroy##Name
 #define QM_CLASS_DESTROY(Name, fCreate) QM_CLASS_CAT(QM_CLASS_DESTROY_, fCreate)(Name)
+
+// The size, factory and destroy function of an engine object class that its owner defines.
+#define QM_DEFINE_OBJECT_FACTORY(Name)                                                                       \
+    extern const uint32_t g_cb##Name = sizeof(Name);                                                         \
+    void *PvCreate##Name(void *pvArena)                                                                      \
+    {                                                                                                        \
+        return PvCreateBasic<Name>(pvArena);                                                                 \
+    }                                                                                                        \
+    void Destroy##Name(void *pv)                                                                             \
+    {                                                                                                        \
+        DeleteVirtualObject(pv);                                                                             \
+    }

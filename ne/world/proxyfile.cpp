@@ -1,6 +1,10 @@
 #include "ne/world/proxyfile.h"
 
+#include "ne/core/listcursor.h"
+#include "ne/object/lodata.h"
+#include "ne/reflect/classref.h"
 #include "ne/world/spawnset.h"
+#include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
 
 extern const uint32_t g_cbCProxyFile = sizeof(CProxyFile);
@@ -17,17 +21,29 @@ void DestroyCProxyFile(void *pv)
 
 namespace {
 
+// Running walks over the world's proxy-file name buckets.
+CListCursorChain s_curchainName;
+
+bool FNameLinked(CProxyFile *pproxy)
+{
+    if (pproxy->m_nameid == ~0ull)
+        return false;
+    return pproxy->m_pproxyPrev || pproxy->m_pproxyNext ||
+           g_worldmgr.PProxyFileNameBucket(pproxy->m_nameid)->m_pproxyFirst == pproxy;
+}
+
 void UnlinkName(CProxyFile *pproxy)
 {
+    if (!FNameLinked(pproxy))
+        return;
     SProxyFileList *plist = g_worldmgr.PProxyFileNameBucket(pproxy->m_nameid);
-    if (pproxy->m_pproxyPrev)
-        pproxy->m_pproxyPrev->m_pproxyNext = pproxy->m_pproxyNext;
-    else
-        plist->m_pproxyFirst = pproxy->m_pproxyNext;
-    if (pproxy->m_pproxyNext)
-        pproxy->m_pproxyNext->m_pproxyPrev = pproxy->m_pproxyPrev;
-    else
-        plist->m_pproxyLast = pproxy->m_pproxyPrev;
+    CProxyFile **ppNextWordBefore =
+        pproxy->m_pproxyPrev ? &pproxy->m_pproxyPrev->m_pproxyNext : &plist->m_pproxyFirst;
+    CProxyFile **ppPrevWordAfter =
+        pproxy->m_pproxyNext ? &pproxy->m_pproxyNext->m_pproxyPrev : &plist->m_pproxyLast;
+    s_curchainName.OnUnlink(&pproxy->m_pproxyNext, ppNextWordBefore, &pproxy->m_pproxyPrev, ppPrevWordAfter);
+    *ppNextWordBefore = pproxy->m_pproxyNext;
+    *ppPrevWordAfter = pproxy->m_pproxyPrev;
     pproxy->m_pproxyNext = pproxy->m_pproxyPrev = nullptr;
 }
 
@@ -41,12 +57,16 @@ CProxyFile::~CProxyFile()
 
 void CProxyFile::SetNameId(uint64_t nameid)
 {
-    if (m_nameid != ~0ull)
-        UnlinkName(this);
+    UnlinkName(this);
     m_nameid = nameid;
-    if (nameid == ~0ull)
+    LinkName();
+}
+
+void CProxyFile::LinkName()
+{
+    if (m_nameid == ~0ull || FNameLinked(this))
         return;
-    SProxyFileList *plist = g_worldmgr.PProxyFileNameBucket(nameid);
+    SProxyFileList *plist = g_worldmgr.PProxyFileNameBucket(m_nameid);
     m_pproxyPrev = plist->m_pproxyLast;
     m_pproxyNext = nullptr;
     if (plist->m_pproxyLast)
@@ -105,4 +125,33 @@ const CSpawnable *PEffectiveOwner(const CSpawnable *pspawn)
     while (pspawn && FIsTransparentOwner(pspawn))
         pspawn = pspawn->m_pspawnOwner;
     return pspawn;
+}
+
+void PNewProxyFileNode(SLoadable *pdata, CProxyFile **ppproxy, CSpawnable *pspawnParent,
+                       const SSpawnNodeRecord *prec, const SSpawnContext *pctx)
+{
+    *ppproxy = nullptr;
+    CBasic *pbasic = static_cast<CBasic *>(SClassRef::PCreate(pdata, pctx));
+    if (!pbasic)
+        return;
+    if (pbasic->ClassId() != kcidProxyFile) {
+        DeleteVirtualObject(pbasic);
+        return;
+    }
+    CProxyFile *pproxy = static_cast<CProxyFile *>(pbasic);
+    pproxy->SetDefinition(static_cast<SLoData *>(pdata));
+    pproxy->SetOwner(pspawnParent);
+    if (prec) {
+        pproxy->m_nameid = prec->m_nameid;
+        pproxy->m_iFirstObject = prec->m_iFirstObject;
+        uint8_t grf = 0;
+        for (int i = 0; i < 4; ++i)
+            grf |= uint8_t((prec->m_abFlag[i] & 1) << i);
+        pproxy->m_grfNode = grf;
+        const uint8_t dParent =
+            FIsProxyFile(pspawnParent) ? static_cast<const CProxyFile *>(pspawnParent)->m_bDepth : 0;
+        pproxy->m_bDepth = uint8_t(dParent + prec->m_dDepth);
+    }
+    ++pproxy->refcount;
+    *ppproxy = pproxy;
 }

@@ -5,12 +5,16 @@
 #include <cstdint>
 
 class CSpawnSet;
+struct SLoadable;
+struct SSpawnContext;
+struct SSpawnNodeRecord;
 
 constexpr int32_t kcidProxyFile = 451;
 
-// Flag bits of a proxy-file node.
-constexpr uint8_t kfProxyStandsForObject = 0x01; // represented by its first object; forms no scope of its own
-constexpr uint8_t kfProxyNamed = 0x04;           // its name finds its first object
+// Flag bits of a proxy-file node: bit i is node flag i of its record.
+constexpr uint8_t kfProxyStandsForObject =
+    0x02;                              // flag 1: represented by its first object; no scope of its own
+constexpr uint8_t kfProxyNamed = 0x04; // flag 2: its name finds its first object
 
 // One placement of a proxy file (a file of world content inside another)
 // in a spawn set: its place in the tree of nodes (the owner is the parent
@@ -27,6 +31,8 @@ public:
 
     // Gives the node its name and enters it in the name table (-1: none).
     void SetNameId(uint64_t nameid);
+    // Enters a node named at its creation in the name table (once).
+    void LinkName();
     // Enters the node in its set's node array at iSet, counting the set.
     void SetSpawnSet(CSpawnSet *pspawnset, int16_t iSet);
     bool FTransparent() const { return (m_grfNode & kfProxyStandsForObject) != 0; }
@@ -44,6 +50,12 @@ public:
     CProxyFile *m_pproxyPrev = nullptr;
     int32_t m_iFirstObject = -1; // index of its first object in the set; -1 when it placed none
 };
+
+// Creates the node of a proxy file's data (through the class paired with the data's class)
+// under the parent node, with the record's name id, flags and depth; one reference is the
+// caller's. *ppproxy is null when the data names no creatable class.
+void PNewProxyFileNode(SLoadable *pdata, CProxyFile **ppproxy, CSpawnable *pspawnParent,
+                       const SSpawnNodeRecord *prec, const SSpawnContext *pctx);
 
 // True for a proxy-file node.
 bool FIsProxyFile(const CSpawnable *pspawn);

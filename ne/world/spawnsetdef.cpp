@@ -1,6 +1,9 @@
 #include "ne/world/spawnsetdef.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/file/pack.h"
+#include "ne/object/lodata.h"
+#include "ne/reflect/loadable.h"
 
 #include <cstddef>
 
@@ -40,6 +43,8 @@ void SSpawnRecord::Init()
 
 namespace {
 
+constexpr int32_t kcSpawnRecordMax = 32767; // records are named by 16-bit indices
+
 bool FRefuse(const char *pszFault, int i)
 {
     qv::LogChannel("World", "Spawn set definition refused: %s (record %d)\n", pszFault, i);
@@ -60,6 +65,9 @@ bool FSpawnSetDefinitionValid(const SSpawnSetDef *pdef)
     if (!FTable(pdef->m_anode, pdef->m_cNode) || !FTable(pdef->m_arec, pdef->m_cRec) ||
         !FTable(pdef->m_ainjection, pdef->m_cInjection) || !FTable(pdef->m_aiLink, pdef->m_cLink))
         return FRefuse("a table's count does not match its data", -1);
+    if (pdef->m_cNode > kcSpawnRecordMax || pdef->m_cRec > kcSpawnRecordMax ||
+        pdef->m_cLink > kcSpawnRecordMax)
+        return FRefuse("a table holds more records than 16-bit indices reach", -1);
     for (int i = 0; i < pdef->m_cNode; ++i) {
         const SSpawnNodeRecord &node = pdef->m_anode[i];
         if (node.m_iParent >= i)
@@ -90,6 +98,69 @@ bool FSpawnSetDefinitionValid(const SSpawnSetDef *pdef)
     for (int i = 0; i < pdef->m_cLink; ++i) {
         if (pdef->m_aiLink[i] < -1 || pdef->m_aiLink[i] >= pdef->m_cRec)
             return FRefuse("link names an object outside the object records", i);
+    }
+    return true;
+}
+
+namespace {
+
+constexpr int32_t kcidProxyFileData = 1161;
+constexpr int32_t kcidObjectDataFirst = 712;
+constexpr int32_t kcidObjectDataLast = 1160;
+
+bool FTableInPack(const CPack *ppack, const void *pv, int32_t c, uint64_t cbRecord)
+{
+    return c <= 0 || (pv && ppack->FOwnsRange(pv, uint64_t(c) * cbRecord));
+}
+
+// A reference (a pointer to the data pointer): null, a null target, or data of the class range
+// inside the pack and owned by it (data no pack owns is freed with its last reference).
+bool FReferenceInPack(const CPack *ppack, const void *pvRef, int32_t cidFirst, int32_t cidLast)
+{
+    if (!pvRef)
+        return true;
+    if (!ppack->FOwnsRange(pvRef, sizeof(void *)))
+        return false;
+    const SLoadable *pload = *static_cast<const SLoadable *const *>(pvRef);
+    if (!pload)
+        return true;
+    return ppack->FOwnsRange(pload, sizeof(SLoadable)) && pload->m_ppackOwner == ppack &&
+           pload->m_cid >= cidFirst && pload->m_cid <= cidLast;
+}
+
+} // namespace
+
+bool FSpawnSetDefinitionInPack(const SSpawnSetDef *pdef, const CPack *ppack)
+{
+    if (!pdef || !ppack || !ppack->FOwnsRange(pdef, sizeof(SSpawnSetDef)))
+        return FRefuse("the definition lies outside its pack", -1);
+    if (pdef->m_cNode < 0 || pdef->m_cRec < 0 || pdef->m_cInjection < 0 || pdef->m_cLink < 0 ||
+        pdef->m_cNode > kcSpawnRecordMax || pdef->m_cRec > kcSpawnRecordMax ||
+        pdef->m_cLink > kcSpawnRecordMax || pdef->m_cInjection > kcSpawnRecordMax)
+        return FRefuse("a table's count is out of range", -1);
+    if (!FTableInPack(ppack, pdef->m_anode, pdef->m_cNode, sizeof(SSpawnNodeRecord)) ||
+        !FTableInPack(ppack, pdef->m_arec, pdef->m_cRec, sizeof(SSpawnRecord)) ||
+        !FTableInPack(ppack, pdef->m_ainjection, pdef->m_cInjection, sizeof(SSpawnInjection)) ||
+        !FTableInPack(ppack, pdef->m_aiLink, pdef->m_cLink, sizeof(int16_t)))
+        return FRefuse("a table lies outside its pack", -1);
+    for (int i = 0; i < pdef->m_cNode; ++i) {
+        if (!FReferenceInPack(ppack, pdef->m_anode[i].m_ppproxydata, kcidProxyFileData, kcidProxyFileData))
+            return FRefuse("node's data is not a proxy file's inside the pack", i);
+    }
+    for (int i = 0; i < pdef->m_cRec; ++i) {
+        if (!FReferenceInPack(ppack, pdef->m_arec[i].m_ppdata, kcidObjectDataFirst, kcidObjectDataLast))
+            return FRefuse("object's definition is not an object definition inside the pack", i);
+        // The script side a definition names lies in the pack too.
+        const SLoData *pdata = pdef->m_arec[i].m_ppdata ? *pdef->m_arec[i].m_ppdata : nullptr;
+        const SScriptBinding *pbinding = pdata ? pdata->m_pbinding : nullptr;
+        if (pbinding && (!ppack->FOwnsRange(pbinding, sizeof(SScriptBinding)) ||
+                         (pbinding->m_pclass && !ppack->FOwnsRange(pbinding->m_pclass, 8))))
+            return FRefuse("object's script binding lies outside the pack", i);
+    }
+    for (int i = 0; i < pdef->m_cInjection; ++i) {
+        const void *pv = pdef->m_ainjection[i].m_pinjection;
+        if (pv && !ppack->FOwnsRange(pv, 16))
+            return FRefuse("injection lies outside the pack", i);
     }
     return true;
 }

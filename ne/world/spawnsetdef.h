@@ -82,3 +82,8 @@ struct SSpawnSetDef
 // inside the link table, local ids -1 or not negative. A refused definition
 // gets one log line naming the first fault.
 bool FSpawnSetDefinitionValid(const SSpawnSetDef *pdef);
+
+// Checks that a definition read from a pack lies in the pack's loaded sections: its tables, and
+// the data every node and object record references (of a proxy file's class, and of an object
+// definition's class). A refused definition gets one log line naming the first fault.
+bool FSpawnSetDefinitionInPack(const SSpawnSetDef *pdef, const CPack *ppack);

@@ -181,6 +181,8 @@ public:
     CView *PCurrentView() const { return m_pviewCur; }
     void SubmitViews();
     void BeginFrameViews();
+    // Spawns and unspawns the distance-activated proxy sites around the hero (else the view).
+    void UpdateProxySites();
     // The render-client lists submission draws: pre-draw clients run before the scene's
     // passes, main ones after. A client joins once; leaving leaves a null slot.
     void AddRenderClient(CRenderClient *pclient, bool fPreDraw);

@@ -16,7 +16,8 @@ namespace sampleworld {
 namespace {
 
 constexpr int32_t kcidDefinition = 712;
-constexpr uint32_t kcbDataSection = 512;
+constexpr uint32_t kcbDataSection = kibCode;
+constexpr int32_t kcidNodeData = 1161; // a proxy file's data
 constexpr uint32_t kcbCodeFrame = 256;
 constexpr uint32_t kcbCodeLocals = 256;
 constexpr uint32_t kcbDsarChunk = 65536;
@@ -54,16 +55,37 @@ SXppsPack DataPack(int16_t kind, const std::string &strSetName, int32_t cidObjec
         PutU32(&b, kibIndexTable + 4 * uint32_t(i), an[i]);
     const uint64_t hashSet = uint64_t(HashName(strSetName.c_str()));
     XppsPutAt(&b, kibNamedEntry, hashSet, 8);
-    PutU32(&b, kibNamedEntry + 16, 1); // one definition
-    PutU32(&b, kibNamedEntry + 20, 2); // two members
+    PutU32(&b, kibNamedEntry + 16, kibNodeRecord);
+    PutU32(&b, kibNamedEntry + 24, 1); // one node
+    PutU32(&b, kibNamedEntry + 32, kibObjectRecords);
+    PutU32(&b, kibNamedEntry + 40, 2);      // two objects
+    PutU32(&b, kibNamedEntry + 84, ~0u);    // static indices: the object count
+    PutU32(&b, kibNodeRecord, kibNodeSlot); // the node: a root of objects [0, 1)
+    XppsPutAt(&b, kibNodeRecord + 8, ~0ull, 8);
+    XppsPutAt(&b, kibNodeRecord + 16, 0xffff, 2);
+    XppsPutAt(&b, kibNodeRecord + 20, 1, 2);
+    PutU32(&b, kibNodeSlot, kibNodeData);
+    PutU32(&b, kibNodeData + 16, uint32_t(kcidNodeData));
+    for (uint32_t i = 0; i < 2; ++i) { // object i: the table's object i, a root of the node
+        const uint32_t ib = kibObjectRecords + 64 * i;
+        PutU32(&b, ib, 8 + 8 * i);
+        XppsPutAt(&b, ib + 10, 0xffff, 2);
+        XppsPutAt(&b, ib + 12, 0xffff, 2);
+        PutU32(&b, ib + 40, 0x3f800000); // w of the rotation
+        for (uint32_t k = 0; k < 3; ++k)
+            PutU32(&b, ib + 44 + 4 * k, 0x3f800000);
+        XppsPutAt(&b, ib + 56, 0xffffffffu, 4);
+    }
     XppsPutAt(&b, kibSpawnRecord + 24, hashSet, 8);
     b[kibSpawnFixup] = strSetName.empty() ? 0 : 1; // tag 1: the pack's own spawn-set record
     PutU32(&b, kibSpawnFixup + 8, kibSpawnPointer);
     PutU32(&b, kibSpawnPointer, kibSpawnRecord);
-    data.afixup = {{6, 0}, {26, kibIndexTable}, {14, kibNamedEntry}, {1, kibSpawnFixup}};
+    data.afixup = {{6, 0}, {26, kibIndexTable}, {14, kibNamedEntry}, {1, kibSpawnFixup}, {11, kibNodeSlot}};
 
     CXppsLinkStream stream;
-    stream.Ilnk({{0, {8, 16, kibSpawnFixup + 8, kibSpawnPointer}}});
+    stream.Ilnk({{0,
+                  {8, 16, kibNamedEntry + 16, kibNamedEntry + 32, kibSpawnFixup + 8, kibSpawnPointer,
+                   kibNodeRecord, kibObjectRecords, kibObjectRecords + 64, kibNodeSlot}}});
     stream.Cid({{kibCidPlace, 0x5eed5eedull}}); // a name no class has
     CSpliceAsmImage image;
     std::string strError;

@@ -15,16 +15,21 @@ constexpr uint32_t kibObj0 = 128;
 constexpr uint32_t kibObj1 = 256;
 constexpr uint32_t kibIndexTable = 384;
 constexpr uint32_t kibCidPlace = 408;
-constexpr uint32_t kibNamedEntry = 416;
-constexpr uint32_t kibSpawnRecord = 448;
-constexpr uint32_t kibSpawnFixup = 480;
-constexpr uint32_t kibSpawnPointer = 496;
-constexpr uint32_t kibCode = 512; // script code, when the pack has some
+constexpr uint32_t kibNamedEntry = 416; // the spawn-set definition the named entry begins
+constexpr uint32_t kibSpawnRecord = 512;
+constexpr uint32_t kibSpawnFixup = 544;
+constexpr uint32_t kibSpawnPointer = 560;
+constexpr uint32_t kibNodeRecord = 576;    // the set's one proxy-file node
+constexpr uint32_t kibObjectRecords = 608; // its two objects, the two objects of the table
+constexpr uint32_t kibNodeSlot = 736;      // the reference to the node's data
+constexpr uint32_t kibNodeData = 752;
+constexpr uint32_t kibCode = 832; // script code, when the pack has some
 constexpr uint32_t kibLinkSection = 0x10000;
 
-// A pack of two objects of class cidObject in one group, an index table, a named entry that
-// a spawn-set record names (strSetName; empty: the record is not the pack's), and a link section binding the
-// object table and the record. With strCode, that script code is assembled at kibCode and linked.
+// A pack of two objects of class cidObject in one group, an index table, a named entry (a spawn
+// set of one node placing the two objects) that a spawn-set record names (strSetName; empty: the record is
+// not the pack's), and a link section binding the object table and the record. With strCode, that script code
+// is assembled at kibCode and linked.
 SXppsPack DataPack(int16_t kind, const std::string &strSetName, int32_t cidObject,
                    const std::string &strCode = "");
 

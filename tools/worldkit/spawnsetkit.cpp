@@ -3,6 +3,7 @@
 #include "ne/core/hashname.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 #include "ne/world/spawnsetdef.h"
 #include "tools/xpps/xppstext.h"
 
@@ -205,7 +206,15 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
 {
     // The data section: the object table, the definition, the spawn-set record and its
     // fix-up record, the node and object records, the link table, then the data records.
-    constexpr uint32_t kcbData = 256; // room for every field a data record's class reads
+    // Each data record is a default instance of its class, at a stride that holds the largest.
+    uint32_t kcbData = 64;
+    auto cbOf = [](int32_t cid) {
+        return cid >= 0 && cid < kcClassRecord ? g_aclassrec[cid].m_cbInstance : 0u;
+    };
+    kcbData = std::max(kcbData, cbOf(kcidNodeData));
+    for (const SObjectDesc &obj : desc.aobj)
+        kcbData = std::max(kcbData, cbOf(obj.cid));
+    kcbData = Align(kcbData, 16);
     const uint32_t cNode = uint32_t(desc.anode.size()), cObj = uint32_t(desc.aobj.size());
     std::vector<uint32_t> aiSlotNode(cNode, 0), aiSlotObject(cObj, 0);
     uint32_t cData = 0;
@@ -278,10 +287,18 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
         XppsPutAt(&b, ibLink + 2 * uint32_t(i), uint16_t(desc.aiLink[i]), 2);
 
     auto putData = [&](uint32_t iSlot, int32_t cid, uint64_t nameid) {
-        SLoData data;
-        data.m_cid = cid;
-        data.m_nameid = nameid;
-        std::memcpy(&b[ibDataFirst + iSlot * kcbData], &data, sizeof(data));
+        SLoadable *pload = static_cast<SLoadable *>(PvCreateClassInstance(cid, nullptr));
+        if (!pload)
+            return;
+        if (cid >= kcidLoDataFirst && cid <= kcidLoDataLast)
+            static_cast<SLoData *>(pload)->m_nameid = nameid;
+        uint8_t *pb = reinterpret_cast<uint8_t *>(&b[ibDataFirst + iSlot * kcbData]);
+        std::memcpy(pb, pload, cbOf(cid));
+        SLoadable header; // the pack becomes the owner when it binds; no count is held
+        header.m_cid = cid;
+        std::memcpy(pb, &header, sizeof(header));
+        SLoData::AddRef(pload);
+        SLoData::Release(pload);
     };
     for (uint32_t i = 0; i < cNode; ++i) {
         if (aiSlotNode[i] != ~0u)

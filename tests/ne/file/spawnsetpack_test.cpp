@@ -1,0 +1,97 @@
+#include "ne/core/hashname.h"
+#include "ne/core/slotheap.h"
+#include "ne/file/pack.h"
+#include "ne/file/packset.h"
+#include "ne/file/packticket.h"
+#include "ne/object/lo.h"
+#include "ne/object/sodata.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/slotheaps.h"
+#include "ne/world/spawnset.h"
+#include "ne/world/worldmgr.h"
+#include "tests/ne/file/packfixture.h"
+#include "tools/worldkit/spawnsetkit.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr int16_t kkindSpawnSet = 9;
+
+// Loads one pack written from a spawn-set description, spawns it, and unloads it again.
+class SpawnSetPack : public ::testing::Test
+{
+protected:
+    SpawnSetPack() { qmtest::EnsurePackMemory(); }
+    ~SpawnSetPack() override { g_packpagepools.RunDeferredReleases(); }
+
+    CPack *PLoad(const std::string &strName, const worldkit::SSpawnSetDesc &desc)
+    {
+        m_ppacks = std::make_unique<qmtest::CMountedPacks>(
+            "gapack_" + std::to_string(++s_cArchive) + ".tbarc",
+            std::vector<std::pair<std::string, std::string>>{
+                {strName + ".xpps",
+                 qmtest::PackBytes(worldkit::SpawnSetPack(desc, kkindSpawnSet, strName + "/set"))}});
+        CPack *ppack = PPackFindOrCreate(&g_packset, strName.c_str(), kkindSpawnSet);
+        EXPECT_EQ(qmtest::LoadPackTo(ppack, kstatePackSpawned), CPackTicket::kResultReached);
+        return ppack;
+    }
+
+    void Unload(CPack *ppack)
+    {
+        EXPECT_EQ(qmtest::LoadPackTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+        g_worldmgr.ReleaseDestroyedObjects();
+        g_packpagepools.RunDeferredReleases();
+        CBasic *pbasic = ppack;
+        DropObjectRef(&pbasic);
+    }
+
+    static inline int s_cArchive = 0;
+    std::unique_ptr<qmtest::CMountedPacks> m_ppacks;
+};
+
+} // namespace
+
+TEST_F(SpawnSetPack, LoaderSpawnsTheFixtureTreeAndItsRangesThenGivesTheSetBack)
+{
+    const int cUsed = g_slotheapSpawnSet.m_cSlotUsed;
+    worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
+    desc.aobj[3].cid = worldkit::kcidNoData;
+    desc.cId = 5;
+    CPack *ppack = PLoad("wktree", desc);
+    CSpawnSet *pset = ppack->m_pspawnset;
+    ASSERT_NE(pset, nullptr);
+    EXPECT_EQ(pset->m_ppack, ppack);
+    ASSERT_EQ(pset->m_approxy.C(), 3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(pset->m_approxy[i], nullptr) << i;
+    EXPECT_EQ(pset->m_approxy[2]->m_pspawnOwner, pset->m_approxy[0]);
+    EXPECT_EQ(PObjectDefinitionClass(ppack), pset->m_approxy[0]);
+    ASSERT_EQ(pset->m_aplo.C(), 6);
+    EXPECT_EQ(pset->m_aplo[3], nullptr) << "the record without data keeps its index";
+    for (int i : {0, 1, 2, 4, 5}) {
+        ASSERT_NE(pset->m_aplo[i], nullptr) << i;
+        EXPECT_FALSE(pset->m_aplo[i]->FHeld()) << i;
+    }
+    EXPECT_EQ(pset->m_aplo[5]->m_pParent, pset->m_aplo[4]);
+    EXPECT_EQ(pset->IndexOfLocalId(4), 4);
+    EXPECT_EQ(pset->m_idBase, 0);
+    EXPECT_EQ(pset->m_idNext, 5);
+    EXPECT_EQ(pset->m_iIndexNextA, 6);
+    Unload(ppack);
+    EXPECT_EQ(g_slotheapSpawnSet.m_cSlotUsed, cUsed) << "the set died with its last node";
+}
+
+TEST_F(SpawnSetPack, DamagedDefinitionsAreRefusedAndTheirPacksSpawnNoSet)
+{
+    for (int i = 1; i < worldkit::kcFault; ++i) {
+        const worldkit::EFault fault = worldkit::EFault(i);
+        SCOPED_TRACE(worldkit::PszFault(fault));
+        worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
+        worldkit::ApplyFault(&desc, fault);
+        CPack *ppack = PLoad(std::string("wkfault") + worldkit::PszFault(fault), desc);
+        EXPECT_EQ(ppack->m_pspawnset, nullptr);
+        Unload(ppack);
+    }
+}

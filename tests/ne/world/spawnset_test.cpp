@@ -1,0 +1,258 @@
+#include "ne/core/slotheap.h"
+#include "ne/math/xform.h"
+#include "ne/object/lodata.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/slotheaps.h"
+#include "ne/world/spawner.h"
+#include "ne/world/spawnset.h"
+#include "ne/world/spawnsetchain.h"
+#include "ne/world/spawnsetdef.h"
+#include "ne/world/worldmgr.h"
+#include "tools/worldkit/spawnsetkit.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using worldkit::SSpawnSetDesc;
+
+SXform Translation(float x, float y, float z)
+{
+    SXform xf;
+    xf.row[0] = {1, 0, 0, 0};
+    xf.row[1] = {0, 1, 0, 0};
+    xf.row[2] = {0, 0, 1, 0};
+    xf.row[3] = {x, y, z, 1};
+    return xf;
+}
+
+// Spawns descriptions through the world's spawner and destroys what they spawned at the end.
+struct SSpawnSetFixture : ::testing::Test
+{
+    ~SSpawnSetFixture() override
+    {
+        for (CSpawnSet *pset : m_apset) {
+            CSpawnSet::DestroyObjects(pset);
+            CSpawnSet::Release(pset);
+        }
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+
+    // The set of the description (held by the fixture), or null.
+    CSpawnSet *PSpawn(const SSpawnSetDesc &desc, const SXform *pxf = nullptr, int32_t value = -1,
+                      ISpawnHook *phook = nullptr)
+    {
+        m_aimage.push_back(std::make_unique<worldkit::CSpawnSetImage>(desc));
+        CSpawnSet *pset = PSpawnFromSpawnSet(m_aimage.back()->PDef(), 0, 0, 0, phook, nullptr, nullptr,
+                                             nullptr, nullptr, value, pxf, nullptr);
+        if (pset) {
+            pset->AddRef();
+            m_apset.push_back(pset);
+        }
+        return pset;
+    }
+
+    std::vector<std::unique_ptr<worldkit::CSpawnSetImage>> m_aimage;
+    std::vector<CSpawnSet *> m_apset;
+};
+
+using SpawnSet = SSpawnSetFixture;
+
+} // namespace
+
+TEST_F(SpawnSet, SpawnerBuildsTheNodeTreeObjectsAndLocalIdsOfTheDefinition)
+{
+    SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
+    desc.aobj[3].cid = worldkit::kcidNoData; // node 1's child spawns nothing
+    desc.aobj[5].idLocal = 9;
+    CSpawnSet *pset = PSpawn(desc);
+    ASSERT_NE(pset, nullptr);
+
+    ASSERT_EQ(pset->m_approxy.C(), 3);
+    CProxyFile *pproxyRoot = pset->m_approxy[0];
+    ASSERT_NE(pproxyRoot, nullptr);
+    EXPECT_EQ(pproxyRoot->m_pspawnOwner, nullptr);
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_NE(pset->m_approxy[i], nullptr);
+        EXPECT_EQ(pset->m_approxy[i]->m_pspawnOwner, pproxyRoot);
+        EXPECT_EQ(pset->m_approxy[i]->m_bDepth, 2) << "the parent's depth plus the record's";
+        EXPECT_EQ(pset->m_approxy[i]->m_iSet, i);
+    }
+    EXPECT_EQ(g_worldmgr.PProxyFileNameBucket(0x1001)->m_pproxyFirst, pset->m_approxy[1]);
+
+    ASSERT_EQ(pset->m_aplo.C(), 6) << "a record that spawns nothing keeps its index";
+    EXPECT_EQ(pset->m_aplo[3], nullptr);
+    for (int i : {0, 1, 2, 4, 5}) {
+        ASSERT_NE(pset->m_aplo[i], nullptr) << i;
+        EXPECT_EQ(pset->m_aplo[i]->m_iGroupMember, i);
+        EXPECT_EQ(pset->m_aplo[i]->m_pspawnOwner, pset->m_approxy[i / 2]);
+        EXPECT_FALSE(pset->m_aplo[i]->FHeld()) << "every member completed its spawn";
+    }
+    EXPECT_EQ(pset->m_aplo[1]->m_pParent, pset->m_aplo[0]);
+    EXPECT_EQ(pset->m_aplo[5]->m_pParent, pset->m_aplo[4]);
+    EXPECT_EQ(pset->IndexOfLocalId(4), 4);
+    EXPECT_EQ(pset->IndexOfLocalId(3), -1) << "a record that spawned nothing is not in the map";
+    EXPECT_EQ(pset->IndexOfLocalId(9), 5);
+    EXPECT_EQ(pset->IndexOfLocalId(5), -1);
+    EXPECT_EQ(pset->IndexOfLocalId(10), -1);
+
+    EXPECT_EQ(pset->PRootObject(), pset->m_aplo[0]);
+    EXPECT_EQ(PGroupFirstChild(pset->m_approxy[2]), pset->m_aplo[4]);
+    EXPECT_EQ(PGroupLinkedObject(pset->m_approxy[1], 0), pset->m_aplo[2]) << "links start at the node's base";
+    EXPECT_EQ(PGroupLinkedObject(pset->m_approxy[2], 2), nullptr) << "past the link table";
+}
+
+TEST_F(SpawnSet, SetCasesOfBuildingCollectingAndLookingUp)
+{
+    struct SCase
+    {
+        const char *pszName;
+        int cNode;
+        std::function<void(SSpawnSetDesc *)> edit;
+        std::function<void(SSpawnSetFixture *, const SSpawnSetDesc &)> check;
+    };
+    auto tree = [](int cNode, int cObj) { return worldkit::TreeFixture(cNode, cObj, kcidSoData); };
+    const SCase acase[] = {
+        {"a set whose nodes nothing holds returns its record and yields null", 2,
+         [](SSpawnSetDesc *pdesc) {
+             for (auto &obj : pdesc->aobj)
+                 obj.cid = worldkit::kcidNoData;
+         },
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             const int cUsed = g_slotheapSpawnSet.m_cSlotUsed;
+             EXPECT_EQ(pfx->PSpawn(desc), nullptr);
+             EXPECT_EQ(g_slotheapSpawnSet.m_cSlotUsed, cUsed);
+         }},
+        {"a missing parent node leaves null nodes and objects", 4,
+         [](SSpawnSetDesc *pdesc) { pdesc->anode[1].fData = false; },
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             CSpawnSet *pset = pfx->PSpawn(desc);
+             ASSERT_NE(pset, nullptr);
+             ASSERT_EQ(pset->m_approxy.C(), 4);
+             EXPECT_EQ(pset->m_approxy[1], nullptr);
+             EXPECT_EQ(pset->m_approxy[3], nullptr) << "its parent node is missing";
+             EXPECT_NE(pset->m_approxy[2], nullptr);
+             EXPECT_EQ(pset->m_aplo[2], nullptr);
+             EXPECT_EQ(pset->m_aplo[6], nullptr);
+             EXPECT_NE(pset->m_aplo[4], nullptr);
+         }},
+        {"a missing parent object leaves a null and keeps later indices", 2,
+         [](SSpawnSetDesc *pdesc) { pdesc->aobj[0].cid = worldkit::kcidNoData; },
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             CSpawnSet *pset = pfx->PSpawn(desc);
+             ASSERT_NE(pset, nullptr);
+             EXPECT_EQ(pset->m_aplo[1], nullptr);
+             ASSERT_NE(pset->m_aplo[2], nullptr);
+             EXPECT_EQ(pset->m_aplo[2]->m_iGroupMember, 2);
+         }},
+        {"the identity spawn keeps stored transforms exactly", 2,
+         [](SSpawnSetDesc *pdesc) {
+             auto &obj = pdesc->aobj[0];
+             obj.aPos[0] = 1.1f, obj.aPos[1] = -7.3f, obj.aPos[2] = 1e-3f;
+             obj.aRot[2] = 1.0f, obj.aRot[3] = 0.0f;
+             obj.aScale[0] = 2.5f;
+         },
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             const SXform xfNear = Translation(5e-5f, 0, 0); // within the tolerance
+             CSpawnSet *pset = pfx->PSpawn(desc, &xfNear);
+             ASSERT_NE(pset, nullptr);
+             const CXo *pxo = PXo(pset->m_aplo[0]);
+             ASSERT_NE(pxo, nullptr);
+             EXPECT_EQ(pxo->m_pos.x, 1.1f);
+             EXPECT_EQ(pxo->m_pos.y, -7.3f);
+             EXPECT_EQ(pxo->m_pos.z, 1e-3f);
+             EXPECT_EQ(pxo->m_rot.z, 1.0f);
+             EXPECT_EQ(pxo->m_scale.x, 2.5f);
+         }},
+        {"a child of a parent in the set is collected once, through its parent", 2, [](SSpawnSetDesc *) {},
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             CSpawnSet *pset = pfx->PSpawn(desc);
+             ASSERT_NE(pset, nullptr);
+             CAry<CLo *> aryplo;
+             CSpawnSet::CollectObjects(pset, &aryplo);
+             ASSERT_EQ(aryplo.C(), 2);
+             EXPECT_EQ(aryplo[0], pset->m_aplo[0]);
+             EXPECT_EQ(aryplo[1], pset->m_aplo[2]);
+             std::vector<CLo *> aplo(pset->m_aplo.begin(), pset->m_aplo.end());
+             CSpawnSet::DestroyObjects(pset);
+             for (CLo *plo : aplo)
+                 EXPECT_TRUE(plo->FDestroying());
+         }},
+        {"[root, child, root] collects the first node only", 2,
+         [](SSpawnSetDesc *pdesc) {
+             pdesc->anode.push_back(pdesc->anode[0]);
+             pdesc->anode[2].iFirstObject = pdesc->anode[2].iObjectEnd = -1;
+         },
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             CSpawnSet *pset = pfx->PSpawn(desc);
+             ASSERT_NE(pset, nullptr);
+             CAry<CProxyFile *> arypproxy;
+             pset->CollectRootNodes(&arypproxy);
+             ASSERT_EQ(arypproxy.C(), 1);
+             EXPECT_EQ(arypproxy[0], pset->m_approxy[0]);
+         }},
+        {"a global index equal to the root's next index A fails", 2, [](SSpawnSetDesc *) {},
+         [](SSpawnSetFixture *pfx, const SSpawnSetDesc &desc) {
+             CSpawnSet *psetRoot = pfx->PSpawn(desc);
+             CSpawnSet *psetSub = pfx->PSpawn(desc);
+             ASSERT_TRUE(psetRoot && psetSub);
+             psetRoot->InitIdRanges();
+             CSpawnSet::RegisterSubSet(psetRoot, psetSub);
+             EXPECT_EQ(psetSub->m_idBase, desc.cId);
+             EXPECT_EQ(psetSub->m_iIndexBase, 4);
+             EXPECT_EQ(psetRoot->m_iIndexNextA, 8);
+             CLo *plo = nullptr;
+             EXPECT_TRUE(psetRoot->PObjectAtGlobalIndex(6, &plo));
+             EXPECT_EQ(plo, psetSub->m_aplo[2]);
+             EXPECT_FALSE(psetRoot->PObjectAtGlobalIndex(8, &plo));
+             EXPECT_FALSE(psetRoot->PObjectAtGlobalIndex(-1, &plo));
+             EXPECT_EQ(plo, nullptr);
+         }},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        SSpawnSetDesc desc = tree(c.cNode, 2);
+        c.edit(&desc);
+        c.check(this, desc);
+    }
+}
+
+TEST(SpawnSetChain, RemovingTheSetUnderAForwardWalkContinuesAfterIt)
+{
+    CSpawnSet aset[3];
+    SSpawnSetChain chain;
+    for (CSpawnSet &set : aset)
+        SpawnSetSiteChain::Append(&chain, &set);
+    std::vector<CSpawnSet *> apsetSeen;
+    SpawnSetSiteChain::CIter iter(&chain);
+    while (CSpawnSet *pset = iter.PNext()) {
+        apsetSeen.push_back(pset);
+        if (pset == &aset[1])
+            SpawnSetSiteChain::Remove(&chain, pset);
+    }
+    EXPECT_EQ(apsetSeen, (std::vector<CSpawnSet *>{&aset[0], &aset[1], &aset[2]}));
+    EXPECT_EQ(chain.m_psetFirst->m_psetSiteNext, &aset[2]);
+    EXPECT_EQ(aset[2].m_psetSitePrev, &aset[0]);
+}
+
+TEST(SpawnSetDefinition, EveryFaultTheToolWritesIsRefusedAndSpawnsNothing)
+{
+    for (int i = 1; i < worldkit::kcFault; ++i) {
+        const worldkit::EFault fault = worldkit::EFault(i);
+        SCOPED_TRACE(worldkit::PszFault(fault));
+        SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
+        worldkit::ApplyFault(&desc, fault);
+        worldkit::CSpawnSetImage image(desc);
+        EXPECT_FALSE(FSpawnSetDefinitionValid(image.PDef()));
+        const int cUsed = g_slotheapSpawnSet.m_cSlotUsed;
+        EXPECT_EQ(PSpawnFromSpawnSet(image.PDef(), 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                     nullptr, nullptr),
+                  nullptr);
+        EXPECT_EQ(g_slotheapSpawnSet.m_cSlotUsed, cUsed);
+    }
+}
