@@ -72,6 +72,7 @@ const char *const kapszFrameCall[] = {
     "XpRefitTree",
     "PathManagerUpdate",
     "TacticalMapManagerUpdate",
+    "WorldUpdateProxySites",
     "WorldObjectsUpdateVisibility",
     "FireDueWorldTimers",
     "TaskHelpersUpdate",
@@ -251,6 +252,7 @@ void UpdateFrameWith(IFrameDriver *pdriver, SFrameState *pstate)
         call(FRAMECALL_PathManagerUpdate);
         call(FRAMECALL_TacticalMapManagerUpdate);
     }
+    call(FRAMECALL_WorldUpdateProxySites);
     call(FRAMECALL_WorldObjectsUpdateVisibility);
 
     // The world update: exactly one of three branches.

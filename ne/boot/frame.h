@@ -65,6 +65,7 @@ enum FRAMECALL : int32_t
     FRAMECALL_XpRefitTree,
     FRAMECALL_PathManagerUpdate,
     FRAMECALL_TacticalMapManagerUpdate,
+    FRAMECALL_WorldUpdateProxySites,
     FRAMECALL_WorldObjectsUpdateVisibility,
     FRAMECALL_FireDueWorldTimers,
     FRAMECALL_TaskHelpersUpdate,

@@ -195,6 +195,7 @@ constexpr SFrameCallEntry kaEntry[] = {
     {FRAMECALL_XpRefitTree, [](int64_t) { g_worldmgr.m_xp.RefitTree(); }},
     {FRAMECALL_PathManagerUpdate, [](int64_t) { PPathManager()->Update(); }},
     {FRAMECALL_TacticalMapManagerUpdate, [](int64_t) { CTacticalMapManager::Update(); }},
+    {FRAMECALL_WorldUpdateProxySites, [](int64_t) { g_worldmgr.UpdateProxySites(); }},
     {FRAMECALL_WorldObjectsUpdateVisibility, [](int64_t) { CWorldObjects::UpdateVisibility(); }},
     {FRAMECALL_FireDueWorldTimers, [](int64_t) { FireDueWorldTimers(&g_worldmgr); }},
     {FRAMECALL_TaskHelpersUpdate, [](int64_t) { CTaskHelpers::Update(); }},

@@ -1,15 +1,19 @@
+#include "ne/core/frameclock.h"
 #include "ne/core/slotheap.h"
 #include "ne/math/xform.h"
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/world/proxyfile.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/slotheaps.h"
+#include "ne/world/spawnaction.h"
 #include "ne/world/spawner.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/spawnsetchain.h"
 #include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
 #include "tools/worldkit/spawnsetkit.h"
 
 #include <functional>
@@ -255,4 +259,88 @@ TEST(SpawnSetDefinition, EveryFaultTheToolWritesIsRefusedAndSpawnsNothing)
                   nullptr);
         EXPECT_EQ(g_slotheapSpawnSet.m_cSlotUsed, cUsed);
     }
+}
+
+namespace {
+
+// A timer already due when the hook makes it; it notes whether it fired.
+struct SNoteTimer final : SWorldTimer
+{
+    explicit SNoteTimer(bool *pfFired) : m_pfFired(pfFired) {}
+    void Fire() override { *m_pfFired = true; }
+    bool *m_pfFired;
+};
+
+struct SDueTimerHook final : ISpawnHook
+{
+    void OnSpawnSet(CSpawnSet *) override
+    {
+        ++m_cCall;
+        InitWorldTimer(new SNoteTimer(&m_fFired), g_frameclock.m_aclk[0].m_tick - 10, 0);
+    }
+    int m_cCall = 0;
+    bool m_fFired = false;
+};
+
+int s_cHandlerRun = 0;
+void CountHandler(CBasic *, CBasic *)
+{
+    ++s_cHandlerRun;
+}
+
+} // namespace
+
+TEST_F(SpawnSet, SpawnTransformOffByMoreThanTheToleranceRePlacesOnlyTheRootObjects)
+{
+    SSpawnSetDesc desc = worldkit::TreeFixture(1, 2, kcidSoData);
+    desc.aobj[1].aPos[0] = 3.0f;
+    const SXform xfOff = Translation(0, 2e-4f, 0);
+    CSpawnSet *pset = PSpawn(desc, &xfOff);
+    ASSERT_NE(pset, nullptr);
+    const CXo *pxoRoot = PXo(pset->m_aplo[0]);
+    const CXo *pxoChild = PXo(pset->m_aplo[1]);
+    ASSERT_TRUE(pxoRoot && pxoChild);
+    EXPECT_FLOAT_EQ(pxoRoot->m_pos.x, 1.0f);
+    EXPECT_FLOAT_EQ(pxoRoot->m_pos.y, 2e-4f) << "the root took the spawn transform";
+    EXPECT_EQ(pxoChild->m_pos.x, 3.0f);
+    EXPECT_EQ(pxoChild->m_pos.y, 0.0f) << "a child keeps its place under its parent";
+    EXPECT_EQ(pxoRoot->m_iParentBone, -1) << "value -1 leaves the spawn value unset";
+}
+
+TEST_F(SpawnSet, TimersDueDuringTheSpawnFireBeforeTheSpawnerReturns)
+{
+    SDueTimerHook hook;
+    ASSERT_NE(PSpawn(worldkit::TreeFixture(1, 1, kcidSoData), nullptr, -1, &hook), nullptr);
+    EXPECT_EQ(hook.m_cCall, 1);
+    EXPECT_TRUE(hook.m_fFired);
+}
+
+TEST_F(SpawnSet, WrongClassSpawnLeavesNothingAliveAndTheRightClassKeepsTheRoot)
+{
+    CSpawnSet *pset = PSpawn(worldkit::TreeFixture(2, 2, kcidSoData));
+    ASSERT_NE(pset, nullptr);
+    EXPECT_EQ(PObjectOfSetOfClass(nullptr, kcidSo, pset), pset->m_aplo[0]);
+    std::vector<CLo *> aplo(pset->m_aplo.begin(), pset->m_aplo.end());
+    EXPECT_EQ(PObjectOfSetOfClass(nullptr, kcidProxySite, pset), nullptr);
+    for (CLo *plo : aplo)
+        EXPECT_TRUE(plo->FDestroying());
+}
+
+TEST_F(SpawnSet, ActionsRunOnMatchingTargetsAndSkipMissingTagsOrClasses)
+{
+    CSpawnSet *pset = PSpawn(worldkit::TreeFixture(1, 1, kcidSoData));
+    ASSERT_NE(pset, nullptr);
+    const SSpawnActionHandler handler{nullptr, CountHandler};
+    const int64_t atag[] = {0x7a6};
+    SSpawnAction aaction[4];
+    for (SSpawnAction &action : aaction) {
+        action.m_cid = kcidSo;
+        action.m_phandler = &handler;
+    }
+    aaction[1].m_atag = atag, aaction[1].m_ctag = 1; // the object has no script environment
+    aaction[2].m_cid = kcidProxySite;
+    aaction[3].m_phandler = nullptr;
+    s_cHandlerRun = 0;
+    RunSpawnActions(pset, aaction, 4, nullptr);
+    EXPECT_EQ(s_cHandlerRun, 1);
 }

@@ -1,0 +1,114 @@
+#include "ne/character/hero.h"
+#include "ne/core/hashname.h"
+#include "ne/file/pack.h"
+#include "ne/file/packset.h"
+#include "ne/object/limitunspawn.h"
+#include "ne/object/lodata.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/world/proxysite.h"
+#include "ne/world/spawnsetdef.h"
+#include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
+#include "tests/support/worldobjects.h"
+#include "tools/worldkit/spawnsetkit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A site of spawn mode 3 at the origin whose entry is a ready pack's spawn set, and a hero to
+// move around it.
+struct SProxySiteFixture : SWorldObjectsFixture
+{
+    SProxySiteFixture()
+    {
+        m_ppack->m_statePublic = 6;
+        SSpawnSetDef *pdef = m_image.PDef();
+        const uint64_t hash = uint64_t(HashName("site/entry"));
+        std::memcpy(pdef->m_abHeader, &hash, sizeof(hash));
+        pdef->m_ppackDefault = m_ppack;
+        g_packset.RegisterEntry(reinterpret_cast<SPackNamedEntry *>(pdef));
+
+        m_pdata = static_cast<SProxySiteData *>(PvCreateClassInstance(kcidProxySiteData, nullptr));
+        m_pdata->m_ppackOwner = m_ppack;
+        m_pdata->m_hashEntry = int64_t(hash);
+        m_pdata->m_spawnmode = kspawnmodeDistance;
+        SLoData::AddRef(m_pdata);
+        m_psite = static_cast<CProxySite *>(PLoSpawnComplete(m_pdata, nullptr, nullptr, nullptr));
+        m_aploTop.push_back(m_psite);
+        m_psite->RequestAdd();
+        m_phero = PSpawn(kcidSoData, ~0ull);
+        m_pheroSaved = g_pHero;
+        g_pHero = m_phero;
+        g_worldmgr.EnsureCurrentView();
+    }
+    ~SProxySiteFixture() override
+    {
+        g_pHero = m_pheroSaved;
+        DestroyAll();
+        CLimitUnspawnManager::EnforceLimits();
+        g_worldmgr.ReleaseDestroyedObjects();
+        FireDueWorldTimers(&g_worldmgr);
+        g_packset.UnregisterEntry(reinterpret_cast<SPackNamedEntry *>(m_image.PDef()));
+        m_pdata->m_ppackOwner = nullptr;
+        SLoData::Release(m_pdata);
+        CBasic *pbasic = m_ppack;
+        DropObjectRef(&pbasic);
+    }
+
+    // The hero at x, then the frame's site pass; whether the site holds an instance after it.
+    bool FInstanceAfterHeroAt(float x)
+    {
+        static_cast<CSo *>(m_phero)->SetPosWorld(SVec4{x, 0, 0, 0});
+        g_worldmgr.UpdateProxySites();
+        CLimitUnspawnManager::EnforceLimits();
+        return m_psite->m_chainSet.m_psetFirst != nullptr;
+    }
+
+    CPack *m_ppack = new CPack("site/pack", 0x5173, 9);
+    worldkit::CSpawnSetImage m_image{worldkit::TreeFixture(2, 2, kcidSoData)};
+    SProxySiteData *m_pdata = nullptr;
+    CProxySite *m_psite = nullptr;
+    CLo *m_phero = nullptr;
+    CLo *m_pheroSaved = nullptr;
+};
+
+using ProxySite = SProxySiteFixture;
+
+} // namespace
+
+TEST_F(ProxySite, DistanceSiteSpawnsInsideKeepsInTheBandAndUnspawnsBeyond)
+{
+    ASSERT_TRUE(m_psite->FAdded());
+    ASSERT_EQ(CDistanceSites(), 1);
+    EXPECT_FALSE(FInstanceAfterHeroAt(10001.0f));
+    EXPECT_TRUE(FInstanceAfterHeroAt(9999.0f));
+    CSpawnSet *pset = m_psite->m_chainSet.m_psetFirst;
+    EXPECT_EQ(pset->m_psite, m_psite);
+    EXPECT_TRUE(FInstanceAfterHeroAt(11500.0f));
+    EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, pset) << "the same instance stays";
+    EXPECT_FALSE(FInstanceAfterHeroAt(12001.0f));
+}
+
+TEST_F(ProxySite, SecondSpawnRequestSpawnsNothing)
+{
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    EXPECT_EQ(m_psite->SpawnInstance(nullptr), nullptr);
+    EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, pset);
+    EXPECT_EQ(m_psite->m_chainSet.m_psetLast, pset);
+    EXPECT_EQ(m_psite->PFirstNode(), pset->m_approxy[0]);
+}
+
+TEST_F(ProxySite, RemovedSiteUnspawnsAtTheNextTimerFiringPoint)
+{
+    ASSERT_TRUE(FInstanceAfterHeroAt(0.0f));
+    m_psite->RequestRemove();
+    EXPECT_EQ(CDistanceSites(), 0);
+    EXPECT_NE(m_psite->m_chainSet.m_psetFirst, nullptr) << "not during the removal";
+    FireDueWorldTimers(&g_worldmgr);
+    CLimitUnspawnManager::EnforceLimits();
+    EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, nullptr);
+}
