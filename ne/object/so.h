@@ -352,6 +352,8 @@ constexpr uint32_t kfSpawnInfoTraversalOff = 0x40000;
 class CSo : public CXoSolve
 {
 public:
+    // "UNSPAWN_ALL" of a proxy site: destroys the objects of its sets until none is left.
+    static void ReleaseAllSpawned(CLo *psite);
     CSo();
     ~CSo() override;
     QM_CLASS_IDENTITY(kcidSo)

@@ -146,6 +146,13 @@ void CProxySiteBase::OnSpawnSet(CSpawnSet *pset)
         RunSpawnActions(pset, pdata->m_aaction, pdata->m_caction, pset->m_approxy[0]->m_pspawnOwner);
 }
 
+void CSo::ReleaseAllSpawned(CLo *psite)
+{
+    SSpawnSetChain *pchain = PSiteSetChain(psite);
+    while (pchain && pchain->m_psetFirst)
+        CSpawnSet::DestroyObjects(pchain->m_psetFirst);
+}
+
 void CProxySiteBase::UnspawnAll(CProxySiteBase *psite)
 {
     SpawnSetSiteChain::CIter iter(&psite->m_chainSet);

@@ -47,6 +47,7 @@ struct SProxySiteFixture : SWorldObjectsFixture
     ~SProxySiteFixture() override
     {
         g_pHero = m_pheroSaved;
+        CSo::ReleaseAllSpawned(m_psite);
         DestroyAll();
         CLimitUnspawnManager::EnforceLimits();
         g_worldmgr.ReleaseDestroyedObjects();
