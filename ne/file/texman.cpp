@@ -398,3 +398,29 @@ void CTexman::UnlinkResident(uint16_t itex)
         m_itexResidentTail = tex.iPrev;
     tex.iNext = tex.iPrev = -1;
 }
+
+void CTexman::RegisterProxyMeshes(const uint64_t *ahash, int chash)
+{
+    for (int i = 0; ahash && i < chash; ++i)
+        m_ahashProxyMesh.Append(ahash[i]);
+}
+
+void CTexman::UnregisterProxyMeshes(const uint64_t *ahash, int chash)
+{
+    for (int i = 0; ahash && i < chash; ++i) {
+        for (int j = m_ahashProxyMesh.C() - 1; j >= 0; --j) {
+            if (m_ahashProxyMesh[j] == ahash[i]) {
+                m_ahashProxyMesh.RemoveAt(j);
+                break;
+            }
+        }
+    }
+}
+
+int CTexman::CProxyMeshRefs(uint64_t hash) const
+{
+    int c = 0;
+    for (int i = 0; i < m_ahashProxyMesh.C(); ++i)
+        c += m_ahashProxyMesh[i] == hash ? 1 : 0;
+    return c;
+}

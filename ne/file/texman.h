@@ -403,8 +403,15 @@ public:
     int32_t m_cReadTexture = 0;
     int32_t m_cReadMesh = 0;
     std::unique_ptr<CTexmanReadSet> m_preads; // read records, file handles and the close thread
+    // A proxy file's texture and mesh name hashes join the names the streaming keeps, counted
+    // per name; the unregistration lets them go.
+    void RegisterProxyMeshes(const uint64_t *ahash, int chash);
+    void UnregisterProxyMeshes(const uint64_t *ahash, int chash);
+    // How many registered proxy files name the hash.
+    int CProxyMeshRefs(uint64_t hash) const;
 
     CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
+    CAry<uint64_t> m_ahashProxyMesh{MEMK_Ary}; // one entry per registration of a name
     CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
     CTexmanLevel m_level;                   // the current world's marks
 

@@ -6,6 +6,7 @@
 #include "ne/object/lodata.h"
 #include "ne/reflect/loadable.h"
 #include "ne/ui/tbdbdata.h"
+#include "ne/world/proxyfiledata.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ constexpr SHookBody s_ahookbody[] = {
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
+    {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},
+    {kcidProxyFileData, kslotDeactivate, SProxyFileData::OnUnload},
 };
 
 void RunOverride(int32_t cid, int slot, Chain chain, SLoadable *pload)
