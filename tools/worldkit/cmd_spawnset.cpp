@@ -18,7 +18,7 @@ constexpr const char *kpszSpawnsetUsage =
     "link table naming every object. The pack has kind K (default 12) and the spawn set's\n"
     "named entry is NAME (default \"worldkit/set\"). --fault damages the definition so that\n"
     "loading must refuse it: node-parent, first-object, object-range, link-base, object-node,\n"
-    "object-parent, local-id, link, count.\n";
+    "object-parent, local-id, link, count, directory (the node name tables out of order).\n";
 
 constexpr const char *kpszDumpUsage = "usage: worldkit dump PACK.xpps\n"
                                       "Lists the spawn-set definitions of a pack file: their counts, node\n"

@@ -4,6 +4,7 @@
 #include "ne/object/lodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/proxyfiledata.h"
 #include "ne/world/spawnsetdef.h"
 #include "tools/xpps/xppstext.h"
 
@@ -19,8 +20,8 @@ constexpr int32_t kcidLoDataFirst = 712;
 constexpr int32_t kcidLoDataLast = 1160;
 
 const char *const s_apszFault[kcFault] = {
-    "none",        "node-parent",   "first-object", "object-range", "link-base",
-    "object-node", "object-parent", "local-id",     "link",         "count",
+    "none",          "node-parent", "first-object", "object-range", "link-base", "object-node",
+    "object-parent", "local-id",    "link",         "count",        "directory",
 };
 
 SSpawnNodeRecord NodeRecord(const SNodeDesc &node)
@@ -77,6 +78,7 @@ SSpawnSetDesc TreeFixture(int cNode, int cObjectPerNode, int32_t cid)
             obj.iNode = int16_t(i);
             obj.iParent = int16_t(j == 0 ? -1 : i * cObjectPerNode);
             obj.idLocal = int16_t(iObj);
+            obj.nameid = 0x2000 + uint64_t(iObj);
             obj.aPos[0] = float(iObj + 1);
             desc.aobj.push_back(obj);
             desc.aiLink.push_back(int16_t(iObj));
@@ -140,6 +142,9 @@ void ApplyFault(SSpawnSetDesc *pdesc, EFault fault)
         break;
     case EFault::CountWithoutTable:
         pdesc->fDropNodeTable = true;
+        break;
+    case EFault::DirectoryUnsorted:
+        pdesc->fUnsortDirectory = true;
         break;
     }
 }
@@ -231,7 +236,35 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
     const uint32_t ibObject = ibNode + cNode * 32;
     const uint32_t ibLink = ibObject + cObj * 64;
     const uint32_t ibDataFirst = Align(ibLink + 2 * uint32_t(desc.aiLink.size()), 16);
-    std::string b(ibDataFirst + cData * kcbData, '\0');
+    // After the data: per node with data, the slots of its objects' definitions, then its name
+    // table.
+    struct SNodeTables
+    {
+        uint32_t ibSlots = 0, ibDir = 0;
+        std::vector<uint32_t> aiSlot;
+        std::vector<std::pair<int64_t, uint32_t>> aentry; // hash, slot
+    };
+    std::vector<SNodeTables> atables(cNode);
+    uint32_t ibTables = ibDataFirst + cData * kcbData;
+    for (uint32_t i = 0; i < cNode; ++i) {
+        if (aiSlotNode[i] == ~0u)
+            continue;
+        SNodeTables &t = atables[i];
+        for (uint32_t j = 0; j < cObj; ++j) {
+            if (uint32_t(desc.aobj[j].iNode) != i || aiSlotObject[j] == ~0u)
+                continue;
+            t.aiSlot.push_back(aiSlotObject[j]);
+            if (desc.aobj[j].nameid != ~0ull)
+                t.aentry.push_back({int64_t(desc.aobj[j].nameid), aiSlotObject[j]});
+        }
+        std::sort(t.aentry.begin(), t.aentry.end());
+        if (desc.fUnsortDirectory)
+            std::reverse(t.aentry.begin(), t.aentry.end());
+        t.ibSlots = ibTables;
+        t.ibDir = Align(t.ibSlots + 8 * uint32_t(t.aiSlot.size()), 16);
+        ibTables = t.ibDir + 16 * uint32_t(t.aentry.size());
+    }
+    std::string b(ibTables, '\0');
     std::vector<uint32_t> aplace;
     std::vector<SXppsFixup> afixup = {{6, 0}, {14, ibDef}, {1, ibFixupRecord}};
 
@@ -300,9 +333,40 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
         SLoData::AddRef(pload);
         SLoData::Release(pload);
     };
+    const SProxyFileData proxydata;
+    auto fieldOffset = [&proxydata](const void *pvField) {
+        return uint32_t(static_cast<const uint8_t *>(pvField) -
+                        reinterpret_cast<const uint8_t *>(&proxydata));
+    };
+    const uint32_t ibSlotsField = fieldOffset(&proxydata.m_appslot);
+    const uint32_t ibCountField = fieldOffset(&proxydata.m_cSlot);
+    const uint32_t ibDirField = fieldOffset(&proxydata.m_dir.m_aentry);
+    const uint32_t ibDirEndField = fieldOffset(&proxydata.m_dir.m_c);
     for (uint32_t i = 0; i < cNode; ++i) {
-        if (aiSlotNode[i] != ~0u)
-            putData(aiSlotNode[i], kcidNodeData, ~0ull);
+        if (aiSlotNode[i] == ~0u)
+            continue;
+        putData(aiSlotNode[i], kcidNodeData, ~0ull);
+        const SNodeTables &t = atables[i];
+        const uint32_t ibData = ibDataFirst + aiSlotNode[i] * kcbData;
+        for (size_t j = 0; j < t.aiSlot.size(); ++j) {
+            XppsPutAt(&b, t.ibSlots + 8 * uint32_t(j), slotOffset(t.aiSlot[j]), 8);
+            aplace.push_back(t.ibSlots + 8 * uint32_t(j));
+        }
+        XppsPutAt(&b, ibData + ibCountField, t.aiSlot.size(), 4);
+        if (!t.aiSlot.empty()) {
+            XppsPutAt(&b, ibData + ibSlotsField, t.ibSlots, 8);
+            aplace.push_back(ibData + ibSlotsField);
+        }
+        for (size_t j = 0; j < t.aentry.size(); ++j) {
+            XppsPutAt(&b, t.ibDir + 16 * uint32_t(j), uint64_t(t.aentry[j].first), 8);
+            XppsPutAt(&b, t.ibDir + 16 * uint32_t(j) + 8, slotOffset(t.aentry[j].second), 8);
+            aplace.push_back(t.ibDir + 16 * uint32_t(j) + 8);
+        }
+        if (!t.aentry.empty()) {
+            XppsPutAt(&b, ibData + ibDirField, t.ibDir, 8);
+            XppsPutAt(&b, ibData + ibDirEndField, t.ibDir + 16 * uint32_t(t.aentry.size()), 8);
+            aplace.insert(aplace.end(), {ibData + ibDirField, ibData + ibDirEndField});
+        }
     }
     for (uint32_t i = 0; i < cObj; ++i) {
         if (aiSlotObject[i] != ~0u)
@@ -316,6 +380,7 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
     SXppsPack pack;
     pack.kind = kind;
     pack.asection.push_back({0, 0, b, afixup});
+    pack.agroup.push_back({0, int32_t(cData), 0}); // the data's load hooks run
     CXppsLinkStream stream;
     stream.Ilnk({{0, aplace}});
     pack.asection.push_back({2, kibLinkSection, stream.Finish(), {{0, kibLinkSection}}});

@@ -51,8 +51,9 @@ struct SSpawnSetDesc
     std::vector<SObjectDesc> aobj;
     std::vector<int16_t> aiLink;
     int16_t cId = 0;
-    int32_t cIndexStatic = -1;   // negative: the object count
-    bool fDropNodeTable = false; // the node count stays, the node records' address is null
+    int32_t cIndexStatic = -1;     // negative: the object count
+    bool fDropNodeTable = false;   // the node count stays, the node records' address is null
+    bool fUnsortDirectory = false; // the node name tables are written in reverse order
 };
 
 // A tree of cNode nodes (node i > 0 under node (i - 1) / 2) holding cObjectPerNode objects
@@ -74,8 +75,9 @@ enum class EFault
     LocalIdNegative,       // a local id below -1
     LinkOutside,           // a link naming no object record
     CountWithoutTable,     // a node count without node records
+    DirectoryUnsorted,     // a node's name table out of order (packs only; the set stays sound)
 };
-constexpr int kcFault = 10;
+constexpr int kcFault = 11;
 const char *PszFault(EFault fault);
 // EFault::None and false for an unknown name.
 bool FFaultFromName(const char *psz, EFault *pfault);
@@ -107,8 +109,10 @@ private:
 
 // A pack of that kind whose data section holds the definition as a named entry of that name,
 // made the pack's own spawn set by its spawn-set record, with an object table listing the
-// data records (each owned by the pack) and the internal links that turn stored offsets into
-// addresses.
+// data records (each owned by the pack, all in one object group) and the internal links that
+// turn stored offsets into addresses. Each node's proxy-file data holds the slots of its
+// objects' definitions by index and a name table of its named objects, sorted by hash, whose
+// count word stores the table's end as packs do.
 SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::string &strEntryName);
 
 // Lists a pack file's spawn-set definitions (named entries with node and object records):

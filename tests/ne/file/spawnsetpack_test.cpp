@@ -6,6 +6,7 @@
 #include "ne/object/lo.h"
 #include "ne/object/sodata.h"
 #include "ne/world/proxyfile.h"
+#include "ne/world/proxyfiledata.h"
 #include "ne/world/slotheaps.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
@@ -79,6 +80,15 @@ TEST_F(SpawnSetPack, LoaderSpawnsTheFixtureTreeAndItsRangesThenGivesTheSetBack)
     EXPECT_EQ(pset->m_idBase, 0);
     EXPECT_EQ(pset->m_idNext, 5);
     EXPECT_EQ(pset->m_iIndexNextA, 6);
+
+    // The node's proxy-file data: its objects' definitions by index and by name.
+    const SProxyFileData *pdata = reinterpret_cast<const SProxyFileData *>(pset->m_approxy[0]->m_pdata);
+    ASSERT_NE(pdata, nullptr);
+    EXPECT_EQ(pdata->m_cSlot, 2);
+    EXPECT_EQ(pdata->PDefinitionAt(1), pset->m_aplo[1]->m_pdata);
+    EXPECT_EQ(pdata->PDefinitionAt(2), nullptr);
+    EXPECT_EQ(pdata->m_dir.m_c, 2) << "the stored end became the count";
+    EXPECT_EQ(pdata->m_dir.PFind(0x2001), pset->m_aplo[1]->m_pdata);
     Unload(ppack);
     EXPECT_EQ(g_slotheapSpawnSet.m_cSlotUsed, cUsed) << "the set died with its last node";
 }
@@ -91,7 +101,14 @@ TEST_F(SpawnSetPack, DamagedDefinitionsAreRefusedAndTheirPacksSpawnNoSet)
         worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
         worldkit::ApplyFault(&desc, fault);
         CPack *ppack = PLoad(std::string("wkfault") + worldkit::PszFault(fault), desc);
-        EXPECT_EQ(ppack->m_pspawnset, nullptr);
+        if (fault == worldkit::EFault::DirectoryUnsorted) {
+            // The set is sound; the damaged name table is emptied when its data loads.
+            ASSERT_NE(ppack->m_pspawnset, nullptr);
+            const SLoData *pdata = ppack->m_pspawnset->m_approxy[0]->m_pdata;
+            EXPECT_EQ(reinterpret_cast<const SProxyFileData *>(pdata)->m_dir.m_c, 0);
+        } else {
+            EXPECT_EQ(ppack->m_pspawnset, nullptr);
+        }
         Unload(ppack);
     }
 }

@@ -248,6 +248,8 @@ TEST(SpawnSetDefinition, EveryFaultTheToolWritesIsRefusedAndSpawnsNothing)
 {
     for (int i = 1; i < worldkit::kcFault; ++i) {
         const worldkit::EFault fault = worldkit::EFault(i);
+        if (fault == worldkit::EFault::DirectoryUnsorted)
+            continue; // a fault of the pack's proxy-file data, not of the definition
         SCOPED_TRACE(worldkit::PszFault(fault));
         SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
         worldkit::ApplyFault(&desc, fault);
