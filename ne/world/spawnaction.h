@@ -5,15 +5,7 @@
 class CBasic;
 class CLo;
 class CSpawnSet;
-struct SpliceClass;
-using PfnSpliceSpawn = void (*)(CBasic *pobj, CBasic *pbasicOwner);
-
-// The script side of a spawn action; either may be null.
-struct SSpawnActionHandler
-{
-    const SpliceClass *m_pclass;
-    PfnSpliceSpawn m_pfnMember;
-};
+struct SSpawnInjectionData;
 
 // An action a site definition or a spawn request runs on an object of a new set: add a script
 // class to it or call a script member on it. 48 bytes in definition data.
@@ -24,7 +16,7 @@ struct SSpawnAction
     int32_t m_cid = 0;     // the target is of this class or a descendant
     const int64_t *m_atag = nullptr;
     int32_t m_ctag = 0; // every tag is present in one of the target's script environments
-    const SSpawnActionHandler *m_phandler = nullptr; // null: the action does nothing
+    const SSpawnInjectionData *m_phandler = nullptr; // the script side; null: the action does nothing
 };
 static_assert(sizeof(SSpawnAction) == 48);
 

@@ -332,7 +332,7 @@ TEST_F(SpawnSet, ActionsRunOnMatchingTargetsAndSkipMissingTagsOrClasses)
 {
     CSpawnSet *pset = PSpawn(worldkit::TreeFixture(1, 1, kcidSoData));
     ASSERT_NE(pset, nullptr);
-    const SSpawnActionHandler handler{nullptr, CountHandler};
+    const SSpawnInjectionData handler{nullptr, CountHandler};
     const int64_t atag[] = {0x7a6};
     SSpawnAction aaction[4];
     for (SSpawnAction &action : aaction) {
