@@ -223,9 +223,8 @@ CSpawnSet *CProxySite::SpawnFromDefinition(int64_t hashEntry, uint8_t bFlags, ui
     }
     CProxyFile *pproxyOwner =
         FIsProxyFile(m_pspawnOwner) ? static_cast<CProxyFile *>(m_pspawnOwner) : nullptr;
-    return PSpawnFromSpawnSet(reinterpret_cast<const SSpawnSetDef *>(pentry), uint64_t(hashEntry), bFlags,
-                              grfExtra, this, nullptr, this, pproxyOwner, m_pParent, m_iParentBone, &xf,
-                              pbOptions);
+    return PSpawnFromSpawnSet(PSpawnSetDefOfEntry(pentry), uint64_t(hashEntry), bFlags, grfExtra, this,
+                              nullptr, this, pproxyOwner, m_pParent, m_iParentBone, &xf, pbOptions);
 }
 
 bool CProxySite::FHasSiteFlag(int bit) const

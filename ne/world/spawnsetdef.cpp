@@ -164,3 +164,14 @@ bool FSpawnSetDefinitionInPack(const SSpawnSetDef *pdef, const CPack *ppack)
     }
     return true;
 }
+
+const SSpawnSetDef *PSpawnSetDefOfEntry(const void *pventry)
+{
+    const SSpawnSetDef *pdef = static_cast<const SSpawnSetDef *>(pventry);
+    if (!pdef)
+        return nullptr;
+    const CPack *ppack = pdef->m_ppackDefault;
+    if (ppack && ppack->CSection() > 0 && !FSpawnSetDefinitionInPack(pdef, ppack))
+        return nullptr;
+    return pdef;
+}

@@ -87,3 +87,7 @@ bool FSpawnSetDefinitionValid(const SSpawnSetDef *pdef);
 // the data every node and object record references (of a proxy file's class, and of an object
 // definition's class). A refused definition gets one log line naming the first fault.
 bool FSpawnSetDefinitionInPack(const SSpawnSetDef *pdef, const CPack *ppack);
+
+// The definition a named entry found by a lookup begins, when it is sound: null for no entry,
+// and for one of a loaded pack that does not lie in it or is damaged (refused with a log line).
+const SSpawnSetDef *PSpawnSetDefOfEntry(const void *pventry);

@@ -8,6 +8,7 @@
 #include "ne/object/sodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/world/proxysite.h"
+#include "ne/world/spawnrequest.h"
 #include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
@@ -112,4 +113,14 @@ TEST_F(ProxySite, RemovedSiteUnspawnsAtTheNextTimerFiringPoint)
     FireDueWorldTimers(&g_worldmgr);
     CLimitUnspawnManager::EnforceLimits();
     EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, nullptr);
+}
+
+TEST_F(ProxySite, ClassCheckedSpawnKeepsTheRightClassAndLeavesNothingOfTheWrongOne)
+{
+    EXPECT_EQ(PObjectOfClassOrSub(m_psite, kcidProxySite, 0), nullptr);
+    EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, nullptr) << "the wrong instance was destroyed at once";
+    CLo *ploRoot = PObjectOfClassOrSub(m_psite, kcidSo, 0);
+    ASSERT_NE(ploRoot, nullptr);
+    EXPECT_EQ(ploRoot, m_psite->m_chainSet.m_psetFirst->PRootObject());
+    EXPECT_EQ(PResolveObjectRef(m_psite, 0), nullptr) << "the site already holds its instance";
 }
