@@ -1,6 +1,7 @@
 #include "ne/world/proxyfile.h"
 
 #include "ne/core/listcursor.h"
+#include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/classref.h"
 #include "ne/world/spawnset.h"
@@ -108,6 +109,38 @@ CProxyFile *CProxyFile::PRoot()
     while (pspawn->m_pspawnOwner && FIsProxyFile(pspawn->m_pspawnOwner))
         pspawn = pspawn->m_pspawnOwner;
     return static_cast<CProxyFile *>(pspawn);
+}
+
+bool CProxyFile::FIsMainObject(const CProxyFile *pproxy, const CLo *plo)
+{
+    if (!pproxy || !plo || !pproxy->FTransparent() || !pproxy->m_pspawnset)
+        return false;
+    const SSpawnNodeRecord *prec = pproxy->m_pspawnset->PNodeRecord(pproxy->m_iSet);
+    const int iFirst = prec ? prec->m_iFirstObject : pproxy->m_iFirstObject;
+    return plo->m_iGroupMember == iFirst;
+}
+
+void CProxyFile::UnspawnInstance(CProxyFile *pproxy)
+{
+    CSpawnSet *pset = pproxy ? pproxy->m_pspawnset : nullptr;
+    if (!pset)
+        return;
+    CSpawnSet::DestroyObjects(pset);
+}
+
+void CProxyFile::CollectObjects(const CProxyFile *pproxy, CAry<CLo *> *paryplo)
+{
+    const CSpawnSet *pset = pproxy ? pproxy->m_pspawnset : nullptr;
+    const SSpawnNodeRecord *prec = pset ? pset->PNodeRecord(pproxy->m_iSet) : nullptr;
+    if (!prec || prec->m_iFirstObject < 0)
+        return;
+    for (int i = prec->m_iFirstObject; i < pset->m_aplo.C(); ++i) {
+        const SSpawnRecord *precObject = pset->PObjectRecord(i);
+        if (!precObject || precObject->m_iNode != pproxy->m_iSet)
+            break;
+        if (pset->m_aplo[i])
+            paryplo->Append(pset->m_aplo[i]);
+    }
 }
 
 bool FIsProxyFile(const CSpawnable *pspawn)

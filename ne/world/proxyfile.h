@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ne/core/ary.h"
 #include "ne/object/spawnable.h"
 
 #include <cstdint>
 
+class CLo;
 class CSpawnSet;
 struct SLoadable;
 struct SSpawnContext;
@@ -40,6 +42,13 @@ public:
     // True when pproxyAncestor is pproxy or one of its ancestors.
     static bool FIsAncestor(const CProxyFile *pproxy, const CProxyFile *pproxyAncestor);
     CProxyFile *PRoot();
+    // True when the node stands for its first object and plo is that object.
+    static bool FIsMainObject(const CProxyFile *pproxy, const CLo *plo);
+    // "UNSPAWN_INSTANCE": destroys every object of the node's set and of the sets within it.
+    static void UnspawnInstance(CProxyFile *pproxy);
+    // "OBJECTS": the objects of the records from the node's first object on, while they name
+    // this node; nulls skipped.
+    static void CollectObjects(const CProxyFile *pproxy, CAry<CLo *> *paryplo);
 
     CSpawnSet *m_pspawnset = nullptr; // counted
     int16_t m_iSet = -1;              // index in the set's node array; -1 when in none

@@ -346,3 +346,27 @@ TEST_F(SpawnSet, ActionsRunOnMatchingTargetsAndSkipMissingTagsOrClasses)
     RunSpawnActions(pset, aaction, 4, nullptr);
     EXPECT_EQ(s_cHandlerRun, 1);
 }
+
+TEST_F(SpawnSet, NodeObjectsStopAtTheFirstRecordOfAnotherNodeAndUnspawnTakesThemAll)
+{
+    SSpawnSetDesc desc = worldkit::TreeFixture(2, 2, kcidSoData);
+    desc.aobj.push_back(desc.aobj[0]); // a later record of node 0
+    desc.aobj.back().idLocal = 4;
+    desc.anode[0].grfFlag = kfProxyStandsForObject;
+    CSpawnSet *pset = PSpawn(desc);
+    ASSERT_NE(pset, nullptr);
+    CAry<CLo *> aryplo;
+    CProxyFile::CollectObjects(pset->m_approxy[0], &aryplo);
+    EXPECT_EQ(std::vector<CLo *>(aryplo.begin(), aryplo.end()),
+              (std::vector<CLo *>{pset->m_aplo[0], pset->m_aplo[1]}));
+    EXPECT_TRUE(CProxyFile::FIsMainObject(pset->m_approxy[0], pset->m_aplo[0]));
+    EXPECT_FALSE(CProxyFile::FIsMainObject(pset->m_approxy[0], pset->m_aplo[1]));
+    EXPECT_FALSE(CProxyFile::FIsMainObject(pset->m_approxy[1], pset->m_aplo[2]))
+        << "node 1 stands for nothing";
+    CLo *aplo[2];
+    EXPECT_EQ(CollectGroupChildren(pset->m_approxy[0], aplo, 0), 1);
+    std::vector<CLo *> aploAll(pset->m_aplo.begin(), pset->m_aplo.end());
+    CProxyFile::UnspawnInstance(pset->m_approxy[1]);
+    for (CLo *plo : aploAll)
+        EXPECT_TRUE(plo->FDestroying());
+}
