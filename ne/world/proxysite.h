@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/str.h"
 #include "ne/math/vec.h"
 #include "ne/object/so.h"
 #include "ne/object/xodata.h"
@@ -50,8 +51,17 @@ struct SProxySiteData : SProxySiteBaseData
     float m_flActivation = 10000.0f; // world units
 };
 
+// The hero site's definition: a name and two lists that the hero site's own code reads.
 struct SHeroSiteData : SProxySiteBaseData
 {
+    struct SList
+    {
+        const void *m_pv = nullptr;
+        int32_t m_c = 0;
+    };
+    CStr m_str;
+    SList m_listA;
+    SList m_listB;
 };
 
 // A placed object that stands for content spawned on demand: it keeps the sets it spawned in
