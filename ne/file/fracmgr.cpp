@@ -1,6 +1,11 @@
 #include "ne/file/fracmgr.h"
 
+#include "ne/file/faop.h"
+#include "ne/file/ramfilesys.h"
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -276,6 +281,7 @@ void CFracMgr::HandOutChunks()
 void CFracMgr::ReclaimChunks()
 {
     bool fGiven = false;
+    std::vector<CFrac *> apfracDrained;
     for (CFrac *pfrac : m_apfracActive) {
         if (!(pfrac->m_grf & CFrac::s_fSurplus))
             continue;
@@ -297,11 +303,22 @@ void CFracMgr::ReclaimChunks()
         }
         if (pfrac->m_pchunkHead)
             pfrac->m_grf |= CFrac::s_fService;
-        if (pfrac->m_cchunkHeld == pfrac->m_cchunkShare)
+        if (pfrac->m_cchunkHeld == pfrac->m_cchunkShare) {
             pfrac->m_grf &= uint8_t(~CFrac::s_fSurplus);
+            if (pfrac->m_state == CFrac::s_stateDraining && pfrac->m_cBusy == 0) {
+                ++pfrac->m_cRefInternal;
+                apfracDrained.push_back(pfrac);
+            }
+        }
     }
     if (fGiven)
         m_grf |= s_fHandOut;
+    // Draining streams that gave back their last chunks go on closing.
+    for (CFrac *pfrac : apfracDrained) {
+        if (pfrac->m_cBusy == 0)
+            Drive(pfrac, false);
+        ReleaseObjectRef(pfrac);
+    }
 }
 
 void CFracMgr::Realign(CFrac *pfrac)
@@ -339,4 +356,312 @@ void CFracMgr::ClearChunkFlags(CFracChunk *pchunk, int32_t grf)
     if (pfrac->m_cchunkHeld > pfrac->m_cchunkShare)
         m_grf |= s_fReclaim;
     pfrac->m_grf |= CFrac::s_fService;
+}
+
+CStaticLock *CFracMgr::PLock()
+{
+    static CStaticLock s_lock;
+    return &s_lock;
+}
+
+int CFracMgr::CChunkTotal() const
+{
+    int c = m_cchunkFree;
+    for (const CFrac *pfrac : m_apfracActive)
+        c += pfrac->m_cchunkHeld;
+    return c;
+}
+
+void CFracMgr::Update()
+{
+    if (m_grf & s_fUpdating) {
+        m_grf |= s_fUpdateAgain;
+        return;
+    }
+    m_grf |= s_fUpdating;
+    do {
+        m_grf &= uint8_t(~s_fUpdateAgain);
+        if (m_grf & s_fRecomputeShares) {
+            m_grf &= uint8_t(~s_fRecomputeShares);
+            ComputeShares();
+        }
+        if (m_grf & s_fReclaim) {
+            m_grf &= uint8_t(~s_fReclaim);
+            ReclaimChunks();
+        }
+        if (m_grf & s_fHandOut) {
+            m_grf &= uint8_t(~s_fHandOut);
+            HandOutChunks();
+        }
+        for (;;) {
+            CFrac *pfracService = nullptr;
+            for (CFrac *pfrac : m_apfracActive) {
+                if (pfrac->m_grf & CFrac::s_fService) {
+                    pfracService = pfrac;
+                    break;
+                }
+            }
+            if (!pfracService)
+                break;
+            Service(pfracService, false);
+        }
+    } while (m_grf != s_fUpdating);
+    m_grf = 0;
+}
+
+void CFracMgr::AimAt(CFrac *pfrac, CFracChunk *pchunk, int32_t iRing)
+{
+    AimChunk(pfrac, pchunk, iRing);
+}
+
+namespace {
+
+void OnChunkReadFa(CFaOp *, int32_t stat, void *pvUser)
+{
+    CStaticLockScope lock(g_fracmgr.PLock());
+    g_fracmgr.OnChunkRead(static_cast<CFracChunk *>(pvUser), stat);
+}
+
+void OnChunkReadRam(CRamRead *, int32_t stat, void *pvUser)
+{
+    CStaticLockScope lock(g_fracmgr.PLock());
+    g_fracmgr.OnChunkRead(static_cast<CFracChunk *>(pvUser), stat);
+}
+
+
+void ReleaseSlotRequests(CFrac::SSlot *pslot)
+{
+    CFaOp *pop = pslot->pop;
+    CRamRead *pread = pslot->pread;
+    pslot->pop = nullptr;
+    pslot->pread = nullptr;
+    if (pop)
+        ReleaseUnderOwnerLock(static_cast<CFaObject *>(pop));
+    if (pread)
+        ReleaseUnderOwnerLock(static_cast<CFaObject *>(pread));
+}
+
+} // namespace
+
+void CFracMgr::CallSlotRequest(const CFrac::SSlot &slot, int op, bool fWait, int64_t usDeadline, int32_t priority)
+{
+    CFaOp *pop = slot.pop;
+    CRamRead *pread = slot.pread;
+    if (!pop && !pread)
+        return;
+    // The request outlives the unlocked call even when its read completes meanwhile.
+    CFaObject *preq = pop ? static_cast<CFaObject *>(pop) : static_cast<CFaObject *>(pread);
+    preq->m_cRefHandle.fetch_add(1);
+    CFracUnlocked unlocked;
+    switch (op) {
+    case s_opWait:
+        if (pop)
+            g_famgr.OpStatus(pop, true);
+        else
+            g_ramfilesys.WaitRead(pread, true);
+        break;
+    case s_opCancel:
+        if (pop)
+            g_famgr.Cancel(pop, fWait);
+        else
+            g_ramfilesys.CancelRead(pread, fWait);
+        break;
+    case s_opDeadline:
+        if (pop)
+            g_famgr.SetDeadline(pop, usDeadline, priority);
+        else
+            g_ramfilesys.SetReadUrgency(pread, usDeadline, priority);
+        break;
+    default:
+        if (pop)
+            g_famgr.SetPriority(pop, priority);
+        else
+            g_ramfilesys.SetReadUrgency(pread, usDeadline, priority);
+        break;
+    }
+    ReleaseUnderOwnerLock(preq);
+}
+
+void CFracMgr::IssueRead(CFrac *pfrac, CFrac::SSlot *pslot, CFracChunk *pchunk, bool fWait)
+{
+    pchunk->m_grf |= CFracChunk::s_fIssuing;
+    pslot->pchunk = pchunk;
+    pslot->fCancel = 0;
+    const int64_t usDeadline = pfrac->ChunkDeadline(pchunk->m_ibFile, pchunk->m_ibFile + pchunk->m_cb);
+    CFaOp *pop = nullptr;
+    CRamRead *pread = nullptr;
+    ++pfrac->m_cRefInternal;
+    {
+        CFracUnlocked unlocked;
+        if (pfrac->m_pramfile) {
+            CRamReadDesc desc;
+            desc.m_usDeadline = usDeadline;
+            desc.m_pfnComplete = OnChunkReadRam;
+            desc.m_pvUser = pchunk;
+            desc.m_ibOffset = pchunk->m_ibFile;
+            desc.m_priority = pfrac->m_desc.m_priority;
+            g_ramfilesys.QueueRead(&pread, pfrac->m_pramfile, fWait, pchunk->m_cb, pchunk->m_pb, &desc);
+        } else if (pfrac->m_pfile) {
+            SFaOptions opt;
+            opt.pfnComplete = OnChunkReadFa;
+            opt.pvUser = pchunk;
+            opt.usDeadline = usDeadline;
+            opt.priority = pfrac->m_desc.m_priority;
+            g_famgr.Read(&pop, pfrac->m_pfile, fWait, uint64_t(pchunk->m_cb), pchunk->m_pb, &opt, 0,
+                         pchunk->m_ibFile);
+        }
+    }
+    if (pslot->pchunk == pchunk && (pop || pread)) {
+        // Still in flight: the completion releases the requests.
+        pslot->pop = pop;
+        pslot->pread = pread;
+        pchunk->m_grf |= CFracChunk::s_fInFlight;
+    } else {
+        // Finished during the call (or never started): the requests are ours to drop.
+        CFrac::SSlot slotDone{nullptr, pop, pread, 0};
+        ReleaseSlotRequests(&slotDone);
+        if (pslot->pchunk == pchunk)
+            *pslot = CFrac::SSlot();
+    }
+    ClearChunkFlags(pchunk, CFracChunk::s_fIssuing);
+    ReleaseObjectRef(pfrac);
+}
+
+void CFracMgr::OnChunkRead(CFracChunk *pchunk, int32_t stat)
+{
+    CFrac *pfrac = pchunk->m_pfracOwner;
+    if (!pfrac)
+        return;
+    for (CFrac::SSlot &slot : pfrac->m_aslot) {
+        if (slot.pchunk != pchunk)
+            continue;
+        CFrac::SSlot slotDone = slot;
+        slot = CFrac::SSlot();
+        ReleaseSlotRequests(&slotDone);
+    }
+    if (stat == FASTK_Ok)
+        pchunk->m_fLoaded = 1;
+    ClearChunkFlags(pchunk, CFracChunk::s_fInFlight);
+    if (stat != FASTK_Ok && stat != FASTK_Cancelled)
+        Fail(pfrac, stat);
+    if (pfrac->m_state <= CFrac::s_stateDraining)
+        pfrac->m_grf |= CFrac::s_fService;
+    Update();
+}
+
+void CFracMgr::Service(CFrac *pfrac, bool fUrgent)
+{
+    ++pfrac->m_cRefInternal;
+    while (pfrac->m_grf & CFrac::s_fService) {
+        pfrac->m_grf &= uint8_t(~CFrac::s_fService);
+        if (!pfrac->m_pchunkHead)
+            break;
+        const bool fLoop = pfrac->m_desc.m_fLoop != 0;
+        int32_t w = 0;
+        if (pfrac->m_state <= CFrac::s_stateOpen && (fLoop || pfrac->m_ibPos < pfrac->m_desc.m_ibEnd))
+            w = std::min({pfrac->m_cchunkShare, 2, pfrac->m_cchunkHeld});
+        struct SAction
+        {
+            CFrac::SSlot *pslot;
+            bool fCancel;
+        };
+        std::vector<SAction> aaction;
+        CFracChunk *pchunkFirst = pfrac->m_pchunkHead;
+        int32_t iExpected = pfrac->IdxOf(std::min(pfrac->m_ibPos, pfrac->m_desc.m_ibEnd));
+        bool fRestart = false;
+        for (CFracChunk *pchunk = pfrac->m_pchunkHead; pchunk; pchunk = pchunk->m_pchunkNext, ++iExpected) {
+            if (iExpected >= pfrac->m_cchunkRange) {
+                iExpected = 0;
+                if (!fLoop)
+                    w = 0;
+            }
+            if (pchunk->m_iRing != iExpected) {
+                CFracChunk *pchunkIdle = nullptr;
+                for (CFracChunk *pchunkTry = pfrac->m_pchunkTail; pchunkTry; pchunkTry = pchunkTry->m_pchunkPrev) {
+                    if (pchunkTry->m_grf == 0) {
+                        pchunkIdle = pchunkTry;
+                        break;
+                    }
+                    if (pchunkTry == pchunk)
+                        break;
+                }
+                if (!pchunkIdle) {
+                    --w;
+                    continue;
+                }
+                if (pchunkIdle != pchunk) {
+                    RingUnlink(pfrac, pchunkIdle);
+                    RingInsertAfter(pfrac, pchunkIdle, pchunk->m_pchunkPrev);
+                    if (pchunk == pchunkFirst)
+                        pchunkFirst = pchunkIdle;
+                }
+                AimChunk(pfrac, pchunkIdle, iExpected);
+                pchunk = pchunkIdle;
+            }
+            if (pchunk->m_fLoaded)
+                continue;
+            CFrac::SSlot *pslotOf = nullptr;
+            for (CFrac::SSlot &slot : pfrac->m_aslot) {
+                if (slot.pchunk == pchunk)
+                    pslotOf = &slot;
+            }
+            if (pchunk->m_grf & (CFracChunk::s_fIssuing | CFracChunk::s_fInFlight)) {
+                if (w > 0) {
+                    --w;
+                    if (fUrgent && pchunk == pchunkFirst && (!pslotOf || (!pslotOf->pop && !pslotOf->pread))) {
+                        // Another thread is issuing the head's read: wait until it is issued.
+                        {
+                            CFracUnlocked unlocked;
+                            std::this_thread::sleep_for(std::chrono::microseconds(50));
+                        }
+                        pfrac->m_grf |= CFrac::s_fService;
+                        fRestart = true;
+                        break;
+                    }
+                    if (fUrgent && pchunk == pchunkFirst && pslotOf && (pslotOf->pop || pslotOf->pread)) {
+                        CallSlotRequest(*pslotOf, s_opWait, true, 0, 0);
+                        pfrac->m_grf |= CFrac::s_fService;
+                        fRestart = true;
+                        break;
+                    }
+                    if (pslotOf)
+                        aaction.push_back({pslotOf, false});
+                } else if (pslotOf && (fUrgent || !pslotOf->fCancel)) {
+                    pslotOf->fCancel = 1;
+                    aaction.push_back({pslotOf, true});
+                }
+                continue;
+            }
+            if (w > 0) {
+                CFrac::SSlot *pslotFree = nullptr;
+                for (CFrac::SSlot &slot : pfrac->m_aslot) {
+                    if (!slot.pchunk) {
+                        pslotFree = &slot;
+                        break;
+                    }
+                }
+                if (pslotFree) {
+                    IssueRead(pfrac, pslotFree, pchunk, fUrgent && pchunk == pchunkFirst);
+                    pfrac->m_grf |= CFrac::s_fService;
+                    fRestart = true;
+                    break;
+                }
+                w = 0;
+            }
+        }
+        // Cancels in reverse order, then deadline refreshes; requests held across the unlocked calls.
+        for (auto it = aaction.rbegin(); it != aaction.rend(); ++it) {
+            const CFrac::SSlot slot = *it->pslot;
+            const int64_t usDeadline = slot.pchunk ? pfrac->ChunkDeadline(slot.pchunk->m_ibFile,
+                                                                          slot.pchunk->m_ibFile + slot.pchunk->m_cb)
+                                                   : kusFaClockOrigin;
+            CallSlotRequest(slot, it->fCancel ? s_opCancel : s_opDeadline, fUrgent && it == aaction.rbegin(),
+                            usDeadline, pfrac->m_desc.m_priority);
+        }
+        // An urgent service that had to cancel reads to free a slot goes round again for the head.
+        if (fUrgent && !fRestart && !aaction.empty() && pfrac->m_pchunkHead && !pfrac->m_pchunkHead->m_fLoaded &&
+            pfrac->m_state == CFrac::s_stateOpen)
+            pfrac->m_grf |= CFrac::s_fService;
+    }
+    ReleaseObjectRef(pfrac);
 }

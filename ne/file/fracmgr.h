@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/core/staticlock.h"
 #include "ne/file/famgr.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@ class CFrac;
 class CFaFile;
 class CRamFile;
 class CRamRead;
+class CFaOp;
+struct SFaLockFrame;
 
 using PFNFRACCALLBACK = void (*)(CFrac *pfrac, int32_t stat, void *pvUser);
 
@@ -51,7 +54,33 @@ struct CFracDesc
 class CFrac : public CFaObject
 {
 public:
+    // States: 0 opening, 1 open, 2 draining, 3 closing the file, 4 closed.
+    static constexpr int32_t s_stateOpening = 0;
     static constexpr int32_t s_stateOpen = 1;
+    static constexpr int32_t s_stateDraining = 2;
+    static constexpr int32_t s_stateClosingFile = 3;
+    static constexpr int32_t s_stateClosed = 4;
+    static constexpr uint8_t s_fClientRead = 2; // second flags
+
+    // One of the two reads a stream may have in flight.
+    struct SSlot
+    {
+        CFracChunk *pchunk = nullptr;
+        CFaOp *pop = nullptr;
+        CRamRead *pread = nullptr;
+        uint8_t fCancel = 0;
+    };
+
+    ~CFrac() override;
+    // The client's handle went while the stream lives on: closing is requested.
+    void Abandon(SFaLockFrame *pframe) override;
+
+    // While opening, or open with fewer contiguous loaded bytes ahead than needed.
+    bool FBuffering();
+    // An error, closing requested, draining or closed, or at the end of a stream that does not loop.
+    bool FEndOrFailed();
+    int64_t Position(bool *pfAtEnd);
+    bool FEndOrFailedLocked() const;
     static constexpr uint8_t s_fActive = 2;
     static constexpr uint8_t s_fService = 4;
     static constexpr uint8_t s_fNeeds = 8;
@@ -86,6 +115,29 @@ public:
     int32_t m_cchunkSharePrev = 0;
     uint8_t m_grf = 0;
     uint8_t m_grf2 = 0;
+
+    CFaFile *m_pfile = nullptr;     // a file on disk, one handle reference
+    CRamFile *m_pramfile = nullptr; // or a file held in memory
+    SSlot m_aslot[2];
+    int64_t m_ibSeek = 0;     // a seek made while opening
+    int32_t m_originSeek = 0; // its origin
+    int32_t m_statePublic = 0;
+    int32_t m_cBusy = 0; // operations driving the stream now
+    char m_szPath[256] = {};
+};
+
+// What CFracMgr::GetInfo tells of a stream.
+struct CFracInfo
+{
+    int32_t m_stat;
+    int32_t m_statePublic;
+    bool m_fAtEnd;
+    int64_t m_ibPos;
+    int64_t m_ibStart;
+    int64_t m_ibEnd;
+    int64_t m_cbFile;
+    int64_t m_cbLoaded;    // contiguous from the position
+    int64_t m_cbLoadedMin; // of those, in the first minimum-chunks chunks
 };
 
 // The read-ahead manager: the pool of chunk buffers that movie and streamed
@@ -96,6 +148,8 @@ class CFracMgr
 public:
     static constexpr int s_cchunk = 96;
     static constexpr int64_t s_cbChunk = 262144;
+    static constexpr uint8_t s_fUpdating = 1;
+    static constexpr uint8_t s_fUpdateAgain = 2;
     static constexpr uint8_t s_fRecomputeShares = 4;
     static constexpr uint8_t s_fReclaim = 8;
     static constexpr uint8_t s_fHandOut = 0x10;
@@ -104,6 +158,38 @@ public:
 
     // Start-up phase 2: the chunk pool; streams cannot be opened before.
     void Init();
+
+    // Streams. Every operation takes the manager's lock, leaves it around file-layer calls and
+    // callbacks, and ends with the update loop. Any thread.
+    int32_t Open(CFrac **ppfrac, bool fWait, const char *pszPath, int32_t rate, const CFracDesc *pdesc);
+    int32_t Read(CFrac *pfrac, bool fWait, int64_t cbMin, int64_t cbMax, void *pvDest, int64_t *pcbRead,
+                 bool *pfAtEnd);
+    int32_t LockChunk(CFrac *pfrac, int32_t grf, CFracChunk **ppchunk, int64_t *pcb, const uint8_t **ppb,
+                      bool *pfAtEnd);
+    void UnlockChunk(CFrac *pfrac, CFracChunk *pchunk);
+    int32_t Seek(CFrac *pfrac, bool fWait, int64_t ib, int32_t origin, int64_t *pibPos);
+    int32_t WaitOpen(CFrac *pfrac, bool fWait);
+    int32_t WaitOpenSize(CFrac *pfrac, bool fWait, int64_t *pcb);
+    int32_t WaitOpenRawSize(CFrac *pfrac, bool fWait, int64_t *pcb);
+    static int64_t ChunkOffset(const CFracChunk *pchunk) { return pchunk->m_ibFile; }
+    void GetInfo(CFrac *pfrac, CFracInfo *pinfo);
+    void SetRate(CFrac *pfrac, int32_t rate);
+    void SetLoop(CFrac *pfrac, bool fLoop);
+    void SetPriority(CFrac *pfrac, int32_t priority);
+
+    // The re-entrant update: shares, reclaiming, handing out and service. Under the lock.
+    void Update();
+    // Issues, refreshes and cancels the stream's chunk reads; urgent waits for the head's read.
+    void Service(CFrac *pfrac, bool fUrgent);
+    // Completion of a chunk read.
+    void OnChunkRead(CFracChunk *pchunk, int32_t stat);
+    void SetState(CFrac *pfrac, int32_t state, bool fWait);
+    void Drive(CFrac *pfrac, bool fWait);
+    void OnOpenDone(CFrac *pfrac, int32_t stat, bool fClosed);
+    // Chunks in the pool, free or held (tests).
+    int CChunkTotal() const;
+
+    CStaticLock *PLock();
     bool FInitialised() const { return m_fInit != 0; }
 
     // Divides the pool among the active streams: each gets what its needed
@@ -132,6 +218,21 @@ public:
     // At the tail of the free list.
     void AppendFree(CFracChunk *pchunk);
 
+    // What CallSlotRequest does with a slot's request, the lock left around it.
+    static constexpr int s_opWait = 0;
+    static constexpr int s_opCancel = 1;
+    static constexpr int s_opDeadline = 2;
+    static constexpr int s_opPriority = 3;
+    void CallSlotRequest(const CFrac::SSlot &slot, int op, bool fWait, int64_t usDeadline, int32_t priority);
+    void Fail(CFrac *pfrac, int32_t stat);
+    void OnOpened(CFrac *pfrac);
+    void Drain(CFrac *pfrac, bool fWait);
+    int32_t ReadDirect(CFrac *pfrac, int64_t ib, int64_t cb, void *pv);
+    int32_t WaitOpenLocked(CFrac *pfrac, bool fWait);
+    void IssueRead(CFrac *pfrac, CFrac::SSlot *pslot, CFracChunk *pchunk, bool fWait);
+    int64_t CbLoadedAhead(const CFrac *pfrac, int cchunkMax) const;
+    void AimAt(CFrac *pfrac, CFracChunk *pchunk, int32_t iRing);
+
     uint8_t m_grf = 0;
     uint8_t m_fInit = 0;
     std::vector<CFrac *> m_apfracActive; // in the order they became active
@@ -141,3 +242,14 @@ public:
 };
 
 extern CFracMgr g_fracmgr;
+
+// Leaves the manager's lock for a call into the file layer or a client callback, and takes
+// it again.
+class CFracUnlocked
+{
+public:
+    CFracUnlocked() { g_fracmgr.PLock()->Leave(); }
+    ~CFracUnlocked() { g_fracmgr.PLock()->Enter(); }
+    CFracUnlocked(const CFracUnlocked &) = delete;
+    CFracUnlocked &operator=(const CFracUnlocked &) = delete;
+};

@@ -1,0 +1,315 @@
+#include "ne/core/hashname.h"
+#include "ne/file/famgr.h"
+#include "ne/file/fracmgr.h"
+#include "ne/file/ramfilesys.h"
+#include "tests/ne/file/installdir.h"
+#include "tests/support/temphome.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+uint8_t ByteAt(int64_t ib)
+{
+    return uint8_t((ib * 7 + ib / 1000) % 253);
+}
+
+// Files of a known pattern, in memory (registered with the RAM file system) and on disk.
+struct SFracFixture : ::testing::Test
+{
+    SFracFixture()
+    {
+        (void)qmtest::InstallDir();
+        g_famgr.Start();
+        g_ramfilesys.Init();
+        g_fracmgr.Init();
+    }
+    ~SFracFixture() override
+    {
+        for (auto it = m_apdata.rbegin(); it != m_apdata.rend(); ++it) {
+            g_ramfilesys.Unregister(*it);
+            delete *it;
+        }
+    }
+    std::vector<uint8_t> Bytes(int64_t cb)
+    {
+        std::vector<uint8_t> ab(static_cast<size_t>(cb));
+        for (int64_t i = 0; i < cb; ++i)
+            ab[size_t(i)] = ByteAt(i);
+        return ab;
+    }
+    std::string RamFile(const char *pszName, int64_t cb)
+    {
+        m_aab.push_back(Bytes(cb));
+        auto *pdata = new SRamFileData;
+        pdata->m_hashName = uint64_t(HashName(pszName));
+        pdata->m_cb = cb;
+        pdata->m_pb = m_aab.back().data();
+        g_ramfilesys.Register(pdata);
+        m_apdata.push_back(pdata);
+        return pszName;
+    }
+    std::string DiskFile(const char *pszName, int64_t cb)
+    {
+        if (m_dir.empty())
+            m_dir = qmtest::MakeTempDir("frac");
+        const std::string path = m_dir + "/" + pszName;
+        const std::vector<uint8_t> ab = Bytes(cb);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(ab.data()), std::streamsize(cb));
+        return path;
+    }
+    // Pumps the RAM file system until the stream is closed.
+    static void WaitClosed(CFrac *pfrac, const std::atomic<int> &cClosed, int cWant)
+    {
+        (void)pfrac;
+        for (int i = 0; i < 20000 && cClosed.load() < cWant; ++i) {
+            g_ramfilesys.Pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    std::string m_dir;
+    std::vector<std::vector<uint8_t>> m_aab;
+    std::vector<SRamFileData *> m_apdata;
+};
+
+struct SCallbackLog
+{
+    std::atomic<int> cOpen{0};
+    std::atomic<int> cClosed{0};
+    std::atomic<int> statePublicLast{-1};
+};
+
+void OnStream(CFrac *pfrac, int32_t, void *pvUser)
+{
+    auto *plog = static_cast<SCallbackLog *>(pvUser);
+    plog->statePublicLast = pfrac->m_statePublic;
+    if (pfrac->m_statePublic == 3)
+        ++plog->cClosed;
+    else
+        ++plog->cOpen;
+}
+
+TEST_F(SFracFixture, RamStreamOpensAtOnceAndReadsAcrossChunks)
+{
+    const int64_t cb = 3 * CFracMgr::s_cbChunk + 1000;
+    const std::string name = RamFile("frac_ram_a", cb);
+    CFrac *pfrac = nullptr;
+    ASSERT_EQ(g_fracmgr.Open(&pfrac, false, name.c_str(), 1000000, nullptr), 0);
+    EXPECT_EQ(pfrac->m_state, CFrac::s_stateOpen);
+    EXPECT_EQ(pfrac->m_pfile, nullptr); // no disk access
+
+    std::vector<uint8_t> ab(static_cast<size_t>(cb));
+    int64_t cbRead = 0;
+    bool fAtEnd = false;
+    ASSERT_EQ(g_fracmgr.Read(pfrac, true, 1000, 1000, ab.data(), &cbRead, &fAtEnd), 0);
+    EXPECT_EQ(cbRead, 1000);
+    EXPECT_FALSE(fAtEnd);
+    ASSERT_EQ(g_fracmgr.Read(pfrac, true, cb - 1000, cb, ab.data() + 1000, &cbRead, &fAtEnd), 0);
+    EXPECT_EQ(cbRead, cb - 1000);
+    EXPECT_TRUE(fAtEnd);
+    EXPECT_EQ(ab, m_aab.back());
+    ReleaseUnderOwnerLock(pfrac);
+}
+
+TEST_F(SFracFixture, ReadsNearTheEndSeeksAndLocks)
+{
+    const int64_t cb = 2 * CFracMgr::s_cbChunk + 5000;
+    for (const bool fDisk : {false, true}) {
+        const std::string path = fDisk ? DiskFile("frac_disk_b", cb) : RamFile("frac_ram_b", cb);
+        CFrac *pfrac = nullptr;
+        ASSERT_EQ(g_fracmgr.Open(&pfrac, true, path.c_str(), 1000000, nullptr), 0) << fDisk;
+        int64_t ibPos = 0;
+        uint8_t ab[16] = {};
+        int64_t cbRead = 0;
+
+        // Origin 2 counts from the size; a position before the start becomes 0.
+        EXPECT_EQ(g_fracmgr.Seek(pfrac, true, -100, 2, &ibPos), 0);
+        EXPECT_EQ(ibPos, cb - 100);
+        EXPECT_EQ(g_fracmgr.Seek(pfrac, true, -5, 0, &ibPos), 0);
+        EXPECT_EQ(ibPos, 0);
+
+        // 10 bytes at size - 4: refused with a minimum of 10, 4 delivered with a minimum of 4.
+        EXPECT_EQ(g_fracmgr.Seek(pfrac, true, cb - 4, 0, &ibPos), 0);
+        EXPECT_EQ(g_fracmgr.Read(pfrac, true, 10, 10, ab, &cbRead, nullptr), FASTK_EndOfFile);
+        EXPECT_EQ(g_fracmgr.Read(pfrac, true, 4, 10, ab, &cbRead, nullptr), 0);
+        EXPECT_EQ(cbRead, 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ab[i], ByteAt(cb - 4 + i));
+        EXPECT_TRUE(pfrac->FEndOrFailed());
+
+        // Locks hand out the head chunk without copying; a third lock fails the stream.
+        EXPECT_EQ(g_fracmgr.Seek(pfrac, true, 10, 0, &ibPos), 0);
+        CFracChunk *pchunk = nullptr;
+        int64_t cbChunk = 0;
+        const uint8_t *pb = nullptr;
+        ASSERT_EQ(g_fracmgr.LockChunk(pfrac, 3, &pchunk, &cbChunk, &pb, nullptr), 0);
+        EXPECT_EQ(cbChunk, CFracMgr::s_cbChunk - 10);
+        EXPECT_EQ(pb[0], ByteAt(10));
+        EXPECT_EQ(pfrac->m_ibPos, CFracMgr::s_cbChunk);
+        EXPECT_EQ(g_fracmgr.Seek(pfrac, true, 20, 0, &ibPos), 0);
+        CFracChunk *pchunk2 = nullptr;
+        ASSERT_EQ(g_fracmgr.LockChunk(pfrac, 7, &pchunk2, &cbChunk, &pb, nullptr), 0);
+        EXPECT_EQ(pchunk2, pchunk);
+        EXPECT_EQ(g_fracmgr.Seek(pfrac, true, 30, 0, &ibPos), 0);
+        EXPECT_EQ(g_fracmgr.LockChunk(pfrac, 7, &pchunk2, &cbChunk, &pb, nullptr), FASTK_BadArgument);
+        EXPECT_EQ(g_fracmgr.Read(pfrac, true, 1, 1, ab, &cbRead, nullptr), FASTK_BadArgument); // the error stays
+        g_fracmgr.UnlockChunk(pfrac, pchunk);
+        g_fracmgr.UnlockChunk(pfrac, pchunk);
+        ReleaseUnderOwnerLock(pfrac);
+    }
+    for (int i = 0; i < 20000 && g_fracmgr.CChunkTotal() - g_fracmgr.m_cchunkFree > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_EQ(g_fracmgr.m_cchunkFree, CFracMgr::s_cchunk);
+}
+
+TEST_F(SFracFixture, LockingTheHeadTwiceWithoutLeaveFailsTheStream)
+{
+    const std::string name = RamFile("frac_ram_c", 3 * CFracMgr::s_cbChunk);
+    CFrac *pfrac = nullptr;
+    ASSERT_EQ(g_fracmgr.Open(&pfrac, true, name.c_str(), 1000000, nullptr), 0);
+    CFracChunk *pchunk = nullptr;
+    int64_t cb = 0;
+    const uint8_t *pb = nullptr;
+    ASSERT_EQ(g_fracmgr.LockChunk(pfrac, 3, &pchunk, &cb, &pb, nullptr), 0);
+    int64_t ibPos = 0;
+    g_fracmgr.Seek(pfrac, true, 0, 0, &ibPos);
+    CFracChunk *pchunk2 = nullptr;
+    EXPECT_EQ(g_fracmgr.LockChunk(pfrac, 3, &pchunk2, &cb, &pb, nullptr), FASTK_BadArgument);
+    g_fracmgr.UnlockChunk(pfrac, pchunk);
+    ReleaseUnderOwnerLock(pfrac);
+}
+
+TEST_F(SFracFixture, ReleasingTheHandleDrainsAndCallsBackClosed)
+{
+    SCallbackLog log;
+    CFracDesc desc;
+    desc.m_pfnCallback = OnStream;
+    desc.m_pvUser = &log;
+    const std::string path = DiskFile("frac_disk_d", 12 * CFracMgr::s_cbChunk);
+    CFrac *pfrac = nullptr;
+    int32_t stat = g_fracmgr.Open(&pfrac, false, path.c_str(), 4000000, &desc);
+    EXPECT_TRUE(stat == 0 || stat == FASTK_Pending);
+    int64_t ibPos = -1;
+    // A seek while opening takes effect when the stream opens.
+    g_fracmgr.Seek(pfrac, false, -1000, 2, &ibPos);
+    ASSERT_EQ(g_fracmgr.WaitOpen(pfrac, true), 0);
+    EXPECT_EQ(pfrac->Position(nullptr), 12 * CFracMgr::s_cbChunk - 1000);
+    EXPECT_EQ(log.cOpen.load(), 1);
+    g_fracmgr.Seek(pfrac, true, 0, 0, &ibPos);
+    EXPECT_GT(pfrac->m_cchunkHeld, 0);
+    ReleaseUnderOwnerLock(pfrac);
+    WaitClosed(pfrac, log.cClosed, 1);
+    EXPECT_EQ(log.cClosed.load(), 1);
+    EXPECT_EQ(log.statePublicLast.load(), 3);
+    EXPECT_EQ(g_fracmgr.m_cchunkFree, CFracMgr::s_cchunk);
+}
+
+TEST_F(SFracFixture, LoopingStreamsNeverReachTheirEnd)
+{
+    const std::string name = RamFile("frac_ram_e", 1000);
+    for (const uint8_t fLoop : {uint8_t(0), uint8_t(1)}) {
+        CFracDesc desc;
+        desc.m_fLoop = fLoop;
+        CFrac *pfrac = nullptr;
+        ASSERT_EQ(g_fracmgr.Open(&pfrac, true, name.c_str(), -1, &desc), 0);
+        int64_t ibPos = 0;
+        g_fracmgr.Seek(pfrac, true, 0, 2, &ibPos);
+        EXPECT_EQ(pfrac->FEndOrFailed(), fLoop == 0);
+        ReleaseUnderOwnerLock(pfrac);
+    }
+}
+
+TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
+{
+    constexpr int kcStream = 8;
+    const int64_t cb = 5 * CFracMgr::s_cbChunk + 777;
+    std::vector<std::string> apath;
+    for (int i = 0; i < kcStream; ++i) {
+        const std::string name = "frac_stress_" + std::to_string(i);
+        apath.push_back(i % 2 ? DiskFile(name.c_str(), cb) : RamFile(name.c_str(), cb));
+    }
+    const std::vector<uint8_t> abWant = Bytes(cb);
+    std::atomic<int> cBad{0};
+    std::atomic<bool> fDone{false};
+    auto client = [&](int iFirst) {
+        for (int i = iFirst; i < kcStream; i += 3) {
+            CFrac *pfrac = nullptr;
+            if (const int32_t stat = g_fracmgr.Open(&pfrac, true, apath[size_t(i)].c_str(), 2000000 + i, nullptr)) {
+                ADD_FAILURE() << "open " << i << ": " << stat;
+                ++cBad;
+                continue;
+            }
+            std::vector<uint8_t> ab(static_cast<size_t>(cb));
+            int64_t ib = 0;
+            int iStep = 0;
+            while (ib < cb) {
+                int64_t cbRead = 0;
+                const int64_t cbWant = std::min<int64_t>(cb - ib, 30000 + 1000 * i);
+                if (iStep++ % 5 == 4) {
+                    // Locks and seeks in between the reads.
+                    CFracChunk *pchunk = nullptr;
+                    int64_t cbLocked = 0;
+                    const uint8_t *pb = nullptr;
+                    const int32_t statLock = g_fracmgr.LockChunk(pfrac, 3, &pchunk, &cbLocked, &pb, nullptr);
+                    if (statLock == 0) {
+                        if (std::memcmp(pb, abWant.data() + ib, size_t(cbLocked)) != 0) {
+                            ADD_FAILURE() << "locked bytes " << i << " at " << ib;
+                            ++cBad;
+                        }
+                        std::memcpy(ab.data() + ib, pb, size_t(cbLocked));
+                        ib += cbLocked;
+                        g_fracmgr.UnlockChunk(pfrac, pchunk);
+                        continue;
+                    }
+                    ADD_FAILURE() << "lock " << i << " at " << ib << ": " << statLock;
+                    ++cBad;
+                    break;
+                }
+                if (const int32_t stat = g_fracmgr.Read(pfrac, true, cbWant, cbWant, ab.data() + ib, &cbRead, nullptr)) {
+                    ADD_FAILURE() << "read " << i << " at " << ib << ": " << stat;
+                    ++cBad;
+                    break;
+                }
+                ib += cbRead;
+                if (iStep % 7 == 6) {
+                    int64_t ibPos = 0;
+                    g_fracmgr.Seek(pfrac, true, ib, 0, &ibPos);
+                }
+            }
+            if (ab != abWant) {
+                ADD_FAILURE() << "bytes " << i;
+                ++cBad;
+            }
+            ReleaseUnderOwnerLock(pfrac);
+        }
+    };
+    std::thread pump([&] {
+        while (!fDone.load()) {
+            g_ramfilesys.Pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::vector<std::thread> athread;
+    for (int i = 0; i < 3; ++i)
+        athread.emplace_back(client, i);
+    for (std::thread &thread : athread)
+        thread.join();
+    for (int i = 0; i < 20000 && g_fracmgr.m_cchunkFree != CFracMgr::s_cchunk; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    fDone = true;
+    pump.join();
+    EXPECT_EQ(cBad.load(), 0);
+    EXPECT_EQ(g_fracmgr.m_cchunkFree, CFracMgr::s_cchunk);
+    EXPECT_TRUE(g_fracmgr.m_apfracActive.empty());
+}
+
+} // namespace
