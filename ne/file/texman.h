@@ -2,12 +2,14 @@
 
 #include "ne/core/ary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class CGlobSet;
+class CJobBatch;
 class CInStream;
 class CTextureView;
 class CFaFile;
@@ -31,6 +33,36 @@ public:
     // Clears the marks the level's lists name and frees the lists.
     void ClearMarks();
 };
+
+// Streaming description of a model (the render front end's; read by the jobs): four parts
+// side by side per group, neutral values in unused lanes.
+struct STexmanPartGroup
+{
+    float aflDensity[4];
+    float aflArea[4];
+    float aflDistMin[4];
+    uint16_t aidSet[4];
+    uint16_t aimesh[4]; // all 0: no streamed meshes
+};
+
+struct STexmanGroupBounds
+{
+    float aflMinX[4], aflMinY[4], aflMinZ[4];
+    float aflMaxX[4], aflMaxY[4], aflMaxZ[4];
+};
+
+struct STexmanStreamDesc
+{
+    uint8_t kind = 0; // 0 per-part boxes, 1 whole-model point, 2 fixed priority
+    const STexmanPartGroup *agroup = nullptr;
+    const STexmanGroupBounds *abounds = nullptr;
+    int32_t cGroup = 0;
+};
+
+// The measure's level of a screen size x in texels: ceil(8 log2 x), from the bits of x^8.
+int32_t TexmanLevel(float x);
+// A mesh's wanted level at a distance: min(254, trunc(254 sqrt(d / 1,280,000))).
+uint8_t TexmanMeshLevel(float d);
 
 // Request classes index one weight each; 1e17 and more makes a read urgent.
 float TexmanClassWeight(uint8_t cls);
@@ -271,6 +303,45 @@ public:
     uint16_t TakeMaterialSetId(int iPage);
     void ReturnMaterialSetId(uint16_t id);
 
+    // What the priority jobs read of an instance.
+    struct SInstance
+    {
+        const STexmanStreamDesc *pdesc = nullptr;
+        uint8_t fRebuild = 0;
+        uint8_t grf = 0; // 1 fixed priority, 2 full mesh detail, 4 the model's mesh flag, 8 no level cap
+        uint8_t cls = 0;
+        float scale = 1.0f;   // detail scale
+        float aflXform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // rows; translation in row 3
+    };
+    // Which owner record an instance belongs to; the owner stores the instance's position.
+    struct SInstanceRef
+    {
+        uint8_t kind = 0; // 0 a pose, 1 a pending instance of another subsystem
+        int32_t *piPos = nullptr;
+    };
+    static constexpr int s_cMeasureJob = 5;
+    struct STexStat
+    {
+        int16_t level = -32768; // eighths of a mip; -32768 untouched
+        uint8_t cls = 0;
+        float priority = 0.0f;
+    };
+    struct SMeshStat
+    {
+        float priority = 0.0f;
+        uint8_t levelWanted = s_levelUnseen;
+    };
+
+    // Instances: appended with their owner's position; removal moves the last one into the gap.
+    void AddInstance(uint8_t kind, int32_t *piPos, const SInstance &inst);
+    void RemoveInstance(int32_t *piPos);
+    // The views the jobs measure against (step 4 of the step).
+    void UpdateViews();
+    // One measure job: instances claimed from the shared cursor into statistics set r.
+    void JobMeasure(int r);
+    // The quality drop of a request class at the current texture quality.
+    uint8_t QualityDrop(uint8_t cls) const;
+
     // Selection and budgets.
     void BeginStep();
     void StepTextures();
@@ -399,6 +470,25 @@ public:
         uint8_t kind; // 0 commit, 1 decommit
     };
     std::vector<SCommand> m_acmd;
+
+    // Instances and the views the jobs measure.
+    std::vector<SInstance> m_ainst;
+    std::vector<SInstanceRef> m_ainstref;
+    std::vector<SInstance> m_ainstSnap;
+    float m_aflPosMain[3] = {};
+    float m_fovMain = 0.9f; // radians, vertical
+    float m_scaleMain = 1.0f;
+    float m_aflPosSecond[3] = {};
+    float m_fovSecond = 0.9f;
+    float m_scaleSecond = 1.0f;
+    bool m_fSecondView = false;
+    bool m_fWarpBusy = false;
+    int32_t m_cyRenderHalf = 540; // half the render height in pixels
+    std::vector<STexStat> m_aaTexStat[s_cMeasureJob];
+    std::vector<SMeshStat> m_aaMeshStat[s_cMeasureJob];
+    std::atomic<int32_t> m_iInstCursor{0};
+    CJobBatch *m_pbatchMeasure = nullptr; // in flight from SubmitJobs to FinishJobs
+    std::pair<CTexman *, int> m_ajobarg[s_cMeasureJob];
 
     int32_t m_cReadTexture = 0;
     int32_t m_cReadMesh = 0;

@@ -23,11 +23,6 @@ void InsertBounded(std::vector<CTexman::SCandidate> *plist, size_t cMax, CTexman
 
 } // namespace
 
-void CTexman::FinishJobs()
-{
-    // The jobs of a step run to their end inside SubmitJobs; nothing is left in flight.
-}
-
 void CTexman::PollReads()
 {
     if (m_preads)
@@ -63,6 +58,7 @@ void CTexman::Step()
         return;
     m_aringcounts.push_back({uint32_t(m_aRelease.size()), uint32_t(m_aDecommit.size()), uint32_t(m_aipageReturn.size())});
     BeginStep();
+    UpdateViews();
     PollReads();
     StepTextures();
     StepMeshes();
@@ -71,34 +67,35 @@ void CTexman::Step()
     SubmitJobs();
 }
 
-void CTexman::SubmitJobs()
-{
-    m_fBusy = m_preads->CActive() > 0 || !m_aitexFirstLoad.empty() || (!m_aLoad.empty() && !m_fStop) ||
-              (!m_aMeshLoad.empty() && !m_fStopMesh);
-    // Snapshot: the states restart, then the owners' requests apply.
-    for (size_t i = 1; i < m_astate.size(); ++i) {
-        m_astate[i].desiredSize = 0;
-        m_astate[i].priority = 0.0f;
-        m_astate[i].cls = 0;
-    }
-    for (const SOwnerTable *powner : m_apowner) {
-        for (const SOwnerItem &item : powner->aitem) {
-            STextureState &state = m_astate[item.itex];
-            state.desiredSize = state.sizeClass;
-            state.priority = TexmanClassWeight(item.cls);
-            state.cls = std::max(state.cls, item.cls);
-        }
-    }
-    for (size_t i = 1; i < m_ameshstate.size(); ++i) {
-        m_ameshstate[i].levelWanted = s_levelUnseen;
-        m_ameshstate[i].priority = 0.0f;
-    }
-    JobTextures();
-    JobMeshes();
-}
-
 void CTexman::JobTextures()
 {
+    // The measure sets merge per material set (level and class the largest, priorities summed
+    // in set order) and spread over the set's textures.
+    if (!m_aaTexStat[0].empty()) {
+        for (size_t idSet = 1; idSet < m_amatset.size() && idSet < m_aaTexStat[0].size(); ++idSet) {
+            const SMaterialSet &set = m_amatset[idSet];
+            if (set.c == 0)
+                continue;
+            STexStat merged;
+            for (int r = 0; r < s_cMeasureJob; ++r) {
+                const STexStat &stat = m_aaTexStat[r][idSet];
+                merged.level = std::max(merged.level, stat.level);
+                merged.cls = std::max(merged.cls, stat.cls);
+                merged.priority += stat.priority;
+            }
+            for (int32_t i = 0; i < set.c; ++i) {
+                const SMaterialTexture &mt = set.pmt[i];
+                if (mt.itex == 0 || mt.itex >= m_astate.size())
+                    continue;
+                STextureState &state = m_astate[mt.itex];
+                const int32_t h = (int32_t(merged.level) + mt.bias + 7) >> 3;
+                if (h >= state.desiredSize)
+                    state.desiredSize = uint8_t(std::min<int32_t>(h, state.sizeClass));
+                state.cls = std::max(state.cls, merged.cls);
+                state.priority += merged.priority;
+            }
+        }
+    }
     m_aLoad.clear();
     m_aUnload.clear();
     m_aitexFirstLoad.clear();
@@ -153,6 +150,13 @@ void CTexman::JobTextures()
 
 void CTexman::JobMeshes()
 {
+    for (size_t i = 1; i < m_ameshstate.size() && i < m_aaMeshStat[0].size(); ++i) {
+        SMeshState &state = m_ameshstate[i];
+        for (int r = 0; r < s_cMeasureJob; ++r) {
+            state.levelWanted = std::min(state.levelWanted, m_aaMeshStat[r][i].levelWanted);
+            state.priority += m_aaMeshStat[r][i].priority;
+        }
+    }
     m_aMeshLoad.clear();
     m_aMeshUnload.clear();
     m_cbMeshWanted = m_cbMeshToAdd = 0;

@@ -1,4 +1,5 @@
 #include "ne/core/hashname.h"
+#include "ne/core/jobmgr.h"
 #include "ne/core/stream.h"
 #include "ne/file/texman.h"
 #include "ne/file/texman_manifest.h"
@@ -10,7 +11,10 @@
 #include "tests/ne/file/packfixture.h"
 #include "tools/sampleworld/sampleworld.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <thread>
 #include <string>
@@ -501,6 +505,193 @@ TEST(TexmanStreaming, MeshesGrowInPlaceStepByStep)
     texman.Step();
     EXPECT_EQ(mesh.cDecommitPending, 0);
     EXPECT_EQ(texman.m_aipageFree.size(), cPageFree - 2);
+    texman.Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+TEST(TexmanJobs, LevelsComeFromTheFloatBits)
+{
+    const std::pair<float, int32_t> alevel[] = {{1.0f, 0}, {2.0f, 8}, {1.5f, 5}, {512.0f, 72}, {0.5f, -8}};
+    for (const auto &[x, level] : alevel)
+        EXPECT_EQ(TexmanLevel(x), level) << x;
+    const std::pair<float, uint8_t> amesh[] = {{0.0f, 0}, {1280000.0f, 254}, {320000.0f, 127}, {1e9f, 254}};
+    for (const auto &[d, level] : amesh)
+        EXPECT_EQ(TexmanMeshLevel(d), level) << d;
+}
+
+// A scene of textured, meshed instances over a few material sets.
+struct SJobScene
+{
+    std::vector<CTexman::SMaterialTexture> amt;
+    std::vector<STexmanPartGroup> agroup;
+    std::vector<STexmanGroupBounds> abounds;
+    STexmanStreamDesc adesc[3];
+    std::vector<int32_t> aiPos;
+
+    void Build(CTexman *ptexman, int cInst)
+    {
+        constexpr int kcSet = 6;
+        amt.resize(kcSet);
+        std::vector<uint16_t> aidSet;
+        for (int i = 0; i < kcSet; ++i) {
+            CTexman::STexture *ptex =
+                ptexman->RegisterTexture(0x77, TextureDesc(0x900 + uint64_t(i), uint16_t(256 << (i % 3)), 9 + i % 3), 0, -1);
+            amt[size_t(i)] = {ptexman->FHasResource(ptex->key), int16_t(i % 2 ? -4 : 0)};
+            const uint16_t idSet = ptexman->TakeMaterialSetId(i % 4);
+            ptexman->m_amatset[idSet] = {&amt[size_t(i)], 1};
+            aidSet.push_back(idSet);
+        }
+        const uint16_t imesh = ptexman->MeshIndex(0x99, "job_mesh");
+        ptexman->RegisterMesh(imesh, MeshDesc("job_mesh", 300000, {{200, 0}, {120, 80000}, {0, 300000}}));
+        agroup.resize(3);
+        abounds.resize(3);
+        for (int g = 0; g < 3; ++g) {
+            for (int lane = 0; lane < 4; ++lane) {
+                agroup[size_t(g)].aflDensity[lane] = 0.5f + float(lane);
+                agroup[size_t(g)].aflArea[lane] = 1.0f + float(g);
+                agroup[size_t(g)].aflDistMin[lane] = 0.1f;
+                agroup[size_t(g)].aidSet[lane] = aidSet[size_t((g * 4 + lane) % kcSet)];
+                agroup[size_t(g)].aimesh[lane] = lane == 1 ? imesh : 0;
+                STexmanGroupBounds &b = abounds[size_t(g)];
+                b.aflMinX[lane] = b.aflMinY[lane] = b.aflMinZ[lane] = -1.0f - float(lane);
+                b.aflMaxX[lane] = b.aflMaxY[lane] = b.aflMaxZ[lane] = 1.0f + float(lane);
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            adesc[k] = {uint8_t(k), agroup.data(), abounds.data(), 3};
+        aiPos.assign(size_t(cInst), -1);
+        for (int i = 0; i < cInst; ++i) {
+            CTexman::SInstance inst;
+            inst.pdesc = &adesc[i % 3 == 2 && i % 7 ? 0 : i % 3];
+            inst.cls = uint8_t(i % 6);
+            inst.scale = 1.0f + float(i % 3) * 0.5f;
+            inst.grf = uint8_t(i % 11 == 0 ? 2 : i % 5 == 0 ? 4 : 0);
+            inst.aflXform[12] = float((i * 37) % 400) - 200.0f;
+            inst.aflXform[13] = float((i * 53) % 300) - 150.0f;
+            inst.aflXform[14] = float(i % 17);
+            ptexman->AddInstance(0, &aiPos[size_t(i)], inst);
+        }
+    }
+};
+
+struct SJobResult
+{
+    std::vector<std::tuple<uint8_t, uint8_t>> atex; // desired size, class
+    std::vector<float> aflTex;
+    std::vector<uint8_t> amesh;
+    std::vector<float> aflMesh;
+};
+
+SJobResult Result(const CTexman &texman)
+{
+    SJobResult res;
+    for (size_t i = 1; i < texman.m_astate.size(); ++i) {
+        res.atex.emplace_back(texman.m_astate[i].desiredSize, texman.m_astate[i].cls);
+        res.aflTex.push_back(texman.m_astate[i].priority);
+    }
+    for (size_t i = 1; i < texman.m_ameshstate.size(); ++i) {
+        res.amesh.push_back(texman.m_ameshstate[i].levelWanted);
+        res.aflMesh.push_back(texman.m_ameshstate[i].priority);
+    }
+    return res;
+}
+
+TEST(TexmanJobs, WorkersAgreeWithOneThreadMeasuringEverything)
+{
+    PJobManager()->StartWorkers(7);
+    CTexman texman;
+    texman.Init();
+    SJobScene scene;
+    scene.Build(&texman, 300);
+    texman.m_aflPosMain[0] = 10.0f;
+
+    texman.SubmitJobs();
+    texman.FinishJobs();
+    const SJobResult resJobs = Result(texman);
+
+    // The same snapshot measured by one job alone.
+    texman.SubmitJobs();
+    texman.FinishJobs();
+    texman.SubmitJobs();
+    PJobManager()->WaitForBatch(texman.m_pbatchMeasure, 1);
+    texman.m_iInstCursor = int32_t(texman.m_ainstSnap.size());
+    for (int r = 1; r < CTexman::s_cMeasureJob; ++r)
+        texman.JobMeasure(r); // nothing left to claim: empty sets
+    texman.m_iInstCursor = 0;
+    texman.JobMeasure(0);
+    texman.FinishJobs();
+    const SJobResult resOne = Result(texman);
+
+    EXPECT_EQ(resJobs.atex, resOne.atex);
+    EXPECT_EQ(resJobs.amesh, resOne.amesh);
+    ASSERT_EQ(resJobs.aflTex.size(), resOne.aflTex.size());
+    for (size_t i = 0; i < resJobs.aflTex.size(); ++i)
+        EXPECT_NEAR(resJobs.aflTex[i], resOne.aflTex[i], 1e-4f * std::max(1.0f, std::fabs(resOne.aflTex[i])));
+    for (size_t i = 0; i < resJobs.aflMesh.size(); ++i)
+        EXPECT_NEAR(resJobs.aflMesh[i], resOne.aflMesh[i], 1e-4f * std::max(1.0f, std::fabs(resOne.aflMesh[i])));
+    // Something was measured at all.
+    EXPECT_NE(std::count(resOne.amesh.begin(), resOne.amesh.end(), CTexman::s_levelUnseen), long(resOne.amesh.size()));
+    texman.Shutdown();
+}
+
+TEST(TexmanJobs, QualityCapsTheLevelsOfClassesThreeToFive)
+{
+    CTexman texman;
+    texman.Init();
+    texman.m_quality = 0;
+    CTexman::STexture *ptex = texman.RegisterTexture(0x77, TextureDesc(0xC4, 1024, 11), 0, -1);
+    CTexman::SMaterialTexture mt{texman.FHasResource(ptex->key), 0};
+    const uint16_t idSet = texman.TakeMaterialSetId(0);
+    texman.m_amatset[idSet] = {&mt, 1};
+    STexmanPartGroup group = {};
+    group.aflDensity[0] = 1e6f; // as near and as dense as it gets
+    group.aflArea[0] = 1.0f;
+    group.aidSet[0] = idSet;
+    STexmanGroupBounds bounds = {};
+    const STexmanStreamDesc adesc[] = {{0, &group, &bounds, 1}, {2, &group, &bounds, 1}};
+    struct SCase
+    {
+        uint8_t cls;
+        int iDesc;
+        uint8_t desired;
+    } acase[] = {
+        {4, 0, 9},  // 72 eighths: 2^9
+        {4, 1, 9},  // fixed priority, capped alike
+        {6, 1, 10}, // other classes: up to the size class
+        {3, 0, 9},
+    };
+    for (const SCase &c : acase) {
+        int32_t iPos = -1;
+        CTexman::SInstance inst;
+        inst.pdesc = &adesc[c.iDesc];
+        inst.cls = c.cls;
+        texman.AddInstance(0, &iPos, inst);
+        texman.SubmitJobs();
+        texman.FinishJobs();
+        EXPECT_EQ(texman.m_astate[mt.itex].desiredSize, c.desired) << int(c.cls) << " " << c.iDesc;
+        texman.RemoveInstance(&iPos);
+        EXPECT_EQ(iPos, -1);
+    }
+    texman.Shutdown();
+}
+
+TEST(TexmanJobs, RemovingAnInstanceMovesTheLastIntoItsPlace)
+{
+    CTexman texman;
+    texman.Init();
+    int32_t aiPos[3] = {-1, -1, -1};
+    for (int32_t &iPos : aiPos)
+        texman.AddInstance(0, &iPos, CTexman::SInstance());
+    texman.RemoveInstance(&aiPos[0]);
+    EXPECT_EQ(aiPos[0], -1);
+    EXPECT_EQ(aiPos[2], 0);
+    EXPECT_EQ(texman.m_ainst.size(), 2u);
+    texman.RemoveInstance(&aiPos[1]); // the last: only the count shrinks
+    EXPECT_EQ(aiPos[2], 0);
+    EXPECT_EQ(texman.m_ainst.size(), 1u);
     texman.Shutdown();
 }
 
