@@ -5,6 +5,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/heap.h"
 #include "ne/core/memprofile.h"
+#include "ne/file/streamassetquery.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshformat.h"
 #include "ne/file/vmregionheap.h"
@@ -129,6 +130,15 @@ void CTexman::Shutdown()
     for (SOwnerTable *powner : m_apowner)
         delete powner;
     m_apowner.clear();
+    // Triggered queries left: completed, and the manager's references dropped.
+    std::vector<CStreamAssetQuery *> apquery;
+    apquery.swap(m_apquery);
+    for (CStreamAssetQuery *pquery : apquery) {
+        pquery->m_fTriggered = 0;
+        pquery->m_waitable.Complete(3);
+        CBasic *pbasic = pquery;
+        DropObjectRef(&pbasic);
+    }
     for (CTextureView &view : m_aview) {
         if (view.PTexture())
             view.ReleaseTexture();

@@ -10,6 +10,7 @@
 
 class CGlobSet;
 class CJobBatch;
+class CStreamAssetQuery;
 class CInStream;
 class CTextureView;
 class CFaFile;
@@ -339,6 +340,10 @@ public:
     void UpdateViews();
     // One measure job: instances claimed from the shared cursor into statistics set r.
     void JobMeasure(int r);
+    // The query job: satisfied bytes of the triggered queries.
+    void JobQueries();
+    // Completes the triggered queries that are satisfied or abandoned.
+    void PollQueries();
     // The quality drop of a request class at the current texture quality.
     uint8_t QualityDrop(uint8_t cls) const;
 
@@ -472,6 +477,7 @@ public:
     std::vector<SCommand> m_acmd;
 
     // Instances and the views the jobs measure.
+    std::vector<CStreamAssetQuery *> m_apquery; // triggered, one reference each
     std::vector<SInstance> m_ainst;
     std::vector<SInstanceRef> m_ainstref;
     std::vector<SInstance> m_ainstSnap;

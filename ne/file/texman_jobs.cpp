@@ -309,4 +309,5 @@ void CTexman::FinishJobs()
     m_pbatchMeasure = nullptr;
     JobTextures();
     JobMeshes();
+    JobQueries();
 }

@@ -60,6 +60,7 @@ void CTexman::Step()
     BeginStep();
     UpdateViews();
     PollReads();
+    PollQueries();
     StepTextures();
     StepMeshes();
     RunCommands();

@@ -1,4 +1,5 @@
 #include "ne/core/hashname.h"
+#include "ne/core/frameclock.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/stream.h"
 #include "ne/file/texman.h"
@@ -7,6 +8,9 @@
 #include "ne/file/texmeshwriter.h"
 #include "ne/online/hashnames.h"
 #include "ne/file/faop.h"
+#include "ne/file/streamassetquery.h"
+#include "ne/script/splicethread.h"
+#include "tests/ne/script/splicetest.h"
 #include "ne/render/textureview.h"
 #include "tests/ne/file/packfixture.h"
 #include "tools/sampleworld/sampleworld.h"
@@ -693,6 +697,100 @@ TEST(TexmanJobs, RemovingAnInstanceMovesTheLastIntoItsPlace)
     EXPECT_EQ(aiPos[2], 0);
     EXPECT_EQ(texman.m_ainst.size(), 1u);
     texman.Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+int s_cResumed = 0;
+CStreamAssetQuery *s_pquery = nullptr;
+
+void ThunkWaitQuery(void *, void *, uint32_t)
+{
+    s_pquery->WaitUntilSatisfied();
+}
+
+void ThunkResumed(void *, void *, uint32_t)
+{
+    ++s_cResumed;
+}
+
+CSpliceWaitable s_waitableParked;
+
+void ThunkParked(void *, void *, uint32_t)
+{
+    RunWithCurrentSpliceThread(&s_waitableParked);
+}
+
+TEST(TexmanQueries, AScriptWaitingUntilSatisfiedResumesOnceTheTexturesAreIn)
+{
+    CSampleArchive archive;
+    ASSERT_NE(archive.m_parchive, nullptr);
+    g_texman.Init();
+    const char *pszPack = sampleworld::g_asamplepack[sampleworld::kiSamplePackSpawning].pszName;
+    g_texman.PManifestForLevel(uint64_t(HashName(pszPack)), pszPack);
+    ASSERT_TRUE(FManifestsRead(&g_texman));
+    std::vector<uint16_t> aitex;
+    for (int i = 0; i < sampleworld::kcSampleTexture; ++i)
+        aitex.push_back(g_texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i)));
+
+    // Resident already at the tail: trigger does nothing and the wait is over at once.
+    auto *pqueryTail = new CStreamAssetQuery;
+    CBasic *pbasicTail = nullptr;
+    TakeObjectRef(&pbasicTail, pqueryTail);
+    EXPECT_TRUE(pqueryTail->m_waitable.FPoll()); // not triggered
+    pqueryTail->AddIndexes(aitex, 3, {}, 0);
+    pqueryTail->Trigger();
+    EXPECT_FALSE(pqueryTail->m_fTriggered);
+    EXPECT_TRUE(g_texman.m_apquery.empty());
+
+    auto *pquery = new CStreamAssetQuery;
+    CBasic *pbasic = nullptr;
+    TakeObjectRef(&pbasic, pquery);
+    pquery->AddIndexes(aitex, 0, {}, 0);
+    EXPECT_FALSE(pquery->FSatisfied());
+    pquery->Trigger();
+    ASSERT_EQ(g_texman.m_apquery.size(), 1u);
+
+    s_pquery = pquery;
+    s_cResumed = 0;
+    CSpliceAsmImage image;
+    const SSpliceAsmThunk athunk[] = {{"wait", reinterpret_cast<const void *>(&ThunkWaitQuery)},
+                                      {"mark", reinterpret_cast<const void *>(&ThunkResumed)},
+                                      {"park", reinterpret_cast<const void *>(&ThunkParked)}};
+    splicetest::Assemble("gcall x=0 y=0\n .align 8\n .u32 0\n .u64 &wait\n"
+                         "gcall x=0 y=0\n .align 8\n .u32 0\n .u64 &mark\n"
+                         "again:\n gcall x=0 y=0\n .align 8\n .u32 0\n .u64 &park\n br yz=@again\n",
+                         &image, athunk, 3);
+    CSpliceThread *pthread = splicetest::PRun(image, nullptr, 0);
+    EXPECT_EQ(pthread->m_waitKind, kSpliceWaitWaitable);
+    EXPECT_EQ(s_cResumed, 0);
+
+    CTexman::SOwnerTable *powner = nullptr;
+    for (int i = 0; i < sampleworld::kcSampleTexture; ++i)
+        g_texman.Request(sampleworld::kkeySampleTextureFirst + uint64_t(i), 3, &powner);
+    for (int i = 0; i < 20000 && pquery->m_fTriggered; ++i) {
+        g_texman.Step();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_FALSE(pquery->m_fTriggered);
+    EXPECT_TRUE(pquery->FSatisfied());
+    // The frame's thread tick runs the resumed script on.
+    for (STickClock &clk : g_frameclock.m_aclk)
+        clk = STickClock{1000, 1.0f / 30, 0, 1};
+    ResumeSpliceThreadsTick();
+    EXPECT_EQ(s_cResumed, 1);
+    EXPECT_TRUE(g_texman.m_apquery.empty());
+    for (uint16_t itex : aitex)
+        EXPECT_EQ(g_texman.m_astate[itex].skipCur, 0);
+
+    pthread->Abort();
+    pthread->Release();
+    DropObjectRef(&pbasic);
+    DropObjectRef(&pbasicTail);
+    g_texman.FreeOwnerTable(&powner);
+    g_texman.Shutdown();
 }
 
 } // namespace
