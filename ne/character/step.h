@@ -119,6 +119,14 @@ public:
     uint8_t m_fAlert = 0;
     CLo *m_ploJobTarget = nullptr;
     int32_t m_cKindRefresh = 0;
+    int32_t m_cTraitHold = 0; // holds on the character's traits (a warp keeps them while it runs)
+
+    void TraitHoldTake() { ++m_cTraitHold; }
+    void TraitHoldRelease()
+    {
+        if (m_cTraitHold > 0)
+            --m_cTraitHold;
+    }
 };
 
 // A heal (negative) or damage (positive) without an attack. The health model is not built

@@ -30,3 +30,16 @@ bool FIsMovieShowing()
 {
     return g_moviemanager.m_fMovieShowing;
 }
+
+CMovie *CMovieManager::PCreateMovie(const char *, int32_t)
+{
+    CMovie *pmovie = new CMovie;
+    pmovie->Stop();
+    return pmovie;
+}
+
+void CMovieManager::Play(CMovie *pmovie)
+{
+    if (pmovie && !pmovie->FIsFinishedOrFailed() && pmovie->m_state == 0)
+        pmovie->m_state = 1;
+}

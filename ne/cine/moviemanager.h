@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,11 @@ public:
     void Start();
     // Stops every movie of the list that has not reached its last state.
     void StopAll();
+    // A new movie of that name and kind (not counted yet: the caller takes the reference). With
+    // no decoder a movie cannot be read, and a movie that cannot be read counts as finished.
+    CMovie *PCreateMovie(const char *pszName, int32_t kind);
+    // Starts playing the movie.
+    void Play(CMovie *pmovie);
 
     std::mutex m_mutex;            // the movie lock
     bool m_fActive = false;        // started

@@ -174,3 +174,24 @@ void CNetSession::QueueEventToPeer(const SNetEventOut &event)
     if (event.m_idMachine >= 0 && FIsPeer(uint8_t(event.m_idMachine)))
         m_aeventOut.push_back(event);
 }
+
+void CNetSession::DisconnectAll(const char *)
+{
+    ++m_cDisconnectAll;
+    m_grfPeer = 0;
+}
+
+uint8_t CNetSession::SlotForAddress(uint64_t addr) const
+{
+    for (size_t i = 0; i < m_aaddrPeer.size() && i < 0xff; ++i) {
+        if (m_aaddrPeer[i] == addr)
+            return uint8_t(i);
+    }
+    return 0xff;
+}
+
+void CNetSession::SendSpawnRecordRequest(uint32_t, uint32_t, int32_t)
+{
+    ++m_cSpawnRecordRequest;
+    m_stateSpawnRecord = 0;
+}

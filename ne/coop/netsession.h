@@ -99,6 +99,22 @@ public:
     // Every frame after the voice-chat tick: the session's main update and send step.
     void UpdateConnection();
 
+    // The connection as a warp sees it: 3 outside a session (playing alone), 4 while connecting,
+    // 5 connected as a client of a host.
+    int32_t GetConnectionState() const { return m_stateConnection; }
+    // Drops every peer, giving the reason.
+    void DisconnectAll(const char *pszReason);
+    // The local world's replicated objects are (not) current.
+    void MarkWorldLoaded() { m_fWorldLoaded = 1; }
+    void MarkWorldNotLoaded() { m_fWorldLoaded = 0; }
+    void ResetSpawnRecordState() { m_stateSpawnRecord = -1; }
+    // The peer slot of a resolved address; 0xff while it maps to none.
+    uint8_t SlotForAddress(uint64_t addr) const;
+    // Asks the host for this client's spawn record.
+    void SendSpawnRecordRequest(uint32_t grf, uint32_t grf2, int32_t id);
+    void CancelSpawnRecordRequest() { m_stateSpawnRecord = -1; }
+    void NotifyHostWorldUsable() { m_fHostWorldUsable = 1; }
+
     // Replicated events: registration, and a received one handed to its handler (false for an
     // id nobody registered).
     void RegisterEvent(const char *pszName, PfnNetEvent pfn, int idEvent, uint32_t grf);
@@ -126,6 +142,22 @@ public:
     // Non-zero while the session runs on its host's shared configuration.
     uint8_t m_slotIndex = 0;
     int32_t m_role = kNetRoleAuthority;
+    int32_t m_stateConnection = 3;
+    uint8_t m_fWorldLoaded = 0;
+    int32_t m_stateSpawnRecord = -1; // -1 none, 0 requested, 1 waiting, 2 received
+    int32_t m_cDisconnectAll = 0;
+    // Peer addresses waiting to be resolved, and when they arrived (game ticks; -14400 none).
+    std::vector<uint64_t> m_aaddrPending;
+    std::vector<uint64_t> m_aaddrPeer; // resolved addresses by peer slot
+    int32_t m_tickAddrPending = -14400;
+    int32_t m_idRequestCur = 0;   // the session's current request id
+    int32_t m_cSpawnRecordRequest = 0;
+    uint8_t m_fHostWorldUsable = 0;
+    // The host's record as a client sees it.
+    uint8_t m_fHostRecord = 0;
+    uint32_t m_wHostReady = 0;
+    uint8_t m_fHostAnswer = 0;
+    uint8_t m_abHostWorldId[16] = {};
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
 

@@ -69,7 +69,13 @@ public:
     // The focus point a focus override set, or null while none is set.
     const SVec4 *GetLastFocusPoint() const { return m_fFocusOverride ? &m_posFocusOverride : nullptr; }
 
+    // A warp marks every resident tile to be drawn again; a tile stays pending until its upload
+    // is committed.
+    void MarkAllTilesPending() { m_fTilesPending = m_psamples != nullptr; }
+    bool FHasPendingTiles() const { return m_fTilesPending != 0; }
+
     STerrainRect m_rcLevel0 = {0, 0, 0, 0};
+    uint8_t m_fTilesPending = 0;
     SVec4 m_posFocusOverride = {};
     uint8_t m_fFocusOverride = 0;
 

@@ -116,6 +116,8 @@ public:
     // With serial I/O on, whether some listed ticket's pack is in its file stages.
     bool FAnyPackInFileIo() const;
     void SetCurrentPack(CPack *ppack);
+    // Tickets that have not completed yet.
+    int32_t GetLoadsInFlight() const { return m_cTicketLive; }
     void AppendAllPacks(CAry<CPack *> *parypack) const;
 
     // The content manifest: opened, read whole, closed and parsed by PollManifest.

@@ -511,6 +511,9 @@ public:
     CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
     CTexmanLevel m_level;                   // the current world's marks
 
+    // Reads, first loads or loads are still running (set by the texture and mesh step).
+    bool FIsBusy() const { return m_fBusy; }
+
 private:
     bool m_fInit = false;
 };

@@ -1,5 +1,7 @@
 #include "ne/nav/pathmgr.h"
 
+#include "ne/math/vec.h"
+
 CPathManager g_pathmanager;
 
 CPathManager *PPathManager()
@@ -15,4 +17,9 @@ void CPathManager::Update()
 void CPathManager::EndFrame()
 {
     // Update starts no build or search job yet, so there is nothing to wait for.
+}
+
+bool CPathManager::BuildPathBetween(const SVec4 &) const
+{
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+struct SVec4;
+
 // The one navigation object of the game, reached through PPathManager: the navigation grid of the
 // streamed world, its sections, obstacles and path requests. No grid is built yet. Main thread
 // only; jobs it starts will take its own locks.
@@ -11,6 +13,19 @@ public:
     void Update();
     // Late in the frame: finishes the staged build and the path search.
     void EndFrame();
+
+    // A batch of path requests held open while a warp covers the screen.
+    void BeginRequestBatch() { ++m_cBatch; }
+    void EndRequestBatch()
+    {
+        if (m_cBatch > 0)
+            --m_cBatch;
+    }
+    // Whether a path between the two points can be built now; with no navigation grid every
+    // point is open ground.
+    bool BuildPathBetween(const SVec4 &pos) const;
+
+    int m_cBatch = 0;
 };
 
 CPathManager *PPathManager();

@@ -14,3 +14,25 @@ void CategorySearch::FinishJob()
 {
     // No search job was started this frame.
 }
+
+namespace {
+
+int s_cPendingUser = 0;
+
+} // namespace
+
+void CategorySearch::AddPendingUser()
+{
+    ++s_cPendingUser;
+}
+
+void CategorySearch::RemovePendingUser()
+{
+    if (s_cPendingUser > 0)
+        --s_cPendingUser;
+}
+
+int CategorySearch::CPendingUser()
+{
+    return s_cPendingUser;
+}

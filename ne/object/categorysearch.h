@@ -9,4 +9,8 @@ public:
     static void Init();
     static void KickJob();
     static void FinishJob();
+    // A warp counts as a pending user while it runs; never below 0.
+    static void AddPendingUser();
+    static void RemovePendingUser();
+    static int CPendingUser();
 };

@@ -36,6 +36,8 @@ class CView;
 struct SCatalogWorld;
 class CWorldProcess;
 struct STaskNode;
+class CWarpRequest;
+class CMovie;
 struct SWarpOptions;
 struct SWarpParams;
 
@@ -135,14 +137,55 @@ public:
     void UpdateProcessQueue();
     bool FHasSavedReloadPos() const { return m_fReloadPos != 0; }
 
-    // Warps (warprequest.cpp). Refused while processes are queued unless the parameters carry a
+    // Warps (worldmgr_warp.cpp). Refused while processes are queued unless the parameters carry a
     // reload index or the options queue it; otherwise started as FCanStartProcess does.
     bool RequestWarp(const SWarpParams &params, const SWarpOptions &options);
-    // The task node the current warp request was made for (null without one) and whether the
-    // request is past its state 40. Warp requests carry no target node or states yet: null and
-    // false.
+    // The task node the current warp request was made for (null without one: requests carry no
+    // target node yet) and whether the live warp is past its state 40.
     const STaskNode *PWarpTargetNode() const { return nullptr; }
-    bool FIsWarpSettling() const { return false; }
+    bool FIsWarpSettling() const { return FIsWarpPastUserInput(); }
+    // A warp that only unloads the current world and package; nothing without either.
+    void RequestUnloadWorld();
+    bool FAnyQueuedProcessWithFlags(uint32_t grf) const;
+    // The live warp: the current process when it has priority 0; else null.
+    CWarpRequest *PLiveWarp() const;
+    bool FIsWarpBusy() const;      // UnloadStart to SetTransforms
+    bool FIsWarpLoading() const;   // WaitForNetConnection to Settle
+    bool FIsWarpUnloading() const; // UnloadStart to UnloadRestWorld
+    uint32_t GetWarpFlags() const;
+    uint32_t GetWarpFlags2() const;
+    bool FIsWarpPastSpawn() const;
+    bool FIsWarpPastUnload() const;
+    bool FIsWarpPastUserInput() const;
+    bool FIsWarpWaitingForUser() const;
+    CMovie *GetWarpMovie() const;
+    // The live warp's arrival byte; asks for a live warp and answers 1 without one.
+    uint8_t GetWarpArrivalByte() const;
+    // HashName of the live warp's world name; -1 without one or for an empty name.
+    int64_t GetWarpWorldNameHash() const;
+    // 0 low byte without a faded live warp; else 1 while a cinematic plays, 2 when none does.
+    uint32_t GetWarpDeferState() const;
+    void PushWarpLoadingSound();
+    // A co-op object event (32 bytes) that arrives while a warp is live is held back until the
+    // warp has placed the hero; early events of a full reload are dropped.
+    enum : int32_t
+    {
+        kcoopevDelivered,
+        kcoopevHeld,
+        kcoopevDropped,
+    };
+    int32_t QueueCoopEventDuringWarp(const void *pvEvent, uint32_t grf, int32_t value, uint32_t idTarget, int32_t a,
+                                     int32_t b);
+    // The terrain skips its focus updates while warps are counted.
+    void RaiseWarpCounter() { ++m_cWarp; }
+    void LowerWarpCounter()
+    {
+        if (m_cWarp > 0)
+            --m_cWarp;
+    }
+    // The current world and package names; empty when none.
+    const CStr &CurrentWorldName() const { return m_recWorld.strName; }
+    const CStr &CurrentPackageName() const { return m_recPackage.strName; }
 
     // The title-world flow (worldmgr_title.cpp).
     bool FIsTitleWorld() const;
@@ -433,6 +476,13 @@ public:
     uint8_t m_bWorldStateVariant = 0;
     int32_t m_featureLevel = -1; // -1 until first computed
     float m_aflLevelBounds[4] = {-1000000.0f, 1000000.0f, 1000000.0f, 1000000.0f};
+    int32_t m_cWarp = 0;         // warps between their Start and their arrival, never below 0
+    uint32_t m_cFrameBegun = 0;  // BeginFrame calls
+    uint8_t m_fTextureWait = 1;  // warps wait for the terrain's pending tiles
+    uint8_t m_fPathSwitch = 0;   // path requests are not batched while a warp covers the screen
+    uint8_t m_fWarpCamera = 0;
+    SVec4 m_posForcedSpawn = {0, 0, 0, 0};
+    uint8_t m_fForcedSpawn = 0;
 };
 
 // The large-map flag of the world settings: the world-state modes 2 and 3 exist only with it.

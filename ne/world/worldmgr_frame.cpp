@@ -45,6 +45,7 @@ void CWorldManager::BeginFrame()
 {
     m_fLargeSpawn = 0;
     m_fUpdatePending = 1;
+    ++m_cFrameBegun;
     SPaletteUpload &palup = PaletteUpload();
     ++palup.m_frame;
     palup.m_depLate.Reset();

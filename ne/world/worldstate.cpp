@@ -151,8 +151,9 @@ void CWorldManager::GetFocusPos(SVec4 *ppos) const
 
 bool CWorldManager::FGetFocusPosIfLoaded(SVec4 *ppos) const
 {
-    // A warp that has not yet spawned its world answers false; the warp states that tell it
-    // arrive with the warp's own steps.
+    // A warp that has not yet spawned its world has no focus to give.
+    if (PLiveWarp() && !FIsWarpPastSpawn())
+        return false;
     GetFocusPos(ppos);
     return true;
 }

@@ -1,0 +1,3 @@
+#include "ne/file/regionpackset.h"
+
+CRegionPackSet g_regionpackset;

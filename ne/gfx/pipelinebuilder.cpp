@@ -1,0 +1,3 @@
+#include "ne/gfx/pipelinebuilder.h"
+
+CPipelineBuilder g_pipelinebuilder;

@@ -1,0 +1,3 @@
+#include "ne/online/networkpacks.h"
+
+CNetworkPacks g_networkpacks;

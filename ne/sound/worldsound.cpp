@@ -1,0 +1,87 @@
+#include "ne/sound/worldsound.h"
+
+#include "ne/core/identity.h"
+
+namespace {
+
+constexpr uint32_t kidEventPackageChange = 418453197;
+constexpr uint32_t kidEventWorldChange = 125043077;
+constexpr int32_t kstateLoadDone = 3;
+
+} // namespace
+
+SWorldSound g_worldsound;
+
+void PauseAmbientEmitters()
+{
+    ++g_worldsound.cAmbientPause;
+}
+
+void ResumeAmbientEmitters()
+{
+    if (g_worldsound.cAmbientPause > 0)
+        --g_worldsound.cAmbientPause;
+}
+
+void SoundUnloadCounterRaise()
+{
+    ++g_worldsound.cUnload;
+}
+
+void SoundUnloadCounterLower()
+{
+    if (g_worldsound.cUnload > 0)
+        --g_worldsound.cUnload;
+}
+
+void SoundUnloadStep()
+{
+    ++g_worldsound.cUnloadStep;
+}
+
+void StopWorldSounds()
+{
+    ++g_worldsound.cWorldSoundStop;
+}
+
+void PostGlobalSoundEvent(uint32_t idEvent)
+{
+    g_worldsound.idEventLast = idEvent;
+    ++g_worldsound.cEvent;
+}
+
+void PostPackageChangeSound()
+{
+    PostGlobalSoundEvent(kidEventPackageChange);
+}
+
+void PostWorldChangeSound()
+{
+    PostGlobalSoundEvent(kidEventWorldChange);
+}
+
+void LoadModeSoundPackages(int mode)
+{
+    g_worldsound.modePackages = mode;
+}
+
+void ReloadLocalizedSoundArchive(bool fForce)
+{
+    const int language = g_gametextlanguage.m_languageVoice;
+    if (!fForce && language == g_worldsound.languageArchive)
+        return;
+    g_worldsound.languageArchive = language;
+    ++g_worldsound.cArchiveMount;
+}
+
+void SoundPackageLoadStep(int)
+{
+    if (g_worldsound.stateLoad == 0)
+        g_worldsound.stateLoad = 1;
+}
+
+void SoundManagerFrameStep()
+{
+    if (g_worldsound.stateLoad > 0 && g_worldsound.stateLoad < kstateLoadDone)
+        ++g_worldsound.stateLoad;
+}

@@ -1,0 +1,208 @@
+#include "ne/camera/view.h"
+#include "ne/character/hero.h"
+#include "ne/coop/netsession.h"
+#include "ne/environ/terrain.h"
+#include "ne/file/packpager.h"
+#include "ne/object/so.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/world/warparrival.h"
+#include "ne/world/worldmgr.h"
+
+#include <cmath>
+#include <limits>
+
+// Where a warp puts the hero: the choice of the arrival and the placement.
+
+namespace {
+
+constexpr float kdzViewAboveArrival = 200.0f;
+constexpr uint64_t kgrfPackGroupsRegion = 0x1f000000ull;
+
+SXform XformIdentityAt(const SVec4 &pos)
+{
+    SXform xf = {};
+    xf.row[0] = SVec4{1, 0, 0, 0};
+    xf.row[1] = SVec4{0, 1, 0, 0};
+    xf.row[2] = SVec4{0, 0, 1, 0};
+    xf.row[3] = SVec4{pos.x, pos.y, pos.z, 1};
+    return xf;
+}
+
+SXform XformYawAt(float yaw, const SVec4 &pos)
+{
+    SXform xf = XformIdentityAt(pos);
+    const float c = std::cos(yaw);
+    const float s = std::sin(yaw);
+    xf.row[0] = SVec4{c, s, 0, 0};
+    xf.row[1] = SVec4{-s, c, 0, 0};
+    return xf;
+}
+
+void SetSingleRecord(SSpawnRecordList *pout, const SXform &xf, int32_t mode, uint8_t bArrival)
+{
+    pout->c = 1;
+    pout->arec[0] = SSpawnRecord{};
+    pout->arec[0].xf = xf;
+    pout->arec[0].mode = mode;
+    pout->arec[0].bArrival = bArrival;
+}
+
+float DistSq(const SVec4 &a, const SVec4 &b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+void ChooseArrivalSpawn(const SVec4 &posRef, uint32_t grfSearch, const SArrivalSources &sources,
+                        SSpawnRecordList *pout)
+{
+    const SArrivalCandidate *pbest = nullptr;
+    for (int i = 0; i < sources.ccand; ++i) {
+        const SArrivalCandidate &cand = sources.acand[i];
+        if (cand.records.c <= 0)
+            continue;
+        if (!pbest || cand.bPriority > pbest->bPriority ||
+            (cand.bPriority == pbest->bPriority && cand.distance < pbest->distance))
+            pbest = &cand;
+    }
+    if (pbest && sources.fForced) {
+        CopySpawnRecord(pout, pbest->records);
+        return;
+    }
+    const bool fFallback = sources.fFallback && !(grfSearch & kgrfSpawnSearchNoFallback);
+    if (fFallback && (grfSearch & kgrfSpawnSearchFallbackFirst)) {
+        SetSingleRecord(pout, sources.xfFallback, 0, 0);
+        return;
+    }
+    if (!pbest && !sources.fSaved && !fFallback) {
+        const SXform xf = sources.pxfHeroSite ? *sources.pxfHeroSite
+                          : sources.pxfHero   ? *sources.pxfHero
+                                              : XformIdentityAt(SVec4{0, 0, 0, 1});
+        SetSingleRecord(pout, xf, 0, 1);
+        return;
+    }
+    float d = pbest ? pbest->distance : std::numeric_limits<float>::infinity();
+    bool fSavedWins = false;
+    if (sources.fSaved) {
+        const float dSavedSq = DistSq(sources.posSaved, posRef);
+        if (!pbest || dSavedSq < d * d) {
+            fSavedWins = true;
+            d = std::sqrt(dSavedSq);
+        }
+    }
+    if (!fFallback || d < sources.dFallback) {
+        if (fSavedWins) {
+            SetSingleRecord(pout, XformYawAt(sources.yawSaved, sources.posSaved),
+                            sources.modeSaved == -1 ? 0 : sources.modeSaved, sources.bSaved);
+            return;
+        }
+        if (pbest) {
+            CopySpawnRecord(pout, pbest->records);
+            return;
+        }
+    }
+    SetSingleRecord(pout, sources.xfFallback, 0, 0);
+}
+
+void DefaultArrivalView(const SXform &xfArrival, bool fHero, SXform *pxfView)
+{
+    if (fHero) {
+        *pxfView = xfArrival;
+        pxfView->row[3] = SVec4{xfArrival.row[3].x, xfArrival.row[3].y, xfArrival.row[3].z + kdzViewAboveArrival, 1};
+        return;
+    }
+    SXform::FromForwardZUp(*pxfView, SVec4{-2000.0f, 0.0f, -500.0f, 0.0f});
+    pxfView->row[3] = SVec4{2000.0f, 0.0f, 500.0f, 1.0f};
+}
+
+void CWarpRequest::OnLoadRegion()
+{
+    SWarpParams &params = m_params;
+    if (params.groundSnap == -1)
+        params.groundSnap = params.FHasArrivalTransform() || params.usable.grfKind != 0 ? 0 : 1;
+
+    SSpawnRecordList list;
+    if (params.FHasArrivalTransform()) {
+        SetSingleRecord(&list, params.xfArrival, params.arrivalMode, params.bArrival);
+    } else if (params.FHasViewFrame()) {
+        SetSingleRecord(&list, XformIdentityAt(params.xfView.row[3]), params.arrivalMode, params.bArrival);
+    } else {
+        // The hero's saved respawn point and the newest saved position stand in for the sources
+        // the profile keeps; the task graph offers no spawn candidates of its own.
+        SArrivalSources sources;
+        const SSaveSlot *pslot = g_gamestate.PSlot();
+        SVec4 posRef = {0, 0, 0, 1};
+        if (g_worldmgr.m_fForcedSpawn)
+            posRef = g_worldmgr.m_posForcedSpawn;
+        else if (pslot && pslot->m_ringPos.m_c > 0 && !g_gamestate.FIsSagewindMode()) {
+            const SRingPosEntry &entry = pslot->m_ringPos.m_aentry[pslot->m_ringPos.m_iHead];
+            posRef = SVec4{entry.m_av[0], entry.m_av[1], entry.m_av[2], 1};
+        }
+        if (pslot && pslot->m_fRespawn && !g_gamestate.FIsSagewindMode() && !g_worldmgr.FIsTitleWorld()) {
+            sources.fSaved = true;
+            sources.posSaved = SVec4{pslot->m_axfRespawn[3][0], pslot->m_axfRespawn[3][1], pslot->m_axfRespawn[3][2], 1};
+            sources.yawSaved = std::atan2(pslot->m_axfRespawn[0][1], pslot->m_axfRespawn[0][0]);
+        }
+        SXform xfHero;
+        if (g_pHero && FIsSo(g_pHero)) {
+            xfHero = XformIdentityAt(static_cast<CSo *>(g_pHero)->GetPosWorld());
+            sources.pxfHero = &xfHero;
+        }
+        ChooseArrivalSpawn(posRef, 0, sources, &list);
+    }
+    CopySpawnRecord(&m_spawnlist, list);
+    const SSpawnRecord &rec = m_spawnlist.arec[0];
+    params.xfArrival = rec.xf;
+    params.arrivalMode = rec.mode;
+    params.iArrivalItem = rec.iItem;
+    params.bArrival = rec.bArrival;
+    SetViewReset(rec.fMounted ? 2 : 1, SVec4{0, rec.flView2, rec.flView1, rec.flView1});
+
+    m_fCoopEventsFlushed = 1;
+    // Held co-op events go out newest first; without a session there is no one to hear them.
+    while (SDeferredCoopEvent *pev = m_pevDeferred) {
+        m_pevDeferred = pev->pNext;
+        delete pev;
+    }
+    m_cevDeferred = 0;
+
+    if (!params.FHasViewFrame())
+        DefaultArrivalView(params.xfArrival, g_pHero != nullptr, &params.xfView);
+
+    ReleasePackBits(kgrfPackGroupsRegion);
+    GiveBackWarpCounter();
+    g_packpager.Update();
+}
+
+void CWarpRequest::OnSetTransforms()
+{
+    SWarpParams &params = m_params;
+    SXform &xfArrival = params.xfArrival;
+    SXform &xfView = params.xfView;
+    g_worldmgr.m_xp.RefitTree();
+    if (m_dBackOff > 0.0f) {
+        const SVec4 &axis = xfArrival.row[0];
+        const SVec4 &pos = xfArrival.row[3];
+        xfArrival.row[3] = SVec4{pos.x - m_dBackOff * axis.x, pos.y - m_dBackOff * axis.y, pos.z - m_dBackOff * axis.z, 1};
+        const SVec4 &posNew = xfArrival.row[3];
+        xfView.row[3] = SVec4{posNew.x - m_dBackOff * axis.x, posNew.y - m_dBackOff * axis.y,
+                              posNew.z - m_dBackOff * axis.z, 1};
+    }
+    if (params.groundSnap == 1) {
+        float zHit = 0.0f;
+        const SVec4 &pos = xfArrival.row[3];
+        if (g_worldmgr.m_xp.CastVerticalProbe(pos, -std::numeric_limits<float>::max(),
+                                              std::numeric_limits<float>::max(), &zHit, 1) > 0) {
+            const float dz = zHit - pos.z;
+            xfArrival.row[3].z = zHit;
+            xfView.row[3] = SVec4{xfView.row[3].x, xfView.row[3].y, xfView.row[3].z + dz, 1};
+        }
+    }
+    if (g_pHero && FIsSo(g_pHero))
+        static_cast<CSo *>(g_pHero)->SetWorldMatrix(xfArrival);
+    g_worldmgr.EnsureCurrentView();
+    if (CView *pview = g_worldmgr.PCurrentView())
+        pview->SetWorldMatrix(xfView);
+}

@@ -1,0 +1,404 @@
+#include "ne/boot/staticstr.h"
+#include "ne/boot/worldcatalog.h"
+#include "ne/character/hero.h"
+#include "ne/cine/cinematicplayer.h"
+#include "ne/cine/screenfade.h"
+#include "ne/coop/netsession.h"
+#include "ne/converse/installmgr.h"
+#include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
+#include "ne/file/famgr.h"
+#include "ne/file/packkind.h"
+#include "ne/file/packpager.h"
+#include "ne/file/packset.h"
+#include "ne/file/packticket.h"
+#include "ne/file/regionpackset.h"
+#include "ne/gfx/pipelinebuilder.h"
+#include "ne/online/networkpacks.h"
+#include "ne/scene/loadingpulse.h"
+#include "ne/script/signalhub.h"
+#include "ne/sound/soundmodes.h"
+#include "ne/sound/soundstatepusher.h"
+#include "ne/sound/worldsound.h"
+#include "ne/world/warprequest.h"
+#include "ne/world/worldmgr.h"
+
+#include <algorithm>
+#include <strings.h>
+#include <vector>
+
+// The warp's steps that decide what reloads, unload the old world, load the new one and give
+// back what the warp took.
+
+namespace {
+
+constexpr int kSoundModeWarp = 3;
+constexpr int kSoundModeWorld = 6;
+constexpr int kiFactorWarp = 9;
+constexpr float kdtFadeBack = 0.5f;
+constexpr int32_t kkindWorldSpecial = 22;
+constexpr int32_t kkindWorldSpecial3 = 3;
+constexpr int32_t kkindBaseLevel = 14;
+constexpr uint32_t kidEventLoadingSound = 1339876144;
+constexpr uint32_t kidEventLoadingSoundEnd = 0x9855aaa6;
+constexpr uint64_t khashLoadingSoundGroup = 884382085;
+constexpr uint64_t khashLoadingSoundState = 0xf3c33a07;
+constexpr int32_t kSignalWarpEnd = 48;
+
+bool FSameName(const CStr &strA, const CStr &strB)
+{
+    return strcasecmp(strA.Psz(), strB.Psz()) == 0;
+}
+
+const SCatalogWorld *PFindCatalogWorld(const CStr &strName)
+{
+    return strName.Cch() ? PWorldCatalog()->PFindWorld(strName.Psz()) : nullptr;
+}
+
+bool FSpecialKindWorld(int kind)
+{
+    return kind == kkindWorldSpecial || kind == kkindWorldSpecial3;
+}
+
+// The world's loaded levels in load order: the package's, then the world's.
+void CollectLevels(std::vector<const SWorldLevel *> *paplevel)
+{
+    for (const SWorldLevel &level : g_worldmgr.m_recPackage.arylevel)
+        paplevel->push_back(&level);
+    for (const SWorldLevel &level : g_worldmgr.m_recWorld.arylevel)
+        paplevel->push_back(&level);
+}
+
+bool FRequested(uint64_t hash)
+{
+    for (uint64_t hashListed : g_worldmgr.m_recWorld.aryhashPackRequested) {
+        if (hashListed == hash)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t CWarpRequest::OnStart()
+{
+    CWorldManager &world = g_worldmgr;
+    if (m_fUnloadOnly || !FSameName(m_params.strSprigName, world.CurrentPackageName()))
+        m_grf |= kgrfWarpPackageChange;
+    if (m_grf & kgrfWarpHostWorldName) {
+        m_grf &= ~kgrfWarpWorldFromStory;
+    } else if ((m_grf & kgrfWarpWorldFromStory) && !(m_grf & kgrfWarpPackageChange)) {
+        if (ResolveWorldFromStory())
+            m_grf &= ~kgrfWarpWorldFromStory;
+        else
+            m_grf |= kgrfWarpPackageChange;
+    }
+
+    const SCatalogWorld *pentryPackage = PFindCatalogWorld(m_params.strSprigName);
+    const SCatalogWorld *pentryWorld = PFindCatalogWorld(m_params.strWorldName);
+    if (!pentryPackage && !pentryWorld && !m_fUnloadOnly)
+        return WARPSTATE_Done;
+
+    if (!FSameName(m_params.strWorldName, world.CurrentWorldName()) && !(m_grf & kgrfWarpPackageChange)) {
+        const int kindDest = pentryWorld ? FirstPlayableItemKind(*pentryWorld) : -1;
+        // Between two special worlds the story carries on; any other change resets it.
+        if (!FSpecialKindWorld(kindDest) || world.FIsOrdinaryWorld())
+            m_grf |= kgrfWarpPackageChange;
+        else
+            m_grf |= kgrfWarpFullReload;
+    }
+
+    if (!(m_grf & kgrfWarpNoLoadingSoundMode)) {
+        if (m_grf & kgrfWarpPackageChange)
+            PostPackageChangeSound();
+        else
+            PostWorldChangeSound();
+    }
+    if (m_grf2 & kgrf2WarpLoadingSound) {
+        PostGlobalSoundEvent(kidEventLoadingSound);
+        CBasic **ppbasicPusher = reinterpret_cast<CBasic **>(&m_ppusherLoading);
+        DropObjectRef(ppbasicPusher);
+        TakeObjectRef(ppbasicPusher, new CSoundStatePusher(khashLoadingSoundGroup, khashLoadingSoundState, 0));
+        m_grfHold |= kholdLoadingSound;
+    }
+    if ((m_grf & kgrfWarpCoopMode) || (m_grf2 & kgrf2WarpResetSession))
+        g_netsession.ResetSpawnRecordState();
+    if (m_grf & (kgrfWarpClampStory | kgrfWarpClearCheckpoint))
+        m_grf2 |= kgrf2WarpSkipEnding;
+    g_pipelinebuilder.SetBuildMode(0);
+    return WARPSTATE_Start;
+}
+
+int32_t CWarpRequest::OnUnloadStart()
+{
+    CWorldManager &world = g_worldmgr;
+    if (!(m_grf & kgrfWarpNoFade)) {
+        if (!(m_grf & kgrfWarpNoLoadingSoundMode)) {
+            AcquireSoundMode(kSoundModeWarp);
+            PauseAmbientEmitters();
+            m_grfHold |= kholdSoundMode;
+        }
+        g_frameclock.SetScaleFactor(kiFactorWarp, 0.0f, nullptr);
+        m_grfHold |= kholdTimeStop;
+    }
+    if (!(m_grf & kgrfWarpFullReload))
+        return WARPSTATE_WaitForNetConnection;
+
+    world.PushAiLock();
+    g_netsession.MarkWorldNotLoaded();
+    g_pipelinebuilder.Lock();
+    m_fPipelineLock = 1;
+    m_grfKeep = 0;
+
+    const SCatalogWorld *pentryDest = PFindCatalogWorld(m_params.strWorldName);
+    const bool fWorldChanges = !FSameName(m_params.strWorldName, world.CurrentWorldName());
+    if ((m_grf & kgrfWarpPackageChange) || (!pentryDest && fWorldChanges)) {
+        m_grfKeep |= kgrfPackGroupsKeepOnChange;
+    } else if (fWorldChanges) {
+        bool fDestHas22 = false;
+        for (const SCatalogItem &item : pentryDest->aitem) {
+            if (item.kind == kkindWorldSpecial)
+                fDestHas22 = true;
+            // Kinds of 36 and above name no pack group.
+            if (FRequested(item.hash) || item.kind < 0 || item.kind >= kcPackKind)
+                continue;
+            m_grfKeep |= 1ull << item.kind;
+            if (item.kind == kkindWorldSpecial3)
+                m_grfKeep |= 1ull << kkindWorldSpecial;
+        }
+        bool fCurrentIs22 = false;
+        for (const SWorldLevel &level : world.m_recWorld.arylevel) {
+            if (level.kind == 1 || level.kind == 3 || level.kind == 14 || level.kind == 22) {
+                fCurrentIs22 = level.kind == kkindWorldSpecial;
+                break;
+            }
+        }
+        if (!fDestHas22 && fCurrentIs22)
+            m_grfKeep |= 1ull << kkindWorldSpecial;
+    }
+    for (uint64_t grfBefore = 0; grfBefore != m_grfKeep;) {
+        grfBefore = m_grfKeep;
+        for (int kind = 0; kind < kcPackKind; ++kind) {
+            if ((m_grfKeep >> kind) & 1)
+                m_grfKeep |= PackKindDependMask(kind);
+        }
+    }
+
+    // The unload list: every level but the base level, last loaded first, then the base level.
+    std::vector<const SWorldLevel *> aplevel;
+    CollectLevels(&aplevel);
+    std::vector<SWarpUnloadEntry> aunload;
+    const SWorldLevel *plevelBase = nullptr;
+    for (auto it = aplevel.rbegin(); it != aplevel.rend(); ++it) {
+        const SWorldLevel &level = **it;
+        if (level.kind == kkindBaseLevel) {
+            if (!plevelBase)
+                plevelBase = &level;
+            continue;
+        }
+        const bool fKeep = level.kind >= 0 && level.kind < kcPackKind && ((m_grfKeep >> level.kind) & 1);
+        aunload.push_back(SWarpUnloadEntry{level.strName, level.hashName, level.kind, fKeep ? 0 : 3, 0});
+    }
+    std::stable_sort(aunload.begin(), aunload.end(),
+                     [](const SWarpUnloadEntry &a, const SWarpUnloadEntry &b) { return a.kind > b.kind; });
+    if (plevelBase) {
+        const bool fKeep = (m_grfKeep >> kkindBaseLevel) & 1;
+        aunload.push_back(SWarpUnloadEntry{plevelBase->strName, plevelBase->hashName, plevelBase->kind,
+                                           fKeep ? 0 : 3, 1});
+    }
+    delete[] m_aunload;
+    m_cunload = int32_t(aunload.size());
+    m_aunload = new SWarpUnloadEntry[aunload.size()];
+    std::copy(aunload.begin(), aunload.end(), m_aunload);
+
+    g_cinematicplayer.Reset();
+    g_networkpacks.Reset();
+    if (world.m_preqWorld)
+        g_packpager.ClearReqEntries(world.m_preqWorld);
+    AcquirePackBits(kgrfPackGroupsUnload);
+    g_packpager.Update();
+    return WARPSTATE_UnloadStart;
+}
+
+bool CWarpRequest::UpdateUnloadRestWorld()
+{
+    CWorldManager &world = g_worldmgr;
+    if (g_packset.GetLoadsInFlight() || !g_cinematicplayer.FIsIdle() ||
+        g_loadingpulse.m_state != CLoadingPulse::kstateHidden)
+        return false;
+    if (!(m_grfHold & kholdSoundUnload)) {
+        SoundUnloadCounterRaise();
+        m_grfHold |= kholdSoundUnload;
+    }
+    std::vector<SPackWant> awant;
+    for (int i = 0; i < m_cunload; ++i) {
+        const SWarpUnloadEntry &entry = m_aunload[i];
+        awant.push_back(SPackWant{entry.strName, entry.hashName, entry.kind,
+                                  entry.mode == 3 ? 0 : kstatePackSpawned, 0});
+    }
+    if (!g_packset.ResolveWants(nullptr, awant.data(), int(awant.size())))
+        return false;
+    SoundUnloadStep();
+    if (g_packset.GetLoadsInFlight())
+        return false;
+
+    world.m_recWorld.strName = CStr();
+    world.m_recWorld.arylevel.clear();
+    world.m_recWorld.aryhashPackRequested.m_c = 0;
+    world.m_hashWorldName = -1;
+    world.ClearPackage();
+    StopWorldSounds();
+    world.PopAiLock();
+    world.UnloadWorld();
+    if (m_fUnloadOnly) {
+        g_regionpackset.SyncWithWorld(-1);
+        g_packset.SetManifest(nullptr);
+    }
+    if (m_grfHold & kholdSoundUnload) {
+        SoundUnloadCounterLower();
+        m_grfHold &= ~kholdSoundUnload;
+    }
+    world.ResetForLoad();
+    if (const SCatalogWorld *pentry = PFindCatalogWorld(m_params.strSprigName))
+        world.SetPackage(*pentry);
+    if (m_fPipelineLock) {
+        g_pipelinebuilder.Unlock();
+        m_fPipelineLock = 0;
+    }
+    return true;
+}
+
+int32_t CWarpRequest::OnLoadStory()
+{
+    CWorldManager &world = g_worldmgr;
+    if (!(m_grf & kgrfWarpFullReload) || world.CurrentPackageName().Cch() == 0)
+        return WARPSTATE_LoadStory + 1;
+    for (const SWorldLevel &level : world.m_recPackage.arylevel) {
+        CPackTicket *pticket = PPackLoadByName(&g_packset, level.strName.Psz(), level.kind, kstatePackSpawned,
+                                               kusFaClockOrigin, 21);
+        ReleasePackTicket(&pticket);
+    }
+    return WARPSTATE_LoadStory;
+}
+
+bool CWarpRequest::UpdateLoadStory()
+{
+    if (g_packset.GetLoadsInFlight())
+        return false;
+    g_installmgr.RefreshTaskItems();
+    return true;
+}
+
+bool CWarpRequest::ResolveWorldFromStory()
+{
+    // The story names no world until its task graph has been loaded twice; the caller's name
+    // stands.
+    return false;
+}
+
+int32_t CWarpRequest::OnResolveWorld()
+{
+    if (m_grf & kgrfWarpWorldFromStory)
+        ResolveWorldFromStory();
+    if (m_params.strWorldName.Cch() == 0)
+        return WARPSTATE_Done;
+    m_fCharacterPackWait = 1;
+    return WARPSTATE_ResolveWorld + 1;
+}
+
+int32_t CWarpRequest::OnLoadWorld()
+{
+    CWorldManager &world = g_worldmgr;
+    world.PushLock((m_grf & kgrfWarpUiLock) ? 1 : 0);
+    m_grfHold |= kholdWorldLock;
+    if (!(m_grf & kgrfWarpFullReload))
+        return WARPSTATE_LoadWorld + 1;
+    const SCatalogWorld *pentry = PFindCatalogWorld(m_params.strWorldName);
+    if (!pentry)
+        return WARPSTATE_Done;
+    world.SetWorld(*pentry);
+    g_regionpackset.SyncWithWorld(world.m_hashWorldName);
+    LoadModeSoundPackages(kSoundModeWorld);
+    for (const SCatalogItem &item : pentry->aitem) {
+        if (!FRequested(item.hash))
+            world.m_recWorld.aryhashPackRequested.Append(item.hash);
+        CPackTicket *pticket =
+            PPackLoadByName(&g_packset, item.strPack.c_str(), item.kind, kstatePackSpawned, kusFaClockOrigin, 21);
+        ReleasePackTicket(&pticket);
+    }
+    g_packpager.Update();
+    return WARPSTATE_LoadWorld;
+}
+
+bool CWarpRequest::UpdateLoadWorld()
+{
+    return g_packset.GetLoadsInFlight() == 0;
+}
+
+void CWarpRequest::OnRelease()
+{
+    CWorldManager &world = g_worldmgr;
+    if (m_grfHold & kholdWorldLock) {
+        world.PopLock((m_grf & kgrfWarpUiLock) ? 1 : 0);
+        m_grfHold &= ~kholdWorldLock;
+    }
+    if (m_grfHold & kholdSoundMode) {
+        ReleaseSoundMode(kSoundModeWarp);
+        ResumeAmbientEmitters();
+        m_grfHold &= ~kholdSoundMode;
+    }
+    g_frameclock.SetScaleFactor(kiFactorWarp, 1.0f, nullptr);
+    m_grfHold &= ~kholdTimeStop;
+    world.m_fWarpCamera = 0;
+    m_grf &= ~0x10000u;
+    if (!(m_grf & kgrfWarpNoFade)) {
+        CScreenFade::FadeBack(&g_screenfade, (m_grf & kgrfWarpFadeBackNow) ? 0.0f : kdtFadeBack);
+        m_grfHold &= ~kholdFaded;
+    }
+}
+
+void CWarpRequest::OnDone()
+{
+    CWorldManager &world = g_worldmgr;
+    GiveBackWarpCounter();
+    if (m_grfHold & kholdCovered) {
+        g_loadingpulse.RequestHide();
+        m_grfHold &= ~kholdCovered;
+    }
+    if (m_grfHold & kholdFaded) {
+        CScreenFade::FadeBack(&g_screenfade, 0.0f);
+        m_grfHold &= ~kholdFaded;
+    }
+    if (m_grfHold & kholdSoundMode) {
+        ReleaseSoundMode(kSoundModeWarp);
+        ResumeAmbientEmitters();
+        m_grfHold &= ~kholdSoundMode;
+    }
+    if (m_grfHold & kholdTimeStop) {
+        g_frameclock.SetScaleFactor(kiFactorWarp, 1.0f, nullptr);
+        m_grfHold &= ~kholdTimeStop;
+    }
+    if (m_grfHold & kholdWorldLock) {
+        world.PopLock((m_grf & kgrfWarpUiLock) ? 1 : 0);
+        m_grfHold &= ~kholdWorldLock;
+    }
+    if (m_grfHold & kholdSoundUnload) {
+        SoundUnloadCounterLower();
+        m_grfHold &= ~kholdSoundUnload;
+    }
+    if (m_grfHold & kholdLoadingSound) {
+        DropObjectRef(reinterpret_cast<CBasic **>(&m_ppusherLoading));
+        PostGlobalSoundEvent(kidEventLoadingSoundEnd);
+        m_grfHold &= ~kholdLoadingSound;
+    }
+    // A warp that ended early may still hold the pipeline builder and the AI lock of its
+    // unload.
+    if (m_fPipelineLock) {
+        g_pipelinebuilder.Unlock();
+        m_fPipelineLock = 0;
+        world.PopAiLock();
+    }
+    ReleasePackBits(kgrfPackGroupsAll);
+    if (m_grf2 & kgrf2WarpFireSignal48)
+        FireSignalNoArgs(&g_signalhub, kSignalWarpEnd);
+}

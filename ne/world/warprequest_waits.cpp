@@ -1,0 +1,206 @@
+#include "ne/boot/staticstr.h"
+#include "ne/boot/worldcatalog.h"
+#include "ne/cine/movie.h"
+#include "ne/coop/netsession.h"
+#include "ne/converse/installmgr.h"
+#include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
+#include "ne/input/joy.h"
+#include "ne/input/usermgr.h"
+#include "ne/online/leaderboardmgr.h"
+#include "ne/online/telemetry.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/scene/loadingpulse.h"
+#include "ne/world/warprequest.h"
+#include "ne/world/worldmgr.h"
+
+#include <cstdio>
+
+// The warp's waits for the network, the install and the player.
+
+namespace {
+
+constexpr int32_t kstateConnecting = 4;
+constexpr int32_t kstateCoopClient = 5;
+constexpr int32_t kcTickAddressWait = 5 * TICKS_PER_SECOND;
+constexpr double kdtQueryCancel = 2.0;       // seconds
+constexpr double kdtInstallStall = 600.0;    // seconds
+constexpr int64_t kcRemainingStall = 587520; // remaining install units that still count as moving
+constexpr int32_t kbtnkInstallCancel = 51;
+constexpr int32_t kbtnkContinue = 50;
+constexpr int32_t kpriWarpJoy = 26;
+
+int32_t TickGame()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+// One second later on the game clock, rounded, within the 32-bit range.
+int32_t TickOneSecondLater()
+{
+    const double tick = double(TickGame()) + TICKS_PER_SECOND + 0.5;
+    return tick >= 2147483647.0 ? 2147483647 : int32_t(tick);
+}
+
+CJoy *PJoyForButton(int32_t btnk)
+{
+    const int32_t abtnk[] = {btnk};
+    return PJoyNewWithMask(&g_usermgr, GetMainUserId(), kpriWarpJoy, abtnk, 1, nullptr, 0);
+}
+
+} // namespace
+
+bool CWarpRequest::UpdateWaitForNetConnection()
+{
+    CNetSession &session = g_netsession;
+    const int32_t stateConnection = session.GetConnectionState();
+    if (stateConnection == kstateConnecting)
+        return false;
+    if (!session.m_aaddrPending.empty() && session.m_tickAddrPending != TICK_NEVER) {
+        // An address that never resolves holds the warp for five seconds at most.
+        if (TickGame() - session.m_tickAddrPending < kcTickAddressWait) {
+            for (uint64_t addr : session.m_aaddrPending) {
+                if (session.SlotForAddress(addr) == 0xff)
+                    return false;
+            }
+        }
+        session.m_tickAddrPending = TICK_NEVER;
+    }
+    if (stateConnection == kstateCoopClient) {
+        if (m_grf & kgrfWarpCoopClient) {
+            if (!session.m_fHostRecord || !session.m_wHostReady)
+                return false;
+            m_grf &= ~kgrfWarpHostWorldName;
+        }
+        if (m_grf & kgrfWarpSpawnRecord) {
+            m_idSpawnRequest = session.m_idRequestCur;
+            session.SendSpawnRecordRequest(m_grf, m_grf2, m_idSpawnRequest);
+            m_tickRetry = TickOneSecondLater();
+        } else {
+            session.m_stateSpawnRecord = 1;
+        }
+    }
+    return true;
+}
+
+bool CWarpRequest::UpdateWaitForTCSQuery()
+{
+    if (g_leaderboardmgr.FQueryBusy()) {
+        if (SecondsInState() < kdtQueryCancel)
+            return false;
+        g_leaderboardmgr.CancelQuery();
+    }
+    // The co-op training check needs the co-op mode's progress, which a single-player warp
+    // does not ask about.
+    return true;
+}
+
+void CWarpRequest::OnFinishInstall()
+{
+    g_worldmgr.EnsureCurrentView();
+    // The story's current tasks name no install chunks of their own yet: the wait covers the
+    // content as a whole.
+    g_installmgr.BeginWait(&g_installmgr.m_waitWarp, nullptr, 0, 0.0f);
+    ReleaseJoy();
+    m_pjoy = PJoyForButton(kbtnkInstallCancel);
+}
+
+bool CWarpRequest::UpdateFinishInstall()
+{
+    float progress = 0.0f;
+    int64_t cRemaining = 0;
+    const int32_t stateWait = g_installmgr.QueryWait(&g_installmgr.m_waitWarp, &progress, &cRemaining);
+    const bool fCoop = g_gamestate.FIsSagewindMode();
+    if (stateWait != 1 && stateWait != 2) {
+        if (m_params.strWorldName.Cch() && !PWorldCatalog()->PFindWorld(m_params.strWorldName.Psz())) {
+            if (fCoop) {
+                g_netsession.DisconnectAll("FinishInstall");
+                m_fInstallAbandoned = 1;
+            } else {
+                // A missing title world would send every warp back here: it only ends.
+                if (HashName(m_params.strWorldName.Psz()) != HashName(g_strTitleWorld.Psz()))
+                    g_worldmgr.WarpForTitleWorld(0);
+                SetState(WARPSTATE_Done);
+                return true;
+            }
+        }
+        SetState(m_fInstallAbandoned ? WARPSTATE_Done : WARPSTATE_FinishInstall + 1);
+        return true;
+    }
+    if (fCoop) {
+        g_netsession.DisconnectAll("FinishInstall");
+        m_fInstallAbandoned = 1;
+    }
+    if (m_pmovieWarp && !m_pmovieWarp->FIsFinishedOrFailed())
+        return false;
+    m_grf |= kgrfWarpStopForUser;
+    if (g_loadingpulse.m_state == CLoadingPulse::kstateHidden) {
+        m_grfHold |= kholdCovered;
+        g_loadingpulse.RequestShow();
+    }
+    if (g_loadingpulse.FShown() && m_pjoy && m_pjoy->FIsBtnkPressed(kbtnkInstallCancel, 0.0f)) {
+        if (!m_fInstallAbandoned)
+            g_worldmgr.WarpForTitleWorld(0);
+        SetState(WARPSTATE_Done);
+        return true;
+    }
+    if (cRemaining > kcRemainingStall && SecondsInState() > kdtInstallStall && !m_fStallReported) {
+        m_fStallReported = 1;
+        g_telemetry.LogEvent(0, "Pelagon", "HungAtInstall");
+    }
+    return false;
+}
+
+bool CWarpRequest::UpdateWaitForUserInput()
+{
+    if (m_pmovieWarp && !m_pmovieWarp->FIsFinishedOrFailed())
+        return false;
+    if (g_loadingpulse.m_state == CLoadingPulse::kstateHidden)
+        g_loadingpulse.RequestShow();
+    return m_pjoy && m_pjoy->FIsBtnkPressed(kbtnkContinue, 0.0f);
+}
+
+void CWarpRequest::RunCommunicationCheck(void *pvRequest)
+{
+    // With no platform account the communication is not restricted.
+    static_cast<CWarpRequest *>(pvRequest)->m_fCoopChecksDone.store(1, std::memory_order_release);
+}
+
+bool CWarpRequest::UpdateWaitForNetPosition()
+{
+    CNetSession &session = g_netsession;
+    if (session.GetConnectionState() == kstateCoopClient) {
+        if (!session.m_fHostRecord)
+            return false;
+        if (!(m_grf & kgrfWarpCoopClient) && session.m_wHostReady == 0) {
+            session.m_stateSpawnRecord = -1;
+            SetState(WARPSTATE_Done);
+            return true;
+        }
+        if (session.m_stateSpawnRecord == 1) {
+            if (!session.m_fHostAnswer)
+                return false;
+            session.m_stateSpawnRecord = 2;
+        }
+        if (session.m_stateSpawnRecord == 0) {
+            // The host has not answered: ask again once a second of game time.
+            if (TickGame() >= m_tickRetry) {
+                session.SendSpawnRecordRequest(m_grf, m_grf2, m_idSpawnRequest);
+                m_tickRetry = TickOneSecondLater();
+            }
+            if (!session.m_fHostAnswer)
+                return false;
+            session.m_stateSpawnRecord = 2;
+        }
+        bool fZero = true;
+        for (uint8_t b : session.m_abHostWorldId)
+            fZero = fZero && b == 0;
+        if (fZero)
+            return false;
+        session.NotifyHostWorldUsable();
+    }
+    if (m_grf & kgrfWarpFullReload)
+        session.MarkWorldLoaded();
+    SetState(WARPSTATE_WaitForNetPosition + 1);
+    return true;
+}
