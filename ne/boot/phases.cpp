@@ -192,7 +192,10 @@ const SStartupStep kaPhase2Step[] = {
     {"CGameState::ResetForStartup", FStep<[] { g_gamestate.ResetForStartup(); }>},
     {"CWorldManager::StartBootSequence", FStep<[] { g_worldmgr.StartBootSequence(); }>},
     {"ApplyMainThreadPreset", FStep<ApplyMainThreadPreset>},
-    {"HandlePlatformJoinRequest", FStep<HandlePlatformJoinRequest>},
+    {"HandlePlatformJoinRequest", FStep<[] {
+         HandlePlatformJoinRequest();
+         DecideStartupJoinValue();
+     }>},
 };
 
 } // namespace

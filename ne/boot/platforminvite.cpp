@@ -7,6 +7,7 @@
 #include "extern/qvapp/Src/qvsteam.h"
 #include "ne/boot/staticstr.h"
 #include "ne/core/hashname.h"
+#include "ne/core/identity.h"
 #include "ne/core/str.h"
 #include "ne/online/invitedeny.h"
 #include "ne/online/netconfig.h"
@@ -39,6 +40,7 @@ static_assert(sizeof(kabScrambled) == 149, "the long form has 149 characters");
 
 // Written once at start-up on the main thread, read by the crash handler afterwards.
 bool s_fShortStartupString = false;
+bool s_fJoinAccepted = false; // a valid join request was handed on
 
 bool FSessionIdChar(char ch)
 {
@@ -93,6 +95,17 @@ void ParsePlatformJoinRequest(const CStr &strConnect)
     if (plog)
         plog->Log(kszChannel, "Received platform join request: %s", szSessionId);
     PWqMgr()->HandleSagewindInvite(szSessionId);
+    s_fJoinAccepted = true;
+}
+
+bool FJoinRequestAccepted()
+{
+    return s_fJoinAccepted;
+}
+
+void DecideStartupJoinValue()
+{
+    g_gametextlanguage.m_joinValue = s_fJoinAccepted ? 1 : 0;
 }
 
 bool FSteamInitialized()

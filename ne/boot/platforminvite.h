@@ -25,6 +25,10 @@ bool FSteamInitialized();
 // A join request given on the command line, taken when Steam runs: the first "-join:" and the
 // session id after it.
 void HandlePlatformJoinRequest();
+// A valid join request has been handed on.
+bool FJoinRequestAccepted();
+// End of start-up phase 2: the boot sequence's join value, 1 for an accepted join request, else 0.
+void DecideStartupJoinValue();
 // The command-line part of the above: the first "-join:" (exact case) followed by at least the
 // whole join argument's length is handed to ParsePlatformJoinRequest; anything else is ignored
 // without a message.

@@ -279,3 +279,13 @@ void CGameTextLanguage::RefreshScreenMargins()
     if (s_links.pfnUpdateScreenMargins)
         s_links.pfnUpdateScreenMargins();
 }
+
+int ILanguageCur()
+{
+    return g_gametextlanguage.m_languageText;
+}
+
+bool FLanguageFlag(const CGameTextLanguage &gametextlanguage)
+{
+    return gametextlanguage.m_bDetectFlag != 0;
+}

@@ -111,8 +111,16 @@ public:
     CIdTable m_idtable;
     uint8_t m_abRenderFlag[2] = {}; // read by the render front end
     int m_startRequest = -1;
+    // How the start-up begins: -1 until start-up phase 2 decides, 1 joining a co-op session from
+    // an invitation, 0 otherwise.
+    int32_t m_joinValue = -1;
 
     static SGameTextLanguageLinks s_links;
 };
 
 extern CGameTextLanguage g_gametextlanguage;
+
+// The current text language's index, which picks the title world and the splash movie.
+int ILanguageCur();
+// The record's flag byte.
+bool FLanguageFlag(const CGameTextLanguage &gametextlanguage);

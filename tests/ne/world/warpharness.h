@@ -55,6 +55,8 @@ protected:
     void SetUp() override
     {
         g_ptrace = &m_trace;
+        g_screenfade = SScreenFadeState();
+        g_loadingpulse.m_state = CLoadingPulse::kstateHidden;
         CWarpRequest::s_pfnStateEntered = RecordState;
         CWorldCatalog *pcatalog = PWorldCatalog();
         pcatalog->m_aworld = {

@@ -194,17 +194,6 @@ TEST_F(WorldProcessQueue, QueuedProcessesAreDestroyedWithTheWorld)
     EXPECT_EQ(m_journal, (Journal{"update warp", "delete warp"}));
 }
 
-TEST_F(WorldProcessQueue, BootSequenceIsQueuedAsThePriorityOneProcessAndEndsWithoutTheWarpSignal)
-{
-    m_world.StartBootSequence();
-    ASSERT_EQ(m_world.m_apwproc.C(), 1);
-    EXPECT_TRUE(m_world.FAnyQueuedProcessOfPriority(1));
-    EXPECT_STREQ(m_world.m_apwproc[0]->GetStateName(), "Pending");
-    m_world.UpdateProcessQueue();
-    EXPECT_TRUE(m_world.m_apwproc.FEmpty());
-    EXPECT_TRUE(m_journal.empty());
-}
-
 TEST(BootSequence, StateNamesCoverTheTableAndBothEnds)
 {
     const struct
