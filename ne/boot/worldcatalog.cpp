@@ -7,6 +7,7 @@
 #include "ne/core/stream.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/famgr.h"
+#include "ne/file/faop.h"
 #include "ne/file/packkind.h"
 #include "ne/online/hashnames.h"
 
@@ -32,15 +33,28 @@ int32_t StatCatalogFile(const char *pszPath, int64_t *ptModify)
     return fastk;
 }
 
-// Loose files only: reading from inside a mounted archive is not served by the file layer yet,
-// so a catalog that lives in an archive reads as not found.
+// Through the file layer, so that the catalog is found inside the mounted archives; it is small
+// and read once, so the read waits.
 int32_t ReadCatalogFile(const char *pszPath, std::vector<uint8_t> *pbytes)
 {
-    std::ifstream in(pszPath, std::ios::binary);
-    if (!in)
+    CFaFile *pfile = nullptr;
+    const int32_t stat = g_famgr.OpenFile(&pfile, true, pszPath, 0, kgrfFaPermRead, 0, kFaPriorityDefault, nullptr,
+                                          nullptr);
+    if (stat != 0 || !pfile) {
+        if (pfile)
+            ReleaseUnderOwnerLock(pfile);
         return FASTK_NotFound;
-    pbytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? FASTK_IoError : FASTK_Ok;
+    }
+    const int64_t cb = g_famgr.FileSize(pfile);
+    int32_t fastk = FASTK_IoError;
+    if (cb >= 0) {
+        pbytes->resize(size_t(cb));
+        const int32_t statRead = cb == 0 ? 0 : g_famgr.Read(nullptr, pfile, true, uint64_t(cb), pbytes->data(), nullptr, 0, 0);
+        fastk = statRead == 0 ? FASTK_Ok : FASTK_IoError;
+    }
+    g_famgr.CloseFile(pfile, true);
+    ReleaseUnderOwnerLock(pfile);
+    return fastk;
 }
 
 bool FReadI32(CInStream *pstream, int32_t *pn)

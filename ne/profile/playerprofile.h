@@ -159,6 +159,7 @@ public:
     SProfileData m_dataLive;
     SProfileData m_dataCommitted;
     uint8_t m_bSkipSplash = 0; // a button press may skip the start-up splash movie
+    uint8_t m_bReady = 0;      // the start-up load has finished
     uint8_t m_fLive = 0; // set once a save is loaded or a game reset; no change counts before
     int32_t m_nChangeGeneration = 0;
     int32_t m_nChange = 0;

@@ -230,6 +230,9 @@ void CGameState::UpdateSaveLoad()
 
     if (!m_fSaveBusy)
         DispatchSaveRequest();
+    // Ready once nothing the start-up asked of the save system is left.
+    if (!m_bReady && m_aprequest.C() == 0 && !m_fSaveBusy)
+        m_bReady = 1;
 }
 
 void CGameState::DispatchSaveRequest()

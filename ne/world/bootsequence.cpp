@@ -101,7 +101,7 @@ bool CBootSequence::FAdvanceGate()
         m_gate.state = 3;
         return true;
     case 3:
-        if (!g_gamestate.m_fLive)
+        if (!g_gamestate.m_bReady)
             return false;
         m_gate.state = m_gate.fJoin ? 4 : 5;
         return true;

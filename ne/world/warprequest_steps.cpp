@@ -230,11 +230,12 @@ bool CWarpRequest::UpdateUnloadRestWorld()
         SoundUnloadCounterRaise();
         m_grfHold |= kholdSoundUnload;
     }
+    // Every old level leaves the spawned state: an entry's mode is the public state its pack
+    // is taken to (0 gone, 3 loaded but not spawned, for the new world to take up again).
     std::vector<SPackWant> awant;
     for (int i = 0; i < m_cunload; ++i) {
         const SWarpUnloadEntry &entry = m_aunload[i];
-        awant.push_back(SPackWant{entry.strName, entry.hashName, entry.kind,
-                                  entry.mode == 3 ? 0 : kstatePackSpawned, 0});
+        awant.push_back(SPackWant{entry.strName, entry.hashName, entry.kind, entry.mode, 0});
     }
     if (!g_packset.ResolveWants(nullptr, awant.data(), int(awant.size())))
         return false;

@@ -21,7 +21,7 @@ protected:
         g_gametextlanguage.m_joinValue = 0;
         g_worldsound.stateLoad = 0;
         PTrophyManager()->m_readyState = 0;
-        g_gamestate.m_fLive = 1;
+        g_gamestate.m_bReady = 1;
         PWorldCatalog()->m_aworld.push_back(World("wispen_title", {{"title_base", 14}}));
         g_worldmgr.StartBootSequence();
     }

@@ -1,0 +1,122 @@
+#include "extern/qvapp/Src/qvpaths.h"
+#include "extern/qvapp/Src/qvwinmain.h"
+#include "extern/standin/registry/registry.h"
+#include "ne/boot/staticstr.h"
+#include "ne/core/hashname.h"
+#include "ne/file/archivemgr.h"
+#include "ne/file/pack.h"
+#include "ne/file/packset.h"
+#include "ne/script/signallistener.h"
+#include "ne/world/warpparams.h"
+#include "ne/world/worldmgr.h"
+#include "tests/extern/qvapp/scopedhome.h"
+#include "tools/worldkit/installkit.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The whole program from a worldkit installation: the start-up phases, the splash sequence's
+// warp into the title world, then a warp into the fixture world as the front end will ask for
+// it, and the shutdown.
+
+namespace {
+
+constexpr unsigned kcsChildLimit = 120;
+constexpr uint32_t kgrfWarpToStoredWorld = 0x103; // what WarpToStoredWorld asks for
+
+// The public state of the pack of that name; -1 when the pack set has none.
+int PackState(const char *pszName)
+{
+    const CPack *ppack = g_packset.PPackFind(uint64_t(HashName(pszName)));
+    return ppack ? ppack->m_statePublic : -1;
+}
+
+// After each finished warp, writes what the world is then into the results file; after the
+// title world, asks for the fixture world.
+class CWarpWatcher final : public CSignalListener
+{
+public:
+    explicit CWarpWatcher(std::string strPath) : m_strPath(std::move(strPath))
+    {
+        Subscribe(kSignalWorldProcessDone);
+    }
+
+    void OnSignal(int32_t, CSignalArgs *) override
+    {
+        std::ofstream out(m_strPath, std::ios::app);
+        out << "warp world=" << g_worldmgr.CurrentWorldName().Psz()
+            << " package=" << g_worldmgr.CurrentPackageName().Psz()
+            << " game_common=" << PackState("worldkit/game_common")
+            << " title_set=" << PackState("worldkit/wispen_title_set")
+            << " fixture_set=" << PackState("worldkit/fixture_a_set")
+            << " fixture_props=" << PackState("worldkit/fixture_a_props") << "\n";
+        if (g_worldmgr.FIsTitleWorld() && !m_fAsked) {
+            m_fAsked = true;
+            SWarpParams params;
+            params.strSprigName = g_worldmgr.CurrentPackageName();
+            params.strWorldName = CStr("fixture_a");
+            SWarpOptions options;
+            options.grf = kgrfWarpToStoredWorld;
+            out << "request " << (g_worldmgr.RequestWarp(params, options) ? "taken" : "refused") << "\n";
+        }
+    }
+
+    std::string m_strPath;
+    bool m_fAsked = false;
+};
+
+CWarpWatcher *g_pwatcher = nullptr;
+
+TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
+{
+    qmtest::ScopedHome home("wholeprogram");
+    const std::string strHome = getenv("QUILLMARCH_HOME");
+    const std::string strInstall = strHome + "/Install";
+    std::string strError;
+    ASSERT_TRUE(worldkit::FWriteInstall(strInstall, &strError)) << strError;
+    const std::string strResults = strHome + "/warps.txt";
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(kcsChildLimit);
+        setenv("QUILLMARCH_FRAMES", "2000", 1);
+        reg::Unload();
+        g_strWorkingDirectory = CStr(strInstall.c_str());
+        g_pwatcher = new CWarpWatcher(strResults);
+        const int rc = WinMain(reinterpret_cast<void *>(&WinMain), nullptr, "-nolauncher", 1);
+        _exit(rc);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::ifstream in(strResults);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string strLog = ss.str();
+    std::istringstream lines(strLog);
+    std::vector<std::string> aline;
+    for (std::string line; std::getline(lines, line);)
+        aline.push_back(line);
+    ASSERT_EQ(aline.size(), 3u) << strLog;
+    // The title world with its package spawned.
+    EXPECT_EQ(aline[0].rfind("warp world=wispen_title package=game.sprig game_common=6 title_set=6", 0), 0u)
+        << strLog;
+    EXPECT_EQ(aline[1], "request taken");
+    // The fixture world's packs spawned, the title world's pack gone.
+    EXPECT_EQ(aline[2].rfind("warp world=fixture_a package=game.sprig game_common=6 title_set=-1 fixture_set=6 "
+                             "fixture_props=6",
+                             0),
+              0u)
+        << strLog;
+    const std::string strGameLog = qmtest::ReadFile(qv::ProductDocumentsFolder() + qv::kszProductName + ".log");
+    EXPECT_NE(strGameLog.find("[App] Quit request confirmed by user"), std::string::npos) << strGameLog;
+}
+
+} // namespace
