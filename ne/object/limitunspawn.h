@@ -5,8 +5,9 @@
 class CLo;
 
 // Caps four categories of transient objects: above a category's cap the oldest locally owned
-// objects are destroyed, every frame; and unspawns objects handed over for a deferred unspawn.
-// Main thread.
+// objects are destroyed, every frame. It also keeps the deferred-unspawn list: objects handed
+// over to go at the next pass, and spawn groups (each stood for by its first object) that go
+// once they are beyond a distance from the view. Main thread.
 class CLimitUnspawnManager
 {
 public:
@@ -22,6 +23,12 @@ public:
     static inline int32_t s_cDistancePass = 0;
     static inline int32_t s_cCompact = 0;
     // Takes a counted reference on the object and destroys it at the next pass (unless it is
-    // already being destroyed by then).
+    // already being destroyed by then); nothing for null or an object already listed.
     static void AddToDeferUnspawn(CLo *plo);
+    // Lists a spawn group, stood for by its first object, with the distance beyond which it may
+    // go and its delay in seconds; nothing when the group is already listed.
+    static void AddGroupToDeferUnspawn(CLo *plo, float distance, float secondsDelay);
+    // Takes the group out of the list; false when it was not listed.
+    static bool RemoveGroupFromDefer(const CLo *plo);
+    static bool FIsDeferred(const CLo *plo);
 };

@@ -1,0 +1,133 @@
+#include "ne/core/hashname.h"
+#include "ne/world/castlist.h"
+
+#include <gtest/gtest.h>
+
+// The cast list's name lookups: the fixed names, variant remaps, shared slots, groups and texts.
+
+namespace {
+
+TEST(CastList, FixedNamesAreTheHashesOfTheirTexts)
+{
+    const struct
+    {
+        const char *psz;
+        uint64_t hash;
+    } acase[] = {
+        {"hero", khashCastHero},
+        {"hero_horse_first", khashCastHorseFirst},
+        {"hero_horse_first_arrows", khashCastHorseFirstArrows},
+        {"hero_horse_default", khashCastHorseDefault},
+        {"hero_horse_arrows", khashCastHorseArrows},
+        {"hero_horse_claimed", khashCastHorseClaimed},
+    };
+    for (const auto &c : acase) {
+        EXPECT_EQ(uint64_t(HashName(c.psz)), c.hash) << c.psz;
+        EXPECT_TRUE(CCastList::FIsFixedName(c.hash)) << c.psz;
+    }
+    EXPECT_EQ(khashCastHero, 0x672e5ceull);
+    EXPECT_TRUE(CCastList::FIsFixedName(khashCastHeroAlias));
+    EXPECT_FALSE(CCastList::FIsFixedName(uint64_t(HashName("horse"))));
+}
+
+// A cast list over a definition in memory, its records made as the build makes them for members
+// whose templates resolved.
+class CastListLookup : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_aentry[0] = Entry("guard_a", 11, 0x5107);
+        m_aentry[1] = Entry("guard_b", 12, 0x5107);
+        m_aentry[2] = Entry("guard_ngp", 13, ~0ull);
+        m_aentry[3] = Entry("smith", 14, ~0ull);
+        m_aremap[0] = SCastRemap{Id("guard_a"), Id("guard_ngp"), kgrfCastNewGamePlus | kgrfCastMilestone, 0};
+        m_aremap[1] = SCastRemap{Id("guard_a"), Id("smith"), kgrfCastNewGamePlus, 0};
+        m_aidGroup[0] = Id("guard_a");
+        m_aidGroup[1] = Id("guard_b");
+        m_group = SCastNameGroup{Id("guards"), {m_aidGroup, 2, 0}};
+        m_text = SCastTextId{Id("crowd"), 99};
+        m_data.arymember = {m_aentry, 4, 0};
+        m_data.arygroup = {&m_group, 1, 0};
+        m_data.arytext = {&m_text, 1, 0};
+        m_data.aryremap = {m_aremap, 2, 0};
+        m_cast.m_pdata = &m_data;
+        for (int i = 0; i < 4; ++i) {
+            const int islot = m_aentry[i].keySharedSlot == ~0ull ? -1 : 0;
+            m_cast.m_aprec.push_back(new CCastList::SMemberRecord{&m_aentry[i], nullptr, nullptr, islot});
+            m_cast.m_mpidirec[m_aentry[i].idName] = i;
+        }
+        m_cast.m_aslot.push_back(CCastList::SSlot{0x5107, nullptr});
+        m_cast.m_mpidgroup[m_group.idGroup] = &m_group.arymember;
+    }
+    void TearDown() override { m_cast.m_pdata = nullptr; }
+
+    static uint64_t Id(const char *psz) { return uint64_t(HashName(psz)); }
+    static SCastMemberEntry Entry(const char *psz, uint64_t idText, uint64_t keySlot)
+    {
+        SCastMemberEntry entry = {};
+        entry.idName = Id(psz);
+        entry.idText = idText;
+        entry.keySharedSlot = keySlot;
+        entry.iLink = 0;
+        entry.iLinkAlt = -1;
+        return entry;
+    }
+
+    SCastMemberEntry m_aentry[4];
+    SCastRemap m_aremap[2];
+    uint64_t m_aidGroup[2];
+    SCastNameGroup m_group;
+    SCastTextId m_text;
+    SCastListData m_data;
+    CCastList m_cast;
+};
+
+TEST_F(CastListLookup, RemapNeedsAllItsFlagsAndTheFirstMatchingOneWins)
+{
+    const struct
+    {
+        uint32_t grfVariant;
+        const char *pszFound;
+    } acase[] = {
+        {0, "guard_a"},
+        {kgrfCastMilestone, "guard_a"},
+        {kgrfCastNewGamePlus, "smith"}, // the first remap lacks its milestone flag
+        {kgrfCastNewGamePlus | kgrfCastMilestone, "guard_ngp"},
+    };
+    for (const auto &c : acase) {
+        m_cast.m_grfVariant = c.grfVariant;
+        const CCastList::SMemberRecord *prec = m_cast.PFindRecord(Id("guard_a"));
+        ASSERT_NE(prec, nullptr);
+        EXPECT_EQ(prec->pentry->idName, Id(c.pszFound)) << c.grfVariant;
+    }
+    EXPECT_EQ(m_cast.PFindRecord(~0ull), nullptr);
+    EXPECT_EQ(m_cast.PFindRecord(khashCastHero), nullptr);
+    EXPECT_TRUE(m_cast.FHasMember(khashCastHorseClaimed));
+    EXPECT_TRUE(m_cast.FIsMemberLoaded(khashCastHorseClaimed)); // even with no horse at all
+}
+
+TEST_F(CastListLookup, MembersOfOneSharedSlotAreFoundAsTheSameCharacter)
+{
+    EXPECT_EQ(m_cast.PFindMember(Id("guard_a")), nullptr);
+    CLo lo;
+    m_cast.m_aslot[0].plo = &lo;
+    EXPECT_EQ(m_cast.PFindMember(Id("guard_a")), &lo);
+    EXPECT_EQ(m_cast.PFindMember(Id("guard_b")), &lo);
+    // A member without a shared slot is reached through its roster role only.
+    EXPECT_EQ(m_cast.PFindMember(Id("smith")), nullptr);
+    m_cast.m_aslot[0].plo = nullptr;
+}
+
+TEST_F(CastListLookup, GroupsAndTextIds)
+{
+    const SCastArray<uint64_t> *pgroup = m_cast.PNameGroup(Id("guards"));
+    ASSERT_NE(pgroup, nullptr);
+    EXPECT_EQ(pgroup->c, 2);
+    EXPECT_EQ(m_cast.PNameGroup(Id("nobody")), nullptr);
+    EXPECT_EQ(m_cast.GetMemberTextId(Id("smith")), 14u);
+    EXPECT_EQ(m_cast.GetMemberTextId(Id("crowd")), 99u);
+    EXPECT_EQ(m_cast.GetMemberTextId(Id("nobody")), ~0ull);
+}
+
+} // namespace
