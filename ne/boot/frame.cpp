@@ -27,6 +27,7 @@ const char *const kapszFrameCall[] = {
     "CategorySearchKickJob",
     "InputEventQueueDrain",
     "WorldBeginFrame",
+    "AudioLanguageSwitchUpdate",
     "ProfileUpdateSaveLoad",
     "TaskGraphFlushCompletionRequests",
     "TaskGraphDrainEventQueue",
@@ -194,6 +195,7 @@ void UpdateFrameWith(IFrameDriver *pdriver, SFrameState *pstate)
     call(FRAMECALL_CategorySearchKickJob);
     call(FRAMECALL_InputEventQueueDrain);
     call(FRAMECALL_WorldBeginFrame);
+    call(FRAMECALL_AudioLanguageSwitchUpdate);
     call(FRAMECALL_ProfileUpdateSaveLoad);
     call(FRAMECALL_TaskGraphFlushCompletionRequests);
     call(FRAMECALL_TaskGraphDrainEventQueue);

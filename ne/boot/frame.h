@@ -20,6 +20,7 @@ enum FRAMECALL : int32_t
     FRAMECALL_CategorySearchKickJob,
     FRAMECALL_InputEventQueueDrain,
     FRAMECALL_WorldBeginFrame,
+    FRAMECALL_AudioLanguageSwitchUpdate,
     FRAMECALL_ProfileUpdateSaveLoad,
     FRAMECALL_TaskGraphFlushCompletionRequests,
     FRAMECALL_TaskGraphDrainEventQueue,

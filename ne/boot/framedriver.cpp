@@ -90,6 +90,7 @@
 #include "ne/sound/soundmanager.h"
 #include "ne/ui/openmenus.h"
 #include "ne/ui/uiroot.h"
+#include "ne/world/audiolangswitch.h"
 #include "ne/world/hardwareprofile.h"
 #include "ne/world/splines.h"
 #include "ne/world/worldmgr.h"
@@ -149,6 +150,7 @@ constexpr SFrameCallEntry kaEntry[] = {
     {FRAMECALL_CategorySearchKickJob, [](int64_t) { CategorySearch::KickJob(); }},
     {FRAMECALL_InputEventQueueDrain, [](int64_t) { g_inputq.Drain(); }},
     {FRAMECALL_WorldBeginFrame, [](int64_t) { g_worldmgr.BeginFrame(); }},
+    {FRAMECALL_AudioLanguageSwitchUpdate, [](int64_t) { g_audiolangswitch.Update(); }},
     {FRAMECALL_ProfileUpdateSaveLoad, [](int64_t) { g_gamestate.UpdateSaveLoad(); }},
     {FRAMECALL_TaskGraphFlushCompletionRequests,
      [](int64_t) { PTaskGraphMgr()->FlushCompletionRequests(false); }},

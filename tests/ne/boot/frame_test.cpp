@@ -162,6 +162,7 @@ TEST(Frame, FrameStartRunsInItsFixedOrder)
         "CategorySearchKickJob",
         "InputEventQueueDrain",
         "WorldBeginFrame",
+        "AudioLanguageSwitchUpdate",
         "ProfileUpdateSaveLoad",
         "TaskGraphFlushCompletionRequests",
         "TaskGraphDrainEventQueue",
