@@ -289,6 +289,7 @@ TEST_F(WorldUnload, DefaultLightIsMadeOnceUnlessTheWorldHasItsOwnAndGoesWithTheU
     g_worldmgr.EnsureDefaultLight();
     EXPECT_NE(g_worldmgr.m_pbasicDefaultLight, nullptr);
     g_worldmgr.UnloadWorld();
+    m_aploTop.clear(); // the unload destroyed them
 }
 
 TEST_F(WorldUnload, UnloadClearsAwarenessAndEndsWithTheTraitSweep)
