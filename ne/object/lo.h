@@ -29,6 +29,11 @@ constexpr uint8_t kfLoPropsBound = 0x20;   // the property array was filled
 constexpr uint8_t kfLoClientVars = 0x40;   // the script class has client variables
 constexpr uint8_t kfLoDetailLocked = 0x80; // "ADD_IF_PLATFORM" locked the removed bit
 
+// Bits of the object kind scripts see (GetSpliceClassKind).
+constexpr int64_t kgrfSpliceClassKindLo = 0x2;
+constexpr int64_t kgrfSpliceClassKindMembers = 0x100;
+constexpr int64_t kgrfSpliceClassKindRoster = 0x80000;
+
 // Engine-to-script callbacks of the object base.
 enum : int32_t
 {
@@ -161,6 +166,9 @@ public:
     virtual void Despawn();
     virtual void OnReparented(CLo *ploParentOld) { (void)ploParentOld; }
     virtual void RefreshRemovedByWorldState();
+    // The kind scripts see of the object's class: 2, plus 0x100 when its script class has
+    // members; classes add their own bits.
+    virtual int64_t GetSpliceClassKind() const;
 
     // Added and removed state.
     void RequestAdd();

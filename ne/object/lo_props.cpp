@@ -111,6 +111,12 @@ int CLo::GetSpliceMemberCount(int32_t kind) const
     return pclass ? pclass->CountEntriesOfKind(kind) : 0;
 }
 
+int64_t CLo::GetSpliceClassKind() const
+{
+    const SpliceClass *pclass = PScriptClass(this);
+    return kgrfSpliceClassKindLo | (pclass && pclass->m_cMember > 0 ? kgrfSpliceClassKindMembers : 0);
+}
+
 bool CLo::GetSpliceMemberIndex(uint64_t hash) const
 {
     const SpliceClass *pclass = PScriptClass(this);

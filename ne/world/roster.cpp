@@ -12,6 +12,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicecallback.h"
+#include "ne/script/splicelist.h"
 #include "ne/story/rostercomponent.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/rostermod.h"
@@ -594,6 +595,49 @@ void CRoster::StoreModInt(int32_t rmv, int32_t value)
 {
     if (int32_t *pn = m_valuesBase.PIntField(rmv))
         *pn = value;
+}
+
+namespace {
+
+CSpliceList *PObjectListNew(const CAry<CBasic *> &arypbasic)
+{
+    return PSpliceListNew(arypbasic.C(), arypbasic.begin(), kVarkObject, CSpliceList::kModeOwned);
+}
+
+} // namespace
+
+CSpliceList *CRoster::PListRoles() const
+{
+    CAry<CBasic *> arypbasic{MEMK_Ary};
+    for (CRosterRole *prole : m_aryprole)
+        arypbasic.Append(prole);
+    return PObjectListNew(arypbasic);
+}
+
+CSpliceList *CRoster::PListMembers() const
+{
+    CAry<CBasic *> arypbasic{MEMK_Ary};
+    for (int i = 0; i < CSlot(); ++i) {
+        if (CStep *pstep = PMember(i))
+            arypbasic.Append(pstep);
+    }
+    return PObjectListNew(arypbasic);
+}
+
+CSpliceList *CRoster::PListRelevantComponents() const
+{
+    // A watcher that has gone leaves a null behind; the list holds the living ones.
+    CAry<CBasic *> arypbasic{MEMK_Ary};
+    for (int i = 0; i < m_arypcompRelevant.C(); ++i) {
+        if (CBasic *pcomp = m_arypcompRelevant[i])
+            arypbasic.Append(pcomp);
+    }
+    return PObjectListNew(arypbasic);
+}
+
+int64_t CRoster::GetSpliceClassKind() const
+{
+    return CLo::GetSpliceClassKind() | kgrfSpliceClassKindRoster;
 }
 
 void CRoster::AddRelevantComponent(CBasic *pcomp)

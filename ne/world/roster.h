@@ -15,6 +15,7 @@ class CStep;
 class CStepMod;
 class CTraitContext;
 class CBasic;
+class CSpliceList;
 struct SRosterRoleRecord;
 
 constexpr int32_t kcidRoster = 429;
@@ -143,6 +144,16 @@ public:
     // A script store of an integer value field of the roster's own values: it reaches the
     // members when the slots are next built.
     void StoreModInt(int32_t rmv, int32_t value);
+    // The script accessors of one integer value field of the roster's own values.
+    template <int32_t Rmv> int32_t ModInt() const { return m_valuesBase.IntField(Rmv); }
+    template <int32_t Rmv> void SetModInt(int32_t value) { StoreModInt(Rmv, value); }
+    // "ROSTER_ROLE_LIST" (every role record), "STEP_LIST" (every existing member, in slot
+    // order) and "ACTIVE_RELEVANT_COMPONENTS": new lists of objects; null when the list pool
+    // is out.
+    CSpliceList *PListRoles() const;
+    CSpliceList *PListMembers() const;
+    CSpliceList *PListRelevantComponents() const;
+    int64_t GetSpliceClassKind() const override;
 
     // Modifiers (rostermerge.cpp).
     // The attached modifiers in priority order.

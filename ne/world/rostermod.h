@@ -33,6 +33,9 @@ public:
     CRoster *POwner() const { return m_proster; }
     // A script store of an integer value field: the roster re-merges at once.
     void StoreModInt(int32_t rmv, int32_t value);
+    // The script accessors of one integer value field.
+    template <int32_t Rmv> int32_t ModInt() const { return m_values.IntField(Rmv); }
+    template <int32_t Rmv> void SetModInt(int32_t value) { StoreModInt(Rmv, value); }
 
     SRosterModValues m_values;
 

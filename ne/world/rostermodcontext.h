@@ -38,6 +38,9 @@ public:
     void Apply();
     // A script store of an integer value field, then Apply.
     void StoreModInt(int32_t rmv, int32_t value);
+    // The script accessors of one integer value field.
+    template <int32_t Rmv> int32_t ModInt() const { return m_values.IntField(Rmv); }
+    template <int32_t Rmv> void SetModInt(int32_t value) { StoreModInt(Rmv, value); }
 
     int CPair() const { return m_arypair.C(); }
     const SPair &Pair(int i) const { return m_arypair[i]; }

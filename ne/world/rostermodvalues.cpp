@@ -141,3 +141,9 @@ int32_t *SRosterModValues::PIntField(int32_t rmv)
         return nullptr;
     }
 }
+
+int32_t SRosterModValues::IntField(int32_t rmv) const
+{
+    const int32_t *pn = const_cast<SRosterModValues *>(this)->PIntField(rmv);
+    return pn ? *pn : 0;
+}

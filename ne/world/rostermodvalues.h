@@ -63,6 +63,8 @@ struct SRosterModValues
     bool FActive() const { return m_pri != kpriRosterModInactive; }
     // The field of that kind; null outside the range.
     int32_t *PIntField(int32_t rmv);
+    // The field's value; 0 outside the range.
+    int32_t IntField(int32_t rmv) const;
 
     int32_t m_pri = kpriRosterModInactive;
     CRefAry<CRoster> m_aryprosterEnemy{MEMK_Mission};

@@ -1,13 +1,18 @@
 #include "ne/character/step.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
+#include "ne/core/hashname.h"
 #include "ne/mission/missionfailure.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/script/signalargs.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/roster.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolaccess.h"
 #include "ne/world/rostermod.h"
+#include "ne/world/rostermodcontext.h"
 #include "ne/world/rostersnapcomp.h"
 
 #include <algorithm>
@@ -340,6 +345,113 @@ TEST_F(SRosterFixture, ArenaChangeFiresOnceWithBothValues)
     proster->SetArena(2);
     EXPECT_EQ(log.Count(kSignalArenaChangedForRoster), 1);
     EXPECT_EQ(proster->m_arena, 2);
+}
+
+// Script access to a property of class cid, as a linked pack reads and writes it.
+const SBuiltinSymbol *PPropSym(int32_t cid, const char *pszName)
+{
+    return PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink);
+}
+
+template <class T> T ReadProp(int32_t cid, CBasic *pbasic, const char *pszName)
+{
+    T t{};
+    const SBuiltinSymbol *psym = PPropSym(cid, pszName);
+    EXPECT_NE(psym, nullptr) << pszName;
+    if (psym) {
+        EXPECT_TRUE(FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), pbasic, &t,
+                                   psym->m_splicetype))
+            << pszName;
+    }
+    return t;
+}
+
+bool FWriteProp(int32_t cid, CBasic *pbasic, const char *pszName, int32_t n)
+{
+    const SBuiltinSymbol *psym = PPropSym(cid, pszName);
+    return psym && FRunSymbolWrite(BindSymbolAccess(psym, symacckWrite, psym->m_splicetype), pbasic, &n);
+}
+
+// The objects of a list read from a property; the reader's reference is dropped.
+std::vector<CBasic *> ReadObjectList(int32_t cid, CBasic *pbasic, const char *pszName)
+{
+    std::vector<CBasic *> apbasic;
+    CSpliceList *plist = ReadProp<CSpliceList *>(cid, pbasic, pszName);
+    if (!plist)
+        return apbasic;
+    plist->Retain();
+    EXPECT_EQ(plist->kind, kVarkObject) << pszName;
+    for (int i = 0; i < plist->count; ++i)
+        apbasic.push_back(*static_cast<CBasic **>(plist->PvAt(i)));
+    plist->Release();
+    return apbasic;
+}
+
+TEST_F(SRosterFixture, IntegerValuePropertiesReachTheirFieldsOnEveryHolder)
+{
+    const struct
+    {
+        const char *pszName;
+        int32_t rmv;
+    } acase[] = {{"ENABLED_ABILITIES", RMVK_EnabledAbilities},     {"DISABLED_ABILITIES", RMVK_DisabledAbilities},
+                 {"EXTRA_TRAIT", RMVK_ExtraTrait},                 {"FORCE_COMBATANT_KIND", RMVK_CombatantKind},
+                 {"FORCE_HERO_RELATIONSHIP", RMVK_HeroRelationship}, {"FORCE_BUDDY_LEVEL", RMVK_BuddyLevel},
+                 {"FORCE_OVERRIDE_FACTION", RMVK_OverrideFaction}};
+    CRoster *proster = PRoster({1});
+    CRosterMod *pmod = PRosterModNew(nullptr, SRosterModValues(kpriRosterModScript));
+    CRosterModContext context;
+    int32_t n = 20;
+    for (const auto &c : acase) {
+        ++n;
+        ASSERT_TRUE(FWriteProp(kcidRoster, proster, c.pszName, n)) << c.pszName;
+        ASSERT_TRUE(FWriteProp(kcidRosterMod, pmod, c.pszName, n + 100)) << c.pszName;
+        ASSERT_TRUE(FWriteProp(kcidRosterModContext, &context, c.pszName, n + 200)) << c.pszName;
+        EXPECT_EQ(ReadProp<int32_t>(kcidRoster, proster, c.pszName), n) << c.pszName;
+        EXPECT_EQ(pmod->m_values.IntField(c.rmv), n + 100) << c.pszName;
+        EXPECT_EQ(ReadProp<int32_t>(kcidRosterMod, pmod, c.pszName), n + 100) << c.pszName;
+        EXPECT_EQ(context.m_values.IntField(c.rmv), n + 200) << c.pszName;
+        EXPECT_EQ(ReadProp<int32_t>(kcidRosterModContext, &context, c.pszName), n + 200) << c.pszName;
+    }
+    ReleaseRosterMod(&pmod);
+}
+
+TEST_F(SRosterFixture, ScriptStoresReachTheMergeAtOnceOnlyThroughAModifier)
+{
+    CRoster *proster = PRoster({1});
+    CRosterMod *pmod = PRosterModNew(proster, SRosterModValues(kpriRosterModScript));
+    ASSERT_TRUE(FWriteProp(kcidRoster, proster, "EXTRA_TRAIT", 7));
+    EXPECT_EQ(proster->MergedValues().m_traitExtra, -1);
+    ASSERT_TRUE(FWriteProp(kcidRosterMod, pmod, "EXTRA_TRAIT", 5));
+    EXPECT_EQ(proster->MergedValues().m_traitExtra, 5);
+    ReleaseRosterMod(&pmod);
+    proster->BuildSlots();
+    EXPECT_EQ(proster->MergedValues().m_traitExtra, 7);
+}
+
+TEST_F(SRosterFixture, ScriptListsHoldTheRolesTheExistingMembersAndTheWatchers)
+{
+    CRoster *proster = PRoster({1, 2, 3});
+    CStep *pstepA = PAttach(proster, 0);
+    CStep *pstepC = PAttach(proster, 2);
+    EXPECT_EQ(ReadObjectList(kcidRoster, proster, "ROSTER_ROLE_LIST"),
+              (std::vector<CBasic *>{proster->PRole(0), proster->PRole(1), proster->PRole(2)}));
+    EXPECT_EQ(ReadObjectList(kcidRoster, proster, "STEP_LIST"), (std::vector<CBasic *>{pstepA, pstepC}));
+
+    CRoster *pcompA = PRoster({});
+    CRoster *pcompB = PRoster({});
+    proster->AddRelevantComponent(pcompB);
+    proster->AddRelevantComponent(pcompA);
+    EXPECT_EQ(ReadObjectList(kcidRoster, proster, "ACTIVE_RELEVANT_COMPONENTS"),
+              (std::vector<CBasic *>{pcompB, pcompA}));
+    proster->RemoveRelevantComponent(pcompB);
+    EXPECT_EQ(ReadObjectList(kcidRoster, proster, "ACTIVE_RELEVANT_COMPONENTS"), (std::vector<CBasic *>{pcompA}));
+    EXPECT_TRUE(ReadObjectList(kcidRoster, PRoster({}), "STEP_LIST").empty());
+}
+
+TEST_F(SRosterFixture, ScriptClassKindMarksARoster)
+{
+    CRoster *proster = PRoster({1});
+    EXPECT_EQ(proster->GetSpliceClassKind(), kgrfSpliceClassKindLo | kgrfSpliceClassKindRoster);
 }
 
 } // namespace
