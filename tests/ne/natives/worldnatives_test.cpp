@@ -1,6 +1,13 @@
+#include "ne/core/hashname.h"
+#include "ne/input/joy.h"
+#include "ne/natives/nativeblock.h"
+#include "ne/script/splicelist.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/world/roster.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolaccess.h"
+#include "ne/world/po.h"
 #include "ne/world/rostermod.h"
 #include "ne/world/shape.h"
 #include "tests/ne/natives/nativeharness.h"
@@ -26,7 +33,7 @@ struct SLineShape
         shape.SetDefinition(pdata);
         shape.RebuildCurve();
     }
-    SCurveKey akey[2];
+    SCurveKey akey[2]{};
     CShape shape;
 };
 
@@ -98,6 +105,53 @@ TEST(WorldNatives, CreateRosterModFillsOmittedArgumentsWithUnsetValues)
     EXPECT_EQ(roster.MergedValues().m_traitExtra, 11);
     ReleaseRosterMod(&pmod);
     EXPECT_EQ(roster.Mods().C(), 0);
+}
+
+TEST(WorldNatives, ArcLengthsAtEachKeyReadAsANewFloatList)
+{
+    SLineShape line;
+    const SBuiltinSymbol *psym =
+        PBuiltinSymbolFind(kcidShape, uint64_t(HashName("S_AT_EACH_CV")), kgrfScopeLink);
+    ASSERT_NE(psym, nullptr);
+    CSpliceList *plist = nullptr;
+    ASSERT_TRUE(
+        FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), &line.shape, &plist, psym->m_splicetype));
+    ASSERT_NE(plist, nullptr);
+    plist->Retain();
+    EXPECT_EQ(plist->kind, kVarkFloat);
+    ASSERT_EQ(plist->count, 2);
+    EXPECT_FLOAT_EQ(*static_cast<float *>(plist->PvAt(0)), 0.0f);
+    EXPECT_FLOAT_EQ(*static_cast<float *>(plist->PvAt(1)), 10.0f);
+    plist->Release();
+}
+
+TEST(WorldNatives, CreateJoystickCapturesTheListedKindsForTheObject)
+{
+    CPo po;
+    po.m_userid = 7; // a user without a pad: the consumer is still opened
+    const int32_t abtnk[] = {3, 7};
+    const int32_t aabscapk[] = {1};
+    CSpliceList *plistBtnk = PNativeListNew(kVarkEnum, 2, abtnk);
+    CSpliceList *plistAbscapk = PNativeListNew(kVarkEnum, 1, aabscapk);
+    plistBtnk->Retain();
+    plistAbscapk->Retain();
+    CNativeHarness harness(kcidPo, "CREATE_JOYSTICK");
+    harness.Arg(0, int32_t(5));
+    harness.Arg(1, plistBtnk);
+    harness.Arg(2, plistAbscapk);
+    harness.CallDirect(&po);
+    CJoy *pjoy = harness.Result<CJoy *>();
+    ASSERT_NE(pjoy, nullptr);
+    EXPECT_EQ(po.CJoyOpen(), 1);
+    EXPECT_EQ(pjoy->PViewObject(), &po);
+    EXPECT_EQ(pjoy->joypri, 5);
+    EXPECT_TRUE(pjoy->setCapture.req.FHasBtnk(3));
+    EXPECT_TRUE(pjoy->setCapture.req.FHasBtnk(7));
+    EXPECT_FALSE(pjoy->setCapture.req.FHasBtnk(4));
+    EXPECT_EQ(pjoy->setCapture.req.grfAbscapk, uint64_t(1) << 1);
+    NativeBlock::StoreObject(harness.PbBlock(), nullptr);
+    plistBtnk->Release();
+    plistAbscapk->Release();
 }
 
 } // namespace
