@@ -22,7 +22,7 @@ void *PvFromHeap(CSlotHeap &heap, size_t cb)
 } // namespace
 
 CStepMod::CStepMod(CStep *pstep, int32_t grfEnabled, int32_t grfDisabled,
-                   const SAryHeader<STrainingTag *> &arytag)
+                   const SAryHeader<uint64_t> &arytag)
     : m_grfEnabled(grfEnabled), m_grfDisabled(grfDisabled), m_ctag(arytag.C())
 {
     SetWeakStep(&m_pstep, pstep);
@@ -51,14 +51,14 @@ void CStepMod::SetAbilities(int32_t grfEnabled, int32_t grfDisabled)
     CTraitThunk::EntryUpdate(this);
 }
 
-void CStepMod::SetTrainingTags(const SAryHeader<STrainingTag *> &arytag)
+void CStepMod::SetTrainingTags(const SAryHeader<uint64_t> &arytag)
 {
     m_ctag = arytag.C();
     CTraitThunk::EntryUpdate(this);
 }
 
 CStepMod *PStepModNew(CStep *pstep, int32_t grfEnabled, int32_t grfDisabled,
-                      const SAryHeader<STrainingTag *> &arytag)
+                      const SAryHeader<uint64_t> &arytag)
 {
     CStepMod *pmod = new CStepMod(pstep, grfEnabled, grfDisabled, arytag);
     if (pmod)

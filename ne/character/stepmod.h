@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class CStep;
-struct STrainingTag;
 
 constexpr int32_t kcidStepMod = 671;
 constexpr int32_t kcidTraitContext = 634;
@@ -20,7 +19,7 @@ constexpr int32_t kcidTraitContext = 634;
 class CStepMod final : public CBasic
 {
 public:
-    CStepMod(CStep *pstep, int32_t grfEnabled, int32_t grfDisabled, const SAryHeader<STrainingTag *> &arytag);
+    CStepMod(CStep *pstep, int32_t grfEnabled, int32_t grfDisabled, const SAryHeader<uint64_t> &arytag);
     ~CStepMod() override;
     QM_CLASS_IDENTITY(kcidStepMod)
 
@@ -29,7 +28,7 @@ public:
 
     CStep *PStep() const { return m_pstep; }
     void SetAbilities(int32_t grfEnabled, int32_t grfDisabled);
-    void SetTrainingTags(const SAryHeader<STrainingTag *> &arytag);
+    void SetTrainingTags(const SAryHeader<uint64_t> &arytag);
     int CTrainingTag() const { return m_ctag; }
     // Times the character's trait entries were rewritten from it.
     int32_t m_cEntryUpdate = 0;
@@ -44,7 +43,7 @@ private:
 
 // A new modifier for the character (one reference for the caller); null when the pool is out.
 CStepMod *PStepModNew(CStep *pstep, int32_t grfEnabled, int32_t grfDisabled,
-                      const SAryHeader<STrainingTag *> &arytag);
+                      const SAryHeader<uint64_t> &arytag);
 
 // Writes a modifier's values into its character's trait list.
 struct CTraitThunk

@@ -63,8 +63,8 @@ void CRoster::MergeMods()
             if (proster)
                 merged.AddEnemyRoster(proster);
         }
-        for (STrainingTag *ptag : v.m_aryptag)
-            merged.AddTrainingTag(ptag);
+        for (uint64_t idTag : v.m_aryidTag)
+            merged.AddTrainingTag(idTag);
         if (!merged.m_pvolumeCombatSupport)
             merged.SetCombatSupportVolume(v.m_pvolumeCombatSupport);
         if (!merged.m_prosterMountSource)
@@ -124,12 +124,12 @@ void CRoster::ApplyModsToSlot(int islot)
         DropCounted(&mods.m_pstepmod);
     if (mods.m_ptraitctx && (v.m_traitExtra == -1 || mods.m_ptraitctx->PStep() != pstep))
         DropCounted(&mods.m_ptraitctx);
-    if (fAbilities || v.m_aryptag.C() > 0) {
+    if (fAbilities || v.m_aryidTag.C() > 0) {
         if (mods.m_pstepmod) {
             mods.m_pstepmod->SetAbilities(v.m_grfAbilityEnabled, v.m_grfAbilityDisabled);
-            mods.m_pstepmod->SetTrainingTags(v.m_aryptag);
+            mods.m_pstepmod->SetTrainingTags(v.m_aryidTag);
         } else {
-            mods.m_pstepmod = PStepModNew(pstep, v.m_grfAbilityEnabled, v.m_grfAbilityDisabled, v.m_aryptag);
+            mods.m_pstepmod = PStepModNew(pstep, v.m_grfAbilityEnabled, v.m_grfAbilityDisabled, v.m_aryidTag);
         }
     }
     if (v.m_traitExtra != -1 &&

@@ -42,7 +42,7 @@ void SRosterModValues::Init(int32_t pri)
 void SRosterModValues::Clear()
 {
     m_aryprosterEnemy.Clear();
-    m_aryptag.Free();
+    m_aryidTag.Free();
     SetWeak(&m_pvolumeCombatSupport, static_cast<CVolume *>(nullptr));
     SetWeak(&m_prosterMountSource, static_cast<CRoster *>(nullptr));
     SetWeak(&m_pshapeMeleeBounds, static_cast<CShape *>(nullptr));
@@ -56,7 +56,7 @@ void SRosterModValues::CopyFrom(const SRosterModValues &values)
     m_aryprosterEnemy.Clear();
     for (CRoster *proster : values.m_aryprosterEnemy)
         m_aryprosterEnemy.Append(proster);
-    m_aryptag.CopyFrom(values.m_aryptag.begin(), values.m_aryptag.end());
+    m_aryidTag.CopyFrom(values.m_aryidTag.begin(), values.m_aryidTag.end());
     SetCombatSupportVolume(values.m_pvolumeCombatSupport);
     SetMountSource(values.m_prosterMountSource);
     SetMeleeBoundsShape(values.m_pshapeMeleeBounds);
@@ -80,11 +80,11 @@ void SRosterModValues::SetEnemyRosters(const CSpliceList *plist)
 
 void SRosterModValues::SetTrainingTags(const CSpliceList *plist)
 {
-    m_aryptag.Free();
-    if (!plist || plist->kind != kVarkObject)
+    m_aryidTag.Free();
+    if (!plist || plist->kind != kVarkOid)
         return;
     for (int i = 0; i < plist->count; ++i)
-        m_aryptag.Append(*static_cast<STrainingTag **>(plist->PvAt(i)));
+        m_aryidTag.Append(*static_cast<const uint64_t *>(plist->PvAt(i)));
 }
 
 void SRosterModValues::SetCombatSupportVolume(CVolume *pvolume)
@@ -111,13 +111,13 @@ void SRosterModValues::AddEnemyRoster(CRoster *proster)
     m_aryprosterEnemy.Append(proster);
 }
 
-void SRosterModValues::AddTrainingTag(STrainingTag *ptag)
+void SRosterModValues::AddTrainingTag(uint64_t idTag)
 {
-    for (STrainingTag *p : m_aryptag) {
-        if (p == ptag)
+    for (uint64_t id : m_aryidTag) {
+        if (id == idTag)
             return;
     }
-    m_aryptag.Append(ptag);
+    m_aryidTag.Append(idTag);
 }
 
 int32_t *SRosterModValues::PIntField(int32_t rmv)

@@ -9,7 +9,6 @@ class CRoster;
 class CShape;
 class CVolume;
 class CSpliceList;
-struct STrainingTag;
 
 // Priorities of the parties that change a roster's members; lower merges first.
 constexpr int32_t kpriRosterModInactive = -1;
@@ -51,14 +50,14 @@ struct SRosterModValues
 
     // "FORCE_ENEMY_TO_ROSTERS": the list's rosters in order (non-rosters are skipped).
     void SetEnemyRosters(const CSpliceList *plist);
-    // "training_tags": the list's records in order.
+    // "training_tags": the ids of the list in order (a list of other values gives none).
     void SetTrainingTags(const CSpliceList *plist);
     void SetCombatSupportVolume(CVolume *pvolume);
     void SetMountSource(CRoster *proster);
     void SetMeleeBoundsShape(CShape *pshape);
     // Appends when not yet present.
     void AddEnemyRoster(CRoster *proster);
-    void AddTrainingTag(STrainingTag *ptag);
+    void AddTrainingTag(uint64_t idTag);
 
     bool FActive() const { return m_pri != kpriRosterModInactive; }
     // The field of that kind; null outside the range.
@@ -78,5 +77,5 @@ struct SRosterModValues
     int32_t m_relationForced = -1; // towards the hero
     int32_t m_buddyLevelForced = -1;
     int32_t m_factionOverride = -1;
-    CAry<STrainingTag *> m_aryptag{MEMK_Mission};
+    CAry<uint64_t> m_aryidTag{MEMK_Mission}; // training-tag ids
 };

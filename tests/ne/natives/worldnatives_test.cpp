@@ -90,7 +90,12 @@ TEST(WorldNatives, CreateRosterModFillsOmittedArgumentsWithUnsetValues)
     harness.Arg(0, int32_t(0x6));
     harness.Arg(2, int32_t(11));
     harness.Arg(8, &rosterMount);
+    const uint64_t aidTag[] = {0x51, 0x52};
+    CSpliceList *plistTags = PNativeListNew(kVarkOid, 2, aidTag);
+    plistTags->Retain();
+    harness.Arg(9, plistTags);
     harness.CallDirect(&roster);
+    plistTags->Release();
     CRosterMod *pmod = harness.Result<CRosterMod *>();
     std::memset(harness.PbBlock(), 0, sizeof(void *));
     ASSERT_NE(pmod, nullptr);
@@ -103,6 +108,9 @@ TEST(WorldNatives, CreateRosterModFillsOmittedArgumentsWithUnsetValues)
     EXPECT_EQ(pmod->m_values.m_buddyLevelForced, -1);
     EXPECT_EQ(pmod->m_values.m_prosterMountSource, &rosterMount);
     EXPECT_EQ(roster.MergedValues().m_traitExtra, 11);
+    ASSERT_EQ(roster.MergedValues().m_aryidTag.C(), 2);
+    EXPECT_EQ(roster.MergedValues().m_aryidTag[0], 0x51u);
+    EXPECT_EQ(roster.MergedValues().m_aryidTag[1], 0x52u);
     ReleaseRosterMod(&pmod);
     EXPECT_EQ(roster.Mods().C(), 0);
 }

@@ -130,13 +130,13 @@ TEST_F(SRosterModFixture, LastActiveModifierLeavingReleasesTheMembersModifiers)
     CRoster *proster = Roster(0);
     CRosterMod *pmod = PMod(proster, 1);
     pmod->StoreModInt(RMVK_DisabledAbilities, 0x2);
-    pmod->m_values.AddTrainingTag(reinterpret_cast<STrainingTag *>(&m_rec));
+    pmod->m_values.AddTrainingTag(0x51);
     pmod->RefreshOwner();
     ASSERT_NE(proster->SlotMods(0).m_pstepmod, nullptr);
 
     ReleaseRosterMod(&m_apmod.back());
     m_apmod.pop_back();
-    EXPECT_EQ(proster->MergedValues().m_aryptag.C(), 0);
+    EXPECT_EQ(proster->MergedValues().m_aryidTag.C(), 0);
     EXPECT_EQ(proster->SlotMods(0).m_pstepmod, nullptr);
     EXPECT_EQ(proster->Mods().C(), 1);
 }
