@@ -126,9 +126,43 @@ public:
     SVec4 GetDepthLinearization() const;
     SVec4 GetDepthProjection() const;
 
-    // Visibility against a plane set (PLANESK_*).
-    bool FSphereInFrustum(const SVec4 &posCenter, float radius, int planesk) const;
-    bool FBoxInFrustum(const SVec4 aposCorner[8], float margin, int planesk) const;
+    // The planes a set tests, from the first: the sides, left and right, all six, none; 0
+    // outside the range.
+    static constexpr int CplaneOf(int planesk)
+    {
+        return planesk == PLANESK_Sides       ? 4
+               : planesk == PLANESK_LeftRight ? 2
+               : planesk == PLANESK_All       ? 6
+                                              : 0;
+    }
+    // Visibility against a plane set (PLANESK_*). Culling runs these once per object: they
+    // stay inline so that the planes are loaded once for a whole loop of objects, where an
+    // out-of-line call would reload all of them for every object.
+    bool FSphereInFrustum(const SVec4 &posCenter, float radius, int planesk) const
+    {
+        const int cplane = CplaneOf(planesk);
+        for (int i = 0; i < cplane; ++i) {
+            const SVec4 &plane = m_aplaneFrustum[i];
+            if (plane.x * posCenter.x + plane.y * posCenter.y + plane.z * posCenter.z - plane.w + radius < 0.0f)
+                return false;
+        }
+        return true;
+    }
+    bool FBoxInFrustum(const SVec4 aposCorner[8], float margin, int planesk) const
+    {
+        const int cplane = CplaneOf(planesk);
+        for (int i = 0; i < cplane; ++i) {
+            const SVec4 &plane = m_aplaneFrustum[i];
+            int cOutside = 0;
+            for (int k = 0; k < 8; ++k) {
+                const SVec4 &pos = aposCorner[k];
+                cOutside += plane.x * pos.x + plane.y * pos.y + plane.z * pos.z - plane.w + margin < 0.0f;
+            }
+            if (cOutside == 8)
+                return false;
+        }
+        return true;
+    }
     bool FPointsInFrustum(const SVec4 *apos, int cpos, float margin, int planesk) const;
     SVec4 DistanceToFrustum(const SVec4 &posCenter, float radius, int planesk) const;
     // Planes from the render matrix and the culling window: 4 sides, a near plane at distNear

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Planes each set tests, from the first: the sides, left and right, all six, none.
-constexpr int s_acplanePlanesk[4] = {4, 2, 6, 0};
-
 SVec4 Normalized(const SVec4 &v)
 {
     const float len = std::sqrt(Dot3(v, v));
@@ -20,11 +17,6 @@ SVec4 Normalized(const SVec4 &v)
 SVec4 PlaneThrough(const SVec4 &normal, const SVec4 &pos)
 {
     return {normal.x, normal.y, normal.z, Dot3(normal, pos)};
-}
-
-int CplaneOf(int planesk)
-{
-    return (planesk >= 0 && planesk < 4) ? s_acplanePlanesk[planesk] : 0;
 }
 
 float Distance(const SVec4 &a, const SVec4 &b)
@@ -89,17 +81,6 @@ void CView::GetFrustumPlanes(int cplane, SVec4 *aplane, float distNear, float di
     }
 }
 
-bool CView::FSphereInFrustum(const SVec4 &posCenter, float radius, int planesk) const
-{
-    const int cplane = CplaneOf(planesk);
-    for (int i = 0; i < cplane; ++i) {
-        const SVec4 &plane = m_aplaneFrustum[i];
-        if (Dot3(plane, posCenter) - plane.w + radius < 0.0f)
-            return false;
-    }
-    return true;
-}
-
 bool CView::FPointsInFrustum(const SVec4 *apos, int cpos, float margin, int planesk) const
 {
     const int cplane = CplaneOf(planesk);
@@ -112,11 +93,6 @@ bool CView::FPointsInFrustum(const SVec4 *apos, int cpos, float margin, int plan
             return false;
     }
     return true;
-}
-
-bool CView::FBoxInFrustum(const SVec4 aposCorner[8], float margin, int planesk) const
-{
-    return FPointsInFrustum(aposCorner, 8, margin, planesk);
 }
 
 SVec4 CView::DistanceToFrustum(const SVec4 &posCenter, float radius, int planesk) const
