@@ -5,6 +5,7 @@
 #include "ne/core/ptrset.h"
 #include "ne/math/scalar.h"
 #include "ne/render/rendersettings.h"
+#include "ne/world/shape.h"
 #include "ne/world/worldmgr.h"
 
 #include <cmath>
@@ -57,6 +58,7 @@ CCmInterpolated::CCmInterpolated() : CCm(s_priority)
 CCmInterpolated::~CCmInterpolated()
 {
     SetTrackedRef(&m_ploSmoothToOnExit, nullptr);
+    SetTrackedRef(&m_pbasicShape, nullptr);
 }
 
 void CCmInterpolated::InitFromDefinition(const SSpawnArgs *pargs)
@@ -90,8 +92,11 @@ void CCmInterpolated::Deactivate(CCm *)
 
 void CCmInterpolated::Apply()
 {
-    const SVec4 pos = m_trackPos.Evaluate();
-    const SVec4 ang = m_trackOrient.Evaluate();
+    SVec4 pos, ang;
+    if (!m_fFollowingShape || !FAdvanceAlongShape(&pos, &ang)) {
+        pos = m_trackPos.Evaluate();
+        ang = m_trackOrient.Evaluate();
+    }
     float fov = m_trackFov.Evaluate().x;
     if (m_clockKind == 0 && m_fovReference > 0.0f)
         fov *= g_rendersettings.m_fovReference / m_fovReference;
@@ -135,6 +140,7 @@ void CCmInterpolated::CutTo(const SVec4 &pos, const SVec4 &ang, float fov)
 
 void CCmInterpolated::CutToView()
 {
+    StopMoveAlongShape();
     const CView *pview = g_worldmgr.m_pviewFirst;
     if (!pview)
         return;
@@ -149,6 +155,7 @@ float CCmInterpolated::DtViewStep() const
 void CCmInterpolated::MoveToObjectPoint(CLo *plo, const SVec4 &pos, const SVec4 &ang, float fov, float delay,
                                         float duration, uint32_t grf)
 {
+    StopMoveAlongShape();
     const SVec4 angNow = m_trackOrient.Evaluate();
     const SVec4 angTarget = {WrapAngleNear(ang.x, angNow.x), WrapAngleNear(ang.y, angNow.y),
                              WrapAngleNear(ang.z, angNow.z), 0.0f};
@@ -227,4 +234,87 @@ void CCmInterpolated::SetNearClip(float dist)
 void CCmInterpolated::SetSmoothToOnExit(CLo *plo)
 {
     SetTrackedRef(&m_ploSmoothToOnExit, plo);
+}
+
+namespace {
+
+// The followed object as a shape whose curve can be evaluated; null otherwise.
+CShape *PShapeWithCurve(CBasic *pbasic)
+{
+    CShape *pshape = PShapeOf(pbasic);
+    return pshape && pshape->m_curve.FIsSet() && pshape->m_curve.count > 0 ? pshape : nullptr;
+}
+
+// The camera at parameter u: on the curve, facing along it with world up.
+void PlacementOnCurve(CCurve &curve, float u, SVec4 *ppos, SVec4 *pang)
+{
+    SVec4 dir = g_vecZero;
+    curve.Evaluate(u, ppos, &dir, nullptr);
+    ppos->w = 1.0f;
+    SXform xform;
+    SXform::FromForwardZUp(xform, dir);
+    SXform::EulerFromXform(*pang, xform);
+}
+
+// The frame step of a clock kind: 1 and 2 their clocks, 0 and 3 the game clock, else none.
+float DtOfClockKind(uint32_t kind)
+{
+    switch (kind) {
+    case 0:
+    case 3:
+        return g_frameclock.m_aclk[CLOCKK_Game].m_dt;
+    case 1:
+        return g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt;
+    case 2:
+        return g_frameclock.m_aclk[CLOCKK_Frame].m_dt;
+    default:
+        return 0.0f;
+    }
+}
+
+} // namespace
+
+void CCmInterpolated::MoveAlongShape(CLo *ploShape, float speed)
+{
+    CShape *pshape = PShapeWithCurve(ploShape);
+    if (!pshape)
+        return;
+    SetTrackedRef(&m_pbasicShape, pshape);
+    m_fFollowingShape = true;
+    m_speedAlongShape = speed;
+    m_uShape = pshape->m_curve.keys[0].time;
+    PlacementOnCurve(pshape->m_curve, m_uShape, &m_posShapeLast, &m_angShapeLast);
+    CutTo(m_posShapeLast, m_angShapeLast, m_trackFov.Evaluate().x);
+}
+
+void CCmInterpolated::StopMoveAlongShape()
+{
+    if (!m_fFollowingShape)
+        return;
+    if (CShape *pshape = PShapeWithCurve(m_pbasicShape))
+        PlacementOnCurve(pshape->m_curve, m_uShape, &m_posShapeLast, &m_angShapeLast);
+    m_trackPos.SetImmediate(nullptr, m_posShapeLast);
+    m_trackOrient.SetImmediate(m_angShapeLast);
+    m_fFollowingShape = false;
+    SetTrackedRef(&m_pbasicShape, nullptr);
+}
+
+bool CCmInterpolated::FAdvanceAlongShape(SVec4 *ppos, SVec4 *pang)
+{
+    CShape *pshape = PShapeWithCurve(m_pbasicShape);
+    if (!pshape) {
+        StopMoveAlongShape();
+        return false;
+    }
+    CCurve &curve = pshape->m_curve;
+    const float dt = DtOfClockKind(m_clockKind);
+    m_uShape = curve.ClampTime(m_uShape + dt * m_speedAlongShape);
+    PlacementOnCurve(curve, m_uShape, &m_posShapeLast, &m_angShapeLast);
+    *ppos = m_posShapeLast;
+    *pang = m_angShapeLast;
+    const bool fAtFirst = m_speedAlongShape < 0.0f && m_uShape <= curve.keys[0].time;
+    const bool fAtLast = m_speedAlongShape > 0.0f && m_uShape >= curve.keys[curve.count - 1].time;
+    if (!curve.loop && dt > 0.0f && (fAtFirst || fAtLast))
+        StopMoveAlongShape();
+    return true;
 }

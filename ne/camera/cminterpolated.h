@@ -26,7 +26,11 @@ public:
     void SettleAtOwnPlacement();
     void ApplyTransform(const SVec4 &pos, const SVec4 &ang, float fov);
     void CutTo(const SVec4 &pos, const SVec4 &ang, float fov);
-    void CutToPlacement(const SVec4 &pos, const SVec4 &ang, float fov) { CutTo(pos, ang, fov); }
+    void CutToPlacement(const SVec4 &pos, const SVec4 &ang, float fov)
+    {
+        StopMoveAlongShape();
+        CutTo(pos, ang, fov);
+    }
     // Cuts to the world's first view.
     void CutToView();
     void MoveToObjectPoint(CLo *plo, const SVec4 &pos, const SVec4 &ang, float fov, float delay,
@@ -42,6 +46,14 @@ public:
     void SetClockKind(uint32_t kind);
     void SetNearClip(float dist);
     void SetSmoothToOnExit(CLo *plo);
+    // Follows the shape's curve from its first key at speed (curve parameter units per second
+    // on the mode's clock), cutting there first and keeping the field of view; nothing for an
+    // object that is no shape with a curve.
+    void MoveAlongShape(CLo *ploShape, float speed);
+    // While following a shape: the tracks settle where the curve puts the camera now and the
+    // shape is dropped. When the shape has died the camera settles where the curve last put it.
+    void StopMoveAlongShape();
+    bool FFollowingShape() const { return m_fFollowingShape; }
 
     SCmLookAt m_lookat;
     SCmTrack m_trackInfluence; // 0 to 1: how much the look-at turns the camera
@@ -53,8 +65,17 @@ public:
     float m_fovReference = 1.0f;  // the render settings' reference at activation
     uint32_t m_clockKind = 0;
     CBasic *m_ploSmoothToOnExit = nullptr; // tracked
+    CBasic *m_pbasicShape = nullptr;        // tracked: the shape being followed
+    float m_speedAlongShape = 0.0f;         // MOVE_ALONG_SHAPE_SPEED
+    float m_uShape = 0.0f;                  // the curve parameter reached
 
 private:
     // The view's motion per second over the frame (zero without a step).
     float DtViewStep() const;
+    // The next shape placement of the frame; false when the shape is gone (the move stopped).
+    bool FAdvanceAlongShape(SVec4 *ppos, SVec4 *pang);
+
+    bool m_fFollowingShape = false;
+    SVec4 m_posShapeLast = {0.0f, 0.0f, 0.0f, 1.0f}; // where the curve last put the camera
+    SVec4 m_angShapeLast = {};
 };

@@ -11,11 +11,6 @@ namespace {
 using NativeBlock::Ref;
 using NativeBlock::Val;
 
-CShape *PShapeOf(CBasic *pbasic)
-{
-    return static_cast<CShape *>(pbasic);
-}
-
 void StorePoint(uint8_t *pb, CPointOnShape *ppt)
 {
     NativeBlock::StoreObjectCounted(pb, ppt);

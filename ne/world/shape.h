@@ -58,6 +58,13 @@ public:
     SXform m_xformBasis = g_xformIdentity;
 };
 
+// The object as a shape; null for any other.
+inline CShape *PShapeOf(CBasic *pbasic)
+{
+    const int32_t cid = pbasic ? pbasic->ClassId() : -1;
+    return cid >= kcidShape && cid <= kcidShapeLast ? static_cast<CShape *>(pbasic) : nullptr;
+}
+
 // An assault path: given to the assault-shape manager while it is added and its curve
 // qualifies.
 class CAssaultShape final : public CShape

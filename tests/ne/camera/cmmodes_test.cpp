@@ -4,10 +4,13 @@
 #include "ne/camera/cmintegrated.h"
 #include "ne/camera/cminterpolated.h"
 #include "ne/camera/cmmanual.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/world/shape.h"
 #include "tests/ne/camera/camerafixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -230,6 +233,81 @@ TEST_F(CameraModes, InterpolatedLooksAtAnObject)
     cm.LookAtNamed(-1, {}, 0.0f, 0);
     cm.Apply();
     EXPECT_NEAR(view.m_xformWorld.row[0].x, 1.0f, kflTol);
+}
+
+// A straight shape along x from 0 to 1000 with parameters 0 and 1.
+struct SLineShape
+{
+    SLineShape()
+    {
+        akey[0].pos = {0.0f, 0.0f, 0.0f, 1.0f};
+        akey[1].pos = {1000.0f, 0.0f, 0.0f, 1.0f};
+        akey[1].time = 1.0f;
+        auto *pdata = static_cast<SShapeData *>(PvCreateClassInstance(kcidShapeData, nullptr));
+        pdata->m_bMode = CURVEK_Linear;
+        pdata->m_ckey = 2;
+        pdata->m_akey = akey;
+        pshape->SetDefinition(pdata);
+        pshape->RebuildCurve();
+    }
+    SCurveKey akey[2]{};
+    std::unique_ptr<CShape> pshape = std::make_unique<CShape>();
+};
+
+TEST_F(CameraModes, InterpolatedFollowsAShapeUntilItsEndOrItsDeath)
+{
+    CView view;
+    CCmInterpolated cm;
+    cm.AttachToView(&view);
+    cm.CutTo({0.0f, 0.0f, 500.0f, 1.0f}, {}, 1.2f);
+    view.m_levelReset = 0;
+    SLineShape line;
+
+    cm.MoveAlongShape(nullptr, 1.0f);
+    EXPECT_FALSE(cm.FFollowingShape());
+    cm.MoveAlongShape(line.pshape.get(), 0.5f);
+    ASSERT_TRUE(cm.FFollowingShape());
+    EXPECT_EQ(view.m_levelReset, 1); // a cut to the first key
+    EXPECT_NEAR(view.m_xformWorld.row[3].x, 0.0f, kflTol);
+    EXPECT_NEAR(view.m_xformWorld.row[3].z, 0.0f, kflTol);
+    EXPECT_NEAR(view.m_fov, 1.2f, 1e-4f); // kept
+
+    // Half a second at half a parameter unit per second.
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.5f;
+    cm.Apply();
+    EXPECT_NEAR(view.m_xformWorld.row[3].x, 250.0f, kflTol);
+    EXPECT_TRUE(cm.FFollowingShape());
+    // Past the last key of an open curve: it stops there and stays.
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 2.0f;
+    cm.Apply();
+    EXPECT_FALSE(cm.FFollowingShape());
+    EXPECT_NEAR(view.m_xformWorld.row[3].x, 1000.0f, kflTol);
+    cm.Apply();
+    EXPECT_NEAR(view.m_xformWorld.row[3].x, 1000.0f, kflTol);
+
+    // The shape dying mid-way leaves the camera where the curve last put it.
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.5f;
+    cm.MoveAlongShape(line.pshape.get(), 1.0f);
+    cm.Apply();
+    line.pshape.reset();
+    cm.Apply();
+    EXPECT_FALSE(cm.FFollowingShape());
+    EXPECT_NEAR(view.m_xformWorld.row[3].x, 500.0f, kflTol);
+}
+
+TEST_F(CameraModes, InterpolatedMovesStopAShapeMove)
+{
+    CView view;
+    CCmInterpolated cm;
+    cm.AttachToView(&view);
+    SLineShape line;
+    cm.MoveAlongShape(line.pshape.get(), 1.0f);
+    cm.MoveTo({0.0f, 0.0f, 300.0f, 1.0f}, {}, 0.0f, 0.0f, 1.0f, 0);
+    EXPECT_FALSE(cm.FFollowingShape());
+    cm.MoveAlongShape(line.pshape.get(), 1.0f);
+    cm.CutToPlacement({0.0f, 0.0f, 300.0f, 1.0f}, {}, 1.0f);
+    EXPECT_FALSE(cm.FFollowingShape());
+    EXPECT_NEAR(view.m_xformWorld.row[3].z, 300.0f, kflTol);
 }
 
 } // namespace
