@@ -4,13 +4,11 @@
 #include "ne/camera/cmintegrated.h"
 #include "ne/camera/cminterpolated.h"
 #include "ne/camera/cmmanual.h"
-#include "ne/reflect/classfactory.h"
-#include "ne/world/shape.h"
 #include "tests/ne/camera/camerafixture.h"
+#include "tests/support/lineshape.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -235,25 +233,6 @@ TEST_F(CameraModes, InterpolatedLooksAtAnObject)
     EXPECT_NEAR(view.m_xformWorld.row[0].x, 1.0f, kflTol);
 }
 
-// A straight shape along x from 0 to 1000 with parameters 0 and 1.
-struct SLineShape
-{
-    SLineShape()
-    {
-        akey[0].pos = {0.0f, 0.0f, 0.0f, 1.0f};
-        akey[1].pos = {1000.0f, 0.0f, 0.0f, 1.0f};
-        akey[1].time = 1.0f;
-        auto *pdata = static_cast<SShapeData *>(PvCreateClassInstance(kcidShapeData, nullptr));
-        pdata->m_bMode = CURVEK_Linear;
-        pdata->m_ckey = 2;
-        pdata->m_akey = akey;
-        pshape->SetDefinition(pdata);
-        pshape->RebuildCurve();
-    }
-    SCurveKey akey[2]{};
-    std::unique_ptr<CShape> pshape = std::make_unique<CShape>();
-};
-
 TEST_F(CameraModes, InterpolatedFollowsAShapeUntilItsEndOrItsDeath)
 {
     CView view;
@@ -261,7 +240,7 @@ TEST_F(CameraModes, InterpolatedFollowsAShapeUntilItsEndOrItsDeath)
     cm.AttachToView(&view);
     cm.CutTo({0.0f, 0.0f, 500.0f, 1.0f}, {}, 1.2f);
     view.m_levelReset = 0;
-    SLineShape line;
+    SLineShape line(1000.0f);
 
     cm.MoveAlongShape(nullptr, 1.0f);
     EXPECT_FALSE(cm.FFollowingShape());
@@ -300,7 +279,7 @@ TEST_F(CameraModes, InterpolatedMovesStopAShapeMove)
     CView view;
     CCmInterpolated cm;
     cm.AttachToView(&view);
-    SLineShape line;
+    SLineShape line(1000.0f);
     cm.MoveAlongShape(line.pshape.get(), 1.0f);
     cm.MoveTo({0.0f, 0.0f, 300.0f, 1.0f}, {}, 0.0f, 0.0f, 1.0f, 0);
     EXPECT_FALSE(cm.FFollowingShape());

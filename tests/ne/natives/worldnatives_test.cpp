@@ -1,41 +1,22 @@
 #include "ne/core/hashname.h"
 #include "ne/input/joy.h"
 #include "ne/natives/nativeblock.h"
-#include "ne/script/splicelist.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
-#include "ne/world/roster.h"
+#include "ne/script/splicelist.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolaccess.h"
 #include "ne/world/po.h"
+#include "ne/world/roster.h"
 #include "ne/world/rostermod.h"
-#include "ne/world/shape.h"
 #include "tests/ne/natives/nativeharness.h"
+#include "tests/support/lineshape.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-// A straight shape along x from 0 to 10 with parameters 0 and 1.
-struct SLineShape
-{
-    SLineShape()
-    {
-        akey[0].pos = {0, 0, 0, 1};
-        akey[1].pos = {10, 0, 0, 1};
-        akey[1].time = 1;
-        auto *pdata = static_cast<SShapeData *>(PvCreateClassInstance(kcidShapeData, nullptr));
-        pdata->m_bMode = CURVEK_Linear;
-        pdata->m_ckey = 2;
-        pdata->m_akey = akey;
-        shape.SetDefinition(pdata);
-        shape.RebuildCurve();
-    }
-    SCurveKey akey[2]{};
-    CShape shape;
-};
 
 CPointOnShape *PTakePoint(CNativeHarness &harness)
 {
@@ -46,7 +27,7 @@ CPointOnShape *PTakePoint(CNativeHarness &harness)
 
 TEST(WorldNatives, PointNativesReadTheirArgumentsWhereTheMethodsPutThem)
 {
-    SLineShape line;
+    SLineShape line(10.0f);
     const struct
     {
         const char *pszName;
@@ -72,11 +53,11 @@ TEST(WorldNatives, PointNativesReadTheirArgumentsWhereTheMethodsPutThem)
         }
         for (; i < c.afl.size(); ++i)
             harness.Arg(iParam++, c.afl[i]);
-        harness.CallDirect(&line.shape);
+        harness.CallDirect(line.pshape.get());
         CPointOnShape *ppt = PTakePoint(harness);
         ASSERT_NE(ppt, nullptr) << c.pszName;
         EXPECT_NEAR(ppt->m_pos.x, c.xExpected, 1e-3f) << c.pszName;
-        EXPECT_EQ(ppt->PShape(), &line.shape);
+        EXPECT_EQ(ppt->PShape(), line.pshape.get());
         EXPECT_EQ(ppt->refcount, 1) << "the caller's reference only";
         DropObjectRef(reinterpret_cast<CBasic **>(&ppt));
     }
@@ -117,13 +98,13 @@ TEST(WorldNatives, CreateRosterModFillsOmittedArgumentsWithUnsetValues)
 
 TEST(WorldNatives, ArcLengthsAtEachKeyReadAsANewFloatList)
 {
-    SLineShape line;
+    SLineShape line(10.0f);
     const SBuiltinSymbol *psym =
         PBuiltinSymbolFind(kcidShape, uint64_t(HashName("S_AT_EACH_CV")), kgrfScopeLink);
     ASSERT_NE(psym, nullptr);
     CSpliceList *plist = nullptr;
     ASSERT_TRUE(
-        FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), &line.shape, &plist, psym->m_splicetype));
+        FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), line.pshape.get(), &plist, psym->m_splicetype));
     ASSERT_NE(plist, nullptr);
     plist->Retain();
     EXPECT_EQ(plist->kind, kVarkFloat);
