@@ -415,6 +415,11 @@ const STaskInst *CTaskGraphMgr::PInst(int16_t iinst) const
     return iinst >= 0 && iinst < m_cinst ? m_apinst[iinst] : nullptr;
 }
 
+CBasic *CTaskGraphMgr::PTaskObject(int16_t iinst) const
+{
+    return iinst >= 0 && iinst < m_cinst && m_ainststate ? m_ainststate[iinst].m_ptask : nullptr;
+}
+
 const STaskNode *CTaskGraphMgr::PNodeRecord(int16_t inode) const
 {
     return inode >= 0 && inode < m_cnode ? m_apnode[inode] : nullptr;

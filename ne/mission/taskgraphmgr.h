@@ -151,6 +151,8 @@ public:
     const STaskNode *PNodeRecord(int16_t inode) const;
     // The instance's owning node, or the first non-alias node up its parent chain.
     const STaskNode *PTaskNodeOfInstance(int16_t iinst) const;
+    // The task object bound to an instance; null outside the graph or while none is bound.
+    CBasic *PTaskObject(int16_t iinst) const;
     const STaskElement *PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind, bool fIgnoreState,
                                                 const CTaskStateReader *preader,
                                                 const STaskInst **ppinstOut) const;

@@ -3,6 +3,7 @@
 #include "ne/core/bitstream.h"
 #include "ne/core/heap.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/splicelist.h"
 
 #include <cassert>
 #include <new>
@@ -252,6 +253,13 @@ void CDict::GetKeys(CAry<uint64_t> *parykey) const
 {
     parykey->Reserve(parykey->C() + C());
     ForEach([parykey](const CHashMap::SNode *pnode) { parykey->Append(pnode->key); });
+}
+
+CSpliceList *CDict::PKeyList() const
+{
+    CAry<uint64_t> arykey(m_memk);
+    GetKeys(&arykey);
+    return PSpliceListNew(arykey.C(), arykey.begin(), kVarkOid, CSpliceList::kModeOwned);
 }
 
 void CDict::RemoveListener(IDictListener *plistener)

@@ -11,6 +11,7 @@
 class CBitWriter;
 class CBitReader;
 class CDict;
+class CSpliceList;
 
 // At most this many entries travel in one bit form (a 4-bit count).
 constexpr int kcDictEntryWireMax = 15;
@@ -67,6 +68,9 @@ public:
     bool FMatches(const CDict *pdictOther, const uint64_t *akeyIgnore = nullptr, int cIgnore = 0) const;
     // Keys in iteration order: ascending bucket, newest first in a bucket.
     void GetKeys(CAry<uint64_t> *parykey) const;
+    // "KEYS": the keys in that order as a new list of count 0, whose reader takes its
+    // reference; null when no list can be had.
+    CSpliceList *PKeyList() const;
     int C() const { return m_map.C(); }
 
     void AddListener(IDictListener *plistener) { m_aplistener.Append(plistener); }

@@ -10,6 +10,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicecallback.h"
+#include "ne/script/splicelist.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnset.h"
@@ -280,6 +281,23 @@ uint64_t CLo::HashPath() const
     CAry<uint64_t> aryid(MEMK_Ary);
     GetPath(&aryid);
     return aryid.HashU64();
+}
+
+CSpliceList *CLo::PPathList() const
+{
+    CAry<uint64_t> aryid(MEMK_Ary);
+    GetPath(&aryid);
+    return PSpliceListNew(aryid.C(), aryid.begin(), kVarkOid, CSpliceList::kModeOwned);
+}
+
+CBasic *CLo::PFirstTask() const
+{
+    return PTaskGraphMgr()->PTaskObject(m_iFirstTask);
+}
+
+CBasic *CLo::PLastTask() const
+{
+    return PTaskGraphMgr()->PTaskObject(m_iLastTask);
 }
 
 const STaskInst *PTaskOfObject(const CLo *plo)

@@ -16,6 +16,7 @@ class CDamageRec;
 struct STaskInst;
 struct STaskPath;
 class CSnapObject;
+class CSpliceList;
 class CLo;
 struct SLoData;
 
@@ -198,11 +199,20 @@ public:
     uint64_t HashPath() const;
     // The object's path, outermost owner first.
     void GetPath(CAry<uint64_t> *paryid) const;
+    // "path": the path as a new list of count 0, whose reader takes its reference; null when
+    // no list can be had.
+    CSpliceList *PPathList() const;
+    // "PARENT": the object it is attached to, whatever the overridable parent answers.
+    CLo *PParentAttached() const { return m_pParent; }
 
     // Task span and subscription. A path of more than five ids is ignored,
     // and -1 ids are dropped from it.
     void SetTaskSpan(int16_t iFirstTask, int16_t iLastTask);
     void SetTaskSubscription(const STaskPath &path, bool fSubscribe);
+    // "FIRST_TASK", "LAST_TASK": the task object bound to the first or last task slot; null for
+    // -1 and while no task object is bound.
+    CBasic *PFirstTask() const;
+    CBasic *PLastTask() const;
 
     // Properties (lo_props.cpp).
     // Fills the property array from the script class's descriptors.
@@ -261,6 +271,11 @@ public:
     int GetNetRole() const;
     // "NOK_IMPLIED": the role of the first replicated object up the chain; 0 for none (and null).
     static int GetNetRoleOfRoot(const CLo *plo);
+    int GetNetRoleImplied() const { return GetNetRoleOfRoot(this); }
+    // "HAS_WISPEN": the effect is the solid object's business; on this layer the property reads
+    // false and a write changes nothing.
+    bool FHasWispen() const { return false; }
+    void SetHasWispen(bool) {}
     // "NOTIFY_ALL": the value to every machine as the "Splice" event, and here.
     void NotifyAll(uint64_t value, bool fFirstQueue);
     // "NOTIFY_AUTHORITY": the value to the owner's machine.

@@ -71,6 +71,13 @@ void CObjectMod::SetRemoveGroupParts(uint64_t oidGroup, int32_t tfn)
     RaiseScriptError(kScriptErrorWarning);
 }
 
+void CObjectMod::SetDrawGlobs(int32_t tfn)
+{
+    // The model draws all its parts until per-part drawing lands; the value is kept for it.
+    if (m_psoTarget)
+        m_tfnDraw = tfn;
+}
+
 void CObjectMod::ShowAllPsys()
 {
     // No particle system can be hidden by a mod yet, so the list is always empty.

@@ -36,6 +36,12 @@ public:
     // the list emptied.
     void ShowAllPsys();
 
+    // "DRAW_GLOBS": the draw value of the target's model; -1 until one is set and after the
+    // target is gone (its model holds the value, so it goes with the model). Nothing without a
+    // target.
+    void SetDrawGlobs(int32_t tfn);
+    int32_t GetDrawGlobs() const { return m_psoTarget ? m_tfnDraw : -1; }
+
     CSo *Target() const { return m_psoTarget; }
     // The physics parts' removal values, null until first used.
     const int32_t *PTfnPhys() const { return m_atfnPhys; }
@@ -48,6 +54,7 @@ private:
     CSo *m_psoTarget = nullptr;  // weak
     int32_t *m_atfnPhys = nullptr;
     int32_t m_cPhys = 0;
+    int32_t m_tfnDraw = -1;
 };
 
 // A new mod bound to the object; null when the pool is exhausted.

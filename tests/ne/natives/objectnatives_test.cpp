@@ -15,6 +15,8 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalargsthunk.h"
 #include "ne/script/spliceenv.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/scriptvalue.h"
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolaccess.h"
@@ -23,6 +25,7 @@
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -90,6 +93,43 @@ template <class T> struct SHeld
     ~SHeld() { DropObjectRef(reinterpret_cast<CBasic **>(&p)); }
     T *p = nullptr;
 };
+
+// Reads a built-in property of the object the way linked code does: by getter, or in place.
+template <class T> T ReadProperty(int32_t cid, const char *pszName, CBasic *pbasic)
+{
+    const SBuiltinSymbol *psym = PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink);
+    T value{};
+    EXPECT_NE(psym, nullptr) << pszName;
+    if (psym) {
+        EXPECT_TRUE(FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), pbasic, &value,
+                                   psym->m_splicetype))
+            << pszName;
+    }
+    return value;
+}
+
+template <class T> void WriteProperty(int32_t cid, const char *pszName, CBasic *pbasic, T value)
+{
+    const SBuiltinSymbol *psym = PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink);
+    ASSERT_NE(psym, nullptr) << pszName;
+    EXPECT_TRUE(FRunSymbolWrite(BindSymbolAccess(psym, symacckWrite, psym->m_splicetype), pbasic, &value))
+        << pszName;
+}
+
+// The elements of a list property read fresh; the list is released as its reader would.
+std::vector<uint64_t> ReadOidList(int32_t cid, const char *pszName, CBasic *pbasic)
+{
+    CSpliceList *plist = ReadProperty<CSpliceList *>(cid, pszName, pbasic);
+    std::vector<uint64_t> aid;
+    EXPECT_NE(plist, nullptr) << pszName;
+    if (!plist)
+        return aid;
+    ScriptValue::Retain(&plist, kVarkList);
+    for (int i = 0; i < int(plist->count); ++i)
+        aid.push_back(*static_cast<const uint64_t *>(plist->PvAt(i)));
+    ScriptValue::Release(&plist, kVarkList);
+    return aid;
+}
 
 } // namespace
 
@@ -237,6 +277,35 @@ TEST_F(SObjectNativesFixture, AncestorTestsFollowTheParentChain)
             EXPECT_EQ(harness.Result<bool>(), c.f) << pszName;
         }
     }
+}
+
+TEST_F(SObjectNativesFixture, ParentAndPathPropertiesFollowTheAttachmentChain)
+{
+    CLo *ploRoot = PSpawn(kcidSoData, 11);
+    CLo *ploMiddle = PSpawn(kcidSoData, 12, ploRoot);
+    CLo *ploLeaf = PSpawn(kcidLoData, 13, ploMiddle);
+    struct SCase
+    {
+        CLo *plo;
+        CBasic *pParent;
+        CBasic *pRoot;
+    };
+    for (const SCase &c : {SCase{ploRoot, nullptr, nullptr}, SCase{ploMiddle, ploRoot, ploRoot},
+                           SCase{ploLeaf, ploMiddle, ploRoot}}) {
+        EXPECT_EQ(ReadProperty<CBasic *>(kcidLo, "PARENT", c.plo), c.pParent);
+        EXPECT_EQ(ReadProperty<CBasic *>(kcidLo, "PARENT_ROOT", c.plo), c.pRoot);
+    }
+    // The path names owners, not parents: an object spawned without an owner is its name alone.
+    EXPECT_EQ(ReadOidList(kcidLo, "path", ploLeaf), std::vector<uint64_t>{ploLeaf->NameId()});
+
+    // No task slot, or one the graph does not hold, is no task.
+    ploLeaf->SetTaskSpan(-1, 5000);
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidLo, "FIRST_TASK", ploLeaf), nullptr);
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidLo, "LAST_TASK", ploLeaf), nullptr);
+
+    // The wispen flag is no business of this layer: a write leaves it false.
+    WriteProperty<bool>(kcidLo, "HAS_WISPEN", ploLeaf, true);
+    EXPECT_FALSE(ReadProperty<bool>(kcidLo, "HAS_WISPEN", ploLeaf));
 }
 
 TEST_F(SObjectNativesFixture, SymbolAndVariableQueriesLookAtTheScriptClass)
@@ -423,6 +492,16 @@ TEST_F(SObjectNativesFixture, NotifyAuthorityRunsTheCallbackOnTheOwnerAndPushAut
     EXPECT_FALSE(fAuthority);
     EXPECT_EQ(idAuthority, snapobjOther.m_idMachineOwner);
 
+    // The implied role is the first replicated object's up the chain; nothing replicated gives 0.
+    CLo *ploChild = PSpawn(kcidLoData, 3, nullptr);
+    EXPECT_EQ(ReadProperty<int32_t>(kcidLo, "NOK_IMPLIED", ploChild), 0);
+    CLo *ploUnder = PSpawn(kcidLoData, 4, PSpawn(kcidSoData, 5));
+    EXPECT_EQ(ReadProperty<int32_t>(kcidLo, "NOK_IMPLIED", ploUnder), 0);
+    ploUnder->m_pParent->m_psnapobj = &snapobj;
+    EXPECT_EQ(ReadProperty<int32_t>(kcidLo, "NOK_IMPLIED", ploUnder), CLo::GetNetRoleOfRoot(ploUnder->m_pParent));
+    EXPECT_NE(ReadProperty<int32_t>(kcidLo, "NOK_IMPLIED", ploUnder), 0);
+    ploUnder->m_pParent->m_psnapobj = nullptr;
+
     CNativeHarness(kcidLo, "DELETE_UPON_MIGRATION").CallDirect(plo);
     EXPECT_EQ(snapobj.m_grf & (kfSnapObjResend | kfSnapObjDeleteOnMigration),
               kfSnapObjResend | kfSnapObjDeleteOnMigration);
@@ -503,6 +582,20 @@ TEST(ObjectNatives, DictionaryNativesNotifyOnlyRealChangesAndNothingWhileLocked)
     merge.CallDirect(dict.p); // nothing to merge
     EXPECT_EQ(dict.p->C(), 1);
     dict.p->RemoveListener(&listener);
+}
+
+TEST(ObjectNatives, DictionaryKeysAreAFreshListOfEveryKey)
+{
+    SHeld<CDict> dict(PDictNew(MEMK_Splice));
+    EXPECT_TRUE(ReadOidList(kcidDict, "KEYS", dict.p).empty()); // a list, not null
+    for (uint64_t key : {uint64_t(7), uint64_t(300), kNil})
+        dict.p->SetValue(key, VarInt(1));
+    std::vector<uint64_t> akey = ReadOidList(kcidDict, "KEYS", dict.p);
+    std::sort(akey.begin(), akey.end());
+    EXPECT_EQ(akey, (std::vector<uint64_t>{7, 300, kNil}));
+    // Each read is its own list: a change after one read is seen by the next.
+    dict.p->RemoveKey(300);
+    EXPECT_EQ(ReadOidList(kcidDict, "KEYS", dict.p).size(), 2u);
 }
 
 // CSignalArgsThunk
@@ -611,6 +704,11 @@ TEST_F(SObjectNativesFixture, ObjectModActsOnItsTargetOnlyAndAnUnknownGroupDoesN
                              CompiledArg("tfnremove", kSpliceTypeEnumBit | 2, int32_t(1))},
                             kSpliceTypeVoid, nullptr, 0));
 
+    // The draw value reads -1 until set, then what was set, and -1 again once the target is gone.
+    EXPECT_EQ(ReadProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p), -1);
+    WriteProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p, 1);
+    EXPECT_EQ(ReadProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p), 1);
+
     // Without its target the mod does nothing.
     CLo::Destroy(pso);
     g_worldmgr.ReleaseDestroyedObjects();
@@ -618,4 +716,6 @@ TEST_F(SObjectNativesFixture, ObjectModActsOnItsTargetOnlyAndAnUnknownGroupDoesN
     EXPECT_EQ(mod.p->Target(), nullptr);
     CNativeHarness(kcidObjectMod, "REMOVE_ALL_PHYS").CallDirect(mod.p);
     CNativeHarness(kcidObjectMod, "SHOW_ALL_PSYS").CallDirect(mod.p);
+    WriteProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p, 0);
+    EXPECT_EQ(ReadProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p), -1);
 }
