@@ -1,7 +1,8 @@
 // Member native calls: ns per call of IS_DERIVED_FROM through the interpreter's direct method-call
 // instruction and through a call-site record (marshalled), against a plain indirect C++ call of
-// the same handler.
+// the same handler. Each reports the heap allocations per call; the direct form must make none.
 
+#include "bench/natives/allocationcount.h"
 #include "bench/natives/benchthread.h"
 #include "ne/core/hashname.h"
 #include "ne/core/heap.h"
@@ -94,8 +95,13 @@ void BM_MethodCall(benchmark::State &state, bool fMarshalled)
     CBasic *pbasic = &g_basic;
     std::memcpy(st.pbTop + cbArea - 8, &pbasic, sizeof(pbasic));
     st.pbTop += cbArea;
+    const uint64_t cAllocationBefore = CAllocationsOnThread();
     for (auto _ : state)
         benchmark::DoNotOptimize(PbOpNative(pthread, image.PbCode()));
+    const uint64_t cAllocation = CAllocationsOnThread() - cAllocationBefore;
+    state.counters["allocs_per_call"] = double(cAllocation) / double(state.iterations());
+    if (!fMarshalled && cAllocation != 0)
+        state.SkipWithError("the direct call allocated");
     pthread->Abort();
     pthread->Release();
     if (psite)
