@@ -20,6 +20,7 @@
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolaccess.h"
+#include "ne/world/instigatorsequence.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/natives/nativeharness.h"
 #include "tests/support/worldobjects.h"
@@ -718,4 +719,54 @@ TEST_F(SObjectNativesFixture, ObjectModActsOnItsTargetOnlyAndAnUnknownGroupDoesN
     CNativeHarness(kcidObjectMod, "SHOW_ALL_PSYS").CallDirect(mod.p);
     WriteProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p, 0);
     EXPECT_EQ(ReadProperty<int32_t>(kcidObjectMod, "DRAW_GLOBS", mod.p), -1);
+}
+
+// CInstigatorSequence
+
+TEST_F(SObjectNativesFixture, InstigatorIsFoundByNameUntilAnObjectIsSetAndIsHeldWeakly)
+{
+    constexpr int32_t kcidInstigatorSequenceData = 1141;
+    // The name is looked up within the sequence's owner's scope.
+    CLo *ploOwner = PSpawn(kcidLoData, 29);
+    const auto spawnOwned = [&](int32_t cidData, uint64_t nameid) {
+        CLo *plo = PLoSpawnComplete(PScriptedData(cidData, nameid, nullptr), ploOwner, nullptr, nullptr);
+        m_aplo.push_back(plo);
+        return plo;
+    };
+    CLo *plo = spawnOwned(kcidInstigatorSequenceData, 30);
+    ASSERT_NE(plo, nullptr);
+    ASSERT_EQ(plo->ClassId(), kcidInstigatorSequence);
+    auto *pseq = static_cast<CInstigatorSequence *>(plo);
+    CLo *ploTarget = spawnOwned(kcidLoData, 31);
+    CLo *ploOther = spawnOwned(kcidLoData, 32);
+
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INSTIGATOR_DIRECT", pseq), nullptr); // no name
+    WriteProperty<uint64_t>(kcidInstigatorSequence, "instigator", pseq, ploTarget->NameId());
+    EXPECT_EQ(ReadProperty<uint64_t>(kcidInstigatorSequence, "instigator", pseq), ploTarget->NameId());
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INSTIGATOR_DIRECT", pseq), ploTarget);
+
+    // An object set directly holds over the name, and its death is not followed by a lookup.
+    WriteProperty<CLo *>(kcidInstigatorSequence, "INSTIGATOR_DIRECT", pseq, ploOther);
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INSTIGATOR_DIRECT", pseq), ploOther);
+    CLo::Destroy(ploOther);
+    g_worldmgr.ReleaseDestroyedObjects();
+    m_aplo.erase(std::find(m_aplo.begin(), m_aplo.end(), ploOther));
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INSTIGATOR_DIRECT", pseq), nullptr);
+    // A new name turns the lookup back on.
+    WriteProperty<uint64_t>(kcidInstigatorSequence, "instigator", pseq, ploTarget->NameId());
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INSTIGATOR_DIRECT", pseq), ploTarget);
+
+    WriteProperty<bool>(kcidInstigatorSequence, "USE_ATTRACT_HERO_BEHAVIOR", pseq, true);
+    EXPECT_TRUE(ReadProperty<bool>(kcidInstigatorSequence, "USE_ATTRACT_HERO_BEHAVIOR", pseq));
+    WriteProperty<uint64_t>(kcidInstigatorSequence, "ATTRACT_CONVERSATION", pseq, uint64_t(77));
+    WriteProperty<float>(kcidInstigatorSequence, "ATTRACT_RANGE", pseq, 12.5f);
+    WriteProperty<float>(kcidInstigatorSequence, "TRIGGER_RANGE", pseq, 4.0f);
+    EXPECT_EQ(pseq->Attraction().m_oidConversation, 77u);
+    EXPECT_EQ(pseq->Attraction().m_dxRange, 12.5f);
+    EXPECT_EQ(pseq->Attraction().m_ploOwner, ploOwner); // taken with the conversation
+    EXPECT_EQ(ReadProperty<float>(kcidInstigatorSequence, "TRIGGER_RANGE", pseq), 4.0f);
+
+    EXPECT_FALSE(pseq->FForced());
+    CNativeHarness(kcidInstigatorSequence, "FORCE_INSTIGATE").CallDirect(pseq);
+    EXPECT_TRUE(pseq->FForced());
 }
