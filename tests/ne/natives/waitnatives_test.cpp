@@ -1,5 +1,6 @@
 #include "ne/cine/movie.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
 #include "ne/environ/timeofday.h"
 #include "ne/natives/event.h"
 #include "ne/natives/nativeblock.h"
@@ -17,6 +18,7 @@
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
 #include "tests/ne/script/splicetest.h"
+#include "tests/support/boundtaskgraph.h"
 
 #include <cstdint>
 #include <cstring>
@@ -437,6 +439,36 @@ TEST_F(WaitNatives, TaskCountRulesOverPathsNoneOfWhichIsDone)
     }
     SScript scriptDefaults(Call("waitfortasks mask=1", StrPtr(plist) + "\n.i32 5\n.i32 5", 16, 8, 0) + kpszReturnSyst);
     EXPECT_TRUE(scriptDefaults.FWaiting()); // All by default
+    plist->Release();
+}
+
+TEST_F(WaitNatives, AllSlackOneEndsWhenAllButOnePathOfTheBoundGraphAreDone)
+{
+    SBoundTaskGraph graph("inst a\ninst b\ninst c\n");
+    ASSERT_TRUE(graph.m_fBound);
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    const SSpliceStructDesc *pdesc = PSpliceStructDescFromHash(0xE15A686B0D8BB339ull);
+    std::vector<CSpliceStruct *> arypath;
+    for (const char *pszInst : {"a", "b", "c"}) {
+        const uint64_t oid = uint64_t(HashName(pszInst));
+        CSpliceList *ploid = PNativeListNew(vark(7), 1, &oid);
+        const void *const apv[] = {&ploid};
+        arypath.push_back(CSpliceStruct::PNew(pdesc, apv));
+    }
+    CSpliceList *plist = PNativeListNew(vark(24), 3, arypath.data());
+    plist->Retain();
+    for (int i = 0; i < 3; ++i)
+        pmgr->m_ainststate[i].SetRunState(TGTS_Available);
+    {
+        SScript script(Call("waitfortasks mask=7", StrPtr(plist) + "\n.i32 5\n.i32 1", 16, 8, 0) + kpszReturnSyst);
+        EXPECT_TRUE(script.FWaiting());
+        pmgr->m_ainststate[0].SetRunState(TGTS_Complete);
+        Frame(1);
+        EXPECT_TRUE(script.FWaiting()); // two paths still open
+        pmgr->m_ainststate[2].SetRunState(TGTS_Complete);
+        Frame(1);
+        EXPECT_TRUE(script.FReturned()); // only b is left
+    }
     plist->Release();
 }
 

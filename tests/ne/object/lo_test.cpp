@@ -2,9 +2,8 @@
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/hashname.h"
-#include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
-#include "tools/tgc/tgc.h"
+#include "tests/support/boundtaskgraph.h"
 #include "ne/core/bitstream.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
@@ -406,13 +405,9 @@ TEST_F(SLoFixture, WritesNotifyOnlyOnChangeAndPersistedResetsRespectTheKeepFlag)
 
 TEST_F(SLoFixture, TaskSpanFollowsTheRootsTasksAndNeedsAFirstSlot)
 {
+    SBoundTaskGraph graph("inst a\ninst b\ninst c\n");
+    ASSERT_TRUE(graph.m_fBound);
     CTaskGraphMgr *pmgr = PTaskGraphMgr();
-    std::vector<uint8_t> blob;
-    std::string strError;
-    ASSERT_TRUE(TgcCompile("inst a\ninst b\ninst c\n", &blob, &strError)) << strError;
-    CTaskGraphBlob graph;
-    ASSERT_TRUE(graph.FLoad(blob.data(), blob.size()));
-    ASSERT_TRUE(pmgr->Bind(graph.PImage(), graph.CbImage()));
     pmgr->m_ainststate[0].SetRunState(TGTS_Unavailable); // slot 0: not started
     pmgr->m_ainststate[1].SetRunState(TGTS_Available);   // slot 1: running
     pmgr->m_ainststate[2].SetRunState(TGTS_Complete);    // slot 2: finished
@@ -429,7 +424,6 @@ TEST_F(SLoFixture, TaskSpanFollowsTheRootsTasksAndNeedsAFirstSlot)
         ploRoot->m_iLastTask = c.iLast;
         EXPECT_EQ(ploChild->GetTaskSpanState(), c.state) << c.iFirst << " " << c.iLast;
     }
-    pmgr->ResetTaskGraph();
 }
 
 TEST_F(SLoFixture, TransformDefinitionsPlaceTheirObjects)
