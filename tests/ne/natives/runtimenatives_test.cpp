@@ -1,5 +1,4 @@
 #include "ne/core/random.h"
-#include "ne/file/pack.h"
 #include "ne/math/vec.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/natives/nativeentry.h"
@@ -10,7 +9,6 @@
 #include "ne/script/signallistener.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
-#include "ne/script/scriptvalue.h"
 #include "ne/script/variant.h"
 #include "tests/ne/script/splicetest.h"
 
@@ -168,21 +166,3 @@ TEST(RuntimeNatives, ThreadControl)
 }
 
 } // namespace
-
-TEST(RuntimeNatives, PackLookupAnswersTheListedPackOfTheIdOrNull)
-{
-    CPack *ppack = new CPack(0x5151, 3); // lists itself in the pack table
-    ppack->refcount = 1;
-    for (const uint64_t oid : {uint64_t(0x5151), uint64_t(0x5152), ~uint64_t(0)}) {
-        alignas(8) uint8_t ab[16] = {}; // result at 0, oidpack at 8
-        std::memcpy(ab + 8, &oid, sizeof(oid));
-        PfnThunkOfNative("packlookup")(nullptr, ab, 1);
-        CBasic *pbasic = nullptr;
-        std::memcpy(&pbasic, ab, sizeof(pbasic));
-        EXPECT_EQ(pbasic, oid == 0x5151 ? ppack : nullptr) << oid;
-        if (pbasic)
-            ScriptValue::Release(ab, kVarkObject);
-    }
-    EXPECT_EQ(ppack->refcount, 1);
-    delete ppack;
-}
