@@ -72,8 +72,16 @@ TEST_F(SObjectSymbols, ObjectPropertiesReadAndWriteThroughTheirRecords)
     GetSymbolValue(plo, psymRemoved, &var);
     EXPECT_EQ(var.GetInt(), 1);
 
-    // A record whose accessors our code does not have yet is found but stays unbound.
+    // The wispen flag is no business of the object base: a write is taken and it still reads false.
     const SBuiltinSymbol *psymWispen = PBuiltinSymbolFind(plo->ClassId(), H("HAS_WISPEN"), kgrfScopeLink);
     ASSERT_NE(psymWispen, nullptr);
-    EXPECT_FALSE(SetSymbolValue(plo, psymWispen, var));
+    EXPECT_TRUE(SetSymbolValue(plo, psymWispen, var));
+    GetSymbolValue(plo, psymWispen, &var);
+    EXPECT_EQ(var.GetInt(), 0);
+
+    // A record whose accessors our code does not have yet is found but stays unbound.
+    const SBuiltinSymbol *psymStipple = PBuiltinSymbolFind(plo->ClassId(), H("STIPPLE_ALPHA"), kgrfScopeLink);
+    ASSERT_NE(psymStipple, nullptr);
+    var.AssignFloat(0.5f);
+    EXPECT_FALSE(SetSymbolValue(plo, psymStipple, var));
 }
