@@ -68,14 +68,11 @@ void SDefinitionNode::Unlink(SLoData *pdata)
     SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(pdata->m_cid);
     if (!plist || (!pdata->m_pdataPrev && plist->m_pdataFirst != pdata))
         return;
-    if (pdata->m_pdataPrev)
-        pdata->m_pdataPrev->m_pdataNext = pdata->m_pdataNext;
-    else
-        plist->m_pdataFirst = pdata->m_pdataNext;
-    if (pdata->m_pdataNext)
-        pdata->m_pdataNext->m_pdataPrev = pdata->m_pdataPrev;
-    else
-        plist->m_pdataLast = pdata->m_pdataPrev;
+    SLoData **ppdataNextWordBefore = pdata->m_pdataPrev ? &pdata->m_pdataPrev->m_pdataNext : &plist->m_pdataFirst;
+    SLoData **ppdataPrevWordAfter = pdata->m_pdataNext ? &pdata->m_pdataNext->m_pdataPrev : &plist->m_pdataLast;
+    s_curchain.OnUnlink(&pdata->m_pdataNext, ppdataNextWordBefore, &pdata->m_pdataPrev, ppdataPrevWordAfter);
+    *ppdataNextWordBefore = pdata->m_pdataNext;
+    *ppdataPrevWordAfter = pdata->m_pdataPrev;
     pdata->m_pdataNext = nullptr;
     pdata->m_pdataPrev = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/core/listcursor.h"
 #include "ne/reflect/loadable.h"
 
 #include <cstdint>
@@ -56,7 +57,34 @@ struct SDefinitionNode
 {
     // Appends the definition at the tail of its class's list in the world.
     static void LinkIntoTypeList(SLoData *pdata);
-    // Takes it out of that list and clears both links; a definition in no
-    // list is left alone.
+    // Takes it out of that list and clears both links; a running walk that
+    // stands on it moves on to its neighbour. A definition in no list is left
+    // alone.
     static void Unlink(SLoData *pdata);
+
+    // The running walks over definition lists: a pack that unloads while a
+    // walk is inside one of its definitions must not strand the walk.
+    static inline CListCursorChain s_curchain;
+
+    // A forward walk over one definition list that survives the unlinking of
+    // any of its definitions, the one it just gave included. Walks nest.
+    class CIter
+    {
+    public:
+        explicit CIter(SDefinitionList *plist) { s_curchain.Push(&m_cur, &plist->m_pdataFirst, false); }
+        CIter(const CIter &) = delete;
+        CIter &operator=(const CIter &) = delete;
+        ~CIter() { s_curchain.Pop(&m_cur); }
+        // The next definition, or null at the end.
+        SLoData *PNext()
+        {
+            SLoData *pdata = PCursorNext<SLoData>(m_cur);
+            if (pdata)
+                m_cur.pvWord = &pdata->m_pdataNext;
+            return pdata;
+        }
+
+    private:
+        SListCursor m_cur;
+    };
 };

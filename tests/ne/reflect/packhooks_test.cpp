@@ -174,4 +174,34 @@ TEST(PackHooks, DefinitionListKeepsLoadOrderAndUnlinksFromTheMiddle)
     EXPECT_EQ(plist->m_pdataLast, nullptr);
 }
 
+// A walk over a definition list goes on past definitions unlinked under it:
+// the one it stands on, the one after it, and ones it has already passed.
+TEST(PackHooks, DefinitionWalkSurvivesUnlinksUnderIt)
+{
+    SLoData adata[4];
+    for (SLoData &data : adata) {
+        data.m_cid = kcidHeroData;
+        SDefinitionNode::LinkIntoTypeList(&data);
+    }
+    SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(kcidHeroData);
+    std::vector<SLoData *> vecpdataSeen;
+    {
+        SDefinitionNode::CIter iter(plist);
+        while (SLoData *pdata = iter.PNext()) {
+            vecpdataSeen.push_back(pdata);
+            if (pdata == &adata[0]) {
+                SDefinitionNode::Unlink(&adata[0]); // the current one
+                SDefinitionNode::Unlink(&adata[1]); // the next one
+            }
+            if (pdata == &adata[3])
+                SDefinitionNode::Unlink(&adata[2]); // one passed already
+        }
+    }
+    EXPECT_EQ(vecpdataSeen, (std::vector<SLoData *>{&adata[0], &adata[2], &adata[3]}));
+    EXPECT_EQ(plist->m_pdataFirst, &adata[3]);
+    EXPECT_EQ(plist->m_pdataLast, &adata[3]);
+    EXPECT_TRUE(SDefinitionNode::s_curchain.FEmpty());
+    SDefinitionNode::Unlink(&adata[3]);
+}
+
 } // namespace
