@@ -2,6 +2,7 @@
 
 #include "ne/cine/polycutplayer.h"
 #include "ne/environ/renderparams.h"
+#include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/reflect/classfactory.h"
 
@@ -21,6 +22,9 @@ CEffectTextureTable &EffectTextureTable(int i)
     static CEffectTextureTable s_atable[2];
     return s_atable[i];
 }
+
+// The request class the world definition asks its probe texture under.
+constexpr int32_t kresWorldProbe = 9;
 
 constexpr const char *kapszWave[kcWaveTexture] = {"Wave Height", "Wave Normal", "Wave Gloss"};
 
@@ -85,6 +89,12 @@ void *PvCreateCWorld(void *pvArena)
 void DestroyCWorld(void *pv)
 {
     DeleteVirtualObject(pv);
+}
+
+void SWorldData::PostLoad(SLoadable *pload)
+{
+    auto *pdata = static_cast<SWorldData *>(pload);
+    RequestTexmanResource(pdata->m_ppackOwner, pdata->m_hashProbe, kresWorldProbe);
 }
 
 void *PvCreateSWorldData(void *)

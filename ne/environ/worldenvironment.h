@@ -62,6 +62,10 @@ struct SWorldData : SLoData
     int32_t m_cRowPolycut1 = 0;
     int32_t m_nPad2 = 0;
     SWorldHashList m_listUi = {}; // hashes handed to the UI layer
+
+    // Load hook: asks for the probe texture on behalf of the owning pack as soon as the
+    // definition is in, before any world applies it.
+    static void PostLoad(SLoadable *pload);
 };
 // The fields lie at their pack offsets: the header ends at 72, the first hash is at 80 and the
 // last list at 440.

@@ -1,5 +1,6 @@
 #include "ne/reflect/loadhooks.h"
 
+#include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
@@ -66,6 +67,7 @@ constexpr SHookBody s_ahookbody[] = {
     {703, kslotDeactivate, DeactivateRamFile},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
+    {1064, kslotPostLoad, SWorldData::PostLoad},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
     {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},

@@ -7,6 +7,8 @@
 #include "ne/file/texman.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
+#include "ne/reflect/loadhooks.h"
 #include "ne/world/worldmgr.h"
 
 #include <cstring>
@@ -165,6 +167,39 @@ TEST(FrameCut, CutShowsOnlyInAPresentedWorldUntilCleared)
         EXPECT_FALSE(FIsFrameCut());
     }
     g_worldmgr.m_bPresentationMode = bModeSaved;
+}
+
+} // namespace
+
+namespace {
+
+// The world definition's PostLoad hook asks for its probe texture on behalf of
+// the pack that holds it, under request class 9; a definition made at run time
+// (no pack) asks for nothing.
+TEST(WorldData, PostLoadRequestsTheProbeTextureForItsPack)
+{
+    constexpr uint64_t khashProbe = 0x7E57'0B0E'0000'0001ull;
+    g_texman.TextureIndex(khashProbe + 1); // takes index 0, which reads as unknown, if free
+    g_texman.TextureIndex(khashProbe);
+    ASSERT_NE(g_texman.FHasResource(khashProbe), 0);
+    PfnLoadHook pfnPostLoad = PfnHookOfSlot(&g_aclassrec[kcidWorldData], kslotPostLoad);
+    ASSERT_NE(pfnPostLoad, nullptr);
+
+    SWorldData dataLoose;
+    dataLoose.m_cid = kcidWorldData;
+    dataLoose.m_hashProbe = khashProbe;
+    pfnPostLoad(&dataLoose); // no owner: nothing to hold the request
+
+    CPack pack(0x5353, 3);
+    SWorldData data;
+    data.m_cid = kcidWorldData;
+    data.m_hashProbe = khashProbe;
+    data.m_ppackOwner = &pack;
+    pfnPostLoad(&data);
+    ASSERT_NE(pack.m_ptexowner, nullptr);
+    ASSERT_EQ(pack.m_ptexowner->aitem.size(), 1u);
+    EXPECT_EQ(pack.m_ptexowner->aitem[0].key, khashProbe);
+    EXPECT_EQ(pack.m_ptexowner->aitem[0].cls, 9);
 }
 
 } // namespace
