@@ -42,6 +42,7 @@
 #include "ne/file/archivemgr.h"
 #include "ne/file/famgr.h"
 #include "ne/file/fracmgr.h"
+#include "ne/file/pack_state.h"
 #include "ne/file/packset.h"
 #include "ne/file/pagepools.h"
 #include "ne/file/ramfilesys.h"
@@ -164,7 +165,12 @@ const SStartupStep kaPhase2Step[] = {
     {"CRenderContext::InitDefaults", FStep<[] { g_renderctx.InitDefaults(); }>},
     {"CSceneRenderer::InitResources", FStep<[] { g_sceneRenderer.InitResources(); }>},
     {"CParticleManager::InitResources", FStep<CParticleManager::InitResources>},
-    {"CWorldManager::Init", FStep<[] { g_worldmgr.Init(); }>},
+    // The bitmaps whose textures the suspended window left uncreated get them before the world
+    // makes its start-up requests.
+    {"CWorldManager::Init", FStep<[] {
+         ReactivateBitmaps();
+         g_worldmgr.Init();
+     }>},
     {"CFrameClock::Start", FStep<[] { g_frameclock.Start(); }>},
     {"SetupSteamInputActions", FStep<SetupSteamInputActions>},
     {"SetupControllers", FStep<[] { SetupControllers(&g_usermgr); }>},

@@ -412,6 +412,27 @@ void PackActivate(CPack *ppack)
     }
 }
 
+void ReactivateBitmaps()
+{
+    constexpr int32_t kkindBitmapPack = 7;
+    constexpr int32_t kcidBitmap = 699;
+    for (CPack *ppack : g_packset.m_apack) {
+        if (!ppack || ppack->m_kind != kkindBitmapPack)
+            continue;
+        int32_t cgroup;
+        SGroup *agroup = AGroup(ppack, &cgroup);
+        for (int32_t i = 0; i < cgroup; ++i) {
+            ForEachObject(ppack, agroup[i], [](SLoadable *pload) {
+                if (pload->m_cid != kcidBitmap)
+                    return;
+                if (const PfnLoadHook pfn = PfnHookOfSlot(&g_aclassrec[kcidBitmap], kslotActivate))
+                    pfn(pload);
+            });
+        }
+        return;
+    }
+}
+
 void PackDeactivate(CPack *ppack)
 {
     int32_t cgroup;

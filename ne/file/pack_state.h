@@ -35,6 +35,10 @@ void PackStepBind(CPack *ppack);
 void PackRunLoadHooks(CPack *ppack);
 void PackActivate(CPack *ppack);
 void PackDeactivate(CPack *ppack);
+// Once in start-up, after texture creation is allowed again: runs Activate a second time on the
+// bitmaps of the first pack of kind 7 in the pack table, whose textures the suspended window
+// left uncreated. Later packs are not visited.
+void ReactivateBitmaps();
 void PackFree(CPack *ppack);
 void PackEnterSpawn(CPack *ppack);
 void PackStepSpawn(CPack *ppack);

@@ -1,5 +1,6 @@
 #include "ne/converse/conversepacks.h"
 #include "ne/file/pack.h"
+#include "ne/file/pack_state.h"
 #include "ne/file/packheader.h"
 #include "ne/file/packset.h"
 #include "ne/file/packticket.h"
@@ -427,6 +428,50 @@ TEST_F(PackLoad, BoundPacksTellTheirTableAndUninstalledOnesFailWithError8)
     g_packpagepools.RunDeferredReleases();
     CBasic *pbasic = ppack;
     DropObjectRef(&pbasic);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<const CPack *> *s_papackBitmapActivated = nullptr;
+
+// Start-up's second activation of bitmaps reaches the bitmaps of the first pack of kind 7 in
+// the pack table only: not a bitmap of another kind of pack before it, not those of a later
+// kind-7 pack.
+TEST_F(PackLoad, ReactivateBitmapsVisitsTheFirstBitmapPackOnly)
+{
+    constexpr int32_t kcidBitmap = 699;
+    for (const CPack *ppack : g_packset.m_apack)
+        ASSERT_NE(ppack->m_kind, 7) << "a kind-7 pack left over from another test";
+    qmtest::CMountedPacks packs("bitmaps_test.tbarc",
+                                {{"testpack/bm_other.xpps", qmtest::PackBytes(qmtest::TestPack(9, "", kcidBitmap))},
+                                 {"testpack/bm_first.xpps", qmtest::PackBytes(qmtest::TestPack(7, "", kcidBitmap))},
+                                 {"testpack/bm_later.xpps", qmtest::PackBytes(qmtest::TestPack(7, "", kcidBitmap))}});
+    ASSERT_EQ(packs.m_status, 0);
+    CPack *appack[3] = {PPackFindOrCreate(&g_packset, "testpack/bm_other", 3),
+                        PPackFindOrCreate(&g_packset, "testpack/bm_first", 3),
+                        PPackFindOrCreate(&g_packset, "testpack/bm_later", 3)};
+    for (CPack *ppack : appack)
+        ASSERT_EQ(LoadTo(ppack, kstatePackLoaded), CPackTicket::kResultReached);
+
+    std::vector<const CPack *> apackActivated;
+    s_papackBitmapActivated = &apackActivated;
+    const PfnLoadHook pfnSaved = g_aclassrec[kcidBitmap].m_pmfnActivate;
+    g_aclassrec[kcidBitmap].m_pmfnActivate = [](SLoadable *pload) {
+        s_papackBitmapActivated->push_back(pload->m_ppackOwner);
+    };
+    ReactivateBitmaps();
+    g_aclassrec[kcidBitmap].m_pmfnActivate = pfnSaved;
+    s_papackBitmapActivated = nullptr;
+    EXPECT_EQ(apackActivated, (std::vector<const CPack *>{appack[1], appack[1]}));
+
+    for (CPack *ppack : appack) {
+        ASSERT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+        CBasic *pbasic = ppack;
+        DropObjectRef(&pbasic);
+    }
+    g_packpagepools.RunDeferredReleases();
 }
 
 } // namespace
