@@ -1,5 +1,6 @@
 #include "ne/reflect/loadhooks.h"
 
+#include "ne/converse/rewardtables.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
 #include "ne/mission/taskgraphimage.h"
@@ -67,6 +68,10 @@ constexpr SHookBody s_ahookbody[] = {
     {703, kslotDeactivate, DeactivateRamFile},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
+    {kcidLootTableData, kslotActivate, SLootTableData::Activate},
+    {kcidLootTableData, kslotDeactivate, SLootTableData::Deactivate},
+    {kcidExperienceTableData, kslotActivate, SExperienceTableData::Activate},
+    {kcidExperienceTableData, kslotDeactivate, SExperienceTableData::Deactivate},
     {1064, kslotPostLoad, SWorldData::PostLoad},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},

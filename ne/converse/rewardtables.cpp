@@ -1,0 +1,78 @@
+#include "ne/converse/rewardtables.h"
+
+#include "ne/reflect/classfactory.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const SLootTableData *s_plootCurrent = nullptr;
+int32_t s_aamountExperience[kcRewardKind] = {};
+bool s_fExperienceLoaded = false;
+
+} // namespace
+
+extern const uint32_t g_cbSLootTableData = sizeof(SLootTableData);
+extern const uint32_t g_cbSExperienceTableData = sizeof(SExperienceTableData);
+
+void *PvCreateSLootTableData(void *)
+{
+    return PvCreateData<SLootTableData>(kcidLootTableData);
+}
+
+void DestroySLootTableData(void *pv)
+{
+    DestroyData<SLootTableData>(pv);
+}
+
+void *PvCreateSExperienceTableData(void *)
+{
+    return PvCreateData<SExperienceTableData>(kcidExperienceTableData);
+}
+
+void DestroySExperienceTableData(void *pv)
+{
+    DestroyData<SExperienceTableData>(pv);
+}
+
+void SLootTableData::Activate(SLoadable *pload)
+{
+    if (!s_plootCurrent)
+        s_plootCurrent = static_cast<SLootTableData *>(pload);
+}
+
+void SLootTableData::Deactivate(SLoadable *)
+{
+    s_plootCurrent = nullptr;
+}
+
+const SLootTableData *PLootTableCurrent()
+{
+    return s_plootCurrent;
+}
+
+void SExperienceTableData::Activate(SLoadable *pload)
+{
+    const auto *pdata = static_cast<SExperienceTableData *>(pload);
+    std::fill(std::begin(s_aamountExperience), std::end(s_aamountExperience), 0);
+    s_fExperienceLoaded = false;
+    for (int32_t i = 0; pdata->m_aamount && i < pdata->m_camount; ++i) {
+        const SRewardAmount &amount = pdata->m_aamount[i];
+        if (amount.m_kind >= 0 && amount.m_kind < kcRewardKind)
+            s_aamountExperience[amount.m_kind] = amount.m_amount;
+    }
+    s_fExperienceLoaded = true;
+}
+
+void SExperienceTableData::Deactivate(SLoadable *)
+{
+    s_fExperienceLoaded = false;
+}
+
+int32_t GetRewardKindAmount(int32_t kind)
+{
+    if (!s_fExperienceLoaded || kind < 0 || kind >= kcRewardKind)
+        return 0;
+    return s_aamountExperience[kind];
+}
