@@ -1,5 +1,6 @@
 #include "ne/reflect/loadhooks.h"
 
+#include "ne/aicombat/awarenessstate.h"
 #include "ne/converse/rewardtables.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
@@ -72,6 +73,8 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidLootTableData, kslotDeactivate, SLootTableData::Deactivate},
     {kcidExperienceTableData, kslotActivate, SExperienceTableData::Activate},
     {kcidExperienceTableData, kslotDeactivate, SExperienceTableData::Deactivate},
+    {kcidAwarenessStateData, kslotActivate, SAwarenessStateData::Activate},
+    {kcidAwarenessStateData, kslotDeactivate, SAwarenessStateData::Deactivate},
     {1064, kslotPostLoad, SWorldData::PostLoad},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
