@@ -412,25 +412,19 @@ void CTexman::UnlinkResident(uint16_t itex)
 void CTexman::RegisterProxyMeshes(const uint64_t *ahash, int chash)
 {
     for (int i = 0; ahash && i < chash; ++i)
-        m_ahashProxyMesh.Append(ahash[i]);
+        m_ahashProxyMesh.push_back(ahash[i]);
 }
 
 void CTexman::UnregisterProxyMeshes(const uint64_t *ahash, int chash)
 {
     for (int i = 0; ahash && i < chash; ++i) {
-        for (int j = m_ahashProxyMesh.C() - 1; j >= 0; --j) {
-            if (m_ahashProxyMesh[j] == ahash[i]) {
-                m_ahashProxyMesh.RemoveAt(j);
-                break;
-            }
-        }
+        auto it = std::find(m_ahashProxyMesh.rbegin(), m_ahashProxyMesh.rend(), ahash[i]);
+        if (it != m_ahashProxyMesh.rend())
+            m_ahashProxyMesh.erase(std::next(it).base());
     }
 }
 
 int CTexman::CProxyMeshRefs(uint64_t hash) const
 {
-    int c = 0;
-    for (int i = 0; i < m_ahashProxyMesh.C(); ++i)
-        c += m_ahashProxyMesh[i] == hash ? 1 : 0;
-    return c;
+    return int(std::count(m_ahashProxyMesh.begin(), m_ahashProxyMesh.end(), hash));
 }

@@ -102,10 +102,10 @@ public:
     static constexpr int s_cTextureInitial = 28200;
     static constexpr int s_cMeshMax = 3200;
     static constexpr int s_cMaterialSetInitial = 65536;
-    static constexpr uint8_t s_skipNone = 255;       // nothing resident yet
-    static constexpr uint8_t s_levelUnseen = 254;    // a mesh no view wants
+    static constexpr uint8_t s_skipNone = 255;    // nothing resident yet
+    static constexpr uint8_t s_levelUnseen = 254; // a mesh no view wants
     static constexpr uint16_t s_fPartNotResident = 0x8000;
-    static constexpr uint32_t s_cbPage = 0x10000;    // mesh pool page
+    static constexpr uint32_t s_cbPage = 0x10000; // mesh pool page
     static constexpr uint64_t s_cbStagingRing = 0x1700000;
     static constexpr uint64_t s_cbUploadMax = 0x1900000;
     static constexpr int s_cUploadMax = 483;
@@ -290,7 +290,8 @@ public:
     uint16_t TextureIndex(uint64_t key);
     // Null when the description is not for the current configuration; cbTail
     // negative: no tail given.
-    STexture *RegisterTexture(uint64_t hashName, const STexmanTextureDesc &desc, uint32_t ibData, int64_t cbTail);
+    STexture *RegisterTexture(uint64_t hashName, const STexmanTextureDesc &desc, uint32_t ibData,
+                              int64_t cbTail);
     // 0 when the name is too long or the table is full (logged).
     uint16_t MeshIndex(uint64_t hashName, const char *pszName);
     void RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc);
@@ -507,9 +508,9 @@ public:
     int CProxyMeshRefs(uint64_t hash) const;
 
     CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
-    CAry<uint64_t> m_ahashProxyMesh{MEMK_Ary}; // one entry per registration of a name
+    std::vector<uint64_t> m_ahashProxyMesh;    // one entry per registration of a name
     CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
-    CTexmanLevel m_level;                   // the current world's marks
+    CTexmanLevel m_level;                      // the current world's marks
 
     // Reads, first loads or loads are still running (set by the texture and mesh step).
     bool FIsBusy() const { return m_fBusy; }
