@@ -1,11 +1,13 @@
 #include "ne/input/joy.h"
 
 #include "ne/core/frameclock.h"
+#include "ne/core/identity.h"
 #include "ne/core/slotheap.h"
 #include "ne/input/padslotdefaults.h"
 #include "ne/input/slotheaps.h"
 #include "ne/input/usermgr.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/po.h"
 
 namespace {
 
@@ -128,6 +130,21 @@ void CJoy::SetPlayer(CUserManager *pusermgr, CJoy *pjoy, int32_t player)
 void CJoy::SetViewObject(CBasic *pobj)
 {
     m_pobjView = pobj;
+}
+
+CBasic *CJoy::PViewObject() const
+{
+    if (m_pobjView)
+        return m_pobjView;
+    return m_userId >= 0 ? g_gametextlanguage.m_idtable.PFind(m_userId) : nullptr;
+}
+
+int32_t CJoy::UserId() const
+{
+    if (m_userId >= 0)
+        return m_userId;
+    const CPo *ppo = PPo(m_pobjView);
+    return ppo ? ppo->UserId() : -1;
 }
 
 bool CJoy::FHasBtnkGrant(const SJoyMaskSet &set, int32_t btnk) const
@@ -298,11 +315,11 @@ bool CJoy::FIsAbscapkVisible(int32_t abscapk) const
 
 CJoy *g_pjoyGlobal = nullptr;
 
-CJoy *PJoyNew(CUserManager *pusermgr, int32_t userId, int32_t priority, const SJoyRequest &req)
+namespace {
+
+// The new object with the caller's reference; null when it found no room in its slot's list.
+CJoy *PJoyRegistered(CJoy *pjoy)
 {
-    if (userId < 0)
-        return nullptr;
-    CJoy *pjoy = new CJoy(PlayerOfUser(pusermgr, userId), userId, nullptr, priority, req);
     if (!pjoy)
         return nullptr;
     if (!pjoy->m_fRegistered) {
@@ -311,6 +328,29 @@ CJoy *PJoyNew(CUserManager *pusermgr, int32_t userId, int32_t priority, const SJ
     }
     pjoy->refcount = 1;
     return pjoy;
+}
+
+} // namespace
+
+CJoy *PJoyNew(CUserManager *pusermgr, int32_t userId, int32_t priority, const SJoyRequest &req)
+{
+    if (userId < 0)
+        return nullptr;
+    return PJoyRegistered(new CJoy(PlayerOfUser(pusermgr, userId), userId, nullptr, priority, req));
+}
+
+CJoy *PJoyNewForObject(CUserManager *pusermgr, CBasic *pobj, int32_t priority, const SJoyRequest &req)
+{
+    if (!pobj)
+        return nullptr;
+    const CPo *ppo = PPo(pobj);
+    return PJoyRegistered(new CJoy(ppo ? PlayerOfUser(pusermgr, ppo->UserId()) : -1, -1, pobj, priority, req));
+}
+
+CJoy *PJoyNewWithMaskForObject(CUserManager *pusermgr, CBasic *pobj, int32_t priority, const int32_t *abtnk,
+                               int cbtnk, const int32_t *aabscapk, int cabscapk)
+{
+    return PJoyNewForObject(pusermgr, pobj, priority, BtnkMaskFromList(abtnk, cbtnk, aabscapk, cabscapk));
 }
 
 CJoy *PJoyNewWithMask(CUserManager *pusermgr, int32_t userId, int32_t priority, const int32_t *abtnk,

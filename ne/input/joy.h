@@ -90,8 +90,10 @@ public:
     void SetPeekMaskFrom(const int32_t *abtnk, int cbtnk, const int32_t *aabscapk, int cabscapk);
     static void SetPlayer(CUserManager *pusermgr, CJoy *pjoy, int32_t player);
     void SetViewObject(CBasic *pobj);
-    CBasic *PViewObject() const { return m_pobjView; }
-    int32_t UserId() const { return m_userId; }
+    // The view object, else the object holding the user id, else null.
+    CBasic *PViewObject() const;
+    // The user id, else the view object's, else -1.
+    int32_t UserId() const;
 
     bool FHasBtnkGrant(const SJoyMaskSet &set, int32_t btnk) const;
 
@@ -203,6 +205,11 @@ CJoy *PJoyNew(CUserManager *pusermgr, int32_t userId, int32_t priority, const SJ
 CJoy *PJoyNewWithMask(CUserManager *pusermgr, int32_t userId, int32_t priority, const int32_t *abtnk,
                       int cbtnk, const int32_t *aabscapk, int cabscapk);
 CJoy *PJoyNewAll(CUserManager *pusermgr, int32_t userId, int32_t priority);
+// A controller object that follows the object's user: no user id of its own, the object as its
+// view object, in the slot of the object's user id when one has it. Null object: null.
+CJoy *PJoyNewForObject(CUserManager *pusermgr, CBasic *pobj, int32_t priority, const SJoyRequest &req);
+CJoy *PJoyNewWithMaskForObject(CUserManager *pusermgr, CBasic *pobj, int32_t priority, const int32_t *abtnk,
+                               int cbtnk, const int32_t *aabscapk, int cabscapk);
 
 // Per slot and frame: rumbles advanced and mixed by priority, then each trigger's effect.
 void MixRumbles(SPadSlot *pslot, bool fPad);

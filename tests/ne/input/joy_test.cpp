@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "ne/cine/gamemod.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/identity.h"
 #include "ne/input/actionbindings.h"
 #include "ne/input/actiontables.h"
 #include "ne/input/joy.h"
@@ -16,10 +17,12 @@
 #include "ne/script/variant.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/ui/glyphtextbox.h"
+#include "ne/world/po.h"
 #include "ne/world/worldmgr.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -205,6 +208,42 @@ TEST_F(JoyPadTest, JoysOfAUserWithoutASlotWaitUnassigned)
     Step(0);
     EXPECT_EQ(pjoy->m_player, -1);
     EXPECT_EQ(g_usermgr.m_apadslot[1].playerPlatform, -1);
+}
+
+TEST_F(JoyPadTest, JoysForAnObjectFollowTheObjectsUser)
+{
+    EXPECT_EQ(PJoyNewForObject(&g_usermgr, nullptr, JOYPRI_Menu, SJoyRequest{}), nullptr);
+    // The game's id table holds the user's id; the object holding it is filled in below.
+    CIdTable &users = g_gametextlanguage.m_idtable;
+    if (std::find(users.m_aryId.begin(), users.m_aryId.end(), kUserId) == users.m_aryId.end())
+        users.AddId(kUserId);
+    CPo poHero;
+    CPo poOther;
+    poHero.SetUserId(kUserId);
+    const int32_t abtnk[] = {kBtnkJump};
+    CJoy *pjoyHero = PJoyNewWithMaskForObject(&g_usermgr, &poHero, JOYPRI_Menu, abtnk, 1, nullptr, 0);
+    CJoy *pjoyOther = PJoyNewWithMaskForObject(&g_usermgr, &poOther, JOYPRI_Menu, abtnk, 1, nullptr, 0);
+    CJoy *pjoyUser = PJoyNew(&g_usermgr, kUserId, JOYPRI_Zero, SJoyRequest{});
+    ASSERT_TRUE(pjoyHero && pjoyOther && pjoyUser);
+    EXPECT_EQ(pjoyHero->m_player, 0);
+    EXPECT_EQ(pjoyHero->UserId(), kUserId);
+    EXPECT_EQ(pjoyHero->PViewObject(), &poHero);
+    EXPECT_EQ(pjoyOther->m_player, -1);
+    EXPECT_EQ(pjoyOther->UserId(), -1);
+    // Without a view object of its own a user's joy views through the object holding the id.
+    EXPECT_EQ(pjoyUser->PViewObject(), &poHero);
+    Step(kXButtonA);
+    EXPECT_TRUE(pjoyHero->FIsBtnkDown(kBtnkJump) != pjoyOther->FIsBtnkDown(kBtnkJump));
+
+    // The id passes to the other object: its waiting joy joins the user's slot on the next poll.
+    poOther.SetUserId(kUserId);
+    EXPECT_EQ(pjoyHero->UserId(), -1);
+    EXPECT_EQ(pjoyUser->PViewObject(), &poOther);
+    Step(0);
+    EXPECT_EQ(pjoyOther->m_player, 0);
+    EXPECT_EQ(pjoyOther->UserId(), kUserId);
+    for (CJoy *pjoy : {pjoyHero, pjoyOther, pjoyUser})
+        ReleaseJoy(pjoy);
 }
 
 TEST_F(JoyPadTest, KeyboardActionsBecomeButtonsOfTheKeyboardLayout)
