@@ -1,4 +1,5 @@
 #include "extern/qvapp/Src/qvactions.h"
+#include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvgamepad.h"
 #include "extern/qvapp/Src/qvgamepad_zqe.h"
 #include "extern/qvapp/Src/qvinput.h"
@@ -527,6 +528,9 @@ void UpdateControllers(CUserManager *pusermgr)
         // The grants follow a change of layout or orientation from any source.
         pusermgr->ArbitrateAll();
     }
-    g_inputmode.fInputFocusLost = fAnyConnectedBefore && !FAnyConnected(pusermgr);
+    // The pause logic reads this: every pad gone, or the window without the focus or under the overlay.
+    qv::IQvApp *papp = qv::GetApp();
+    g_inputmode.fInputFocusLost =
+        (fAnyConnectedBefore && !FAnyConnected(pusermgr)) || (papp && papp->FInputBlocked());
     UpdateIdle(pusermgr);
 }

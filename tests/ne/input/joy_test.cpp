@@ -1,4 +1,6 @@
 #include "extern/qvapp/Src/qvactions.h"
+#include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvservices.h"
 #include "ne/cine/gamemod.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/identity.h"
@@ -244,6 +246,14 @@ TEST_F(JoyPadTest, JoysForAnObjectFollowTheObjectsUser)
     EXPECT_EQ(pjoyOther->UserId(), kUserId);
     for (CJoy *pjoy : {pjoyHero, pjoyOther, pjoyUser})
         ReleaseJoy(pjoy);
+}
+
+TEST_F(JoyPadTest, InputFocusIsLostWhileThePlatformBlocksInputThoughAPadIsConnected)
+{
+    ASSERT_TRUE(g_usermgr.m_apadslot[0].fConnected);
+    ASSERT_TRUE(qv::GetApp()->FInputBlocked()); // no game window in this fixture
+    Step(0);
+    EXPECT_TRUE(g_inputmode.fInputFocusLost);
 }
 
 TEST_F(JoyPadTest, KeyboardActionsBecomeButtonsOfTheKeyboardLayout)
