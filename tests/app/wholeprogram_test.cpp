@@ -7,11 +7,13 @@
 #include "ne/file/pack.h"
 #include "ne/file/packset.h"
 #include "ne/script/signallistener.h"
+#include "ne/world/spawnset.h"
 #include "ne/world/warpparams.h"
 #include "ne/world/worldmgr.h"
 #include "tests/extern/qvapp/scopedhome.h"
 #include "tools/worldkit/installkit.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,7 +56,23 @@ public:
             << " game_common=" << PackState("worldkit/game_common")
             << " title_set=" << PackState("worldkit/wispen_title_set")
             << " fixture_set=" << PackState("worldkit/fixture_a_set")
-            << " fixture_props=" << PackState("worldkit/fixture_a_props") << "\n";
+            << " fixture_props=" << PackState("worldkit/fixture_a_props");
+        // The fixture set's placed objects, and how many of them the world's class query finds.
+        int cPlaced = 0, cFound = 0;
+        const CPack *ppackFixture = g_packset.PPackFind(uint64_t(HashName("worldkit/fixture_a_set")));
+        if (ppackFixture && ppackFixture->m_pspawnset) {
+            CAry<CLo *> aryplo;
+            for (CLo *plo : ppackFixture->m_pspawnset->m_aplo) {
+                if (!plo)
+                    continue;
+                ++cPlaced;
+                aryplo.m_c = 0;
+                g_worldmgr.QueryObjectsByClass(0, plo->ClassId(), nullptr, nullptr, &aryplo);
+                for (CLo *ploFound : aryplo)
+                    cFound += ploFound == plo ? 1 : 0;
+            }
+        }
+        out << " placed=" << cPlaced << " found=" << cFound << "\n";
         if (g_worldmgr.FIsTitleWorld() && !m_fAsked) {
             m_fAsked = true;
             SWarpParams params;
@@ -109,12 +127,19 @@ TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
     EXPECT_EQ(aline[0].rfind("warp world=wispen_title package=game.sprig game_common=6 title_set=6", 0), 0u)
         << strLog;
     EXPECT_EQ(aline[1], "request taken");
-    // The fixture world's packs spawned, the title world's pack gone.
+    // The fixture world's packs spawned, their objects placed and found by the world's class
+    // query, the title world's pack gone.
     EXPECT_EQ(aline[2].rfind("warp world=fixture_a package=game.sprig game_common=6 title_set=-1 fixture_set=6 "
                              "fixture_props=6",
                              0),
               0u)
         << strLog;
+    int cPlaced = -1, cFound = -2;
+    const size_t ichPlaced = aline[2].find(" placed=");
+    ASSERT_NE(ichPlaced, std::string::npos) << strLog;
+    ASSERT_EQ(std::sscanf(aline[2].c_str() + ichPlaced, " placed=%d found=%d", &cPlaced, &cFound), 2) << strLog;
+    EXPECT_GT(cPlaced, 0) << strLog;
+    EXPECT_EQ(cFound, cPlaced) << strLog;
     const std::string strGameLog = qmtest::ReadFile(qv::ProductDocumentsFolder() + qv::kszProductName + ".log");
     EXPECT_NE(strGameLog.find("[App] Quit request confirmed by user"), std::string::npos) << strGameLog;
 }
