@@ -74,6 +74,7 @@ enum TSEEKK : int32_t
 enum TASKELEMK : uint8_t
 {
     TASKELEMK_AutoComplete = 1,
+    TASKELEMK_BitList = 2,
     TASKELEMK_Reward = 8,
     TASKELEMK_Fact = 9,
     TASKELEMK_Rule = 10,
@@ -121,7 +122,8 @@ CVariant VariantFromTaskRaw(const STaskVariantRaw &raw);
 //  rule (10): m_prule the predicate list;
 //  triggers (13, 14, 25, 26, 29): m_hashName the object or message;
 //  trophies (30): m_n the trophy, m_nSecond the threshold run state;
-//  auto-complete (1): the fields read by FAutoCompleteAllowed, at 4, 12, 16, 20, 21, 22.
+//  auto-complete (1): the fields read by FAutoCompleteAllowed, at 4, 12, 16, 20, 21, 22;
+//  bit list (2): m_n the byte count, m_pbBits that many bytes of bits.
 struct STaskElement
 {
     uint8_t m_kind;
@@ -131,6 +133,7 @@ struct STaskElement
     union {
         uint64_t m_hash;
         const SBlackboardPredicateList *m_prule;
+        const uint8_t *m_pbBits;
         struct
         {
             int32_t m_nSecond;            // a threshold, currency or index, by kind

@@ -246,6 +246,13 @@ public:
     // True for null; else the node must be presentable now (the warp's node, a settling warp,
     // or an available or active node) and of a trackable kind.
     bool FIsTrackableNow(const STaskNode *pnode) const;
+    // The set bits of the nearest bit-list element of the instance or its predecessors, run
+    // states aside: index 8j + k for bit k of byte j, appended once each.
+    void ListBitIndices(const STaskInst *pinst, CAry<uint8_t> *parybIndex) const;
+    // False when the path names no instance.
+    bool ListBitIndicesByPath(const STaskPath &path, CAry<uint8_t> *parybIndex) const;
+    // The instances now available, in index order.
+    void CollectCurrentTasks(CAry<const STaskInst *> *parypinst) const;
     // -1 for null, for a node not presentable now or of a kind that is not trackable.
     int GetNotificationListIndex(const STaskNode *pnode) const;
     // Stores the tracked node; the markers and guidance come later.

@@ -28,3 +28,39 @@ int CTaskGraphMgr::GetNotificationListIndex(const STaskNode *pnode) const
         return -1;
     return NotificationListIndexOfKind(pnode->m_nodek);
 }
+
+void CTaskGraphMgr::ListBitIndices(const STaskInst *pinst, CAry<uint8_t> *parybIndex) const
+{
+    const STaskElement *pelem = PFindElemInPredecessors(pinst, TASKELEMK_BitList, true, nullptr, nullptr);
+    if (!pelem || !pelem->m_pbBits)
+        return;
+    for (int ib = 0; ib < pelem->m_n; ++ib) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!((pelem->m_pbBits[ib] >> bit) & 1))
+                continue;
+            const uint8_t bIndex = uint8_t(8 * ib + bit);
+            bool fListed = false;
+            for (uint8_t b : *parybIndex)
+                fListed = fListed || b == bIndex;
+            if (!fListed)
+                parybIndex->Append(bIndex);
+        }
+    }
+}
+
+bool CTaskGraphMgr::ListBitIndicesByPath(const STaskPath &path, CAry<uint8_t> *parybIndex) const
+{
+    const STaskInst *pinst = PTaskInstByPath(path, nullptr, 0);
+    if (!pinst)
+        return false;
+    ListBitIndices(pinst, parybIndex);
+    return true;
+}
+
+void CTaskGraphMgr::CollectCurrentTasks(CAry<const STaskInst *> *parypinst) const
+{
+    for (int i = 0; i < m_cinst; ++i) {
+        if (RunStateByIndex(int16_t(i)) == TGTS_Available)
+            parypinst->Append(m_apinst[i]);
+    }
+}

@@ -7,7 +7,8 @@
 #include "ne/core/hashname.h"
 #include "ne/input/joy.h"
 #include "ne/input/usermgr.h"
-#include "ne/online/leaderboardmgr.h"
+#include "ne/mission/taskgraphmgr.h"
+#include "ne/online/leaderboard.h"
 #include "ne/online/telemetry.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
@@ -85,10 +86,10 @@ bool CWarpRequest::UpdateWaitForNetConnection()
 
 bool CWarpRequest::UpdateWaitForTCSQuery()
 {
-    if (g_leaderboardmgr.FQueryBusy()) {
+    if (g_leaderboardstate.FQueryBusy()) {
         if (SecondsInState() < kdtQueryCancel)
             return false;
-        g_leaderboardmgr.CancelQuery();
+        g_leaderboardstate.CancelQuery();
     }
     // The co-op training check needs the co-op mode's progress, which a single-player warp
     // does not ask about.
@@ -98,9 +99,20 @@ bool CWarpRequest::UpdateWaitForTCSQuery()
 void CWarpRequest::OnFinishInstall()
 {
     g_worldmgr.EnsureCurrentView();
-    // The story's current tasks name no install chunks of their own yet: the wait covers the
-    // content as a whole.
-    g_installmgr.BeginWait(&g_installmgr.m_waitWarp, nullptr, 0, 0.0f);
+    // The chunks the story's current tasks need; the title world and a warp that skips the
+    // install wait need none.
+    CAry<int32_t> arychunk;
+    if (HashName(m_params.strWorldName.Psz()) != HashName(g_strTitleWorld.Psz()) &&
+        !(m_grf & kgrfWarpCoopMode)) {
+        CAry<const STaskInst *> arypinst;
+        g_taskgraphmgr.CollectCurrentTasks(&arypinst);
+        CAry<uint8_t> arybChunk;
+        for (const STaskInst *pinst : arypinst)
+            g_taskgraphmgr.ListBitIndices(pinst, &arybChunk);
+        for (uint8_t bChunk : arybChunk)
+            arychunk.Append(int32_t(bChunk));
+    }
+    g_installmgr.BeginWait(&g_installmgr.m_waitWarp, arychunk.C() ? &arychunk[0] : nullptr, arychunk.C(), 0.0f);
     ReleaseJoy();
     m_pjoy = PJoyForButton(kbtnkInstallCancel);
 }

@@ -26,6 +26,7 @@ struct SElemDef
 {
     STaskElement elem;
     std::vector<STerm> aterm; // a rule's terms
+    std::vector<uint8_t> abBits; // a bit list's bytes
 };
 
 struct SNodeDef
@@ -482,6 +483,20 @@ private:
         } else if (kind == "flag") {
             elem.m_kind = TASKELEMK_Flag;
             elem.m_bFlag = 1;
+        } else if (kind == "bits") {
+            // Hex bytes, first byte first: "bits 0104" sets index 0 and index 10.
+            if (aword.size() != 4 || aword[3].size() % 2 != 0 || aword[3].size() > 2 * 255)
+                return Fail("elem INST bits HEXBYTES");
+            for (size_t ich = 0; ich < aword[3].size(); ich += 2) {
+                char *pchEnd = nullptr;
+                const std::string strByte = aword[3].substr(ich, 2);
+                const unsigned long b = std::strtoul(strByte.c_str(), &pchEnd, 16);
+                if (*pchEnd != '\0')
+                    return Fail("elem INST bits HEXBYTES");
+                def.abBits.push_back(uint8_t(b));
+            }
+            elem.m_kind = TASKELEMK_BitList;
+            elem.m_n = int32_t(def.abBits.size());
         } else if (kind == "trigger") {
             if (aword.size() != 5 || !FInt(aword[3], &n))
                 return Fail("elem INST trigger KIND NAME");
@@ -607,6 +622,12 @@ void Emit(const SGraph &graph, std::vector<uint8_t> *pblob)
             if (elem.m_kind == TASKELEMK_Rule)
                 elem.m_hash = 0;
             w.Put(offElem, elem);
+            if (elem.m_kind == TASKELEMK_BitList && !elemdef.abBits.empty()) {
+                const uint32_t offBits = w.Alloc(elemdef.abBits.size());
+                w.Pointer(offElem + offsetof(STaskElement, m_pbBits), offBits);
+                for (size_t ib = 0; ib < elemdef.abBits.size(); ++ib)
+                    w.Put(offBits + uint32_t(ib), elemdef.abBits[ib]);
+            }
             if (elem.m_kind != TASKELEMK_Rule)
                 continue;
             // The rule: node 0 ANDs the terms that follow it.

@@ -146,3 +146,29 @@ TEST_F(STaskGraphFixture, ElementInPredecessorsPrefersTheLargerIndex)
     EXPECT_EQ(m_mgr.PFindElemInPredecessors(I("t"), TASKELEMK_Flag, false, nullptr, &pinstFound), nullptr);
     EXPECT_EQ(pinstFound, nullptr);
 }
+
+TEST_F(STaskGraphFixture, BitIndicesComeFromTheNearestBitListWhateverTheRunStates)
+{
+    // t has no list of its own: its predecessor p2's list is the nearest; q's own list wins
+    // over its predecessor's.
+    Live("inst p1\ninst p2\ninst t\ninst q\nelem p1 bits ff\nelem p2 bits 0581\nelem q bits 02\n"
+         "inst bare\nnext p1 t\nnext p2 t\nnext p2 q\n");
+    CAry<uint8_t> aryb;
+    aryb.Append(8); // already listed: not appended again
+    m_mgr.ListBitIndices(I("t"), &aryb);
+    ASSERT_EQ(aryb.C(), 4);
+    EXPECT_EQ(aryb[0], 8);
+    EXPECT_EQ(aryb[1], 0);
+    EXPECT_EQ(aryb[2], 2);
+    EXPECT_EQ(aryb[3], 15);
+    aryb.m_c = 0;
+    m_mgr.ListBitIndices(I("q"), &aryb);
+    ASSERT_EQ(aryb.C(), 1);
+    EXPECT_EQ(aryb[0], 1);
+    // Without any list nothing is appended; a path naming no instance answers false.
+    aryb.m_c = 0;
+    m_mgr.ListBitIndices(I("bare"), &aryb);
+    EXPECT_EQ(aryb.C(), 0);
+    EXPECT_TRUE(m_mgr.ListBitIndicesByPath(STaskPath{{uint64_t(HashName("q"))}, 1}, &aryb));
+    EXPECT_FALSE(m_mgr.ListBitIndicesByPath(STaskPath{{uint64_t(HashName("nowhere"))}, 1}, &aryb));
+}
