@@ -21,3 +21,11 @@ void CLeaderboardState::Tick()
     // Stays offline: leaving needs the player signed in to the console maker's network and
     // its friends list, neither of which exists without the SDK; no job can be queued.
 }
+
+void CLeaderboardState::CancelQuery()
+{
+    if (m_state != kstateQuerying || m_idQuery == -1)
+        return;
+    m_idQuery = -1;
+    m_pvQueryRecord = nullptr;
+}

@@ -13,9 +13,18 @@ public:
     void Start();
     // Every frame from the main loop.
     void Tick();
+    // A query in flight (state 3) or the second busy flag: a warp waits for it, then cancels.
+    bool FQueryBusy() const { return m_state == kstateQuerying || m_fBusy2; }
+    // While querying with a query id: the id becomes -1 and the query record is dropped.
+    void CancelQuery();
+
+    static constexpr int32_t kstateQuerying = 3;
 
     int32_t m_state = -1; // -1 constructed, 0 offline, 1 loading, 2 ready, 3 querying, 4 submitting
     int32_t m_stateTime = TICK_NEVER; // game tick when the state was entered
+    int32_t m_idQuery = -1;
+    uint8_t m_fBusy2 = 0;
+    void *m_pvQueryRecord = nullptr; // not owned
 };
 
 CLeaderboardState *PLeaderboardState();

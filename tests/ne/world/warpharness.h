@@ -9,7 +9,7 @@
 #include "ne/file/packkind.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packset.h"
-#include "ne/online/leaderboardmgr.h"
+#include "ne/online/leaderboard.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/worldsound.h"
@@ -106,7 +106,7 @@ protected:
         g_netsession.m_wHostReady = 0;
         g_netsession.m_fHostAnswer = 0;
         g_netsession.m_stateSpawnRecord = -1;
-        g_leaderboardmgr = CLeaderboardMgr();
+        g_leaderboardstate = CLeaderboardState();
         g_installmgr.m_cRemaining = 0;
     }
 

@@ -72,14 +72,14 @@ TEST_F(WarpWait, SpawnRecordRequestIsSentAgainOncePerSecondUntilTheHostAnswers)
 TEST_F(WarpWait, LeaderboardQueryInFlightIsCancelledAfterTwoSeconds)
 {
     SetCurrent("game.sprig", "fixture_a");
-    g_leaderboardmgr.m_state = CLeaderboardMgr::kstateQuerying;
-    g_leaderboardmgr.m_idQuery = 7;
+    g_leaderboardstate.m_state = CLeaderboardState::kstateQuerying;
+    g_leaderboardstate.m_idQuery = 7;
     ASSERT_TRUE(FRequest("game.sprig", "fixture_a"));
     SecondsIn(WARPSTATE_WaitForTCSQuery - 1, 20.0);
     const double seconds = SecondsIn(WARPSTATE_WaitForTCSQuery, 20.0);
     EXPECT_GE(seconds, 2.0 - 0.1);
     EXPECT_LE(seconds, 2.0 + 0.2);
-    EXPECT_EQ(g_leaderboardmgr.m_idQuery, -1);
+    EXPECT_EQ(g_leaderboardstate.m_idQuery, -1);
 }
 
 TEST_F(WarpWait, InstallStallIsReportedOnceAfterTenMinutesAboveTheThreshold)
