@@ -14,6 +14,7 @@
 #include "ne/file/packticket.h"
 #include "ne/file/regionpackset.h"
 #include "ne/gfx/pipelinebuilder.h"
+#include "ne/mission/missionfailure.h"
 #include "ne/online/networkpacks.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/script/signalhub.h"
@@ -146,6 +147,7 @@ int32_t CWarpRequest::OnUnloadStart()
 
     world.PushAiLock();
     g_netsession.MarkWorldNotLoaded();
+    g_missionfailuremgr.Reset();
     g_pipelinebuilder.Lock();
     m_fPipelineLock = 1;
     m_grfKeep = 0;
