@@ -5,6 +5,7 @@
 #include "ne/core/hashname.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/pack.h"
+#include "ne/file/pagepools.h"
 #include "ne/file/packset.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/spawnset.h"
@@ -36,6 +37,15 @@ int PackState(const char *pszName)
 {
     const CPack *ppack = g_packset.PPackFind(uint64_t(HashName(pszName)));
     return ppack ? ppack->m_statePublic : -1;
+}
+
+// Pool pages that are not back on their pools' free lists.
+int CPoolPagesOut()
+{
+    int cPageOut = 0;
+    for (int iPool = 0; iPool < kcPagePool; ++iPool)
+        cPageOut += g_packpagepools.m_acPageBuilt[iPool] - g_packpagepools.m_alistFree[iPool].cPage;
+    return cPageOut;
 }
 
 // After each finished warp, writes what the world is then into the results file; after the
@@ -72,7 +82,14 @@ public:
                     cFound += ploFound == plo ? 1 : 0;
             }
         }
-        out << " placed=" << cPlaced << " found=" << cFound << "\n";
+        out << " placed=" << cPlaced << " found=" << cFound;
+        out << " pages=" << CPoolPagesOut() << "\n";
+        if (g_worldmgr.CurrentWorldName().Cch() && !g_worldmgr.FIsTitleWorld() && !m_fUnloadAsked) {
+            // The front end's way out before quitting: unload the world and its package.
+            m_fUnloadAsked = true;
+            g_worldmgr.RequestUnloadWorld();
+            out << "unload requested\n";
+        }
         if (g_worldmgr.FIsTitleWorld() && !m_fAsked) {
             m_fAsked = true;
             SWarpParams params;
@@ -86,6 +103,7 @@ public:
 
     std::string m_strPath;
     bool m_fAsked = false;
+    bool m_fUnloadAsked = false;
 };
 
 CWarpWatcher *g_pwatcher = nullptr;
@@ -107,6 +125,12 @@ TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
         g_strWorkingDirectory = CStr(strInstall.c_str());
         g_pwatcher = new CWarpWatcher(strResults);
         const int rc = WinMain(reinterpret_cast<void *>(&WinMain), nullptr, "-nolauncher", 1);
+        {
+            // What the shutdown left behind: pool pages not back on their pools' free lists,
+            // loads still in flight.
+ std::ofstream out(strResults, std::ios::app);
+            out << "shutdown pages=" << CPoolPagesOut() << " live=" << g_packset.m_cTicketLive << "\n";
+        }
         _exit(rc);
     }
     int status = 0;
@@ -122,7 +146,7 @@ TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
     std::vector<std::string> aline;
     for (std::string line; std::getline(lines, line);)
         aline.push_back(line);
-    ASSERT_EQ(aline.size(), 3u) << strLog;
+    ASSERT_EQ(aline.size(), 6u) << strLog;
     // The title world with its package spawned.
     EXPECT_EQ(aline[0].rfind("warp world=wispen_title package=game.sprig game_common=6 title_set=6", 0), 0u)
         << strLog;
@@ -140,6 +164,13 @@ TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
     ASSERT_EQ(std::sscanf(aline[2].c_str() + ichPlaced, " placed=%d found=%d", &cPlaced, &cFound), 2) << strLog;
     EXPECT_GT(cPlaced, 0) << strLog;
     EXPECT_EQ(cFound, cPlaced) << strLog;
+    // The shutdown gave every pack page back and left no load in flight.
+    EXPECT_EQ(aline[3], "unload requested");
+    // The unload leaves no world and no package; the pages come back as their releases run.
+    EXPECT_EQ(aline[4].rfind("warp world= package= game_common=0 title_set=-1 fixture_set=0 fixture_props=0", 0),
+              0u)
+        << strLog;
+    EXPECT_EQ(aline[5], "shutdown pages=0 live=0") << strLog;
     const std::string strGameLog = qmtest::ReadFile(qv::ProductDocumentsFolder() + qv::kszProductName + ".log");
     EXPECT_NE(strGameLog.find("[App] Quit request confirmed by user"), std::string::npos) << strGameLog;
 }
