@@ -1,9 +1,14 @@
 #include "warpharness.h"
 
 #include "ne/math/xform.h"
+#include "ne/mission/taskgraphimage.h"
+#include "ne/mission/taskgraphmgr.h"
+#include "tools/tgc/tgc.h"
 #include "ne/world/warparrival.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 // The warp's timed waits under an injected clock, the arrival choice and the live-warp queries.
 
@@ -108,6 +113,39 @@ TEST_F(WarpWait, InstallStallIsReportedOnceAfterTenMinutesAboveTheThreshold)
         PFront()->SetState(WARPSTATE_Done);
         ASSERT_TRUE(FRunToEnd());
     }
+}
+
+TEST_F(WarpWait, InstallWaitCoversTheChunksOfTheCurrentTasksExceptForTheTitleWorld)
+{
+    // a is available and lists chunks 1 and 2; b is not available yet, so its chunk 9 is not
+    // waited for.
+    std::vector<uint8_t> blob;
+    std::string strError;
+    ASSERT_TRUE(TgcCompile("inst a\ninst b\nelem a bits 06\nelem b bits 0002\nnext a b\nentry a\n", &blob,
+                           &strError))
+        << strError;
+    CTaskGraphBlob graph;
+    ASSERT_TRUE(graph.FLoad(blob.data(), blob.size()));
+    ASSERT_TRUE(g_taskgraphmgr.Bind(graph.PImage(), graph.CbImage()));
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    struct SCase
+    {
+        const char *pszWorld;
+        std::vector<int32_t> achunk;
+    };
+    for (const SCase &c : {SCase{"fixture_a", {1, 2}}, SCase{"wispen_title", {}}}) {
+        SetCurrent("game.sprig", "fixture_b");
+        g_installmgr.m_cRemaining = 1; // holds the warp in the install wait
+        ASSERT_TRUE(FRequest("game.sprig", c.pszWorld));
+        SecondsIn(WARPSTATE_FinishInstall - 1, 20.0);
+        ASSERT_EQ(PFront()->m_state, WARPSTATE_FinishInstall) << c.pszWorld;
+        const CAry<int32_t> &arychunk = g_installmgr.m_waitWarp.arychunk;
+        EXPECT_EQ(std::vector<int32_t>(arychunk.begin(), arychunk.end()), c.achunk) << c.pszWorld;
+        g_installmgr.m_cRemaining = 0;
+        PFront()->SetState(WARPSTATE_Done);
+        ASSERT_TRUE(FRunToEnd());
+    }
+    g_taskgraphmgr.ResetTaskGraph();
 }
 
 TEST_F(WarpWait, DeferredCoopEventsAreHeldUntilArrivalAndCapped)
