@@ -7,6 +7,7 @@
 #include "ne/file/pack.h"
 #include "ne/file/pagepools.h"
 #include "ne/file/packset.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/warpparams.h"
@@ -83,7 +84,7 @@ public:
             }
         }
         out << " placed=" << cPlaced << " found=" << cFound;
-        out << " pages=" << CPoolPagesOut() << "\n";
+        out << " tasks=" << g_taskgraphmgr.m_cinst << " pages=" << CPoolPagesOut() << "\n";
         if (g_worldmgr.CurrentWorldName().Cch() && !g_worldmgr.FIsTitleWorld() && !m_fUnloadAsked) {
             // The front end's way out before quitting: unload the world and its package.
             m_fUnloadAsked = true;
@@ -165,6 +166,10 @@ TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
     EXPECT_GT(cPlaced, 0) << strLog;
     EXPECT_EQ(cFound, cPlaced) << strLog;
     // The shutdown gave every pack page back and left no load in flight.
+    // The fixture world's story is bound while it is current and dropped with its pack.
+    EXPECT_NE(aline[0].find(" tasks=0 "), std::string::npos) << strLog;
+    EXPECT_NE(aline[2].find(" tasks=2 "), std::string::npos) << strLog;
+    EXPECT_NE(aline[4].find(" tasks=0 "), std::string::npos) << strLog;
     EXPECT_EQ(aline[3], "unload requested");
     // The unload leaves no world and no package; the pages come back as their releases run.
     EXPECT_EQ(aline[4].rfind("warp world= package= game_common=0 title_set=-1 fixture_set=0 fixture_props=0", 0),

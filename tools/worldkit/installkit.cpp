@@ -3,6 +3,7 @@
 #include "ne/core/hashname.h"
 #include "ne/file/archivewriter.h"
 #include "ne/file/wholefile.h"
+#include "tools/tgc/tgc.h"
 #include "tools/worldkit/spawnsetkit.h"
 #include "tools/xpps/xppswriter.h"
 
@@ -16,6 +17,11 @@ namespace {
 constexpr int32_t kCatalogKind = 7;
 constexpr int32_t kaCatalogVersion[] = {1053, 29, 112};
 constexpr int kkindSpawnSetPack = 12;
+constexpr int kkindTaskGraphPack = 9;
+// The fixture world's story: one mission of two tasks, the first complete by itself.
+constexpr const char *kszFixtureGraph = "node m name=fixture_mission\n"
+                                        "inst a node=m\ninst b node=m\n"
+                                        "elem a auto\nnext a b\nautoroot a\nentry a\n";
 
 void PutString(std::string *pbytes, const std::string &str)
 {
@@ -52,7 +58,9 @@ std::vector<SCatalogWorldDesc> InstallCatalog()
     return {
         {"game.sprig", {{"worldkit/game_common", kkindSpawnSetPack}}, {}},
         {"wispen_title", {{"worldkit/wispen_title_set", kkindSpawnSetPack}}, {}},
-        {"fixture_a", {{"worldkit/fixture_a_set", kkindSpawnSetPack}, {"worldkit/fixture_a_props", kkindSpawnSetPack}}, {}},
+        {"fixture_a", {{"worldkit/fixture_a_set", kkindSpawnSetPack}, {"worldkit/fixture_a_props", kkindSpawnSetPack},
+                       {"worldkit/fixture_a_graph", kkindTaskGraphPack}},
+         {}},
     };
 }
 
@@ -65,8 +73,15 @@ bool FWriteInstall(const std::string &strFolder, std::string *pstrError)
     int cNode = 1;
     for (const SCatalogWorldDesc &world : aworld) {
         for (const SCatalogPackDesc &pack : world.apack) {
-            // Each pack is a spawn set of its own whose entry carries the pack's name.
             std::string bytes;
+            if (pack.kind == kkindTaskGraphPack) {
+                if (!TgcCompilePack(kszFixtureGraph, int16_t(pack.kind), &bytes, pstrError))
+                    return false;
+                asrc.push_back({pack.strName + ".xpps", std::move(bytes)});
+                ahashPack.push_back(uint64_t(HashName(pack.strName.c_str())));
+                continue;
+            }
+            // Each other pack is a spawn set of its own whose entry carries the pack's name.
             const SSpawnSetDesc desc = TreeFixture(cNode++, 2);
             if (!FXppsWrite(SpawnSetPack(desc, int16_t(pack.kind), pack.strName + "/set"), &bytes, pstrError))
                 return false;
