@@ -31,6 +31,18 @@ private:
     CFrac *m_pfrac;
 };
 
+// Under the lock, at the start of a client's read: the stream's failure, or that its closing
+// was asked for; else marks the client read and gives 0.
+int32_t StatBeginClientRead(CFrac *pfrac)
+{
+    if (pfrac->m_stat != 0)
+        return pfrac->m_stat;
+    if (pfrac->m_grf2 & CFrac::s_fClosingRequested)
+        return FASTK_FileClosing;
+    pfrac->m_grf2 |= CFrac::s_fClientRead;
+    return 0;
+}
+
 void OnOpenDoneFa(CFaFile *pfile, int32_t stat, void *pvUser)
 {
     CStaticLockScope lock(g_fracmgr.PLock());
@@ -495,14 +507,11 @@ int32_t CFracMgr::Read(CFrac *pfrac, bool fWait, int64_t cbMin, int64_t cbMax, v
         return FASTK_BadArgument;
     CStaticLockScope lock(PLock());
     CHold hold(pfrac);
-    if (pfrac->m_stat != 0)
-        return pfrac->m_stat;
-    if (pfrac->m_grf2 & CFrac::s_fClosingRequested)
-        return FASTK_FileClosing;
-    int32_t stat = 0;
+    int32_t stat = StatBeginClientRead(pfrac);
+    if (stat != 0)
+        return stat;
     int64_t cbDone = 0;
     auto *pbDest = static_cast<uint8_t *>(pvDest);
-    pfrac->m_grf2 |= CFrac::s_fClientRead;
     do {
         if (pfrac->m_state >= CFrac::s_stateDraining) {
             stat = FASTK_FileClosing;
@@ -603,12 +612,9 @@ int32_t CFracMgr::LockChunk(CFrac *pfrac, int32_t grf, CFracChunk **ppchunk, int
         return kstatNoStream;
     CStaticLockScope lock(PLock());
     CHold hold(pfrac);
-    if (pfrac->m_stat != 0)
-        return pfrac->m_stat;
-    if (pfrac->m_grf2 & CFrac::s_fClosingRequested)
-        return FASTK_FileClosing;
-    int32_t stat = 0;
-    pfrac->m_grf2 |= CFrac::s_fClientRead;
+    int32_t stat = StatBeginClientRead(pfrac);
+    if (stat != 0)
+        return stat;
     do {
         if (pfrac->m_state == CFrac::s_stateOpening) {
             stat = (grf & 1) ? WaitOpenLocked(pfrac, true) : FASTK_Pending;

@@ -3,6 +3,7 @@
 #include "ne/file/fracmgr.h"
 #include "ne/file/ramfilesys.h"
 #include "tests/ne/file/installdir.h"
+#include "tests/ne/file/ramfilerecords.h"
 #include "tests/support/temphome.h"
 
 #include <algorithm>
@@ -33,13 +34,6 @@ struct SFracFixture : ::testing::Test
         g_ramfilesys.Init();
         g_fracmgr.Init();
     }
-    ~SFracFixture() override
-    {
-        for (auto it = m_apdata.rbegin(); it != m_apdata.rend(); ++it) {
-            g_ramfilesys.Unregister(*it);
-            delete *it;
-        }
-    }
     std::vector<uint8_t> Bytes(int64_t cb)
     {
         std::vector<uint8_t> ab(static_cast<size_t>(cb));
@@ -49,13 +43,7 @@ struct SFracFixture : ::testing::Test
     }
     std::string RamFile(const char *pszName, int64_t cb)
     {
-        m_aab.push_back(Bytes(cb));
-        auto *pdata = new SRamFileData;
-        pdata->m_hashName = uint64_t(HashName(pszName));
-        pdata->m_cb = cb;
-        pdata->m_pb = m_aab.back().data();
-        g_ramfilesys.Register(pdata);
-        m_apdata.push_back(pdata);
+        m_ramfiles.PRegister(pszName, Bytes(cb));
         return pszName;
     }
     std::string DiskFile(const char *pszName, int64_t cb)
@@ -77,8 +65,7 @@ struct SFracFixture : ::testing::Test
         }
     }
     std::string m_dir;
-    std::vector<std::vector<uint8_t>> m_aab;
-    std::vector<SRamFileData *> m_apdata;
+    CTestRamFiles m_ramfiles;
 };
 
 struct SCallbackLog
@@ -116,7 +103,7 @@ TEST_F(SFracFixture, RamStreamOpensAtOnceAndReadsAcrossChunks)
     ASSERT_EQ(g_fracmgr.Read(pfrac, true, cb - 1000, cb, ab.data() + 1000, &cbRead, &fAtEnd), 0);
     EXPECT_EQ(cbRead, cb - 1000);
     EXPECT_TRUE(fAtEnd);
-    EXPECT_EQ(ab, m_aab.back());
+    EXPECT_EQ(ab, m_ramfiles.BytesLast());
     ReleaseUnderOwnerLock(pfrac);
 }
 

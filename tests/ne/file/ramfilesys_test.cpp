@@ -1,6 +1,7 @@
 #include "ne/core/hashname.h"
 #include "ne/file/ramfilesys.h"
 #include "tests/ne/file/installdir.h"
+#include "tests/ne/file/ramfilerecords.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -36,24 +37,14 @@ struct SRamFileFixture : ::testing::Test
             ReleaseUnderOwnerLock(pfile);
         for (CRamRead *pread : m_apread)
             ReleaseUnderOwnerLock(pread);
-        for (auto it = m_apdata.rbegin(); it != m_apdata.rend(); ++it) {
-            g_ramfilesys.Unregister(*it);
-            delete *it;
-        }
     }
 
     SRamFileData *PRegister(const char *pszName, int64_t cb)
     {
-        m_aab.emplace_back(size_t(cb));
+        std::vector<uint8_t> ab(static_cast<size_t>(cb));
         for (int64_t i = 0; i < cb; ++i)
-            m_aab.back()[size_t(i)] = uint8_t(i % 251);
-        auto *pdata = new SRamFileData;
-        pdata->m_hashName = uint64_t(HashName(pszName));
-        pdata->m_cb = cb;
-        pdata->m_pb = m_aab.back().data();
-        g_ramfilesys.Register(pdata);
-        m_apdata.push_back(pdata);
-        return pdata;
+            ab[size_t(i)] = uint8_t(i % 251);
+        return m_ramfiles.PRegister(pszName, std::move(ab));
     }
 
     CRamFile *POpen(const char *pszName)
@@ -100,8 +91,7 @@ struct SRamFileFixture : ::testing::Test
 
     static int64_t UsLater(int64_t us) { return FaNowUs() + 1000000 + us; }
 
-    std::vector<std::vector<uint8_t>> m_aab;
-    std::vector<SRamFileData *> m_apdata;
+    CTestRamFiles m_ramfiles;
     std::vector<CRamFile *> m_apfile;
     std::vector<CRamRead *> m_apread;
     std::vector<std::unique_ptr<std::pair<SRamFileFixture *, int>>> m_actx;
