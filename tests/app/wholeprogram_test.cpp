@@ -3,12 +3,14 @@
 #include "extern/standin/registry/registry.h"
 #include "ne/boot/staticstr.h"
 #include "ne/core/hashname.h"
+#include "ne/environ/worldenvironment.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/pack.h"
 #include "ne/file/pagepools.h"
 #include "ne/file/packset.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/script/signallistener.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/warpparams.h"
 #include "ne/world/worldmgr.h"
@@ -84,6 +86,31 @@ public:
             }
         }
         out << " placed=" << cPlaced << " found=" << cFound;
+        // The environment object: how many the world holds, whether it is the fixture set's own
+        // and whether its environment is in place.
+        CAry<CLo *> aryploWorld;
+        g_worldmgr.QueryObjectsByClass(0, kcidWorld, nullptr, nullptr, &aryploWorld);
+        bool fWorldOwn = false;
+        for (CLo *plo : aryploWorld) {
+            if (ppackFixture && ppackFixture->m_pspawnset) {
+                for (CLo *ploPlaced : ppackFixture->m_pspawnset->m_aplo)
+                    fWorldOwn = fWorldOwn || (ploPlaced && ploPlaced == plo);
+            }
+        }
+        out << " worlds=" << aryploWorld.C() << " world_own=" << fWorldOwn
+            << " waves=" << g_worldenvironment.cWave;
+        // The site and the objects of the instance it spawned with its own spawn.
+        CAry<CLo *> aryploSite;
+        g_worldmgr.QueryObjectsByClass(0, kcidProxySite, nullptr, nullptr, &aryploSite);
+        int cSiteObject = 0;
+        for (CLo *plo : aryploSite) {
+            for (CSpawnSet *pset = static_cast<CProxySite *>(plo)->m_chainSet.m_psetFirst; pset;
+                 pset = pset->m_psetSiteNext) {
+                for (CLo *ploSpawned : pset->m_aplo)
+                    cSiteObject += ploSpawned ? 1 : 0;
+            }
+        }
+        out << " sites=" << aryploSite.C() << " site_objects=" << cSiteObject;
         out << " tasks=" << g_taskgraphmgr.m_cinst << " pages=" << CPoolPagesOut() << "\n";
         if (g_worldmgr.CurrentWorldName().Cch() && !g_worldmgr.FIsTitleWorld() && !m_fUnloadAsked) {
             // The front end's way out before quitting: unload the world and its package.
@@ -165,6 +192,15 @@ TEST(WholeProgram, BootsIntoTheTitleWorldThenWarpsIntoTheFixtureWorldAndQuits)
     ASSERT_EQ(std::sscanf(aline[2].c_str() + ichPlaced, " placed=%d found=%d", &cPlaced, &cFound), 2) << strLog;
     EXPECT_GT(cPlaced, 0) << strLog;
     EXPECT_EQ(cFound, cPlaced) << strLog;
+    // The fixture set's environment object is the world's only one and its environment is in
+    // place; its site spawned its instance with its own spawn. The title world has neither,
+    // and the unload takes both away again.
+    EXPECT_NE(aline[0].find(" worlds=0 world_own=0 waves=0 sites=0 site_objects=0 "), std::string::npos)
+        << strLog;
+    EXPECT_NE(aline[2].find(" worlds=1 world_own=1 waves=1 sites=1 site_objects=2 "), std::string::npos)
+        << strLog;
+    EXPECT_NE(aline[4].find(" worlds=0 world_own=0 waves=0 sites=0 site_objects=0 "), std::string::npos)
+        << strLog;
     // The shutdown gave every pack page back and left no load in flight.
     // The fixture world's story is bound while it is current and dropped with its pack.
     EXPECT_NE(aline[0].find(" tasks=0 "), std::string::npos) << strLog;

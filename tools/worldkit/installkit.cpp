@@ -1,8 +1,10 @@
 #include "tools/worldkit/installkit.h"
 
 #include "ne/core/hashname.h"
+#include "ne/environ/worldenvironment.h"
 #include "ne/file/archivewriter.h"
 #include "ne/file/wholefile.h"
+#include "ne/world/proxysite.h"
 #include "tools/tgc/tgc.h"
 #include "tools/worldkit/spawnsetkit.h"
 #include "tools/xpps/xppswriter.h"
@@ -18,10 +20,57 @@ constexpr int32_t kCatalogKind = 7;
 constexpr int32_t kaCatalogVersion[] = {1053, 29, 112};
 constexpr int kkindSpawnSetPack = 12;
 constexpr int kkindTaskGraphPack = 9;
+constexpr const char *kpszPackageSet = "worldkit/game_common";
+constexpr const char *kpszFixtureSet = "worldkit/fixture_a_set";
 // The fixture world's story: one mission of two tasks, the first complete by itself.
 constexpr const char *kszFixtureGraph = "node m name=fixture_mission\n"
                                         "inst a node=m\ninst b node=m\n"
                                         "elem a auto\nnext a b\nautoroot a\nentry a\n";
+
+// The name of the spawn-set entry a spawn-set pack of that name holds.
+std::string SetEntryName(const std::string &strPack)
+{
+    return strPack + "/set";
+}
+
+// The fixture world's own set: the tree, then beside its first root the world's environment
+// object (one wave texture, so its environment shows while it is in place) and a site that
+// spawns the package's set with its own spawn.
+SSpawnSetDesc FixtureWorldSet(int cNode)
+{
+    SSpawnSetDesc desc = TreeFixture(cNode, 2);
+    SObjectDesc world;
+    world.cid = kcidWorldData;
+    world.fnInit = [](SLoadable *pload) { static_cast<SWorldData *>(pload)->m_cWave = 1; };
+    SObjectDesc site;
+    site.cid = kcidProxySiteData;
+    site.aPos[2] = 50;
+    site.fnInit = [](SLoadable *pload) {
+        SProxySiteData *pdata = static_cast<SProxySiteData *>(pload);
+        pdata->m_hashEntry = HashName(SetEntryName(kpszPackageSet).c_str());
+        pdata->m_spawnmode = kspawnmodeOnSpawn;
+    };
+    // Both are roots of node 0: they go right after its first root, ahead of its child.
+    const int16_t iInsert = 1;
+    desc.aobj.insert(desc.aobj.begin() + iInsert, {world, site});
+    for (size_t i = 0; i < desc.aobj.size(); ++i) {
+        SObjectDesc &obj = desc.aobj[i];
+        obj.idLocal = int16_t(i);
+        if (obj.iParent >= iInsert)
+            obj.iParent = int16_t(obj.iParent + 2);
+    }
+    desc.anode[0].iObjectEnd = int16_t(iInsert + 2);
+    for (size_t i = 1; i < desc.anode.size(); ++i) {
+        SNodeDesc &node = desc.anode[i];
+        node.iFirstObject = int16_t(node.iFirstObject + 2);
+        node.iObjectEnd = int16_t(node.iObjectEnd + 2);
+        node.iLinkBase = int16_t(node.iLinkBase + 2);
+    }
+    desc.aiLink.clear();
+    for (size_t i = 0; i < desc.aobj.size(); ++i)
+        desc.aiLink.push_back(int16_t(i));
+    return desc;
+}
 
 void PutString(std::string *pbytes, const std::string &str)
 {
@@ -56,9 +105,9 @@ std::string CatalogBytes(const std::vector<SCatalogWorldDesc> &aworld)
 std::vector<SCatalogWorldDesc> InstallCatalog()
 {
     return {
-        {"game.sprig", {{"worldkit/game_common", kkindSpawnSetPack}}, {}},
+        {"game.sprig", {{kpszPackageSet, kkindSpawnSetPack}}, {}},
         {"wispen_title", {{"worldkit/wispen_title_set", kkindSpawnSetPack}}, {}},
-        {"fixture_a", {{"worldkit/fixture_a_set", kkindSpawnSetPack}, {"worldkit/fixture_a_props", kkindSpawnSetPack},
+        {"fixture_a", {{kpszFixtureSet, kkindSpawnSetPack}, {"worldkit/fixture_a_props", kkindSpawnSetPack},
                        {"worldkit/fixture_a_graph", kkindTaskGraphPack}},
          {}},
     };
@@ -82,8 +131,9 @@ bool FWriteInstall(const std::string &strFolder, std::string *pstrError)
                 continue;
             }
             // Each other pack is a spawn set of its own whose entry carries the pack's name.
-            const SSpawnSetDesc desc = TreeFixture(cNode++, 2);
-            if (!FXppsWrite(SpawnSetPack(desc, int16_t(pack.kind), pack.strName + "/set"), &bytes, pstrError))
+            const SSpawnSetDesc desc =
+                pack.strName == kpszFixtureSet ? FixtureWorldSet(cNode++) : TreeFixture(cNode++, 2);
+            if (!FXppsWrite(SpawnSetPack(desc, int16_t(pack.kind), SetEntryName(pack.strName)), &bytes, pstrError))
                 return false;
             asrc.push_back({pack.strName + ".xpps", std::move(bytes)});
             ahashPack.push_back(uint64_t(HashName(pack.strName.c_str())));

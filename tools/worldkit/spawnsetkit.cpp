@@ -160,12 +160,14 @@ CSpawnSetImage::CSpawnSetImage(const SSpawnSetDesc &desc, CPack *ppack) : m_pdef
         m_appslot.push_back(new SLoadable *(pload));
         return m_appslot.back();
     };
-    auto make = [](int32_t cid, uint64_t nameid) -> SLoadable * {
+    auto make = [](int32_t cid, uint64_t nameid, const std::function<void(SLoadable *)> &fnInit = {}) -> SLoadable * {
         SLoadable *pload = static_cast<SLoadable *>(PvCreateClassInstance(cid, nullptr));
         if (!pload)
             return nullptr;
         if (cid >= kcidLoDataFirst && cid <= kcidLoDataLast)
             static_cast<SLoData *>(pload)->m_nameid = nameid;
+        if (fnInit)
+            fnInit(pload);
         SLoData::AddRef(pload);
         return pload;
     };
@@ -179,7 +181,7 @@ CSpawnSetImage::CSpawnSetImage(const SSpawnSetDesc &desc, CPack *ppack) : m_pdef
     for (size_t i = 0; i < cObj; ++i) {
         SSpawnRecord rec = ObjectRecord(desc.aobj[i]);
         SLoadable *pload =
-            desc.aobj[i].cid == kcidNoData ? nullptr : make(desc.aobj[i].cid, desc.aobj[i].nameid);
+            desc.aobj[i].cid == kcidNoData ? nullptr : make(desc.aobj[i].cid, desc.aobj[i].nameid, desc.aobj[i].fnInit);
         m_apdataObject.push_back(pload);
         rec.m_ppdata = pload ? reinterpret_cast<SLoData *const *>(slotFor(pload)) : nullptr;
         std::memcpy(&m_abObject[i * sizeof(rec)], &rec, sizeof(rec));
@@ -319,12 +321,15 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
     for (size_t i = 0; i < desc.aiLink.size(); ++i)
         XppsPutAt(&b, ibLink + 2 * uint32_t(i), uint16_t(desc.aiLink[i]), 2);
 
-    auto putData = [&](uint32_t iSlot, int32_t cid, uint64_t nameid) {
+    auto putData = [&](uint32_t iSlot, int32_t cid, uint64_t nameid,
+                       const std::function<void(SLoadable *)> &fnInit) {
         SLoadable *pload = static_cast<SLoadable *>(PvCreateClassInstance(cid, nullptr));
         if (!pload)
             return;
         if (cid >= kcidLoDataFirst && cid <= kcidLoDataLast)
             static_cast<SLoData *>(pload)->m_nameid = nameid;
+        if (fnInit)
+            fnInit(pload);
         uint8_t *pb = reinterpret_cast<uint8_t *>(&b[ibDataFirst + iSlot * kcbData]);
         std::memcpy(pb, pload, cbOf(cid));
         SLoadable header; // the pack becomes the owner when it binds; no count is held
@@ -345,7 +350,7 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
     for (uint32_t i = 0; i < cNode; ++i) {
         if (aiSlotNode[i] == ~0u)
             continue;
-        putData(aiSlotNode[i], kcidNodeData, ~0ull);
+        putData(aiSlotNode[i], kcidNodeData, ~0ull, {});
         const SNodeTables &t = atables[i];
         const uint32_t ibData = ibDataFirst + aiSlotNode[i] * kcbData;
         for (size_t j = 0; j < t.aiSlot.size(); ++j) {
@@ -370,7 +375,7 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
     }
     for (uint32_t i = 0; i < cObj; ++i) {
         if (aiSlotObject[i] != ~0u)
-            putData(aiSlotObject[i], desc.aobj[i].cid, desc.aobj[i].nameid);
+            putData(aiSlotObject[i], desc.aobj[i].cid, desc.aobj[i].nameid, desc.aobj[i].fnInit);
     }
 
     std::sort(aplace.begin(), aplace.end());

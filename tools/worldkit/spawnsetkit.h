@@ -3,6 +3,7 @@
 #include "tools/xpps/xppswriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct SObjectDesc
     float aPos[3] = {0, 0, 0};
     float aRot[4] = {0, 0, 0, 1};
     float aScale[3] = {1, 1, 1};
+    // Sets fields of the definition after its class's defaults (null: the defaults stand).
+    // Pointer fields must stay null: a pack stores no address the tool made.
+    std::function<void(SLoadable *)> fnInit;
 };
 
 struct SSpawnSetDesc
