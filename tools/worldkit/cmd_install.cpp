@@ -11,8 +11,10 @@ constexpr const char *kpszInstallUsage =
     "usage: worldkit install FOLDER\n"
     "Writes FOLDER/cache_pc/tbarc/gapack_worldkit.tbarc: the world catalog\n"
     "\"load_menu_catalog.log\" with the package \"game.sprig\", the title world \"wispen_title\"\n"
-    "and the world \"fixture_a\", the package's pack manifest and a spawn-set pack for every\n"
-    "pack the catalog names. The game started in FOLDER finds its worlds there.\n";
+    "and the world \"fixture_a\", the package's pack manifest and a pack for every pack the\n"
+    "catalog names: spawn sets (the fixture world's with its environment object and a site\n"
+    "that spawns the package's set with it) and the fixture world's task graph. The game\n"
+    "started in FOLDER finds its worlds there.\n";
 
 int RunInstall(int argc, char **argv)
 {
