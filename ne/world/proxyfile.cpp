@@ -4,9 +4,13 @@
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/classref.h"
+#include "ne/script/splicelist.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
+
+#include <algorithm>
+#include <vector>
 
 extern const uint32_t g_cbCProxyFile = sizeof(CProxyFile);
 
@@ -126,6 +130,31 @@ void CProxyFile::UnspawnInstance(CProxyFile *pproxy)
     if (!pset)
         return;
     CSpawnSet::DestroyObjects(pset);
+}
+
+CLo *CProxyFile::PRootObject() const
+{
+    return PGroupFirstChild(this);
+}
+
+CSpliceList *CProxyFile::PListRootObjects() const
+{
+    std::vector<CLo *> aplo(size_t(std::max(CollectGroupChildren(this, nullptr, 0), 0)));
+    CollectGroupChildren(this, aplo.data(), int(aplo.size()));
+    std::erase(aplo, nullptr);
+    return PSpliceListNew(int(aplo.size()), aplo.data(), kVarkObject, CSpliceList::kModeOwned);
+}
+
+CSpliceList *CProxyFile::PListObjects() const
+{
+    CAry<CLo *> aryplo(MEMK_Ary);
+    CollectObjects(this, &aryplo);
+    return PSpliceListNew(aryplo.C(), aryplo.begin(), kVarkObject, CSpliceList::kModeOwned);
+}
+
+CLo *CProxyFile::PProxySite() const
+{
+    return PGroupOwnerObject(this);
 }
 
 void CProxyFile::CollectObjects(const CProxyFile *pproxy, CAry<CLo *> *paryplo)

@@ -7,6 +7,7 @@
 
 class CLo;
 class CSpawnSet;
+class CSpliceList;
 struct SLoadable;
 struct SSpawnContext;
 struct SSpawnNodeRecord;
@@ -49,6 +50,12 @@ public:
     // "OBJECTS": the objects of the records from the node's first object on, while they name
     // this node; nulls skipped.
     static void CollectObjects(const CProxyFile *pproxy, CAry<CLo *> *paryplo);
+
+    // Script reads; each list is new, of object values.
+    CLo *PRootObject() const;                 // "ROOT_OBJECT": the first of its root objects
+    CSpliceList *PListRootObjects() const;    // "ROOT_OBJECTS": its root objects in order, nulls skipped
+    CSpliceList *PListObjects() const;        // "OBJECTS"
+    CLo *PProxySite() const;                  // "PROXY_SITE": the site owning its set, for a top node
 
     CSpawnSet *m_pspawnset = nullptr; // counted
     int16_t m_iSet = -1;              // index in the set's node array; -1 when in none

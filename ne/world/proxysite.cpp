@@ -7,6 +7,7 @@
 #include "ne/math/xform.h"
 #include "ne/object/netrole.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/script/splicelist.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnaction.h"
 #include "ne/world/spawnsetchain.h"
@@ -171,6 +172,18 @@ CSpawnSet *CProxySiteBase::PFirstSet(CProxySiteBase *psite)
     return psite->FCanSpawn() ? psite->m_chainSet.m_psetFirst : nullptr;
 }
 
+CSpliceList *CProxySiteBase::PListCurrentInstances() const
+{
+    int cSet = 0;
+    for (const CSpawnSet *pset = m_chainSet.m_psetFirst; pset; pset = pset->m_psetSiteNext)
+        ++cSet;
+    CAry<CProxyFile *> arypproxy(MEMK_Ary);
+    arypproxy.Reserve(3 * cSet);
+    for (const CSpawnSet *pset = m_chainSet.m_psetFirst; pset; pset = pset->m_psetSiteNext)
+        pset->CollectRootNodes(&arypproxy);
+    return PSpliceListNew(arypproxy.C(), arypproxy.begin(), kVarkObject, CSpliceList::kModeOwned);
+}
+
 void CProxySiteBase::LeaveDistanceList(CProxySiteBase *psite)
 {
     std::vector<CBasic *> &apsite = DistanceSites();
@@ -231,6 +244,18 @@ bool CProxySite::FHasSiteFlag(int bit) const
 {
     const SProxySiteData *pdata = PData();
     return pdata && bit >= 0 && bit < 8 && (pdata->m_grfSite >> bit) & 1;
+}
+
+bool CProxySite::FIsSpawnable() const
+{
+    const SProxySiteData *pdata = PData();
+    return pdata && PPackEntryFind(&g_packset, pdata->m_ppackOwner, uint64_t(pdata->m_hashEntry));
+}
+
+CLo *CProxySite::PSingleRootObject() const
+{
+    const CSpawnSet *pset = m_chainSet.m_psetFirst;
+    return FCanSpawn() && pset ? pset->PRootObject() : nullptr;
 }
 
 void CProxySite::OnSpawnSet(CSpawnSet *pset)

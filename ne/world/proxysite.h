@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class CSpliceList;
 struct SSpawnAction;
 
 constexpr int32_t kcidProxySiteBase = 220;
@@ -85,6 +86,8 @@ public:
     static void UnspawnAll(CProxySiteBase *psite);
     static void CollectSets(CProxySiteBase *psite, CAry<CSpawnSet *> *parypset);
     static CSpawnSet *PFirstSet(CProxySiteBase *psite);
+    // "CURRENT_INSTANCES": a new list of the root nodes of every set of the chain.
+    CSpliceList *PListCurrentInstances() const;
     // Leaves the distance-activated list; the instance unspawns at the next timer firing point.
     static void LeaveDistanceList(CProxySiteBase *psite);
 
@@ -113,6 +116,11 @@ public:
     CSpawnSet *SpawnFromDefinition(int64_t hashEntry, uint8_t bFlags, uint32_t grfExtra,
                                    const uint8_t *pbOptions);
     bool FHasSiteFlag(int bit) const;
+    // "IS_SPAWNABLE": the definition's entry is in a ready pack.
+    bool FIsSpawnable() const;
+    // "SINGLE_ROOT_OBJECT": the root object of the first set, when the site can spawn.
+    CLo *PSingleRootObject() const;
+    void SetFlavor(uint64_t hashFlavor) { m_hashFlavor = int64_t(hashFlavor); } // "FLAVOR"
     const SProxySiteData *PData() const { return reinterpret_cast<const SProxySiteData *>(m_pdata); }
     int8_t SpawnMode() const { return PData() ? PData()->m_spawnmode : 0; }
 
