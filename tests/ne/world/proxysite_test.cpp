@@ -7,11 +7,13 @@
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/spawnrequest.h"
 #include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
+#include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 #include "tools/worldkit/spawnsetkit.h"
 
@@ -123,4 +125,90 @@ TEST_F(ProxySite, ClassCheckedSpawnKeepsTheRightClassAndLeavesNothingOfTheWrongO
     ASSERT_NE(ploRoot, nullptr);
     EXPECT_EQ(ploRoot, m_psite->m_chainSet.m_psetFirst->PRootObject());
     EXPECT_EQ(PResolveObjectRef(m_psite, 0), nullptr) << "the site already holds its instance";
+}
+
+TEST_F(ProxySite, ScriptReadsOfTheSiteFollowItsInstanceAndSpawnability)
+{
+    bool fList = false;
+    EXPECT_TRUE(ReadObjectList(kcidProxySiteBase, m_psite, "CURRENT_INSTANCES", &fList).empty());
+    EXPECT_TRUE(fList) << "an empty list, not nil";
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxySite, m_psite, "SINGLE_ROOT_OBJECT"), nullptr);
+    EXPECT_TRUE(ReadProp<bool>(kcidProxySite, m_psite, "IS_SPAWNABLE"));
+    const int64_t hashEntry = m_pdata->m_hashEntry;
+    m_pdata->m_hashEntry = int64_t(HashName("site/elsewhere"));
+    EXPECT_FALSE(ReadProp<bool>(kcidProxySite, m_psite, "IS_SPAWNABLE"));
+    m_pdata->m_hashEntry = hashEntry;
+
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    // Only the root node of the instance is listed; its child node is not.
+    EXPECT_EQ(ReadObjectList(kcidProxySiteBase, m_psite, "CURRENT_INSTANCES"),
+              (std::vector<CBasic *>{pset->m_approxy[0]}));
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxySite, m_psite, "SINGLE_ROOT_OBJECT"), pset->m_aplo[0]);
+    m_pdata->m_spawnmode = kspawnmodeBoid; // a site that cannot spawn reports no root object
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxySite, m_psite, "SINGLE_ROOT_OBJECT"), nullptr);
+    m_pdata->m_spawnmode = kspawnmodeDistance;
+
+    const uint64_t hashFlavor = uint64_t(HashName("flavor/ember"));
+    ASSERT_TRUE(FWriteProp(kcidProxySite, m_psite, "FLAVOR", hashFlavor));
+    EXPECT_EQ(m_psite->m_hashFlavor, int64_t(hashFlavor));
+}
+
+TEST_F(ProxySite, NodeReadsGiveTheirObjectsAndTheSiteOnlyAtTheTopOfTheInstance)
+{
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    CProxyFile *pproxyTop = pset->m_approxy[0];
+    CProxyFile *pproxyInner = pset->m_approxy[1];
+    std::vector<CBasic *> aplo(pset->m_aplo.begin(), pset->m_aplo.end());
+    ASSERT_EQ(aplo.size(), 4u);
+
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxyFile, pproxyTop, "PROXY_SITE"), m_psite);
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxyFile, pproxyInner, "PROXY_SITE"), nullptr);
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxyFile, pproxyInner, "ROOT_OBJECT"), aplo[2]);
+    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyInner, "ROOT_OBJECTS"), (std::vector<CBasic *>{aplo[2]}));
+    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyTop, "OBJECTS"), (std::vector<CBasic *>{aplo[0], aplo[1]}));
+    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyInner, "OBJECTS"), (std::vector<CBasic *>{aplo[2], aplo[3]}));
+
+    // A despawned object leaves a null slot, which the lists skip; its child goes with a root.
+    CLo::Destroy(static_cast<CLo *>(aplo[3]));
+    g_worldmgr.ReleaseDestroyedObjects();
+    ASSERT_EQ(pset->m_aplo[3], nullptr);
+    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyInner, "OBJECTS"), (std::vector<CBasic *>{aplo[2]}));
+    CLo::Destroy(static_cast<CLo *>(aplo[2]));
+    g_worldmgr.ReleaseDestroyedObjects();
+    ASSERT_EQ(pset->m_aplo[2], nullptr);
+    EXPECT_EQ(ReadProp<CLo *>(kcidProxyFile, pproxyInner, "ROOT_OBJECT"), nullptr);
+    bool fList = false;
+    EXPECT_TRUE(ReadObjectList(kcidProxyFile, pproxyInner, "ROOT_OBJECTS", &fList).empty());
+    EXPECT_TRUE(fList) << "an empty list, not nil";
+    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyTop, "ROOT_OBJECTS"), (std::vector<CBasic *>{aplo[0]}));
+}
+
+TEST_F(ProxySite, ScriptUnspawnsEndTheInstanceAtOnceOrWithItsObjects)
+{
+    const struct
+    {
+        int32_t cid;
+        const char *pszName;
+        bool fOnNode; // called on the inner node of the instance, not the site
+        bool fGoneAtOnce;
+    } acase[] = {
+        {kcidProxySiteBase, "UNSPAWN_ALL", false, true},
+        {kcidProxyFile, "UNSPAWN_INSTANCE", true, true},
+        {kcidProxySiteBase, "DEFER_UNSPAWN_ALL", false, false},
+    };
+    for (const auto &c : acase) {
+        CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+        ASSERT_NE(pset, nullptr) << c.pszName;
+        std::vector<CLo *> aplo(pset->m_aplo.begin(), pset->m_aplo.end());
+        CBasic *pbasic = c.fOnNode ? static_cast<CBasic *>(pset->m_approxy[1]) : m_psite;
+        ASSERT_TRUE(FCallNoArgs(c.cid, pbasic, c.pszName)) << c.pszName;
+        EXPECT_EQ(m_psite->m_chainSet.m_psetFirst == nullptr, c.fGoneAtOnce) << c.pszName;
+        CLimitUnspawnManager::EnforceLimits();
+        EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, nullptr) << c.pszName;
+        for (CLo *plo : aplo)
+            EXPECT_TRUE(plo->FDestroying()) << c.pszName;
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
 }

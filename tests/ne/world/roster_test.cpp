@@ -14,6 +14,7 @@
 #include "ne/world/rostermod.h"
 #include "ne/world/rostermodcontext.h"
 #include "ne/world/rostersnapcomp.h"
+#include "tests/support/symbolprops.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -345,46 +346,6 @@ TEST_F(SRosterFixture, ArenaChangeFiresOnceWithBothValues)
     proster->SetArena(2);
     EXPECT_EQ(log.Count(kSignalArenaChangedForRoster), 1);
     EXPECT_EQ(proster->m_arena, 2);
-}
-
-// Script access to a property of class cid, as a linked pack reads and writes it.
-const SBuiltinSymbol *PPropSym(int32_t cid, const char *pszName)
-{
-    return PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink);
-}
-
-template <class T> T ReadProp(int32_t cid, CBasic *pbasic, const char *pszName)
-{
-    T t{};
-    const SBuiltinSymbol *psym = PPropSym(cid, pszName);
-    EXPECT_NE(psym, nullptr) << pszName;
-    if (psym) {
-        EXPECT_TRUE(FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), pbasic, &t,
-                                   psym->m_splicetype))
-            << pszName;
-    }
-    return t;
-}
-
-bool FWriteProp(int32_t cid, CBasic *pbasic, const char *pszName, int32_t n)
-{
-    const SBuiltinSymbol *psym = PPropSym(cid, pszName);
-    return psym && FRunSymbolWrite(BindSymbolAccess(psym, symacckWrite, psym->m_splicetype), pbasic, &n);
-}
-
-// The objects of a list read from a property; the reader's reference is dropped.
-std::vector<CBasic *> ReadObjectList(int32_t cid, CBasic *pbasic, const char *pszName)
-{
-    std::vector<CBasic *> apbasic;
-    CSpliceList *plist = ReadProp<CSpliceList *>(cid, pbasic, pszName);
-    if (!plist)
-        return apbasic;
-    plist->Retain();
-    EXPECT_EQ(plist->kind, kVarkObject) << pszName;
-    for (int i = 0; i < plist->count; ++i)
-        apbasic.push_back(*static_cast<CBasic **>(plist->PvAt(i)));
-    plist->Release();
-    return apbasic;
 }
 
 TEST_F(SRosterFixture, IntegerValuePropertiesReachTheirFieldsOnEveryHolder)
