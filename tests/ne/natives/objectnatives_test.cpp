@@ -23,6 +23,7 @@
 #include "ne/world/instigatorsequence.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/natives/nativeharness.h"
+#include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
@@ -98,15 +99,7 @@ template <class T> struct SHeld
 // Reads a built-in property of the object the way linked code does: by getter, or in place.
 template <class T> T ReadProperty(int32_t cid, const char *pszName, CBasic *pbasic)
 {
-    const SBuiltinSymbol *psym = PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink);
-    T value{};
-    EXPECT_NE(psym, nullptr) << pszName;
-    if (psym) {
-        EXPECT_TRUE(FRunSymbolRead(BindSymbolAccess(psym, symacckRead, psym->m_splicetype), pbasic, &value,
-                                   psym->m_splicetype))
-            << pszName;
-    }
-    return value;
+    return ReadProp<T>(cid, pbasic, pszName);
 }
 
 template <class T> void WriteProperty(int32_t cid, const char *pszName, CBasic *pbasic, T value)
