@@ -52,10 +52,10 @@ public:
     static void CollectObjects(const CProxyFile *pproxy, CAry<CLo *> *paryplo);
 
     // Script reads; each list is new, of object values.
-    CLo *PRootObject() const;                 // "ROOT_OBJECT": the first of its root objects
-    CSpliceList *PListRootObjects() const;    // "ROOT_OBJECTS": its root objects in order, nulls skipped
-    CSpliceList *PListObjects() const;        // "OBJECTS"
-    CLo *PProxySite() const;                  // "PROXY_SITE": the site owning its set, for a top node
+    CLo *PRootObject() const;              // "ROOT_OBJECT": the first of its root objects
+    CSpliceList *PListRootObjects() const; // "ROOT_OBJECTS": its root objects in order, nulls skipped
+    CSpliceList *PListObjects() const;     // "OBJECTS"
+    CLo *PProxySite() const;               // "PROXY_SITE": the site owning its set, for a top node
 
     CSpawnSet *m_pspawnset = nullptr; // counted
     int16_t m_iSet = -1;              // index in the set's node array; -1 when in none

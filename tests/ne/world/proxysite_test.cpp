@@ -168,7 +168,8 @@ TEST_F(ProxySite, NodeReadsGiveTheirObjectsAndTheSiteOnlyAtTheTopOfTheInstance)
     EXPECT_EQ(ReadProp<CLo *>(kcidProxyFile, pproxyInner, "ROOT_OBJECT"), aplo[2]);
     EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyInner, "ROOT_OBJECTS"), (std::vector<CBasic *>{aplo[2]}));
     EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyTop, "OBJECTS"), (std::vector<CBasic *>{aplo[0], aplo[1]}));
-    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyInner, "OBJECTS"), (std::vector<CBasic *>{aplo[2], aplo[3]}));
+    EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyInner, "OBJECTS"),
+              (std::vector<CBasic *>{aplo[2], aplo[3]}));
 
     // A despawned object leaves a null slot, which the lists skip; its child goes with a root.
     CLo::Destroy(static_cast<CLo *>(aplo[3]));
