@@ -43,3 +43,33 @@ void CAnimation::SetParams(int cValue, const float *aflValue)
     for (int i = 0; i < cValue; ++i)
         m_aflParam.Append(aflValue[i]);
 }
+
+void CAnimation::SetEndCallback(CBasic *powner, PfnAnimationEnd pfn)
+{
+    m_pownerEnd = powner;
+    m_pfnEnd = pfn;
+}
+
+void CAnimation::DropEndCallback(const CBasic *powner, PfnAnimationEnd pfn)
+{
+    if (m_pownerEnd == powner && m_pfnEnd == pfn)
+        SetEndCallback(nullptr, nullptr);
+}
+
+void CAnimation::Stop(CAnimation *panim, float dtBlendOut, CBasic *powner, PfnAnimationEnd pfnDrop)
+{
+    panim->DropEndCallback(powner, pfnDrop);
+    panim->m_dtBlendOut = dtBlendOut;
+    panim->End();
+}
+
+void CAnimation::End()
+{
+    m_fPlaying = false;
+    // Cleared first: the callback may start the animation again or register another one.
+    CBasic *powner = m_pownerEnd;
+    const PfnAnimationEnd pfn = m_pfnEnd;
+    SetEndCallback(nullptr, nullptr);
+    if (pfn)
+        pfn(powner);
+}

@@ -20,8 +20,11 @@ struct SAnimationData : SLoData
     int32_t cParam = 0;
 };
 
+// Runs when an animation ends, for the object that registered it.
+using PfnAnimationEnd = void (*)(CBasic *powner);
+
 // An animation object (class 291 and its descendants), spawned as a child of the object it
-// animates: its parameter values and mirroring request. Main thread.
+// animates: its parameter values, mirroring request, playing state and end callback. Main thread.
 class CAnimation : public CLo
 {
 public:
@@ -36,6 +39,22 @@ public:
     void SetParams(int cValue, const float *aflValue);
     void SetMirror(bool fMirror) { m_fMirrorRequested = fMirror; }
 
+    // Starts it playing, again when it had stopped.
+    void Start() { m_fPlaying = true; }
+    // The callback that its end runs for the owner, replacing any earlier one.
+    void SetEndCallback(CBasic *powner, PfnAnimationEnd pfn);
+    // Forgets the end callback when it is that owner's pfn.
+    void DropEndCallback(const CBasic *powner, PfnAnimationEnd pfn);
+    // Stops it over the blend-out; the owner's pfn is dropped first, so the one stopping it is
+    // not called back, while any other end callback runs.
+    static void Stop(CAnimation *panim, float dtBlendOut, CBasic *powner, PfnAnimationEnd pfnDrop);
+    // It reached its end: it stops playing and its end callback runs once.
+    void End();
+
     CAry<float> m_aflParam{MEMK_Ary}; // one value per parameter of the definition
+    CBasic *m_pownerEnd = nullptr;    // whom the end callback is for; not owned
+    PfnAnimationEnd m_pfnEnd = nullptr;
+    float m_dtBlendOut = 0.0f; // seconds, of the last stop
     bool m_fMirrorRequested = false;
+    bool m_fPlaying = false;
 };

@@ -6,9 +6,11 @@
 
 class CAnimation;
 class CCmAnimated;
+struct SAnimationData;
 
 constexpr int32_t kcidCameraDriver = 91;
 constexpr int32_t kcidCameraDriverLast = 91;
+constexpr int32_t kcidCameraDriverData = 801;
 
 // An animated scene object carrying an animated camera mode: playing a camera animation on it
 // hangs the camera at the driver's camera bone, attaches it to the world's first view and, when
@@ -20,18 +22,25 @@ public:
     ~CCameraDriver() override;
     QM_CLASS_IDENTITY(kcidCameraDriver)
 
-    // Plays an animation instance (not owned) on the camera, blending in over the seconds.
+    // Creates an instance of the animation on the driver and plays it on the camera, blending
+    // in over the seconds; nothing without a camera.
+    void PlayAnimation(const SAnimationData *pdata, float dtBlendIn);
+    // Starts an existing instance (not owned) and plays it on the camera.
     void PlayAnimationInstance(CAnimation *panim, float dtBlendIn);
-    // The playing animation ended: the camera leaves the view.
-    void OnAnimationEnd();
-    // Stops the playing animation with no blend-out and forgets it.
+    // Plays the animation of that name from the other object's definition table, or the
+    // driver's own without one; nothing when the name is not an animation there.
+    void TriggerByName(uint64_t hashName, const CLo *ploOther, float dtBlendIn);
+    // The animation of that name, looked up as TriggerByName does; null when absent.
+    const SAnimationData *PFindAnimation(uint64_t hashName, const CLo *ploOther) const;
+    // Stops the playing animation with no blend-out, destroys it and forgets it.
     void StopAnimation();
     void SetCamera(CCmAnimated *pcm);
     CCmAnimated *PCamera() const;
+    CAnimation *PAnimation() const;
     bool FIsTriggered() const { return m_panimPlaying != nullptr; }
 
-    CAnimation *m_panimPlaying = nullptr; // not owned
-    CBasic *m_pcmCamera = nullptr;        // tracked: the driver's CCmAnimated
-    int32_t m_iBoneAttach = -1;           // the model bone the camera hangs at
-    int32_t m_iChannelFov = -1;           // the model channel that carries the field of view
+    CBasic *m_panimPlaying = nullptr; // tracked: the playing CAnimation
+    CBasic *m_pcmCamera = nullptr;    // tracked: the driver's CCmAnimated
+    int32_t m_iBoneAttach = -1;       // the model bone the camera hangs at
+    int32_t m_iChannelFov = -1;       // the model channel that carries the field of view
 };

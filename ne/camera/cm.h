@@ -19,6 +19,7 @@ constexpr int32_t kcidCmMouse = 215;
 constexpr int32_t kcidCmDirect = 216;
 constexpr int32_t kcidCmFollow = 217;
 constexpr int32_t kcidCmLast = 217;
+constexpr int32_t kcidCmAnimatedData = 921;
 
 // Blend-ins shorter than one frame at 30 per second are cuts.
 constexpr float kdtCmCut = 0.033333335f;

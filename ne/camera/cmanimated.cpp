@@ -3,11 +3,24 @@
 #include "ne/camera/cmintegrated.h"
 #include "ne/camera/view.h"
 #include "ne/core/ptrset.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 
 #include <algorithm>
 #include <cmath>
+
+extern const uint32_t g_cbCCmAnimated = sizeof(CCmAnimated);
+
+void *PvCreateCCmAnimated(void *pvArena)
+{
+    return PvCreateBasic<CCmAnimated>(pvArena);
+}
+
+void DestroyCCmAnimated(void *pv)
+{
+    DeleteVirtualObject(pv);
+}
 
 namespace {
 
