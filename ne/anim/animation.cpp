@@ -73,3 +73,26 @@ void CAnimation::End()
     if (pfn)
         pfn(powner);
 }
+
+extern const uint32_t g_cbSAnimCameraData = sizeof(SAnimCameraData);
+extern const uint32_t g_cbSAnimPathData = sizeof(SAnimPathData);
+
+void *PvCreateSAnimCameraData(void *)
+{
+    return PvCreateData<SAnimCameraData>(kcidAnimCameraData);
+}
+
+void DestroySAnimCameraData(void *pv)
+{
+    DestroyData<SAnimCameraData>(pv);
+}
+
+void *PvCreateSAnimPathData(void *)
+{
+    return PvCreateData<SAnimPathData>(kcidAnimPathData);
+}
+
+void DestroySAnimPathData(void *pv)
+{
+    DestroyData<SAnimPathData>(pv);
+}

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/math/vec.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 
 #include <cstdint>
 
+class CXo;
+struct SRaySetFilter;
+
 constexpr int32_t kcidAnimation = 291;
 constexpr int32_t kcidAnimationData = 1001;
+constexpr int32_t kcidAnimCameraData = 1021;
+constexpr int32_t kcidAnimPathData = 1022;
 
 // The definition of an animation object (data class 1001 and its descendants): so far the names
 // of its blend parameters.
@@ -18,6 +24,46 @@ struct SAnimationData : SLoData
 
     const uint64_t *ahashParam = nullptr; // not owned
     int32_t cParam = 0;
+};
+
+// A camera sample of a camera animation: a value the clearance test does not read, then the
+// point in the space of the character that plays the animation.
+struct SAnimCameraSample
+{
+    SVec4 value;
+    SVec4 pos;
+};
+
+// A camera animation played around a character: its camera sample points.
+struct SAnimCameraData : SAnimationData
+{
+    // Whether the camera keeps sight of the character: true without sample points, false
+    // without a character or when one sample point sees none of the character's body points.
+    // The fraction (optional) receives the share of blocked sight lines.
+    bool FTestClearance(const CXo *pxoCharacter, float *pfracBlocked) const;
+
+    const SAnimCameraSample *asample = nullptr; // not owned
+    int32_t cSample = 0;
+};
+
+// A point of an animation's path, in the owner's space, with its path parameter.
+struct SAnimPathPoint
+{
+    float x, y, z;
+    float param;
+};
+
+// An animation that moves along a path placed by its owner.
+struct SAnimPathData : SAnimationData
+{
+    // True when the path has fewer than two points or one of its segments, placed by the
+    // owner (none: world space), runs into the physics query world; the parameter (optional)
+    // then receives the path parameter at the hit.
+    static bool FIsPathBlocked(const SAnimPathData *pdata, const CXo *pxoOwner, const SRaySetFilter *pfilter,
+                               float *pparamHit);
+
+    const SAnimPathPoint *apoint = nullptr; // not owned
+    int32_t cPoint = 0;
 };
 
 // Runs when an animation ends, for the object that registered it.

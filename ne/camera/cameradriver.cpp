@@ -3,6 +3,7 @@
 #include "ne/anim/animation.h"
 #include "ne/camera/cmanimated.h"
 #include "ne/core/ptrset.h"
+#include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/splicecallback.h"
@@ -99,6 +100,32 @@ const SAnimationData *CCameraDriver::PFindAnimation(uint64_t hashName, const CLo
 void CCameraDriver::TriggerByName(uint64_t hashName, const CLo *ploOther, float dtBlendIn)
 {
     PlayAnimation(PFindAnimation(hashName, ploOther), dtBlendIn);
+}
+
+bool CCameraDriver::FTryPlay(const SAnimationData *pdata, const CLo *ploPlacer, float dtBlendIn)
+{
+    if (!pdata)
+        return false;
+    const CLo *plo = ploPlacer ? ploPlacer : this;
+    const CXo *pxoPlacer = FClassIdIsA(plo->ClassId(), kcidXo) ? static_cast<const CXo *>(plo) : nullptr;
+    if (FClassIdIsA(pdata->m_cid, kcidAnimCameraData) &&
+        !static_cast<const SAnimCameraData *>(pdata)->FTestClearance(pxoPlacer, nullptr))
+        return false;
+    if (FClassIdIsA(pdata->m_cid, kcidAnimPathData) &&
+        SAnimPathData::FIsPathBlocked(static_cast<const SAnimPathData *>(pdata), pxoPlacer, nullptr, nullptr))
+        return false;
+    PlayAnimation(pdata, dtBlendIn);
+    return true;
+}
+
+bool CCameraDriver::FTryTrigger(uint64_t hashName, const CLo *ploOther, float dtBlendIn)
+{
+    return FTryPlay(PFindAnimation(hashName, ploOther), ploOther, dtBlendIn);
+}
+
+bool CCameraDriver::FTryTriggerDefinition(const SAnimationData *pdata, float dtBlendIn)
+{
+    return FTryPlay(pdata, nullptr, dtBlendIn);
 }
 
 void CCameraDriver::StopAnimation()

@@ -30,6 +30,12 @@ public:
     // Plays the animation of that name from the other object's definition table, or the
     // driver's own without one; nothing when the name is not an animation there.
     void TriggerByName(uint64_t hashName, const CLo *ploOther, float dtBlendIn);
+    // As TriggerByName, but false when the name is not an animation there, when a camera
+    // animation loses sight of the other object (else the driver), or when a path animation
+    // placed by it is blocked; true after playing.
+    bool FTryTrigger(uint64_t hashName, const CLo *ploOther, float dtBlendIn);
+    // The same tests and play for a definition in hand, placed by the driver.
+    bool FTryTriggerDefinition(const SAnimationData *pdata, float dtBlendIn);
     // The animation of that name, looked up as TriggerByName does; null when absent.
     const SAnimationData *PFindAnimation(uint64_t hashName, const CLo *ploOther) const;
     // Stops the playing animation with no blend-out, destroys it and forgets it.
@@ -39,6 +45,10 @@ public:
     CAnimation *PAnimation() const;
     bool FIsTriggered() const { return m_panimPlaying != nullptr; }
 
+private:
+    bool FTryPlay(const SAnimationData *pdata, const CLo *ploPlacer, float dtBlendIn);
+
+public:
     CBasic *m_panimPlaying = nullptr; // tracked: the playing CAnimation
     CBasic *m_pcmCamera = nullptr;    // tracked: the driver's CCmAnimated
     int32_t m_iBoneAttach = -1;       // the model bone the camera hangs at

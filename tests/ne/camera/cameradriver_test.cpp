@@ -23,12 +23,15 @@ uint64_t H(const char *psz)
 // world's list. The driver carries its animated camera.
 struct SDriverWorld : SProxyWorldFixture
 {
+    static constexpr int kcSlot = 8;
+
     SDriverWorld()
     {
         g_worldmgr.AddView(&m_view);
-        SSoData *pdataDriver =
-            PTable(kcidCameraDriverData, "driver", m_dirDriver, m_aentryDriver, m_apslotDriver,
-                   {PDefinition(kcidAnimationData, "cam_pan"), PDefinition(kcidXoData, "not_an_animation")});
+        SSoData *pdataDriver = PTable(
+            kcidCameraDriverData, "driver", m_dirDriver, m_aentryDriver, m_apslotDriver,
+            {PDefinition(kcidAnimationData, "cam_pan"), PDefinition(kcidXoData, "not_an_animation"),
+             PCamera("cam_bare", 0), PCamera("cam_watch", 1), PPath("path_point", 1), PPath("path_open", 3)});
         SSoData *pdataOther =
             PTable(kcidSoData, "other", m_dirOther, m_aentryOther, m_apslotOther,
                    {PDefinition(kcidAnimationData, "cam_other"), PDefinition(kcidXoData, "spare")});
@@ -57,9 +60,26 @@ struct SDriverWorld : SProxyWorldFixture
         return pdata;
     }
 
-    // A solid object's definition whose table holds the two definitions.
+    // A camera animation with that many sample points around the character.
+    SLoData *PCamera(const char *pszName, int cSample)
+    {
+        auto *pdata = static_cast<SAnimCameraData *>(PDefinition(kcidAnimCameraData, pszName));
+        pdata->asample = m_asample;
+        pdata->cSample = cSample;
+        return pdata;
+    }
+    // A path animation with that many points.
+    SLoData *PPath(const char *pszName, int cPoint)
+    {
+        auto *pdata = static_cast<SAnimPathData *>(PDefinition(kcidAnimPathData, pszName));
+        pdata->apoint = m_apoint;
+        pdata->cPoint = cPoint;
+        return pdata;
+    }
+
+    // A solid object's definition whose table holds the definitions.
     SSoData *PTable(int32_t cid, const char *pszName, CObjectDirectory &dir,
-                    SObjectDirectoryEntry (&aentry)[2], SLoadable *(&apslot)[2],
+                    SObjectDirectoryEntry (&aentry)[kcSlot], SLoadable *(&apslot)[kcSlot],
                     std::initializer_list<SLoData *> apdata)
     {
         int i = 0;
@@ -68,25 +88,28 @@ struct SDriverWorld : SProxyWorldFixture
             aentry[i] = {int64_t(p->m_nameid), &apslot[i]};
             ++i;
         }
-        std::sort(aentry, aentry + 2, [](const auto &a, const auto &b) { return a.hash < b.hash; });
+        std::sort(aentry, aentry + i, [](const auto &a, const auto &b) { return a.hash < b.hash; });
         dir.m_aentry = aentry;
-        dir.m_c = 2;
+        dir.m_c = i;
         auto *pdata = static_cast<SSoData *>(PvCreateClassInstance(cid, nullptr));
         pdata->m_nameid = H(pszName);
         pdata->m_pdirDefinitions = &dir;
         return pdata;
     }
 
+    SAnimCameraSample m_asample[1] = {{{}, {300.0f, 0.0f, 150.0f, 1.0f}}};
+    SAnimPathPoint m_apoint[3] = {
+        {0.0f, 0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f, 0.5f}, {200.0f, 0.0f, 0.0f, 1.0f}};
     CView m_view;
     CCameraDriver *m_pdriver;
     CCmAnimated *m_pcm;
     CXo *m_pxoOther;
     CObjectDirectory m_dirDriver;
     CObjectDirectory m_dirOther;
-    SObjectDirectoryEntry m_aentryDriver[2];
-    SObjectDirectoryEntry m_aentryOther[2];
-    SLoadable *m_apslotDriver[2];
-    SLoadable *m_apslotOther[2];
+    SObjectDirectoryEntry m_aentryDriver[kcSlot];
+    SObjectDirectoryEntry m_aentryOther[kcSlot];
+    SLoadable *m_apslotDriver[kcSlot];
+    SLoadable *m_apslotOther[kcSlot];
 };
 
 using CameraDriver = SDriverWorld;
@@ -165,6 +188,44 @@ TEST_F(CameraDriver, UntriggerStopsWithoutBlendOutAndWithoutCallingBack)
     // Untriggering again finds nothing to do.
     CCm::DetachCameraFromView(m_pdriver);
     EXPECT_FALSE(m_pdriver->FIsTriggered());
+}
+
+TEST_F(CameraDriver, TryTriggerPlaysOnlyWhatPassesItsTests)
+{
+    // The query world is empty: camera animations keep sight and open paths are clear, while a
+    // path of one point is no path at all.
+    const struct
+    {
+        const char *pszName;
+        bool fPlays;
+    } kaCase[] = {
+        {"cam_pan", true},     {"cam_bare", true},          {"cam_watch", true}, {"path_open", true},
+        {"path_point", false}, {"not_an_animation", false}, {"missing", false},
+    };
+    for (const auto &c : kaCase) {
+        EXPECT_EQ(m_pdriver->FTryTrigger(H(c.pszName), nullptr, 0.0f), c.fPlays) << c.pszName;
+        EXPECT_EQ(m_pdriver->FIsTriggered(), c.fPlays) << c.pszName;
+        CCm::DetachCameraFromView(m_pdriver);
+    }
+    EXPECT_FALSE(m_pdriver->FTryTriggerDefinition(nullptr, 0.0f));
+    const auto *pdataPath = m_pdriver->PFindAnimation(H("path_open"), nullptr);
+    EXPECT_TRUE(m_pdriver->FTryTriggerDefinition(pdataPath, 0.0f));
+    EXPECT_TRUE(m_pdriver->FIsTriggered());
+}
+
+TEST_F(CameraDriver, ClearanceNeedsACharacterAndCountsBlockedSightLines)
+{
+    const auto *pdataWatch =
+        static_cast<const SAnimCameraData *>(m_pdriver->PFindAnimation(H("cam_watch"), nullptr));
+    const auto *pdataBare =
+        static_cast<const SAnimCameraData *>(m_pdriver->PFindAnimation(H("cam_bare"), nullptr));
+    float frac = -1.0f;
+    EXPECT_FALSE(pdataWatch->FTestClearance(nullptr, &frac));
+    EXPECT_EQ(frac, 1.0f);
+    EXPECT_TRUE(pdataBare->FTestClearance(m_pdriver, &frac));
+    EXPECT_EQ(frac, 0.0f);
+    EXPECT_TRUE(pdataWatch->FTestClearance(m_pdriver, &frac));
+    EXPECT_EQ(frac, 0.0f);
 }
 
 TEST(Animation, StopDropsOnlyTheNamedCallback)
