@@ -1,3 +1,4 @@
+#include "ne/camera/cameradriver.h"
 #include "ne/camera/cminterpolated.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
@@ -87,4 +88,10 @@ void CmInterpolatedLookAtXoNative(CBasic *pbasic, void *pvArgs, uint32_t)
     auto *pb = static_cast<uint8_t *>(pvArgs);
     PCm(pbasic)->LookAtObject(PLoFromBasic(Val<CBasic *>(pb)), Ref<SVec4>(pb + 16), Val<float>(pb + 32),
                               Val<uint32_t>(pb + 36));
+}
+
+// UNTRIGGER of a camera driver: its camera leaves the view and its animation stops.
+void CameraDriverUntriggerNative(CBasic *pbasic, void *, uint32_t)
+{
+    CCm::DetachCameraFromView(static_cast<CCameraDriver *>(pbasic));
 }

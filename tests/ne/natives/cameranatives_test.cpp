@@ -1,3 +1,5 @@
+#include "ne/camera/cameradriver.h"
+#include "ne/camera/cmanimated.h"
 #include "ne/camera/cminterpolated.h"
 #include "ne/camera/view.h"
 #include "ne/core/hashname.h"
@@ -65,6 +67,21 @@ TEST(CameraNatives, InterpolatedMethodsReadTheirArgumentsWhereTheMethodsPutThem)
     CNativeHarness(kcidCmInterpolated, "UNTRIGGER").CallDirect(&cm);
     triggered.CallDirect(&cm);
     EXPECT_FALSE(triggered.Result<bool>());
+}
+
+TEST(CameraNatives, DriverUntriggerTakesItsCameraOffTheView)
+{
+    CView view;
+    CCmAnimated cm;
+    cm.AttachToView(&view);
+    cm.m_iChannelFov = 2;
+    CCameraDriver driver;
+    driver.SetCamera(&cm);
+    CNativeHarness untrigger(kcidCameraDriver, "UNTRIGGER");
+    untrigger.CallDirect(&driver);
+    EXPECT_EQ(cm.m_pview, nullptr);
+    EXPECT_EQ(cm.m_iChannelFov, -1);
+    driver.SetCamera(nullptr);
 }
 
 TEST(CameraNatives, ClockKindStoresGoThroughTheSetter)
