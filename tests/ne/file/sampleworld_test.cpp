@@ -9,6 +9,7 @@
 #include "ne/script/spliceenv.h"
 #include "ne/script/splicethread.h"
 #include "tests/ne/file/packfixture.h"
+#include "tests/ne/script/spliceplainclass.h"
 #include "tools/sampleworld/sampleworld.h"
 
 #include <algorithm>
@@ -44,20 +45,10 @@ void OnState(CPack *ppack, int32_t, int32_t, void *pv)
 // The code's result: runs it on a thread in an environment whose locals are free room.
 int32_t RunCode(const uint8_t *pbCode)
 {
-    static const SSpliceMember s_amember[] = {{0, 0, -1, 0}};
-    static const uint8_t s_abImage[256] = {};
-    static SpliceClass s_class = [] {
-        SpliceClass cls;
-        cls.m_amember = s_amember;
-        cls.m_cmember = 1;
-        cls.m_pbImage = s_abImage;
-        cls.m_cbImage = sizeof(s_abImage);
-        return cls;
-    }();
     int32_t n = 0;
     CSpliceThread *pthread = PSpliceThreadNew();
     pthread->AddRef();
-    CSpliceEnv *penv = PSpliceEnvNew(&s_class, nullptr, nullptr);
+    CSpliceEnv *penv = PSpliceEnvNew(splicetest::PClassPlainOf<256>(), nullptr, nullptr);
     pthread->BeginCall(CLambda{pbCode, 0, penv}, 2, nullptr, nullptr, &n, 2);
     penv->Release();
     EXPECT_EQ(pthread->m_endMode, kSpliceEndReturned);

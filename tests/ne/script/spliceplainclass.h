@@ -8,11 +8,11 @@
 
 namespace splicetest {
 
-// A class whose locals hold 64 bytes: the self pointer, then free room.
-inline const SpliceClass *PClassPlain()
+// A class whose locals hold cbLocals bytes: the self pointer, then free room.
+template <int cbLocals> const SpliceClass *PClassPlainOf()
 {
     static const SSpliceMember s_amember[] = {{0, 0, -1, 0}};
-    static const uint8_t s_abImage[64] = {};
+    static const uint8_t s_abImage[cbLocals] = {};
     static SpliceClass s_class = [] {
         SpliceClass cls;
         cls.m_amember = s_amember;
@@ -22,6 +22,11 @@ inline const SpliceClass *PClassPlain()
         return cls;
     }();
     return &s_class;
+}
+
+inline const SpliceClass *PClassPlain()
+{
+    return PClassPlainOf<64>();
 }
 
 } // namespace splicetest
