@@ -3,32 +3,57 @@
 #include <cstdint>
 
 class CLo;
+class CView;
 
 // Caps four categories of transient objects: above a category's cap the oldest locally owned
-// objects are destroyed, every frame. It also keeps the deferred-unspawn list: objects handed
-// over to go at the next pass, and spawn groups (each stood for by its first object) that go
-// once they are beyond a distance from the view. Main thread.
+// objects are destroyed, every frame. It also keeps the deferred-unspawn lists: objects, and
+// spawn groups (each stood for by its first object), that go once their delay has passed and
+// the view is at least their distance away and cannot see them. Main thread.
 class CLimitUnspawnManager
 {
 public:
-    // The per-frame cap pass; it also destroys the objects handed over since the last pass.
+    // The per-frame cap pass.
     static void EnforceLimits();
-    // The frame's budget pass after the first frame-stage list, its distance pass after the
-    // late lists, and the compaction of its lists when a world unloads.
+    // The frame's budget pass after the first frame-stage list, its distance pass (the
+    // deferred pass) after the late lists, and the compaction of its lists when a world unloads.
     static void UpdateBudgets() { ++s_cBudgetPass; }
-    static void UpdateDistances() { ++s_cDistancePass; }
+    static void UpdateDistances()
+    {
+        ++s_cDistancePass;
+        UpdateDeferred();
+    }
     static void Compact() { ++s_cCompact; }
 
     static inline int32_t s_cBudgetPass = 0;
     static inline int32_t s_cDistancePass = 0;
     static inline int32_t s_cCompact = 0;
-    // Takes a counted reference on the object and destroys it at the next pass (unless it is
-    // already being destroyed by then); nothing for null or an object already listed.
-    static void AddToDeferUnspawn(CLo *plo);
-    // Lists a spawn group, stood for by its first object, with the distance beyond which it may
-    // go and its delay in seconds; nothing when the group is already listed.
-    static void AddGroupToDeferUnspawn(CLo *plo, float distance, float secondsDelay);
-    // Takes the group out of the list; false when it was not listed.
+    // The distance and delay (seconds) of an unspawn deferred without its own.
+    static inline float s_distDefault = 7000.0f;
+    static inline float s_secDelayDefault = 0.0f;
+
+    // Lists the object (weakly) with its minimum view distance and an expiry of now + delay x
+    // 1440 game ticks, then runs its "OnAddToDeferUnspawn"; nothing for null or an object
+    // already listed.
+    static void AddToDeferUnspawn(CLo *plo, float distMin, float secDelay);
+    static void AddToDeferUnspawn(CLo *plo) { AddToDeferUnspawn(plo, s_distDefault, s_secDelayDefault); }
+    // The same for a spawn group, stood for by its first object; the callback runs on it.
+    static void AddGroupToDeferUnspawn(CLo *plo, float distMin, float secDelay);
+    // Takes the group out of the list (later entries move down) and runs
+    // "OnRemoveFromDeferUnspawn" on a transform object; false when it was not listed.
     static bool RemoveGroupFromDefer(const CLo *plo);
     static bool FIsDeferred(const CLo *plo);
+    static bool FIsDeferredObject(const CLo *plo);
+    static int CDeferredObjects();
+
+    // The deferred pass: with a current view, groups and then objects whose expiry has passed
+    // and that FCanUnspawn lets go are unspawned, from the last entry to the first; entries
+    // whose object died are dropped.
+    static void UpdateDeferred();
+    // Whether the object may go now: removed objects at once; else when the view is at least
+    // distMin away and cannot see it.
+    static bool FCanUnspawn(CLo *plo, float distMin, const CView *pview, int32_t tickStamp);
+    // Unspawns now: groups whose first object is gone or locally owned, and every object.
+    static void FlushDeferred();
+    // Forgets both lists without unspawning (the world unloads).
+    static void ClearDeferred();
 };

@@ -136,7 +136,10 @@ public:
     // Replication (the network roles fill these in).
     // The snapshot components the object asks for, bit n for type n.
     virtual void GetSnapshotCompMask(uint64_t *pgrfComp);
-    virtual void AttachReplication() {}
+    // Attaches the object to replication with its creation record: when its spawn set links,
+    // the spawner's message record (its option byte). The session layer binds or builds the
+    // snapshot object; the base has nothing to attach.
+    virtual void AttachReplication(const void *pvRecord) { (void)pvRecord; }
     virtual void ReleaseReplication() {}
     virtual void FlushReplication() {}
     // "OnAuthorityChanged" with the new role.
@@ -166,6 +169,14 @@ public:
     virtual void OnRemove();
     virtual void Despawn();
     virtual void OnReparented(CLo *ploParentOld) { (void)ploParentOld; }
+    // The sub-object query: the object's part that answers to the key, of class cid or a
+    // descendant. Objects without such parts answer null.
+    virtual CLo *PSubObject(uint64_t key, int32_t cid)
+    {
+        (void)key;
+        (void)cid;
+        return nullptr;
+    }
     virtual void RefreshRemovedByWorldState();
     // The kind scripts see of the object's class: 2, plus 0x100 when its script class has
     // members; classes add their own bits.

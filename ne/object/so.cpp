@@ -228,3 +228,12 @@ CSo::~CSo()
     MemFree(m_agrfRemovedGroups);
     m_physSet.Release();
 }
+
+void CSo::ResolveEffectAlias(int kind, const uint64_t *ahash, int chash, uint64_t *phashOut)
+{
+    const bool fKind = kind >= 0 && kind < kcEffectKind;
+    if (fKind && ahash && chash > 0)
+        m_ahashEffect[kind] = int64_t(ahash[0]);
+    if (phashOut)
+        *phashOut = uint64_t(fKind ? m_ahashEffect[kind] : -1);
+}

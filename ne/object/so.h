@@ -15,9 +15,11 @@ class CBreakable;
 class CGlobSet;
 class CParticleEmitterSet;
 class CPathObstacle;
+class CProxyFile;
 class CSolveLink;
 class CSo;
 class CSoComponent;
+class CSpawnSet;
 class CSystemicBinding;
 class CTextureSetBinding;
 class CTraversal;
@@ -354,6 +356,14 @@ class CSo : public CXoSolve
 public:
     // "UNSPAWN_ALL" of a proxy site: destroys the objects of its sets until none is left.
     static void ReleaseAllSpawned(CLo *psite);
+    // Spawns the object's own definition entry (a proxy site's: the entry its definition
+    // names in its pack) with the object as owning site and spawn hook, under the object's
+    // owner node and the given parent, at the transform (identity when null). Null for an
+    // object whose definition names no entry, and whatever the spawner refuses.
+    static CSpawnSet *PSpawnSetFromDefinition(CLo *plo, CLo *ploParent, int32_t value, const SXform *pxf,
+                                              const void *pvSpawnerDef);
+    // The same under the given owner node, with no parent and value -1.
+    static CSpawnSet *PSpawnSetAt(CLo *plo, const SXform *pxf, CProxyFile *pproxyOwner);
     CSo();
     ~CSo() override;
     QM_CLASS_IDENTITY(kcidSo)
@@ -469,6 +479,16 @@ public:
     void RefreshSplitPosition();
     // The change of position that turning by rot about the object's centre makes.
     SVec4 GetOffsetWorld(const SQuat &rot) const;
+    // Effect aliases: per effect kind, the flavour the object's effects of that kind take (kind
+    // 1 is the flavour a spawner gives its root object). With names, the first becomes the
+    // kind's alias; the alias in effect (-1 for none, or a kind outside the table) is written
+    // to phashOut when given.
+    static constexpr int kcEffectKind = 4;
+    void ResolveEffectAlias(int kind, const uint64_t *ahash, int chash, uint64_t *phashOut);
+    int64_t EffectAlias(int kind) const
+    {
+        return kind >= 0 && kind < kcEffectKind ? m_ahashEffect[kind] : -1;
+    }
 
     // Transform flag bits, kept by the object so that one without a model instance still
     // leaves the transform pass: moved this frame, and its second copy.
@@ -505,6 +525,7 @@ public:
     SVec4 m_posBase = {0, 0, 0, 0};
     SVec4 m_posBasePrev = {0, 0, 0, 0};
     uint8_t m_bXformFlags = 0;
+    int64_t m_ahashEffect[kcEffectKind] = {-1, -1, -1, -1};
 };
 
 // Solid objects whose transform changed recently; the once-a-frame pass

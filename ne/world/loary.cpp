@@ -97,6 +97,15 @@ void CLoAry::UnlinkFromWorld()
     CLo::UnlinkFromWorld();
 }
 
+void CLoAry::RequestRemove()
+{
+    CLo::RequestRemove();
+    for (int i = 0; i < m_c; ++i) {
+        if (m_aplo[i])
+            m_aplo[i]->SetTaskSpan(m_iFirstTask, m_iLastTask);
+    }
+}
+
 void CLoAry::ApplyStateChange(int kind, int arg)
 {
     CLo::ApplyStateChange(kind, arg);

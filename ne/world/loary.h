@@ -63,6 +63,8 @@ public:
 
     void LinkIntoWorld() override;
     void UnlinkFromWorld() override;
+    // The base removal, then every element takes the array's task span.
+    void RequestRemove() override;
     void ApplyStateChange(int kind, int arg) override;
     void OnMissionFollowStateChange(int state) override;
 

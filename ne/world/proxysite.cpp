@@ -12,6 +12,7 @@
 #include "ne/world/spawnaction.h"
 #include "ne/world/spawnsetchain.h"
 #include "ne/world/spawnsetdef.h"
+#include "ne/world/systemicmgr.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldtimer.h"
 
@@ -154,6 +155,54 @@ void CSo::ReleaseAllSpawned(CLo *psite)
         CSpawnSet::DestroyObjects(pchain->m_psetFirst);
 }
 
+namespace {
+
+// The entry a proxy site's definition names, the site's hook and its owner node.
+struct SSiteEntry
+{
+    const SProxySiteData *pdata = nullptr;
+    const SSpawnSetDef *pdef = nullptr;
+    CProxySite *psite = nullptr;
+    CProxyFile *pproxyOwner = nullptr;
+};
+
+bool FSiteEntry(CLo *plo, SSiteEntry *pentry)
+{
+    if (!plo || !FInRange(plo->ClassId(), kcidProxySite, kcidSystemicProxySite))
+        return false;
+    pentry->psite = static_cast<CProxySite *>(plo);
+    pentry->pdata = pentry->psite->PData();
+    if (!pentry->pdata)
+        return false;
+    pentry->pdef = PSpawnSetDefOfEntry(
+        PPackEntryFind(&g_packset, pentry->pdata->m_ppackOwner, uint64_t(pentry->pdata->m_hashEntry)));
+    pentry->pproxyOwner =
+        FIsProxyFile(plo->m_pspawnOwner) ? static_cast<CProxyFile *>(plo->m_pspawnOwner) : nullptr;
+    return pentry->pdef != nullptr;
+}
+
+} // namespace
+
+CSpawnSet *CSo::PSpawnSetFromDefinition(CLo *plo, CLo *ploParent, int32_t value, const SXform *pxf,
+                                        const void *pvSpawnerDef)
+{
+    SSiteEntry entry;
+    if (!FSiteEntry(plo, &entry))
+        return nullptr;
+    return PSpawnFromSpawnSet(entry.pdef, uint64_t(entry.pdata->m_hashEntry), entry.pdata->m_bSpawnFlags, 0,
+                              entry.psite, pvSpawnerDef, plo, entry.pproxyOwner, ploParent, value, pxf,
+                              nullptr);
+}
+
+CSpawnSet *CSo::PSpawnSetAt(CLo *plo, const SXform *pxf, CProxyFile *pproxyOwner)
+{
+    SSiteEntry entry;
+    if (!FSiteEntry(plo, &entry))
+        return nullptr;
+    return PSpawnFromSpawnSet(entry.pdef, uint64_t(entry.pdata->m_hashEntry), entry.pdata->m_bSpawnFlags, 0,
+                              entry.psite, entry.pdata, plo, pproxyOwner, nullptr, -1, pxf, nullptr);
+}
+
 void CProxySiteBase::UnspawnAll(CProxySiteBase *psite)
 {
     SpawnSetSiteChain::CIter iter(&psite->m_chainSet);
@@ -260,7 +309,7 @@ CLo *CProxySite::PSingleRootObject() const
 
 void CProxySite::OnSpawnSet(CSpawnSet *pset)
 {
-    // The flavor becomes the root object's effect alias once solid objects resolve them.
+    ApplySpawnFlavor(pset, m_hashFlavor);
     CProxySiteBase::OnSpawnSet(pset);
 }
 
@@ -290,6 +339,13 @@ void CProxySite::OnAdd()
     CProxySiteBase::OnAdd();
     if (SpawnMode() == kspawnmodeDistance)
         JoinDistanceList(this);
+}
+
+void CSystemicProxySite::OnAdd()
+{
+    CTaskProxySite::OnAdd();
+    if (CSystemicManager *psystemicmgr = PActiveSystemicManager())
+        psystemicmgr->SetProxyObject(this);
 }
 
 void CProxySite::OnRemove()

@@ -146,6 +146,8 @@ class CSystemicProxySite : public CTaskProxySite
 {
 public:
     QM_CLASS_IDENTITY(kcidSystemicProxySite)
+    // Also hands itself to the active systemic manager as the proxy of its configuration.
+    void OnAdd() override;
 };
 class CHeroSite : public CProxySiteBase
 {

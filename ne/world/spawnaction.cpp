@@ -46,8 +46,9 @@ void RunSpawnActions(CSpawnSet *pset, const SSpawnAction *aaction, int caction, 
             action.m_nameid == -1
                 ? PGroupFirstChild(pproxy)
                 : g_worldmgr.PFindObjectByName(kgrfqActionTarget, uint64_t(action.m_nameid), nullptr, pproxy);
-        // Objects answer no sub-object queries yet: an action that asks for one finds nothing.
-        if (!plo || action.m_keySub != -1 || !FSpawnActionMatches(action, plo))
+        if (plo && action.m_keySub != -1)
+            plo = plo->PSubObject(uint64_t(action.m_keySub), action.m_cid);
+        if (!plo || !FSpawnActionMatches(action, plo))
             continue;
         ApplyScriptInjection(plo, pbasicContext, action.m_phandler->m_pfnMember, action.m_phandler->m_pclass);
     }

@@ -3,6 +3,7 @@
 #include "ne/file/pack.h"
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/object/so.h"
 #include "ne/object/spawncontext.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/spliceenv.h"
@@ -57,6 +58,15 @@ CLo *PObjectOfSetOfClass(const void *, int32_t cid, CSpawnSet *pset)
         return ploRoot;
     CSpawnSet::DestroyObjects(pset);
     return nullptr;
+}
+
+void ApplySpawnFlavor(CSpawnSet *pset, int64_t hashFlavor)
+{
+    CLo *ploRoot = pset && hashFlavor != -1 ? pset->PRootObject() : nullptr;
+    if (!FIsSo(ploRoot))
+        return;
+    const uint64_t hash = uint64_t(hashFlavor);
+    static_cast<CSo *>(ploRoot)->ResolveEffectAlias(kEffectKindFlavor, &hash, 1, nullptr);
 }
 
 void ApplyScriptInjection(CLo *plo, CBasic *pbasicContext, PfnSpliceSpawn pfnMember,
@@ -116,7 +126,23 @@ CSpawnSet *PSpawnFromSpawnSet(const SSpawnSetDef *pdef, uint64_t hashEntry, uint
     if (phook)
         phook->OnSpawnSet(pset);
     pset->FireApplyProps();
+    // A site that spawns with itself hands its task span on to the instance's root objects, and
+    // their state follows the site's from the start.
+    const bool fHandOver = FSiteRegistersSets(psite) && psite->m_iFirstTask != -1;
+    if (fHandOver) {
+        for (CLo *plo : pset->m_aplo) {
+            if (plo && !plo->m_pParent)
+                plo->SetTaskSpan(psite->m_iFirstTask, psite->m_iLastTask);
+        }
+    }
     pset->CompleteMemberSpawns();
+    if (fHandOver) {
+        const int state = psite->GetTaskSpanState();
+        for (CLo *plo : pset->m_aplo) {
+            if (plo && !plo->m_pParent)
+                plo->ApplyStateChange(-1, state);
+        }
+    }
     scope.FireAll();
 
     const bool fLast = pset->m_cRef == 1;

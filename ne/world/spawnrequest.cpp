@@ -37,7 +37,7 @@ SSpawnRequest::~SSpawnRequest()
 
 void SSpawnRequest::OnSpawnSet(CSpawnSet *pset)
 {
-    // The flavor becomes the root object's effect alias once solid objects resolve them.
+    ApplySpawnFlavor(pset, m_hashFlavor);
     CProxyFile *pproxy = !pset->m_approxy.FEmpty() ? pset->m_approxy[0] : nullptr;
     RunSpawnActions(pset, m_aryaction.m_pv, m_aryaction.C(), pproxy ? pproxy->m_pspawnOwner : nullptr);
 }

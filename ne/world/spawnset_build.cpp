@@ -150,10 +150,14 @@ void CSpawnSet::SpawnMember(uint32_t grf, CLo *ploParent, int32_t value, const S
 
 void CSpawnSet::LinkMembers(const void *pvMessage)
 {
-    (void)pvMessage; // replicated objects get their spawn message with the session layer
     for (int i = 0; i < m_approxy.C(); ++i) {
         if (CProxyFile *pproxy = m_approxy[i])
             ReleaseCounted(pproxy); // a node nothing else holds dies here and leaves the array
+    }
+    // Objects some machine owns attach to replication before any of them joins the world.
+    for (int i = 0; i < m_aplo.C(); ++i) {
+        if (CLo *plo = m_aplo[i]; plo && plo->GetOwnerMachineId() != -1)
+            plo->AttachReplication(pvMessage);
     }
     for (int i = 0; i < m_aplo.C(); ++i) {
         if (CLo *plo = m_aplo[i])

@@ -15,6 +15,7 @@
 #include "ne/file/regionpackset.h"
 #include "ne/gfx/pipelinebuilder.h"
 #include "ne/mission/missionfailure.h"
+#include "ne/object/limitunspawn.h"
 #include "ne/online/networkpacks.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/script/signalhub.h"
@@ -142,8 +143,12 @@ int32_t CWarpRequest::OnUnloadStart()
         g_frameclock.SetScaleFactor(kiFactorWarp, 0.0f, nullptr);
         m_grfHold |= kholdTimeStop;
     }
-    if (!(m_grf & kgrfWarpFullReload))
+    if (!(m_grf & kgrfWarpFullReload)) {
+        // What waits to unspawn goes before the move, unless the move keeps the world as it is.
+        if (!(m_grf & kgrfWarpTeleport))
+            CLimitUnspawnManager::FlushDeferred();
         return WARPSTATE_WaitForNetConnection;
+    }
 
     world.PushAiLock();
     g_netsession.MarkWorldNotLoaded();

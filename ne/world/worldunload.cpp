@@ -43,6 +43,7 @@ void CWorldManager::UnloadWorld()
     m_impactmgr.Clear();
     m_shockwavemgr.ClearAll();
     CAwarenessManager::Clear();
+    CLimitUnspawnManager::ClearDeferred();
     CLimitUnspawnManager::Compact();
     CHitchManager::ClearAll();
     CancelAllTimers();

@@ -94,3 +94,14 @@ TEST_F(SLoAryFixture, AllOfClassLooksAtLiveElementsOnly)
     CLoAry *paryEmpty = PAry({}, {-1});
     EXPECT_TRUE(paryEmpty->FAllOfClass(kcidLoAry));
 }
+
+TEST_F(SLoAryFixture, RemovingTheArrayHandsItsTaskSpanToItsLiveElements)
+{
+    CLo *plo = PElement(400);
+    CLoAry *pary = PAry({plo}, {0, -1});
+    pary->SetTaskSpan(6, 7);
+    pary->RequestRemove();
+    EXPECT_TRUE(pary->FRemoved());
+    EXPECT_EQ(plo->m_iFirstTask, 6);
+    EXPECT_EQ(plo->m_iLastTask, 7);
+}

@@ -52,7 +52,7 @@ struct SProxySiteFixture : SWorldObjectsFixture
         g_pHero = m_pheroSaved;
         CSo::ReleaseAllSpawned(m_psite);
         DestroyAll();
-        CLimitUnspawnManager::EnforceLimits();
+        CLimitUnspawnManager::FlushDeferred();
         g_worldmgr.ReleaseDestroyedObjects();
         FireDueWorldTimers(&g_worldmgr);
         g_packset.UnregisterEntry(reinterpret_cast<SPackNamedEntry *>(m_image.PDef()));
@@ -67,7 +67,7 @@ struct SProxySiteFixture : SWorldObjectsFixture
     {
         static_cast<CSo *>(m_phero)->SetPosWorld(SVec4{x, 0, 0, 0});
         g_worldmgr.UpdateProxySites();
-        CLimitUnspawnManager::EnforceLimits();
+        CLimitUnspawnManager::FlushDeferred();
         return m_psite->m_chainSet.m_psetFirst != nullptr;
     }
 
@@ -113,7 +113,7 @@ TEST_F(ProxySite, RemovedSiteUnspawnsAtTheNextTimerFiringPoint)
     EXPECT_EQ(CDistanceSites(), 0);
     EXPECT_NE(m_psite->m_chainSet.m_psetFirst, nullptr) << "not during the removal";
     FireDueWorldTimers(&g_worldmgr);
-    CLimitUnspawnManager::EnforceLimits();
+    CLimitUnspawnManager::FlushDeferred();
     EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, nullptr);
 }
 
@@ -206,10 +206,68 @@ TEST_F(ProxySite, ScriptUnspawnsEndTheInstanceAtOnceOrWithItsObjects)
         CBasic *pbasic = c.fOnNode ? static_cast<CBasic *>(pset->m_approxy[1]) : m_psite;
         ASSERT_TRUE(FCallNoArgs(c.cid, pbasic, c.pszName)) << c.pszName;
         EXPECT_EQ(m_psite->m_chainSet.m_psetFirst == nullptr, c.fGoneAtOnce) << c.pszName;
-        CLimitUnspawnManager::EnforceLimits();
+        CLimitUnspawnManager::FlushDeferred();
         EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, nullptr) << c.pszName;
         for (CLo *plo : aplo)
             EXPECT_TRUE(plo->FDestroying()) << c.pszName;
         g_worldmgr.ReleaseDestroyedObjects();
     }
+}
+
+TEST_F(ProxySite, SpawnsFromTheSitesOwnDefinitionTakeItsEntryAndChain)
+{
+    SXform xf = g_xformIdentity;
+    xf.row[3] = {100, 0, 0, 1};
+    CSpawnSet *psetAt = CSo::PSpawnSetAt(m_psite, &xf, nullptr);
+    ASSERT_NE(psetAt, nullptr);
+    EXPECT_EQ(psetAt->m_psite, m_psite);
+    ASSERT_NE(PXo(psetAt->PRootObject()), nullptr);
+    EXPECT_FLOAT_EQ(PXo(psetAt->PRootObject())->m_pos.x, 101.0f) << "placed by the transform";
+    CSpawnSet *psetFrom = CSo::PSpawnSetFromDefinition(m_psite, nullptr, -1, nullptr, nullptr);
+    ASSERT_NE(psetFrom, nullptr) << "unlike a site's own spawn, it does not ask for a free chain";
+    EXPECT_EQ(m_psite->m_chainSet.m_psetFirst, psetAt);
+    EXPECT_EQ(m_psite->m_chainSet.m_psetLast, psetFrom);
+    EXPECT_EQ(CSo::PSpawnSetAt(m_phero, &xf, nullptr), nullptr) << "a definition that names no entry";
+}
+
+TEST_F(ProxySite, FlavorOfTheSiteBecomesTheRootObjectsEffectAlias)
+{
+    const uint64_t hashEmber = uint64_t(HashName("flavor/ember"));
+    for (int64_t hashFlavor : {int64_t(-1), int64_t(hashEmber)}) {
+        m_psite->SetFlavor(uint64_t(hashFlavor));
+        CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+        ASSERT_NE(pset, nullptr);
+        const CSo *psoRoot = static_cast<const CSo *>(pset->PRootObject());
+        EXPECT_EQ(psoRoot->EffectAlias(kEffectKindFlavor), hashFlavor);
+        EXPECT_EQ(static_cast<const CSo *>(pset->m_aplo[1])->EffectAlias(kEffectKindFlavor), -1)
+            << "only the root takes it";
+        CSo::ReleaseAllSpawned(m_psite);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+}
+
+TEST_F(ProxySite, SiteSpawningWithItselfHandsItsTaskSpanToTheRootObjectsOnly)
+{
+    m_pdata->m_spawnmode = kspawnmodeOnSpawn;
+    const struct
+    {
+        int16_t iFirst, iLast;
+    } acase[] = {{3, 4}, {-1, -1}};
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.iFirst);
+        m_psite->SetTaskSpan(c.iFirst, c.iLast);
+        CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+        ASSERT_NE(pset, nullptr);
+        for (CLo *plo : pset->m_aplo) {
+            const bool fRoot = !plo->m_pParent;
+            EXPECT_EQ(plo->m_iFirstTask, fRoot ? c.iFirst : -1);
+            EXPECT_EQ(plo->m_iLastTask, fRoot ? c.iLast : -1);
+            // A root linked to a task starts removed until its task's state reaches it.
+            EXPECT_EQ(plo->FRemoved(), fRoot && c.iFirst != -1);
+        }
+        CSo::ReleaseAllSpawned(m_psite);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+    m_psite->SetTaskSpan(-1, -1);
+    m_pdata->m_spawnmode = kspawnmodeDistance;
 }

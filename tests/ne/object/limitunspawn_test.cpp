@@ -1,0 +1,107 @@
+#include "ne/camera/view.h"
+#include "ne/core/frameclock.h"
+#include "ne/math/xform.h"
+#include "ne/object/limitunspawn.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+#include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The current view at the origin looking along +x, and the game clock put back afterwards.
+struct SDeferUnspawnFixture : SWorldObjectsFixture
+{
+    SDeferUnspawnFixture()
+    {
+        g_worldmgr.EnsureCurrentView();
+        g_worldmgr.PCurrentView()->SetWorldMatrix(g_xformIdentity);
+    }
+    ~SDeferUnspawnFixture() override
+    {
+        CLimitUnspawnManager::ClearDeferred();
+        g_frameclock.m_aclk[0].m_tick = m_tickSaved;
+    }
+
+    CSo *PSoAt(float x)
+    {
+        CSo *pso = static_cast<CSo *>(PSpawn(kcidSoData, ~0ull));
+        pso->SetPosWorld(SVec4{x, 0, 0, 0});
+        pso->CacheWorldMatrix();
+        return pso;
+    }
+
+    const int32_t m_tickSaved = g_frameclock.m_aclk[0].m_tick;
+};
+
+using DeferUnspawn = SDeferUnspawnFixture;
+
+} // namespace
+
+TEST_F(DeferUnspawn, ObjectsGoOnceTheirDelayIsOverAndTheViewIsFarAndElsewhere)
+{
+    const struct
+    {
+        const char *pszName;
+        bool fGroup;
+        float x; // along the view's axis: negative is behind it
+        bool fRemoved;
+        float secDelay;
+        int32_t dtick; // game ticks that pass before the pass
+        bool fGone;
+    } acase[] = {
+        {"far behind the view", false, -20000, false, 0, 0, true},
+        {"nearer than its distance", false, -6999, false, 0, 0, false},
+        {"far but in sight", false, 20000, false, 0, 0, false},
+        {"a second's delay not yet over", false, -20000, false, 1, 1439, false},
+        {"a second's delay over", false, -20000, false, 1, 1440, true},
+        {"removed, beside the view", false, -100, true, 0, 0, true},
+        {"a group far behind the view", true, -20000, false, 0, 0, true},
+        {"a group in sight", true, 20000, false, 0, 0, false},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        CSo *pso = PSoAt(c.x);
+        if (c.fRemoved)
+            pso->RequestRemove();
+        if (c.fGroup)
+            CLimitUnspawnManager::AddGroupToDeferUnspawn(pso, 7000.0f, c.secDelay);
+        else
+            CLimitUnspawnManager::AddToDeferUnspawn(pso, 7000.0f, c.secDelay);
+        g_frameclock.m_aclk[0].m_tick += c.dtick;
+        CLimitUnspawnManager::UpdateDistances();
+        EXPECT_EQ(pso->FDestroying(), c.fGone);
+        EXPECT_EQ(c.fGroup ? CLimitUnspawnManager::FIsDeferred(pso)
+                           : CLimitUnspawnManager::FIsDeferredObject(pso),
+                  !c.fGone)
+            << "the entry goes with its object";
+        CLimitUnspawnManager::ClearDeferred();
+        DestroyAll();
+    }
+}
+
+TEST_F(DeferUnspawn, DeadObjectsDropOutFlushTakesTheRestAndClearForgetsThem)
+{
+    CSo *psoDies = PSoAt(20000);
+    CSo *psoStays = PSoAt(20000);
+    CLimitUnspawnManager::AddToDeferUnspawn(psoDies);
+    CLimitUnspawnManager::AddToDeferUnspawn(psoStays);
+    CLimitUnspawnManager::AddToDeferUnspawn(psoStays); // listed once
+    EXPECT_EQ(CLimitUnspawnManager::CDeferredObjects(), 2);
+    CLo::Destroy(psoDies);
+    std::erase(m_aploTop, psoDies);
+    g_worldmgr.ReleaseDestroyedObjects();
+    CLimitUnspawnManager::UpdateDeferred();
+    EXPECT_EQ(CLimitUnspawnManager::CDeferredObjects(), 1) << "the dead object's entry is dropped";
+    EXPECT_FALSE(psoStays->FDestroying()) << "still in sight";
+
+    CLimitUnspawnManager::ClearDeferred();
+    EXPECT_EQ(CLimitUnspawnManager::CDeferredObjects(), 0);
+    EXPECT_FALSE(psoStays->FDestroying()) << "a world unload forgets without unspawning";
+    CLimitUnspawnManager::AddToDeferUnspawn(psoStays);
+    CLimitUnspawnManager::FlushDeferred();
+    EXPECT_TRUE(psoStays->FDestroying()) << "a flush unspawns whatever the view sees";
+    EXPECT_EQ(CLimitUnspawnManager::CDeferredObjects(), 0);
+}
