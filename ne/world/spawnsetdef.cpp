@@ -4,6 +4,10 @@
 #include "ne/file/pack.h"
 #include "ne/object/lodata.h"
 #include "ne/reflect/loadable.h"
+#include "ne/world/loary.h"
+#include "ne/world/proxysite.h"
+#include "ne/world/spawnaction.h"
+#include "ne/world/spawner.h"
 
 #include <cstddef>
 
@@ -128,6 +132,34 @@ bool FReferenceInPack(const CPack *ppack, const void *pvRef, int32_t cidFirst, i
            pload->m_cid >= cidFirst && pload->m_cid <= cidLast;
 }
 
+// A site's actions with their tag lists and handlers, and an array's link numbers, lie in the
+// pack with the definition that points at them.
+const char *PszDataTableFault(const CPack *ppack, const SLoData *pdata)
+{
+    if (pdata->m_cid >= kcidProxySiteBaseData && pdata->m_cid <= kcidHeroSiteData) {
+        const SProxySiteBaseData *psite = static_cast<const SProxySiteBaseData *>(pdata);
+        if (psite->m_caction < 0 || psite->m_caction > kcSpawnRecordMax ||
+            !FTableInPack(ppack, psite->m_aaction, psite->m_caction, sizeof(SSpawnAction)))
+            return "site's actions lie outside the pack";
+        for (int i = 0; i < psite->m_caction; ++i) {
+            const SSpawnAction &action = psite->m_aaction[i];
+            const SSpawnInjectionData *phandler = action.m_phandler;
+            if (action.m_ctag < 0 || action.m_ctag > kcSpawnRecordMax ||
+                !FTableInPack(ppack, action.m_atag, action.m_ctag, sizeof(int64_t)) ||
+                (phandler && (!ppack->FOwnsRange(phandler, sizeof(SSpawnInjectionData)) ||
+                              (phandler->m_pclass && !ppack->FOwnsRange(phandler->m_pclass, 8)))))
+                return "site's action lies outside the pack";
+        }
+    }
+    if (pdata->m_cid == kcidLoAryData) {
+        const SLoAryData *pary = static_cast<const SLoAryData *>(pdata);
+        if (pary->m_cLink < 0 || pary->m_cLink > kcSpawnRecordMax ||
+            !FTableInPack(ppack, pary->m_aiLink, pary->m_cLink, sizeof(int32_t)))
+            return "array's links lie outside the pack";
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool FSpawnSetDefinitionInPack(const SSpawnSetDef *pdef, const CPack *ppack)
@@ -156,6 +188,8 @@ bool FSpawnSetDefinitionInPack(const SSpawnSetDef *pdef, const CPack *ppack)
         if (pbinding && (!ppack->FOwnsRange(pbinding, sizeof(SScriptBinding)) ||
                          (pbinding->m_pclass && !ppack->FOwnsRange(pbinding->m_pclass, 8))))
             return FRefuse("object's script binding lies outside the pack", i);
+        if (const char *pszFault = pdata ? PszDataTableFault(ppack, pdata) : nullptr)
+            return FRefuse(pszFault, i);
     }
     for (int i = 0; i < pdef->m_cInjection; ++i) {
         const void *pv = pdef->m_ainjection[i].m_pinjection;

@@ -12,13 +12,18 @@
 namespace {
 
 constexpr const char *kpszSpawnsetUsage =
-    "usage: worldkit spawnset [--nodes N] [--objects M] [--kind K] [--name NAME] [--fault F] OUT.xpps\n"
+    "usage: worldkit spawnset [--nodes N] [--objects M] [--kind K] [--name NAME] [--site A] [--array]\n"
+    "                         [--fault F] OUT.xpps\n"
     "Writes a pack whose own spawn set is a tree of N proxy-file nodes (default 3) holding M\n"
     "objects each (default 2; the first of each node a root object, the rest below it), its\n"
     "link table naming every object. The pack has kind K (default 12) and the spawn set's\n"
-    "named entry is NAME (default \"worldkit/set\"). --fault damages the definition so that\n"
-    "loading must refuse it: node-parent, first-object, object-range, link-base, object-node,\n"
-    "object-parent, local-id, link, count, directory (the node name tables out of order).\n";
+    "named entry is NAME (default \"worldkit/set\"). --site adds to the first node a proxy\n"
+    "site's definition with A spawn actions on the set's root object (with empty handlers);\n"
+    "--array adds an object array's definition whose links name every object of the tree.\n"
+    "--fault damages the definition so that loading must refuse it: node-parent,\n"
+    "first-object, object-range, link-base, object-node, object-parent, local-id, link, count,\n"
+    "directory (the node name tables out of order), site-actions, array-links (the last\n"
+    "object becomes a site or an array whose table's count runs past the pack).\n";
 
 constexpr const char *kpszDumpUsage = "usage: worldkit dump PACK.xpps\n"
                                       "Lists the spawn-set definitions of a pack file: their counts, node\n"
@@ -26,7 +31,8 @@ constexpr const char *kpszDumpUsage = "usage: worldkit dump PACK.xpps\n"
 
 int RunSpawnset(int argc, char **argv)
 {
-    int cNode = 3, cObject = 2, kind = 12;
+    int cNode = 3, cObject = 2, kind = 12, cAction = -1;
+    bool fArray = false;
     std::string strName = "worldkit/set";
     worldkit::EFault fault = worldkit::EFault::None;
     const char *pszOut = nullptr;
@@ -40,6 +46,10 @@ int RunSpawnset(int argc, char **argv)
             kind = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--name") && fValue)
             strName = argv[++i];
+        else if (!std::strcmp(argv[i], "--site") && fValue)
+            cAction = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--array"))
+            fArray = true;
         else if (!std::strcmp(argv[i], "--fault") && fValue) {
             if (!worldkit::FFaultFromName(argv[++i], &fault))
                 return WorldkitFail("spawnset", "unknown fault \"%s\"", argv[i]);
@@ -50,9 +60,14 @@ int RunSpawnset(int argc, char **argv)
     }
     if (!pszOut)
         return WorldkitFail("spawnset", "no output file (see --help)");
-    if (cNode < 1 || cNode > 4096 || cObject < 1 || cNode * cObject > 32767 || kind < 0 || kind > 35)
+    if (cNode < 1 || cNode > 4096 || cObject < 1 || cNode * cObject > 32000 || kind < 0 || kind > 35 ||
+        cAction > 1024)
         return WorldkitFail("spawnset", "counts or kind out of range");
     worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(cNode, cObject);
+    if (cAction >= 0)
+        worldkit::AddSiteDefinition(&desc, cAction);
+    if (fArray)
+        worldkit::AddArrayDefinition(&desc);
     worldkit::ApplyFault(&desc, fault);
     std::string bytes, strError;
     if (!FXppsWrite(worldkit::SpawnSetPack(desc, int16_t(kind), strName), &bytes, &strError))

@@ -4,7 +4,11 @@
 #include "ne/object/lodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/loary.h"
 #include "ne/world/proxyfiledata.h"
+#include "ne/world/proxysite.h"
+#include "ne/world/spawnaction.h"
+#include "ne/world/spawner.h"
 #include "ne/world/spawnsetdef.h"
 #include "tools/xpps/xppstext.h"
 
@@ -20,9 +24,53 @@ constexpr int32_t kcidLoDataFirst = 712;
 constexpr int32_t kcidLoDataLast = 1160;
 
 const char *const s_apszFault[kcFault] = {
-    "none",          "node-parent", "first-object", "object-range", "link-base", "object-node",
-    "object-parent", "local-id",    "link",         "count",        "directory",
+    "none",     "node-parent", "first-object", "object-range", "link-base",    "object-node", "object-parent",
+    "local-id", "link",        "count",        "directory",    "site-actions", "array-links",
 };
+
+constexpr int32_t kcidLo = 2;
+constexpr int32_t kcidSiteDataFirst = 930;
+constexpr int32_t kcidSiteDataLast = 936;
+constexpr int32_t kcOverstatedFault = 1 << 20;
+
+constexpr uint32_t kibActionTags = 24;    // the tag list's address in an action record
+constexpr uint32_t kibActionHandler = 40; // the handler's
+static_assert(offsetof(SSpawnAction, m_atag) == kibActionTags);
+static_assert(offsetof(SSpawnAction, m_phandler) == kibActionHandler);
+
+bool FSiteData(int32_t cid)
+{
+    return cid >= kcidSiteDataFirst && cid <= kcidSiteDataLast;
+}
+
+// Where the site and array tables sit in their definitions and in an action.
+struct STableFields
+{
+    STableFields()
+    {
+        const SProxySiteBaseData site;
+        const SLoAryData ary;
+        auto off = [](const void *pvBase, const void *pvField) {
+            return uint32_t(static_cast<const uint8_t *>(pvField) - static_cast<const uint8_t *>(pvBase));
+        };
+        ibActions = off(&site, &site.m_aaction);
+        ibActionCount = off(&site, &site.m_caction);
+        ibLinks = off(&ary, &ary.m_aiLink);
+        ibLinkCount = off(&ary, &ary.m_cLink);
+    }
+    uint32_t ibActions, ibActionCount, ibLinks, ibLinkCount;
+};
+
+// An action record with its tag list and handler given by the caller.
+SSpawnAction ActionRecord(const SActionDesc &action)
+{
+    SSpawnAction rec;
+    rec.m_nameid = action.nameid;
+    rec.m_keySub = action.keySub;
+    rec.m_cid = action.cid;
+    rec.m_ctag = int32_t(action.atag.size());
+    return rec;
+}
 
 SSpawnNodeRecord NodeRecord(const SNodeDesc &node)
 {
@@ -88,6 +136,27 @@ SSpawnSetDesc TreeFixture(int cNode, int cObjectPerNode, int32_t cid)
     return desc;
 }
 
+void AddSiteDefinition(SSpawnSetDesc *pdesc, int cAction)
+{
+    SObjectDesc site;
+    site.cid = kcidSiteData;
+    site.iNode = 0;
+    site.aaction.resize(size_t(std::max(cAction, 0)));
+    for (SActionDesc &action : site.aaction)
+        action.cid = kcidLo;
+    pdesc->aobj.push_back(site);
+}
+
+void AddArrayDefinition(SSpawnSetDesc *pdesc)
+{
+    SObjectDesc ary;
+    ary.cid = kcidArrayData;
+    ary.iNode = 0;
+    for (size_t i = 0; i < pdesc->aiLink.size(); ++i)
+        ary.aiArrayLink.push_back(int32_t(i));
+    pdesc->aobj.push_back(ary);
+}
+
 const char *PszFault(EFault fault)
 {
     const int i = int(fault);
@@ -146,7 +215,23 @@ void ApplyFault(SSpawnSetDesc *pdesc, EFault fault)
     case EFault::DirectoryUnsorted:
         pdesc->fUnsortDirectory = true;
         break;
+    case EFault::SiteActionsOutside:
+        obj.cid = kcidSiteData;
+        obj.aaction = {SActionDesc{}};
+        obj.cOverstated = kcOverstatedFault;
+        break;
+    case EFault::ArrayLinksOutside:
+        obj.cid = kcidArrayData;
+        obj.aiArrayLink = {0};
+        obj.cOverstated = kcOverstatedFault;
+        break;
     }
+}
+
+bool FPackOnlyFault(EFault fault)
+{
+    return fault == EFault::DirectoryUnsorted || fault == EFault::SiteActionsOutside ||
+           fault == EFault::ArrayLinksOutside;
 }
 
 CSpawnSetImage::CSpawnSetImage(const SSpawnSetDesc &desc, CPack *ppack) : m_pdef(new SSpawnSetDef{})
@@ -160,28 +245,66 @@ CSpawnSetImage::CSpawnSetImage(const SSpawnSetDesc &desc, CPack *ppack) : m_pdef
         m_appslot.push_back(new SLoadable *(pload));
         return m_appslot.back();
     };
-    auto make = [](int32_t cid, uint64_t nameid, const std::function<void(SLoadable *)> &fnInit = {}) -> SLoadable * {
+    // Tables the image owns: a site's actions (with their tags and handlers) and an array's
+    // links.
+    auto table = [this](size_t cb) {
+        m_apbTable.push_back(std::make_unique<uint8_t[]>(std::max<size_t>(cb, 1)));
+        std::memset(m_apbTable.back().get(), 0, std::max<size_t>(cb, 1));
+        return m_apbTable.back().get();
+    };
+    auto setTables = [&table](SLoadable *pload, const SObjectDesc &obj) {
+        if (FSiteData(obj.cid) && !obj.aaction.empty()) {
+            auto *aaction =
+                reinterpret_cast<SSpawnAction *>(table(obj.aaction.size() * sizeof(SSpawnAction)));
+            for (size_t i = 0; i < obj.aaction.size(); ++i) {
+                const SActionDesc &action = obj.aaction[i];
+                aaction[i] = ActionRecord(action);
+                if (!action.atag.empty()) {
+                    auto *atag = reinterpret_cast<int64_t *>(table(action.atag.size() * sizeof(int64_t)));
+                    std::copy(action.atag.begin(), action.atag.end(), atag);
+                    aaction[i].m_atag = atag;
+                }
+                if (action.fHandler)
+                    aaction[i].m_phandler = reinterpret_cast<const SSpawnInjectionData *>(table(16));
+            }
+            auto *psite = static_cast<SProxySiteBaseData *>(pload);
+            psite->m_aaction = aaction;
+            psite->m_caction = int32_t(obj.aaction.size()) + obj.cOverstated;
+        }
+        if (obj.cid == kcidArrayData && !obj.aiArrayLink.empty()) {
+            auto *ailink = reinterpret_cast<int32_t *>(table(obj.aiArrayLink.size() * sizeof(int32_t)));
+            std::copy(obj.aiArrayLink.begin(), obj.aiArrayLink.end(), ailink);
+            auto *pary = static_cast<SLoAryData *>(pload);
+            pary->m_aiLink = ailink;
+            pary->m_cLink = int32_t(obj.aiArrayLink.size()) + obj.cOverstated;
+        }
+    };
+    auto make = [&setTables](int32_t cid, uint64_t nameid, const SObjectDesc *pobj) -> SLoadable * {
         SLoadable *pload = static_cast<SLoadable *>(PvCreateClassInstance(cid, nullptr));
         if (!pload)
             return nullptr;
         if (cid >= kcidLoDataFirst && cid <= kcidLoDataLast)
             static_cast<SLoData *>(pload)->m_nameid = nameid;
-        if (fnInit)
-            fnInit(pload);
+        if (pobj) {
+            setTables(pload, *pobj);
+            if (pobj->fnInit)
+                pobj->fnInit(pload);
+        }
         SLoData::AddRef(pload);
         return pload;
     };
     for (size_t i = 0; i < cNode; ++i) {
         SSpawnNodeRecord rec = NodeRecord(desc.anode[i]);
-        SLoadable *pload = desc.anode[i].fData ? make(kcidNodeData, ~0ull) : nullptr;
+        SLoadable *pload = desc.anode[i].fData ? make(kcidNodeData, ~0ull, nullptr) : nullptr;
         m_apdataNode.push_back(pload);
         rec.m_ppproxydata = pload ? reinterpret_cast<SProxyFileData *const *>(slotFor(pload)) : nullptr;
         std::memcpy(&m_abNode[i * sizeof(rec)], &rec, sizeof(rec));
     }
     for (size_t i = 0; i < cObj; ++i) {
         SSpawnRecord rec = ObjectRecord(desc.aobj[i]);
-        SLoadable *pload =
-            desc.aobj[i].cid == kcidNoData ? nullptr : make(desc.aobj[i].cid, desc.aobj[i].nameid, desc.aobj[i].fnInit);
+        SLoadable *pload = desc.aobj[i].cid == kcidNoData
+                               ? nullptr
+                               : make(desc.aobj[i].cid, desc.aobj[i].nameid, &desc.aobj[i]);
         m_apdataObject.push_back(pload);
         rec.m_ppdata = pload ? reinterpret_cast<SLoData *const *>(slotFor(pload)) : nullptr;
         std::memcpy(&m_abObject[i * sizeof(rec)], &rec, sizeof(rec));
@@ -265,6 +388,35 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
         t.ibSlots = ibTables;
         t.ibDir = Align(t.ibSlots + 8 * uint32_t(t.aiSlot.size()), 16);
         ibTables = t.ibDir + 16 * uint32_t(t.aentry.size());
+    }
+    // Then per object with data: a site's actions, their tag lists and handler records; an
+    // array's link numbers.
+    struct SObjectTables
+    {
+        uint32_t ibActions = 0, ibLinks = 0;
+        std::vector<uint32_t> aibTags, aibHandler;
+    };
+    std::vector<SObjectTables> aobjtables(cObj);
+    for (uint32_t i = 0; i < cObj; ++i) {
+        const SObjectDesc &obj = desc.aobj[i];
+        if (aiSlotObject[i] == ~0u)
+            continue;
+        SObjectTables &t = aobjtables[i];
+        if (FSiteData(obj.cid) && !obj.aaction.empty()) {
+            t.ibActions = Align(ibTables, 16);
+            ibTables = t.ibActions + uint32_t(obj.aaction.size() * sizeof(SSpawnAction));
+            for (const SActionDesc &action : obj.aaction) {
+                t.aibTags.push_back(action.atag.empty() ? 0 : Align(ibTables, 8));
+                ibTables =
+                    action.atag.empty() ? ibTables : t.aibTags.back() + 8 * uint32_t(action.atag.size());
+                t.aibHandler.push_back(action.fHandler ? Align(ibTables, 16) : 0);
+                ibTables = action.fHandler ? t.aibHandler.back() + 16 : ibTables;
+            }
+        }
+        if (obj.cid == kcidArrayData && !obj.aiArrayLink.empty()) {
+            t.ibLinks = Align(ibTables, 8);
+            ibTables = t.ibLinks + 4 * uint32_t(obj.aiArrayLink.size());
+        }
     }
     std::string b(ibTables, '\0');
     std::vector<uint32_t> aplace;
@@ -376,6 +528,42 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
     for (uint32_t i = 0; i < cObj; ++i) {
         if (aiSlotObject[i] != ~0u)
             putData(aiSlotObject[i], desc.aobj[i].cid, desc.aobj[i].nameid, desc.aobj[i].fnInit);
+    }
+    const STableFields fields;
+    for (uint32_t i = 0; i < cObj; ++i) {
+        const SObjectDesc &obj = desc.aobj[i];
+        const SObjectTables &t = aobjtables[i];
+        const uint32_t ibData = aiSlotObject[i] == ~0u ? 0 : ibDataFirst + aiSlotObject[i] * kcbData;
+        if (t.ibActions) {
+            XppsPutAt(&b, ibData + fields.ibActions, t.ibActions, 8);
+            XppsPutAt(&b, ibData + fields.ibActionCount,
+                      uint32_t(obj.aaction.size()) + uint32_t(obj.cOverstated), 4);
+            aplace.push_back(ibData + fields.ibActions);
+            for (size_t j = 0; j < obj.aaction.size(); ++j) {
+                const SActionDesc &action = obj.aaction[j];
+                const uint32_t ibAction = t.ibActions + uint32_t(j * sizeof(SSpawnAction));
+                SSpawnAction rec = ActionRecord(action);
+                std::memcpy(&b[ibAction], &rec, sizeof(rec));
+                if (t.aibTags[j]) {
+                    for (size_t k = 0; k < action.atag.size(); ++k)
+                        XppsPutAt(&b, t.aibTags[j] + 8 * uint32_t(k), uint64_t(action.atag[k]), 8);
+                    XppsPutAt(&b, ibAction + kibActionTags, t.aibTags[j], 8);
+                    aplace.push_back(ibAction + kibActionTags);
+                }
+                if (t.aibHandler[j]) {
+                    XppsPutAt(&b, ibAction + kibActionHandler, t.aibHandler[j], 8);
+                    aplace.push_back(ibAction + kibActionHandler);
+                }
+            }
+        }
+        if (t.ibLinks) {
+            for (size_t j = 0; j < obj.aiArrayLink.size(); ++j)
+                XppsPutAt(&b, t.ibLinks + 4 * uint32_t(j), uint32_t(obj.aiArrayLink[j]), 4);
+            XppsPutAt(&b, ibData + fields.ibLinks, t.ibLinks, 8);
+            XppsPutAt(&b, ibData + fields.ibLinkCount,
+                      uint32_t(obj.aiArrayLink.size()) + uint32_t(obj.cOverstated), 4);
+            aplace.push_back(ibData + fields.ibLinks);
+        }
     }
 
     std::sort(aplace.begin(), aplace.end());

@@ -33,6 +33,18 @@ struct SNodeDesc
     bool fData = true; // false: the record's data reference is null
 };
 
+// One spawn action of a proxy site's definition (a 48-byte record).
+struct SActionDesc
+{
+    int64_t nameid = -1; // -1: the new set's root object
+    int64_t keySub = -1;
+    int32_t cid = 0;
+    std::vector<int64_t> atag;
+    // A handler record {script class, script member}: both null, so the action matches and
+    // runs nothing. Without one the action does nothing at all.
+    bool fHandler = true;
+};
+
 struct SObjectDesc
 {
     int32_t cid = kcidObjectData; // the definition's class; kcidNoData: none
@@ -44,8 +56,14 @@ struct SObjectDesc
     float aPos[3] = {0, 0, 0};
     float aRot[4] = {0, 0, 0, 1};
     float aScale[3] = {1, 1, 1};
-    // Sets fields of the definition after its class's defaults (null: the defaults stand).
-    // Pointer fields must stay null: a pack stores no address the tool made.
+    // A proxy site's definition (a site definition class): its spawn actions.
+    std::vector<SActionDesc> aaction;
+    // An object array's definition (its definition class): its link numbers.
+    std::vector<int32_t> aiArrayLink;
+    // The count stored for the table above claims this many more entries than it has.
+    int32_t cOverstated = 0;
+    // Sets fields of the definition after its class's defaults and the tables above (null:
+    // they stand). Pointer fields must stay as they are: a pack stores no address the tool made.
     std::function<void(SLoadable *)> fnInit;
 };
 
@@ -60,11 +78,21 @@ struct SSpawnSetDesc
     bool fUnsortDirectory = false; // the node name tables are written in reverse order
 };
 
+constexpr int32_t kcidSiteData = 931;   // a proxy site's (spawn mode 2 unless set)
+constexpr int32_t kcidArrayData = 1082; // an object array's
+
 // A tree of cNode nodes (node i > 0 under node (i - 1) / 2) holding cObjectPerNode objects
 // each, of class cid, at positions 1, 2, 3, ... along x; the first object of every node is a
 // root object and the rest hang below it. Each object's local id is its index; the link table
 // names every object once, node by node.
 SSpawnSetDesc TreeFixture(int cNode, int cObjectPerNode, int32_t cid = kcidObjectData);
+
+// Appends to the first node an object of a proxy site's definition (spawn mode 2, naming no
+// entry) with cAction actions on the set's root object, each of the object class with an
+// empty handler; and an object of an array's definition whose links name every link of the
+// table in order. Both come after the tree's objects, so its indices stay.
+void AddSiteDefinition(SSpawnSetDesc *pdesc, int cAction);
+void AddArrayDefinition(SSpawnSetDesc *pdesc);
 
 // The damaged definitions the loader must refuse.
 enum class EFault
@@ -80,8 +108,12 @@ enum class EFault
     LinkOutside,           // a link naming no object record
     CountWithoutTable,     // a node count without node records
     DirectoryUnsorted,     // a node's name table out of order (packs only; the set stays sound)
+    SiteActionsOutside,    // a site's action count past the pack (packs only)
+    ArrayLinksOutside,     // an array's link count past the pack (packs only)
 };
-constexpr int kcFault = 11;
+constexpr int kcFault = 13;
+// Faults of the data the records reference, which only a pack's bounds reveal.
+bool FPackOnlyFault(EFault fault);
 const char *PszFault(EFault fault);
 // EFault::None and false for an unknown name.
 bool FFaultFromName(const char *psz, EFault *pfault);
@@ -109,6 +141,8 @@ private:
     std::vector<int16_t> m_aiLink;
     std::vector<SLoadable *> m_apdataObject, m_apdataNode;
     std::vector<SLoadable **> m_appslot; // the references the records hold
+    // The site and array tables the data points into.
+    std::vector<std::unique_ptr<uint8_t[]>> m_apbTable;
 };
 
 // A pack of that kind whose data section holds the definition as a named entry of that name,

@@ -5,9 +5,13 @@
 #include "ne/file/packticket.h"
 #include "ne/object/lo.h"
 #include "ne/object/sodata.h"
+#include "ne/world/loary.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/proxyfiledata.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/slotheaps.h"
+#include "ne/world/spawnaction.h"
+#include "ne/world/spawner.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/file/packfixture.h"
@@ -111,4 +115,39 @@ TEST_F(SpawnSetPack, DamagedDefinitionsAreRefusedAndTheirPacksSpawnNoSet)
         }
         Unload(ppack);
     }
+}
+
+TEST_F(SpawnSetPack, SiteActionsAndArrayLinksLoadAtTheirPlacesInThePack)
+{
+    worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(2, 2, kcidSoData);
+    worldkit::AddSiteDefinition(&desc, 2);
+    desc.aobj.back().aaction[1] = {0x3001, 0x7, kcidSo, {0x51, 0x52}, false};
+    worldkit::AddArrayDefinition(&desc);
+    desc.aobj.back().aiArrayLink[1] = -1;
+    CPack *ppack = PLoad("wksitearray", desc);
+    CSpawnSet *pset = ppack->m_pspawnset;
+    ASSERT_NE(pset, nullptr);
+    ASSERT_EQ(pset->m_aplo.C(), 6);
+
+    const auto *psite = reinterpret_cast<const SProxySiteData *>(pset->m_aplo[4]->m_pdata);
+    ASSERT_EQ(psite->m_cid, kcidProxySiteData);
+    ASSERT_EQ(psite->m_caction, 2);
+    EXPECT_EQ(psite->m_aaction[0].m_nameid, -1);
+    EXPECT_NE(psite->m_aaction[0].m_phandler, nullptr);
+    EXPECT_EQ(psite->m_aaction[0].m_phandler->m_pfnMember, nullptr) << "an empty handler";
+    const SSpawnAction &action = psite->m_aaction[1];
+    EXPECT_EQ(action.m_nameid, 0x3001);
+    EXPECT_EQ(action.m_keySub, 0x7);
+    EXPECT_EQ(action.m_cid, kcidSo);
+    ASSERT_EQ(action.m_ctag, 2);
+    EXPECT_EQ(action.m_atag[1], 0x52);
+    EXPECT_EQ(action.m_phandler, nullptr);
+
+    ASSERT_EQ(pset->m_aplo[5]->ClassId(), kcidLoAry);
+    const CLoAry *pary = static_cast<const CLoAry *>(pset->m_aplo[5]);
+    ASSERT_EQ(pary->Count(), 4);
+    EXPECT_EQ(pary->PAt(0), pset->m_aplo[0]);
+    EXPECT_EQ(pary->PAt(1), nullptr);
+    EXPECT_EQ(pary->PAt(3), pset->m_aplo[3]);
+    Unload(ppack);
 }

@@ -248,8 +248,8 @@ TEST(SpawnSetDefinition, EveryFaultTheToolWritesIsRefusedAndSpawnsNothing)
 {
     for (int i = 1; i < worldkit::kcFault; ++i) {
         const worldkit::EFault fault = worldkit::EFault(i);
-        if (fault == worldkit::EFault::DirectoryUnsorted)
-            continue; // a fault of the pack's proxy-file data, not of the definition
+        if (worldkit::FPackOnlyFault(fault))
+            continue; // a fault of the data in the pack, not of the definition
         SCOPED_TRACE(worldkit::PszFault(fault));
         SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
         worldkit::ApplyFault(&desc, fault);
@@ -369,4 +369,98 @@ TEST_F(SpawnSet, NodeObjectsStopAtTheFirstRecordOfAnotherNodeAndUnspawnTakesThem
     CProxyFile::UnspawnInstance(pset->m_approxy[1]);
     for (CLo *plo : aploAll)
         EXPECT_TRUE(plo->FDestroying());
+}
+
+namespace {
+
+CBasic *s_pbasicHandled = nullptr;
+void NoteTarget(CBasic *pobj, CBasic *)
+{
+    s_pbasicHandled = pobj;
+}
+
+// A solid object with one part, found by its key when asked for a solid object.
+class CPartsSo final : public CSo
+{
+public:
+    CLo *PSubObject(uint64_t key, int32_t cid) override
+    {
+        return key == kKeyPart && FClassIdIsA(kcidSo, cid) ? &m_soPart : nullptr;
+    }
+    static constexpr uint64_t kKeyPart = 0x5;
+    CSo m_soPart;
+};
+
+} // namespace
+
+TEST_F(SpawnSet, ActionsWithASubKeyRunOnTheTargetsSubObject)
+{
+    CSpawnSet *pset = PSpawn(worldkit::TreeFixture(1, 1, kcidSoData));
+    ASSERT_NE(pset, nullptr);
+    const SSpawnInjectionData handler{nullptr, NoteTarget};
+    const struct
+    {
+        const char *pszName;
+        bool fParts; // the root is the object with a part
+        int64_t keySub;
+        int32_t cid;
+        bool fPart; // the handler ran on the part (else on nothing)
+    } acase[] = {
+        {"the key names a part of the class", true, CPartsSo::kKeyPart, kcidSo, true},
+        {"a key the object has no part for", true, 0x6, kcidSo, false},
+        {"a part outside the action's class", true, CPartsSo::kKeyPart, kcidProxySite, false},
+        {"an object without parts", false, CPartsSo::kKeyPart, kcidSo, false},
+    };
+    CPartsSo soParts;
+    CLo *ploRoot = pset->m_aplo[0];
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        SSpawnAction action;
+        action.m_keySub = c.keySub;
+        action.m_cid = c.cid;
+        action.m_phandler = &handler;
+        pset->m_aplo[0] = c.fParts ? &soParts : ploRoot; // the node's first object
+        s_pbasicHandled = nullptr;
+        RunSpawnActions(pset, &action, 1, nullptr);
+        EXPECT_EQ(s_pbasicHandled, c.fPart ? &soParts.m_soPart : nullptr);
+    }
+    pset->m_aplo[0] = ploRoot;
+}
+
+namespace {
+
+// Notes the order of its replication attach and its world link into a shared log.
+class CLinkOrderLo final : public CLo
+{
+public:
+    CLinkOrderLo(std::string *pstrLog, char ch) : m_pstrLog(pstrLog), m_ch(ch) {}
+    void AttachReplication(const void *pvRecord) override
+    {
+        *m_pstrLog += std::string("a") + m_ch;
+        m_pvRecord = pvRecord;
+    }
+    void LinkIntoWorld() override { *m_pstrLog += std::string("l") + m_ch; }
+    std::string *m_pstrLog;
+    char m_ch;
+    const void *m_pvRecord = nullptr;
+};
+
+} // namespace
+
+TEST(SpawnSetLink, ObjectsSomeMachineOwnsAttachToReplicationBeforeAnyJoinsTheWorld)
+{
+    std::string strLog;
+    CLinkOrderLo loA(&strLog, 'A'), loB(&strLog, 'B'), loUnowned(&strLog, 'U');
+    loUnowned.m_replicationMode = 1; // replicated, but no record names its owner yet
+    ASSERT_EQ(loUnowned.GetOwnerMachineId(), -1);
+    CSpawnSet set;
+    set.m_aplo.Append(&loA);
+    set.m_aplo.Append(nullptr);
+    set.m_aplo.Append(&loUnowned);
+    set.m_aplo.Append(&loB);
+    const uint8_t bMessage = 3;
+    set.LinkMembers(&bMessage);
+    EXPECT_EQ(strLog, "aAaBlAlUlB");
+    EXPECT_EQ(loA.m_pvRecord, &bMessage) << "the caller's message record";
+    set.m_aplo.Free();
 }
