@@ -106,6 +106,11 @@ void CLimitUnspawnManager::AddToDeferUnspawn(CLo *plo, float distMin, float secD
     AddEntry(DeferredObjects(), plo, distMin, secDelay);
 }
 
+void CLimitUnspawnManager::AddToDeferUnspawn(CLo *plo)
+{
+    AddToDeferUnspawn(plo, g_defaultUnspawnDistance, g_defaultUnspawnDelay);
+}
+
 void CLimitUnspawnManager::AddGroupToDeferUnspawn(CLo *plo, float distMin, float secDelay)
 {
     AddEntry(DeferredGroups(), plo, distMin, secDelay);

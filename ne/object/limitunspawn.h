@@ -5,6 +5,10 @@
 class CLo;
 class CView;
 
+// The distance and delay (seconds) of an unspawn deferred without its own.
+inline float g_defaultUnspawnDistance = 7000.0f;
+inline float g_defaultUnspawnDelay = 0.0f;
+
 // Caps four categories of transient objects: above a category's cap the oldest locally owned
 // objects are destroyed, every frame. It also keeps the deferred-unspawn lists: objects, and
 // spawn groups (each stood for by its first object), that go once their delay has passed and
@@ -27,15 +31,13 @@ public:
     static inline int32_t s_cBudgetPass = 0;
     static inline int32_t s_cDistancePass = 0;
     static inline int32_t s_cCompact = 0;
-    // The distance and delay (seconds) of an unspawn deferred without its own.
-    static inline float s_distDefault = 7000.0f;
-    static inline float s_secDelayDefault = 0.0f;
 
     // Lists the object (weakly) with its minimum view distance and an expiry of now + delay x
     // 1440 game ticks, then runs its "OnAddToDeferUnspawn"; nothing for null or an object
     // already listed.
     static void AddToDeferUnspawn(CLo *plo, float distMin, float secDelay);
-    static void AddToDeferUnspawn(CLo *plo) { AddToDeferUnspawn(plo, s_distDefault, s_secDelayDefault); }
+    // With the default distance and delay.
+    static void AddToDeferUnspawn(CLo *plo);
     // The same for a spawn group, stood for by its first object; the callback runs on it.
     static void AddGroupToDeferUnspawn(CLo *plo, float distMin, float secDelay);
     // Takes the group out of the list (later entries move down) and runs
