@@ -1,6 +1,7 @@
 #include "ne/object/limitunspawn.h"
 
 #include "ne/camera/view.h"
+#include "ne/character/step.h"
 #include "ne/core/ary.h"
 #include "ne/core/frameclock.h"
 #include "ne/object/lo.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int32_t kclkGame = 0;
+constexpr int32_t kcidHorse = 16;
 constexpr int32_t kevidAddToDeferUnspawn = 149;
 constexpr int32_t kevidRemoveFromDeferUnspawn = 150;
 
@@ -149,6 +151,9 @@ bool CLimitUnspawnManager::FCanUnspawn(CLo *plo, float distMin, const CView *pvi
     (void)tickStamp; // the crowded-character rule reads it once characters report presence
     if (plo->FRemoved())
         return true;
+    // A horse that carries a rider stays with its rider.
+    if (plo->ClassId() == kcidHorse && static_cast<const CStep *>(plo)->PRider())
+        return false;
     const CXo *pxo = FClassIdIsA(plo->ClassId(), kcidXo) ? static_cast<const CXo *>(plo) : nullptr;
     if (!pxo || !pview)
         return true;

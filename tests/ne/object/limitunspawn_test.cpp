@@ -1,4 +1,5 @@
 #include "ne/camera/view.h"
+#include "ne/character/step.h"
 #include "ne/core/frameclock.h"
 #include "ne/math/xform.h"
 #include "ne/object/limitunspawn.h"
@@ -38,7 +39,28 @@ struct SDeferUnspawnFixture : SWorldObjectsFixture
 
 using DeferUnspawn = SDeferUnspawnFixture;
 
+// A horse (or its rider) standing anywhere.
+class CTestHorse final : public CStep
+{
+public:
+    explicit CTestHorse(int32_t cid) : m_cid(cid) {}
+    int32_t ClassId() const override { return m_cid; }
+    int32_t m_cid;
+};
+
 } // namespace
+
+TEST_F(DeferUnspawn, AHorseWithARiderStaysWhereARiderlessOneMayGo)
+{
+    CTestHorse horse(16), rider(14);
+    horse.SetPosWorld(SVec4{-20000, 0, 0, 0});
+    horse.CacheWorldMatrix();
+    const CView *pview = g_worldmgr.PCurrentView();
+    EXPECT_TRUE(CLimitUnspawnManager::FCanUnspawn(&horse, 7000.0f, pview, 0));
+    horse.m_pstepRider = &rider;
+    EXPECT_FALSE(CLimitUnspawnManager::FCanUnspawn(&horse, 7000.0f, pview, 0));
+    horse.m_pstepRider = nullptr;
+}
 
 TEST_F(DeferUnspawn, ObjectsGoOnceTheirDelayIsOverAndTheViewIsFarAndElsewhere)
 {
