@@ -61,6 +61,7 @@
 #include "ne/input/usermgr.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/categorysearch.h"
+#include "ne/object/limitunspawn.h"
 #include "ne/object/objectgroup.h"
 #include "ne/online/accountlink.h"
 #include "ne/online/cpinvitesocket.h"
@@ -362,5 +363,7 @@ void ShutdownEngine()
     g_presenttarget.Reset();
     g_queuem.Reset();
     g_device.ReleaseDevice();
+    // Objects still tracked by the object caps must not report to it once it is gone.
+    CLimitUnspawnManager::ClearCategories();
     qv::DestroyServices();
 }

@@ -4,15 +4,21 @@
 #include "ne/character/step.h"
 #include "ne/core/ary.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/listcursor.h"
+#include "ne/core/ptrset.h"
+#include "ne/core/slotheap.h"
 #include "ne/object/lo.h"
+#include "ne/object/slotheaps.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/splicecallback.h"
+#include "ne/world/gamemode.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -98,9 +104,125 @@ void AddEntry(CAry<SDeferredEntry *> &apentry, CLo *plo, float distMin, float se
 
 } // namespace
 
+namespace {
+
+// A tracked object of a category, oldest at the head. It watches its object: when the object
+// dies the entry leaves its list and goes back to the heap.
+struct SCategoryEntry final : IPtrSetWatcher
+{
+    void OnTargetGone(void *) override;
+
+    CLo *plo = nullptr;
+    void *pvRegistration = nullptr; // the tagged address under which it sits in the object's set
+    int32_t category = 0;
+    SCategoryEntry *pNext = nullptr;
+    SCategoryEntry *pPrev = nullptr;
+};
+static_assert(sizeof(SCategoryEntry) == 48);
+
+struct SCategory
+{
+    SCategoryEntry *pFirst = nullptr;
+    SCategoryEntry *pLast = nullptr;
+    int32_t c = 0;
+};
+
+// {normal, co-op} caps by category.
+constexpr int32_t kacCap[CLimitUnspawnManager::kcCategory][2] = {{100, 50}, {16, 16}, {32, 32}, {32, 32}};
+
+SCategory g_acategory[CLimitUnspawnManager::kcCategory];
+CListCursorChain g_curchainCategory; // walks of the category lists
+
+void UnlinkEntry(SCategoryEntry *pentry)
+{
+    SCategory &cat = g_acategory[pentry->category];
+    SCategoryEntry *pPrev = pentry->pPrev, *pNext = pentry->pNext;
+    SCategoryEntry **ppNextWordBefore = pPrev ? &pPrev->pNext : &cat.pFirst;
+    SCategoryEntry **ppPrevWordAfter = pNext ? &pNext->pPrev : &cat.pLast;
+    g_curchainCategory.OnUnlink(&pentry->pNext, ppNextWordBefore, &pentry->pPrev, ppPrevWordAfter);
+    *ppNextWordBefore = pNext;
+    *ppPrevWordAfter = pPrev;
+    --cat.c;
+}
+
+void FreeEntry(SCategoryEntry *pentry)
+{
+    pentry->~SCategoryEntry();
+    g_slotheapLimitUnspawnEntry.Free(pentry);
+}
+
+void SCategoryEntry::OnTargetGone(void *)
+{
+    plo->referrers.Remove(pvRegistration);
+    UnlinkEntry(this);
+    FreeEntry(this);
+}
+
+} // namespace
+
+void CLimitUnspawnManager::AddToCategory(CLo *plo, int32_t category)
+{
+    if (!plo || category < 0 || category >= kcCategory)
+        return;
+    void *pv = g_slotheapLimitUnspawnEntry.PvAlloc();
+    if (!pv)
+        return;
+    SCategoryEntry *pentry = new (pv) SCategoryEntry;
+    pentry->plo = plo;
+    pentry->category = category;
+    pentry->pvRegistration = reinterpret_cast<void *>(
+        reinterpret_cast<uintptr_t>(static_cast<IPtrSetWatcher *>(pentry)) | CPtrSet::kgrfWatcher);
+    plo->referrers.Add(pentry->pvRegistration);
+    SCategory &cat = g_acategory[category];
+    pentry->pPrev = cat.pLast;
+    (cat.pLast ? cat.pLast->pNext : cat.pFirst) = pentry;
+    cat.pLast = pentry;
+    ++cat.c;
+}
+
+int CLimitUnspawnManager::CInCategory(int32_t category)
+{
+    return category >= 0 && category < kcCategory ? g_acategory[category].c : 0;
+}
+
 void CLimitUnspawnManager::EnforceLimits()
 {
-    // No object can be added to a category yet, so no cap is exceeded.
+    const int iColumn = FIsSagewindMode() ? 1 : 0;
+    for (int category = 0; category < kcCategory; ++category) {
+        SCategory &cat = g_acategory[category];
+        const int32_t cCap = kacCap[category][iColumn];
+        if (cat.c <= cCap)
+            continue;
+        // Destroying an object can take others of the list with it: the walk's cursor moves
+        // off every entry that leaves.
+        SListCursor cur;
+        g_curchainCategory.Push(&cur, &cat.pFirst, false);
+        while (cat.c > cCap) {
+            SCategoryEntry *pentry = PCursorNext<SCategoryEntry>(cur);
+            if (!pentry)
+                break;
+            cur.pvWord = &pentry->pNext;
+            CLo *plo = pentry->plo;
+            if (!plo->FIsLocallyOwned())
+                continue;
+            plo->referrers.Remove(pentry->pvRegistration);
+            UnlinkEntry(pentry);
+            FreeEntry(pentry);
+            CLo::Destroy(plo);
+        }
+        g_curchainCategory.Pop(&cur);
+    }
+}
+
+void CLimitUnspawnManager::ClearCategories()
+{
+    for (SCategory &cat : g_acategory) {
+        while (SCategoryEntry *pentry = cat.pFirst) {
+            pentry->plo->referrers.Remove(pentry->pvRegistration);
+            UnlinkEntry(pentry);
+            FreeEntry(pentry);
+        }
+    }
 }
 
 void CLimitUnspawnManager::AddToDeferUnspawn(CLo *plo, float distMin, float secDelay)

@@ -16,8 +16,18 @@ inline float g_defaultUnspawnDelay = 0.0f;
 class CLimitUnspawnManager
 {
 public:
-    // The per-frame cap pass.
+    // The capped categories: objects spawned by character animation events, gadgets dropped
+    // by characters, and two for scripts.
+    static constexpr int kcCategory = 4;
+    // Tracks the object as the newest of the category; nothing for null or a category above 3.
+    // An object that dies leaves its category at once.
+    static void AddToCategory(CLo *plo, int32_t category);
+    static int CInCategory(int32_t category);
+    // The per-frame cap pass: in each category above its cap (lower in the co-op mode) the
+    // oldest locally owned objects are destroyed until it is back at its cap.
     static void EnforceLimits();
+    // Lets go of every tracked object (the engine shuts down).
+    static void ClearCategories();
     // The frame's budget pass after the first frame-stage list, its distance pass (the
     // deferred pass) after the late lists, and the compaction of its lists when a world unloads.
     static void UpdateBudgets() { ++s_cBudgetPass; }

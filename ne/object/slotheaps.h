@@ -6,6 +6,7 @@ class CSlotHeap;
 // each commented with the name it reports under. Built before main, ahead of every
 // ordinary global, and freed at exit after them. Main thread; no lock.
 
-extern CSlotHeap g_slotheapLoPackLink;      // "CLoPackLink"
-extern CSlotHeap g_slotheapSolveAfterThunk; // "CXoSolve::CSolveAfterThunk"
-extern CSlotHeap g_slotheapObjectMod;       // "OBJECT_MOD"
+extern CSlotHeap g_slotheapLoPackLink;        // "CLoPackLink"
+extern CSlotHeap g_slotheapSolveAfterThunk;   // "CXoSolve::CSolveAfterThunk"
+extern CSlotHeap g_slotheapObjectMod;         // "OBJECT_MOD"
+extern CSlotHeap g_slotheapLimitUnspawnEntry; // "CLimitUnspawnManager::SEntry"

@@ -127,3 +127,33 @@ TEST_F(DeferUnspawn, DeadObjectsDropOutFlushTakesTheRestAndClearForgetsThem)
     EXPECT_TRUE(psoStays->FDestroying()) << "a flush unspawns whatever the view sees";
     EXPECT_EQ(CLimitUnspawnManager::CDeferredObjects(), 0);
 }
+
+TEST_F(DeferUnspawn, CategoriesAboveTheirCapLoseTheirOldestLocallyOwnedObjects)
+{
+    const int32_t kcCap = 16; // category 1, in and out of the co-op mode
+    std::vector<CLo *> aplo;
+    for (int i = 0; i < kcCap + 3; ++i) {
+        aplo.push_back(PSoAt(float(i)));
+        CLimitUnspawnManager::AddToCategory(aplo.back(), 1);
+    }
+    aplo[0]->m_replicationMode = 1;                  // owned elsewhere: never destroyed here
+    CLimitUnspawnManager::AddToCategory(aplo[2], 7); // no such category
+    CLimitUnspawnManager::AddToCategory(nullptr, 1);
+    ASSERT_EQ(CLimitUnspawnManager::CInCategory(1), kcCap + 3);
+
+    // An object that dies by other means leaves its category at once.
+    CLo::Destroy(aplo[5]);
+    g_worldmgr.ReleaseDestroyedObjects();
+    std::erase(m_aploTop, aplo[5]);
+    EXPECT_EQ(CLimitUnspawnManager::CInCategory(1), kcCap + 2);
+
+    CLimitUnspawnManager::EnforceLimits();
+    EXPECT_EQ(CLimitUnspawnManager::CInCategory(1), kcCap);
+    EXPECT_FALSE(aplo[0]->FDestroying()) << "not locally owned";
+    EXPECT_TRUE(aplo[1]->FDestroying());
+    EXPECT_TRUE(aplo[2]->FDestroying());
+    EXPECT_FALSE(aplo[3]->FDestroying()) << "the category is back at its cap";
+    aplo[0]->m_replicationMode = -1;
+    CLimitUnspawnManager::ClearCategories();
+    EXPECT_EQ(CLimitUnspawnManager::CInCategory(1), 0);
+}
