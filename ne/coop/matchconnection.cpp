@@ -17,7 +17,7 @@ bool CMatchConnection::FBuildIdentityMessage(uint8_t *pb, int32_t cb, int32_t *p
         m_err = kerrMatchConnectionNoToken;
         return false;
     }
-    const SLocalPlatformIdentity *pidentity = m_powner->PLocalIdentity(0);
+    const SPlatformId *pidentity = m_powner->PLocalIdentity(0);
     std::memcpy(pb, &pidentity->platk, 2);
     std::memcpy(pb + 2, pidentity->abAccountId, kcbAccountId);
     const int32_t cbToken = m_powner->CopyStorefrontToken(reinterpret_cast<char *>(pb + kcbIdentityHeader),

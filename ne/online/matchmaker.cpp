@@ -1,8 +1,8 @@
 #include "ne/online/matchmaker.h"
 
+#include "ne/core/threadpresets.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/telemetry.h"
-#include "ne/core/threadpresets.h"
 #include "ne/script/variant.h"
 
 #include <cstring>
@@ -68,7 +68,7 @@ int32_t CMatchmaker::CopyStorefrontToken(char *pch, int32_t cch)
     return CopyStorefrontTokenText(strToken.Psz(), pch, cch);
 }
 
-const SLocalPlatformIdentity *CMatchmaker::PLocalIdentity(int32_t)
+const SPlatformId *CMatchmaker::PLocalIdentity(int32_t)
 {
     return &g_localPlatformIdentity;
 }
@@ -82,3 +82,9 @@ float CMatchmaker::OnlineConfigFloat(int32_t)
 }
 
 CMatchmaker g_matchmaker;
+
+void CMatchmaker::ResetAfterFailedJoin()
+{
+    if (m_phase == 2)
+        m_phase = 4;
+}

@@ -58,7 +58,10 @@ public:
     virtual int32_t CopyStorefrontToken(char *pch, int32_t cch);
     virtual void Nop() {}
     // The local platform identity.
-    virtual const SLocalPlatformIdentity *PLocalIdentity(int32_t);
+    virtual const SPlatformId *PLocalIdentity(int32_t);
+
+    // A failed join lets matchmaking start again (state 2 becomes 4).
+    void ResetAfterFailedJoin();
 
     // The online-configuration value a script native returns.
     float OnlineConfigFloat(int32_t);
@@ -85,6 +88,7 @@ public:
     int32_t m_tStart = -14400;
     int32_t m_tEnd = -14400;
     int32_t m_nExtra = 0;
+    int32_t m_tickJoinCooldown = -14400; // no join starts before it; -14400 none
 };
 
 // The copy and report rule of CMatchmaker::CopyStorefrontToken for a given token text (null

@@ -1,7 +1,9 @@
 #include "ne/online/telemetry.h"
 
+#include "ne/coop/platformidtext.h"
 #include "ne/core/json.h"
 #include "ne/core/stream.h"
+#include "ne/online/tnwnet.h"
 #include "ne/reflect/enumreflect.h"
 #include "ne/script/signaldesc.h"
 #include "ne/world/gamemode.h"
@@ -42,7 +44,8 @@ void CGameTelemetry::SetAuthState(int32_t state)
     m_authState = state;
 }
 
-void CGameTelemetry::LogAccountLink(int32_t action, const CStr &strOtherPlatformId, const CStr &strNetworkAccountId)
+void CGameTelemetry::LogAccountLink(int32_t action, const CStr &strOtherPlatformId,
+                                    const CStr &strNetworkAccountId)
 {
     if (action != 0 && action != 1)
         return;
@@ -56,6 +59,25 @@ void CGameTelemetry::LogAccountLink(int32_t action, const CStr &strOtherPlatform
     writer.EndObject();
     arybKeys.Append(0);
     LogEvent(s_kindKeyed, "TNWLink", reinterpret_cast<const char *>(arybKeys.m_pv));
+}
+
+void CGameTelemetry::LogSystemDialog(const CStr &strMessage, const CStr &strChoice1, const CStr &strChoice2)
+{
+    // The address the glue keeps while online, else the empty one (kind 0xffff).
+    const SPlatformId id = PTnwNet()->OwnMember().id;
+    char szAddress[64];
+    FormatPlatformIdentity(id, szAddress, sizeof(szAddress));
+    CAry<uint8_t> arybKeys{MEMK_Network};
+    CAryOutStream stream(&arybKeys);
+    CJsonWriter writer(&stream);
+    writer.BeginObject();
+    writer.WriteKeyString("src", szAddress);
+    writer.WriteKeyCStr("msg", strMessage);
+    writer.WriteKeyCStr("cs1", strChoice1);
+    writer.WriteKeyCStr("cs2", strChoice2);
+    writer.EndObject();
+    arybKeys.Append(0);
+    LogEvent(s_kindKeyed, "SystemDialog", reinterpret_cast<const char *>(arybKeys.m_pv));
 }
 
 void CGameTelemetry::LogNamedEvent(const char *pszWord, int32_t n)

@@ -54,6 +54,8 @@ public:
     void SetAuthState(int32_t state);
     // A link (action 0) or unlink (1) of the player's accounts; other actions record nothing.
     void LogAccountLink(int32_t action, const CStr &strOtherPlatformId, const CStr &strNetworkAccountId);
+    // A system dialog: the local network address ("src") and the message and choice texts.
+    void LogSystemDialog(const CStr &strMessage, const CStr &strChoice1, const CStr &strChoice2);
     // The player's "GameData" answer changed (-1: not chosen).
     void OnGameDataChanged(int32_t nGameData) { m_nGameData = nGameData; }
 

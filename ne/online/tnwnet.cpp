@@ -15,3 +15,10 @@ void CTnwNet::Update()
 {
     // Nothing to take over: no worker runs without the SDK.
 }
+
+SSessionMember CTnwNet::OwnMember() const
+{
+    if (!FOnline())
+        return SSessionMember::None();
+    return SSessionMember{m_identity, m_accountId};
+}
