@@ -1,8 +1,11 @@
 #include "ne/coop/coopmode.h"
 
+#include "ne/profile/playerprofile.h"
+
 SCoopModeState g_coopmode;
 SSagewindRecord *g_psgwrecCurrent = nullptr;
 const SSagewindDefaultSkins *g_psgwskinsDefault = nullptr;
+SCoopObject *g_pCoopObject = nullptr;
 
 namespace {
 
@@ -46,4 +49,13 @@ bool FCoopCharactersSettled()
 bool FCoopPhotoModeAllowed()
 {
     return !g_coopmode.fManager || g_coopmode.fPhotoModeAllowed;
+}
+
+bool FAnySagewindClassUnlockFlag()
+{
+    for (uint8_t f : g_gamestate.m_dataLive.m_sagewind.m_afSagewindA) {
+        if (f)
+            return true;
+    }
+    return false;
 }

@@ -19,6 +19,13 @@ struct SCoopModeState
     int32_t cRelevantGroups = 0;    // groups of relevant roster members handed over
     uint32_t grfTest = 0;           // the manager's tests: 16 and 1 raise the co-op difficulty
     bool fDifficultyObject = false; // the further session object that raises it to "Hard"
+    // The cached mission the menus and the invite rules read (script members of the manager).
+    bool fAtPreLobby = false;          // IS_AT_PRE_LOBBY
+    bool fMissionInfoValid = false;    // IS_CACHED_MISSION_INFO_VALID
+    bool fAllowJoinInProgress = false; // ALLOW_JOIN_IN_PROGRESS
+    int32_t cPlayerMax = 4;            // MAX_PLAYER_COUNT
+    int32_t sgwmsnk = -1;              // SAGEWIND_MISSION_KIND, -1 none
+    int32_t modeStateReplicated = 2;   // from its replicated component; 2 without one
 };
 extern SCoopModeState g_coopmode;
 
@@ -41,6 +48,19 @@ struct SSagewindRecord
 };
 // The co-op mode's current record; null when none.
 extern SSagewindRecord *g_psgwrecCurrent;
+
+// Co-op mission kinds (SGWMSNK).
+constexpr int32_t kSgwmsnkTeamfight = 4;
+
+// The session's co-op object; null when absent.
+struct SCoopObject
+{
+    int32_t team = -1; // the local member's team-fight team
+};
+extern SCoopObject *g_pCoopObject;
+
+// Any of the profile's four co-op class-unlock flags is set.
+bool FAnySagewindClassUnlockFlag();
 
 class CLo;
 

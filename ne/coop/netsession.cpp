@@ -2,6 +2,7 @@
 
 #include "ne/coop/snapobject.h"
 #include "ne/core/staticlock.h"
+#include "ne/online/wqmgr.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ CNetSession::CNetSession()
 CNetSession::~CNetSession() = default;
 
 CNetSession g_netsession;
+int32_t g_tickJoinHoldOff = -14400;
 
 CNetSession *PNetSession()
 {
@@ -175,10 +177,31 @@ void CNetSession::QueueEventToPeer(const SNetEventOut &event)
         m_aeventOut.push_back(event);
 }
 
-void CNetSession::DisconnectAll(const char *)
+void CNetSession::DisconnectAll(const char *pszReason)
 {
     ++m_cDisconnectAll;
+    m_pszDisconnectReason = pszReason;
     m_grfPeer = 0;
+    PWqMgr()->LeaveOnDisconnect();
+}
+
+void CNetSession::ConnectToHost(const SSessionMember &memberHost)
+{
+    m_memberHost = memberHost;
+    m_stateConnection = 4;
+}
+
+int8_t CNetSession::LocalSlot() const
+{
+    return m_stateConnection == 3 || m_stateConnection == 5 ? int8_t(m_idMachineLocal) : int8_t(-1);
+}
+
+int32_t CNetSession::CMembersOnTeam(int32_t team) const
+{
+    int32_t c = 0;
+    for (const SMemberRecord &rec : m_amemberrec)
+        c += rec.team == team ? 1 : 0;
+    return c;
 }
 
 uint8_t CNetSession::SlotForAddress(uint64_t addr) const

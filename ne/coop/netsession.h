@@ -2,6 +2,7 @@
 
 #include "ne/core/hashmap.h"
 #include "ne/core/slotheap.h"
+#include "ne/online/platformidentity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -102,8 +103,17 @@ public:
     // The connection as a warp sees it: 3 outside a session (playing alone), 4 while connecting,
     // 5 connected as a client of a host.
     int32_t GetConnectionState() const { return m_stateConnection; }
-    // Drops every peer, giving the reason.
+    // Drops every peer, giving the reason; the platform session is left unless a switch to
+    // another host is pending.
     void DisconnectAll(const char *pszReason);
+    // Starts connecting to that host: the session waits for it (state 4).
+    void ConnectToHost(const SSessionMember &memberHost);
+    // The local player's member slot; -1 outside a session.
+    int8_t LocalSlot() const;
+    // The host's connection is busy with a request of its own; no transport reports it yet.
+    bool FIsBusy() const { return false; }
+    // Members whose team value equals team.
+    int32_t CMembersOnTeam(int32_t team) const;
     // The local world's replicated objects are (not) current.
     void MarkWorldLoaded() { m_fWorldLoaded = 1; }
     void MarkWorldNotLoaded() { m_fWorldLoaded = 0; }
@@ -146,11 +156,24 @@ public:
     uint8_t m_fWorldLoaded = 0;
     int32_t m_stateSpawnRecord = -1; // -1 none, 0 requested, 1 waiting, 2 received
     int32_t m_cDisconnectAll = 0;
+    const char *m_pszDisconnectReason = nullptr; // the last reason given to DisconnectAll
+    // The join handshake: 0 requesting, 1 told to run ping tests, 2 done (joins may start).
+    int32_t m_stateJoinHandshake = 2;
+    // -1 none, 0 leave the current session, 1 switch to the host named next.
+    int32_t m_pendingSwitch = -1;
+    SSessionMember m_memberHost = SSessionMember::None(); // the host connected or connecting to
+    // The session's members as the online services see them.
+    struct SMemberRecord
+    {
+        uint64_t accountId;
+        int32_t team; // team-fight team, -1 none
+    };
+    std::vector<SMemberRecord> m_amemberrec;
     // Peer addresses waiting to be resolved, and when they arrived (game ticks; -14400 none).
     std::vector<uint64_t> m_aaddrPending;
     std::vector<uint64_t> m_aaddrPeer; // resolved addresses by peer slot
     int32_t m_tickAddrPending = -14400;
-    int32_t m_idRequestCur = 0;   // the session's current request id
+    int32_t m_idRequestCur = 0; // the session's current request id
     int32_t m_cSpawnRecordRequest = 0;
     uint8_t m_fHostWorldUsable = 0;
     // The host's record as a client sees it.
@@ -176,3 +199,6 @@ private:
 
 CNetSession *PNetSession();
 extern CNetSession g_netsession;
+
+// Game ticks before which joining the co-op mode is held off; -14400 never.
+extern int32_t g_tickJoinHoldOff;

@@ -1,10 +1,62 @@
 #include "ne/online/invitedeny.h"
 
-bool GetOnlinePlayState(const CWqMgr *, int32_t *pcode)
+#include "ne/coop/coopmode.h"
+#include "ne/coop/netsession.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/tnwnet.h"
+#include "ne/online/wqmgr.h"
+
+namespace {
+
+constexpr int32_t kModeStateReplicatedClosed = 6;
+
+int32_t TickNow()
 {
-    // The first test of the table: the co-op mode manager does not exist in this build, so the
-    // co-op mode cannot be played online and nothing further is asked.
-    const int32_t code = kInvdenyNoCoopMode;
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+// The table's first code whose condition holds, -1 when none does.
+int32_t OnlinePlayDenial(const CWqMgr *pwqmgr)
+{
+    const SCoopModeState &mgr = g_coopmode;
+    const CNetSession *psession = PNetSession();
+    if (!mgr.fManager || !mgr.fMissionInfoValid || !g_pCoopObject)
+        return kInvdenyNoCoopMode;
+    if (PTnwNet()->m_accessState == TNWACCESSK_AgeRestricted)
+        return kInvdenyAgeRestricted;
+    if (pwqmgr->m_platformState != PLATSTATEK_Online)
+        return kInvdenySignedOut;
+    if (pwqmgr->m_sessionPhase != SESSPHASEK_Member && pwqmgr->m_sessionPhase != SESSPHASEK_Owner)
+        return kInvdenyNoSession;
+    if (!mgr.fAtPreLobby && !mgr.fAllowJoinInProgress)
+        return kInvdenyInProgress;
+    if (mgr.fAtPreLobby &&
+        (psession->FIsBusy() || (g_tickJoinHoldOff != TICK_NEVER && TickNow() < g_tickJoinHoldOff)))
+        return kInvdenyBusy;
+    const CPlatformSession *psess = pwqmgr->PLocalPlayerSession();
+    if (pwqmgr->m_sessioncheck.fActive || psession->LocalSlot() < 0 || !psess ||
+        psess->leader.id.platk == kplatkUnset || psess->leader.id.IdValue() == 0 ||
+        psess->leader.accountId == 0)
+        return kInvdenyLeaderUnknown;
+    if (!PNetConfigManager()->FIsUsable())
+        return kInvdenyConfigUnusable;
+    if (mgr.modeStateReplicated == kModeStateReplicatedClosed)
+        return kInvdenyModeClosed;
+    if (int32_t(psession->m_amemberrec.size()) + 1 >= mgr.cPlayerMax)
+        return kInvdenyFull;
+    if (pwqmgr->m_grfRequest & kgrfWqInvite)
+        return kInvdenyInviteInFlight;
+    // The request worker's hold-back after a "Retry-After" answer comes with the worker.
+    if (mgr.sgwmsnk == kSgwmsnkTeamfight && psession->CMembersOnTeam(g_pCoopObject->team) >= 2)
+        return kInvdenyTeamTaken;
+    return kInvdenyAllowed;
+}
+
+} // namespace
+
+bool GetOnlinePlayState(const CWqMgr *pwqmgr, int32_t *pcode)
+{
+    const int32_t code = OnlinePlayDenial(pwqmgr);
     if (pcode)
         *pcode = code;
     return code == kInvdenyAllowed;

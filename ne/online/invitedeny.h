@@ -7,7 +7,18 @@ class CWqMgr;
 // The invite-deny answer: whether the player may play the co-op mode online and invite, as
 // one code (-1 allowed). Main thread.
 constexpr int32_t kInvdenyAllowed = -1;
-constexpr int32_t kInvdenyNoCoopMode = 9; // no co-op mode manager, or no co-op object
+constexpr int32_t kInvdenySignedOut = 0;       // not signed in on the maker's network
+constexpr int32_t kInvdenyNoSession = 1;       // neither member nor owner of a platform session
+constexpr int32_t kInvdenyInviteInFlight = 2;  // an invitation is on its way
+constexpr int32_t kInvdenyBusy = 3;            // at the pre-lobby while the session is busy or held off
+constexpr int32_t kInvdenyFull = 4;            // no room for one more player
+constexpr int32_t kInvdenyLeaderUnknown = 5;   // the platform session's leader is not settled
+constexpr int32_t kInvdenyInProgress = 8;      // a mission runs that nobody may join
+constexpr int32_t kInvdenyNoCoopMode = 9;      // no co-op mode manager, mission info or co-op object
+constexpr int32_t kInvdenyAgeRestricted = 14;  // the network access state is 2
+constexpr int32_t kInvdenyConfigUnusable = 16; // the online configuration is not usable
+constexpr int32_t kInvdenyModeClosed = 17;     // the co-op mode's replicated state is 6
+constexpr int32_t kInvdenyTeamTaken = 18;      // team fight: two members share the co-op object's team
 
 // True when the code is -1; the code goes to *pcode when given.
 bool GetOnlinePlayState(const CWqMgr *pwqmgr, int32_t *pcode);

@@ -6,6 +6,7 @@
 #include "ne/online/netconfig.h"
 #include "ne/online/onlinestate.h"
 #include "ne/online/tbpcimport.h"
+#include "ne/script/basic.h"
 #include "ne/script/signalhub.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr float kdtReadyDelayDefault = 420.0f; // seconds
 constexpr int kiPresetWqWebApi = 33;
-constexpr int32_t kSignalPlatformInviteReceived = 261;
 
 CStaticLock s_lockWqPushEvent;
 
@@ -35,6 +35,12 @@ CWqMgr g_wqmgr;
 CWqMgr::CWqMgr()
 {
     ConfigurePlatformThread(&m_threadWebApi, kiPresetWqWebApi);
+}
+
+CWqMgr::~CWqMgr()
+{
+    ForgetPlatformSessions();
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_pdictFailArgs));
 }
 
 CWqMgr *PWqMgr()
@@ -75,25 +81,12 @@ void CWqMgr::InitSdk()
 
 void CWqMgr::Update()
 {
-    // Without the SDK the platform state stays "waiting for an account": no request, sign-in
-    // dialog or join flow can be in progress.
+    // Without the SDK the platform state stays "waiting for an account" and no request is in
+    // flight; the join flow still runs, to give up a join that waits for the sign-in.
+    JoinStep();
 }
 
 void CWqMgr::Shutdown()
 {
     // The SDK never started (m_fSdkReady stays false), so there is nothing to stop.
-}
-
-void CWqMgr::HandleSagewindInvite(const char (&szSessionId)[kcchSessionId + 1])
-{
-    // Joining at once needs the sign-in on the maker's network (state 6) and its session
-    // services; without them the invitation waits, as one that arrives before the sign-in does.
-    qv::LogChannel(
-        "PlatformInvite",
-        "Sagewind mode unavailable for the current user, boot to title in an attempt to recover (%d)",
-        m_signInState);
-    m_pendingInviteState = 1;
-    std::memcpy(m_szPendingInvite, szSessionId, sizeof(m_szPendingInvite));
-    m_szPendingInvite[kcchSessionId] = '\0';
-    FireSignalNoArgs(&g_signalhub, kSignalPlatformInviteReceived);
 }

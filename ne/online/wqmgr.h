@@ -3,11 +3,14 @@
 #include "ne/core/ary.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/platform_thread.h"
+#include "ne/core/str.h"
+#include "ne/online/platformidentity.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
+class CDict;
 class CStaticLock;
 class CWqwebRequest;
 
@@ -21,6 +24,103 @@ enum platstatek : int32_t
 };
 
 constexpr int kcchSessionId = 36;
+constexpr int kcSessionSlot = 10; // co-op session member slots
+
+// Phases of the platform session that mirrors the co-op session.
+enum sessphasek : int32_t
+{
+    SESSPHASEK_None = 0,
+    SESSPHASEK_Leaving = 1,
+    SESSPHASEK_JoiningHost = 2,
+    SESSPHASEK_JoiningInvite = 3,
+    SESSPHASEK_Member = 4,
+    SESSPHASEK_Creating = 5,
+    SESSPHASEK_Owner = 6,
+    SESSPHASEK_HandingOver = 7,
+};
+
+// States of the join flow.
+enum joinstatek : int32_t
+{
+    JOINSTATEK_Idle = -1,
+    JOINSTATEK_WaitSignIn = 0,
+    JOINSTATEK_CheckModeState = 1,
+    JOINSTATEK_CheckReadiness = 2,
+    JOINSTATEK_LookUp = 3,
+    JOINSTATEK_ConnectHost = 4,
+    JOINSTATEK_JoinSession = 5,
+    JOINSTATEK_Joined = 6,
+    JOINSTATEK_Failed = 7,
+};
+
+// Where the join flow sends the player afterwards.
+enum afterjoink : int32_t
+{
+    AFTERJOINK_SagewindReturning = 0,
+    AFTERJOINK_SagewindFirst = 1,
+    AFTERJOINK_Warp = 2, // to the sprig and start of the two texts
+    AFTERJOINK_TitleWorld = 3,
+    AFTERJOINK_Stay = 4,
+};
+
+// Game texts of the join flow's failures.
+constexpr uint64_t ktextJoinNotSignedIn = 0x61EEB6CC8EFEE357;
+constexpr uint64_t ktextJoinAgeRestricted = 0x1A0061EBD5DA9DFA;
+constexpr uint64_t ktextJoinNotReady = 0x253902AF79825F07;
+constexpr uint64_t ktextJoinNoProgress = 0xF851BED579124122;
+constexpr uint64_t ktextJoinNoClass = 0x767215E0172AF047;
+constexpr uint64_t ktextJoinFailed = 0x6AFFB8D32D840E26;
+constexpr uint64_t ktextJoinSessionGone = 0x2DF57176CFD3F8A5;
+constexpr uint64_t ktextJoinRefusedDetail = 0x518D218E1834F282;
+constexpr uint64_t ktextJoinMessage = 0x4F9FAC0AEF394DBB; // its argument "name" is the reason
+constexpr uint64_t kFailReasonNone = ~uint64_t(0);
+
+// Requests in flight (CWqMgr::m_grfRequest).
+constexpr uint32_t kgrfWqCreate = 0x1;
+constexpr uint32_t kgrfWqInvite = 0x2;
+constexpr uint32_t kgrfWqCheck = 0x4;
+constexpr uint32_t kgrfWqLookup = 0x8;
+constexpr uint32_t kgrfWqJoin = 0x10;
+constexpr uint32_t kgrfWqLeave = 0x20;
+constexpr uint32_t kgrfWqUpdate = 0x40;
+
+// The back-off of one kind of request.
+struct SRetryState
+{
+    int32_t count = 0;
+    bool fAlwaysRetry = false;
+    int32_t nextTime = TICK_NEVER; // game ticks
+
+    void Reset()
+    {
+        count = 0;
+        nextTime = TICK_NEVER;
+    }
+    // A request of this kind may go out.
+    bool FAllows(int32_t tickNow) const { return count == 0 || tickNow >= nextTime; }
+};
+
+// The running check of who leads the platform session.
+struct SSessionCheck
+{
+    SPlatformId id = SPlatformId::None();
+    int32_t nextTime = TICK_NEVER;
+    int32_t attempts = 0;
+    bool fActive = false;
+
+    void Reset() { *this = SSessionCheck(); }
+    // Only when not running already.
+    void Start(int32_t tickNow);
+};
+
+// A platform session in which some co-op session slot's player is.
+struct CPlatformSession
+{
+    char szSessionId[kcchSessionId + 1] = {};
+    SSessionMember amember[kcSessionSlot] = {};
+    int32_t cMember = 0;
+    SSessionMember leader = SSessionMember::None(); // as last reported; kind -1 unknown
+};
 constexpr uint64_t kkeyWqMgrReadyDelay = 0xa9be765d374d5643; // seconds (float), default 420
 
 // The one object through which the game uses the console maker's network: it starts the
@@ -31,6 +131,7 @@ class CWqMgr
 public:
     // Configures the web-request worker; the manager starts it once the SDK is up.
     CWqMgr();
+    ~CWqMgr();
     CWqMgr(const CWqMgr &) = delete;
     CWqMgr &operator=(const CWqMgr &) = delete;
 
@@ -44,18 +145,72 @@ public:
     // Nothing when unchanged.
     void SetPlatformState(int32_t state);
 
-    // A platform invitation accepted outside the game. The co-op mode cannot be entered without
-    // a signed-in account on the maker's network, so the invitation is kept for later and
-    // announced (PlatformInviteReceived) to the scripts.
+    // A platform invitation accepted outside the game: joined at once while signed in on the
+    // maker's network; otherwise kept for later and announced (PlatformInviteReceived).
     void HandleSagewindInvite(const char (&szSessionId)[kcchSessionId + 1]);
+
+    // The join flow. An invitation's platform session (a shown message and nothing else when a
+    // join cannot start).
+    void JoinInviteSession(const char (&szSessionId)[kcchSessionId + 1]);
+    // The platform session the co-op host or matchmaking named.
+    void JoinHostSession(const char (&szSessionId)[kcchSessionId + 1]);
+    // No other join runs, the session differs from the current one, the co-op session allows
+    // joins and the matchmaking cool-down has passed; otherwise shows why not.
+    bool CanStartJoin(const char (&szSessionId)[kcchSessionId + 1]);
+    void SetJoinState(int32_t joinstate);
+    // Each frame, after the tick.
+    void JoinStep();
+    // The co-op session refused or dropped the joining player.
+    void FailJoin(int32_t detail);
+    void JoinPendingInvite();
+    void ClearPendingInvite();
+    // A waiting invitation stays, marked as one whose sign-in did not complete.
+    void GiveUpPendingInvite();
+
+    // The platform session's phases.
+    void SetSessionPhase(int32_t phase);
+    void SetCurrentSession(const char (&szSessionId)[kcchSessionId + 1], bool fOwner);
+    // The co-op session disconnects everyone: a member or owner leaves the platform session
+    // unless a switch to another host is pending.
+    void LeaveOnDisconnect();
+    // From member or owner, leave at once.
+    void LeaveSessionNow();
+    // The platform session of a co-op slot's player; null for -1 and unknown.
+    CPlatformSession *PPlayerSession(int8_t slot) const;
+    CPlatformSession *PLocalPlayerSession() const;
 
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
     char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
     char m_szSessionId[kcchSessionId + 1] = {};     // the platform session the player is in; empty = none
     int32_t m_pendingInviteState = 0;               // 0 none, 1 waiting, 2 waiting after a failed sign-in
-    int32_t m_signInState = 0;                      // the network glue's sign-in state; 6 = signed in
-    int32_t m_readyTime = TICK_NEVER;               // game ticks from which the manager is ready
+    uint32_t m_grfRequest = 0;                      // one bit per cross-play or web request in flight
+
+    // Platform session.
+    int32_t m_sessionPhase = SESSPHASEK_None;
+    bool m_fOwnsSession = false;
+    bool m_fUpdateNeeded = false;                     // the session's custom data must be written again
+    SSessionMember m_leader = SSessionMember::None(); // of the session being created or joined
+    SRetryState m_retryCreate{0, true, TICK_NEVER};
+    SRetryState m_retryLeave;
+    SRetryState m_retryUpdate;
+    SSessionCheck m_sessioncheck;
+    CPlatformSession *m_apsessKnown[kcSessionSlot] = {}; // owned
+    int32_t m_csessKnown = 0;
+    CPlatformSession *m_apsessSlot[kcSessionSlot] = {}; // per slot; records of m_apsessKnown
+
+    // Join flow.
+    char m_szJoinTarget[kcchSessionId + 1] = {};
+    bool m_fJoinByInvite = false;
+    int32_t m_joinState = JOINSTATEK_Idle;
+    int32_t m_joinStateTime = TICK_NEVER; // game ticks
+    int32_t m_afterjoink = AFTERJOINK_SagewindReturning;
+    CStr m_strAfterJoinA;                    // sprig of AFTERJOINK_Warp
+    CStr m_strAfterJoinB;                    // start of AFTERJOINK_Warp
+    uint64_t m_failReason = kFailReasonNone; // game text of the failure message
+    CDict *m_pdictFailArgs = nullptr;        // counted; null until an argument is set
+    int32_t m_failDetail = -1;
+    int32_t m_readyTime = TICK_NEVER; // game ticks from which the manager is ready
 
     // The web-request worker and its queue: the main thread queues, the worker takes.
     ksd::Platform::Thread m_threadWebApi;
@@ -64,6 +219,19 @@ public:
     CAry<CWqwebRequest *> m_arypRequest{MEMK_WqToolkit}; // records from g_slotheapWqwebRequest
     int32_t m_atickExtra[2] = {TICK_NEVER, TICK_NEVER};  // static values no code reads yet
     int32_t m_aidExtra[4] = {-1, -1, -1, -1};
+
+private:
+    void LeaveSessionPhase(int32_t phase);
+    // Unless leaving already: the phase's leave action, then phase 1 with the check reset.
+    void Leave();
+    void ForgetPlatformSessions();
+    void LeaveIdleJoinState();
+    void EnterFailedJoinState(int32_t joinstateOld);
+    void SetAfterJoin(int32_t afterjoink, const CStr &strA, const CStr &strB);
+    void Fail(uint64_t textReason);
+    void AfterJoin();
+    // The message of a join that failed or cannot start, naming the reason.
+    void ShowJoinMessage(const CStr &strReason);
 };
 
 CWqMgr *PWqMgr();

@@ -1,0 +1,324 @@
+#include "extern/qvapp/Src/qvlog.h"
+#include "ne/coop/coopmode.h"
+#include "ne/coop/netsession.h"
+#include "ne/core/hashname.h"
+#include "ne/object/dict.h"
+#include "ne/online/matchmaker.h"
+#include "ne/online/systemdialog.h"
+#include "ne/online/tnwnet.h"
+#include "ne/online/wqmgr.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/script/signalhub.h"
+#include "ne/script/variant.h"
+#include "ne/ui/gametext.h"
+#include "ne/world/worldmgr.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kSignalPlatformInviteReceived = 261;
+constexpr int32_t kdtickJoinWait = 10 * TICKS_PER_SECOND; // sign-in and readiness waits
+
+int32_t TickNow()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+bool FSameId(const char *pszA, const char *pszB)
+{
+    return std::strncmp(pszA, pszB, kcchSessionId + 1) == 0;
+}
+
+void CopyId(char (&szTo)[kcchSessionId + 1], const char (&szFrom)[kcchSessionId + 1])
+{
+    std::memcpy(szTo, szFrom, sizeof(szTo));
+    szTo[kcchSessionId] = '\0';
+}
+
+// A dictionary of one text argument, for a message's text.
+void SetTextArg(CDict **ppdict, const char *pszKey, const CVariant &var)
+{
+    if (!*ppdict)
+        TakeObjectRef(reinterpret_cast<CBasic **>(ppdict), PDictNew(MEMK_Network));
+    (*ppdict)->SetValue(uint64_t(HashName(pszKey)), var);
+}
+
+bool FWorldLoaded()
+{
+    return !g_worldmgr.CurrentWorldName().FEmpty();
+}
+
+} // namespace
+
+void CWqMgr::ShowJoinMessage(const CStr &strReason)
+{
+    CDict *pdictArgs = nullptr;
+    CVariant varReason;
+    varReason.AssignString(strReason);
+    SetTextArg(&pdictArgs, "name", varReason);
+    CStr strMessage;
+    GetGameText(&strMessage, ktextJoinMessage, pdictArgs, 0);
+    DropObjectRef(reinterpret_cast<CBasic **>(&pdictArgs));
+    // Nobody answers the message: the pusher's reference goes at once.
+    PSystemDialogQueue()->PDialogPush(strMessage, CStr(), CStr())->Release();
+}
+
+bool CWqMgr::CanStartJoin(const char (&szSessionId)[kcchSessionId + 1])
+{
+    const CNetSession *psession = PNetSession();
+    const int32_t tickCooldown = g_matchmaker.m_tickJoinCooldown;
+    if (m_joinState == JOINSTATEK_Idle && !FSameId(szSessionId, m_szSessionId) &&
+        psession->m_stateJoinHandshake >= 2 && (tickCooldown == TICK_NEVER || TickNow() >= tickCooldown))
+        return true;
+    CStr strReason;
+    GetGameText(&strReason, ktextJoinNotReady, nullptr, 0);
+    ShowJoinMessage(strReason);
+    return false;
+}
+
+void CWqMgr::HandleSagewindInvite(const char (&szSessionId)[kcchSessionId + 1])
+{
+    const int32_t accessState = PTnwNet()->m_accessState;
+    if (accessState == TNWACCESSK_Accessible) {
+        JoinInviteSession(szSessionId);
+        return;
+    }
+    qv::LogChannel(
+        "PlatformInvite",
+        "Sagewind mode unavailable for the current user, boot to title in an attempt to recover (%d)",
+        accessState);
+    m_pendingInviteState = 1;
+    CopyId(m_szPendingInvite, szSessionId);
+    FireSignalNoArgs(&g_signalhub, kSignalPlatformInviteReceived);
+}
+
+void CWqMgr::JoinInviteSession(const char (&szSessionId)[kcchSessionId + 1])
+{
+    if (!CanStartJoin(szSessionId))
+        return;
+    m_fJoinByInvite = true;
+    char szTarget[kcchSessionId + 1];
+    CopyId(szTarget, szSessionId); // the id may be the pending invitation, cleared by callers
+    CopyId(m_szJoinTarget, szTarget);
+    if (m_sessionPhase == SESSPHASEK_JoiningInvite)
+        return;
+    LeaveSessionPhase(m_sessionPhase);
+    m_sessionPhase = SESSPHASEK_JoiningInvite;
+    if (m_platformState != PLATSTATEK_Online) {
+        SetJoinState(JOINSTATEK_WaitSignIn);
+        return;
+    }
+    if (m_joinState == JOINSTATEK_CheckModeState)
+        return;
+    if (m_joinState == JOINSTATEK_Idle)
+        LeaveIdleJoinState();
+    m_joinState = JOINSTATEK_CheckModeState;
+    m_joinStateTime = TickNow();
+}
+
+void CWqMgr::JoinHostSession(const char (&szSessionId)[kcchSessionId + 1])
+{
+    if (m_joinState != JOINSTATEK_Idle || FSameId(szSessionId, m_szSessionId))
+        return;
+    m_fJoinByInvite = false;
+    CopyId(m_szJoinTarget, szSessionId);
+    if (m_sessionPhase == SESSPHASEK_JoiningHost)
+        return;
+    LeaveSessionPhase(m_sessionPhase);
+    m_sessionPhase = SESSPHASEK_JoiningHost;
+    if (m_platformState != PLATSTATEK_Online) {
+        m_failReason = ktextJoinNotSignedIn;
+        SetJoinState(JOINSTATEK_Failed);
+        return;
+    }
+    if (m_joinState == JOINSTATEK_JoinSession)
+        return;
+    if (m_joinState == JOINSTATEK_Idle)
+        LeaveIdleJoinState();
+    m_joinState = JOINSTATEK_JoinSession;
+    m_joinStateTime = TickNow();
+}
+
+void CWqMgr::LeaveIdleJoinState()
+{
+    if (m_fJoinByInvite) {
+        PNetSession()->DisconnectAll("JoiningInvite");
+        // An invitation sends the player back to where the world manager would return.
+        if (!g_worldmgr.m_strStoredWorld.FEmpty())
+            SetAfterJoin(AFTERJOINK_Warp, g_worldmgr.m_strStoredSprig, g_worldmgr.m_strStoredWorld);
+        else
+            SetAfterJoin(AFTERJOINK_SagewindReturning, CStr(), CStr());
+    } else {
+        SetAfterJoin(AFTERJOINK_Stay, CStr(), CStr());
+    }
+}
+
+void CWqMgr::SetAfterJoin(int32_t afterjoink, const CStr &strA, const CStr &strB)
+{
+    m_afterjoink = afterjoink;
+    m_strAfterJoinA = strA;
+    m_strAfterJoinB = strB;
+}
+
+void CWqMgr::SetJoinState(int32_t joinstate)
+{
+    for (;;) {
+        const int32_t joinstateOld = m_joinState;
+        if (joinstateOld == joinstate)
+            return;
+        if (joinstateOld == JOINSTATEK_Idle)
+            LeaveIdleJoinState();
+        m_joinState = joinstate;
+        m_joinStateTime = TickNow();
+        switch (joinstate) {
+        case JOINSTATEK_Idle:
+            m_failReason = kFailReasonNone;
+            m_failDetail = -1;
+            return;
+        case JOINSTATEK_WaitSignIn:
+            if (!PTnwNet()->FOnline())
+                PTnwNet()->m_recheckTime = TickNow();
+            return;
+        case JOINSTATEK_CheckReadiness:
+            if (m_afterjoink == AFTERJOINK_TitleWorld)
+                SetAfterJoin(AFTERJOINK_SagewindReturning, CStr(), CStr());
+            return;
+        case JOINSTATEK_ConnectHost:
+            PNetSession()->ConnectToHost(m_leader);
+            return;
+        case JOINSTATEK_Joined:
+            SetCurrentSession(m_szJoinTarget, false);
+            SetSessionPhase(SESSPHASEK_Member);
+            joinstate = JOINSTATEK_Idle; // and on at once
+            continue;
+        case JOINSTATEK_Failed:
+            EnterFailedJoinState(joinstateOld);
+            return;
+        default:
+            // The look-up and join requests go to the cross-play service while signed in on
+            // the maker's network.
+            return;
+        }
+    }
+}
+
+void CWqMgr::EnterFailedJoinState(int32_t joinstateOld)
+{
+    if (m_afterjoink == AFTERJOINK_Stay && !FWorldLoaded()) {
+        const bool fEarly = joinstateOld == JOINSTATEK_Idle || joinstateOld == JOINSTATEK_WaitSignIn ||
+                            joinstateOld == JOINSTATEK_CheckModeState;
+        SetAfterJoin(fEarly ? AFTERJOINK_TitleWorld : AFTERJOINK_SagewindReturning, CStr(), CStr());
+    }
+    if (m_failReason != kFailReasonNone) {
+        if (m_failReason == ktextJoinRefusedDetail) {
+            CVariant varDetail;
+            varDetail.AssignInt(m_failDetail);
+            SetTextArg(&m_pdictFailArgs, "errorcode", varDetail);
+        }
+        CStr strReason;
+        GetGameText(&strReason, m_failReason, m_pdictFailArgs, 0);
+        ShowJoinMessage(strReason);
+    }
+    if (joinstateOld == JOINSTATEK_JoinSession) {
+        PNetSession()->DisconnectAll("FailedToJoinSession");
+        g_matchmaker.ResetAfterFailedJoin();
+    }
+    SetSessionPhase(m_szSessionId[0] ? SESSPHASEK_Leaving : SESSPHASEK_None);
+}
+
+void CWqMgr::FailJoin(int32_t detail)
+{
+    m_failDetail = detail;
+    m_failReason = ktextJoinRefusedDetail;
+    SetJoinState(JOINSTATEK_Failed);
+}
+
+void CWqMgr::JoinPendingInvite()
+{
+    JoinInviteSession(m_szPendingInvite);
+    ClearPendingInvite();
+}
+
+void CWqMgr::ClearPendingInvite()
+{
+    m_szPendingInvite[0] = '\0';
+    m_pendingInviteState = 0;
+}
+
+void CWqMgr::GiveUpPendingInvite()
+{
+    if (m_pendingInviteState == 1)
+        m_pendingInviteState = 2;
+}
+
+void CWqMgr::Fail(uint64_t textReason)
+{
+    m_failReason = textReason;
+    SetJoinState(JOINSTATEK_Failed);
+}
+
+void CWqMgr::JoinStep()
+{
+    for (;;) {
+        const int32_t joinstate = m_joinState;
+        const int32_t dtick = TickNow() - m_joinStateTime;
+        switch (joinstate) {
+        case JOINSTATEK_WaitSignIn:
+            if (m_platformState == PLATSTATEK_Online)
+                SetJoinState(JOINSTATEK_CheckModeState);
+            else if (PTnwNet()->m_accessState == TNWACCESSK_AgeRestricted)
+                Fail(ktextJoinAgeRestricted);
+            else if (dtick > kdtickJoinWait)
+                Fail(ktextJoinNotSignedIn);
+            break;
+        case JOINSTATEK_CheckModeState:
+            if (g_gamestate.m_fLive)
+                SetJoinState(JOINSTATEK_CheckReadiness);
+            break;
+        case JOINSTATEK_CheckReadiness:
+            if (!g_gamestate.m_fLive) {
+                if (dtick > kdtickJoinWait)
+                    Fail(ktextJoinNotReady);
+            } else if (!FAnySagewindClassUnlockFlag()) {
+                SetAfterJoin(AFTERJOINK_SagewindReturning, CStr(), CStr());
+                Fail(ktextJoinNoClass);
+            } else {
+                SetJoinState(JOINSTATEK_LookUp);
+            }
+            break;
+        case JOINSTATEK_LookUp:
+            if (m_leader.accountId != 0 && m_leader.id.platk != kplatkUnset && m_leader.id.IdValue() != 0) {
+                SetJoinState(JOINSTATEK_ConnectHost);
+            } else {
+                m_failDetail = 3;
+                Fail(ktextJoinRefusedDetail);
+            }
+            break;
+        case JOINSTATEK_ConnectHost:
+            if (PNetSession()->m_stateConnection == 5 && PNetSession()->m_pendingSwitch == -1)
+                SetJoinState(JOINSTATEK_JoinSession);
+            break;
+        case JOINSTATEK_Failed:
+            if (m_afterjoink == AFTERJOINK_Stay) {
+                SetJoinState(JOINSTATEK_Idle);
+            } else if (PNetSession()->m_stateConnection == 3) {
+                AfterJoin();
+                SetJoinState(JOINSTATEK_Idle);
+            }
+            break;
+        default:
+            break;
+        }
+        if (m_joinState == joinstate)
+            return;
+    }
+}
+
+void CWqMgr::AfterJoin()
+{
+    if (m_afterjoink == AFTERJOINK_SagewindFirst || FWorldLoaded() || g_worldmgr.PLiveWarp())
+        return; // the co-op warps are not built yet
+    if (m_afterjoink == AFTERJOINK_TitleWorld)
+        g_worldmgr.WarpForTitleWorld(0);
+}
