@@ -11,6 +11,8 @@
 #include "ne/script/signalhub.h"
 #include "ne/script/variant.h"
 #include "ne/ui/gametext.h"
+#include "ne/world/warpparams.h"
+#include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
 
 #include <cstring>
@@ -44,9 +46,19 @@ void SetTextArg(CDict **ppdict, const char *pszKey, const CVariant &var)
     (*ppdict)->SetValue(uint64_t(HashName(pszKey)), var);
 }
 
+constexpr uint32_t kgrfWarpAfterJoinStart = 0x1;      // the warp names its start
+constexpr uint32_t kgrfWarpAfterJoinNoStart = 0x4201; // the sprig's own start
+
 bool FWorldLoaded()
 {
     return !g_worldmgr.CurrentWorldName().FEmpty();
+}
+
+// The world manager's active warp request is still in its first stage.
+bool FWarpStarting()
+{
+    const CWarpRequest *pwarp = g_worldmgr.PLiveWarp();
+    return pwarp && pwarp->m_state == WARPSTATE_Pending;
 }
 
 } // namespace
@@ -205,7 +217,7 @@ void CWqMgr::SetJoinState(int32_t joinstate)
 
 void CWqMgr::EnterFailedJoinState(int32_t joinstateOld)
 {
-    if (m_afterjoink == AFTERJOINK_Stay && !FWorldLoaded()) {
+    if (m_afterjoink == AFTERJOINK_Stay && !FWorldLoaded() && !FWarpStarting()) {
         const bool fEarly = joinstateOld == JOINSTATEK_Idle || joinstateOld == JOINSTATEK_WaitSignIn ||
                             joinstateOld == JOINSTATEK_CheckModeState;
         SetAfterJoin(fEarly ? AFTERJOINK_TitleWorld : AFTERJOINK_SagewindReturning, CStr(), CStr());
@@ -317,8 +329,17 @@ void CWqMgr::JoinStep()
 
 void CWqMgr::AfterJoin()
 {
-    if (m_afterjoink == AFTERJOINK_SagewindFirst || FWorldLoaded() || g_worldmgr.PLiveWarp())
-        return; // the co-op warps are not built yet
-    if (m_afterjoink == AFTERJOINK_TitleWorld)
+    // The co-op mode's own warps (first and returning player) come with the co-op mode manager.
+    if (m_afterjoink == AFTERJOINK_SagewindFirst || FWorldLoaded() || FWarpStarting())
+        return;
+    if (m_afterjoink == AFTERJOINK_TitleWorld) {
         g_worldmgr.WarpForTitleWorld(0);
+    } else if (m_afterjoink == AFTERJOINK_Warp) {
+        SWarpParams params;
+        params.SetSprigName(m_strAfterJoinA);
+        params.SetWorldName(m_strAfterJoinB);
+        SWarpOptions options;
+        options.grf = m_strAfterJoinB.FEmpty() ? kgrfWarpAfterJoinNoStart : kgrfWarpAfterJoinStart;
+        g_worldmgr.RequestWarp(params, options);
+    }
 }

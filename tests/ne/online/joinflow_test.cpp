@@ -9,6 +9,8 @@
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signallistener.h"
 #include "ne/script/variant.h"
+#include "ne/world/warprequest.h"
+#include "ne/world/worldmgr.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -133,6 +135,30 @@ TEST_F(JoinFlow, SignedInInviteWaitsForThePlatformAndGivesUpAfterTenSeconds)
     EXPECT_EQ(m_wqmgr.m_sessionPhase, SESSPHASEK_None);
     EXPECT_EQ(m_wqmgr.m_failReason, kFailReasonNone);
     EXPECT_EQ(m_wqmgr.m_szJoinTarget[0], '\0');
+}
+
+TEST_F(JoinFlow, FailedInviteWarpsBackToTheWorldTheGameWouldReturnTo)
+{
+    g_worldmgr.m_strStoredSprig = CStr("dlc.sprig");
+    g_worldmgr.m_strStoredWorld = CStr("east");
+    PTnwNet()->m_accessState = TNWACCESSK_Accessible;
+    m_wqmgr.HandleSagewindInvite(kszInvite);
+    EXPECT_EQ(m_wqmgr.m_afterjoink, AFTERJOINK_Warp);
+    Tick() += 10 * TICKS_PER_SECOND + 1;
+    m_wqmgr.JoinStep();
+    EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_Idle);
+    ASSERT_EQ(g_worldmgr.m_apwproc.C(), 1);
+    const CWarpRequest *pwarp = dynamic_cast<const CWarpRequest *>(g_worldmgr.m_apwproc[0]);
+    ASSERT_NE(pwarp, nullptr);
+    EXPECT_STREQ(pwarp->m_params.strSprigName.Psz(), "dlc.sprig");
+    EXPECT_STREQ(pwarp->m_params.strWorldName.Psz(), "east");
+    EXPECT_EQ(pwarp->m_grf, 0x1u);
+
+    g_worldmgr.m_strStoredSprig = CStr();
+    g_worldmgr.m_strStoredWorld = CStr();
+    for (int i = 0; i < 1000 && !g_worldmgr.m_apwproc.FEmpty(); ++i)
+        g_worldmgr.UpdateProcessQueue();
+    EXPECT_TRUE(g_worldmgr.m_apwproc.FEmpty());
 }
 
 TEST_F(JoinFlow, WaitingForTheSignInAsksTheGlueToRecheckAtOnce)
