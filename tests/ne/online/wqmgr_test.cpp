@@ -56,8 +56,10 @@ TEST(WqMgr, ReadyDelayComesFromTheOnlineConfiguration)
     data.StoreValue(kkeyWqMgrReadyDelay, varDelay);
     const int32_t tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
 
+    const SWqOnlineState stateSaved = g_wqOnlineState; // start-up resets it
     CWqMgr wqmgr;
     wqmgr.InitSdk();
+    g_wqOnlineState = stateSaved;
     EXPECT_EQ(wqmgr.m_readyTime, tickNow + 43920); // 30.5 s
 
     varDelay.AssignFloat(420.0f); // the built-in default again, for later tests
