@@ -90,6 +90,13 @@ CVariant ReadValue(CBitReader *pbr, uint8_t vark)
 
 extern const uint32_t g_cbCDict = sizeof(CDict);
 
+CDict *g_pdictGameState = nullptr;
+
+CDict *PGameStateDict()
+{
+    return g_pdictGameState;
+}
+
 CDict *PDictNew(memk memk)
 {
     CDict *pdict = new (std::nothrow) CDict(memk);

@@ -98,3 +98,7 @@ private:
 
 // A new empty dictionary; never null (out of memory ends the process).
 CDict *PDictNew(memk memk);
+
+// The game's global state dictionary: counted, null until made. Main thread.
+extern CDict *g_pdictGameState;
+CDict *PGameStateDict();

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int32_t kSignalPlatformInviteReceived = 261;
+// The game state value that a completed join by invitation clears.
+constexpr uint64_t kkeyGameStateInvitePending = 0x7CC3E0863F43B051;
 constexpr int32_t kdtickJoinWait = 10 * TICKS_PER_SECOND; // sign-in and readiness waits
 
 int32_t TickNow()
@@ -202,6 +204,11 @@ void CWqMgr::SetJoinState(int32_t joinstate)
         case JOINSTATEK_Joined:
             SetCurrentSession(m_szJoinTarget, false);
             SetSessionPhase(SESSPHASEK_Member);
+            if (m_fJoinByInvite && PGameStateDict()) {
+                CVariant varFalse;
+                varFalse.AssignBool(0);
+                PGameStateDict()->SetValue(kkeyGameStateInvitePending, varFalse);
+            }
             joinstate = JOINSTATEK_Idle; // and on at once
             continue;
         case JOINSTATEK_Failed:

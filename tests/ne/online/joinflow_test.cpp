@@ -8,6 +8,7 @@
 #include "ne/online/wqmgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signallistener.h"
+#include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
@@ -229,7 +230,13 @@ TEST_F(JoinFlow, SignedInJoinChecksReadinessThenConnectsToTheHostAndBecomesMembe
     m_wqmgr.JoinStep();
     EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_JoinSession);
 
+    CDict *pdictGameState = PDictNew(MEMK_Splice);
+    TakeObjectRef(reinterpret_cast<CBasic **>(&g_pdictGameState), pdictGameState);
     m_wqmgr.SetJoinState(JOINSTATEK_Joined); // as the join answer does
+    const CVariant varFlag = g_pdictGameState->GetValue(0x7CC3E0863F43B051);
+    DropObjectRef(reinterpret_cast<CBasic **>(&g_pdictGameState));
+    EXPECT_EQ(varFlag.TypeCode(), kSpliceTypeBool);
+    EXPECT_EQ(varFlag.GetInt(), 0);
     EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_Idle);
     EXPECT_EQ(m_wqmgr.m_sessionPhase, SESSPHASEK_Member);
     EXPECT_STREQ(m_wqmgr.m_szSessionId, kszInvite);
