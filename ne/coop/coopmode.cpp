@@ -9,6 +9,7 @@ SCoopObject *g_pCoopObject = nullptr;
 
 namespace {
 
+constexpr uint64_t kHashSagewindTraining = 0x3654F4D5FBD66BC4; // the co-op training mission
 constexpr uint32_t kgrfTestNightmare = 16;
 constexpr uint32_t kgrfTestHard = 1;
 constexpr int32_t kgdkMedium = 1;
@@ -55,6 +56,15 @@ bool FAnySagewindClassUnlockFlag()
 {
     for (uint8_t f : g_gamestate.m_dataLive.m_sagewind.m_afSagewindA) {
         if (f)
+            return true;
+    }
+    return false;
+}
+
+bool FIsReturningSagewindPlayer()
+{
+    for (int32_t ldk = 0; ldk < kcLdk; ++ldk) {
+        if (g_gamestate.LookupRowHashedValue(kHashSagewindTraining, ldk) > 0)
             return true;
     }
     return false;

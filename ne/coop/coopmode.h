@@ -61,6 +61,9 @@ extern SCoopObject *g_pCoopObject;
 
 // Any of the profile's four co-op class-unlock flags is set.
 bool FAnySagewindClassUnlockFlag();
+// The profile counts the co-op training in any difficulty row: the player has been in the
+// co-op mode before.
+bool FIsReturningSagewindPlayer();
 
 class CLo;
 

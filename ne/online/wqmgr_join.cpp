@@ -299,6 +299,9 @@ void CWqMgr::JoinStep()
             if (!g_gamestate.m_fLive) {
                 if (dtick > kdtickJoinWait)
                     Fail(ktextJoinNotReady);
+            } else if (!FIsReturningSagewindPlayer()) {
+                SetAfterJoin(AFTERJOINK_SagewindFirst, CStr(), CStr());
+                Fail(ktextJoinNoProgress);
             } else if (!FAnySagewindClassUnlockFlag()) {
                 SetAfterJoin(AFTERJOINK_SagewindReturning, CStr(), CStr());
                 Fail(ktextJoinNoClass);

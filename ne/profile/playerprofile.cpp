@@ -199,3 +199,10 @@ void CGameState::SetPhotoModeOption(bool fOn)
     m_dataLive.m_fPhotoModeOption = f;
     MarkChanged(PROFILESECTIONK_Options);
 }
+
+int32_t CGameState::LookupRowHashedValue(uint64_t hash, int32_t row) const
+{
+    if (row < 0 || row >= kcLdk)
+        return 0;
+    return LookupMapInt(m_dataLive.m_sagewind.m_ampBestByLdk[row], hash, 0);
+}

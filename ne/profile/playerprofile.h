@@ -82,6 +82,9 @@ public:
     void Reset(int mode);
     void ResetForStartup() { Reset(0); }
 
+    // The co-op counter stored under hash in a difficulty row (ldk 0 to 5); 0 when absent.
+    int32_t LookupRowHashedValue(uint64_t hash, int32_t row) const;
+
     // The controller options of the live copy.
     int32_t GetButtonLayout() const { return m_dataLive.m_btnmapk; }
     int32_t GetButtonLayoutVariant() const { return m_dataLive.m_contork; }

@@ -7,6 +7,7 @@
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/profile/profiledata.h"
 #include "ne/script/signallistener.h"
 #include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int32_t kSignalPlatformInviteReceived = 261;
+constexpr uint64_t kHashTraining = 0x3654F4D5FBD66BC4;
 constexpr char kszInvite[kcchSessionId + 1] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 constexpr char kszOther[kcchSessionId + 1] = "11111111-2222-3333-4444-555555555555";
 
@@ -62,6 +64,13 @@ protected:
         g_matchmaker.m_phase = -1;
         g_gamestate.m_fLive = 0;
         std::memset(Unlocks(), 0, sizeof(g_gamestate.m_dataLive.m_sagewind.m_afSagewindA));
+        for (CHashMap &map : g_gamestate.m_dataLive.m_sagewind.m_ampBestByLdk)
+            UpsertMap(&map, kHashTraining, 0);
+    }
+    // The co-op training counted in one difficulty row: a returning co-op player.
+    static void CountTraining()
+    {
+        UpsertMap(&g_gamestate.m_dataLive.m_sagewind.m_ampBestByLdk[3], kHashTraining, 1);
     }
     static int32_t &Tick() { return g_frameclock.m_aclk[CLOCKK_Game].m_tick; }
     static uint8_t *Unlocks() { return g_gamestate.m_dataLive.m_sagewind.m_afSagewindA; }
@@ -217,6 +226,7 @@ TEST_F(JoinFlow, SignedInJoinChecksReadinessThenConnectsToTheHostAndBecomesMembe
     EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_CheckModeState); // the game state is not loaded
 
     g_gamestate.m_fLive = 1;
+    CountTraining();
     Unlocks()[2] = 1;
     m_wqmgr.m_leader = Leader(); // as the look-up answers
     m_wqmgr.JoinStep();
@@ -249,13 +259,16 @@ TEST_F(JoinFlow, ReadinessFailuresNameTheirReason)
     struct SCase
     {
         const char *pszName;
+        bool fTrainingCounted;
         uint8_t fUnlocked;
         bool fLeader;
         int32_t failDetail;
+        int32_t afterjoink;
     };
     const SCase acase[] = {
-        {"no class unlocked", 0, true, -1},
-        {"host record invalid", 1, false, 3},
+        {"never in the co-op mode", false, 1, true, -1, AFTERJOINK_SagewindFirst},
+        {"no class unlocked", true, 0, true, -1, AFTERJOINK_SagewindReturning},
+        {"host record invalid", true, 1, false, 3, AFTERJOINK_SagewindReturning},
     };
     for (const SCase &c : acase) {
         CWqMgr wqmgr;
@@ -263,6 +276,8 @@ TEST_F(JoinFlow, ReadinessFailuresNameTheirReason)
         wqmgr.m_platformState = PLATSTATEK_Online;
         g_gamestate.m_fLive = 1;
         Unlocks()[0] = c.fUnlocked;
+        if (c.fTrainingCounted)
+            CountTraining();
         if (c.fLeader)
             wqmgr.m_leader = Leader();
         g_netsession.m_stateConnection = 5; // keeps the failed state until the session is host again
@@ -270,6 +285,7 @@ TEST_F(JoinFlow, ReadinessFailuresNameTheirReason)
         wqmgr.JoinStep();
         EXPECT_EQ(wqmgr.m_joinState, JOINSTATEK_Failed) << c.pszName;
         EXPECT_EQ(wqmgr.m_failDetail, c.failDetail) << c.pszName;
+        EXPECT_EQ(wqmgr.m_afterjoink, c.afterjoink) << c.pszName;
         EXPECT_EQ(DrainDialogs(), 1) << c.pszName;
         EXPECT_EQ(wqmgr.m_sessionPhase, SESSPHASEK_None) << c.pszName;
         if (c.failDetail != -1) {
