@@ -55,8 +55,17 @@ CStaticLock *PWqPushEventLock()
 
 void CWqMgr::SetPlatformState(int32_t state)
 {
-    // Leaving or entering the online state needs the SDK's account data, which never
-    // arrives without the SDK; so far there is nothing to do on a change but store it.
+    if (m_platformState == state)
+        return;
+    if (m_platformState == PLATSTATEK_Online) {
+        // Without the account the platform session is forgotten and the back-off starts over.
+        SetSessionPhase(SESSPHASEK_None);
+        m_retryCreate.Reset();
+        m_retryLeave.Reset();
+        m_retryUpdate.Reset();
+    }
+    // Entering the online state needs the SDK's account data, which never arrives without
+    // the SDK.
     m_platformState = state;
 }
 

@@ -5,6 +5,7 @@
 #include "ne/online/onlinestate.h"
 #include "ne/online/wqmgr.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -64,4 +65,28 @@ TEST(WqMgr, ReadyDelayComesFromTheOnlineConfiguration)
 
     varDelay.AssignFloat(420.0f); // the built-in default again, for later tests
     data.StoreValue(kkeyWqMgrReadyDelay, varDelay);
+}
+
+TEST(WqMgr, LosingTheAccountForgetsThePlatformSessionAndItsBackOff)
+{
+    CWqMgr wqmgr;
+    wqmgr.SetPlatformState(PLATSTATEK_Online);
+    std::memcpy(wqmgr.m_szSessionId, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", kcchSessionId + 1);
+    wqmgr.m_sessionPhase = SESSPHASEK_Owner;
+    wqmgr.m_fOwnsSession = true;
+    wqmgr.m_apsessKnown[0] = new CPlatformSession;
+    wqmgr.m_csessKnown = 1;
+    wqmgr.m_apsessSlot[0] = wqmgr.m_apsessKnown[0];
+    wqmgr.m_retryLeave.count = 2;
+    wqmgr.m_retryLeave.nextTime = 99;
+
+    wqmgr.SetPlatformState(PLATSTATEK_WaitingForAccount);
+    EXPECT_EQ(wqmgr.m_sessionPhase, SESSPHASEK_None);
+    EXPECT_EQ(wqmgr.m_szSessionId[0], '\0');
+    EXPECT_FALSE(wqmgr.m_fOwnsSession);
+    EXPECT_EQ(wqmgr.m_csessKnown, 0);
+    EXPECT_EQ(wqmgr.m_apsessSlot[0], nullptr);
+    EXPECT_EQ(wqmgr.m_retryLeave.count, 0);
+    EXPECT_EQ(wqmgr.m_retryLeave.nextTime, TICK_NEVER);
+    EXPECT_TRUE(wqmgr.m_retryCreate.fAlwaysRetry);
 }
