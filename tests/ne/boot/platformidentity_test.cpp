@@ -16,6 +16,7 @@
 #include "ne/input/usermgr.h"
 #include "ne/online/accountlink.h"
 #include "ne/online/netconfig.h"
+#include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/variant.h"
 #include "tests/extern/qvapp/scopedhome.h"
@@ -128,6 +129,16 @@ TEST_F(PlatformTest, WithSteamIdentityAchievementsAndJoinRequests)
     EXPECT_NE(log.find("[PlatformInvite] Sagewind mode unavailable for the current user"), std::string::npos);
     EXPECT_STREQ(PWqMgr()->m_szPendingInvite, "0123456789abcdefABCDEF-0123456789abc");
     EXPECT_EQ(PWqMgr()->m_pendingInviteState, 1);
+
+    // Signed in on the maker's network, a request starts the join at once.
+    PTnwNet()->m_accessState = TNWACCESSK_Accessible;
+    ParsePlatformJoinRequest(CStr("-join:fedcba9876543210FEDCBA-0123456789abc"));
+    EXPECT_EQ(PWqMgr()->m_sessionPhase, SESSPHASEK_JoiningInvite);
+    EXPECT_STREQ(PWqMgr()->m_szJoinTarget, "fedcba9876543210FEDCBA-0123456789abc");
+    EXPECT_EQ(PWqMgr()->m_joinState, JOINSTATEK_WaitSignIn);
+    PTnwNet()->m_accessState = TNWACCESSK_Offline;
+    PWqMgr()->SetJoinState(JOINSTATEK_Idle);
+    PWqMgr()->SetSessionPhase(SESSPHASEK_None);
 
     // Switched off in the online configuration, requests are dropped without a word.
     CVariant varOff;
