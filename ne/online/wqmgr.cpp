@@ -6,6 +6,7 @@
 #include "ne/online/netconfig.h"
 #include "ne/online/onlinestate.h"
 #include "ne/online/tbpcimport.h"
+#include "ne/online/tnwnet.h"
 #include "ne/script/basic.h"
 #include "ne/script/signalhub.h"
 
@@ -92,7 +93,36 @@ void CWqMgr::Update()
 {
     // Without the SDK the platform state stays "waiting for an account" and no request is in
     // flight; the join flow still runs, to give up a join that waits for the sign-in.
+    Tick();
     JoinStep();
+}
+
+void CWqMgr::Tick()
+{
+    for (;;) {
+        const int32_t state = m_platformState;
+        const bool fAccountReady = PTnwNet()->m_fAccountReady;
+        switch (state) {
+        case 0:
+        case PLATSTATEK_Starting:
+            SetPlatformState(PLATSTATEK_WaitingForAccount);
+            break;
+        case PLATSTATEK_WaitingForAccount:
+            if (fAccountReady)
+                SetPlatformState(PLATSTATEK_Online);
+            break;
+        case PLATSTATEK_Online:
+            if (!fAccountReady)
+                SetPlatformState(PLATSTATEK_WaitingForAccount);
+            else
+                SessionPhaseStep(); // the cross-play requests' results come with their requests
+            break;
+        default:
+            break;
+        }
+        if (m_platformState == state)
+            return;
+    }
 }
 
 void CWqMgr::Shutdown()

@@ -167,6 +167,11 @@ public:
     // A waiting invitation stays, marked as one whose sign-in did not complete.
     void GiveUpPendingInvite();
 
+    // Follows the account on the maker's network and, while online, the platform session.
+    void Tick();
+    // Each frame from the tick while online, repeated while the phase changes.
+    void SessionPhaseStep();
+
     // The platform session's phases.
     void SetSessionPhase(int32_t phase);
     void SetCurrentSession(const char (&szSessionId)[kcchSessionId + 1], bool fOwner);

@@ -1,5 +1,7 @@
 #include "ne/coop/netsession.h"
 #include "ne/online/wqmgr.h"
+#include "ne/world/gamemode.h"
+#include "ne/world/worldmgr.h"
 
 #include <cstring>
 
@@ -114,6 +116,43 @@ void CWqMgr::Leave()
     LeaveSessionPhase(m_sessionPhase);
     m_sessionPhase = SESSPHASEK_Leaving;
     m_sessioncheck.Reset();
+}
+
+void CWqMgr::SessionPhaseStep()
+{
+    for (;;) {
+        const int32_t phase = m_sessionPhase;
+        const bool fWarpQueued = !g_worldmgr.m_apwproc.FEmpty();
+        switch (phase) {
+        case SESSPHASEK_None:
+            // Hosting the co-op mode without a platform session: join the invitation that waited
+            // for it, else create one.
+            if (m_platformState == PLATSTATEK_Online && !(m_grfRequest & (kgrfWqLookup | kgrfWqJoin)) &&
+                PNetSession()->m_stateConnection == 3 && FIsSagewindMode() && !fWarpQueued) {
+                if (m_pendingInviteState != 0) {
+                    JoinPendingInvite();
+                } else {
+                    LeaveSessionPhase(phase);
+                    m_sessionPhase = SESSPHASEK_Creating;
+                }
+            }
+            break;
+        case SESSPHASEK_Member:
+            if (!fWarpQueued && !FIsSagewindMode() && !g_worldmgr.CurrentWorldName().FEmpty())
+                Leave();
+            break;
+        case SESSPHASEK_Owner:
+            if (!(m_grfRequest & kgrfWqUpdate) && m_joinState == JOINSTATEK_Idle && !fWarpQueued &&
+                !FIsSagewindMode())
+                Leave();
+            break;
+        default:
+            // Leaving, creating and writing the session's data go to the cross-play service.
+            break;
+        }
+        if (m_sessionPhase == phase)
+            return;
+    }
 }
 
 void CWqMgr::LeaveOnDisconnect()

@@ -11,6 +11,7 @@
 #include "ne/script/signallistener.h"
 #include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
+#include "ne/world/gamemode.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
 
@@ -169,6 +170,59 @@ TEST_F(JoinFlow, FailedInviteWarpsBackToTheWorldTheGameWouldReturnTo)
     for (int i = 0; i < 1000 && !g_worldmgr.m_apwproc.FEmpty(); ++i)
         g_worldmgr.UpdateProcessQueue();
     EXPECT_TRUE(g_worldmgr.m_apwproc.FEmpty());
+}
+
+TEST_F(JoinFlow, PendingInviteIsJoinedOnceThePlayerHostsTheCoopMode)
+{
+    const uint8_t gamemodeSaved = g_gamemodeCurrent;
+    m_wqmgr.HandleSagewindInvite(kszInvite); // signed out: kept
+    PTnwNet()->m_fAccountReady = true;
+    m_wqmgr.m_platformState = PLATSTATEK_WaitingForAccount;
+    m_wqmgr.Update();
+    // Online, but not in the co-op mode: the invitation still waits.
+    EXPECT_EQ(m_wqmgr.m_platformState, PLATSTATEK_Online);
+    EXPECT_EQ(m_wqmgr.m_sessionPhase, SESSPHASEK_None);
+    EXPECT_EQ(m_wqmgr.m_pendingInviteState, 1);
+
+    g_gamemodeCurrent = kGamemodeSagewind;
+    m_wqmgr.Update();
+    EXPECT_EQ(m_wqmgr.m_sessionPhase, SESSPHASEK_JoiningInvite);
+    EXPECT_STREQ(m_wqmgr.m_szJoinTarget, kszInvite);
+    EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_CheckModeState);
+    EXPECT_EQ(m_wqmgr.m_pendingInviteState, 0);
+    EXPECT_EQ(m_wqmgr.m_szPendingInvite[0], '\0');
+
+    // Without an invitation a host goes on to create its own platform session.
+    CWqMgr wqmgr;
+    wqmgr.m_platformState = PLATSTATEK_Online;
+    wqmgr.Update();
+    EXPECT_EQ(wqmgr.m_sessionPhase, SESSPHASEK_Creating);
+
+    // Losing the account forgets it all.
+    PTnwNet()->m_fAccountReady = false;
+    wqmgr.Update();
+    EXPECT_EQ(wqmgr.m_platformState, PLATSTATEK_WaitingForAccount);
+    EXPECT_EQ(wqmgr.m_sessionPhase, SESSPHASEK_None);
+    g_gamemodeCurrent = gamemodeSaved;
+}
+
+TEST_F(JoinFlow, PlayerWhoLeftTheCoopModeLeavesThePlatformSession)
+{
+    const CStr strWorldSaved = g_worldmgr.m_recWorld.strName;
+    PTnwNet()->m_fAccountReady = true;
+    for (int32_t phase : {SESSPHASEK_Member, SESSPHASEK_Owner}) {
+        CWqMgr wqmgr;
+        wqmgr.m_platformState = PLATSTATEK_Online;
+        wqmgr.m_sessionPhase = phase;
+        g_worldmgr.m_recWorld.strName = CStr();
+        wqmgr.Update();
+        // A member stays until a world is loaded; an owner leaves at once.
+        EXPECT_EQ(wqmgr.m_sessionPhase, phase == SESSPHASEK_Member ? phase : SESSPHASEK_Leaving);
+        g_worldmgr.m_recWorld.strName = CStr("east");
+        wqmgr.Update();
+        EXPECT_EQ(wqmgr.m_sessionPhase, SESSPHASEK_Leaving) << phase;
+    }
+    g_worldmgr.m_recWorld.strName = strWorldSaved;
 }
 
 TEST_F(JoinFlow, WaitingForTheSignInAsksTheGlueToRecheckAtOnce)
