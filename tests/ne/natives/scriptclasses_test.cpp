@@ -9,6 +9,7 @@
 #include "ne/natives/rendezvous.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
+#include "tests/support/symbolprops.h"
 #include "tests/support/temphome.h"
 
 #include <cfloat>
@@ -169,6 +170,32 @@ TEST(EventAndRendezvous, SignalDefaultsAutoResetAndReadyStates)
         CRendezvous rendezvous(cMax);
         rendezvous.Arrive();
         EXPECT_TRUE(rendezvous.FPoll()) << cMax;
+    }
+}
+
+// The event's script properties, read and written the way a linked pack reaches them.
+TEST(EventAndRendezvous, PropertiesReachTheEventsOwnState)
+{
+    CEvent event;
+    EXPECT_TRUE(FWriteProp<bool>(kcidEvent, &event, "AUTO_RESET", true));
+    EXPECT_TRUE(FWriteProp<bool>(kcidEvent, &event, "RESUME_IMMEDIATE", true));
+    EXPECT_TRUE(event.m_fAutoReset && event.m_fResumeImmediate);
+    FWriteProp<bool>(kcidEvent, &event, "IS_SIGNALED", true); // read-only: nothing changes
+    EXPECT_FALSE(event.m_fSignaled);
+    event.m_fAutoReset = false;
+    event.Signal(5);
+    EXPECT_TRUE(ReadProp<bool>(kcidEvent, &event, "IS_SIGNALED"));
+    EXPECT_FALSE(ReadProp<bool>(kcidEvent, &event, "AUTO_RESET"));
+
+    // The clock kind takes 0..3 only.
+    const struct
+    {
+        int32_t clockkWrite, clockkAfter;
+    } acase[] = {{kclockkEventRealTime, kclockkEventRealTime}, {4, kclockkEventRealTime},
+                 {-1, kclockkEventRealTime}, {kclockkEventGameNoPhotoModeOverride, kclockkEventGameNoPhotoModeOverride}};
+    for (const auto &c : acase) {
+        EXPECT_TRUE(FWriteProp<int32_t>(kcidEvent, &event, "CLOCK_KIND", c.clockkWrite));
+        EXPECT_EQ(ReadProp<int32_t>(kcidEvent, &event, "CLOCK_KIND"), c.clockkAfter) << c.clockkWrite;
     }
 }
 
