@@ -1,0 +1,10 @@
+// The natives that make script-facing objects of other subsystems: outline parameters, nose
+// targets, scoring engines and chatter requests.
+
+#include "ne/natives/nativebodies.h"
+#include "ne/object/outlineparams.h"
+
+COutlineParams *NativeOutlineParamsNew(const CGlobalNativeCtx *)
+{
+    return new COutlineParams;
+}

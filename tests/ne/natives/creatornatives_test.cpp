@@ -1,0 +1,69 @@
+#include "ne/core/str.h"
+#include "ne/natives/nativeblock.h"
+#include "ne/natives/tamskctx.h"
+#include "ne/object/outlineparams.h"
+#include "tests/ne/natives/nativebyname.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The object in a result slot, which keeps its reference until DropResult.
+template <class T> T *PResult(uint8_t *pb)
+{
+    return static_cast<T *>(NativeBlock::Val<CBasic *>(pb));
+}
+
+void DropResult(uint8_t *pb)
+{
+    DropObjectRef(reinterpret_cast<CBasic **>(pb));
+}
+
+TEST(CreatorNatives, OutlineParamsStartWithTheDefaultOutline)
+{
+    alignas(16) uint8_t ab[64] = {};
+    PfnThunkOfNative("outlpcreate")(nullptr, ab, 0);
+    COutlineParams *pparams = PResult<COutlineParams>(ab);
+    ASSERT_NE(pparams, nullptr);
+    EXPECT_EQ(pparams->ClassId(), kcidOutlineParams);
+    EXPECT_EQ(pparams->refcount, 1);
+    SOutlineBlock &block = pparams->m_block;
+    EXPECT_EQ(block.m_vecHeightRange.x, -0.025f);
+    EXPECT_EQ(block.m_uOuterWidthRatio, 0.6f);
+    EXPECT_EQ(block.m_fEnabled, 1);
+    EXPECT_EQ(block.m_tickApplied, -14400);
+    ASSERT_EQ(block.m_arykeyBrightness.C(), 1);
+    EXPECT_EQ(block.m_arykeyBrightness.m_pv[0].m_g, 3.0f);
+    EXPECT_EQ(block.m_arykeyWidth.m_pv[0].m_g, 0.8f);
+
+    // A reset brings the defaults back with single keys, and keeps the enabled flag.
+    block.m_fEnabled = 0;
+    block.m_nPriority = 4;
+    block.m_arykeyWidth.Append(SOutlineKey{1.0f, 2.0f});
+    block.Reset();
+    EXPECT_EQ(block.m_fEnabled, 0);
+    EXPECT_EQ(block.m_nPriority, 0);
+    EXPECT_EQ(block.m_arykeyWidth.C(), 1);
+    DropResult(ab);
+}
+
+TEST(CreatorNatives, ProfilingContextKeepsNeitherTextNorColour)
+{
+    alignas(16) uint8_t ab[64] = {};
+    CStr str("scope");
+    {
+        CStr strArg = str;
+        const int32_t cRefBefore = str.CRef();
+        std::memcpy(ab + 8, static_cast<void *>(&strArg), sizeof(strArg));
+        PfnThunkOfNative("rzrcxcreate")(nullptr, ab, 3);
+        EXPECT_EQ(str.CRef(), cRefBefore);
+    }
+    CTamskCtx *pctx = PResult<CTamskCtx>(ab);
+    ASSERT_NE(pctx, nullptr);
+    EXPECT_EQ(pctx->ClassId(), kcidTamskCtx);
+    EXPECT_EQ(str.CRef(), 1);
+    DropResult(ab);
+}
+
+} // namespace
