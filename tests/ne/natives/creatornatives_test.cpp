@@ -1,6 +1,8 @@
 #include "ne/core/str.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/tamskctx.h"
+#include "ne/nav/scoringengine.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/object/outlineparams.h"
 #include "tests/ne/natives/nativebyname.h"
 
@@ -64,6 +66,32 @@ TEST(CreatorNatives, ProfilingContextKeepsNeitherTextNorColour)
     EXPECT_EQ(pctx->ClassId(), kcidTamskCtx);
     EXPECT_EQ(str.CRef(), 1);
     DropResult(ab);
+}
+
+TEST(CreatorNatives, ScoringEngineStartsIdleAndLinksItsDefinitionWeakly)
+{
+    constexpr int32_t kcidScoringFunctionSet = 352;
+    auto *pbasicSet = static_cast<CBasic *>(PvCreateClassInstance(kcidScoringFunctionSet, nullptr));
+    ASSERT_NE(pbasicSet, nullptr);
+    for (CBasic *pbasicDef : {pbasicSet, static_cast<CBasic *>(nullptr)}) {
+        alignas(16) uint8_t ab[64] = {};
+        NativeBlock::Put<CBasic *>(ab + 8, pbasicDef);
+        PfnThunkOfNative("screngcreate")(nullptr, ab, 1);
+        CScoringEngine *pengine = PResult<CScoringEngine>(ab);
+        ASSERT_NE(pengine, nullptr);
+        EXPECT_EQ(pengine->ClassId(), kcidScoringEngine);
+        EXPECT_EQ(pengine->m_state, -1);
+        EXPECT_EQ(pengine->m_searchk, -1);
+        EXPECT_EQ(pengine->m_fTightenBound, 1);
+        EXPECT_FALSE(pengine->FPoll()); // no search has finished
+        EXPECT_EQ(reinterpret_cast<CBasic *>(pengine->m_pscrfns), pbasicDef);
+        if (pbasicDef) {
+            // The definition going clears the engine's link to it.
+            DeleteVirtualObject(pbasicSet);
+            EXPECT_EQ(pengine->m_pscrfns, nullptr);
+        }
+        DropResult(ab);
+    }
 }
 
 } // namespace
