@@ -9,6 +9,9 @@
 #include "ne/natives/rendezvous.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
+#include "ne/world/flockvolume.h"
+#include "ne/reflect/classfactory.h"
+#include "tests/ne/natives/nativeharness.h"
 #include "tests/support/symbolprops.h"
 #include "tests/support/temphome.h"
 
@@ -286,3 +289,40 @@ TEST(JoltObject, TriggerWithTwoArgumentsBlendsByVelocityAtFullStrengthWithShortF
 }
 
 } // namespace
+
+TEST(FlockVolume, RemovingAFactoryKeepsTheOthersInOrderAndStillTracked)
+{
+    constexpr int32_t kcidBoidFactory = 348;
+    CLo *aploFactory[4];
+    for (CLo *&plo : aploFactory) {
+        plo = static_cast<CLo *>(PvCreateClassInstance(kcidBoidFactory, nullptr));
+        ASSERT_NE(plo, nullptr);
+    }
+    auto *pvolume = static_cast<CFlockVolume *>(PvCreateClassInstance(kcidFlockVolume, nullptr));
+    ASSERT_NE(pvolume, nullptr);
+    for (int i = 0; i < 3; ++i)
+        pvolume->AddBoidFactory(aploFactory[i], i + 1);
+    pvolume->AddBoidFactory(aploFactory[0], 9); // already listed: its count stays
+
+    const auto Remove = [&](CLo *ploFactory) {
+        CNativeHarness harness(kcidFlockVolume, "REMOVE_BOID_FACTORY");
+        harness.Arg(0, ploFactory);
+        harness.CallDirect(pvolume);
+    };
+    Remove(aploFactory[3]); // not listed
+    Remove(nullptr);
+    EXPECT_EQ(pvolume->m_cfactory, 3);
+    Remove(aploFactory[1]);
+    ASSERT_EQ(pvolume->m_cfactory, 2);
+    EXPECT_EQ(pvolume->m_afactory[0].m_ploFactory, aploFactory[0]);
+    EXPECT_EQ(pvolume->m_afactory[0].m_cboid, 1);
+    EXPECT_EQ(pvolume->m_afactory[1].m_ploFactory, aploFactory[2]);
+    EXPECT_EQ(pvolume->m_afactory[1].m_cboid, 3);
+
+    // The moved entry still lets go when its factory is destroyed.
+    DeleteVirtualObject(aploFactory[2]);
+    EXPECT_EQ(pvolume->m_afactory[1].m_ploFactory, nullptr);
+    DeleteVirtualObject(pvolume);
+    for (CLo *plo : {aploFactory[0], aploFactory[1], aploFactory[3]})
+        DeleteVirtualObject(plo);
+}
