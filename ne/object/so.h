@@ -18,6 +18,7 @@ class CPathObstacle;
 class CProxyFile;
 class CSolveLink;
 class CSo;
+class CJointThunk;
 class CSoComponent;
 class CSpawnSet;
 class CSystemicBinding;
@@ -138,6 +139,9 @@ public:
     SVec4 GetPosCenterLocalWorld() const;
     static SVec4 TransformPosBetweenRaw(const SXform *pmatA, const SXform *pmatB, const SVec4 &pos);
     static void TransformMatrixBetween(SXform &out, const CXo *pxoFrom, const CXo *pxoTo, const SXform &mat);
+    // The velocity of a point (w taken as 1) on the joint's bone: the point by the bone's velocity
+    // matrix of the joint's object; zero without an object.
+    static void TransformPosByBone(const CJointThunk *pjoint, SVec4 *pvecOut, const SVec4 &pos);
 
     // Attachment.
     void AttachTo(CLo *ploParent, int iBone, uint32_t grf);

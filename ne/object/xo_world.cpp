@@ -1,5 +1,6 @@
 #include "ne/core/frameclock.h"
 #include "ne/math/quat.h"
+#include "ne/object/jointthunk.h"
 #include "ne/object/so.h"
 
 #include <algorithm>
@@ -216,6 +217,17 @@ SVec4 CXo::TransformPosBetweenRaw(const SXform *pmatA, const SXform *pmatB, cons
         out = SXform::TransformDir(out, SXform::Inverse(inv, rot));
     }
     return out;
+}
+
+void CXo::TransformPosByBone(const CJointThunk *pjoint, SVec4 *pvecOut, const SVec4 &pos)
+{
+    if (!pjoint->m_pso) {
+        *pvecOut = g_vecZero;
+        return;
+    }
+    SXform matVel;
+    pjoint->m_pso->GetVelMatBone(matVel, pjoint->m_iBone);
+    *pvecOut = SXform::TransformPoint(pos, matVel);
 }
 
 void CXo::TransformMatrixBetween(SXform &out, const CXo *pxoFrom, const CXo *pxoTo, const SXform &mat)

@@ -10,6 +10,7 @@
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
 #include "ne/world/flockvolume.h"
+#include "ne/object/jointthunk.h"
 #include "ne/reflect/classfactory.h"
 #include "tests/ne/natives/nativeharness.h"
 #include "tests/support/symbolprops.h"
@@ -325,4 +326,42 @@ TEST(FlockVolume, RemovingAFactoryKeepsTheOthersInOrderAndStillTracked)
     DeleteVirtualObject(pvolume);
     for (CLo *plo : {aploFactory[0], aploFactory[1], aploFactory[3]})
         DeleteVirtualObject(plo);
+}
+
+TEST(JointThunk, VelocityAtPointIsThePointByTheBonesVelocityMatrix)
+{
+    auto *pso = new CSo;
+    pso->SetLinearVelocity(SVec4{1, 2, 3, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 1, 0});
+    CJointThunk joint(pso, 0x1234, 0);
+    const auto Velocity = [&](const SVec4 *ppos) {
+        CNativeHarness harness(kcidJointThunk, "VELOCITY_AT_POINT");
+        if (ppos)
+            harness.Arg(0, *ppos);
+        harness.CallDirect(&joint);
+        return harness.Result<SVec4>();
+    };
+    const struct
+    {
+        bool fPos;
+        SVec4 pos, vel;
+    } acase[] = {
+        {false, {}, {1, 2, 3, 0}},                  // the default point is the origin, w 1
+        {true, {1, 0, 0, 0}, {1, 3, 3, 0}},         // turning about z at 1 rad/s adds y speed 1
+        {true, {0, 2, 5, 7}, {-1, 2, 3, 0}},        // w is taken as 1 whatever is given
+    };
+    for (const auto &c : acase) {
+        const SVec4 vel = Velocity(c.fPos ? &c.pos : nullptr);
+        EXPECT_NEAR(vel.x, c.vel.x, 1e-5f);
+        EXPECT_NEAR(vel.y, c.vel.y, 1e-5f);
+        EXPECT_NEAR(vel.z, c.vel.z, 1e-5f);
+        EXPECT_NEAR(vel.w, c.vel.w, 1e-5f);
+    }
+    EXPECT_EQ(ReadProp<CSo *>(kcidJointThunk, &joint, "object"), pso);
+
+    // Without its object the joint moves nowhere.
+    delete pso;
+    EXPECT_EQ(joint.m_pso, nullptr);
+    const SVec4 vel = Velocity(nullptr);
+    EXPECT_TRUE(vel.x == 0 && vel.y == 0 && vel.z == 0 && vel.w == 0);
 }
