@@ -1,6 +1,8 @@
 // The natives that make script-facing objects of other subsystems: outline parameters, nose
 // targets, scoring engines and chatter requests.
 
+#include "ne/converse/chattermanager.h"
+#include "ne/converse/chatterrequest.h"
 #include "ne/nav/scoringengine.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/object/outlineparams.h"
@@ -13,4 +15,11 @@ COutlineParams *NativeOutlineParamsNew(const CGlobalNativeCtx *)
 CScoringEngine *PScoringEngineNew(const CGlobalNativeCtx *, CScoringFunctionSet *scrfns)
 {
     return PScoringEngineNew(scrfns);
+}
+
+// The request comes back with its handle's reference, which the thunk drops once the result
+// slot holds the request.
+CChatterRequest *NativeRequestChatter(const CGlobalNativeCtx *, int32_t chatk, CStep *step)
+{
+    return CChatterManager::PRequestChatter(chatk, step);
 }

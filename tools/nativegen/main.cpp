@@ -2,7 +2,7 @@
 // call declarations of the bytecode assembler from the one declaration file.
 //
 // A declaration line (tokens separated by blanks, "#" starts a comment):
-//   NAME RESULT BODY [PARAM ...] [key=0xHASH]
+//   NAME RESULT BODY [PARAM ...] [key=0xHASH] [result=counted]
 //   RESULT   a type, with "(layout)" after Struct or list<Struct>: a layout name or 0x hash
 //   BODY     a body function (its first argument is the global native context), "~" or
 //            "~Name" while the body is not built (calls link as unknown), or a constant stub:
@@ -11,6 +11,8 @@
 //            parameters follow the required ones. Defaults: numbers, true/false, nil, enum
 //            value names, (x,y,z,w), hash(name)
 //   key=     the 64-bit key compiled code links against, when it is not the name's hash
+//   result=counted  the body hands its object result back with a reference of its own, which
+//            the thunk drops once the result slot holds the object
 // A line "include HEADER" names a header the thunks need: the complete class of an object
 // result (the thunk converts it to its CBasic base).
 // Types are script type names: primitives, OID/TBID/ANID, enum tags and class names of the
@@ -118,6 +120,7 @@ struct SRow
     std::vector<SParam> aryParam;
     std::string strBody; // "" when not built
     std::string strConst;
+    bool fResultCounted = false;
 };
 
 class CGen
@@ -371,8 +374,15 @@ bool CGen::FLoadDecl(const std::string &strPath)
             const size_t ichEq = strTok.find('=');
             if (ichColon == std::string::npos || (ichEq != std::string::npos && ichEq < ichColon)) {
                 std::string_view key, value;
+                if (FSplitDeclField(strTok, &key, &value) && key == "result" && value == "counted") {
+                    if (row.typeResult.form != kFormObject)
+                        return FFail(iLine, "result=counted needs an object result");
+                    row.fResultCounted = true;
+                    continue;
+                }
                 if (!FSplitDeclField(strTok, &key, &value) || key != "key")
-                    return FFail(iLine, "expected a parameter NAME:TYPE[=DEFAULT] or key=0xHASH: " + strTok);
+                    return FFail(iLine, "expected a parameter NAME:TYPE[=DEFAULT], key=0xHASH or result=counted: " +
+                                            strTok);
                 row.hash = std::stoull(std::string(value), nullptr, 0);
                 continue;
             }
@@ -574,7 +584,8 @@ std::string CGen::StrThunk(const SRow &row, const std::string &strFn)
         out << "    " << strCall << ";\n";
         break;
     case kFormObject:
-        out << "    NativeBlock::StoreObject(pb, " << strCall << ");\n";
+        out << (row.fResultCounted ? "    NativeBlock::StoreObjectCounted(pb, " : "    NativeBlock::StoreObject(pb, ")
+            << strCall << ");\n";
         break;
     case kFormList:
         out << "    NativeBlock::StoreList(pb, " << strCall << ", vark(" << res.vkElement << "));\n";

@@ -1,3 +1,5 @@
+#include "ne/converse/chattermanager.h"
+#include "ne/converse/chatterrequest.h"
 #include "ne/core/str.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/tamskctx.h"
@@ -92,6 +94,65 @@ TEST(CreatorNatives, ScoringEngineStartsIdleAndLinksItsDefinitionWeakly)
         }
         DropResult(ab);
     }
+}
+
+// pchatreqcreate (chatk, step) -> CChatterRequest: the result at 0, then the kind and the speaker.
+CChatterRequest *PRequestThroughNative(uint8_t *pb, int32_t chatk)
+{
+    NativeBlock::Put<int32_t>(pb + 8, chatk);
+    NativeBlock::Put<CStep *>(pb + 16, nullptr);
+    PfnThunkOfNative("pchatreqcreate")(nullptr, pb, 3);
+    return PResult<CChatterRequest>(pb);
+}
+
+TEST(CreatorNatives, ChatterRequestsAreQueuedOrRejectedByTheirKindsState)
+{
+    alignas(16) uint8_t ab[64] = {};
+    EXPECT_EQ(PRequestThroughNative(ab, 3), nullptr); // no manager
+
+    constexpr int32_t kchatkGreetHero = 38;
+    auto *pchattermgr = static_cast<CChatterManager *>(PvCreateClassInstance(kcidChatterManager, nullptr));
+    ASSERT_NE(pchattermgr, nullptr);
+    EXPECT_EQ(PRequestThroughNative(ab, kchatkGreetHero), nullptr); // not added: chatter is off
+    pchattermgr->OnAdd();
+    pchattermgr->m_akind[1].m_state = 0;
+    pchattermgr->m_akind[2].m_state = 4;
+    pchattermgr->m_akind[4].m_uProbability = 0.0f;
+    const struct
+    {
+        int32_t chatk, state, chatrejk;
+    } acase[] = {
+        {kchatkGreetHero, CChatterRequest::kstateQueued, -1},
+        {1, CChatterRequest::kstateRejected, kchatrejkOnCooldown},
+        {2, CChatterRequest::kstateRejected, kchatrejkPlaying},
+        {4, CChatterRequest::kstateRejected, kchatrejkProbability},
+        {kcchatk, CChatterRequest::kstateRejected, -1}, // names no kind
+        {-1, CChatterRequest::kstateRejected, -1},
+    };
+    int32_t nSerialLast = 0;
+    for (const auto &c : acase) {
+        CChatterRequest *prequest = PRequestThroughNative(ab, c.chatk);
+        ASSERT_NE(prequest, nullptr) << c.chatk;
+        EXPECT_EQ(prequest->m_state, c.state) << c.chatk;
+        EXPECT_EQ(prequest->m_chatrejk, c.chatrejk) << c.chatk;
+        EXPECT_GT(prequest->m_nSerial, nSerialLast);
+        nSerialLast = prequest->m_nSerial;
+        // The slot's reference, and the kind's while it is queued; the handle's is gone.
+        EXPECT_EQ(prequest->refcount, c.state == CChatterRequest::kstateQueued ? 2 : 1) << c.chatk;
+        DropResult(ab);
+    }
+    EXPECT_EQ(pchattermgr->m_akind[kchatkGreetHero].m_aryprequest.C(), 1);
+
+    // A rejection does not overwrite an earlier end.
+    CChatterRequest *prequest = pchattermgr->m_akind[kchatkGreetHero].m_aryprequest.m_pv[0];
+    prequest->Finish(kchatrejkAbortedFromSplice);
+    prequest->Finish(kchatrejkDefeated);
+    EXPECT_EQ(prequest->m_chatrejk, kchatrejkAbortedFromSplice);
+
+    pchattermgr->OnRemove();
+    EXPECT_EQ(CChatterManager::PChatterManager(), nullptr);
+    EXPECT_EQ(PRequestThroughNative(ab, kchatkGreetHero), nullptr);
+    DeleteVirtualObject(pchattermgr);
 }
 
 } // namespace
