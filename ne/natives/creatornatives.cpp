@@ -6,6 +6,7 @@
 #include "ne/nav/scoringengine.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/object/outlineparams.h"
+#include "ne/skill/nosethunk.h"
 
 COutlineParams *NativeOutlineParamsNew(const CGlobalNativeCtx *)
 {
@@ -22,4 +23,11 @@ CScoringEngine *PScoringEngineNew(const CGlobalNativeCtx *, CScoringFunctionSet 
 CChatterRequest *NativeRequestChatter(const CGlobalNativeCtx *, int32_t chatk, CStep *step)
 {
     return CChatterManager::PRequestChatter(chatk, step);
+}
+
+CNoseThunk *NativeNoseThunkNew(const CGlobalNativeCtx *, int32_t nosetk)
+{
+    if (nosetk == knosetkNone)
+        return nullptr;
+    return new CNoseThunk(nosetk);
 }

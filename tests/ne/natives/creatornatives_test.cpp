@@ -5,6 +5,7 @@
 #include "ne/natives/tamskctx.h"
 #include "ne/nav/scoringengine.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/skill/nosethunk.h"
 #include "ne/object/outlineparams.h"
 #include "tests/ne/natives/nativebyname.h"
 
@@ -153,6 +154,45 @@ TEST(CreatorNatives, ChatterRequestsAreQueuedOrRejectedByTheirKindsState)
     EXPECT_EQ(CChatterManager::PChatterManager(), nullptr);
     EXPECT_EQ(PRequestThroughNative(ab, kchatkGreetHero), nullptr);
     DeleteVirtualObject(pchattermgr);
+}
+
+TEST(CreatorNatives, NosesAreListedInCreationOrderAndNilMakesNone)
+{
+    const auto PNose = [](uint8_t *pb, int32_t nosetk) {
+        NativeBlock::Put<int32_t>(pb + 8, nosetk);
+        PfnThunkOfNative("nosetcreate")(nullptr, pb, 1);
+        return PResult<CNoseThunk>(pb);
+    };
+    alignas(16) uint8_t abA[64] = {}, abB[64] = {}, abNil[64] = {};
+    const int cnoseBefore = CNoseThunk::AryLive().C();
+    EXPECT_EQ(PNose(abNil, knosetkNone), nullptr);
+    CNoseThunk *pnoseA = PNose(abA, knosetkScriptDriven);
+    CNoseThunk *pnoseB = PNose(abB, knosetkPlayerDriven);
+    ASSERT_TRUE(pnoseA && pnoseB);
+    EXPECT_EQ(pnoseA->ClassId(), kcidNoseThunk);
+    EXPECT_EQ(pnoseA->m_nosetk, knosetkScriptDriven);
+    ASSERT_EQ(CNoseThunk::AryLive().C(), cnoseBefore + 2);
+    EXPECT_EQ(CNoseThunk::AryLive().m_pv[cnoseBefore], pnoseA);
+
+    // Switched off, a nose keeps limits that were set and drops its point and speed.
+    for (CNoseThunk *pnose : {pnoseA, pnoseB}) {
+        pnose->m_posLimitEnd = SVec4{5, 0, 0, 1};
+        pnose->m_pos = SVec4{1, 2, 3, 1};
+        pnose->m_vel = SVec4{4, 0, 0, 0};
+    }
+    pnoseA->m_fLimitsSet = 1;
+    pnoseA->KindSet(knosetkNone);
+    pnoseB->KindSet(knosetkNone);
+    EXPECT_EQ(pnoseA->m_posLimitEnd.x, 5.0f);
+    EXPECT_EQ(pnoseB->m_posLimitEnd.x, 0.0f);
+    for (CNoseThunk *pnose : {pnoseA, pnoseB})
+        EXPECT_TRUE(pnose->m_pos.x == 0 && pnose->m_vel.x == 0);
+
+    DropResult(abA);
+    ASSERT_EQ(CNoseThunk::AryLive().C(), cnoseBefore + 1);
+    EXPECT_EQ(CNoseThunk::AryLive().m_pv[cnoseBefore], pnoseB);
+    DropResult(abB);
+    EXPECT_EQ(CNoseThunk::AryLive().C(), cnoseBefore);
 }
 
 } // namespace
