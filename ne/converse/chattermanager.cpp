@@ -19,9 +19,7 @@ void DestroyCChatterManager(void *pv)
 
 CChatterManager *CChatterManager::s_pchattermgr = nullptr;
 
-CChatterManager::SKind::SKind() : m_dxMax(FLT_MAX)
-{
-}
+CChatterManager::SKind::SKind() : m_dxMax(FLT_MAX) {}
 
 CChatterManager::SKind::~SKind()
 {
@@ -77,9 +75,15 @@ void CChatterManager::QueueRequest(int32_t chatk, CChatterRequest *prequest)
     }
     SKind &kind = m_akind[chatk];
     switch (kind.m_state) {
-    case 0: prequest->Finish(kchatrejkOnCooldown); return;
-    case 4: prequest->Finish(kchatrejkPlaying); return;
-    case 5: prequest->Finish(kchatrejkCompleted); return;
+    case 0:
+        prequest->Finish(kchatrejkOnCooldown);
+        return;
+    case 4:
+        prequest->Finish(kchatrejkPlaying);
+        return;
+    case 5:
+        prequest->Finish(kchatrejkCompleted);
+        return;
     case 1:
     case 2:
     case 3:
@@ -90,6 +94,8 @@ void CChatterManager::QueueRequest(int32_t chatk, CChatterRequest *prequest)
         prequest->m_state = CChatterRequest::kstateQueued;
         kind.m_aryprequest.Append(prequest);
         return;
-    default: prequest->Finish(-1); return;
+    default:
+        prequest->Finish(-1);
+        return;
     }
 }

@@ -42,7 +42,7 @@ public:
         int32_t m_tickState = 0;
         int32_t m_tickBlockedUntil = -14400;
         CScoringEngine *m_pengineSpeakers = nullptr; // counted
-        CRefPtrArray<CChatterRequest> m_aryprequest;  // in arrival order
+        CRefPtrArray<CChatterRequest> m_aryprequest; // in arrival order
     };
 
     CChatterManager();

@@ -12,7 +12,8 @@ int32_t s_nSerialLast = 0;
 
 } // namespace
 
-CChatterRequest::CChatterRequest(int32_t chatk, CStep *pstepSpeaker) : m_nSerial(++s_nSerialLast), m_chatk(chatk)
+CChatterRequest::CChatterRequest(int32_t chatk, CStep *pstepSpeaker)
+    : m_nSerial(++s_nSerialLast), m_chatk(chatk)
 {
     TakeObjectRef(reinterpret_cast<CBasic **>(&m_pstepSpeaker), reinterpret_cast<CBasic *>(pstepSpeaker));
 }

@@ -3,8 +3,8 @@
 
 #include "ne/converse/chattermanager.h"
 #include "ne/converse/chatterrequest.h"
-#include "ne/nav/scoringengine.h"
 #include "ne/natives/nativebodies.h"
+#include "ne/nav/scoringengine.h"
 #include "ne/object/outlineparams.h"
 #include "ne/skill/nosethunk.h"
 

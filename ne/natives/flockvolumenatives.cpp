@@ -6,5 +6,6 @@
 // REMOVE_BOID_FACTORY (pboidfty: CBoidFactory): the factory at 0.
 void FlockVolumeRemoveBoidFactoryNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
-    static_cast<CFlockVolume *>(pbasic)->RemoveBoidFactory(NativeBlock::Val<CLo *>(static_cast<uint8_t *>(pvArgs)));
+    static_cast<CFlockVolume *>(pbasic)->RemoveBoidFactory(
+        NativeBlock::Val<CLo *>(static_cast<uint8_t *>(pvArgs)));
 }

@@ -37,7 +37,7 @@ public:
     static void UpdateLate();
 
     int32_t m_searchk = -1;
-    int32_t m_mode = 0; // 0 inline, 1 job, 2 job with a waiting script thread
+    int32_t m_mode = 0;                       // 0 inline, 1 job, 2 job with a waiting script thread
     CScoringFunctionSet *m_pscrfns = nullptr; // weak
     uint8_t m_fTightenBound = 1;
     uint8_t m_fKeepFailing = 0;

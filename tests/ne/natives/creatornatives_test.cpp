@@ -4,9 +4,9 @@
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/tamskctx.h"
 #include "ne/nav/scoringengine.h"
+#include "ne/object/outlineparams.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/skill/nosethunk.h"
-#include "ne/object/outlineparams.h"
 #include "tests/ne/natives/nativebyname.h"
 
 #include <cstring>

@@ -5,13 +5,13 @@
 #include "ne/natives/floatkeys.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/natives/randomsequence.h"
-#include "ne/phys/joltobject.h"
 #include "ne/natives/rendezvous.h"
+#include "ne/object/jointthunk.h"
+#include "ne/phys/joltobject.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicethread.h"
 #include "ne/world/flockvolume.h"
-#include "ne/object/jointthunk.h"
-#include "ne/reflect/classfactory.h"
 #include "tests/ne/natives/nativeharness.h"
 #include "tests/support/symbolprops.h"
 #include "tests/support/temphome.h"
@@ -195,8 +195,10 @@ TEST(EventAndRendezvous, PropertiesReachTheEventsOwnState)
     const struct
     {
         int32_t clockkWrite, clockkAfter;
-    } acase[] = {{kclockkEventRealTime, kclockkEventRealTime}, {4, kclockkEventRealTime},
-                 {-1, kclockkEventRealTime}, {kclockkEventGameNoPhotoModeOverride, kclockkEventGameNoPhotoModeOverride}};
+    } acase[] = {{kclockkEventRealTime, kclockkEventRealTime},
+                 {4, kclockkEventRealTime},
+                 {-1, kclockkEventRealTime},
+                 {kclockkEventGameNoPhotoModeOverride, kclockkEventGameNoPhotoModeOverride}};
     for (const auto &c : acase) {
         EXPECT_TRUE(FWriteProp<int32_t>(kcidEvent, &event, "CLOCK_KIND", c.clockkWrite));
         EXPECT_EQ(ReadProp<int32_t>(kcidEvent, &event, "CLOCK_KIND"), c.clockkAfter) << c.clockkWrite;
@@ -346,9 +348,9 @@ TEST(JointThunk, VelocityAtPointIsThePointByTheBonesVelocityMatrix)
         bool fPos;
         SVec4 pos, vel;
     } acase[] = {
-        {false, {}, {1, 2, 3, 0}},                  // the default point is the origin, w 1
-        {true, {1, 0, 0, 0}, {1, 3, 3, 0}},         // turning about z at 1 rad/s adds y speed 1
-        {true, {0, 2, 5, 7}, {-1, 2, 3, 0}},        // w is taken as 1 whatever is given
+        {false, {}, {1, 2, 3, 0}},           // the default point is the origin, w 1
+        {true, {1, 0, 0, 0}, {1, 3, 3, 0}},  // turning about z at 1 rad/s adds y speed 1
+        {true, {0, 2, 5, 7}, {-1, 2, 3, 0}}, // w is taken as 1 whatever is given
     };
     for (const auto &c : acase) {
         const SVec4 vel = Velocity(c.fPos ? &c.pos : nullptr);
