@@ -2,6 +2,8 @@
 
 #include "ne/object/lohandle.h"
 #include "ne/script/basic.h"
+#include "ne/script/splicelist.h"
+#include "ne/world/roster.h"
 
 extern const uint32_t g_cbCInstigatorSequence = sizeof(CInstigatorSequence);
 
@@ -30,9 +32,7 @@ void Hold(CLo **pplo, CLo *plo)
 CInstigatorSequence::~CInstigatorSequence()
 {
     DropObjectRef(reinterpret_cast<CBasic **>(&m_ploInstigator));
-    DropObjectRef(reinterpret_cast<CBasic **>(&m_attraction.m_ploOwner));
-    DropObjectRef(reinterpret_cast<CBasic **>(&m_attraction.m_ploAttracted));
-    DropObjectRef(&m_attraction.m_pAttractBehavior);
+    DropObjectRef(&m_pinteractmod);
 }
 
 void CInstigatorSequence::SetOidInstigator(uint64_t oid)
@@ -59,21 +59,20 @@ void CInstigatorSequence::SetAttractConversation(uint64_t oid)
 {
     m_attraction.m_oidConversation = oid;
     CLo *ploOwner = m_pspawnOwner ? PLoFromBasic(m_pspawnOwner) : nullptr;
-    Hold(&m_attraction.m_ploOwner, ploOwner);
+    if (m_attraction.m_ploOwner != ploOwner) {
+        DropObjectRef(&m_attraction.m_ploOwner);
+        TakeObjectRef(&m_attraction.m_ploOwner, ploOwner);
+    }
 }
 
-void CInstigatorSequence::SetUseAttractHeroBehavior(bool f)
+void CInstigatorSequence::SetInstigatorActors(const CSpliceList *plist)
 {
-    if (m_attraction.m_fUseHeroBehavior == f)
+    m_aryprosterActor.Clear();
+    if (!plist || plist->kind != kVarkObject)
         return;
-    m_attraction.m_fUseHeroBehavior = f;
-    ApplyAttraction();
-}
-
-void CInstigatorSequence::ApplyAttraction()
-{
-    // The attract behaviour itself lands with the behaviour nodes; until then no character can
-    // be given one, and dropping is all there is to do.
-    if (!(m_attraction.m_fActive && m_attraction.m_fUseHeroBehavior && m_attraction.m_ploAttracted))
-        DropObjectRef(&m_attraction.m_pAttractBehavior);
+    for (int i = 0; i < plist->count; ++i) {
+        CBasic *pbasic = *static_cast<CBasic *const *>(plist->PvAt(i));
+        if (pbasic && pbasic->ClassId() == kcidRoster)
+            m_aryprosterActor.Append(static_cast<CRoster *>(pbasic));
+    }
 }

@@ -1,25 +1,16 @@
 #pragma once
 
+#include "ne/core/refary.h"
+#include "ne/object/attracthero.h"
 #include "ne/world/sequence.h"
 
 #include <cstdint>
 
 class CBasic;
+class CRoster;
+class CSpliceList;
 
 constexpr int32_t kcidInstigatorSequence = 431;
-
-// What a sequence does to draw a character to the hero while it waits for its instigator.
-struct SAttraction
-{
-    uint64_t m_oidConversation = ~0ull;
-    float m_dtConversationRepeat = 0.0f;
-    float m_dxRange = 0.0f;
-    bool m_fUseHeroBehavior = false;
-    bool m_fActive = false;
-    CLo *m_ploOwner = nullptr;       // the sequence's owner when the conversation was set; weak
-    CLo *m_ploAttracted = nullptr;   // the attracted character; weak
-    CBasic *m_pAttractBehavior = nullptr; // counted; made while active with the flag set
-};
 
 // A sequence that starts when its instigator is reached, or at once when forced. Main thread.
 class CInstigatorSequence : public CSequence
@@ -42,30 +33,43 @@ public:
     void SetAttractConversation(uint64_t oid);
     void SetAttractConversationRepeat(float dt) { m_attraction.m_dtConversationRepeat = dt; }
     void SetAttractRange(float dx) { m_attraction.m_dxRange = dx; }
-    bool FUseAttractHeroBehavior() const { return m_attraction.m_fUseHeroBehavior; }
+    bool FUseAttractHeroBehavior() const { return m_attraction.m_fEnabled; }
     // Nothing when unchanged; otherwise the attraction is applied again.
-    void SetUseAttractHeroBehavior(bool f);
+    void SetUseAttractHeroBehavior(bool f) { m_attraction.SetEnabled(f); }
     void SetInteractHoldTime(float dt) { m_dtInteractHold = dt; }
     void SetTriggerRange(float dx) { m_dxTriggerRange = dx; }
+
+    // "INSTIGATOR_ACTORS_DIRECT": the rosters whose members may instigate, in list order, held
+    // weakly; anything in the list that is not a roster is left out.
+    void SetInstigatorActors(const CSpliceList *plist);
+    const CRefAry<CRoster> &Actors() const { return m_aryprosterActor; }
+
+    // "WAYPOINT_KIND" (-1: no waypoint) and "WAYPOINT_LABEL" (-1: the task's text).
+    // The sequence shows no waypoint of its own yet, so setting one only stores it.
+    int32_t WaypointKind() const { return m_waypointk; }
+    void SetWaypointKind(int32_t waypointk) { m_waypointk = waypointk; }
+    uint64_t WaypointLabel() const { return m_tbidWaypointLabel; }
+    void SetWaypointLabel(uint64_t tbid) { m_tbidWaypointLabel = tbid; }
 
     // "FORCE_INSTIGATE": the sequence starts as if instigated.
     void ForceInstigate() { m_fForce = true; }
     bool FForced() const { return m_fForce; }
 
-    const SAttraction &Attraction() const { return m_attraction; }
+    const SAttractHero &Attraction() const { return m_attraction; }
+    SAttractHero &Attraction() { return m_attraction; }
     float DtInteractHold() const { return m_dtInteractHold; }
 
     float m_dxTriggerRange = 0.0f; // "TRIGGER_RANGE", read in place
+    CBasic *m_pinteractmod = nullptr; // weak; "INTERACT_MOD", read in place
 
 private:
-    // While the attraction is active with the flag set the attracted character is to follow an
-    // attract behaviour aimed at the hero; otherwise that behaviour is dropped.
-    void ApplyAttraction();
-
     uint64_t m_oidInstigator = ~0ull;
     CLo *m_ploInstigator = nullptr; // weak
     bool m_fNoLookup = false;
     bool m_fForce = false;
-    float m_dtInteractHold = 0.0f;
-    SAttraction m_attraction;
+    float m_dtInteractHold = -1.0f;
+    int32_t m_waypointk = -1;
+    uint64_t m_tbidWaypointLabel = ~0ull;
+    CRefAry<CRoster> m_aryprosterActor;
+    SAttractHero m_attraction;
 };

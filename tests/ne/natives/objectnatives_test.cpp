@@ -1,3 +1,5 @@
+#include "ne/aicombat/attractheroparams.h"
+#include "ne/character/hero.h"
 #include "ne/cine/gamemod.h"
 #include "ne/coop/clientvarsnapshot.h"
 #include "ne/coop/netsession.h"
@@ -21,6 +23,7 @@
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/symbolaccess.h"
 #include "ne/world/instigatorsequence.h"
+#include "ne/world/roster.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/natives/nativeharness.h"
 #include "tests/support/symbolprops.h"
@@ -762,4 +765,75 @@ TEST_F(SObjectNativesFixture, InstigatorIsFoundByNameUntilAnObjectIsSetAndIsHeld
     EXPECT_FALSE(pseq->FForced());
     CNativeHarness(kcidInstigatorSequence, "FORCE_INSTIGATE").CallDirect(pseq);
     EXPECT_TRUE(pseq->FForced());
+}
+
+TEST_F(SObjectNativesFixture, InstigatorActorsKeepOnlyRostersWeaklyAndWaypointFieldsStartUnset)
+{
+    CInstigatorSequence seq;
+    EXPECT_EQ(ReadProperty<int32_t>(kcidInstigatorSequence, "WAYPOINT_KIND", &seq), -1);
+    EXPECT_EQ(ReadProperty<uint64_t>(kcidInstigatorSequence, "WAYPOINT_LABEL", &seq), ~0ull);
+    WriteProperty<int32_t>(kcidInstigatorSequence, "WAYPOINT_KIND", &seq, 3);
+    WriteProperty<uint64_t>(kcidInstigatorSequence, "WAYPOINT_LABEL", &seq, 0x1234u);
+    EXPECT_EQ(ReadProperty<int32_t>(kcidInstigatorSequence, "WAYPOINT_KIND", &seq), 3);
+    EXPECT_EQ(ReadProperty<uint64_t>(kcidInstigatorSequence, "WAYPOINT_LABEL", &seq), 0x1234u);
+
+    CLo loMod;
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INTERACT_MOD", &seq), nullptr);
+    TakeObjectRef(&seq.m_pinteractmod, &loMod);
+    EXPECT_EQ(ReadProperty<CBasic *>(kcidInstigatorSequence, "INTERACT_MOD", &seq), &loMod);
+
+    CRoster rosterA;
+    CLo loNotRoster;
+    {
+        CRoster rosterB;
+        CBasic *apbasic[] = {&rosterA, &loNotRoster, nullptr, &rosterB};
+        CSpliceList *plist = PNativeListNew(kVarkObject, 4, apbasic);
+        plist->Retain();
+        WriteProperty<CSpliceList *>(kcidInstigatorSequence, "INSTIGATOR_ACTORS_DIRECT", &seq, plist);
+        plist->Release();
+        ASSERT_EQ(seq.Actors().C(), 2);
+        EXPECT_EQ(seq.Actors()[0], &rosterA);
+        EXPECT_EQ(seq.Actors()[1], &rosterB);
+    }
+    EXPECT_EQ(seq.Actors()[1], nullptr); // held weakly
+    WriteProperty<CSpliceList *>(kcidInstigatorSequence, "INSTIGATOR_ACTORS_DIRECT", &seq, nullptr);
+    EXPECT_EQ(seq.Actors().C(), 0);
+}
+
+// The attraction request exists exactly while the record is enabled and active, aimed at the hero.
+TEST_F(SObjectNativesFixture, AttractionRequestFollowsEnabledAndActive)
+{
+    CLo loHero;
+    CLo *ploHeroSaved = g_pHero;
+    g_pHero = &loHero;
+    CLo loCharacter;
+    {
+        CInstigatorSequence seq;
+        SAttractHero &attract = seq.Attraction();
+        const auto fHasRequest = [&] { return attract.m_pattract != nullptr; };
+
+        attract.SetTarget(&loCharacter, true);
+        EXPECT_FALSE(fHasRequest()); // not enabled
+        WriteProperty<bool>(kcidInstigatorSequence, "USE_ATTRACT_HERO_BEHAVIOR", &seq, true);
+        ASSERT_TRUE(fHasRequest());
+        CAttractHeroParams *pparams = attract.m_pattract;
+        EXPECT_EQ(pparams->m_ploTarget, &loHero);
+        EXPECT_EQ(pparams->m_fAttracting, 1);
+        EXPECT_EQ(pparams->m_fNoApproach, 0);
+        EXPECT_EQ(pparams->m_dtRepeat, -1.0f);
+        EXPECT_EQ(pparams->refcount, 1);
+        EXPECT_EQ(attract.m_ploTarget, &loCharacter);
+
+        attract.SetTarget(&loCharacter, true); // kept, not made again
+        EXPECT_EQ(attract.m_pattract, pparams);
+        attract.SetTarget(&loCharacter, false);
+        EXPECT_FALSE(fHasRequest());
+        attract.SetTarget(&loCharacter, true);
+        EXPECT_TRUE(fHasRequest());
+        WriteProperty<bool>(kcidInstigatorSequence, "USE_ATTRACT_HERO_BEHAVIOR", &seq, false);
+        EXPECT_FALSE(fHasRequest());
+        WriteProperty<bool>(kcidInstigatorSequence, "USE_ATTRACT_HERO_BEHAVIOR", &seq, true);
+        EXPECT_TRUE(fHasRequest()); // still active: made again
+    }
+    g_pHero = ploHeroSaved;
 }
