@@ -224,6 +224,13 @@ public:
     SVec4 PosPsysViewFromPosUi(const SVec4 &posUi) const;
     SVec4 PosWorldFromUi(const SVec4 &posUi, float depth) const;
     SVec4 GetAimReticle() const;
+    float Fov() const { return m_fov; }
+    float Aspect() const { return m_aspect; }
+    float DistNear() const { return m_distNear; }
+    float DistFar() const { return m_distFar; }
+    SVec4 XAxis() const { return m_xformWorld.row[0]; }
+    SVec4 YAxis() const { return m_xformWorld.row[1]; }
+    SVec4 ZAxis() const { return m_xformWorld.row[2]; }
     bool FInsideFrustum(const SVec4 &posCenter, float radius) const
     {
         return FSphereInFrustum(posCenter, radius, PLANESK_Sides);
@@ -385,7 +392,10 @@ public:
     // Normalised; (0, 0, 1) for a vector too short to normalise.
     void SetLightVector(const SVec4 &vec);
 
-    float m_aflRect[4] = {-1.0f, -1.0f, 1.0f, 1.0f}; // X_MIN, Y_MIN, X_MAX, Y_MAX
+    float m_xMin = -1.0f; // the screen rectangle
+    float m_yMin = -1.0f;
+    float m_xMax = 1.0f;
+    float m_yMax = 1.0f;
     uint32_t m_rgbaOutline = 0;
     uint32_t m_rgbaFill = 0xffe0e0e0;
     uint32_t m_rgbaShadow = 0;
