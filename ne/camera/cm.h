@@ -61,6 +61,7 @@ public:
     void AttachToView(CView *pview);
     void DetachFromView();
     bool FIsActiveMode() const;
+    bool FIsAttached() const { return m_pview != nullptr; }
     // Attaches to the world's first view when detached, then "OnTrigger".
     void Trigger() override;
     // Only for an added, detached mode: joins the camera list, attaches to the first view and

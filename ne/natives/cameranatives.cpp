@@ -1,11 +1,12 @@
 #include "ne/camera/cameradriver.h"
+#include "ne/camera/cmanimated.h"
 #include "ne/camera/cminterpolated.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
 
 #include <cstdint>
 
-// The natives of the interpolated camera mode. Methods without a result take their first
+// The natives of the camera modes and the camera driver. Methods without a result take their first
 // argument at 0; points and vectors take 16 bytes at 16-byte offsets. Main thread.
 
 namespace {
@@ -94,4 +95,22 @@ void CmInterpolatedLookAtXoNative(CBasic *pbasic, void *pvArgs, uint32_t)
 void CameraDriverUntriggerNative(CBasic *pbasic, void *, uint32_t)
 {
     CCm::DetachCameraFromView(static_cast<CCameraDriver *>(pbasic));
+}
+
+// trigger of an animated camera mode: attaches to the first view and runs "OnTrigger".
+void CmAnimatedTriggerNative(CBasic *pbasic, void *, uint32_t)
+{
+    static_cast<CCmAnimated *>(pbasic)->Trigger();
+}
+
+// UNTRIGGER of an animated camera mode
+void CmAnimatedUntriggerNative(CBasic *pbasic, void *, uint32_t)
+{
+    static_cast<CCmAnimated *>(pbasic)->Untrigger();
+}
+
+// SMOOTH_TO_TARGET_AT_END (_arg0: Vector at 0)
+void CmAnimatedSmoothToTargetAtEndNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    static_cast<CCmAnimated *>(pbasic)->SetSmoothToTargetAtEnd(Ref<SVec4>(static_cast<uint8_t *>(pvArgs)));
 }

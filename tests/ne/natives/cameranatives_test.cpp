@@ -1,6 +1,8 @@
 #include "ne/camera/cameradriver.h"
 #include "ne/camera/cmanimated.h"
 #include "ne/camera/cminterpolated.h"
+#include "ne/camera/cmmanual.h"
+#include "ne/camera/cmmouse.h"
 #include "ne/camera/view.h"
 #include "ne/core/hashname.h"
 #include "ne/symbols/builtinsymbol.h"
@@ -262,6 +264,50 @@ TEST(CameraNatives, SplitScreenViewMembers)
 
     // Members of CView are found through the subclass.
     EXPECT_FLOAT_EQ(ReadProp<float>(kcidViewSplitScreen, &view, "FAR_CLIP"), 10000000.0f);
+}
+
+TEST(CameraNatives, AnimatedModeMembersSetItsEndAndTrigger)
+{
+    CView view;
+    CCmAnimated cm;
+    cm.AttachToView(&view);
+    EXPECT_TRUE(ReadProp<bool>(kcidCmAnimated, &cm, "IS_TRIGGERED"));
+    CNativeHarness(kcidCmAnimated, "UNTRIGGER").CallDirect(&cm);
+    EXPECT_FALSE(ReadProp<bool>(kcidCmAnimated, &cm, "IS_TRIGGERED"));
+    EXPECT_EQ(view.m_pcmActive, nullptr);
+
+    EXPECT_TRUE(FWriteProp<bool>(kcidCmAnimated, &cm, "CUT_CAMERA_AT_END", true));
+    EXPECT_EQ(cm.m_grf, kfCmAnimCutAtEnd);
+    CNativeHarness smooth(kcidCmAnimated, "SMOOTH_TO_TARGET_AT_END");
+    smooth.Arg(0, SVec4{0.5f, 0.25f, 0.0f, 0.0f});
+    smooth.CallDirect(&cm);
+    EXPECT_EQ(cm.m_grf, kfCmAnimSmoothToTarget); // the cut at the end is cleared
+    EXPECT_FLOAT_EQ(cm.m_vecSmoothToTarget.y, 0.25f);
+
+    EXPECT_TRUE(FWriteProp<float>(kcidCmAnimated, &cm, "field_of_view", 0.7f));
+    EXPECT_FLOAT_EQ(ReadProp<float>(kcidCmAnimated, &cm, "field_of_view"), 0.7f);
+    // The base members sit where every mode keeps them (an animated mode starts with both set).
+    EXPECT_TRUE(ReadProp<bool>(kcidCmAnimated, &cm, "USE_CLOSEUP_SHADOWS"));
+    EXPECT_TRUE(FWriteProp<bool>(kcidCmAnimated, &cm, "IGNORE_JOLTS", false));
+    EXPECT_EQ(cm.m_fIgnoreJolts, 0);
+    EXPECT_EQ(cm.m_fUseCloseupShadows, 1);
+}
+
+TEST(CameraNatives, FreeCameraMembers)
+{
+    CCmManual manual;
+    EXPECT_TRUE(FWriteProp<int32_t>(kcidCmManual, &manual, "userid", 2));
+    EXPECT_EQ(ReadProp<int32_t>(kcidCmManual, &manual, "userid"), 2);
+
+    CView view;
+    view.SetLookAt({100.0f, 0.0f, 0.0f, 1.0f}, {100.0f, 10.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 0.0f);
+    CCmMouse mouse;
+    mouse.AttachToView(&view);
+    mouse.Apply();
+    mouse.m_distPivot = 300.0f;
+    EXPECT_FLOAT_EQ(ReadProp<float>(kcidCmMouse, &mouse, "FOCUS_DISTANCE"), 300.0f);
+    ExpectVecNear(ReadProp<SVec4>(kcidCmMouse, &mouse, "FOCUS_POS"), mouse.FocusPos(), "FOCUS_POS");
+    mouse.DetachFromView();
 }
 
 } // namespace
