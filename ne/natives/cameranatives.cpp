@@ -91,6 +91,25 @@ void CmInterpolatedLookAtXoNative(CBasic *pbasic, void *pvArgs, uint32_t)
                               Val<uint32_t>(pb + 36));
 }
 
+// trigger of a camera driver (anim: ANID at 0, anim_context: CLo at 8, _arg2: the blend-in seconds
+// at 16, a cut when left out)
+void CameraDriverTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    const float dtBlendIn = grfSupplied & 4 ? Val<float>(pb + 16) : 0.0f;
+    static_cast<CCameraDriver *>(pbasic)->TriggerByName(Val<uint64_t>(pb), PLoFromBasic(Val<CBasic *>(pb + 8)),
+                                                        dtBlendIn);
+}
+
+// TRY_TRIGGER -> bool at 0 (anim at 8, anim_context at 16, _arg2 at 24, a cut when left out)
+void CameraDriverTryTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    const float dtBlendIn = grfSupplied & 4 ? Val<float>(pb + 24) : 0.0f;
+    Put<bool>(pb, static_cast<CCameraDriver *>(pbasic)->FTryTrigger(
+                      Val<uint64_t>(pb + 8), PLoFromBasic(Val<CBasic *>(pb + 16)), dtBlendIn));
+}
+
 // UNTRIGGER of a camera driver: its camera leaves the view and its animation stops.
 void CameraDriverUntriggerNative(CBasic *pbasic, void *, uint32_t)
 {

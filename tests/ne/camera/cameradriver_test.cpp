@@ -5,10 +5,14 @@
 #include "ne/core/hashname.h"
 #include "ne/object/sodata.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/symbols/builtinsymbol.h"
+#include "ne/symbols/symbolcall.h"
 #include "ne/world/objectdirectory.h"
+#include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,6 +251,43 @@ TEST(Animation, StopDropsOnlyTheNamedCallback)
     EXPECT_EQ(s_cCall, 1);
     anim.End(); // once only: the callback went with the stop
     EXPECT_EQ(s_cCall, 1);
+}
+
+// The driver's script methods, their arguments packed where the methods' layouts put them.
+TEST_F(CameraDriver, ScriptTriggerAndTryTriggerPlayByName)
+{
+    struct SCall
+    {
+        SCall(const char *pszName, uint64_t hashAnim, float dtBlendIn)
+        {
+            psym = PBuiltinSymbolFind(kcidCameraDriver, H(pszName), kgrfScopeLink);
+            EXPECT_NE(psym, nullptr);
+            int32_t aib[3];
+            CbSpliceArgBlock(psym->m_splicetype, psym->m_pSignature, aib);
+            std::memcpy(ab + aib[0], &hashAnim, sizeof(hashAnim));
+            std::memcpy(ab + aib[2], &dtBlendIn, sizeof(dtBlendIn));
+        }
+        const SBuiltinSymbol *psym;
+        alignas(16) uint8_t ab[64] = {};
+    };
+
+    SCall tryMissing("TRY_TRIGGER", H("cam_missing"), 0.0f);
+    tryMissing.psym->m_pfnNative(m_pdriver, tryMissing.ab, 0x5);
+    EXPECT_FALSE(tryMissing.ab[0]);
+    EXPECT_FALSE(m_pdriver->FIsTriggered());
+
+    SCall tryPan("TRY_TRIGGER", H("cam_pan"), 0.25f);
+    tryPan.psym->m_pfnNative(m_pdriver, tryPan.ab, 0x5);
+    EXPECT_TRUE(tryPan.ab[0]);
+    EXPECT_FLOAT_EQ(m_pcm->m_dtBlendIn, 0.25f);
+    m_pdriver->StopAnimation();
+
+    SCall trigger("trigger", H("cam_pan"), 0.5f);
+    trigger.psym->m_pfnNative(m_pdriver, trigger.ab, 0x1); // the blend-in left out: a cut
+    EXPECT_TRUE(ReadProp<bool>(kcidCameraDriver, m_pdriver, "IS_TRIGGERED"));
+    EXPECT_FLOAT_EQ(m_pcm->m_dtBlendIn, 0.0f);
+    EXPECT_EQ(ReadProp<CBasic *>(kcidCameraDriver, m_pdriver, "ANIMATION_OBJECT"), m_pdriver->PAnimation());
+    EXPECT_EQ(ReadProp<CBasic *>(kcidCameraDriver, m_pdriver, "Camera"), m_pcm);
 }
 
 } // namespace
