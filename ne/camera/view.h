@@ -10,6 +10,10 @@
 // The display's shape until a display reports one.
 constexpr float kflAspectDisplayDefault = 16.0f / 9.0f;
 
+namespace qv {
+struct SQvStreamlineConstants;
+}
+
 class CCm;
 class CCmFixed;
 class CCmFollow;
@@ -263,8 +267,10 @@ public:
     void SavePreviousViewProjection();
     void SavePreviousFrame();
     void UpdateCamera();
-    // Hands the frame-generation constants of this view to the platform when it wants them.
+    // Hands the frame-generation constants of this view, with the render frame's latency token,
+    // to the platform when it wants them this frame.
     void SetStreamlineConstants() const;
+    void FillStreamlineConstants(qv::SQvStreamlineConstants *pconstants) const;
 
     SXform m_xformWorld = g_xformIdentity;
     SXform m_xformRender = g_xformIdentity;

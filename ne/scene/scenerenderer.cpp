@@ -1,5 +1,8 @@
 #include "ne/scene/scenerenderer.h"
 
+#include "ne/camera/view.h"
+#include "ne/world/worldmgr.h"
+
 CSceneRenderer g_sceneRenderer;
 
 void UpdateTemporalJitter()
@@ -35,6 +38,9 @@ void CSceneRenderer::PrepareFrameConstants()
 void CSceneRenderer::PrepareMainView()
 {
     ++m_cMainViewPrepared;
+    // Frame generation takes the current view's camera once a frame.
+    if (const CView *pview = g_worldmgr.PCurrentView())
+        pview->SetStreamlineConstants();
 }
 
 void CSceneRenderer::RecordPass(int32_t scenepass)

@@ -14,6 +14,7 @@
 namespace qv {
 
 struct SQvGraphicsConfig;
+struct SQvStreamlineConstants;
 class IQvGameCallbacks;
 struct QvOsVersionInfo;
 
@@ -154,6 +155,16 @@ public:
                                    uint32_t height, uint32_t rowPitch, uint32_t dxgiFormat) = 0;
     // The frame-generation interposer, loaded on the first request; null when absent or refused.
     virtual void *PStreamlineModule() = 0;
+    // Whether the view's camera constants are wanted for this frame: the interposer is loaded and
+    // the latency service runs frame generation this frame.
+    virtual bool FWantsFrameGenConstants(const void *pvView, uint32_t frame) = 0;
+    // Hands the frame's camera constants with the latency service's frame token to the
+    // interposer (viewport 0); its result code, or kStreamlineNotLoaded without it.
+    virtual int SetFrameGenConstants(const SQvStreamlineConstants &constants, void *pvFrameToken) = 0;
+    // The render-thread hand-over: while set, the render frame's token is that of frame id - 1,
+    // else of frame id - 2.
+    virtual void SetRenderHandOver(bool fHandOver) = 0;
+    virtual bool FRenderHandOver() = 0;
 };
 
 IQvApp *NewApp();

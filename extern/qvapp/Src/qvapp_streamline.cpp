@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvappimpl.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvmonitor.h"
+#include "extern/qvapp/Src/qvreflex.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsignedlib.h"
 #include "extern/qvapp/Src/qvsteam.h"
@@ -90,6 +91,21 @@ void *QvAppImpl::PStreamlineModule()
         LoadStreamline();
     m_fStreamlineFirstRequest = false;
     return m_streamlineModule;
+}
+
+bool QvAppImpl::FWantsFrameGenConstants(const void *, uint32_t)
+{
+    IQvReflex *preflex = GetReflex();
+    return m_streamlineModule && preflex && preflex->FIsFrameGenSupported() && preflex->FrameGenMode() != 0;
+}
+
+int QvAppImpl::SetFrameGenConstants(const SQvStreamlineConstants &constants, void *pvFrameToken)
+{
+    auto hmod = static_cast<modules::HModule>(m_streamlineModule);
+    const auto pfn = reinterpret_cast<PfnStreamlineSetConstants>(modules::GetProc(hmod, "slSetConstants"));
+    if (!pfn)
+        return kStreamlineNotLoaded;
+    return pfn(&constants, pvFrameToken, 0);
 }
 
 bool QvAppImpl::LoadStreamline()

@@ -168,6 +168,10 @@ public:
     bool SaveScreenshotPng(const std::u16string &path, const void *pvPixels, uint32_t width, uint32_t height,
                            uint32_t rowPitch, uint32_t dxgiFormat) override;
     void *PStreamlineModule() override;
+    bool FWantsFrameGenConstants(const void *pvView, uint32_t frame) override;
+    int SetFrameGenConstants(const SQvStreamlineConstants &constants, void *pvFrameToken) override;
+    void SetRenderHandOver(bool fHandOver) override { m_fRenderHandOver = fHandOver; }
+    bool FRenderHandOver() override { return m_fRenderHandOver; }
 
     // Start-up helpers (qvapp_startup.cpp).
     void SetIdentity(const std::u16string &productName, uint32_t major, uint32_t minor, uint32_t build,
@@ -265,6 +269,7 @@ public:
     void *m_d3d12Module = nullptr;
     void *m_streamlineModule = nullptr;
     bool m_fStreamlineFirstRequest = true;
+    bool m_fRenderHandOver = false;
 };
 
 } // namespace qv

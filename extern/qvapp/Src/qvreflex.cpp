@@ -5,6 +5,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvstreamline.h"
+#include "extern/standin/modules/modules.h"
 
 #include <cstring>
 
@@ -74,15 +75,23 @@ public:
     }
 
     // Markers go only to a driver interface that reported them; none is loaded, so markers
-    // stay off and there is nothing to send.
-    void SetMarker(uint32_t, uint32_t) override {}
+    // stay off and there is nothing to send. The frame's token is taken all the same.
+    void SetMarker(uint32_t, uint32_t frameId) override
+    {
+        if (!m_apvToken[frameId % kcToken])
+            AcquireFrameToken(frameId);
+    }
 
     // The frame waits only on a driver interface that paces it; none is loaded, so low latency
     // stays off and the frame goes on at once.
     void Sleep() override {}
 
     // Frame tokens come from the frame-generation interposer; without it there is none to take.
-    void SetFrameId(uint32_t frameId) override { m_frameId = frameId; }
+    void SetFrameId(uint32_t frameId) override
+    {
+        m_frameId = frameId;
+        AcquireFrameToken(frameId);
+    }
 
     void DetectSupport(uint32_t monitor) override
     {
@@ -122,13 +131,40 @@ public:
         return m_frameGenMode;
     }
 
+    // Frame ids wrap as unsigned 32-bit values.
+    void *PPreviousFrameToken() override { return m_apvToken[(m_frameId - 1u) % kcToken]; }
+    void *PRenderFrameToken() override
+    {
+        IQvApp *papp = GetApp();
+        const uint32_t dFrame = papp && papp->FRenderHandOver() ? 1u : 2u;
+        return m_apvToken[(m_frameId - dFrame) % kcToken];
+    }
+
     uint32_t FrameId() override { return m_frameId; }
+    uint32_t FrameGenMode() override { return m_frameGenMode; }
     bool FLowLatencyOn() override { return m_fLowLatency; }
     bool FMarkersOn() override { return m_fMarkersOn; }
     bool FOptionsUnlocked() override { return m_fOptionsUnlocked; }
     bool FFrameGenOffInMenus() override { return m_fFrameGenOffInMenus; }
 
 private:
+    static constexpr uint32_t kcToken = 3; // frame id n uses entry n % 3
+
+    // A new token of the interposer for the frame into its entry of the ring.
+    void AcquireFrameToken(uint32_t frameId)
+    {
+        IQvApp *papp = GetApp();
+        auto hmod = static_cast<modules::HModule>(papp ? papp->PStreamlineModule() : nullptr);
+        const auto pfn =
+            reinterpret_cast<PfnStreamlineGetNewFrameToken>(modules::GetProc(hmod, "slGetNewFrameToken"));
+        if (!pfn)
+            return;
+        const int result = pfn(&m_apvToken[frameId % kcToken], &frameId);
+        if (result != kStreamlineOk)
+            LogChannel(kszChannelService, "Failed to acquire SL frame token. Error: %s", PszStreamlineResult(result));
+    }
+
+    void *m_apvToken[kcToken] = {};
     bool m_fLowLatency = false; // the frame sleeps: Reflex supported and "ReflexMode" >= 2
     bool m_fMarkersOn = false;  // markers supported and "ReflexMode" > 0
     bool m_fReflexSupported = false;

@@ -10,7 +10,8 @@
 // calls do nothing.
 //
 // Threads: SetMarker is also called from the render submission thread and the present path;
-// each thread works on its own frame id, so no lock is taken. Every other operation belongs to
+// each thread works on its own frame id, and so on its own entry of the three-entry frame-token
+// ring, so no lock is taken. Every other operation belongs to
 // the main thread.
 namespace qv {
 
@@ -49,8 +50,13 @@ public:
     virtual bool FIsFrameGenSupported() = 0;
     // The frame-generation mode for this frame (0 off, 1 on); fInMenu: a menu is open.
     virtual uint32_t SetOptions(uint32_t frameId, bool fInMenu) = 0;
+    // The interposer's frame tokens (null without one): of the frame before the current one, and
+    // of the frame the renderer is submitting.
+    virtual void *PPreviousFrameToken() = 0;
+    virtual void *PRenderFrameToken() = 0;
 
     virtual uint32_t FrameId() = 0;
+    virtual uint32_t FrameGenMode() = 0; // the mode SetOptions gave last
     virtual bool FLowLatencyOn() = 0;
     virtual bool FMarkersOn() = 0;
     virtual bool FOptionsUnlocked() = 0;

@@ -58,7 +58,37 @@ struct SQvStreamlineAdapterInfo
     void *vkPhysicalDevice = nullptr;
 };
 
+// The camera constants of one frame that frame generation takes for the current view, in the
+// interposer's record. Matrices are row-major 4x4 in the engine's row-vector convention. Options
+// the view does not set keep the record's defaults.
+struct SQvStreamlineConstants
+{
+    float cameraViewToClip[16] = {}; // the projection without the projection window
+    float clipToCameraView[16] = {};
+    float clipToPrevClip[16] = {}; // the reprojection
+    float prevClipToClip[16] = {};
+    float jitterOffset[2] = {}; // this frame's sub-pixel offset
+    float mvecScale[2] = {1.0f, 1.0f};
+    float cameraPos[3] = {};
+    float cameraUp[3] = {};
+    float cameraRight[3] = {};
+    float cameraFwd[3] = {};
+    float cameraNear = 0.0f;
+    float cameraFar = 0.0f;
+    float cameraFOV = 0.0f;
+    float cameraAspectRatio = 0.0f;
+    bool reset = false;
+    bool orthographicProjection = false;
+    bool depthInverted = true;
+    bool cameraMotionIncluded = true;
+};
+
 using PfnStreamlineInit = int (*)(const SQvStreamlinePreferences *pprefs, uint64_t sdkVersion);
+// A new frame token for the frame index into *ppvToken; 0 (eOk) on success.
+using PfnStreamlineGetNewFrameToken = int (*)(void **ppvToken, const uint32_t *pframeIndex);
+// The frame's camera constants with its token, for a viewport; 0 (eOk) on success.
+using PfnStreamlineSetConstants = int (*)(const SQvStreamlineConstants *pconstants, void *pvFrameToken,
+                                          uint32_t viewport);
 using PfnStreamlineShutdown = int (*)();
 
 // "Result::e…" for a result code of the interposer (0 "Result::eOk"); "Unknown" for others.

@@ -136,10 +136,15 @@ public:
         return false;
     }
     void *PStreamlineModule() override { return nullptr; }
+    bool FWantsFrameGenConstants(const void *, uint32_t) override { return false; }
+    int SetFrameGenConstants(const qv::SQvStreamlineConstants &, void *) override { return -1; }
+    void SetRenderHandOver(bool f) override { fRenderHandOver = f; }
+    bool FRenderHandOver() override { return fRenderHandOver; }
 
     qv::SQvGraphicsConfig config;
     qv::IQvGameCallbacks *pengine = nullptr;
     int32_t cursorFlagValue = 0;
+    bool fRenderHandOver = false;
 
 private:
     void Record(const char *pszWhat, const qv::SQvGraphicsConfig &c)

@@ -99,6 +99,27 @@ struct SFakeInterposer
         const auto it = s_supported.find(feature);
         return it == s_supported.end() ? 7 : it->second;
     }
+    // Frame n's token is 0x1000 + n; frame s_frameTokenFails gets none.
+    static inline uint32_t s_frameTokenFails = ~0u;
+    static inline int s_cToken = 0;
+    static int GetNewFrameToken(void **ppvToken, const uint32_t *pframe)
+    {
+        ++s_cToken;
+        if (*pframe == s_frameTokenFails)
+            return 3;
+        *ppvToken = reinterpret_cast<void *>(uintptr_t(0x1000 + *pframe));
+        return 0;
+    }
+    static inline SQvStreamlineConstants s_constants;
+    static inline void *s_pvTokenConstants = nullptr;
+    static inline int s_cConstants = 0;
+    static int SetConstants(const SQvStreamlineConstants *pconstants, void *pvToken, uint32_t viewport)
+    {
+        ++s_cConstants;
+        s_constants = *pconstants;
+        s_pvTokenConstants = pvToken;
+        return int(viewport);
+    }
     static void Install(bool fSigned, int result)
     {
         s_result = result;
@@ -107,6 +128,8 @@ struct SFakeInterposer
         image.procs["slInit"] = reinterpret_cast<modules::PfnProc>(&Init);
         image.procs["slShutdown"] = reinterpret_cast<modules::PfnProc>(&Shutdown);
         image.procs["slIsFeatureSupported"] = reinterpret_cast<modules::PfnProc>(&IsFeatureSupported);
+        image.procs["slGetNewFrameToken"] = reinterpret_cast<modules::PfnProc>(&GetNewFrameToken);
+        image.procs["slSetConstants"] = reinterpret_cast<modules::PfnProc>(&SetConstants);
         qvtest::InstallLibrary(kszStreamlineLibrary, image, fSigned);
     }
 };
@@ -218,6 +241,70 @@ TEST_F(StreamlineTest, LatencyServiceAsksTheInterposerWhatTheAdapterSupports)
     EXPECT_EQ(choices.size(), 4u);
     EXPECT_EQ(raw, 2);
     SFakeInterposer::s_supported.clear();
+}
+
+TEST_F(StreamlineTest, FrameTokensComeFromTheInterposerInARingOfThree)
+{
+    IQvReflex *preflex = GetReflex();
+    preflex->SetFrameId(5); // no interposer: no token
+    EXPECT_EQ(preflex->PRenderFrameToken(), nullptr);
+    DestroyServices();
+    ASSERT_TRUE(CreateServices());
+    ASSERT_TRUE(GetLog()->Open());
+    preflex = GetReflex();
+    SFakeInterposer::Install(true, 0);
+    const auto token = [](uint32_t frame) { return reinterpret_cast<void *>(uintptr_t(0x1000 + frame)); };
+    for (uint32_t frame : {10u, 11u, 12u})
+        preflex->SetFrameId(frame);
+    EXPECT_EQ(preflex->PPreviousFrameToken(), token(11));
+    EXPECT_EQ(preflex->PRenderFrameToken(), token(10)); // the renderer runs two frames behind
+    GetApp()->SetRenderHandOver(true);
+    EXPECT_EQ(preflex->PRenderFrameToken(), token(11));
+
+    // A marker takes a token only for an empty entry.
+    SFakeInterposer::s_cToken = 0;
+    preflex->SetMarker(kReflexMarkerRenderSubmitStart, 14);
+    EXPECT_EQ(SFakeInterposer::s_cToken, 0);
+
+    SFakeInterposer::s_frameTokenFails = 13;
+    preflex->SetFrameId(13);
+    SFakeInterposer::s_frameTokenFails = ~0u;
+    EXPECT_NE(LogText().find("[QvReflex] Failed to acquire SL frame token. Error: Result::eErrorOSOutOfDate\n"),
+              std::string::npos);
+}
+
+TEST_F(StreamlineTest, FrameGenConstantsAreWantedOnlyWhileFrameGenerationRuns)
+{
+    IQvApp *papp = GetApp();
+    IQvReflex *preflex = GetReflex();
+    SQvStreamlineConstants constants;
+    constants.cameraNear = 12.0f;
+    EXPECT_FALSE(papp->FWantsFrameGenConstants(nullptr, 1));
+    EXPECT_EQ(papp->SetFrameGenConstants(constants, nullptr), kStreamlineNotLoaded);
+
+    SFakeInterposer::Install(true, 0);
+    SFakeInterposer::s_supported = {{3, 0}, {4, 0}, {1000, 0}};
+    ASSERT_NE(papp->PStreamlineModule(), nullptr);
+    SQvGraphicsConfig config;
+    InitGraphicsConfig(&config);
+    config.ReflexMode = 2;
+    preflex->ApplyConfig(config);
+    preflex->DetectFrameGenSupport(0);
+    EXPECT_FALSE(papp->FWantsFrameGenConstants(nullptr, 1)); // no frame's mode yet
+    // DLSS frame generation in the configuration in force.
+    const_cast<SQvGraphicsConfig *>(papp->PGraphicsConfig())->FrameGen = kFrameGenDlss;
+    EXPECT_EQ(preflex->SetOptions(1, false), 1u);
+    EXPECT_TRUE(papp->FWantsFrameGenConstants(nullptr, 1));
+    EXPECT_EQ(preflex->SetOptions(2, true), 0u); // a menu is open
+    EXPECT_FALSE(papp->FWantsFrameGenConstants(nullptr, 2));
+    SFakeInterposer::s_supported.clear();
+
+    SFakeInterposer::s_cConstants = 0;
+    void *pvToken = reinterpret_cast<void *>(uintptr_t(0x77));
+    EXPECT_EQ(papp->SetFrameGenConstants(constants, pvToken), 0); // viewport 0
+    EXPECT_EQ(SFakeInterposer::s_cConstants, 1);
+    EXPECT_EQ(SFakeInterposer::s_pvTokenConstants, pvToken);
+    EXPECT_EQ(SFakeInterposer::s_constants.cameraNear, 12.0f);
 }
 
 } // namespace

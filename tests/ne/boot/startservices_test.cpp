@@ -40,7 +40,10 @@ public:
     void DetectFrameGenSupport(uint32_t) override {}
     bool FIsFrameGenSupported() override { return false; }
     uint32_t SetOptions(uint32_t, bool) override { return 0; }
+    void *PPreviousFrameToken() override { return nullptr; }
+    void *PRenderFrameToken() override { return nullptr; }
     uint32_t FrameId() override { return 0; }
+    uint32_t FrameGenMode() override { return 0; }
     bool FLowLatencyOn() override { return false; }
     bool FMarkersOn() override { return false; }
     bool FOptionsUnlocked() override { return false; }

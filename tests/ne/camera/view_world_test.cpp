@@ -221,39 +221,36 @@ TEST_F(ViewWorld, LocalAndWorldConversionsAreInverse)
 
 } // namespace
 
-#include "ne/camera/framegen.h"
+#include "extern/qvapp/Src/qvstreamline.h"
 
 namespace {
 
-SFrameGenConstants s_constantsSent;
-int s_cSent = 0;
-
-TEST_F(ViewWorld, FrameGenerationConstantsGoOutOnlyWhenWanted)
+TEST_F(ViewWorld, FrameGenerationConstantsComeFromTheViewWithoutItsWindow)
 {
-    const SFrameGenLinks linksSaved = g_framegenlinks;
     CView view;
     view.SetLookAt({0.0f, 0.0f, 0.0f, 1.0f}, {100.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 0.0f);
-    s_cSent = 0;
-    g_framegenlinks = {};
-    view.SetStreamlineConstants(); // no platform frame generation: nothing happens
-    g_framegenlinks.pfnFWantsConstants = [](const CView *) { return false; };
-    g_framegenlinks.pfnSetConstants = [](const SFrameGenConstants &c, uint32_t) {
-        s_constantsSent = c;
-        ++s_cSent;
-    };
-    view.SetStreamlineConstants();
-    EXPECT_EQ(s_cSent, 0);
-    g_framegenlinks.pfnFWantsConstants = [](const CView *) { return true; };
+    view.SetStreamlineConstants(); // no platform services: nothing happens
     const float aflWindow[4] = {-0.5f, -1.0f, 1.0f, 1.0f};
     view.SetProjectionWindow(aflWindow);
     view.RequestReset(1, g_vecZero);
-    view.SetStreamlineConstants();
-    ASSERT_EQ(s_cSent, 1);
-    EXPECT_TRUE(s_constantsSent.fReset);
-    EXPECT_NEAR(s_constantsSent.dirRight.y, -1.0f, 1e-5f); // left is +y, so right is -y
+    qv::SQvStreamlineConstants constants;
+    view.FillStreamlineConstants(&constants);
+    EXPECT_TRUE(constants.reset);
+    EXPECT_FALSE(constants.orthographicProjection);
+    EXPECT_NEAR(constants.cameraRight[1], -1.0f, 1e-5f); // left is +y, so right is -y
+    EXPECT_NEAR(constants.cameraFwd[0], 1.0f, 1e-5f);
+    EXPECT_EQ(constants.mvecScale[0], -1.0f);
+    EXPECT_FLOAT_EQ(constants.cameraNear, 10.0f);
     // The camera-view-to-clip matrix is the projection without its window.
-    EXPECT_NEAR(s_constantsSent.mpCameraViewToClip.row[0].x, 1.0f / view.m_sProjH, 1e-4f);
-    g_framegenlinks = linksSaved;
+    EXPECT_NEAR(constants.cameraViewToClip[0], 1.0f / view.m_sProjH, 1e-4f);
+    EXPECT_NEAR(constants.cameraViewToClip[5], 1.0f / view.m_sProjV, 1e-4f);
+    // A cut leaves no reprojection: both clip-to-clip matrices are the identity.
+    view.UpdateCamera();
+    view.FillStreamlineConstants(&constants);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(constants.clipToPrevClip[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(constants.prevClipToClip[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << i;
+    }
 }
 
 } // namespace
