@@ -63,6 +63,22 @@ void CmInterpolatedMoveToXoNative(CBasic *pbasic, void *pvArgs, uint32_t)
                                    Val<uint32_t>(pb + 60));
 }
 
+// MOVE_TO (pos: Point at 0, eulrot: Vector at 16, radfov at 32, dthold at 36, dtmove at 40, flags
+// at 44)
+void CmInterpolatedMoveToNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    PCm(pbasic)->MoveTo(Ref<SVec4>(pb), Ref<SVec4>(pb + 16), Val<float>(pb + 32), Val<float>(pb + 36),
+                        Val<float>(pb + 40), Val<uint32_t>(pb + 44));
+}
+
+// look_at (oidtarget: OID at 0, -1 for nothing; pos: Point at 16, dtblend at 32, flags at 36)
+void CmInterpolatedLookAtNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    PCm(pbasic)->LookAtNamed(Val<int64_t>(pb), Ref<SVec4>(pb + 16), Val<float>(pb + 32), Val<uint32_t>(pb + 36));
+}
+
 // MOVE_ALONG_SHAPE (shape: CShape at 0, speed: float at 8)
 void CmInterpolatedMoveAlongShapeNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {

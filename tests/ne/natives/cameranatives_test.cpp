@@ -54,6 +54,33 @@ TEST(CameraNatives, InterpolatedMethodsReadTheirArgumentsWhereTheMethodsPutThem)
     EXPECT_NEAR(cm.m_trackPos.valueEnd.z, 900.0f, kflTol);
     EXPECT_EQ(cm.m_trackPos.tickEnd - cm.m_trackPos.tickStart, 3 * 1440);
 
+    CNativeHarness moveTo(kcidCmInterpolated, "MOVE_TO");
+    moveTo.Arg(0, SVec4{0.0f, 500.0f, 0.0f, 1.0f});
+    moveTo.Arg(1, SVec4{});
+    moveTo.Arg(2, 0.9f);
+    moveTo.Arg(3, 0.0f);
+    moveTo.Arg(4, 2.0f);
+    moveTo.Arg(5, uint32_t(0));
+    moveTo.CallDirect(&cm);
+    EXPECT_NEAR(cm.m_trackPos.valueEnd.y, 500.0f, kflTol);
+    EXPECT_EQ(cm.m_trackPos.tickEnd - cm.m_trackPos.tickStart, 2 * 1440);
+
+    // Looking at no object (-1) keeps the point and turns the look-at off.
+    CNativeHarness look(kcidCmInterpolated, "look_at");
+    look.Arg(0, int64_t(-1));
+    look.Arg(1, SVec4{7.0f, 8.0f, 9.0f, 1.0f});
+    look.Arg(2, 0.5f);
+    look.Arg(3, uint32_t(0));
+    look.CallDirect(&cm);
+    EXPECT_EQ(cm.m_lookat.plo, nullptr);
+    EXPECT_FLOAT_EQ(cm.m_lookat.offset.y, 8.0f);
+    EXPECT_NEAR(cm.m_trackInfluence.valueEnd.x, 0.0f, 1e-6f);
+
+    CLo loSmooth;
+    EXPECT_TRUE(FWriteProp<CLo *>(kcidCmInterpolated, &cm, "SMOOTH_TO_XO_ON_EXIT", &loSmooth));
+    EXPECT_EQ(cm.m_ploSmoothToOnExit, &loSmooth);
+    cm.SetSmoothToOnExit(nullptr);
+
     SLineShape line(1000.0f);
     CNativeHarness along(kcidCmInterpolated, "MOVE_ALONG_SHAPE");
     along.Arg(0, static_cast<CBasic *>(line.pshape.get()));
