@@ -4,6 +4,7 @@
 #include "ne/camera/cmmanual.h"
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
+#include "ne/character/step.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/ptrset.h"
 #include "ne/render/rendersettings.h"
@@ -128,6 +129,21 @@ void CView::OnObjectSwap(CLo *ploOld, CLo *ploNew)
 }
 
 // The focus object's frame in the free modes: the camera hangs on the character.
+// Where the view finds a followed object: a character at its focus bone, anything else at its
+// own position. A character whose skeleton lacks the bone counts at its own position too: the
+// bone's identity stand-in would put the camera and the listener at the world's origin.
+static SVec4 FocusPosition(const CXo *pxo)
+{
+    const int32_t cid = pxo->ClassId();
+    if (cid >= kcidStep && cid <= kcidStepLast) {
+        bool fFound = false;
+        const SXform xform = static_cast<const CStep *>(pxo)->BoneTransformGet(&fFound);
+        if (fFound)
+            return xform.row[3];
+    }
+    return pxo->GetPosWorld();
+}
+
 void CView::GetWorldMatrix(SXform &out) const
 {
     CLo *plo = PLoOf(m_ploFocus);
@@ -139,7 +155,7 @@ void CView::GetWorldMatrix(SXform &out) const
         return;
     }
     pxo->GetMatWorld(out);
-    const SVec4 pos = pxo->GetPosWorld();
+    const SVec4 pos = FocusPosition(pxo);
     out.row[3] = {pos.x, pos.y, pos.z, 1.0f};
 }
 
@@ -221,7 +237,7 @@ void CView::GetListenerState(SVec4 *ppos, SVec4 *pvec, float *pratio) const
 {
     CXo *pxo = PXo(PFocusObject());
     if (m_pcmActive && m_pcmActive->FFollowsTarget() && pxo) {
-        *ppos = pxo->GetPosWorld();
+        *ppos = FocusPosition(pxo);
         *pvec = pxo->GetVelCenterWorld();
     } else {
         *ppos = m_xformWorldCopy.row[3];

@@ -1,5 +1,6 @@
 #include "ne/character/step.h"
 
+#include "ne/anim/modelskeleton.h"
 #include "ne/core/frameclock.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
@@ -90,4 +91,17 @@ bool CStep::FListHasStatusEffects(const std::vector<SStatusEffect> &astatus, uin
             return true;
     }
     return false;
+}
+
+SXform CStep::BoneTransformGet(bool *pfFound) const
+{
+    constexpr uint64_t khashBoneFocus = 0xf49650839cull;
+    const int iBone = GetBoneIndex(khashBoneFocus, CModelSkeleton::kmodeQuiet);
+    if (pfFound)
+        *pfFound = iBone >= 0;
+    if (iBone < 0)
+        return g_xformIdentity;
+    SXform xform;
+    GetBoneMatWorld(xform, iBone);
+    return xform;
 }

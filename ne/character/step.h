@@ -68,6 +68,10 @@ public:
     void KindIndexRefresh() { ++m_cKindRefresh; }
     void ChannelRefresh() {}
 
+    // The world transform of the character's focus bone (the one cameras and the sound
+    // listener follow); identity when the skeleton lacks it (*pfFound false).
+    SXform BoneTransformGet(bool *pfFound = nullptr) const;
+
     // Per frame, before the views: resets every live character's per-frame caches.
     static void ResetFrameCachesAll();
 

@@ -254,3 +254,65 @@ TEST_F(ViewWorld, FrameGenerationConstantsComeFromTheViewWithoutItsWindow)
 }
 
 } // namespace
+
+#include "ne/anim/modelskeleton.h"
+#include "ne/camera/cmmanual.h"
+#include "ne/character/step.h"
+#include "ne/object/sodata.h"
+#include "tests/support/worldobjects.h"
+
+namespace {
+
+// A character whose skeleton has the focus bone 150 above its feet, and one without a skeleton.
+struct SFocusCharacters : SWorldObjectsFixture
+{
+    CStep *PSpawnStep(uint64_t nameid, const CModelSkeleton *pskel)
+    {
+        constexpr int32_t kcidStepData = 724;
+        auto *pdata = static_cast<SSoData *>(PvCreateClassInstance(kcidStepData, nullptr));
+        pdata->m_nameid = nameid;
+        pdata->m_pskeleton = pskel;
+        CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+        m_aploTop.push_back(plo);
+        return plo && plo->ClassId() == kcidStep ? static_cast<CStep *>(plo) : nullptr;
+    }
+
+    uint64_t m_hashBone = 0xf49650839cull;
+    int16_t m_iParent = -1;
+    SXform m_xformRest = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 150, 1}}};
+};
+
+TEST_F(SFocusCharacters, AFollowedCharacterIsSeenAtItsFocusBoneElseAtItsPosition)
+{
+    CModelSkeleton skel;
+    skel.m_cBone = 1;
+    skel.m_aiBoneParent = &m_iParent;
+    skel.m_axformRest = &m_xformRest;
+    skel.m_ahashBone = &m_hashBone;
+    CStep *pstep = PSpawnStep(1, &skel);
+    CStep *pstepBare = PSpawnStep(2, nullptr);
+    ASSERT_NE(pstep, nullptr);
+    ASSERT_NE(pstepBare, nullptr);
+    pstep->SetPosWorld({100.0f, 0.0f, 0.0f, 1.0f});
+    pstepBare->SetPosWorld({0.0f, 300.0f, 0.0f, 1.0f});
+    bool fFound = true;
+    EXPECT_FLOAT_EQ(pstepBare->BoneTransformGet(&fFound).row[3].y, 0.0f); // identity
+    EXPECT_FALSE(fFound);
+
+    CView view;
+    view.PCmManual()->AttachToView(&view); // the free camera reads the followed object
+    for (const auto &[pstepFocus, posExpected] :
+         {std::pair{pstep, SVec4{100.0f, 0.0f, 150.0f, 1.0f}}, std::pair{pstepBare, SVec4{0.0f, 300.0f, 0.0f, 1.0f}}}) {
+        view.SetFocusOverride(-1, pstepFocus);
+        view.UpdateFocusTarget();
+        SXform xform;
+        view.GetWorldMatrix(xform);
+        EXPECT_NEAR(xform.row[3].x, posExpected.x, 1e-3f);
+        EXPECT_NEAR(xform.row[3].y, posExpected.y, 1e-3f);
+        EXPECT_NEAR(xform.row[3].z, posExpected.z, 1e-3f);
+    }
+    view.ClearFocusOverride();
+    view.UpdateFocusTarget();
+}
+
+} // namespace
