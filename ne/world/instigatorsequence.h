@@ -70,6 +70,6 @@ private:
     float m_dtInteractHold = -1.0f;
     int32_t m_waypointk = -1;
     uint64_t m_tbidWaypointLabel = ~0ull;
-    CRefAry<CRoster> m_aryprosterActor;
+    CRefAry<CRoster> m_aryprosterActor{MEMK_Object};
     SAttractHero m_attraction;
 };
