@@ -1,12 +1,16 @@
-// Sound natives: playing sound events and voice lines, stopping sounds, sound states and their holders, sound pauses, and pad rumbles.
+// Sound natives: playing sound events and voice lines, stopping sounds, sound states and their holders, sound
+// pauses, global sound parameters, the music, and pad rumbles.
 
 #include "ne/input/joy.h"
-#include "ne/natives/nativebodies.h"
 #include "ne/math/vec.h"
+#include "ne/natives/nativebodies.h"
 #include "ne/object/so.h"
+#include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
-#include "ne/sound/soundplay.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundinfo.h"
 #include "ne/sound/soundpausethunk.h"
+#include "ne/sound/soundplay.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/soundstates.h"
 
@@ -33,19 +37,22 @@ CSound *NativeSndEffect(const CGlobalNativeCtx *, uint64_t oideffect)
 
 CSound *NativeSndEffectPos(const CGlobalNativeCtx *, uint64_t oideffect, const SVec4 &pos)
 {
-    return oideffect == koidNone ? nullptr : PSoundForSlot(PlaySoundOnObjectBone(oideffect, nullptr, kboneRoot, pos));
+    return oideffect == koidNone ? nullptr
+                                 : PSoundForSlot(PlaySoundOnObjectBone(oideffect, nullptr, kboneRoot, pos));
 }
 
 CSound *NativeSndEffectObj(const CGlobalNativeCtx *, uint64_t oideffect, CXo *xo)
 {
-    return oideffect == koidNone ? nullptr
-                                 : PSoundForSlot(PlaySoundOnObjectBone(oideffect, xo, kboneRoot, SVec4{0, 0, 0, 0}));
+    return oideffect == koidNone
+               ? nullptr
+               : PSoundForSlot(PlaySoundOnObjectBone(oideffect, xo, kboneRoot, SVec4{0, 0, 0, 0}));
 }
 
 CSound *NativeSndEffectJoint(const CGlobalNativeCtx *, uint64_t oideffect, CXo *xo, int32_t jntid)
 {
-    return oideffect == koidNone ? nullptr
-                                 : PSoundForSlot(PlaySoundOnObjectBone(oideffect, xo, jntid, SVec4{0, 0, 0, 0}));
+    return oideffect == koidNone
+               ? nullptr
+               : PSoundForSlot(PlaySoundOnObjectBone(oideffect, xo, jntid, SVec4{0, 0, 0, 0}));
 }
 
 CSound *NativeSndEffectChannel(const CGlobalNativeCtx *, uint64_t oideffect, uint64_t oidchannel)
@@ -68,7 +75,8 @@ CSound *NativeSndVoiceChannel(const CGlobalNativeCtx *, uint64_t tbid, uint64_t 
     return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnEmitterId(tbid, koidNone, oidchannel));
 }
 
-CSound *NativeSndVoiceFxChannel(const CGlobalNativeCtx *, uint64_t tbid, uint64_t oidevent, uint64_t oidchannel)
+CSound *NativeSndVoiceFxChannel(const CGlobalNativeCtx *, uint64_t tbid, uint64_t oidevent,
+                                uint64_t oidchannel)
 {
     return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnEmitterId(tbid, oidevent, oidchannel));
 }
@@ -84,7 +92,8 @@ void NativeSetSoundState(const CGlobalNativeCtx *, uint64_t oidgroup, uint64_t o
     OverrideSoundStateByName(oidgroup, oidvalue, pri);
 }
 
-CSoundStatePusher *NativeSndStPushCreate(const CGlobalNativeCtx *, uint64_t oidgroup, uint64_t oidvalue, int32_t pri)
+CSoundStatePusher *NativeSndStPushCreate(const CGlobalNativeCtx *, uint64_t oidgroup, uint64_t oidvalue,
+                                         int32_t pri)
 {
     return new CSoundStatePusher(oidgroup, oidvalue, pri);
 }
@@ -92,6 +101,29 @@ CSoundStatePusher *NativeSndStPushCreate(const CGlobalNativeCtx *, uint64_t oidg
 CSoundPauseThunk *NativeSoundPauseCreate(const CGlobalNativeCtx *, int32_t pausek)
 {
     return new CSoundPauseThunk(pausek);
+}
+
+void NativeSetSoundParameter(const CGlobalNativeCtx *, uint64_t oidparameter, float gvalue)
+{
+    if (const uint32_t id = SoundIdFromHash(oidparameter))
+        SetGlobalRtpc(g_soundemitterEngine.m_gameobj, id, gvalue);
+}
+
+void NativeResetSoundParameter(const CGlobalNativeCtx *, uint64_t oidparameter)
+{
+    if (const uint32_t id = SoundIdFromHash(oidparameter))
+        ResetRtpcOnEmitter(&g_soundemitterEngine, id);
+}
+
+void NativePostMusicTrigger(const CGlobalNativeCtx *, uint64_t oidtrigger)
+{
+    if (g_musicowner.m_psoundLoop)
+        g_musicowner.m_psoundLoop->PostTrigger(oidtrigger);
+}
+
+void NativeStopMusic(const CGlobalNativeCtx *)
+{
+    g_musicowner.StopMusicLoop();
 }
 
 int32_t NativeStartRumble(const CGlobalNativeCtx *, uint64_t oidnamehaptic, float dt, float u)

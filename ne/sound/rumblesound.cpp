@@ -1,5 +1,9 @@
 #include "ne/sound/rumblesound.h"
 
+#include "extern/standin/soundengine/soundengine.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundinfo.h"
+
 #include <new>
 
 namespace {
@@ -14,6 +18,14 @@ CSound *PlaySoundOnObject(uint64_t hashEvent, CBasic *)
     if (psound)
         psound->m_hashEvent = hashEvent;
     return psound;
+}
+
+int32_t CSound::PostTrigger(uint64_t hashTrigger)
+{
+    const uint32_t idTrigger = SoundIdFromHash(hashTrigger);
+    if (idTrigger == 0 || !m_pemitter) // no sound-info table gives 0 as well
+        return 0;
+    return sndeng::PostTrigger(idTrigger, m_pemitter->m_gameobj);
 }
 
 bool FIsSoundActive(const CSound *psound)

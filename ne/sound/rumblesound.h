@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CSoundEmitter;
+
 // The sound layer's share of rumbles: a rumble's sound event played on an object of the haptics
 // output, its strength parameter, and the master haptics parameter. Main thread.
 
@@ -29,6 +31,9 @@ public:
         if (!(dt > 0.0f))
             Stop();
     }
+    // Posts the trigger that the name hash names on the game object of the sound's emitter, while
+    // a sound-info table is loaded; the sound engine's answer, or 0 when it was not posted.
+    int32_t PostTrigger(uint64_t hashTrigger);
     // The play position in seconds, tracked once turned on before the sound starts.
     float GetPlaySeconds() const { return m_secPlay; }
     void EnablePlayPosition() { m_fTrackPlayPosition = true; }
@@ -36,9 +41,10 @@ public:
     uint64_t m_hashEvent = 0;
     bool m_fActive = true; // not started, pending or playing
     bool m_fTrackPlayPosition = false;
-    float m_rStrength = 1.0f; // the rumble strength parameter
-    float m_secPlay = 0.0f;   // seconds played, while tracked
-    float m_dtFadeOut = -1.0f; // seconds of the fade-out asked for; -1 while none was
+    float m_rStrength = 1.0f;            // the rumble strength parameter
+    float m_secPlay = 0.0f;              // seconds played, while tracked
+    float m_dtFadeOut = -1.0f;           // seconds of the fade-out asked for; -1 while none was
+    CSoundEmitter *m_pemitter = nullptr; // what it plays on; null while on nothing
 };
 
 // Starts the event on the object (null: the hero); null when nothing plays.

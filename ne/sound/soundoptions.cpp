@@ -1,16 +1,12 @@
 #include "ne/sound/soundoptions.h"
 
+#include "extern/standin/soundengine/soundengine.h"
+
 #include <unordered_map>
 
 namespace {
 
 int32_t s_speakerConfiguration = 0;
-
-std::unordered_map<uint32_t, float> &MpParam()
-{
-    static std::unordered_map<uint32_t, float> s_mp;
-    return s_mp;
-}
 
 std::unordered_map<uint32_t, int32_t> &MpStateGroup()
 {
@@ -33,13 +29,13 @@ int32_t SpeakerConfiguration()
 
 void SetGlobalParameter(uint32_t idParam, float value)
 {
-    MpParam()[idParam] = value;
+    sndeng::SetRTPCValue(idParam, value, sndeng::kgameobjGlobal);
 }
 
 float GlobalParameter(uint32_t idParam, float fallback)
 {
-    auto it = MpParam().find(idParam);
-    return it == MpParam().end() ? fallback : it->second;
+    float value;
+    return sndeng::FGetRTPCValue(idParam, sndeng::kgameobjGlobal, &value) ? value : fallback;
 }
 
 void SetSoundStateGroup(uint32_t idGroup, bool fSecond)

@@ -4,7 +4,7 @@
 
 // The sound engine's settings that the profile's options apply at once: the speaker
 // configuration, global parameters and state-group switches. The sound engine runs silent here,
-// so each keeps its state for whoever reads it back. Main thread.
+// so each keeps its state for whoever reads it back (the parameters in the engine). Main thread.
 
 constexpr int32_t kcSpeakerConfiguration = 7; // "HomeTheater" .. "Headphones3D"
 
@@ -12,7 +12,7 @@ constexpr int32_t kcSpeakerConfiguration = 7; // "HomeTheater" .. "Headphones3D"
 void SetSpeakerConfiguration(int32_t value);
 int32_t SpeakerConfiguration();
 
-// A global parameter (game object 0: global) set at once.
+// A parameter of every game object, set at once.
 void SetGlobalParameter(uint32_t idParam, float value);
 // The last value set; fallback when never set.
 float GlobalParameter(uint32_t idParam, float fallback);

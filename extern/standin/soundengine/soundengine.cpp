@@ -3,11 +3,31 @@
 #include "ne/core/utf.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace sndeng {
 
 constinit SPluginRegistration *g_pAKPluginList = nullptr;
+
+namespace {
+
+using SObjectId = std::pair<uint64_t, uint32_t>; // {game object, id}
+
+std::map<SObjectId, float> &MpRtpc()
+{
+    static std::map<SObjectId, float> s_mp;
+    return s_mp;
+}
+
+std::map<SObjectId, int32_t> &MpTrigger()
+{
+    static std::map<SObjectId, int32_t> s_mp;
+    return s_mp;
+}
+
+} // namespace
 
 void *CCountingAlloc::Malloc(size_t cb)
 {
@@ -72,6 +92,45 @@ uint32_t GetIDFromString(const char16_t *pwsz)
         hash = (hash * 16777619u) ^ b;
     }
     return hash;
+}
+
+int32_t PostTrigger(uint32_t idTrigger, uint64_t gameobj)
+{
+    if (idTrigger == 0)
+        return kResultInvalidParameter;
+    ++MpTrigger()[{gameobj, idTrigger}];
+    return kResultSuccess;
+}
+
+int32_t SetRTPCValue(uint32_t idRtpc, float value, uint64_t gameobj)
+{
+    if (idRtpc == 0)
+        return kResultInvalidParameter;
+    MpRtpc()[{gameobj, idRtpc}] = value;
+    return kResultSuccess;
+}
+
+int32_t ResetRTPCValue(uint32_t idRtpc, uint64_t gameobj)
+{
+    if (idRtpc == 0)
+        return kResultInvalidParameter;
+    MpRtpc().erase({gameobj, idRtpc});
+    return kResultSuccess;
+}
+
+bool FGetRTPCValue(uint32_t idRtpc, uint64_t gameobj, float *pvalue)
+{
+    const auto it = MpRtpc().find({gameobj, idRtpc});
+    if (it == MpRtpc().end())
+        return false;
+    *pvalue = it->second;
+    return true;
+}
+
+int32_t CTriggerPosted(uint32_t idTrigger, uint64_t gameobj)
+{
+    const auto it = MpTrigger().find({gameobj, idTrigger});
+    return it == MpTrigger().end() ? 0 : it->second;
 }
 
 } // namespace sndeng

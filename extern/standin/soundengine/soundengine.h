@@ -143,4 +143,18 @@ SPluginRegistration *PFindPlugin(int32_t type, uint32_t company, uint32_t plugin
 // The id of a name: FNV-1 over the name's UTF-8 bytes, ASCII capitals lower-cased.
 uint32_t GetIDFromString(const char16_t *pwsz);
 
+// Game objects and what the sound layer sets on them. Nothing is heard: the engine keeps each
+// game parameter's value per game object and counts the triggers posted, so that a caller can
+// read back what it was given. Id 0 names nothing and is refused.
+constexpr uint64_t kgameobjGlobal = ~uint64_t(0); // the parameters of every game object
+
+int32_t PostTrigger(uint32_t idTrigger, uint64_t gameobj);
+int32_t SetRTPCValue(uint32_t idRtpc, float value, uint64_t gameobj);
+// Back to the parameter's default: the object holds no value of its own any more.
+int32_t ResetRTPCValue(uint32_t idRtpc, uint64_t gameobj);
+
+// Read-back. False while the object holds no value of the parameter.
+bool FGetRTPCValue(uint32_t idRtpc, uint64_t gameobj, float *pvalue);
+int32_t CTriggerPosted(uint32_t idTrigger, uint64_t gameobj);
+
 } // namespace sndeng

@@ -1,12 +1,15 @@
+#include "extern/standin/soundengine/soundengine.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
-#include "tests/ne/natives/nativebyname.h"
+#include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/sound/soundemitter.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundpausethunk.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/soundstates.h"
+#include "tests/ne/natives/nativebyname.h"
 
 #include <cfloat>
 #include <cstring>
@@ -14,8 +17,10 @@
 
 namespace {
 
-constexpr uint64_t khashGroup = 0x1000, khashStateA = 0x2000, khashStateB = 0x3000;
-constexpr uint32_t kidGroup = 11, kidStateA = 21, kidStateB = 22;
+constexpr uint64_t khashGroup = 0x1000, khashStateA = 0x2000, khashStateB = 0x3000, khashParamA = 0x4000,
+                   khashParamB = 0x5000, khashTrigger = 0x6000;
+constexpr uint32_t kidGroup = 11, kidStateA = 21, kidStateB = 22, kidParamA = 31, kidParamB = 32,
+                   kidTrigger = 41;
 
 // A loaded sound-info table that names one group and two states.
 class SoundNatives : public testing::Test
@@ -23,7 +28,8 @@ class SoundNatives : public testing::Test
 protected:
     void SetUp() override
     {
-        m_info.m_aryname = {{khashGroup, kidGroup}, {khashStateA, kidStateA}, {khashStateB, kidStateB}};
+        m_info.m_aryname = {{khashGroup, kidGroup},   {khashStateA, kidStateA}, {khashStateB, kidStateB},
+                            {khashParamA, kidParamA}, {khashParamB, kidParamB}, {khashTrigger, kidTrigger}};
         g_psoundinfo = &m_info;
     }
     void TearDown() override
@@ -144,6 +150,82 @@ TEST_F(SoundNatives, RumblesDefaultToEndlessFullStrengthAndNeedTheGlobalControll
         EXPECT_EQ(u, 1.0f) << pszName;
         EXPECT_EQ(id, -1) << pszName; // no global controller object
     }
+}
+
+TEST_F(SoundNatives, SoundParametersAreSetAndResetOnTheEngineObject)
+{
+    struct alignas(8) SSet
+    {
+        uint64_t oidparameter;
+        float gvalue;
+    };
+    SSet set = {khashParamA, 0.25f};
+    CallThunk("setsoundparameter", &set, 3);
+    float value = 0;
+    ASSERT_TRUE(sndeng::FGetRTPCValue(kidParamA, kgameobjEngine, &value));
+    EXPECT_EQ(value, 0.25f);
+    EXPECT_FALSE(sndeng::FGetRTPCValue(kidParamA, sndeng::kgameobjGlobal, &value));
+    // A name the table lacks sets nothing.
+    set = {0x7777, 1.0f};
+    CallThunk("setsoundparameter", &set, 3);
+    EXPECT_FALSE(sndeng::FGetRTPCValue(0, kgameobjEngine, &value));
+
+    // The reset drops the global emitter's cached entry (the last one takes its place) and the
+    // engine's value; the other entries stay.
+    g_soundemitterEngine.SetRtpc(kidParamA, 0.5f);
+    g_soundemitterEngine.SetRtpc(kidParamB, 0.75f);
+    uint64_t oid = khashParamA;
+    CallThunk("resetsoundparameter", &oid, 1);
+    EXPECT_FALSE(sndeng::FGetRTPCValue(kidParamA, kgameobjEngine, &value));
+    ASSERT_EQ(g_soundemitterEngine.m_aryrtpc.size(), 1u);
+    EXPECT_EQ(g_soundemitterEngine.m_aryrtpc[0].m_id, kidParamB);
+    ResetRtpcOnEmitter(&g_soundemitterEngine, kidParamB);
+    EXPECT_TRUE(g_soundemitterEngine.m_aryrtpc.empty());
+}
+
+TEST_F(SoundNatives, EmitterCacheSkipsChangesBelowATenthOfAPercent)
+{
+    CSoundEmitter emitter(5);
+    emitter.SetRtpc(kidParamA, 1.0f);
+    emitter.m_aryrtpc[0].m_fDirty = 0;
+    emitter.SetRtpc(kidParamA, 1.0005f);
+    EXPECT_EQ(emitter.m_aryrtpc[0].m_fDirty, 0);
+    EXPECT_EQ(emitter.m_aryrtpc[0].m_value, 1.0f);
+    emitter.SetRtpc(kidParamA, 1.01f);
+    EXPECT_EQ(emitter.m_aryrtpc[0].m_fDirty, 1);
+    EXPECT_EQ(emitter.m_aryrtpc[0].m_value, 1.01f);
+    EXPECT_EQ(emitter.m_aryrtpc.size(), 1u);
+}
+
+TEST_F(SoundNatives, MusicTriggersGoToTheLoopAndStopMusicLetsItGo)
+{
+    uint64_t oid = khashTrigger;
+    CallThunk("postmusictrigger", &oid, 1); // no loop: nothing happens
+
+    CSoundEmitter emitter(9);
+    auto *psound = new CSound;
+    psound->m_pemitter = &emitter;
+    ++psound->refcount; // the test's own
+    g_musicowner.m_psoundLoop = psound;
+    g_musicowner.m_fLoopFailed = 1;
+    CallThunk("postmusictrigger", &oid, 1);
+    EXPECT_EQ(sndeng::CTriggerPosted(kidTrigger, 9), 1);
+    oid = 0x7777; // unknown: not posted
+    CallThunk("postmusictrigger", &oid, 1);
+    g_psoundinfo = nullptr; // sound unavailable: not posted
+    oid = khashTrigger;
+    CallThunk("postmusictrigger", &oid, 1);
+    EXPECT_EQ(sndeng::CTriggerPosted(kidTrigger, 9), 1);
+    g_psoundinfo = &m_info;
+
+    CallThunk("stopmusic", nullptr, 0);
+    EXPECT_EQ(g_musicowner.m_psoundLoop, nullptr);
+    EXPECT_EQ(g_musicowner.m_fLoopFailed, 0);
+    EXPECT_FALSE(FIsSoundActive(psound));
+    EXPECT_EQ(psound->m_dtFadeOut, 0.0f);
+    EXPECT_EQ(psound->refcount, 1);
+    ReleaseSound(psound);
+    CallThunk("stopmusic", nullptr, 0); // nothing playing
 }
 
 } // namespace
