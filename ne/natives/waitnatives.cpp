@@ -1,7 +1,8 @@
-// Script thread waits on time, clocks, threads, events, sounds, signals, task paths and the
-// time of day, and the tick clock values. A wait hands the calling thread to a waitable or a
+// Script thread waits on time, clocks, threads, events, sounds, conversations, signals, task paths
+// and the time of day, and the tick clock values. A wait hands the calling thread to a waitable or a
 // clock wait and returns at once; a condition that already holds does not suspend.
 
+#include "ne/converse/conversation.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/environ/timeofday.h"
@@ -89,7 +90,10 @@ void WaitForThreadIds(const int32_t *aid, int32_t cid, uint8_t mode, bool fAbort
 class CTaskPathWaitable final : public CSpliceWaitableListed
 {
 public:
-    CTaskPathWaitable(int32_t subsetk, int32_t count) : CSpliceWaitableListed(kSpliceWaitClock2), m_subsetk(subsetk), m_count(count) {}
+    CTaskPathWaitable(int32_t subsetk, int32_t count)
+        : CSpliceWaitableListed(kSpliceWaitClock2), m_subsetk(subsetk), m_count(count)
+    {
+    }
     bool FPoll() override;
 
     std::vector<std::vector<uint64_t>> m_arypath;
@@ -120,19 +124,27 @@ bool CTaskPathWaitable::FPoll()
     for (const std::vector<uint64_t> &path : m_arypath)
         c += FTaskPathDone(path) ? 1 : 0;
     switch (m_subsetk) {
-    case 0: return c == n;             // All
-    case 1: return c > 0;              // Any
-    case 2: return c >= m_count;       // AtLeast
-    case 3: return c <= m_count;       // AtMost
-    case 4: return c == m_count;       // Exactly
-    case 5: return n - c <= m_count;   // AllSlack
-    default: return false;
+    case 0:
+        return c == n; // All
+    case 1:
+        return c > 0; // Any
+    case 2:
+        return c >= m_count; // AtLeast
+    case 3:
+        return c <= m_count; // AtMost
+    case 4:
+        return c == m_count; // Exactly
+    case 5:
+        return n - c <= m_count; // AllSlack
+    default:
+        return false;
     }
 }
 
 // The signal waitable of a signal wait: the numbers, argument 0 bound to the objects, the
 // result mapped to the native's type; the calling thread waits on it.
-void WaitForSignals(const SListView<int32_t> &sigs, const CBasic *const *apobj, int32_t cobj, splicetype typeResult)
+void WaitForSignals(const SListView<int32_t> &sigs, const CBasic *const *apobj, int32_t cobj,
+                    splicetype typeResult)
 {
     auto *pwait = new CSpliceWaitableSignal;
     pwait->AddRef();
@@ -143,6 +155,26 @@ void WaitForSignals(const SListView<int32_t> &sigs, const CBasic *const *apobj, 
     RunWithCurrentSpliceThread(pwait);
     pwait->Release();
 }
+
+// Done when the conversation is gone or has ended (completed, stopped or ending).
+class CConversationEndWaitable final : public CSpliceWaitableListed
+{
+public:
+    explicit CConversationEndWaitable(CConversation *pcnv)
+        : CSpliceWaitableListed(kSpliceWaitClock2), m_pcnv(pcnv)
+    {
+        if (m_pcnv)
+            m_pcnv->referrers.Add(&m_pcnv);
+    }
+    ~CConversationEndWaitable() override
+    {
+        if (m_pcnv)
+            m_pcnv->referrers.Remove(&m_pcnv);
+    }
+    bool FPoll() override { return !m_pcnv || m_pcnv->m_state >= kcnvstateCompleted; }
+
+    CConversation *m_pcnv; // weak: registered in the conversation's back-pointer set
+};
 
 // A waitable over the time of day: done when the day number lies in [day start, day end]
 // and the time lies in one of the selected day periods, or, with no periods, in the window
@@ -216,6 +248,11 @@ void NativeWaitForEvent(const CGlobalNativeCtx *, CEvent *event)
         RunWithCurrentSpliceThreadIf(event);
 }
 
+void NativeWaitForCnv(const CGlobalNativeCtx *, CConversation *cnv)
+{
+    WaitListed(new CConversationEndWaitable(cnv));
+}
+
 void NativeWaitForSnd(const CGlobalNativeCtx *, CSound *snd)
 {
     auto *pwait = new CSpliceWaitableObject(snd, -1.0f);
@@ -239,7 +276,8 @@ void NativeWaitForTodInterval(const CGlobalNativeCtx *, float ghourstart, float 
     WaitListed(pwait);
 }
 
-void NativeWaitForNamedTodPeriod(const CGlobalNativeCtx *, int32_t grftodp, int32_t cdaystart, int32_t cdayend)
+void NativeWaitForNamedTodPeriod(const CGlobalNativeCtx *, int32_t grftodp, int32_t cdaystart,
+                                 int32_t cdayend)
 {
     // All periods: the whole day.
     constexpr uint32_t kgrftodpAll = 15;
@@ -249,7 +287,8 @@ void NativeWaitForNamedTodPeriod(const CGlobalNativeCtx *, int32_t grftodp, int3
     WaitListed(pwait);
 }
 
-void NativeWaitForTasks(const CGlobalNativeCtx *, const SListView<CSpliceStruct *> *ltgp, int32_t subsetk, int32_t count)
+void NativeWaitForTasks(const CGlobalNativeCtx *, const SListView<CSpliceStruct *> *ltgp, int32_t subsetk,
+                        int32_t count)
 {
     auto *pwait = new CTaskPathWaitable(subsetk, count);
     const int ibPath = SLayout::GetFieldOffset(PSpliceStructDescFromHash(khashLayoutTaskPath),

@@ -1,12 +1,13 @@
 #include "ne/cine/movie.h"
+#include "ne/converse/conversation.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/environ/timeofday.h"
 #include "ne/natives/event.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativebodies.h"
-#include "ne/object/so.h"
 #include "ne/natives/rendezvous.h"
+#include "ne/object/so.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signaldesc.h"
 #include "ne/script/signalhub.h"
@@ -32,21 +33,23 @@ using splicetest::kpszProlog;
 
 // The assembled text of one global native call whose block holds the data; cbKeep bytes of
 // the block (its result, of value kind vk when a wait delivers it) stay on the stack.
-std::string Call(const std::string &strNative, const std::string &strData, int cbBlock, int cbAlign, int cbKeep,
-                 int vk = 0)
+std::string Call(const std::string &strNative, const std::string &strData, int cbBlock, int cbAlign,
+                 int cbKeep, int vk = 0)
 {
     std::string str;
     if (cbBlock > 0)
         str += "pushdata x=" + std::to_string(cbBlock) + " y=" + std::to_string(cbAlign) + "\n.align " +
                std::to_string(cbAlign) + "\n" + strData + "\n";
-    str += "gcall x=" + std::to_string(cbBlock) + " y=" + std::to_string(vk) + "\n.native " + strNative + "\n";
+    str +=
+        "gcall x=" + std::to_string(cbBlock) + " y=" + std::to_string(vk) + "\n.native " + strNative + "\n";
     if (cbBlock > cbKeep)
         str += "pop x=" + std::to_string(cbBlock - cbKeep) + "\n";
     return str;
 }
 
 // Ends the code by returning the game clock's tick as an int.
-const char *const kpszReturnSyst = "pushdata x=4 y=4\n.i32 0\ngcall x=4\n.native syst mask=0\nret x=4 y=4 z=2\n";
+const char *const kpszReturnSyst =
+    "pushdata x=4 y=4\n.i32 0\ngcall x=4\n.native syst mask=0\nret x=4 y=4 z=2\n";
 
 std::string StrPtr(const void *pv)
 {
@@ -90,7 +93,8 @@ protected:
     // then timers fire, polled waitables complete and waiting threads resume.
     static void Frame(int32_t dtickGame, int32_t dtickCm = -1, int32_t dtickReal = -1)
     {
-        const int32_t adtick[] = {dtickGame, dtickCm < 0 ? dtickGame : dtickCm, dtickReal < 0 ? dtickGame : dtickReal};
+        const int32_t adtick[] = {dtickGame, dtickCm < 0 ? dtickGame : dtickCm,
+                                  dtickReal < 0 ? dtickGame : dtickReal};
         for (int i = 0; i < 3; ++i) {
             g_frameclock.m_aclk[i].m_tick += adtick[i];
             g_frameclock.m_aclk[i].m_dt = adtick[i] > 0 ? adtick[i] / 1440.0f : 0.0f;
@@ -150,7 +154,8 @@ TEST_F(WaitNatives, SleepsResumeOnTheirClocks)
     }
     {
         const int32_t tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
-        SScript script(Call("sleepuntil mask=1", ".i32 " + std::to_string(tick + 10), 4, 4, 0) + kpszReturnSyst);
+        SScript script(Call("sleepuntil mask=1", ".i32 " + std::to_string(tick + 10), 4, 4, 0) +
+                       kpszReturnSyst);
         Frame(9);
         EXPECT_TRUE(script.FWaiting());
         Frame(1);
@@ -205,8 +210,8 @@ TEST_F(WaitNatives, ThreadWaits)
         const int32_t aid[] = {a.pthread->m_id, b.pthread->m_id};
         CSpliceList *plist = PNativeListNew(vark(18), 2, aid);
         plist->Retain();
-        SScript waiter(Call("waitforanythread mask=3", StrPtr(plist) + "\n.u8 " + (fRetractAll ? "1" : "0") + "\n.zero 7", 16, 8,
-                            0) +
+        SScript waiter(Call("waitforanythread mask=3",
+                            StrPtr(plist) + "\n.u8 " + (fRetractAll ? "1" : "0") + "\n.zero 7", 16, 8, 0) +
                        kpszReturnSyst);
         EXPECT_TRUE(waiter.FWaiting());
         Frame(1);
@@ -223,7 +228,8 @@ TEST_F(WaitNatives, RendezvousOfTwoReleasesBoth)
 {
     auto *prendezvous = new CRendezvous(2);
     ++prendezvous->refcount;
-    const std::string strArrive = Call("rendezvousthread mask=1", StrPtr(prendezvous), 8, 8, 0) + kpszReturnSyst;
+    const std::string strArrive =
+        Call("rendezvousthread mask=1", StrPtr(prendezvous), 8, 8, 0) + kpszReturnSyst;
     SScript first(strArrive);
     EXPECT_TRUE(first.FWaiting());
     Frame(1);
@@ -245,7 +251,8 @@ TEST_F(WaitNatives, EventWaitsAndSignalsOnce)
         SScript script(Call("waitforevent mask=1", ".u64 0", 8, 8, 0) + kpszReturnSyst);
         EXPECT_TRUE(script.FReturned());
     }
-    SScript waiter(Call("oidwaitforevent mask=1", ".u64 0\n" + StrPtr(pevent), 16, 8, 8, 7) + "pop x=4\nret x=4 y=4 z=2\n");
+    SScript waiter(Call("oidwaitforevent mask=1", ".u64 0\n" + StrPtr(pevent), 16, 8, 8, 7) +
+                   "pop x=4\nret x=4 y=4 z=2\n");
     EXPECT_TRUE(waiter.FWaiting());
     pevent->Signal(77);
     Frame(1);
@@ -284,8 +291,9 @@ TEST_F(WaitNatives, SignalWaitReturnsTheSignalThatFired)
     ASSERT_EQ(arysig.size(), 2u);
     CSpliceList *plist = PNativeListNew(vark(18), 2, arysig.data());
     plist->Retain();
-    SScript script(Call("waitforsignal mask=3", ".i32 0\n.i32 0\n" + StrPtr(plist) + "\n.u64 0", 24, 8, 4, 2) +
-                   "ret x=4 y=4 z=2\n");
+    SScript script(
+        Call("waitforsignal mask=3", ".i32 0\n.i32 0\n" + StrPtr(plist) + "\n.u64 0", 24, 8, 4, 2) +
+        "ret x=4 y=4 z=2\n");
     EXPECT_TRUE(script.FWaiting());
     FireSignalNoArgs(&g_signalhub, arysig[1]);
     Frame(1);
@@ -318,8 +326,8 @@ TEST_F(WaitNatives, SignalArgsWaitHandsOverTheWrapperOfTheBoundObjectsFiring)
     CBasic *apobj[] = {&objA};
     CSpliceList *plistObj = PNativeListNew(vark(26), 1, apobj);
     plistObj->Retain();
-    SScript script(Call("waitforsignalargs mask=3", ".u64 0\n" + StrPtr(plistSig) + "\n" + StrPtr(plistObj), 24, 8, 8,
-                        26) +
+    SScript script(Call("waitforsignalargs mask=3", ".u64 0\n" + StrPtr(plistSig) + "\n" + StrPtr(plistObj),
+                        24, 8, 8, 26) +
                    "pop x=8\n" + kpszReturnSyst);
     ASSERT_TRUE(script.FWaiting());
     const auto *pwait = static_cast<const CSpliceWaitableSignal *>(script.pthread->m_pwaitable);
@@ -391,7 +399,8 @@ TEST_F(WaitNatives, NamedDayPeriodsAndDayRanges)
     {
         int32_t grftodp, cdayStart, cdayEnd;
         bool fWaits;
-    } const acase[] = {{8, 0, 5, false}, {1, 0, 5, true}, {15, 0, 5, false}, {8, 4, 9, true}, {15, 5, 0, true}};
+    } const acase[] = {
+        {8, 0, 5, false}, {1, 0, 5, true}, {15, 0, 5, false}, {8, 4, 9, true}, {15, 5, 0, true}};
     for (const auto &c : acase) {
         SScript script(Call("waitfornamedtodperiod mask=7",
                             ".i32 " + std::to_string(c.grftodp) + "\n.i32 " + std::to_string(c.cdayStart) +
@@ -401,7 +410,8 @@ TEST_F(WaitNatives, NamedDayPeriodsAndDayRanges)
         EXPECT_EQ(script.FWaiting(), c.fWaits) << c.grftodp << " " << c.cdayStart;
     }
     {
-        SScript script(Call("waitfornamedtodperiod mask=1", ".i32 1\n.i32 0\n.i32 0", 12, 4, 0) + kpszReturnSyst);
+        SScript script(Call("waitfornamedtodperiod mask=1", ".i32 1\n.i32 0\n.i32 0", 12, 4, 0) +
+                       kpszReturnSyst);
         EXPECT_TRUE(script.FWaiting());
         g_timeofday.m_t = 0.25f;
         Frame(1);
@@ -429,15 +439,18 @@ TEST_F(WaitNatives, TaskCountRulesOverPathsNoneOfWhichIsDone)
     {
         int32_t subsetk, count;
         bool fWaits;
-    } acase[] = {{0, -1, true}, {1, -1, true}, {3, 0, false}, {4, 0, false}, {5, 1, true}, {5, 2, false}, {9, 0, true}};
+    } acase[] = {{0, -1, true}, {1, -1, true}, {3, 0, false}, {4, 0, false},
+                 {5, 1, true},  {5, 2, false}, {9, 0, true}};
     for (const auto &c : acase) {
-        SScript script(Call("waitfortasks mask=7",
-                            StrPtr(plist) + "\n.i32 " + std::to_string(c.subsetk) + "\n.i32 " + std::to_string(c.count),
-                            16, 8, 0) +
-                       kpszReturnSyst);
+        SScript script(
+            Call("waitfortasks mask=7",
+                 StrPtr(plist) + "\n.i32 " + std::to_string(c.subsetk) + "\n.i32 " + std::to_string(c.count),
+                 16, 8, 0) +
+            kpszReturnSyst);
         EXPECT_EQ(script.FWaiting(), c.fWaits) << c.subsetk << " " << c.count;
     }
-    SScript scriptDefaults(Call("waitfortasks mask=1", StrPtr(plist) + "\n.i32 5\n.i32 5", 16, 8, 0) + kpszReturnSyst);
+    SScript scriptDefaults(Call("waitfortasks mask=1", StrPtr(plist) + "\n.i32 5\n.i32 5", 16, 8, 0) +
+                           kpszReturnSyst);
     EXPECT_TRUE(scriptDefaults.FWaiting()); // All by default
     plist->Release();
 }
@@ -460,7 +473,8 @@ TEST_F(WaitNatives, AllSlackOneEndsWhenAllButOnePathOfTheBoundGraphAreDone)
     for (int i = 0; i < 3; ++i)
         pmgr->m_ainststate[i].SetRunState(TGTS_Available);
     {
-        SScript script(Call("waitfortasks mask=7", StrPtr(plist) + "\n.i32 5\n.i32 1", 16, 8, 0) + kpszReturnSyst);
+        SScript script(Call("waitfortasks mask=7", StrPtr(plist) + "\n.i32 5\n.i32 1", 16, 8, 0) +
+                       kpszReturnSyst);
         EXPECT_TRUE(script.FWaiting());
         pmgr->m_ainststate[0].SetRunState(TGTS_Complete);
         Frame(1);
@@ -476,7 +490,8 @@ TEST_F(WaitNatives, SoundWaitsEndWithTheSoundOrAtTheCue)
 {
     for (const bool fCue : {false, true}) {
         auto *psound = new CSound;
-        SScript script(fCue ? Call("waitforsndtime mask=3", StrPtr(psound) + "\n.f32 2\n.zero 4", 16, 8, 0) + kpszReturnSyst
+        SScript script(fCue ? Call("waitforsndtime mask=3", StrPtr(psound) + "\n.f32 2\n.zero 4", 16, 8, 0) +
+                                  kpszReturnSyst
                             : Call("waitforsnd mask=1", StrPtr(psound), 8, 8, 0) + kpszReturnSyst);
         EXPECT_TRUE(script.FWaiting());
         EXPECT_EQ(psound->m_fTrackPlayPosition, fCue);
@@ -508,6 +523,37 @@ TEST_F(WaitNatives, MovieWaitEndsWithTheMovie)
     SScript scriptStop(Call("stopmovie mask=1", StrPtr(&movie), 8, 8, 0) + kpszReturnSyst);
     Frame(1);
     EXPECT_TRUE(script.FReturned());
+}
+
+TEST_F(WaitNatives, ConversationWaitEndsWhenItEndsOrIsGone)
+{
+    SScript scriptNull(Call("waitforcnv mask=1", StrPtr(nullptr), 8, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(scriptNull.FReturned());
+    auto *pcnvDone = new CConversation;
+    pcnvDone->SetState(kcnvstateCompleted);
+    SScript scriptDone(Call("waitforcnv mask=1", StrPtr(pcnvDone), 8, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(scriptDone.FReturned());
+    delete pcnvDone;
+
+    auto *pcnv = new CConversation;
+    pcnv->SetState(kcnvstatePlaying);
+    SScript script(Call("waitforcnv mask=1", StrPtr(pcnv), 8, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(script.FWaiting());
+    pcnv->SetState(kcnvstateInterrupted);
+    Frame(1);
+    EXPECT_TRUE(script.FWaiting());
+    pcnv->RequestStop(-1);
+    Frame(1);
+    EXPECT_TRUE(script.FReturned());
+
+    // Destroyed while waited on: the weak reference goes and the wait ends.
+    auto *pcnvGone = new CConversation;
+    SScript scriptGone(Call("waitforcnv mask=1", StrPtr(pcnvGone), 8, 8, 0) + kpszReturnSyst);
+    EXPECT_TRUE(scriptGone.FWaiting());
+    delete pcnvGone;
+    Frame(1);
+    EXPECT_TRUE(scriptGone.FReturned());
+    delete pcnv;
 }
 
 } // namespace
