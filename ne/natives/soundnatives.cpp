@@ -98,6 +98,19 @@ CSoundStatePusher *NativeSndStPushCreate(const CGlobalNativeCtx *, uint64_t oidg
     return new CSoundStatePusher(oidgroup, oidvalue, pri);
 }
 
+void NativeSetSoundStateEnum(const CGlobalNativeCtx *, uint64_t oidgroup, int32_t nvalue, int32_t pri)
+{
+    OverrideSoundStateFromTable(oidgroup, nvalue, pri);
+}
+
+CSoundStatePusher *NativeSndStPushCreateEnum(const CGlobalNativeCtx *, uint64_t oidgroup, int32_t nvalue,
+                                             int32_t pri)
+{
+    auto *ppusher = new CSoundStatePusher;
+    ppusher->InitByIndex(oidgroup, nvalue, pri);
+    return ppusher;
+}
+
 CSoundPauseThunk *NativeSoundPauseCreate(const CGlobalNativeCtx *, int32_t pausek)
 {
     return new CSoundPauseThunk(pausek);

@@ -1,5 +1,7 @@
 #include "ne/sound/soundinfo.h"
 
+#include "ne/reflect/nametable.h"
+
 #include <algorithm>
 
 const SSoundInfoData *g_psoundinfo = nullptr;
@@ -9,7 +11,14 @@ uint32_t SoundIdFromHash(uint64_t hash)
     if (!g_psoundinfo)
         return 0;
     const auto &ary = g_psoundinfo->m_aryname;
-    const auto it = std::lower_bound(ary.begin(), ary.end(), hash,
-                                     [](const SSoundInfoData::SName &name, uint64_t h) { return name.m_hash < h; });
+    const auto it =
+        std::lower_bound(ary.begin(), ary.end(), hash,
+                         [](const SSoundInfoData::SName &name, uint64_t h) { return name.m_hash < h; });
     return it != ary.end() && it->m_hash == hash ? it->m_id : 0;
+}
+
+uint32_t AkIdOrSoundIdFromHash(uint64_t hash)
+{
+    const uint32_t id = AkIdFromNameHash(hash);
+    return id ? id : SoundIdFromHash(hash);
 }

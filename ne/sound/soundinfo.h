@@ -21,3 +21,6 @@ extern const SSoundInfoData *g_psoundinfo;
 
 // The sound engine's id of a name hash; 0 (unknown) without a table or for a name it lacks.
 uint32_t SoundIdFromHash(uint64_t hash);
+
+// A sound name's id: the compiled name table's, else the loaded table's; 0 when neither has it.
+uint32_t AkIdOrSoundIdFromHash(uint64_t hash);

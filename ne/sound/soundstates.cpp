@@ -1,5 +1,6 @@
 #include "ne/sound/soundstates.h"
 
+#include "ne/reflect/nametable.h"
 #include "ne/sound/soundinfo.h"
 
 #include <algorithm>
@@ -41,14 +42,22 @@ void ApplySoundState(uint32_t group, uint32_t state)
 // A state hash as an id: unknown names are "none".
 uint32_t StateIdOfHash(uint64_t hashState)
 {
-    const uint32_t id = SoundIdFromHash(hashState);
+    const uint32_t id = AkIdOrSoundIdFromHash(hashState);
     return id ? id : kidSoundStateNone;
 }
 
 // The group's id while a sound-info table is loaded; 0 without one or for an unknown group.
 uint32_t GroupIdOfHash(uint64_t hashGroup)
 {
-    return g_psoundinfo ? SoundIdFromHash(hashGroup) : 0;
+    return g_psoundinfo ? AkIdOrSoundIdFromHash(hashGroup) : 0;
+}
+
+// The state of a table entry: the index-th state of the table the group's name selects; "none"
+// for an index the table lacks, a negative one, or a group without a table.
+uint32_t StateIdOfTableEntry(uint64_t hashGroup, int32_t index)
+{
+    const uint32_t id = PickHashTableEntry(hashGroup, index);
+    return id ? id : kidSoundStateNone;
 }
 
 } // namespace
@@ -70,6 +79,12 @@ int32_t PushSoundStateByName(uint64_t hashGroup, uint64_t hashState, int32_t pri
     return group ? PushSoundState(group, StateIdOfHash(hashState), pri) : -1;
 }
 
+int32_t PushSoundStateFromTable(uint64_t hashGroup, int32_t index, int32_t pri)
+{
+    const uint32_t group = GroupIdOfHash(hashGroup);
+    return group ? PushSoundState(group, StateIdOfTableEntry(hashGroup, index), pri) : -1;
+}
+
 bool PopSoundState(int32_t id)
 {
     if (id == -1)
@@ -83,7 +98,7 @@ bool PopSoundState(int32_t id)
     const auto itNext = it + 1;
     if (fEffective)
         ApplySoundState(group, itNext != s_aryentry.end() && itNext->m_group == group ? itNext->m_state
-                                                                                        : kidSoundStateNone);
+                                                                                      : kidSoundStateNone);
     s_aryentry.erase(it);
     return true;
 }
@@ -95,7 +110,8 @@ int32_t ReplaceSoundStateEntries(uint32_t group, uint32_t state, int32_t pri)
         return state == kidSoundStateNone ? -1 : PushSoundState(group, state, pri);
     if (it->m_pri > pri)
         return -1;
-    const auto itEnd = std::find_if(it, s_aryentry.end(), [group](const SSoundStateEntry &e) { return e.m_group != group; });
+    const auto itEnd =
+        std::find_if(it, s_aryentry.end(), [group](const SSoundStateEntry &e) { return e.m_group != group; });
     if (itEnd - it == 1 && it->m_state == state && it->m_pri == pri)
         return it->m_id;
     s_aryentry.erase(it, itEnd);
@@ -110,6 +126,12 @@ int32_t OverrideSoundStateByName(uint64_t hashGroup, uint64_t hashState, int32_t
 {
     const uint32_t group = GroupIdOfHash(hashGroup);
     return group ? ReplaceSoundStateEntries(group, StateIdOfHash(hashState), pri) : -1;
+}
+
+int32_t OverrideSoundStateFromTable(uint64_t hashGroup, int32_t index, int32_t pri)
+{
+    const uint32_t group = GroupIdOfHash(hashGroup);
+    return group ? ReplaceSoundStateEntries(group, StateIdOfTableEntry(hashGroup, index), pri) : -1;
 }
 
 uint32_t CurrentSoundState(uint32_t group)

@@ -1,4 +1,5 @@
 #include "extern/standin/soundengine/soundengine.h"
+#include "ne/core/hashname.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
 #include "ne/sound/musicowner.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint64_t khashGroup = 0x1000, khashStateA = 0x2000, khashStateB = 0x3000, khashParamA = 0x4000,
                    khashParamB = 0x5000, khashTrigger = 0x6000;
+constexpr uint64_t khashGroupTable = 0x70B03EB0EB2EA333; // a group whose name selects a state table
 constexpr uint32_t kidGroup = 11, kidStateA = 21, kidStateB = 22, kidParamA = 31, kidParamB = 32,
                    kidTrigger = 41;
 
@@ -29,12 +31,14 @@ protected:
     void SetUp() override
     {
         m_info.m_aryname = {{khashGroup, kidGroup},   {khashStateA, kidStateA}, {khashStateB, kidStateB},
-                            {khashParamA, kidParamA}, {khashParamB, kidParamB}, {khashTrigger, kidTrigger}};
+                            {khashParamA, kidParamA}, {khashParamB, kidParamB}, {khashTrigger, kidTrigger},
+                            {khashGroupTable, 51}};
         g_psoundinfo = &m_info;
     }
     void TearDown() override
     {
         ReplaceSoundStateEntries(kidGroup, kidSoundStateNone, INT32_MAX);
+        ReplaceSoundStateEntries(AkIdOrSoundIdFromHash(khashGroupTable), kidSoundStateNone, INT32_MAX);
         g_psoundinfo = nullptr;
     }
 
@@ -226,6 +230,47 @@ TEST_F(SoundNatives, MusicTriggersGoToTheLoopAndStopMusicLetsItGo)
     EXPECT_EQ(psound->refcount, 1);
     ReleaseSound(psound);
     CallThunk("stopmusic", nullptr, 0); // nothing playing
+}
+
+TEST_F(SoundNatives, StatesByIndexTakeTheGroupsTableEntryOrNone)
+{
+    const uint32_t idGroup = AkIdOrSoundIdFromHash(khashGroupTable);
+    const uint32_t idFear = SoundIdFromName("fear"); // entry 6 of the group's table
+    struct alignas(8) SBlock
+    {
+        uint64_t oidgroup;
+        int32_t nvalue, pri;
+    };
+    SBlock block = {khashGroupTable, 6, 40};
+    CallThunk("setsoundstateenum", &block, 7);
+    EXPECT_EQ(CurrentSoundState(idGroup), idFear);
+    const int cEntries = CSoundStateEntries();
+    block = {0x4444, 6, 90}; // a group nobody knows: nothing
+    CallThunk("setsoundstateenum", &block, 7);
+    EXPECT_EQ(CSoundStateEntries(), cEntries);
+    block = {khashGroupTable, 99, 40}; // past the table: "none" replaces the group's entries
+    CallThunk("setsoundstateenum", &block, 7);
+    EXPECT_EQ(CurrentSoundState(idGroup), kidSoundStateNone);
+    EXPECT_EQ(CSoundStateEntries(), cEntries - 1);
+
+    // A pusher by index holds its entry until it goes; without a table it holds none.
+    struct alignas(8)
+    {
+        CBasic *pobj;
+        uint64_t oidgroup;
+        int32_t nvalue, pri;
+    } blockPush = {nullptr, khashGroupTable, 6, 40};
+    CallThunk("sndstpushcreateenum", &blockPush, 7);
+    auto *ppusher = static_cast<CSoundStatePusher *>(blockPush.pobj);
+    ASSERT_NE(ppusher, nullptr);
+    EXPECT_NE(ppusher->m_idEntry, -1);
+    EXPECT_EQ(CurrentSoundState(idGroup), idFear);
+    DropObjectRef(&blockPush.pobj); // the slot's reference, the only one
+    EXPECT_EQ(CurrentSoundState(idGroup), kidSoundStateNone);
+    g_psoundinfo = nullptr;
+    CSoundStatePusher pusherNoTable;
+    pusherNoTable.InitByIndex(khashGroupTable, 6, 40);
+    EXPECT_EQ(pusherNoTable.m_idEntry, -1);
 }
 
 } // namespace
