@@ -1,5 +1,8 @@
 #include "ne/sound/musicowner.h"
 
+#include "ne/character/hero.h"
+#include "ne/object/lo.h"
+#include "ne/script/signalargs.h"
 #include "ne/sound/rumblesound.h"
 
 extern const uint32_t g_cbCMusicOwner = sizeof(CMusicOwner);
@@ -19,4 +22,17 @@ void CMusicOwner::StopMusicLoop()
         m_psoundLoop = nullptr;
     }
     m_fLoopFailed = 0;
+}
+
+void CMusicOwner::Start()
+{
+    Subscribe(kSignalHeroMissionFailed);
+}
+
+void CMusicOwner::OnSignal(int32_t signalNumber, CSignalArgs *pargs)
+{
+    // Only the local hero's failure changes the music.
+    if (signalNumber == kSignalHeroMissionFailed && g_pHero &&
+        pargs->ArgObject(0) == static_cast<CBasic *>(g_pHero))
+        m_fFailed = 1;
 }

@@ -1,11 +1,14 @@
 #include "ne/sound/soundmanager.h"
 
+#include "ne/sound/musicowner.h"
+
 CSoundManager g_soundmanager;
 
 void CSoundManager::Init()
 {
     // The sound engine interface and the stream manager come with the sound layer's own build;
     // until then there is no engine to start and no game object to register.
+    g_musicowner.Start();
 }
 
 void CSoundManager::StartOcclusionJob()
