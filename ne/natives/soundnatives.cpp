@@ -60,6 +60,19 @@ CSound *NativeSndEffectChannel(const CGlobalNativeCtx *, uint64_t oideffect, uin
     return oideffect == koidNone ? nullptr : PSoundForSlot(PlaySoundOnEmitterId(oideffect, oidchannel));
 }
 
+CSound *NativeSndEventObj(const CGlobalNativeCtx *, uint64_t oideffect, CSo *source)
+{
+    return NativeSndEventJoint(nullptr, oideffect, source, kboneRoot);
+}
+
+CSound *NativeSndEventJoint(const CGlobalNativeCtx *, uint64_t oideffect, CSo *source, int32_t jntid)
+{
+    const uint64_t hashEvent = source ? source->GetSoundParam(oideffect) : koidNone;
+    return hashEvent == koidNone
+               ? nullptr
+               : PSoundForSlot(PlaySoundOnObjectBone(hashEvent, source, jntid, SVec4{0, 0, 0, 0}));
+}
+
 CSound *NativeSndVoice(const CGlobalNativeCtx *, uint64_t tbid, CXo *pxo)
 {
     return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnObject(tbid, koidNone, pxo));

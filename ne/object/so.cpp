@@ -2,6 +2,7 @@
 
 #include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
+#include "ne/core/hashmap.h"
 #include "ne/core/heap.h"
 #include "ne/environ/particleemitterset.h"
 #include "ne/file/texman.h"
@@ -226,6 +227,7 @@ CSo::~CSo()
     FreeComponent(m_pParticles);
     FreeBoneBuffers();
     MemFree(m_agrfRemovedGroups);
+    delete m_pSoundParams;
     m_physSet.Release();
 }
 

@@ -17,6 +17,7 @@ class CParticleEmitterSet;
 class CPathObstacle;
 class CProxyFile;
 class CSolveLink;
+class CHashMap;
 class CSo;
 class CJointThunk;
 class CSoComponent;
@@ -494,6 +495,12 @@ public:
         return kind >= 0 && kind < kcEffectKind ? m_ahashEffect[kind] : -1;
     }
 
+    // Sound-event parameters: the object's own map from a key to a sound event or other value.
+    // Setting a key again keeps one entry with the last value.
+    void SetSoundParam(uint64_t key, uint64_t value);
+    // -1 while the key has no value.
+    uint64_t GetSoundParam(uint64_t key) const;
+
     // Transform flag bits, kept by the object so that one without a model instance still
     // leaves the transform pass: moved this frame, and its second copy.
     static constexpr uint8_t kfXformMoved = 0x08;
@@ -519,6 +526,7 @@ public:
     CBreakable *m_pBreakable = nullptr;
     float m_invTextureImportance = 1.0f;
     int32_t m_carryKind = -1;
+    CHashMap *m_pSoundParams = nullptr; // made on the first write
     SSwapRequest *m_pModelOverride = nullptr; // weak
     uint64_t *m_agrfRemovedGroups = nullptr;  // one bit per group while it is removed
     int32_t m_cRemovedGroupBits = 0;

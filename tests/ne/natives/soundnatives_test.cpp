@@ -2,6 +2,7 @@
 #include "ne/core/hashname.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
+#include "ne/object/so.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
@@ -271,6 +272,34 @@ TEST_F(SoundNatives, StatesByIndexTakeTheGroupsTableEntryOrNone)
     CSoundStatePusher pusherNoTable;
     pusherNoTable.InitByIndex(khashGroupTable, 6, 40);
     EXPECT_EQ(pusherNoTable.m_idEntry, -1);
+}
+
+TEST_F(SoundNatives, ObjectSoundEventsMapThroughTheObjectsOwnParameters)
+{
+    CSo so;
+    EXPECT_EQ(so.GetSoundParam(0x11), ~0ull); // no map yet
+    so.SetSoundParam(0x11, 0x1111);
+    so.SetSoundParam(0x11, 0x2222);
+    so.SetSoundParam(0x1100000000ull, 0x3333); // folds like 0x11
+    EXPECT_EQ(so.GetSoundParam(0x11), 0x2222u);
+    EXPECT_EQ(so.GetSoundParam(0x1100000000ull), 0x3333u);
+    EXPECT_EQ(so.GetSoundParam(0x12), ~0ull);
+
+    // No object, or a key the object does not map: a null handle (nothing plays yet either way).
+    for (CSo *pso : {static_cast<CSo *>(nullptr), &so}) {
+        struct alignas(8)
+        {
+            CBasic *psound;
+            uint64_t oideffect;
+            CSo *source;
+            int32_t jntid;
+        } block = {reinterpret_cast<CBasic *>(&so), 0x12, pso, 3};
+        CallThunk("sndeventjoint", &block, 7);
+        EXPECT_EQ(block.psound, nullptr);
+        block.psound = reinterpret_cast<CBasic *>(&so);
+        CallThunk("sndeventobj", &block, 3);
+        EXPECT_EQ(block.psound, nullptr);
+    }
 }
 
 } // namespace
