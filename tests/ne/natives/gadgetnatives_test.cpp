@@ -1,3 +1,4 @@
+#include "ne/core/hashname.h"
 #include "ne/gadget/tagtable.h"
 #include "ne/object/dict.h"
 #include "ne/script/variant.h"
@@ -22,7 +23,7 @@ uint64_t PrefOf(int32_t gadgetk, uint64_t oidpref)
     return block.oidResult;
 }
 
-TEST(GadgetPrefNatives, PreferencesAreNameValuesPerGadgetKind)
+TEST(GadgetNatives, PreferencesAreNameValuesPerGadgetKind)
 {
     EXPECT_EQ(PrefOf(kgadgetk, koidPref), ~0ull); // nothing stored yet
     struct alignas(8)
@@ -41,6 +42,34 @@ TEST(GadgetPrefNatives, PreferencesAreNameValuesPerGadgetKind)
     g_tagTable.PDictGet(kgadgetk)->SetValue(koidPref, var);
     EXPECT_EQ(PrefOf(kgadgetk, koidPref), ~0ull);
     EXPECT_EQ(g_tagTable.PDictGet(kgadgetk), g_tagTable.PDictGet(kgadgetk)); // made once
+}
+
+TEST(GadgetNatives, OutcomeKindsNameThemselvesAndTheReactionTheOtherSideSees)
+{
+    const struct
+    {
+        int32_t outk;
+        uint64_t hash, hashReaction;
+    } acase[] = {
+        {0, uint64_t(HashName("Damage")), uint64_t(HashName("Damaged"))},
+        {2, uint64_t(HashName("Kill")), 0x10868321aa5},
+        {3, uint64_t(HashName("Stun")), ~0ull},
+        {6, uint64_t(HashName("Bound")), 0x6152fe5},
+        {12, uint64_t(HashName("Punished")), uint64_t(HashName("Punish"))},
+        {-1, ~0ull, ~0ull},
+        {13, ~0ull, ~0ull},
+    };
+    for (const auto &c : acase) {
+        for (const bool fReaction : {false, true}) {
+            struct alignas(8)
+            {
+                uint64_t oidResult;
+                int32_t outk;
+            } block = {0, c.outk};
+            PfnThunkOfNative(fReaction ? "oidreactionfromoutk" : "oidoutcomefromoutk")(nullptr, &block, 1);
+            EXPECT_EQ(block.oidResult, fReaction ? c.hashReaction : c.hash) << c.outk << fReaction;
+        }
+    }
 }
 
 } // namespace
