@@ -1,6 +1,7 @@
 // Sound natives: playing sound events and voice lines, stopping sounds, sound states and their holders, sound
 // pauses, global sound parameters, the music, and pad rumbles.
 
+#include "ne/anim/lipsync.h"
 #include "ne/input/joy.h"
 #include "ne/math/vec.h"
 #include "ne/natives/nativebodies.h"
@@ -92,6 +93,12 @@ CSound *NativeSndVoiceFxChannel(const CGlobalNativeCtx *, uint64_t tbid, uint64_
                                 uint64_t oidchannel)
 {
     return tbid == koidNone ? nullptr : PSoundForSlot(PlayVoiceLineOnEmitterId(tbid, oidevent, oidchannel));
+}
+
+void NativeStopSpeaking(const CGlobalNativeCtx *, CXo *xo)
+{
+    if (xo)
+        Lipsync::g_linemanager.RemoveLinesOfSpeaker(xo);
 }
 
 void NativeStopSnd(const CGlobalNativeCtx *, CSound *snd, float dtfade)

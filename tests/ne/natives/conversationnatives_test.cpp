@@ -1,12 +1,15 @@
+#include "ne/anim/lipsync.h"
 #include "ne/converse/conversation.h"
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/core/frameclock.h"
+#include "ne/sound/rumblesound.h"
 #include "tests/ne/natives/nativebyname.h"
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -98,6 +101,62 @@ TEST_F(ConversationNatives, EveryStopEndsAConversationWithNothingToResume)
         EXPECT_EQ(pcnv->m_state, c.fStops ? kcnvstateStopped : c.state) << c.state << " " << c.reason;
         EXPECT_EQ(pcnv->m_tickState, c.fStops ? g_frameclock.m_aclk[CLOCKK_Game].m_tick : tickBefore);
     }
+}
+
+TEST_F(ConversationNatives, StopSpeakingEndsTheSpeakersPlayingLinesOnly)
+{
+    using Lipsync::g_linemanager;
+    CLo *ploA = PSpawn(kcidLoData, 0xa);
+    CLo *ploB = PSpawn(kcidLoData, 0xb);
+    CLo *ploLipAnim = PSpawn(kcidLoData, 0xc, ploA);
+    CLo *ploWatch = ploLipAnim;
+    ploLipAnim->referrers.Add(&ploWatch);
+    std::vector<CSound *> apsound;
+    const auto line = [&](CLo *ploSpeaker, CLo *ploLip, bool fPlaying, bool fActive) {
+        auto *pline = new Lipsync::SVoiceLine;
+        pline->m_ploSpeaker = ploSpeaker;
+        pline->m_ploLipAnim = ploLip;
+        pline->m_psound = new CSound;
+        pline->m_psound->m_fActive = fActive;
+        ++pline->m_psound->refcount; // the test's own
+        apsound.push_back(pline->m_psound);
+        Lipsync::CLineManager::Append(fPlaying ? &g_linemanager.m_listPlaying : &g_linemanager.m_listWaiting,
+                                      pline);
+    };
+    line(ploA, ploLipAnim, true, true);
+    line(ploA, nullptr, true, false);
+    line(ploB, nullptr, true, true);
+    line(ploA, nullptr, false, true);
+
+    const auto stop = [](CLo *plo) {
+        CLo *ablock[1] = {plo};
+        PfnThunkOfNative("stopspeaking")(nullptr, ablock, 1);
+    };
+    stop(nullptr);
+    EXPECT_EQ(apsound[0]->refcount, 2);
+    stop(ploA);
+    // A's playing lines are gone: the playing sound fades over 0.1 s, the ended one is left
+    // alone, both are let go; its lip animation is destroyed.
+    EXPECT_EQ(apsound[0]->m_dtFadeOut, 0.1f);
+    EXPECT_EQ(apsound[1]->m_dtFadeOut, -1.0f);
+    EXPECT_EQ(apsound[0]->refcount, 1);
+    EXPECT_EQ(apsound[1]->refcount, 1);
+    EXPECT_TRUE(!ploWatch || ploWatch->FDestroying());
+    // B's line and A's waiting line stay.
+    ASSERT_NE(g_linemanager.m_listPlaying.pHead, nullptr);
+    EXPECT_EQ(g_linemanager.m_listPlaying.pHead, g_linemanager.m_listPlaying.pTail);
+    EXPECT_EQ(g_linemanager.m_listPlaying.pHead->m_ploSpeaker, ploB);
+    ASSERT_NE(g_linemanager.m_listWaiting.pHead, nullptr);
+    EXPECT_EQ(apsound[2]->m_dtFadeOut, -1.0f);
+    EXPECT_EQ(apsound[3]->refcount, 2);
+
+    g_linemanager.Clear();
+    EXPECT_EQ(g_linemanager.m_listWaiting.pHead, nullptr);
+    EXPECT_EQ(g_linemanager.m_listPlaying.pTail, nullptr);
+    if (ploWatch)
+        ploWatch->referrers.Remove(&ploWatch);
+    for (CSound *psound : apsound)
+        ReleaseSound(psound);
 }
 
 } // namespace
