@@ -46,10 +46,11 @@ uint32_t StateIdOfHash(uint64_t hashState)
     return id ? id : kidSoundStateNone;
 }
 
-// The group's id while a sound-info table is loaded; 0 without one or for an unknown group.
+// The group's id while a sound-info table is loaded; 0 without one, for an unknown group and for
+// nil (which the compiled table would name "none", a state and no group).
 uint32_t GroupIdOfHash(uint64_t hashGroup)
 {
-    return g_psoundinfo ? AkIdOrSoundIdFromHash(hashGroup) : 0;
+    return g_psoundinfo && hashGroup != ~0ull ? AkIdOrSoundIdFromHash(hashGroup) : 0;
 }
 
 // The state of a table entry: the index-th state of the table the group's name selects; "none"

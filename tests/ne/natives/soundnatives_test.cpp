@@ -246,9 +246,11 @@ TEST_F(SoundNatives, StatesByIndexTakeTheGroupsTableEntryOrNone)
     CallThunk("setsoundstateenum", &block, 7);
     EXPECT_EQ(CurrentSoundState(idGroup), idFear);
     const int cEntries = CSoundStateEntries();
-    block = {0x4444, 6, 90}; // a group nobody knows: nothing
-    CallThunk("setsoundstateenum", &block, 7);
-    EXPECT_EQ(CSoundStateEntries(), cEntries);
+    for (const uint64_t oidgroup : {uint64_t(0x4444), ~uint64_t(0)}) { // a group nobody knows, and nil: nothing
+        block = {oidgroup, 6, 90};
+        CallThunk("setsoundstateenum", &block, 7);
+        EXPECT_EQ(CSoundStateEntries(), cEntries);
+    }
     block = {khashGroupTable, 99, 40}; // past the table: "none" replaces the group's entries
     CallThunk("setsoundstateenum", &block, 7);
     EXPECT_EQ(CurrentSoundState(idGroup), kidSoundStateNone);
@@ -268,6 +270,9 @@ TEST_F(SoundNatives, StatesByIndexTakeTheGroupsTableEntryOrNone)
     EXPECT_EQ(CurrentSoundState(idGroup), idFear);
     DropObjectRef(&blockPush.pobj); // the slot's reference, the only one
     EXPECT_EQ(CurrentSoundState(idGroup), kidSoundStateNone);
+    CSoundStatePusher pusherNil; // nil names no group
+    pusherNil.InitByIndex(~uint64_t(0), 6, 40);
+    EXPECT_EQ(pusherNil.m_idEntry, -1);
     g_psoundinfo = nullptr;
     CSoundStatePusher pusherNoTable;
     pusherNoTable.InitByIndex(khashGroupTable, 6, 40);
