@@ -44,7 +44,8 @@ public:
     // Appends an id without an object.
     void AddId(int id);
 
-    int m_cChange = 0; // SetObject calls that found their id
+    int m_cChange = 0;  // SetObject calls that found their id
+    int32_t m_mode = 0; // the session's mode; in mode 2 the controllers never count as long idle
     CAry<int32_t> m_aryId;
     CRefAry<CBasic> m_arypobj;
 };
@@ -102,8 +103,8 @@ public:
     int m_languageDefault = 1;
     uint32_t m_grfLanguageText = 0;
     uint32_t m_grfLanguageVoice = 0;
-    int m_region = 0;   // 0..3
-    int m_edition = -1; // 4, 6, 8, 9 or 10 once known
+    int m_region = 0;       // 0..3
+    int m_edition = -1;     // 4, 6, 8, 9 or 10 once known
     int m_productKind = -1; // from the build's product code at start-up (unknown codes give 9)
     uint8_t m_bDetectFlag = 0;
     CStr m_strBuildId;

@@ -1,6 +1,7 @@
 #include "ne/core/frameclock.h"
 #include "ne/input/buttonkindsets.h"
 #include "ne/input/joy.h"
+#include "ne/input/stickheading.h"
 #include "ne/input/usermgr.h"
 
 #include <cmath>
@@ -97,7 +98,6 @@ float CJoy::YStickFromBtnkPeek(int32_t abscapk) const
 float CJoy::RadHeading(const SJoyMaskSet &set, int32_t abscapk) const
 {
     const SStick *pstick = PStickGranted(set, abscapk);
-    // Without the grant, the view object's own facing; no view object faces 0.
     if (!pstick || pstick->histB.cEntry == 0)
         return 0.0f;
     return RadWrap(pstick->histB.Nth(0).radHeading + RadOffsetFromContork(CurrentContork()));
@@ -110,6 +110,9 @@ float CJoy::RadStickHeadingFromBtnk(int32_t abscapk) const
 
 float CJoy::RadStickHeadingFromBtnkPeek(int32_t abscapk) const
 {
+    // Without the peek grant, where the view object faces.
+    if (!PStickGranted(setPeek, abscapk))
+        return RadFacingHeading(PViewObject());
     return RadHeading(setPeek, abscapk);
 }
 

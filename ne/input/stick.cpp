@@ -1,6 +1,7 @@
 #include "ne/input/stick.h"
 
 #include "ne/core/frameclock.h"
+#include "ne/input/stickheading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,16 +113,17 @@ void StickSample(SStick *pstick, uint8_t bRawX, uint8_t bRawY, const SStickStamp
         x = sx / m * c;
         y = sy / m * c;
     }
+    const float radHeading = RadStickHeading(stamp.pobjHeading, true, c, x, y);
 
     SStickHistory &histB = pstick->histB;
-    const SStickHistoryEntry entryB = {stamp.tickUnscaled, x, y, c, stamp.radHeading};
+    const SStickHistoryEntry entryB = {stamp.tickUnscaled, x, y, c, radHeading};
     if (histB.cEntry > 0 && histB.Nth(0).tick == stamp.tickUnscaled)
         histB.Nth(0) = entryB;
     else
         histB.Push(entryB);
 
     SStickHistory &histA = pstick->histA;
-    const SStickHistoryEntry entryA = {stamp.tickGame, x, y, c, stamp.radHeading};
+    const SStickHistoryEntry entryA = {stamp.tickGame, x, y, c, radHeading};
     if (histA.cEntry < 2 ||
         static_cast<float>(histA.Nth(0).tick - histA.Nth(1).tick) / TICKS_PER_SECOND > kHistAMinSpacing)
         histA.Push(entryA);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CBasic;
+
 // One analog stick of a pad slot: shaping of the raw bytes through the dead zone and the
 // response map, two time-stamped histories and the flick detector. Main thread only.
 
@@ -84,12 +86,13 @@ extern SStickResponse g_stickresponse;
 // Sets g_stickresponse from option 0..4; other options are ignored.
 void ApplyStickResponseParams(int32_t option);
 
-// Clock readings a sample is stamped with, and the stick's heading for this frame.
+// Clock readings a sample is stamped with, and the object whose camera (and facing, while the
+// stick rests) the sample's heading is measured against; null: the main view.
 struct SStickStamp
 {
     int32_t tickGame;     // game clock
     int32_t tickUnscaled; // unscaled frame clock
-    float radHeading;
+    CBasic *pobjHeading;
 };
 
 // Shape before the response map.

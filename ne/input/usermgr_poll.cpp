@@ -5,13 +5,16 @@
 #include "extern/qvapp/Src/qvinput.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "ne/character/hero.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/identity.h"
 #include "ne/input/actiontables.h"
 #include "ne/input/buttonkindsets.h"
 #include "ne/input/joy.h"
 #include "ne/input/padslotdefaults.h"
 #include "ne/input/steaminput.h"
 #include "ne/input/usermgr.h"
+#include "ne/object/lo.h"
 #include "ne/online/localusers.h"
 #include "ne/script/signalhub.h"
 #include "ne/sound/hapticsoutput.h"
@@ -27,6 +30,7 @@ namespace {
 constexpr int32_t kButtonStateDown = 4;
 constexpr int32_t kdtickHapticsRetry = 720; // 0.5 s
 constexpr float kdtLongIdleAfter = 600.0f;  // seconds
+constexpr int32_t kIdModeNoLongIdle = 2;    // the id table's mode that never goes long idle
 constexpr float kMagShake = 2.0f;
 constexpr float kSnapAt = 6.0f;
 constexpr float kdtickMotionWindow = 359.5f; // 0.25 s
@@ -83,14 +87,10 @@ uint8_t BOffCentre(uint8_t b, float v, bool fPositiveUp)
 
 void SampleSticks(SPadSlot *pslot, uint8_t bLX, uint8_t bLY, uint8_t bRX, uint8_t bRY, const SFrameTicks &ft)
 {
-    // Headings follow the view's camera once views exist; until then the stick's own frame.
-    const SStickStamp stamp = {ft.tickGame, ft.tickUnscaled, 0.0f};
+    // Headings are measured against the hero's camera.
+    const SStickStamp stamp = {ft.tickGame, ft.tickUnscaled, g_pHero};
     StickSample(&pslot->stickLeft, bLX, bLY, stamp, &pslot->xLeft, &pslot->yLeft, &pslot->magLeft);
     StickSample(&pslot->stickRight, bRX, bRY, stamp, &pslot->xRight, &pslot->yRight, &pslot->magRight);
-    pslot->stickLeft.histA.Nth(0).radHeading = pslot->stickLeft.histB.Nth(0).radHeading =
-        std::atan2(pslot->yLeft, pslot->xLeft);
-    pslot->stickRight.histA.Nth(0).radHeading = pslot->stickRight.histB.Nth(0).radHeading =
-        std::atan2(pslot->yRight, pslot->xRight);
 }
 
 void EmptyMotionHistory(SPadSlot *pslot)
@@ -345,6 +345,13 @@ void UpdateSlot(SPadSlot *pslot, qv::IQvInput *pinput, const SFrameTicks &ft)
     bool fPadChanged = false;
     if (player >= 0) {
         fPadChanged = pinput->FActiveKindChanged(player) || pinput->FPadKindChanged(player);
+        if (pinput->FPadKindChanged(player)) {
+            // Another device: nothing the old one moved carries over.
+            pslot->dxMouseRaw = pslot->dyMouseRaw = 0.0f;
+            std::fill(std::begin(pslot->avGyro), std::end(pslot->avGyro), 0.0f);
+            std::fill(std::begin(pslot->avMotion), std::end(pslot->avMotion), 0.0f);
+            EmptyMotionHistory(pslot);
+        }
         if (pinput->FIsOnGamepad(player) && pinput->DeviceKind(player) == qv::Input::kPadSteamInput)
             ReadSteamInput(pslot, pinput, ft);
         else if (pinput->FIsOnGamepad(player))
@@ -475,7 +482,8 @@ void UpdateIdle(CUserManager *pusermgr)
         pusermgr->SetIdleState(kIdleActive);
     else if (pusermgr->m_idleState == kIdleActive)
         pusermgr->SetIdleState(kIdleIdle);
-    else if (pusermgr->m_idleState == kIdleIdle && pusermgr->IdleSeconds() >= kdtLongIdleAfter)
+    else if (pusermgr->m_idleState == kIdleIdle && pusermgr->IdleSeconds() >= kdtLongIdleAfter &&
+             g_gametextlanguage.m_idtable.m_mode != kIdModeNoLongIdle)
         pusermgr->SetIdleState(kIdleLongIdle);
 }
 

@@ -1,9 +1,12 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "ne/camera/view.h"
+#include "ne/character/hero.h"
 #include "ne/cine/gamemod.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/identity.h"
+#include "ne/core/platform_time.h"
 #include "ne/input/actionbindings.h"
 #include "ne/input/actiontables.h"
 #include "ne/input/joy.h"
@@ -11,6 +14,8 @@
 #include "ne/input/padslotdefaults.h"
 #include "ne/input/rumblepresets.h"
 #include "ne/input/usermgr.h"
+#include "ne/math/quat.h"
+#include "ne/math/xform.h"
 #include "ne/online/localusers.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/script/signalargs.h"
@@ -25,8 +30,10 @@
 #include "tests/extern/qvapp/inputfixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace {
 
@@ -429,7 +436,8 @@ TEST_F(JoyPadTest, SticksReadThroughTheGrantAndTurnWithTheOrientation)
     EXPECT_FLOAT_EQ(pjoy->UStickMagFromBtnk(ABSCAPK_MoveStick), 1.0f);
     EXPECT_FLOAT_EQ(pjoy->UStickMagFromBtnk(ABSCAPK_CameraStick), 0.0f);
     EXPECT_FLOAT_EQ(pjoy->XStickFromBtnkPeek(ABSCAPK_MoveStick), 0.0f); // nothing peeked
-    EXPECT_NEAR(pjoy->RadStickHeadingFromBtnk(ABSCAPK_MoveStick), 0.0f, kTolerance);
+    // Without a hero or a view the stick is measured against the world's axes (x forward).
+    EXPECT_NEAR(pjoy->RadStickHeadingFromBtnk(ABSCAPK_MoveStick), -std::numbers::pi_v<float> / 2, kTolerance);
     EXPECT_TRUE(pjoy->FIsPadActive());
     EXPECT_TRUE(pjoy->FIsPadActiveForJoy());
     g_gamestate.m_dataLive.m_contork = CONTORK_Right;
@@ -445,6 +453,88 @@ TEST_F(JoyPadTest, SticksReadThroughTheGrantAndTurnWithTheOrientation)
     float av[3] = {1, 1, 1};
     pjoy->GyroVector(av);
     EXPECT_EQ(av[0], 0.0f);
+}
+
+TEST_F(JoyPadTest, StickHeadingsAreMeasuredAgainstTheHerosCameraAndRestOnItsFacing)
+{
+    constexpr float kPi = std::numbers::pi_v<float>;
+    constexpr float kTolerance = 0.01f;
+    constexpr float kYawHero = 0.5f;
+    CPo poHero;
+    poHero.SetPosRotLocal({0, 0, 0, 1}, QuatFromAxisAngle(g_vecZAxis, kYawHero));
+    poHero.SetUserId(kUserId);
+    CView view;
+    SXform::FromYawPitch(view.m_xformWorld, kPi / 2, 0.0f); // the camera looks along +y
+    poHero.SetViewOverride(&view);
+    g_pHero = &poHero;
+    const int32_t aabscapk[] = {ABSCAPK_MoveStick};
+    CJoy *pjoy = PJoyNewWithMaskForObject(&g_usermgr, &poHero, JOYPRI_Skill, nullptr, 0, aabscapk, 1);
+    ASSERT_TRUE(pjoy);
+    Step(kXButtonA);
+
+    const struct
+    {
+        const char *pszName;
+        int16_t x, y;
+        float radHeading;
+    } kaCase[] = {
+        {"up: the camera's forward", 0, 32767, kPi / 2},
+        {"right: the camera's right", 32767, 0, 0.0f},
+        {"left", -32768, 0, kPi},
+        {"centre: the hero's facing", 0, 0, kYawHero},
+    };
+    for (const auto &c : kaCase) {
+        m_xinput.Set(0, {0, 0, 0, c.x, c.y, 0, 0});
+        Tick();
+        EXPECT_NEAR(std::fabs(RadWrap(pjoy->RadStickHeadingFromBtnk(ABSCAPK_MoveStick) - c.radHeading)), 0.0f,
+                    kTolerance)
+            << c.pszName;
+    }
+    // The orientation adds its offset; the peek form without its grant answers the facing.
+    m_xinput.Set(0, {0, 0, 0, 0, 32767, 0, 0});
+    Tick();
+    g_gamestate.m_dataLive.m_contork = CONTORK_Left;
+    EXPECT_NEAR(std::fabs(pjoy->RadStickHeadingFromBtnk(ABSCAPK_MoveStick)), kPi, kTolerance);
+    g_gamestate.m_dataLive.m_contork = CONTORK_Default;
+    EXPECT_NEAR(pjoy->RadStickHeadingFromBtnkPeek(ABSCAPK_MoveStick), kYawHero, kTolerance);
+
+    ReleaseJoy(pjoy);
+    g_pHero = nullptr;
+    poHero.SetViewOverride(nullptr);
+}
+
+TEST_F(JoyPadTest, AnotherDeviceOnTheSlotEmptiesTheMotionHistory)
+{
+    SPadSlot &slot = g_usermgr.m_apadslot[0];
+    for (int i = 0; i < 5; ++i)
+        Step(kXButtonA);
+    ASSERT_EQ(slot.cMotion, 5);
+    // The pad leaves and another takes its place in the same frame: the platform reports the
+    // player's device reset, and nothing the old pad moved is kept.
+    m_xinput.pads[0].fPresent = false;
+    m_xinput.Set(1, {kXButtonA, 0, 0, 0, 0, 0, 0});
+    Tick();
+    ASSERT_TRUE(m_pinput->FPadKindChanged(0));
+    EXPECT_EQ(slot.cMotion, 0);
+}
+
+TEST_F(JoyPadTest, TenIdleMinutesGoLongIdleUnlessTheSessionsModeForbidsIt)
+{
+    constexpr int64_t kns601Seconds = 601'000'000'000;
+    CIdTable &users = g_gametextlanguage.m_idtable;
+    Step(0);
+    ASSERT_EQ(g_usermgr.m_idleState, kIdleIdle);
+    g_usermgr.m_qpcIdleStart -= ksd::Platform::TicksFromNs(kns601Seconds);
+    users.m_mode = 2;
+    Step(0);
+    EXPECT_EQ(g_usermgr.m_idleState, kIdleIdle);
+    users.m_mode = 0;
+    Step(0);
+    EXPECT_EQ(g_usermgr.m_idleState, kIdleLongIdle);
+    EXPECT_GE(g_usermgr.IdleSeconds(), 600.0f);
+    Step(kXButtonA);
+    EXPECT_EQ(g_usermgr.m_idleState, kIdleActive);
+    EXPECT_EQ(g_usermgr.IdleSeconds(), 0.0f);
 }
 
 TEST_F(JoyPadTest, TheRightStickDrivesTheTouchPadUntilItsClick)

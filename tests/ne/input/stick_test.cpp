@@ -21,7 +21,7 @@ protected:
     // One sample per frame at 60 frames per second on both clocks.
     void Sample(uint8_t bx, uint8_t by)
     {
-        const SStickStamp stamp = {m_tick, m_tick, 0.0f};
+        const SStickStamp stamp = {m_tick, m_tick, nullptr};
         StickSample(m_pstick.get(), bx, by, stamp, &m_x, &m_y, &m_mag);
         m_tick += TICKS_PER_SECOND / 60;
     }
@@ -109,7 +109,7 @@ TEST_F(StickTest, EveryOrientationTurnsAsTabled)
 
 TEST_F(StickTest, HistoryBOverwritesWithinOneTickAndHistoryASpacesEntries)
 {
-    const SStickStamp stamp = {100, 100, 0.0f};
+    const SStickStamp stamp = {100, 100, nullptr};
     float x, y, mag;
     StickSample(m_pstick.get(), 255, 127, stamp, &x, &y, &mag);
     StickSample(m_pstick.get(), 0, 127, stamp, &x, &y, &mag);
@@ -118,9 +118,9 @@ TEST_F(StickTest, HistoryBOverwritesWithinOneTickAndHistoryASpacesEntries)
 
     // History A: the primed entry is far older, so the second sample is pushed; a third
     // sample within 1/45 s of it overwrites only if the two newest are close.
-    const SStickStamp stamp2 = {110, 110, 0.0f};
+    const SStickStamp stamp2 = {110, 110, nullptr};
     StickSample(m_pstick.get(), 255, 127, stamp2, &x, &y, &mag);
-    const SStickStamp stamp3 = {115, 115, 0.0f};
+    const SStickStamp stamp3 = {115, 115, nullptr};
     StickSample(m_pstick.get(), 255, 127, stamp3, &x, &y, &mag);
     EXPECT_EQ(m_pstick->histA.Nth(0).tick, 115);
     EXPECT_EQ(m_pstick->histA.Nth(1).tick, 100);
