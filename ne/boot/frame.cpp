@@ -75,6 +75,7 @@ const char *const kapszFrameCall[] = {
     "TacticalMapManagerUpdate",
     "WorldUpdateProxySites",
     "WorldObjectsUpdateVisibility",
+    "UpdateMenuOpener",
     "FireDueWorldTimers",
     "TaskHelpersUpdate",
     "SpotSetUpdateEarly",
@@ -256,6 +257,7 @@ void UpdateFrameWith(IFrameDriver *pdriver, SFrameState *pstate)
     }
     call(FRAMECALL_WorldUpdateProxySites);
     call(FRAMECALL_WorldObjectsUpdateVisibility);
+    call(FRAMECALL_UpdateMenuOpener);
 
     // The world update: exactly one of three branches.
     if (fSimulate) {

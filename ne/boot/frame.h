@@ -68,6 +68,7 @@ enum FRAMECALL : int32_t
     FRAMECALL_TacticalMapManagerUpdate,
     FRAMECALL_WorldUpdateProxySites,
     FRAMECALL_WorldObjectsUpdateVisibility,
+    FRAMECALL_UpdateMenuOpener,
     FRAMECALL_FireDueWorldTimers,
     FRAMECALL_TaskHelpersUpdate,
     FRAMECALL_SpotSetUpdateEarly,

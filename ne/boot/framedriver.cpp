@@ -44,6 +44,7 @@
 #include "ne/input/hapticsmgr.h"
 #include "ne/input/inputeventqueue.h"
 #include "ne/input/joy.h"
+#include "ne/input/menuopener.h"
 #include "ne/input/usermgr.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskhelpers.h"
@@ -199,6 +200,7 @@ constexpr SFrameCallEntry kaEntry[] = {
     {FRAMECALL_TacticalMapManagerUpdate, [](int64_t) { CTacticalMapManager::Update(); }},
     {FRAMECALL_WorldUpdateProxySites, [](int64_t) { g_worldmgr.UpdateProxySites(); }},
     {FRAMECALL_WorldObjectsUpdateVisibility, [](int64_t) { CWorldObjects::UpdateVisibility(); }},
+    {FRAMECALL_UpdateMenuOpener, [](int64_t) { UpdateMenuOpener(&g_menuopener); }},
     {FRAMECALL_FireDueWorldTimers, [](int64_t) { FireDueWorldTimers(&g_worldmgr); }},
     {FRAMECALL_TaskHelpersUpdate, [](int64_t) { CTaskHelpers::Update(); }},
     {FRAMECALL_SpotSetUpdateEarly, [](int64_t) { CScoringEngine::UpdateEarly(); }},

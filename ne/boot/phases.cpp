@@ -57,6 +57,7 @@
 #include "ne/input/actiontables.h"
 #include "ne/input/hapticsmgr.h"
 #include "ne/input/inputeventqueue.h"
+#include "ne/input/menuopener.h"
 #include "ne/input/steaminput.h"
 #include "ne/input/usermgr.h"
 #include "ne/mission/taskgraphmgr.h"
@@ -174,7 +175,11 @@ const SStartupStep kaPhase2Step[] = {
      }>},
     {"CFrameClock::Start", FStep<[] { g_frameclock.Start(); }>},
     {"SetupSteamInputActions", FStep<SetupSteamInputActions>},
-    {"SetupControllers", FStep<[] { SetupControllers(&g_usermgr); }>},
+    // The menu opener's controller objects follow the start-up ones within the same step.
+    {"SetupControllers", FStep<[] {
+         SetupControllers(&g_usermgr);
+         CreateMenuOpenerJoys(&g_menuopener);
+     }>},
     {"LoadActionBindings", FStep<LoadActionBindings>},
     {"CInputEventQueue::Init", FStep<[] { g_inputq.Init(); }>},
     {"CTaskGraphMgr::CreateMissionPackRequest", FStep<[] { PTaskGraphMgr()->CreateMissionPackRequest(); }>},

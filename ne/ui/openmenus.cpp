@@ -56,3 +56,12 @@ int COpenMenus()
         c += pmenu ? 1 : 0;
     return c;
 }
+
+int GetOpenMenus(CBasic **apmenu, int cMax)
+{
+    int c = 0;
+    for (CBasic *pmenu : s_arefOpenMenu)
+        if (pmenu && c < cMax)
+            apmenu[c++] = pmenu;
+    return c;
+}

@@ -12,3 +12,5 @@ void AddOpenMenu(CBasic *pmenu);
 void RemoveOpenMenu(CBasic *pmenu);
 // The live menus in the list.
 int COpenMenus();
+// Copies up to cMax live menus, in the order they were added; answers how many it copied.
+int GetOpenMenus(CBasic **apmenu, int cMax);

@@ -82,7 +82,7 @@ std::vector<std::string> WorldUpdates(const std::vector<std::string> &calls)
     return out;
 }
 
-// The world branch as specified, between the visibility update and the late stages' voice update.
+// The world branch as specified, between the menu opener and the late stages' voice update.
 const std::vector<std::string> kBranchSimulating = {
     "FireDueWorldTimers",
     "TaskHelpersUpdate",
@@ -136,7 +136,11 @@ TEST(Frame, EachBranchRunsItsWorldCallsInOrder)
     };
     for (const auto &c : kaCase) {
         const std::vector<std::string> calls = RunOneFrame(c.dtGame, c.dtFrame);
-        EXPECT_EQ(Between(calls, "WorldObjectsUpdateVisibility", "VoiceChatUpdate"), *c.pbranch) << c.pszName;
+        // The menu opener acts on this frame's presses before the world sees them.
+        EXPECT_EQ(Between(calls, "WorldObjectsUpdateVisibility", "FireDueWorldTimers"),
+                  std::vector<std::string>{"UpdateMenuOpener"})
+            << c.pszName;
+        EXPECT_EQ(Between(calls, "UpdateMenuOpener", "VoiceChatUpdate"), *c.pbranch) << c.pszName;
         EXPECT_EQ(WorldUpdates(calls), c.worldUpdates) << c.pszName;
         // Whatever the branch, views and the render submission run and the frame reaches its tail.
         for (const char *psz : {"WorldUpdateViews", "WorldSubmitViews", "RenderFrameFlip", "CloseJobArena"})
