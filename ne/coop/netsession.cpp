@@ -1,13 +1,11 @@
 #include "ne/coop/netsession.h"
 
+#include "ne/coop/slotheaps.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/staticlock.h"
 #include "ne/online/wqmgr.h"
 
 namespace {
-
-constexpr int kcSubscriptionInitial = 64;
-constexpr int kcSubscriptionGrow = 64;
 
 // Guards the join-target mailbox; the update takes it only while a platform session is
 // active, which it never is without the platform SDK.
@@ -15,12 +13,10 @@ CStaticLock s_lockConnection;
 
 } // namespace
 
-CNetSession::CNetSession()
-    : m_slotheapSubscription(MEMK_SlotHeap, kcSubscriptionInitial, kcSubscriptionGrow,
-                             CSlotHeap::s_cBlockUnbounded, "SSnapshotEventSubscription", 0,
-                             alignof(SSnapshotEventSubscription), int(sizeof(SSnapshotEventSubscription)))
-{
-}
+static_assert(sizeof(SSnapshotEventSubscription) == 40 && alignof(SSnapshotEventSubscription) <= 8,
+              "a subscription fits its slot heap's slot");
+
+CNetSession::CNetSession() = default;
 
 CNetSession::~CNetSession() = default;
 
@@ -81,7 +77,7 @@ SSnapshotEventSubscription *CNetSession::PSubscriptionFirst(uint32_t id) const
 
 int CNetSession::SubscribeSnapshotEvent(int kind, uint32_t id, PfnSnapshotEvent pfnHandler, void *pvData)
 {
-    auto *psub = static_cast<SSnapshotEventSubscription *>(m_slotheapSubscription.PvAlloc());
+    auto *psub = static_cast<SSnapshotEventSubscription *>(g_slotheapSnapshotEventSubscription.PvAlloc());
     if (!psub)
         return -1;
     *psub = {nullptr, nullptr, pfnHandler, pvData, kind, id};
@@ -95,12 +91,13 @@ int CNetSession::SubscribeSnapshotEvent(int kind, uint32_t id, PfnSnapshotEvent 
         psubLast->m_pNext = psub;
         psub->m_pPrev = psubLast;
     }
-    return m_slotheapSubscription.IndexFromSlot(psub);
+    return g_slotheapSnapshotEventSubscription.IndexFromSlot(psub);
 }
 
 void CNetSession::UnsubscribeSnapshotEvent(int hsub)
 {
-    auto *psub = static_cast<SSnapshotEventSubscription *>(m_slotheapSubscription.PSlotFromIndex(hsub));
+    auto *psub =
+        static_cast<SSnapshotEventSubscription *>(g_slotheapSnapshotEventSubscription.PSlotFromIndex(hsub));
     if (!psub)
         return;
     // Only a record found in its id's list is live: a stale handle names a
@@ -123,7 +120,7 @@ void CNetSession::UnsubscribeSnapshotEvent(int hsub)
     } else {
         m_mapSubscription.FRemove(psub->m_id, psub->m_id);
     }
-    m_slotheapSubscription.Free(psub);
+    g_slotheapSnapshotEventSubscription.Free(psub);
 }
 
 void CNetSession::NotifySnapshotEvent(int kind, CSnapObject *psnapobj)

@@ -146,7 +146,6 @@ public:
     uint8_t m_idMachineLocal = 0; // this machine's id in the session
     CHashMap m_mapSubscription;   // id -> first subscription of the id's list
     uint32_t m_anSerialHighWater[kcNetSlotNibble] = {};
-    CSlotHeap m_slotheapSubscription;
     SNetEventDesc m_aevent[kcNetEventMax];
     uint32_t m_grfPeer = 0; // bit per machine id of the session's peers
     // Non-zero while the session runs on its host's shared configuration.

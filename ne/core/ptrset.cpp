@@ -2,6 +2,7 @@
 
 #include "ne/core/ary.h"
 #include "ne/core/slotheap.h"
+#include "ne/core/staticorder.h"
 
 #include <cstring>
 
@@ -17,12 +18,32 @@ bool FIsWatcher(const void *pv)
 
 } // namespace
 
+namespace {
+
+// Constant-initialised: whichever comes first, the early group or a set, builds the heap.
+CSlotHeap *s_pslotheapPage = nullptr;
+
+CSlotHeap *PBuildPageHeap()
+{
+    if (!s_pslotheapPage)
+        s_pslotheapPage =
+            new CSlotHeap(MEMK_SlotHeap, kcPageInitial, kcPageGrow, CSlotHeap::s_cBlockUnbounded,
+                          "CPtrSet::SPage", 0, alignof(CPtrSet::SPage), sizeof(CPtrSet::SPage));
+    return s_pslotheapPage;
+}
+
+// Builds the heap with the early group before main; the heap is never destroyed.
+struct SBuildPageHeap
+{
+    SBuildPageHeap() { PBuildPageHeap(); }
+};
+const SBuildPageHeap s_buildpageheap QM_INIT_EARLY;
+
+} // namespace
+
 CSlotHeap *CPtrSet::PSlotHeapPage()
 {
-    static CSlotHeap *const s_pslotheap =
-        new CSlotHeap(MEMK_SlotHeap, kcPageInitial, kcPageGrow, CSlotHeap::s_cBlockUnbounded,
-                      "CPtrSet::SPage", 0, alignof(SPage), sizeof(SPage));
-    return s_pslotheap;
+    return s_pslotheapPage ? s_pslotheapPage : PBuildPageHeap();
 }
 
 void CPtrSet::Add(void *pv)

@@ -3,10 +3,17 @@
 #include "ne/core/heap.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 constexpr uint64_t s_cbAlignMin = 8;
+
+// The live heaps, oldest first. Constant-initialised, so heaps built by any initialiser before
+// main find the list ready.
+std::mutex s_mutexHeaps;
+CSlotHeap *s_pslotheapFirst = nullptr;
+CSlotHeap *s_pslotheapLast = nullptr;
 
 // Links the slots from pb on in address order, the last one to pvNext.
 void LinkSlots(uint8_t *pb, int cSlot, uint64_t cbStride, void *pvNext)
@@ -50,11 +57,48 @@ CSlotHeap::CSlotHeap(memk memk, int cSlotInitial, int cSlotGrow, int cBlockMax, 
 
     if (m_cSlotInitial && !PvAddBlock(m_cSlotInitial))
         Destroy();
+    Register();
 }
 
 CSlotHeap::~CSlotHeap()
 {
+    Unregister();
     Destroy();
+}
+
+void CSlotHeap::Register()
+{
+    std::lock_guard<std::mutex> lock(s_mutexHeaps);
+    m_pslotheapPrev = s_pslotheapLast;
+    (s_pslotheapLast ? s_pslotheapLast->m_pslotheapNext : s_pslotheapFirst) = this;
+    s_pslotheapLast = this;
+}
+
+void CSlotHeap::Unregister()
+{
+    std::lock_guard<std::mutex> lock(s_mutexHeaps);
+    (m_pslotheapPrev ? m_pslotheapPrev->m_pslotheapNext : s_pslotheapFirst) = m_pslotheapNext;
+    (m_pslotheapNext ? m_pslotheapNext->m_pslotheapPrev : s_pslotheapLast) = m_pslotheapPrev;
+    m_pslotheapPrev = m_pslotheapNext = nullptr;
+}
+
+CSlotHeap *CSlotHeap::PFind(const char *pszName, int nth)
+{
+    if (!pszName || nth < 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s_mutexHeaps);
+    for (CSlotHeap *pheap = s_pslotheapFirst; pheap; pheap = pheap->m_pslotheapNext)
+        if (pheap->m_pszName && std::strcmp(pheap->m_pszName, pszName) == 0 && nth-- == 0)
+            return pheap;
+    return nullptr;
+}
+
+int CSlotHeap::CNamed(const char *pszName)
+{
+    int c = 0;
+    while (PFind(pszName, c))
+        ++c;
+    return c;
 }
 
 void CSlotHeap::Grow()

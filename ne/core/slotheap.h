@@ -9,7 +9,9 @@
 // list: a free slot's first 8 bytes link to the next free slot, a used slot
 // carries nothing of the heap's. Blocks come from the default heap.
 //
-// No lock: each heap is used by one thread at a time (its owner's).
+// No lock: each heap is used by one thread at a time (its owner's). Every live heap is also
+// listed, in the order built, so that it can be found by the name it reports under; the list
+// has a lock of its own, since owners build heaps on their own threads.
 class CSlotHeap
 {
 public:
@@ -33,6 +35,11 @@ public:
     // Frees all blocks and the block list; a second call does nothing.
     void Destroy();
 
+    // The nth live heap (0 the first built) that reports under the name; null when none.
+    static CSlotHeap *PFind(const char *pszName, int nth = 0);
+    // The live heaps that report under the name.
+    static int CNamed(const char *pszName);
+
     void *PSlotFromIndex(int i) const;
     // m_iFirst - 1 for null or a pointer outside the heap.
     int IndexFromSlot(const void *pv) const;
@@ -55,6 +62,13 @@ public:
     int m_cSlot = 0;
     int m_cSlotUsed = 0;
     const char *m_pszName = nullptr;
+
+private:
+    void Register();
+    void Unregister();
+
+    CSlotHeap *m_pslotheapPrev = nullptr; // the list of live heaps
+    CSlotHeap *m_pslotheapNext = nullptr;
 };
 
 inline void *CSlotHeap::PvAlloc()

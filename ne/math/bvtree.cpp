@@ -6,6 +6,7 @@
 #include "ne/core/memk.h"
 #include "ne/core/scratchary.h"
 #include "ne/core/slotheap.h"
+#include "ne/core/staticorder.h"
 #include "ne/math/bounds.h"
 
 #include <cfloat>
@@ -123,12 +124,33 @@ float UnionCost(SBoundingVolumeTree &tree, const SEntry &a, const SEntry &b)
 
 } // namespace
 
+namespace {
+
+// Constant-initialised: whichever comes first, the early group or a tree, builds the heap.
+CSlotHeap *s_pslotheapNode = nullptr;
+
+CSlotHeap *PBuildNodeHeap()
+{
+    if (!s_pslotheapNode)
+        s_pslotheapNode =
+            new CSlotHeap(MEMK_Object, s_cNodeHeapInitial, s_cNodeHeapGrow, CSlotHeap::s_cBlockUnbounded,
+                          "SBoundingVolumeTree::SNode", 0, alignof(SNode), s_cbNodeSlot);
+    return s_pslotheapNode;
+}
+
+// Builds the heap with the early group before main; the heap is never destroyed, so trees that
+// outlive the static destructors still give their nodes back.
+struct SBuildNodeHeap
+{
+    SBuildNodeHeap() { PBuildNodeHeap(); }
+};
+const SBuildNodeHeap s_buildnodeheap QM_INIT_EARLY;
+
+} // namespace
+
 CSlotHeap *SBoundingVolumeTree::PSlotHeapNode()
 {
-    static CSlotHeap *const s_pslotheap =
-        new CSlotHeap(MEMK_Object, s_cNodeHeapInitial, s_cNodeHeapGrow, CSlotHeap::s_cBlockUnbounded,
-                      "SBoundingVolumeTree::SNode", 0, alignof(SNode), s_cbNodeSlot);
-    return s_pslotheap;
+    return s_pslotheapNode ? s_pslotheapNode : PBuildNodeHeap();
 }
 
 SBoundingVolumeTree::SBoundingVolumeTree()

@@ -13,7 +13,7 @@ CSlotHeap g_slotheapCountedVector    QM_INIT_EARLY(MEMK_CountedVector, 30,   8, 
 CSlotHeap g_slotheapSpliceEnv        QM_INIT_EARLY(MEMK_CSpliceEnv,    8192, 1024, CSlotHeap::s_cBlockUnbounded, nullptr,                    1, 8,  152);
 CSlotHeap g_slotheapCountedMatrix    QM_INIT_EARLY(MEMK_CountedMatrix, 16,   8,    CSlotHeap::s_cBlockUnbounded, nullptr,                    0, 16, 80);
 CSlotHeap g_slotheapSignalArgsThunk  QM_INIT_EARLY(MEMK_SlotHeap,      32,   32,   CSlotHeap::s_cBlockUnbounded, "CSignalArgsThunk",         0, 16, 64);
-CSlotHeap g_slotheapSpliceThread     QM_INIT_EARLY(MEMK_Splice,        415,  256,  CSlotHeap::s_cBlockUnbounded, nullptr,                    0, 8,  320);
+CSlotHeap g_slotheapSpliceThread     QM_INIT_EARLY(MEMK_Splice,        415,  256,  CSlotHeap::s_cBlockUnbounded, nullptr,                    0, 8,  288);
 CSlotHeap g_slotheapSpliceIndexed    QM_INIT_EARLY(MEMK_Splice,        160,  16,   CSlotHeap::s_cBlockUnbounded, nullptr,                    1, 8,  80);
 CSlotHeap g_slotheapSpliceCallRecord QM_INIT_EARLY(MEMK_Splice,        64,   32,   CSlotHeap::s_cBlockUnbounded, "SSpliceCallRecord",        0, 8,  64);
 CSlotHeap g_slotheapSpliceObjectCtx  QM_INIT_EARLY(MEMK_Splice,        64,   32,   CSlotHeap::s_cBlockUnbounded, "CSpliceObjectCtx",         0, 8,  48);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <new>
 
-static_assert(sizeof(CSpliceThread) <= 320, "the script thread heap's slot size");
+static_assert(sizeof(CSpliceThread) <= 288, "the script thread heap's slot size");
 static_assert(sizeof(SSpliceCallRecord) <= 64, "the \"SSpliceCallRecord\" heap's slot size");
 static_assert(sizeof(CSpliceObjectCtx) <= 48, "the \"CSpliceObjectCtx\" heap's slot size");
 

@@ -12,7 +12,10 @@
 #include "ne/sound/slotheaps.h"
 #include "ne/ui/slotheaps.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -157,4 +160,73 @@ TEST(StaticHeaps, IndexBaseOneMakesZeroMeanNoSlot)
     // A base 0 heap numbers from 0 and gives -1 for null.
     EXPECT_EQ(g_slotheapSound.IndexFromSlot(g_slotheapSound.m_aryBlock[0]), 0);
     EXPECT_EQ(g_slotheapSound.IndexFromSlot(nullptr), -1);
+}
+
+namespace {
+
+struct SHeapRow
+{
+    const char *pszName;
+    memk memkHeap;
+    int cbSlot;
+    uint64_t cbAlign;
+    int cSlotInitial;
+    int cSlotGrow;
+    int cBlockStated;
+};
+
+constexpr SHeapRow kaheaprow[] = {
+#include "tests/ne/boot/staticheaprows.inc"
+};
+
+bool FHeapMatches(const CSlotHeap &heap, const SHeapRow &row)
+{
+    const uint64_t cbAlign = std::max<uint64_t>(row.cbAlign, 8);
+    const uint64_t cbStride = (uint64_t(row.cbSlot) + cbAlign - 1) / cbAlign * cbAlign;
+    const int cBlockMax = row.cBlockStated == CSlotHeap::s_cBlockUnbounded
+                              ? row.cBlockStated
+                              : row.cBlockStated + (row.cSlotInitial ? 1 : 0);
+    return heap.m_aryBlock.m_memk == row.memkHeap && heap.m_cbStride == cbStride &&
+           heap.m_cSlotInitial == row.cSlotInitial && heap.m_cSlotGrow == row.cSlotGrow &&
+           heap.m_cBlockMax == cBlockMax && heap.m_fDestroyed == 0;
+}
+
+} // namespace
+
+TEST(StaticHeaps, EveryHeapIsFoundByItsNameWithItsSizing)
+{
+    static_assert(std::size(kaheaprow) == 142);
+    // Heaps that share a name (the two bounding-box trees, the two script heaps that report as
+    // their category) are matched each to a heap of its own.
+    std::vector<const CSlotHeap *> apheapUsed;
+    for (const SHeapRow &row : kaheaprow) {
+        SCOPED_TRACE(row.pszName);
+        const CSlotHeap *pheapFound = nullptr;
+        for (int nth = 0; const CSlotHeap *pheap = CSlotHeap::PFind(row.pszName, nth); ++nth) {
+            if (FHeapMatches(*pheap, row) &&
+                std::find(apheapUsed.begin(), apheapUsed.end(), pheap) == apheapUsed.end()) {
+                pheapFound = pheap;
+                break;
+            }
+        }
+        ASSERT_NE(pheapFound, nullptr);
+        apheapUsed.push_back(pheapFound);
+    }
+}
+
+TEST(StaticHeaps, TheRegistryForgetsAHeapWhenItGoes)
+{
+    constexpr const char *kszName = "StaticHeaps.RegistryProbe";
+    EXPECT_EQ(CSlotHeap::PFind(kszName), nullptr);
+    {
+        CSlotHeap heapA(MEMK_SlotHeap, 1, 1, CSlotHeap::s_cBlockUnbounded, kszName, 0, 8, 8);
+        CSlotHeap heapB(MEMK_SlotHeap, 0, 1, CSlotHeap::s_cBlockUnbounded, kszName, 0, 8, 8);
+        EXPECT_EQ(CSlotHeap::PFind(kszName, 0), &heapA);
+        EXPECT_EQ(CSlotHeap::PFind(kszName, 1), &heapB);
+        EXPECT_EQ(CSlotHeap::CNamed(kszName), 2);
+    }
+    EXPECT_EQ(CSlotHeap::CNamed(kszName), 0);
+    // The heaps that used to be built on first use are there before it.
+    EXPECT_NE(CSlotHeap::PFind("CPtrSet::SPage"), nullptr);
+    EXPECT_NE(CSlotHeap::PFind("SBoundingVolumeTree::SNode"), nullptr);
 }

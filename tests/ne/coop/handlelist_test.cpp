@@ -1,5 +1,6 @@
 #include "ne/coop/handlelist.h"
 #include "ne/coop/netsession.h"
+#include "ne/coop/slotheaps.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/object/lo.h"
@@ -34,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        m_cSubscriptionBefore = Session().m_slotheapSubscription.m_cSlotUsed;
+        m_cSubscriptionBefore = g_slotheapSnapshotEventSubscription.m_cSlotUsed;
         m_snapA.m_id = kidA;
         m_snapB.m_id = kidB;
     }
@@ -43,7 +44,7 @@ protected:
     {
         for (CSnapObject *psnap : m_apsnapInserted)
             Session().RemoveFromObjectTable(psnap->m_id);
-        EXPECT_EQ(Session().m_slotheapSubscription.m_cSlotUsed, m_cSubscriptionBefore);
+        EXPECT_EQ(g_slotheapSnapshotEventSubscription.m_cSlotUsed, m_cSubscriptionBefore);
     }
 
     static CNetSession &Session() { return *PNetSession(); }
@@ -58,7 +59,10 @@ protected:
         Session().NotifySnapshotEvent(0, &snap);
     }
 
-    int CSubscription() const { return Session().m_slotheapSubscription.m_cSlotUsed - m_cSubscriptionBefore; }
+    int CSubscription() const
+    {
+        return g_slotheapSnapshotEventSubscription.m_cSlotUsed - m_cSubscriptionBefore;
+    }
 
     int m_cSubscriptionBefore = 0;
     CSnapObject m_snapA, m_snapB;

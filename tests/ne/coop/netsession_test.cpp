@@ -1,5 +1,6 @@
 #include "ne/coop/netobjref.h"
 #include "ne/coop/netsession.h"
+#include "ne/coop/slotheaps.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/object/lo.h"
@@ -31,7 +32,7 @@ void OnEvent(CSnapObject *, void *pvData)
 TEST(NetSession, SubscribersAreCalledInOrderAndMayEndTheNextOne)
 {
     CNetSession &session = *PNetSession();
-    const int cUsedBefore = session.m_slotheapSubscription.m_cSlotUsed;
+    const int cUsedBefore = g_slotheapSnapshotEventSubscription.m_cSlotUsed;
     CSnapObject snap;
     snap.m_id = 0x50000001u;
     std::vector<int> acall;
@@ -40,7 +41,7 @@ TEST(NetSession, SubscribersAreCalledInOrderAndMayEndTheNextOne)
         {&acall, 0, nullptr}, {&acall, 1, &ahsub[2]}, {&acall, 2, nullptr}, {&acall, 3, nullptr}};
     for (int i = 0; i < 4; ++i)
         ahsub[i] = session.SubscribeSnapshotEvent(i == 3 ? 1 : 0, snap.m_id, OnEvent, &asub[i]);
-    EXPECT_EQ(session.m_slotheapSubscription.m_cSlotUsed, cUsedBefore + 4);
+    EXPECT_EQ(g_slotheapSnapshotEventSubscription.m_cSlotUsed, cUsedBefore + 4);
 
     session.NotifySnapshotEvent(0, &snap);
     EXPECT_EQ(acall, (std::vector<int>{0, 1})); // 2 was ended by 1; 3 has another kind
@@ -50,7 +51,7 @@ TEST(NetSession, SubscribersAreCalledInOrderAndMayEndTheNextOne)
         session.UnsubscribeSnapshotEvent(ahsub[i]);
     session.UnsubscribeSnapshotEvent(hsubStale); // returned already: ignored
     session.UnsubscribeSnapshotEvent(1 << 20);   // never handed out
-    EXPECT_EQ(session.m_slotheapSubscription.m_cSlotUsed, cUsedBefore);
+    EXPECT_EQ(g_slotheapSnapshotEventSubscription.m_cSlotUsed, cUsedBefore);
     acall.clear();
     session.NotifySnapshotEvent(0, &snap);
     EXPECT_TRUE(acall.empty());
