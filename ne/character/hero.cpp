@@ -1,5 +1,7 @@
 #include "ne/character/hero.h"
 
+#include "ne/script/statelistener.h"
+
 CLo *g_pHero = nullptr;
 bool (*g_pfnFHeroHasAbility)(int32_t ability) = nullptr;
 CCm *g_pcmHero = nullptr;
@@ -21,3 +23,5 @@ bool FHeroPoseEntriesReady()
 {
     return true;
 }
+
+CStateListener g_listenerCharacter;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CStateListener;
+
 class CCm;
 class CLo;
 
@@ -27,3 +29,6 @@ CCm *PCameraOfObject(CLo *plo);
 void SetCameraOfObject(CLo *plo, CCm *pcm);
 // Whether the hero's pose has every entry it flags as needed; true while it keeps no pose record.
 bool FHeroPoseEntriesReady();
+
+// The global signal listener of the character code; built before main, reacting to no signal yet.
+extern CStateListener g_listenerCharacter;

@@ -8,7 +8,10 @@
 #include "ne/file/faop.h"
 #include "ne/file/textureupload.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 
 CFaMgr g_famgr;
@@ -171,12 +174,23 @@ int32_t FastkOfPathErrno(int err)
     }
 }
 
+CFaLockPair::CFaLockPair()
+{
+    std::fill(std::begin(m_aid), std::end(m_aid), -1);
+}
+
+void ClearPage8168(void *pvPage)
+{
+    std::memset(pvPage, 0, kcbFaPage);
+}
+
 CFaMgr::CFaMgr()
     : m_shbPaths(MEMK_Fa, kcPathInitial, kcPathGrow, CSlotHeap::s_cBlockUnbounded, "CFaMgr::m_shbPaths", 0,
                  kcbPathAlign, kcbPath),
       m_shbOps(MEMK_Fa, kcOpInitial, kcOpGrow, CSlotHeap::s_cBlockUnbounded, "CFaMgr::m_shbOps", 0,
                kcbOpAlign, kcbOp)
 {
+    ClearPage8168(m_abLockPage);
 }
 
 // The worker goes before the records it works on.

@@ -150,6 +150,19 @@ int64_t FaNowUs();
 // else is the clock's origin (as soon as possible). Any thread.
 int64_t FaDeadline(int64_t usDeadline);
 
+// A record of request ids that hold a file's lock; -1 marks a free entry.
+class CFaLockPair
+{
+public:
+    static constexpr int s_cid = 8;
+    CFaLockPair();
+    int32_t m_aid[s_cid];
+};
+
+constexpr int kcbFaPage = 8168;
+// Zeroes one page block of kcbFaPage bytes.
+void ClearPage8168(void *pvPage);
+
 class CFaMgr
 {
 public:
@@ -236,6 +249,10 @@ public:
     // Built with the manager, before main; no request allocates from them yet.
     CSlotHeap m_shbPaths; // "CFaMgr::m_shbPaths"
     CSlotHeap m_shbOps;   // "CFaMgr::m_shbOps"
+    // The request-lock records, free until requests take file locks, and their page.
+    static constexpr int s_cLockPair = 3;
+    CFaLockPair m_alockpair[s_cLockPair];
+    alignas(8) uint8_t m_abLockPage[kcbFaPage];
 
 private:
     int32_t StartTransfer(CFaOp **ppop, CFaFile *pfile, bool fWait, uint8_t kind, uint64_t cb, uint8_t *pb,

@@ -10,6 +10,15 @@ class CPackReq;
 class CPackTicket;
 struct CPackReqEntry;
 
+// A context pack loads run in: the value it was made with and its loads, none at first.
+class CPackLoadCtx
+{
+public:
+    explicit CPackLoadCtx(int32_t value) : m_value(value) {}
+    int32_t m_value;
+    CAry<CPackTicket *> m_arypticket; // not counted
+};
+
 // The pack pager: merges the pack requests of the game into one ordered set of wanted
 // packs, bounded per kind, and turns the difference from what it holds into pack tickets.
 // One global object; main thread.
@@ -74,6 +83,11 @@ public:
     int32_t m_acKeepOnly[64] = {};
     CAry<uint64_t> m_aryhashSpawn; // keep-only packs that are still spawned
     CSlotHeap m_slotheapPage;      // "CPackPager::m_slotheapPage"
+    memk m_memk = MEMK_PackPager;  // what its records are charged to
+    CPackLoadCtx m_ctxLoad{kPackLoadCtxPager};
+    int32_t m_cLimit = 255;           // the pager's limit
+    memk m_memkLoad = MEMK_PackPager; // what its loads are charged to
+    static constexpr int32_t kPackLoadCtxPager = 76;
 
 private:
     void SetDirtyIfListed(const CPackReq *preq);

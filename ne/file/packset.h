@@ -2,6 +2,7 @@
 
 #include "ne/core/ary.h"
 #include "ne/core/str.h"
+#include "ne/file/vmregion.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -191,6 +192,11 @@ public:
     int32_t m_acSpawned[36] = {};    // per kind, packs whose public state is 4, 5 or 6
     CPack *m_ppackCurrent = nullptr; // the pack being stepped, one reference
     std::unordered_multimap<uint64_t, SPackNamedEntry *> m_mmentry;
+    // The set's virtual-memory region, its allocations and their owners; empty until packs
+    // stream into it.
+    CVmRegion m_vmregion;
+    CAry<void *> m_arypvRegion{MEMK_StreamMisc};
+    int32_t m_aidRegion[2] = {-1, -1};
 };
 
 // The named entry of that name: the given pack's own when it has one (only while it is

@@ -2,8 +2,9 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/coop/netsession.h"
-#include "ne/core/hashname.h"
+#include "ne/core/allocstack.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/online/httpclient.h"
 #include "ne/online/httprequest.h"
@@ -142,6 +143,22 @@ CNetConfigManager::CNetConfigManager()
         m_asource[i].source = i;
     }
 }
+
+CAllocStack g_allocstackOnlineConfig;
+
+namespace {
+
+struct SOnlineConfigScratch
+{
+    SOnlineConfigScratch()
+    {
+        g_allocstackOnlineConfig.m_memk = MEMK_OidTable;
+        g_allocstackOnlineConfig.m_cbBlock = kcbOnlineConfigScratchBlock;
+    }
+};
+const SOnlineConfigScratch s_onlineconfigscratch;
+
+} // namespace
 
 CNetConfigManager *PNetConfigManager()
 {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+class CAllocStack;
 class CHttpClient;
 class CHttpMemorySink;
 class CHttpRequest;
@@ -215,6 +216,11 @@ private:
 };
 
 CNetConfigManager *PNetConfigManager();
+
+// The online configuration's scratch allocator, built before main: charged to category 147,
+// new blocks of 0x8000 bytes.
+constexpr uint64_t kcbOnlineConfigScratchBlock = 0x8000;
+extern CAllocStack g_allocstackOnlineConfig;
 
 // Settings that name the configuration servers' base URLs.
 constexpr char kszConfigDevUrlSetting[] = "ConfigServerDevUrl";

@@ -1,6 +1,7 @@
 #include "ne/online/onlinestate.h"
 
 #include "ne/core/frameclock.h"
+#include "ne/script/statelistener.h"
 
 namespace {
 
@@ -47,3 +48,5 @@ void SWqOnlineState::AddStamp(int32_t kind, int32_t id, int32_t tick)
     if (m_cStamp < s_cStampMax)
         m_astamp[m_cStamp++] = {kind, id, tick};
 }
+
+CStateListener g_listenerOnline;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CStateListener;
+
 class CBasic;
 
 // The network-platform side's state record. Nothing in this system fills it, so its queries
@@ -56,3 +58,6 @@ struct SWqOnlineState
 };
 
 extern SWqOnlineState g_wqOnlineState;
+
+// The global signal listener of the online services; built before main, reacting to no signal yet.
+extern CStateListener g_listenerOnline;

@@ -2,6 +2,7 @@
 
 #include "ne/reflect/classrec.h"
 #include "ne/script/oft.h"
+#include "ne/script/statelistener.h"
 
 #include <algorithm>
 
@@ -92,3 +93,5 @@ CSkillManager *CSkillManagerWalk::PNext()
         m_ppNext = &pmgr->m_pNext;
     return pmgr;
 }
+
+CStateListener g_listenerHeroSkills;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CStateListener;
+
 class COft;
 
 // A character's skill stack. So far what the script runtime's collector reads: the
@@ -49,3 +51,6 @@ public:
     CSkillManager **m_ppNext;       // the link the next manager is read from
     CSkillManagerWalk *m_pwalkNext; // the chain of live walks
 };
+
+// The global signal listener of the hero's skills; built before main, reacting to no signal yet.
+extern CStateListener g_listenerHeroSkills;

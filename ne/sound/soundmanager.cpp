@@ -1,6 +1,7 @@
 #include "ne/sound/soundmanager.h"
 
 #include "ne/sound/musicowner.h"
+#include "ne/script/statelistener.h"
 
 CSoundManager g_soundmanager;
 
@@ -35,3 +36,5 @@ void CSoundManager::UpdateEmitters()
 {
     // No emitter exists yet and no sound engine is started to render.
 }
+
+CStateListener g_listenerSound;

@@ -1,5 +1,7 @@
 #pragma once
 
+class CStateListener;
+
 // The sound layer's one object: it starts the sound engine at start-up and
 // runs the layer's share of every frame in five calls at fixed points of the
 // engine's frame, in this order: StartOcclusionJob, FinishOcclusionJob,
@@ -25,3 +27,6 @@ public:
 };
 
 extern CSoundManager g_soundmanager;
+
+// The global signal listener of the sound layer; built before main, reacting to no signal yet.
+extern CStateListener g_listenerSound;

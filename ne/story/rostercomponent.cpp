@@ -1,5 +1,7 @@
 #include "ne/story/rostercomponent.h"
 
+#include "ne/script/statelistener.h"
+
 int RosterComponentReleaseMode(const CLo *)
 {
     return 0;
@@ -13,3 +15,5 @@ const SRosterModValues *RosterComponentModValues(const CLo *, const CRoster *)
 void RosterComponentOnFlagsChanged(CLo *, CRoster *) {}
 
 void RosterComponentOnMembersChanged(CLo *, CRoster *) {}
+
+CStateListener g_listenerStory;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CStateListener;
+
 class CLo;
 class CRoster;
 struct SRosterModValues;
@@ -17,3 +19,6 @@ const SRosterModValues *RosterComponentModValues(const CLo *ploComp, const CRost
 // The roster's replicated slot flags or members changed.
 void RosterComponentOnFlagsChanged(CLo *ploComp, CRoster *proster);
 void RosterComponentOnMembersChanged(CLo *ploComp, CRoster *proster);
+
+// The global signal listener of the story components; built before main, reacting to no signal yet.
+extern CStateListener g_listenerStory;

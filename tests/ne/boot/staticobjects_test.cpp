@@ -1,20 +1,38 @@
 #include "ne/boot/staticstr.h"
+#include "ne/character/hero.h"
+#include "ne/coop/netmsgbuffer.h"
+#include "ne/core/allocstack.h"
+#include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/core/json.h"
 #include "ne/core/staticlock.h"
 #include "ne/file/famgr.h"
 #include "ne/file/installprogress.h"
+#include "ne/file/packpager.h"
+#include "ne/file/packset.h"
 #include "ne/file/ramfilesys.h"
+#include "ne/file/streambase.h"
 #include "ne/gfx/gpudevice.h"
+#include "ne/nav/spatialhash.h"
 #include "ne/online/cpwebmgr.h"
 #include "ne/online/httpclient.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/onlinestate.h"
+#include "ne/online/startuplocks.h"
 #include "ne/online/telemetryworker.h"
 #include "ne/online/titleinfo.h"
 #include "ne/online/trophymgr.h"
 #include "ne/online/wqmgr.h"
 #include "ne/render/rendercallbacks.h"
+#include "ne/render/renderhashes.h"
+#include "ne/script/statelistener.h"
+#include "ne/skill/skillmanager.h"
+#include "ne/sound/soundmanager.h"
+#include "ne/story/rostercomponent.h"
 #include "tests/ne/core/staticlockprobe.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -159,4 +177,69 @@ TEST(StaticJson, SharedValuesHaveTheirKinds)
     AddRefJsonValue(pjson);
     ReleaseJsonValue(&pjson);
     EXPECT_EQ(s_pjsonNull->m_cRef, cRef);
+}
+
+TEST(StaticObjects, FileLayerRecordsStartEmptyWithTheirLimits)
+{
+    for (const CFaLockPair &lockpair : g_famgr.m_alockpair)
+        EXPECT_TRUE(std::all_of(std::begin(lockpair.m_aid), std::end(lockpair.m_aid),
+                                [](int32_t id) { return id == -1; }));
+    EXPECT_TRUE(std::all_of(std::begin(g_famgr.m_abLockPage), std::end(g_famgr.m_abLockPage),
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(sizeof(g_famgr.m_abLockPage), 8168u);
+
+    EXPECT_EQ(g_packpager.m_memk, MEMK_PackPager);
+    EXPECT_EQ(g_packpager.m_memkLoad, MEMK_PackPager);
+    EXPECT_EQ(g_packpager.m_ctxLoad.m_value, 76);
+    EXPECT_EQ(g_packpager.m_ctxLoad.m_arypticket.C(), 0);
+    EXPECT_EQ(g_packpager.m_cLimit, 255);
+
+    EXPECT_EQ(g_packset.m_vmregion.m_base, 0u);
+    EXPECT_EQ(g_packset.m_vmregion.m_cbUsed, 0u);
+    EXPECT_EQ(g_packset.m_vmregion.m_cbLimit, 0xfffffffffu);
+    EXPECT_EQ(g_packset.m_arypvRegion.m_memk, MEMK_StreamMisc);
+    EXPECT_EQ(g_packset.m_aidRegion[0], -1);
+    EXPECT_EQ(g_packset.m_aidRegion[1], -1);
+
+    EXPECT_EQ(g_streambase.m_mode, 18);
+}
+
+TEST(StaticObjects, BuffersAndAllocatorsHaveTheirSizes)
+{
+    ASSERT_NE(g_spatialhashNav.m_apvBucket, nullptr);
+    EXPECT_EQ(CSpatialHash::s_cBucket * int(sizeof(void *)), 32768);
+    EXPECT_TRUE(std::all_of(g_spatialhashNav.m_apvBucket,
+                            g_spatialhashNav.m_apvBucket + CSpatialHash::s_cBucket,
+                            [](void *pv) { return pv == nullptr; }));
+
+    EXPECT_EQ(g_anetmsgbuffer[0].m_cb, 102400);
+    EXPECT_EQ(g_anetmsgbuffer[1].m_cb, 51200);
+    for (const CNetMsgBuffer &buffer : g_anetmsgbuffer)
+        EXPECT_NE(buffer.m_pb, nullptr);
+
+    EXPECT_EQ(g_allocstackOnlineConfig.m_memk, 147);
+    EXPECT_EQ(g_allocstackOnlineConfig.m_cbBlock, 0x8000u);
+    EXPECT_EQ(g_allocstackOnlineConfig.m_aryBlock.C(), 0);
+}
+
+TEST(StaticObjects, ListenersLocksAndNamesAreReadyBeforeMain)
+{
+    for (const CStateListener *plistener : {&g_listenerCharacter, &g_listenerStory, &g_listenerOnline,
+                                            &g_listenerSound, &g_listenerHeroSkills}) {
+        EXPECT_EQ(plistener->m_tick, TICK_NEVER);
+        EXPECT_EQ(plistener->m_id, -1);
+        EXPECT_EQ(plistener->m_c, 0);
+    }
+    for (int i = 0; i < kcStartupPhase2Lock; ++i) {
+        CStaticLock *plock = PStartupPhase2Lock(i);
+        ASSERT_NE(plock, nullptr);
+        EXPECT_TRUE(plock->FInitialised()) << i;
+        plock->Enter();
+        EXPECT_FALSE(FTryEnterFromOtherThread(plock)) << i;
+        plock->Leave();
+    }
+    EXPECT_EQ(PStartupPhase2Lock(2), nullptr);
+    EXPECT_EQ(g_hashPulseSprig, HashName("pulse.sprig"));
+    EXPECT_EQ(g_hashBlack, HashName("BLACK"));
+    EXPECT_NE(g_hashPulseSprig, g_hashBlack);
 }

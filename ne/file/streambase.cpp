@@ -1,0 +1,3 @@
+#include "ne/file/streambase.h"
+
+CStreamBase g_streambase(kStreamModeStatic);
