@@ -20,30 +20,16 @@ bool FIsWatcher(const void *pv)
 
 namespace {
 
-// Constant-initialised: whichever comes first, the early group or a set, builds the heap.
-CSlotHeap *s_pslotheapPage = nullptr;
-
-CSlotHeap *PBuildPageHeap()
-{
-    if (!s_pslotheapPage)
-        s_pslotheapPage =
-            new CSlotHeap(MEMK_SlotHeap, kcPageInitial, kcPageGrow, CSlotHeap::s_cBlockUnbounded,
-                          "CPtrSet::SPage", 0, alignof(CPtrSet::SPage), sizeof(CPtrSet::SPage));
-    return s_pslotheapPage;
-}
-
-// Builds the heap with the early group before main; the heap is never destroyed.
-struct SBuildPageHeap
-{
-    SBuildPageHeap() { PBuildPageHeap(); }
-};
-const SBuildPageHeap s_buildpageheap QM_INIT_EARLY;
+SSlotHeapNeverDestroyed s_heapPage = {MEMK_SlotHeap,    kcPageInitial,           kcPageGrow,
+                                      "CPtrSet::SPage", alignof(CPtrSet::SPage), sizeof(CPtrSet::SPage),
+                                      nullptr};
+const SSlotHeapBuildEarly s_buildpage QM_INIT_EARLY(&s_heapPage);
 
 } // namespace
 
 CSlotHeap *CPtrSet::PSlotHeapPage()
 {
-    return s_pslotheapPage ? s_pslotheapPage : PBuildPageHeap();
+    return s_heapPage.P();
 }
 
 void CPtrSet::Add(void *pv)

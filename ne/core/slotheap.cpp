@@ -195,3 +195,11 @@ void *CSlotHeap::PSlotFromIndex(int i) const
         return nullptr;
     return static_cast<uint8_t *>(m_aryBlock[iBlock]) + uint64_t(r % m_cSlotGrow) * m_cbStride;
 }
+
+CSlotHeap *SSlotHeapNeverDestroyed::PBuild()
+{
+    if (!pheap)
+        pheap = new CSlotHeap(memkHeap, cSlotInitial, cSlotGrow, CSlotHeap::s_cBlockUnbounded, pszName, 0,
+                              cbAlign, cbSlot);
+    return pheap;
+}

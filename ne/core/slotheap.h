@@ -71,6 +71,29 @@ private:
     CSlotHeap *m_pslotheapNext = nullptr;
 };
 
+// A heap that is never destroyed, so that records freed after the static destructors still go
+// back to a live heap: its arguments are constant-initialised, and it is built by the early
+// group before main (see SSlotHeapBuildEarly) or by its first user if that comes sooner.
+struct SSlotHeapNeverDestroyed
+{
+    memk memkHeap;
+    int cSlotInitial;
+    int cSlotGrow;
+    const char *pszName;
+    uint64_t cbAlign;
+    int cbSlot;
+    CSlotHeap *pheap; // null until built
+
+    CSlotHeap *P() { return pheap ? pheap : PBuild(); }
+    CSlotHeap *PBuild();
+};
+
+// Builds a never-destroyed heap when its own initialiser runs: define one with QM_INIT_EARLY.
+struct SSlotHeapBuildEarly
+{
+    explicit SSlotHeapBuildEarly(SSlotHeapNeverDestroyed *pheapnd) { pheapnd->P(); }
+};
+
 inline void *CSlotHeap::PvAlloc()
 {
     void *pv = m_pvFree;

@@ -126,31 +126,17 @@ float UnionCost(SBoundingVolumeTree &tree, const SEntry &a, const SEntry &b)
 
 namespace {
 
-// Constant-initialised: whichever comes first, the early group or a tree, builds the heap.
-CSlotHeap *s_pslotheapNode = nullptr;
-
-CSlotHeap *PBuildNodeHeap()
-{
-    if (!s_pslotheapNode)
-        s_pslotheapNode =
-            new CSlotHeap(MEMK_Object, s_cNodeHeapInitial, s_cNodeHeapGrow, CSlotHeap::s_cBlockUnbounded,
-                          "SBoundingVolumeTree::SNode", 0, alignof(SNode), s_cbNodeSlot);
-    return s_pslotheapNode;
-}
-
-// Builds the heap with the early group before main; the heap is never destroyed, so trees that
-// outlive the static destructors still give their nodes back.
-struct SBuildNodeHeap
-{
-    SBuildNodeHeap() { PBuildNodeHeap(); }
-};
-const SBuildNodeHeap s_buildnodeheap QM_INIT_EARLY;
+// Never destroyed, so trees that outlive the static destructors still give their nodes back.
+SSlotHeapNeverDestroyed s_heapNode = {
+    MEMK_Object,    s_cNodeHeapInitial, s_cNodeHeapGrow, "SBoundingVolumeTree::SNode",
+    alignof(SNode), s_cbNodeSlot,       nullptr};
+const SSlotHeapBuildEarly s_buildnode QM_INIT_EARLY(&s_heapNode);
 
 } // namespace
 
 CSlotHeap *SBoundingVolumeTree::PSlotHeapNode()
 {
-    return s_pslotheapNode ? s_pslotheapNode : PBuildNodeHeap();
+    return s_heapNode.P();
 }
 
 SBoundingVolumeTree::SBoundingVolumeTree()
