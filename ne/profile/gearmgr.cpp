@@ -1,8 +1,31 @@
 #include "ne/profile/gearmgr.h"
 
 #include "ne/profile/profiledata.h"
+#include "ne/reflect/classfactory.h"
 
 CGearManager g_gearmgr;
+
+extern const uint32_t g_cbSGearData = sizeof(SGearData);
+
+void *PvCreateSGearData(void *)
+{
+    return PvCreateData<SGearData>(kcidGearData);
+}
+
+void DestroySGearData(void *pv)
+{
+    DestroyData<SGearData>(pv);
+}
+
+void SGearData::Activate(SLoadable *pload)
+{
+    g_gearmgr.OnDefinitionLoaded(static_cast<SGearData *>(pload));
+}
+
+void SGearData::Deactivate(SLoadable *pload)
+{
+    g_gearmgr.OnDefinitionUnloaded(static_cast<SGearData *>(pload));
+}
 
 void CGearManager::OnDefinitionLoaded(SGearData *pgeardata)
 {

@@ -1,15 +1,33 @@
 #pragma once
 
+#include "ne/object/lodata.h"
+
 #include <cstdint>
+
+constexpr int32_t kcidGearData = 1158;
 
 // A gear definition's flag: every armour loadout keeps its own value for the kind.
 constexpr uint32_t kgrfGearValuePerLoadout = 0x1000;
 
 // The definition of a gear kind, as far as the profile reads it so far.
-struct SGearData
+struct SGearData : SLoData
 {
+    SGearData() = default;
+    SGearData(int32_t geark, uint32_t grfGear) : m_geark(geark), m_grfGear(grfGear) {}
+
+    struct SList
+    {
+        const void *m_pv = nullptr;
+        int32_t m_c = 0;
+    };
+    SList m_alist[5]; // its record lists; their readers are not built yet
     int32_t m_geark = -1;
     uint32_t m_grfGear = 0; // kgrfGear*
+
+    // Load hooks: Activate enters the definition in the gear table at its kind;
+    // Deactivate (after the parent's) clears that entry.
+    static void Activate(SLoadable *pload);
+    static void Deactivate(SLoadable *pload);
 };
 
 // The process-wide gear table: per gear kind the definition while it is loaded. The data system

@@ -7,7 +7,9 @@
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
+#include "ne/sound/soundinfo.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/proxyfiledata.h"
 
@@ -80,6 +82,10 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
     {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},
     {kcidProxyFileData, kslotDeactivate, SProxyFileData::OnUnload},
+    {kcidGearData, kslotActivate, SGearData::Activate},
+    {kcidGearData, kslotDeactivate, SGearData::Deactivate},
+    {kcidSoundInfoData, kslotActivate, SSoundInfoData::Activate},
+    {kcidSoundInfoData, kslotDeactivate, SSoundInfoData::Deactivate},
 };
 
 void RunOverride(int32_t cid, int slot, Chain chain, SLoadable *pload)

@@ -1,10 +1,34 @@
 #include "ne/sound/soundinfo.h"
 
 #include "ne/reflect/nametable.h"
+#include "ne/reflect/classfactory.h"
 
 #include <algorithm>
 
 const SSoundInfoData *g_psoundinfo = nullptr;
+
+extern const uint32_t g_cbSSoundInfoData = sizeof(SSoundInfoData);
+
+void *PvCreateSSoundInfoData(void *)
+{
+    return PvCreateData<SSoundInfoData>(kcidSoundInfoData);
+}
+
+void DestroySSoundInfoData(void *pv)
+{
+    DestroyData<SSoundInfoData>(pv);
+}
+
+void SSoundInfoData::Activate(SLoadable *pload)
+{
+    g_psoundinfo = static_cast<const SSoundInfoData *>(pload);
+}
+
+void SSoundInfoData::Deactivate(SLoadable *pload)
+{
+    if (g_psoundinfo == pload)
+        g_psoundinfo = nullptr;
+}
 
 uint32_t SoundIdFromHash(uint64_t hash)
 {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ne/reflect/loadable.h"
+
 #include <cstdint>
 #include <vector>
+
+constexpr int32_t kcidSoundInfoData = 1222;
 
 // The loaded sound-info table: the name dictionary that turns 64-bit name hashes into the
 // sound engine's 32-bit ids. Only one is current at a time; its presence means sound is
 // available, and operations that resolve names do nothing (or answer -1) while none is.
-struct SSoundInfoData
+struct SSoundInfoData : SLoadable
 {
     struct SName
     {
@@ -14,6 +18,11 @@ struct SSoundInfoData
         uint32_t m_id;
     };
     std::vector<SName> m_aryname; // sorted by hash
+
+    // Load hooks: Activate makes the table current; Deactivate leaves none
+    // current, unless a table loaded later has taken its place meanwhile.
+    static void Activate(SLoadable *pload);
+    static void Deactivate(SLoadable *pload);
 };
 
 // The current table, or null.

@@ -1,7 +1,9 @@
 #include "ne/object/lodata.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/reflect/loadhooks.h"
+#include "ne/sound/soundinfo.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/worldmgr.h"
 
@@ -202,6 +204,34 @@ TEST(PackHooks, DefinitionWalkSurvivesUnlinksUnderIt)
     EXPECT_EQ(plist->m_pdataLast, &adata[3]);
     EXPECT_TRUE(SDefinitionNode::s_curchain.FEmpty());
     SDefinitionNode::Unlink(&adata[3]);
+}
+
+// The gear table and the current sound information follow the packs that
+// hold their definitions; unloading an older sound table leaves a newer one
+// current.
+TEST(PackHooks, GearAndSoundInfoFollowTheirPacks)
+{
+    TestPack packOld, packNew;
+    packOld.Add({kcidGearData, kcidSoundInfoData});
+    packNew.Add({kcidSoundInfoData});
+    auto *pgear = static_cast<SGearData *>(packOld.m_vecgroup[0][0]);
+    pgear->m_geark = 17;
+    const SLoadable *psoundinfoOld = packOld.m_vecgroup[0][1];
+    const SLoadable *psoundinfoNew = packNew.m_vecgroup[0][0];
+
+    packOld.EnterPostLoad();
+    packOld.EnterActive();
+    EXPECT_EQ(g_gearmgr.PSlotHead(17), pgear);
+    EXPECT_EQ(g_psoundinfo, psoundinfoOld);
+    packNew.EnterPostLoad();
+    packNew.EnterActive();
+    EXPECT_EQ(g_psoundinfo, psoundinfoNew);
+
+    packOld.EnterUnload();
+    EXPECT_EQ(g_gearmgr.PSlotHead(17), nullptr);
+    EXPECT_EQ(g_psoundinfo, psoundinfoNew);
+    packNew.EnterUnload();
+    EXPECT_EQ(g_psoundinfo, nullptr);
 }
 
 } // namespace
