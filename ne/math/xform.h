@@ -42,6 +42,11 @@ struct alignas(16) SXform
     static bool FNearlyEqual(const SXform &a, const SXform &b, float tolRotation, float tolTranslation);
     static bool FIsOrthonormal(const SXform &m, float tol);
     static bool FInvertGaussJordan(const SXform &m, SXform &out);
+    // The coordinates of a point in a frame: rows 0..2 its axes (their w ignored), row 3 its
+    // origin. Writes (x, y, z, 0) with point = origin + x row0 + y row1 + z row2 and returns
+    // true; false, with zero coordinates, when the axes span no volume. Blend cells take their
+    // barycentric weights from it.
+    static bool FPointsInside(const SXform &frame, const SVec4 &point, SVec4 &coordsOut);
     static void EulerFromXform(SVec4 &out, const SXform &m);
     static float YawPitchOfX(const SVec4 &direction, float &yaw, float &pitch);
     static SVec4 CosRotationAngle(const SXform &m);

@@ -239,6 +239,21 @@ bool SXform::FInvertGaussJordan(const SXform &m, SXform &out)
     return fOk;
 }
 
+bool SXform::FPointsInside(const SXform &frame, const SVec4 &point, SVec4 &coordsOut)
+{
+    SXform affine = frame;
+    for (int i = 0; i < 3; ++i)
+        affine.row[i].w = 0.0f;
+    affine.row[3].w = 1.0f;
+    SXform inv;
+    if (!FInvertGaussJordan(affine, inv)) {
+        coordsOut = {0.0f, 0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    coordsOut = WithW(TransformPoint(WithW(point, 1.0f), inv), 0.0f);
+    return true;
+}
+
 void SXform::EulerFromXform(SVec4 &out, const SXform &m)
 {
     const float pitch = std::asin(ClampAbs(-m.row[0].z, 1.0f));

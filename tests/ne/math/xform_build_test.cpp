@@ -1,4 +1,5 @@
 #include "ne/math/angle.h"
+#include "ne/math/closest.h"
 #include "ne/math/heading.h"
 #include "ne/math/scalar.h"
 #include "ne/math/xform.h"
@@ -353,6 +354,33 @@ TEST(XformBuild, GaussJordanInverse)
 
     const SXform singular = {{{1, 2, 3, 0}, {2, 4, 6, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     EXPECT_FALSE(SXform::FInvertGaussJordan(singular, inv));
+}
+
+// A triangle's edges and normal as a frame: the coordinates rebuild the point,
+// and the first two agree with the triangle's barycentric weights of the point
+// projected on its plane. The axes' fourth lanes play no part.
+TEST(XformBuild, PointsInsideGivesFrameCoordinates)
+{
+    const SVec4 a = {1, -2, 0.5f, 0}, b = {4, -1, 1.5f, 0}, c = {0.5f, 3, -1, 0};
+    const SVec4 e1 = b - a, e2 = c - a;
+    const SVec4 n = Cross(e1, e2);
+    SXform frame = {{WithW(e1, 9.0f), WithW(e2, -3.0f), WithW(n, 2.0f), WithW(a, 5.0f)}};
+    const SVec4 acoords[] = {{0.25f, 0.25f, 0, 0}, {0.5f, 0.1f, 0.3f, 0}, {-0.4f, 1.2f, -0.05f, 0},
+                             {0, 0, 0, 0},         {1, 0, 0, 0},          {2, -3, 0.7f, 0}};
+    for (const SVec4 &want : acoords) {
+        const SVec4 p = a + e1 * want.x + e2 * want.y + n * want.z;
+        SVec4 coords;
+        ASSERT_TRUE(SXform::FPointsInside(frame, p, coords));
+        EXPECT_TRUE(VecNear(coords, want, 1e-4f));
+        SVec4 weights;
+        BarycentricWeights(weights, a, b, c, p);
+        EXPECT_TRUE(VecNear(weights, {1 - coords.x - coords.y, coords.x, coords.y, 0}, 1e-4f, 3));
+    }
+
+    frame.row[1] = e1 * 2.0f; // the axes span a plane only
+    SVec4 coords = {7, 7, 7, 7};
+    EXPECT_FALSE(SXform::FPointsInside(frame, a, coords));
+    EXPECT_TRUE(VecNear(coords, {0, 0, 0, 0}, 0.0f));
 }
 
 TEST(XformBuild, RotationAngleAndScaleQueries)
