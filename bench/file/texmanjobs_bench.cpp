@@ -6,8 +6,8 @@
 
 #include <vector>
 
-// The streaming measure per instance: the five measure jobs on the job manager against one
-// thread measuring every instance (the scalar reference), over the same scene.
+// The streaming jobs per instance: the four batches on the job manager against every job run
+// on one thread (the scalar reference), over the same scene.
 namespace {
 
 constexpr int kcInstance = 4096;
@@ -91,8 +91,9 @@ void BM_TexmanMeasureOneThread(benchmark::State &state)
 {
     SBenchScene &scene = Scene();
     for (auto _ : state) {
-        scene.texman.m_iInstCursor = 0;
-        scene.texman.JobMeasure(0);
+        scene.texman.m_fJobsInline = true;
+        scene.texman.SubmitJobs();
+        scene.texman.m_fJobsInline = false;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kcInstance);
 }

@@ -52,3 +52,16 @@ void CPolycutPlayer::ReleasePackSection(CPack *, uint64_t address)
 {
     MemFree(reinterpret_cast<void *>(address));
 }
+
+bool CPolycutPlayer::FLookAhead(const CPolycut *ppolycut, float dtAhead, float aflPos[3], float *pfov) const
+{
+    if (!ppolycut || ppolycut->m_tCutNext < 0.0f)
+        return false;
+    const float dt = ppolycut->m_tCutNext - ppolycut->m_tElapsed;
+    if (dt < 0.0f || dt > dtAhead)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        aflPos[k] = ppolycut->m_aflPosCutNext[k];
+    *pfov = ppolycut->m_fovCutNext;
+    return true;
+}

@@ -6,11 +6,20 @@ class CPack;
 class CRenderParamBlock;
 struct SPackSection;
 
-// A cinematic being played. So far only its clock.
+// A cinematic being played. So far its clock and what the streaming views read of its cameras.
 class CPolycut
 {
 public:
     float m_tElapsed = 0.0f; // seconds since it started
+    int32_t m_state = 0;     // 1 to 4: playing
+    // Its first camera key and its next camera cut, in world space; the cut starts at m_tCutNext
+    // (negative: no further cut).
+    float m_aflPosCameraFirst[3] = {};
+    float m_fovCameraFirst = 1.0f; // radians, vertical
+    float m_tCutNext = -1.0f;
+    float m_aflPosCutNext[3] = {};
+    float m_fovCutNext = 1.0f;
+    bool m_fSecondViewPermit = true; // the streaming may look ahead through its cameras
 };
 
 // The in-engine cinematic player: owns every loaded polycut, streams them
@@ -39,7 +48,13 @@ public:
     int AllocPackSection(CPack *ppack, SPackSection *psection);
     void ReleasePackSection(CPack *ppack, uint64_t address);
 
+    // The current cinematic's next camera cut when it starts within dtAhead of its clock: that
+    // camera's world position and field of view.
+    bool FLookAhead(const CPolycut *ppolycut, float dtAhead, float aflPos[3], float *pfov) const;
+
     int32_t m_state = 0; // 2: the current cinematic has ended and only its last frame shows
+    CPolycut *m_ppolycutCurrent = nullptr;
+    CPolycut *m_ppolycutOther = nullptr; // the cinematic layer's other current cinematic
 };
 
 extern CPolycutPlayer g_polycutplayer;

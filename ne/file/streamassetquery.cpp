@@ -77,23 +77,44 @@ void CStreamAssetQuery::WaitUntilSatisfied()
 
 void CTexman::JobQueries()
 {
-    for (CStreamAssetQuery *pquery : m_apquery) {
-        if (!pquery->m_fTexturesSatisfied) {
-            pquery->m_fTexturesSatisfied = uint8_t(std::all_of(pquery->m_aitex.begin(), pquery->m_aitex.end(), [this](uint16_t itex) {
-                if (itex >= m_atex.size())
-                    return true;
-                const STexture &tex = m_atex[itex];
-                const STextureState &state = m_astate[itex];
-                const int target = std::min<int>(tex.skipTail, std::max(0, state.sizeClass - state.desiredSize));
-                return target >= state.skipCur;
-            }));
+    for (size_t i = 0; i < m_apquerySnap.size(); ++i) {
+        const CStreamAssetQuery *pquery = m_apquerySnap[i];
+        uint8_t &grf = m_agrfQuerySnap[i];
+        if (!(grf & 1)) {
+            const bool fDone =
+                std::all_of(pquery->m_aitex.begin(), pquery->m_aitex.end(), [this](uint16_t itex) {
+                    if (itex >= m_atex.size())
+                        return true;
+                    const STexture &tex = m_atex[itex];
+                    const STextureState &state = m_astate[itex];
+                    const int target =
+                        std::min<int>(tex.skipTail, std::max(0, state.sizeClass - state.desiredSize));
+                    return target >= state.skipCur;
+                });
+            grf = uint8_t(grf | (fDone ? 1 : 0));
         }
-        if (!pquery->m_fMeshesSatisfied) {
-            pquery->m_fMeshesSatisfied = uint8_t(std::all_of(pquery->m_aimesh.begin(), pquery->m_aimesh.end(), [this](uint16_t imesh) {
-                return imesh >= m_ameshstate.size() || m_ameshstate[imesh].levelWanted >= m_ameshstate[imesh].levelCur;
-            }));
+        if (!(grf & 2)) {
+            const bool fDone =
+                std::all_of(pquery->m_aimesh.begin(), pquery->m_aimesh.end(), [this](uint16_t imesh) {
+                    return imesh >= m_ameshstate.size() ||
+                           m_ameshstate[imesh].levelWanted >= m_ameshstate[imesh].levelCur;
+                });
+            grf = uint8_t(grf | (fDone ? 2 : 0));
         }
     }
+}
+
+void CTexman::ApplyQueryResults()
+{
+    for (size_t i = 0; i < m_apquerySnap.size(); ++i) {
+        CStreamAssetQuery *pquery = m_apquerySnap[i];
+        if (m_agrfQuerySnap[i] & 1)
+            pquery->m_fTexturesSatisfied = 1;
+        if (m_agrfQuerySnap[i] & 2)
+            pquery->m_fMeshesSatisfied = 1;
+    }
+    m_apquerySnap.clear();
+    m_agrfQuerySnap.clear();
 }
 
 void CTexman::PollQueries()

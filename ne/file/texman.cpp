@@ -6,6 +6,7 @@
 #include "ne/core/heap.h"
 #include "ne/core/memprofile.h"
 #include "ne/file/streamassetquery.h"
+#include "ne/file/texman_jobs.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshformat.h"
 #include "ne/file/vmregionheap.h"
@@ -122,8 +123,9 @@ void CTexman::Init()
 
 void CTexman::Shutdown()
 {
+    FinishJobs();
+    FreeInstanceCopies();
     if (m_preads) {
-        FinishJobs();
         m_preads->Shutdown();
         m_preads.reset();
     }
@@ -206,25 +208,6 @@ void CTexman::ArmFlush()
 void CTexmanLevel::ClearMarks()
 {
     // Nothing marks textures or meshes until texture and mesh manifests load.
-}
-
-void CTexman::PushQueue(CGlobSet *pinst)
-{
-    if (pinst->m_iQueue >= 0)
-        return;
-    pinst->m_iQueue = m_apinstQueue.C();
-    m_apinstQueue.Append(pinst);
-}
-
-void CTexman::RemoveQueue(CGlobSet *pinst)
-{
-    m_apinstQueue.RemoveIndexed(pinst, &CGlobSet::m_iQueue);
-}
-
-void CTexman::RefreshStreamingRecord(CGlobSet *pinst)
-{
-    // The priorities a record carries join with the texture and mesh manifests.
-    (void)pinst;
 }
 
 STexmanResource *CTexman::PFindResource(uint64_t hash) const

@@ -16,6 +16,11 @@ class CTextureView;
 class CFaFile;
 class CTexmanReadSet;
 class CVmRegionHeap;
+class CSo;
+struct SGrassParametersData;
+struct SShader;
+struct STerrainData;
+struct STexmanJobs;
 struct STexmanTextureDesc;
 struct STexmanMeshDesc;
 struct STexmanLod;
@@ -60,6 +65,13 @@ struct STexmanStreamDesc
     int32_t cGroup = 0;
 };
 
+// A record of another subsystem (a terrain node) that holds a streaming instance.
+struct STexmanPendingRecord
+{
+    const STexmanStreamDesc *pstreamdesc = nullptr;
+    int32_t iInstance = -1;
+};
+
 // The measure's level of a screen size x in texels: ceil(8 log2 x), from the bits of x^8.
 int32_t TexmanLevel(float x);
 // A mesh's wanted level at a distance: min(254, trunc(254 sqrt(d / 1,280,000))).
@@ -77,6 +89,13 @@ struct STexmanQualityCaps
     uint8_t cDropForced;
 };
 STexmanQualityCaps TexmanQualityCaps(int32_t quality, uint8_t cls);
+
+// One texture of a material set: its index and level bias.
+struct STexmanMaterialTexture
+{
+    uint16_t itex = 0;
+    int16_t bias = 0; // eighths of a mip
+};
 
 // What an owner (a pack, terrain) requested of the manager, created on its
 // first request; the owner holds only the pointer.
@@ -208,11 +227,7 @@ public:
         uint16_t grf = 0;
     };
 
-    struct SMaterialTexture
-    {
-        uint16_t itex = 0;
-        int16_t bias = 0; // eighths of a mip
-    };
+    using SMaterialTexture = STexmanMaterialTexture;
 
     struct SMaterialSet
     {
@@ -261,12 +276,31 @@ public:
     void NoteMemoryPressure(uint64_t cbBudget);
     void ArmFlush();
 
-    // The streaming queue of model instances whose textures and meshes are kept streaming;
-    // an instance's queue index says where it sits (-1: not queued).
-    void PushQueue(CGlobSet *pinst);
-    void RemoveQueue(CGlobSet *pinst);
-    // The instance's streaming record follows its display bits.
-    void RefreshStreamingRecord(CGlobSet *pinst);
+    // Streaming instances of poses (an object's model instance) and of pending records (terrain
+    // nodes); the owner keeps the instance's position (-1: none).
+    void AddPoseInstance(CSo *pso);
+    void RemovePoseInstance(CSo *pso);
+    void AddPendingInstance(STexmanPendingRecord *prec);
+    void RemovePendingInstance(STexmanPendingRecord *prec);
+    // Description, bits, class and detail scale from the pose; returns the object's class.
+    uint8_t UpdateInstance(CGlobSet *ppose);
+    void SetInstanceTransform(CGlobSet *ppose);
+    // Private copies of the model's part groups (and bounds) for a pose that changes them.
+    void MakeInstanceUnique(CGlobSet *ppose);
+    uint16_t SetInstancePartMaterial(CGlobSet *ppose, int32_t iPart);
+    void DropInstanceCopy(CGlobSet *ppose);
+    // The object list the view list is built from.
+    void AddObject(CSo *pso);
+    void RemoveObject(CSo *pso);
+
+    // Material sets of shaders, terrain layers and grass types, bound at their owners' load.
+    void RegisterShaderTextures(SShader *pshader);
+    void UnregisterShaderTextures(SShader *pshader);
+    void RegisterTerrainLayers(STerrainData *pterrain);
+    void UnregisterTerrainLayers(STerrainData *pterrain);
+    void RegisterGrassTextures(SGrassParametersData *pgrass);
+    void UnregisterGrassTextures(SGrassParametersData *pgrass);
+    bool FMaterialResident(const SShader *pshader, uint8_t skip) const;
 
     // The record of a name hash; null when unknown and for the hash -1.
     STexmanResource *PFindResource(uint64_t hash) const;
@@ -320,6 +354,8 @@ public:
     {
         uint8_t kind = 0; // 0 a pose, 1 a pending instance of another subsystem
         int32_t *piPos = nullptr;
+        void *prec = nullptr; // the pose or the pending record
+
     };
     static constexpr int s_cMeasureJob = 5;
     struct STexStat
@@ -335,14 +371,33 @@ public:
     };
 
     // Instances: appended with their owner's position; removal moves the last one into the gap.
-    void AddInstance(uint8_t kind, int32_t *piPos, const SInstance &inst);
+    void AddInstance(uint8_t kind, int32_t *piPos, const SInstance &inst, void *prec = nullptr);
     void RemoveInstance(int32_t *piPos);
     // The views the jobs measure against (step 4 of the step).
     void UpdateViews();
+    // 1 / max(field-of-view factor x the render detail scale, 0.05).
+    float DetailScaleOf(float fov) const;
+    // One snapshot job: states reset (jobs 0 and 1), owners' requests and the view list (job
+    // 0), then chunks of instances copied into the snapshot.
+    void JobSnapshot(int i);
     // One measure job: instances claimed from the shared cursor into statistics set r.
     void JobMeasure(int r);
-    // The query job: satisfied bytes of the triggered queries.
+    // The query job: satisfied bytes of the triggered queries, kept until FinishJobs applies
+    // them (scripts read the bytes while the jobs run).
     void JobQueries();
+    void ApplyQueryResults();
+    // Rebuilds the private part groups of the instance at a position from its pose's parts.
+    void RebuildInstanceParts(int32_t iInst);
+    // The pose's private description, made from the model's when it still shares it.
+    STexmanStreamDesc *PPrivateDesc(CGlobSet *ppose, bool fBounds);
+    void FreeInstanceCopies();
+    struct SCopyFree
+    {
+        const STexmanStreamDesc *pdesc;
+        bool fGroups;
+        bool fBounds;
+    };
+    std::vector<SCopyFree> m_acopyFree; // private copies dropped this step
     // Completes the triggered queries that are satisfied or abandoned.
     void PollQueries();
     // The quality drop of a request class at the current texture quality.
@@ -494,8 +549,28 @@ public:
     std::vector<STexStat> m_aaTexStat[s_cMeasureJob];
     std::vector<SMeshStat> m_aaMeshStat[s_cMeasureJob];
     std::atomic<int32_t> m_iInstCursor{0};
-    CJobBatch *m_pbatchMeasure = nullptr; // in flight from SubmitJobs to FinishJobs
-    std::pair<CTexman *, int> m_ajobarg[s_cMeasureJob];
+    std::atomic<int32_t> m_iSnapCursor{0};
+    int32_t m_cInstSnap = 0; // regular instances in the snapshot; the pinned ones follow
+    bool m_fSecondViewPermit = true;
+    // The object list and the view list built from it by the snapshot.
+    std::vector<CSo *> m_apsoView;
+    struct SViewEntry
+    {
+        float area;
+        float density;
+        float d2; // squared distance from the main view
+        uint16_t idSet;
+    };
+    std::vector<SViewEntry> m_aviewentry;
+    // The triggered queries the query job looks at and what it found (bit 0 textures, bit 1
+    // meshes); applied to the queries by FinishJobs.
+    std::vector<CStreamAssetQuery *> m_apquerySnap;
+    std::vector<uint8_t> m_agrfQuerySnap;
+    // The four job batches, in flight from SubmitJobs to FinishJobs.
+    std::unique_ptr<STexmanJobs> m_pjobs;
+    // Runs every job on the calling thread in order of their dependencies (the reference the
+    // workers' results are compared with).
+    bool m_fJobsInline = false;
 
     int32_t m_cReadTexture = 0;
     int32_t m_cReadMesh = 0;
@@ -507,7 +582,6 @@ public:
     // How many registered proxy files name the hash.
     int CProxyMeshRefs(uint64_t hash) const;
 
-    CAry<CGlobSet *> m_apinstQueue{MEMK_Ary};
     std::vector<uint64_t> m_ahashProxyMesh;    // one entry per registration of a name
     CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
     CTexmanLevel m_level;                      // the current world's marks

@@ -46,6 +46,7 @@ void CTexman::BeginStep()
 {
     ++m_frame;
     FinishJobs();
+    FreeInstanceCopies();
     // Memory queued two steps ago is no longer read by the GPU.
     const SRingCounts counts = m_aringcounts.front();
     m_aringcounts.erase(m_aringcounts.begin());

@@ -88,7 +88,9 @@ void CSo::DeleteModelInstance()
     if (!m_pModelInstance)
         return;
     g_modelInstanceList.Remove(m_pModelInstance);
-    g_texman.RemoveQueue(m_pModelInstance);
+    g_texman.RemovePoseInstance(this);
+    g_texman.DropInstanceCopy(m_pModelInstance);
+    g_texman.RemoveObject(this);
     CGlobSet::Delete(m_pModelInstance);
     m_pModelInstance = nullptr;
 }

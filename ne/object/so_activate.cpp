@@ -93,9 +93,9 @@ void CSo::RefreshStreamQueue()
     if (fWanted == (pinst->m_iQueue >= 0))
         return;
     if (fWanted)
-        g_texman.PushQueue(pinst);
+        g_texman.AddPoseInstance(this);
     else
-        g_texman.RemoveQueue(pinst);
+        g_texman.RemovePoseInstance(this);
 }
 
 void CSo::RefreshRenderPath()
@@ -162,7 +162,7 @@ void CSo::RefreshDisplayBits()
     pinst->m_bDisplay = b;
     if ((b ^ bOld) & kfDisplayStreamHoldEff)
         RefreshStreamQueue();
-    g_texman.RefreshStreamingRecord(pinst);
+    g_texman.UpdateInstance(pinst);
 }
 
 void CSo::RefreshDisplayBitsTree()
@@ -208,7 +208,7 @@ void CSo::SetHighDetail(bool fHighDetail)
     if (!pinst || fHighDetail == ((pinst->m_bDisplay & kfDisplayHighDetail) != 0))
         return;
     pinst->m_bDisplay ^= kfDisplayHighDetail;
-    g_texman.RefreshStreamingRecord(pinst);
+    g_texman.UpdateInstance(pinst);
 }
 
 void CSo::SetAlwaysStream(bool fAlways)
@@ -227,7 +227,7 @@ void CSo::AddLevelReference()
         return;
     pinst->m_bDisplay2 = uint8_t(pinst->m_bDisplay2 + kLevelRefStep);
     if (int8_t(pinst->m_bDisplay2) >= kLevelRefStep)
-        g_texman.RefreshStreamingRecord(pinst);
+        g_texman.UpdateInstance(pinst);
 }
 
 void CSo::ReleaseLevelReference()
@@ -237,7 +237,7 @@ void CSo::ReleaseLevelReference()
         return;
     pinst->m_bDisplay2 = uint8_t(pinst->m_bDisplay2 - kLevelRefStep);
     if (pinst->m_bDisplay2 < kLevelRefStep)
-        g_texman.RefreshStreamingRecord(pinst);
+        g_texman.UpdateInstance(pinst);
 }
 
 void CSo::SetTextureScaleImportance(float importance)
@@ -246,7 +246,7 @@ void CSo::SetTextureScaleImportance(float importance)
         return;
     m_invTextureImportance = 1.0f / importance;
     if (m_pModelInstance)
-        g_texman.RefreshStreamingRecord(m_pModelInstance);
+        g_texman.UpdateInstance(m_pModelInstance);
 }
 
 void CSo::OnAdd()

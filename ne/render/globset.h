@@ -3,6 +3,8 @@
 #include <cstdint>
 
 class CSo;
+struct SShader;
+struct STexmanStreamDesc;
 struct SXform;
 
 // Bits of a model instance's first flags byte.
@@ -26,7 +28,16 @@ struct SVisProgram
     uint32_t cb; // 0: none
 };
 
-// What a model gives its instances: their transforms and a visibility program per kind.
+// A part of a model as streaming sees it: the material it draws with.
+constexpr uint8_t kfGlobSetPartHidden = 0x01;
+struct SGlobSetPart
+{
+    const SShader *pshader = nullptr;
+    uint8_t grf = 0;
+};
+
+// What a model gives its instances: their transforms, a visibility program per kind, and its
+// streaming description with the parts it was made from (null: not streamed).
 struct SGlobSetModel
 {
     const SXform *axform;
@@ -34,6 +45,10 @@ struct SGlobSetModel
     const uint8_t *pbVis; // all programs and their ranges
     uint32_t cbVis;
     SVisProgram aprog[kcVisProgramKind];
+    const STexmanStreamDesc *pstreamdesc = nullptr;
+    const SGlobSetPart *apart = nullptr;
+    int32_t cPart = 0;
+    uint8_t grfStreamMesh = 0; // non-zero: whole-model instances measure their meshes
 };
 
 // The shared definition a model instance is made from. So far what its owner's render
@@ -42,14 +57,18 @@ struct SGlobSetDef
 {
     uint8_t m_kind = 0;         // 0: drawn only through hooks; 1 or 2: through the instance list
     uint32_t m_grfPassMask = 0; // render passes
+    const STexmanStreamDesc *m_pstreamdesc = nullptr; // the model's streaming description, if any
 };
 
 // Display bits a solid object keeps in its model instance.
+constexpr uint8_t kfDisplayStreamPrivate = 0x01; // its streaming description is a private copy
+constexpr uint8_t kfDisplayStreamRebuild = 0x02; // the private copy's part list is to be rebuilt
 constexpr uint8_t kfDisplayStreamPriority = 0x04;
 constexpr uint8_t kfDisplayStreamHoldMask = 0x18; // 2-bit counter
 constexpr uint8_t kfDisplayStreamPriorityEff = 0x20;
 constexpr uint8_t kfDisplayStreamHoldEff = 0x40;
 constexpr uint8_t kfDisplayHighDetail = 0x80;
+constexpr uint8_t kfDisplay2FullMeshDetail = 0x04;
 constexpr uint8_t kfRenderStateEffects = 0x02;
 constexpr uint8_t kfRenderStateDirty = 0x04;
 constexpr uint8_t kfRenderStateForcedHooks = 0x10;
@@ -101,12 +120,17 @@ public:
     void *m_pvCloth = nullptr;
     const SXform *m_axformBone = nullptr; // the bone buffer it draws from
     uint8_t m_bDisplay = 0;
-    uint8_t m_bDisplay2 = 0; // bits 6-7: level-reference counter in steps of 64
+    uint8_t m_bDisplay2 = 0; // bits 6-7: level-reference counter in steps of 64; bit 2 full mesh detail
     uint8_t m_bRenderState = 0;
     uint8_t m_kind = 0;
     bool m_fStreamAlways = false;
     bool m_fObjectAdded = false;
-    int32_t m_iQueue = -1; // index in the streaming queue, -1 when not queued
+    int32_t m_iQueue = -1; // position of its streaming instance, -1 when it has none
+    // The model's shared streaming description or a private copy; the copy's bounds and part
+    // groups may each still be the model's.
+    const STexmanStreamDesc *m_pstreamdesc = nullptr;
+    int32_t m_iObjectList = -1; // position on the streaming manager's object list, -1 when absent
+    uint8_t m_clsStreamUi = 1;  // a user-interface object's own streaming class
     uint32_t m_grfPassMask = 0;
     int32_t m_cTransformChanged = 0;
     int32_t m_cRefresh = 0;

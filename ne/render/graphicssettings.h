@@ -35,6 +35,8 @@ public:
     int32_t m_textureFiltering = 2;
     int32_t m_ambientOcclusion = 2;
     float m_hdrPaperWhite = 200.0f;
+    int32_t m_cyRender = 1080;  // render height, pixels
+    float m_lodScale = 1.0f;    // the level-of-detail scale the streaming measures with
     bool m_fCaustics = true;
     bool m_fBloom = true;
     bool m_fVignette = true;

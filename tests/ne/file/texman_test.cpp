@@ -2,7 +2,13 @@
 #include "ne/core/frameclock.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/stream.h"
+#include "ne/cine/polycutplayer.h"
+#include "ne/environ/terraindata.h"
 #include "ne/file/texman.h"
+#include "ne/file/texturestreamprefetch.h"
+#include "ne/object/so.h"
+#include "ne/render/globset.h"
+#include "ne/render/shader.h"
 #include "ne/file/texman_manifest.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshwriter.h"
@@ -616,17 +622,9 @@ TEST(TexmanJobs, WorkersAgreeWithOneThreadMeasuringEverything)
     texman.FinishJobs();
     const SJobResult resJobs = Result(texman);
 
-    // The same snapshot measured by one job alone.
+    // The same scene with every job on this thread, one after the other.
+    texman.m_fJobsInline = true;
     texman.SubmitJobs();
-    texman.FinishJobs();
-    texman.SubmitJobs();
-    PJobManager()->WaitForBatch(texman.m_pbatchMeasure, 1);
-    texman.m_iInstCursor = int32_t(texman.m_ainstSnap.size());
-    for (int r = 1; r < CTexman::s_cMeasureJob; ++r)
-        texman.JobMeasure(r); // nothing left to claim: empty sets
-    texman.m_iInstCursor = 0;
-    texman.JobMeasure(0);
-    texman.FinishJobs();
     const SJobResult resOne = Result(texman);
 
     EXPECT_EQ(resJobs.atex, resOne.atex);
@@ -696,6 +694,323 @@ TEST(TexmanJobs, RemovingAnInstanceMovesTheLastIntoItsPlace)
     texman.RemoveInstance(&aiPos[1]); // the last: only the count shrinks
     EXPECT_EQ(aiPos[2], 0);
     EXPECT_EQ(texman.m_ainst.size(), 1u);
+    texman.Shutdown();
+}
+
+// A model of six parts in two groups, its parts drawing with two shaders.
+struct SPoseScene
+{
+    STexmanPartGroup agroup[2] = {};
+    STexmanGroupBounds abounds[2] = {};
+    STexmanStreamDesc desc = {0, agroup, abounds, 2};
+    SShader ashader[2];
+    SGlobSetPart apart[6];
+    SGlobSetModel model = {};
+    SGlobSetDef def;
+    CSo so;
+    CGlobSet *ppose = nullptr;
+
+    SPoseScene()
+    {
+        for (int k = 0; k < 6; ++k) {
+            STexmanPartGroup &g = agroup[k / 4];
+            g.aflDensity[k % 4] = float(k + 1);
+            g.aflArea[k % 4] = 1.0f;
+            g.aidSet[k % 4] = uint16_t(100 + k);
+            g.aimesh[k % 4] = uint16_t(k % 2);
+            abounds[k / 4].aflMaxX[k % 4] = float(k + 1);
+            apart[k].pshader = &ashader[k % 2];
+        }
+        ashader[0].m_idSet = 7;
+        ashader[1].m_idSet = 9;
+        model.pstreamdesc = &desc;
+        model.apart = apart;
+        model.cPart = 6;
+        def.m_pstreamdesc = &desc;
+        ppose = CGlobSet::Create(&def, &so, 0);
+        ppose->m_pmodel = &model;
+        so.m_pModelInstance = ppose;
+    }
+    ~SPoseScene()
+    {
+        so.m_pModelInstance = nullptr;
+        CGlobSet::Delete(ppose);
+    }
+};
+
+TEST(TexmanInstances, PosesFollowTheirPinsAndFlags)
+{
+    CTexman texman;
+    texman.Init();
+    SPoseScene scene;
+    texman.AddPoseInstance(&scene.so);
+    ASSERT_EQ(scene.ppose->m_iQueue, 0);
+    EXPECT_EQ(texman.m_ainst[0].pdesc, &scene.desc);
+    struct SCase
+    {
+        uint8_t bDisplay;
+        uint8_t bDisplay2;
+        int quality;
+        uint8_t cls;
+        uint8_t grf;
+    } acase[] = {
+        {0, 0, 2, 1, 0},                                          // the object's own class
+        {0, 64, 2, 4, 1 | 8},                                     // one pin: fixed, no cap
+        {0, 64 | kfDisplay2FullMeshDetail, 2, 4, 1 | 2 | 8},      // and full mesh detail
+        {kfDisplayStreamPriorityEff, 0, 2, 5, 1},                 // class 5
+        {kfDisplayStreamHoldEff | kfDisplayHighDetail, 0, 2, 4, 1}, // no cap only above quality 2
+        {kfDisplayStreamHoldEff | kfDisplayHighDetail, 0, 3, 4, 1 | 8},
+    };
+    for (const SCase &c : acase) {
+        scene.ppose->m_bDisplay = c.bDisplay;
+        scene.ppose->m_bDisplay2 = c.bDisplay2;
+        texman.m_quality = c.quality;
+        EXPECT_EQ(texman.UpdateInstance(scene.ppose), 1);
+        EXPECT_EQ(texman.m_ainst[0].cls, c.cls) << int(c.bDisplay) << " " << int(c.bDisplay2);
+        EXPECT_EQ(texman.m_ainst[0].grf, c.grf) << int(c.bDisplay) << " " << int(c.bDisplay2);
+    }
+    texman.RemovePoseInstance(&scene.so);
+    EXPECT_EQ(scene.ppose->m_iQueue, -1);
+    EXPECT_TRUE(texman.m_ainst.empty());
+
+    // A model without a streaming description is not instanced.
+    scene.def.m_pstreamdesc = nullptr;
+    scene.model.pstreamdesc = nullptr;
+    scene.ppose->m_pstreamdesc = nullptr;
+    texman.AddPoseInstance(&scene.so);
+    EXPECT_EQ(scene.ppose->m_iQueue, -1);
+    texman.Shutdown();
+}
+
+TEST(TexmanInstances, PrivateCopiesRebuildFromTheVisibleParts)
+{
+    CTexman texman;
+    texman.Init();
+    SPoseScene scene;
+    texman.AddPoseInstance(&scene.so);
+
+    // A material change on a shared description copies the groups, keeps the bounds shared.
+    scene.ashader[1].m_idSet = 11;
+    EXPECT_EQ(texman.SetInstancePartMaterial(scene.ppose, 5), 11);
+    const STexmanStreamDesc *pcopy = scene.ppose->m_pstreamdesc;
+    ASSERT_NE(pcopy, &scene.desc);
+    EXPECT_EQ(pcopy->abounds, scene.abounds);
+    EXPECT_EQ(pcopy->agroup[1].aidSet[1], 11);
+    EXPECT_EQ(scene.agroup[1].aidSet[1], 105); // the model's own stays
+    texman.DropInstanceCopy(scene.ppose);
+    EXPECT_EQ(scene.ppose->m_pstreamdesc, &scene.desc);
+    EXPECT_EQ(texman.m_acopyFree.size(), 1u);
+
+    // A unique copy rebuilds at the next snapshot, packing the parts that are not hidden.
+    texman.MakeInstanceUnique(scene.ppose);
+    EXPECT_TRUE(scene.ppose->m_bDisplay & kfDisplayStreamPrivate);
+    pcopy = scene.ppose->m_pstreamdesc;
+    ASSERT_NE(pcopy->abounds, scene.abounds);
+    scene.apart[0].grf = kfGlobSetPartHidden;
+    scene.apart[3].grf = kfGlobSetPartHidden;
+    texman.SubmitJobs();
+    texman.FinishJobs();
+    EXPECT_EQ(pcopy->cGroup, 1);
+    EXPECT_FALSE(scene.ppose->m_bDisplay & kfDisplayStreamRebuild);
+    EXPECT_EQ(texman.m_ainst[0].fRebuild, 0);
+    const uint16_t aidSet[4] = {pcopy->agroup[0].aidSet[0], pcopy->agroup[0].aidSet[1], pcopy->agroup[0].aidSet[2],
+                                pcopy->agroup[0].aidSet[3]};
+    EXPECT_EQ(std::vector<uint16_t>(aidSet, aidSet + 4), (std::vector<uint16_t>{11, 7, 7, 11})); // parts 1, 2, 4, 5
+    EXPECT_EQ(pcopy->agroup[0].aflDensity[2], 5.0f);
+    EXPECT_EQ(pcopy->abounds[0].aflMaxX[3], 6.0f);
+
+    // With a private copy a material change only asks for the rebuild.
+    scene.ashader[0].m_idSet = 13;
+    texman.SetInstancePartMaterial(scene.ppose, 2);
+    EXPECT_EQ(pcopy->agroup[0].aidSet[1], 7);
+    EXPECT_EQ(texman.m_ainst[0].fRebuild, 1);
+    texman.SubmitJobs();
+    texman.FinishJobs();
+    EXPECT_EQ(pcopy->agroup[0].aidSet[1], 13);
+    texman.DropInstanceCopy(scene.ppose);
+    texman.Step(); // frees the copies
+    EXPECT_TRUE(texman.m_acopyFree.empty());
+    texman.RemovePoseInstance(&scene.so);
+    texman.Shutdown();
+}
+
+TEST(TexmanInstances, AnOwnersPinnedInstanceIsMeasuredAtItsClassWhateverItsDistance)
+{
+    CTexman texman;
+    texman.Init();
+    CTexman::STexture *ptex = texman.RegisterTexture(0x77, TextureDesc(0xD1, 512, 10), 0, -1);
+    CTexman::SMaterialTexture mt{texman.FHasResource(ptex->key), 0};
+    const uint16_t idSet = texman.TakeMaterialSetId(0);
+    texman.m_amatset[idSet] = {&mt, 1};
+    STexmanPartGroup group = {};
+    group.aflArea[0] = 1.0f;
+    group.aidSet[0] = idSet;
+    STexmanGroupBounds bounds = {};
+    const STexmanStreamDesc desc = {1, &group, &bounds, 1};
+    CTexman::SInstance inst;
+    inst.pdesc = &desc;
+    inst.aflXform[12] = 1e7f; // far beyond any view
+    CTexman::SOwnerTable *powner = nullptr;
+    texman.Request(0xD1, 0, &powner); // creates the table
+    ASSERT_NE(powner, nullptr);
+    powner->apinned.push_back({&inst, 6});
+    texman.SubmitJobs();
+    texman.FinishJobs();
+    ASSERT_EQ(texman.m_ainstSnap.size(), 1u);
+    EXPECT_EQ(texman.m_ainstSnap[0].grf & 1, 1);
+    EXPECT_EQ(texman.m_astate[mt.itex].cls, 6);
+    EXPECT_EQ(texman.m_astate[mt.itex].desiredSize, 9); // the fixed level caps at the size class
+    texman.FreeOwnerTable(&powner);
+    texman.Shutdown();
+}
+
+TEST(TexmanViews, TheSecondViewComesFromCinematicsThenPrefetchPoints)
+{
+    CTexman texman;
+    texman.Init();
+    texman.UpdateViews();
+    EXPECT_FALSE(texman.m_fSecondView);
+    EXPECT_EQ(texman.m_fovMain, 1.0f);
+    EXPECT_EQ(texman.m_fovSecond, 1.0f);
+    EXPECT_EQ(texman.m_scaleSecond, texman.m_scaleMain);
+
+    auto *ppointOld = new CTextureStreamPrefetch({1, 2, 3, 1}, 0.5f, 0);
+    auto *ppointNew = new CTextureStreamPrefetch({4, 5, 6, 1}, 0.7f, 1);
+    texman.UpdateViews();
+    EXPECT_TRUE(texman.m_fSecondView);
+    EXPECT_EQ(texman.m_aflPosSecond[0], 4.0f);
+    EXPECT_EQ(texman.m_fovSecond, 0.7f);
+    delete ppointNew; // the previous point takes over
+    texman.UpdateViews();
+    EXPECT_EQ(texman.m_aflPosSecond[0], 1.0f);
+    EXPECT_EQ(texman.m_fovSecond, 0.5f);
+
+    // A cinematic comes before the points: its next cut when near, else its first camera.
+    CPolycut polycut;
+    polycut.m_state = 2;
+    polycut.m_aflPosCameraFirst[0] = 20.0f;
+    polycut.m_fovCameraFirst = 0.3f;
+    polycut.m_tElapsed = 5.0f;
+    polycut.m_tCutNext = 16.0f;
+    polycut.m_aflPosCutNext[0] = 30.0f;
+    polycut.m_fovCutNext = 0.4f;
+    polycut.m_fSecondViewPermit = false;
+    g_polycutplayer.m_ppolycutCurrent = &polycut;
+    g_pPolycutPlaying = &polycut;
+    texman.UpdateViews();
+    EXPECT_EQ(texman.m_aflPosSecond[0], 20.0f); // the cut is 11 away
+    EXPECT_FALSE(texman.m_fSecondViewPermit);
+    polycut.m_tCutNext = 15.0f;
+    texman.UpdateViews();
+    EXPECT_EQ(texman.m_aflPosSecond[0], 30.0f);
+    EXPECT_EQ(texman.m_fovSecond, 0.4f);
+    g_polycutplayer.m_ppolycutCurrent = nullptr;
+    g_pPolycutPlaying = nullptr;
+    delete ppointOld;
+    texman.UpdateViews();
+    EXPECT_FALSE(texman.m_fSecondView);
+    EXPECT_TRUE(texman.m_fSecondViewPermit);
+    texman.Shutdown();
+}
+
+TEST(TexmanMaterialSets, HooksBindKnownKeysAndStandInsForTheRest)
+{
+    CTexman texman;
+    texman.Init();
+    STexmanTextureDesc descKnown = TextureDesc(0xE1, 256, 9);
+    descKnown.kind = 1;
+    descKnown.format = 7; // converted for plain slots
+    texman.RegisterTexture(0x77, descKnown, 0, -1);
+    const uint16_t itex = texman.FHasResource(0xE1);
+
+    // Page 2 hands out id 5 after four others.
+    for (int i = 0; i < 4; ++i)
+        texman.TakeMaterialSetId(2);
+    CTextureView viewPrebound;
+    SShaderTextureSlot aslot[4];
+    aslot[0].key = 0xE1;
+    aslot[0].kindExpected = 0;
+    aslot[1].key = 0xBAD;
+    aslot[1].kindDefault = 3;
+    aslot[2].pviewPrebound = &viewPrebound;
+    const CTextureView viewUntouched;
+    aslot[3].pview = &viewUntouched; // key -1: left alone
+    STexmanMaterialTexture amt[4] = {{99, 0}, {99, 0}, {99, 0}, {99, 0}};
+    SShader shader;
+    shader.m_aslot = aslot;
+    shader.m_cSlot = 4;
+    shader.m_amt = amt;
+    shader.m_cmt = 4;
+    shader.m_pageStream = 2;
+    texman.RegisterShaderTextures(&shader);
+    EXPECT_EQ(shader.m_idSet, 0x8005);
+    EXPECT_EQ(texman.m_amatset[0x8005].pmt, amt);
+    EXPECT_EQ(amt[0].itex, itex);
+    EXPECT_EQ(aslot[0].pview, texman.PResourceAt(itex));
+    EXPECT_EQ(aslot[0].fConvert, 1);
+    EXPECT_EQ(amt[1].itex, 0);
+    EXPECT_EQ(aslot[1].pview, &DefaultTextureView(3));
+    EXPECT_EQ(aslot[2].pview, &viewPrebound);
+    EXPECT_EQ(aslot[3].pview, &viewUntouched);
+    EXPECT_EQ(amt[3].itex, 99);
+    texman.UnregisterShaderTextures(&shader);
+    EXPECT_EQ(shader.m_idSet, 0);
+    EXPECT_EQ(texman.m_amatset[0x8005].c, 0);
+    EXPECT_EQ(texman.TakeMaterialSetId(2), 0x8005); // back on its page
+
+    STexmanMaterialTexture amtLayer[8];
+    STerrainLayer layer;
+    layer.m_amt = amtLayer;
+    layer.m_cmt = 8;
+    layer.m_akey[1] = 0xE1;
+    layer.m_akey[2] = 0xBAD;
+    STerrainData terrain{&layer, 1};
+    texman.RegisterTerrainLayers(&terrain);
+    EXPECT_EQ(layer.m_idSet >> 14, 0);
+    EXPECT_EQ(layer.m_apview[0], &DefaultTextureView(0));
+    EXPECT_EQ(layer.m_apview[1], texman.PResourceAt(itex));
+    EXPECT_EQ(amtLayer[1].itex, itex);
+    EXPECT_EQ(layer.m_apview[2], &DefaultTextureView(2));
+    texman.UnregisterTerrainLayers(&terrain);
+    EXPECT_EQ(layer.m_idSet, 0);
+
+    STexmanMaterialTexture amtGrass[4];
+    SGrassParametersData grass;
+    grass.m_amt = amtGrass;
+    grass.m_cmt = 4;
+    grass.m_akey[0] = 0xBAD;
+    grass.m_akey[3] = 0xE1;
+    int iSlotOwner = 0;
+    grass.m_pvSlot = &iSlotOwner;
+    grass.m_iSlot = 3;
+    texman.RegisterGrassTextures(&grass);
+    EXPECT_EQ(grass.m_apview[0], nullptr);
+    EXPECT_EQ(grass.m_apview[3], texman.PResourceAt(itex));
+    texman.UnregisterGrassTextures(&grass);
+    EXPECT_EQ(grass.m_pvSlot, nullptr);
+    EXPECT_EQ(grass.m_iSlot, -1);
+    EXPECT_EQ(grass.m_idSet, 0);
+    texman.Shutdown();
+}
+
+TEST(TexmanMaterialSets, AMaterialIsResidentAtASkipOrAtItsForcedOne)
+{
+    CTexman texman;
+    texman.Init();
+    texman.m_quality = 0; // size cap 10, forced drop 2
+    texman.RegisterTexture(0x77, TextureDesc(0xF1, 2048, 12), 0, -1);
+    texman.RegisterTexture(0x77, TextureDesc(0xF2, 256, 9), 0, -1);
+    STexmanMaterialTexture amt[2] = {{texman.FHasResource(0xF1), 0}, {texman.FHasResource(0xF2), 0}};
+    SShader shader;
+    shader.m_idSet = texman.TakeMaterialSetId(0);
+    texman.m_amatset[shader.m_idSet] = {amt, 2};
+    texman.m_astate[amt[0].itex].skipCur = 2;
+    texman.m_astate[amt[1].itex].skipCur = 1;
+    const std::pair<uint8_t, bool> acase[] = {{0, false}, {1, true}, {3, true}};
+    for (const auto &[skip, fResident] : acase)
+        EXPECT_EQ(texman.FMaterialResident(&shader, skip), fResident) << int(skip);
+    texman.m_astate[amt[0].itex].skipCur = 3;
+    EXPECT_FALSE(texman.FMaterialResident(&shader, 1));
     texman.Shutdown();
 }
 

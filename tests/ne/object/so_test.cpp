@@ -94,7 +94,9 @@ struct SSoFixture : SWorldObjectsFixture
 
     void Forget(CSo *pso) { std::erase(m_aploTop, pso); }
 
-    SGlobSetDef m_globsetdef;
+    STexmanPartGroup m_groupStream = {};
+    STexmanStreamDesc m_streamdesc = {1, &m_groupStream, nullptr, 1};
+    SGlobSetDef m_globsetdef = {0, 0, &m_streamdesc};
     SPathObstacleDef m_pathdef;
     char m_ab[6] = {};
     int16_t m_aiParent[1] = {-1};
