@@ -1014,6 +1014,68 @@ TEST(TexmanMaterialSets, AMaterialIsResidentAtASkipOrAtItsForcedOne)
     texman.Shutdown();
 }
 
+TEST(TexmanQueries, AddingWalksTheAttachedObjectsAndCountsEachObjectOnce)
+{
+    g_texman.Init();
+    g_texman.RegisterTexture(0x77, TextureDesc(0xA1, 256, 9), 0, -1);
+    g_texman.RegisterTexture(0x77, TextureDesc(0xA2, 256, 9), 0, -1);
+    STexmanMaterialTexture amt0[1] = {{g_texman.FHasResource(0xA1), 0}};
+    STexmanMaterialTexture amt1[2] = {{g_texman.FHasResource(0xA2), 0}, {g_texman.FHasResource(0xA1), 0}};
+    SPoseScene parent, child;
+    for (SPoseScene *pscene : {&parent, &child}) {
+        pscene->ashader[0].m_idSet = g_texman.TakeMaterialSetId(0);
+        g_texman.m_amatset[pscene->ashader[0].m_idSet] = {amt0, 1};
+        pscene->ashader[1].m_idSet = g_texman.TakeMaterialSetId(0);
+        g_texman.m_amatset[pscene->ashader[1].m_idSet] = {amt1, 2};
+    }
+    parent.so.m_lolistChild.m_ploFirst = parent.so.m_lolistChild.m_ploLast = &child.so;
+
+    auto *pquery = new CStreamAssetQuery;
+    CBasic *pbasic = nullptr;
+    TakeObjectRef(&pbasic, pquery);
+    pquery->AddObjectAndChildren(&parent.so, 1, 0, 0);
+    // Two textures and one mesh, each once for the whole walk.
+    EXPECT_EQ(pquery->m_aitex.size(), 2u);
+    EXPECT_EQ(pquery->m_aimesh, std::vector<uint16_t>{1});
+    EXPECT_FALSE(pquery->m_fTexturesSatisfied); // nothing resident yet
+    pquery->AddObjectAndChildren(&parent.so, 1, 0, 0);
+    EXPECT_EQ(pquery->m_aitex.size(), 4u); // listed twice
+    EXPECT_EQ(pquery->m_aploShown.m_c, 1);
+    EXPECT_EQ(parent.ppose->m_bDisplay & kfDisplayStreamHoldMask, 0x08); // raised once
+    EXPECT_EQ(child.ppose->m_bDisplay & kfDisplayStreamHoldMask, 0);
+
+    pquery->AddPhotoFocusAndChildren(&parent.so);
+    EXPECT_EQ(pquery->m_aploPinned.m_c, 2); // the child is pinned with its parent
+    EXPECT_EQ(parent.ppose->m_bDisplay2, 64);
+    EXPECT_EQ(child.ppose->m_bDisplay2, 64);
+
+    // Triggered, it takes no more objects and cannot be cleared.
+    pquery->Trigger();
+    EXPECT_TRUE(pquery->m_fTriggered);
+    pquery->AddObjectAndChildren(&child.so, 1, 0, 0);
+    pquery->Clear();
+    EXPECT_EQ(pquery->m_aploShown.m_c, 1);
+    pquery->m_fTriggered = 0;
+    g_texman.m_apquery.clear();
+    CBasic *pbasicManager = pquery;
+    DropObjectRef(&pbasicManager); // the manager's reference, as the step would drop it
+    pquery->Clear();
+    EXPECT_EQ(pquery->m_aploShown.m_c, 0);
+    EXPECT_EQ(parent.ppose->m_bDisplay & kfDisplayStreamHoldMask, 0);
+    EXPECT_EQ(parent.ppose->m_bDisplay2, 0);
+    EXPECT_EQ(child.ppose->m_bDisplay2, 0);
+    EXPECT_TRUE(pquery->m_aitex.empty());
+    EXPECT_TRUE(pquery->FSatisfied());
+
+    // An empty query is satisfied and does not enter the manager's list.
+    pquery->Trigger();
+    EXPECT_FALSE(pquery->m_fTriggered);
+    EXPECT_TRUE(pquery->m_waitable.FPoll());
+    parent.so.m_lolistChild.m_ploFirst = parent.so.m_lolistChild.m_ploLast = nullptr;
+    DropObjectRef(&pbasic);
+    g_texman.Shutdown();
+}
+
 } // namespace
 
 namespace {
