@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ne/core/refary.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
 #include "ne/script/splicewaitable.h"
 
@@ -23,9 +25,12 @@ public:
 
 // A set of textures and meshes that scripts want resident: filled, triggered, and waited on
 // until the streaming jobs find every one of them at its level. Main thread.
+constexpr int32_t kcidStreamAssetQuery = 647;
+
 class CStreamAssetQuery : public CBasic
 {
 public:
+    QM_CLASS_IDENTITY(kcidStreamAssetQuery)
     CStreamAssetQuery();
     ~CStreamAssetQuery() override;
 
@@ -36,6 +41,8 @@ public:
     void Clear();
     // "IS_SATISFIED".
     bool FSatisfied() const { return m_fTexturesSatisfied && m_fMeshesSatisfied; }
+    // "IS_TRIGGERED".
+    bool FTriggered() const { return m_fTriggered != 0; }
     // "WAIT_UNTIL_SATISFIED": the running script thread waits unless the poll says done.
     void WaitUntilSatisfied();
     // The textures and meshes of an added object: each not yet at the level clears its byte.

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "ne/math/vec.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
 
 #include <cstdint>
 
 // A prefetch point scripts place: while one exists, the newest can serve as the streaming
 // manager's second view. Points link into one global list, new ones at the tail. Main thread.
+constexpr int32_t kcidTextureStreamPrefetch = 645;
+constexpr int32_t kcidFastDefragThunk = 648;
+
 class CTextureStreamPrefetch : public CBasic
 {
 public:
+    QM_CLASS_IDENTITY(kcidTextureStreamPrefetch)
     CTextureStreamPrefetch(const SVec4 &pos, float fov, int32_t mode);
     ~CTextureStreamPrefetch() override;
     CTextureStreamPrefetch(const CTextureStreamPrefetch &) = delete;
@@ -34,4 +40,6 @@ private:
 // A stateless object scripts can create and release; it has no effect on streaming.
 class CFastDefragThunk : public CBasic
 {
+public:
+    QM_CLASS_IDENTITY(kcidFastDefragThunk)
 };
