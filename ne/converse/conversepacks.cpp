@@ -2,6 +2,7 @@
 
 #include "ne/core/bitset.h"
 #include "ne/file/packindexmap.h"
+#include "ne/file/texman.h"
 
 #include <cstddef>
 #include <unordered_map>
@@ -81,5 +82,9 @@ void SetContentGroupInstalled(uint8_t group, bool fInstalled)
         return;
     if (group >= s_afInstalled.size())
         s_afInstalled.resize(size_t(group) + 1, 1);
+    const bool fArrived = fInstalled && !s_afInstalled[group];
     s_afInstalled[group] = fInstalled ? 1 : 0;
+    // Textures and meshes that failed while their group was missing are tried again.
+    if (fArrived)
+        g_texman.ClearFailedMarks();
 }

@@ -15,7 +15,7 @@ struct SHashHalves
 {
     size_t operator()(uint64_t hash) const { return size_t(uint32_t(hash) ^ uint32_t(hash >> 32)); }
 };
-using CEffectTextureTable = std::unordered_map<uint64_t, STexmanResource *, SHashHalves>;
+using CEffectTextureTable = std::unordered_map<uint64_t, CTextureView *, SHashHalves>;
 
 CEffectTextureTable &EffectTextureTable(int i)
 {
@@ -54,12 +54,12 @@ template <int N> void ResetHashes(uint64_t (&ahash)[N])
         hash = ~0ull;
 }
 
-STexmanResource *PFind(uint64_t hash)
+CTextureView *PFind(uint64_t hash)
 {
     return FGiven(hash) ? g_texman.PFindResource(hash) : nullptr;
 }
 
-bool FFindOverride(int iTable, uint64_t hash, STexmanResource **ppres)
+bool FFindOverride(int iTable, uint64_t hash, CTextureView **ppres)
 {
     const CEffectTextureTable &table = EffectTextureTable(iTable);
     const auto it = table.find(hash);
@@ -126,7 +126,7 @@ void CWorld::ApplyEnvironment()
         env.presSnowWetness = PFind(pdata->m_hashSnowWetness);
     for (int i = 0; i < pdata->m_cShared && pdata->m_ashared; ++i) {
         const SWorldSharedTexture &shared = pdata->m_ashared[i];
-        STexmanResource *pres = PFind(shared.hash);
+        CTextureView *pres = PFind(shared.hash);
         if (pres && shared.index >= 0 && shared.index < kcWorldSharedTexture)
             env.apresShared[shared.index] = pres;
     }
@@ -155,7 +155,7 @@ void CWorld::ApplyEnvironment()
     for (int iTable = 0; iTable < 2; ++iTable) {
         const SWorldHashList &list = pdata->m_alistOverride[iTable];
         for (int i = 0; i < list.c && list.ahash; ++i) {
-            if (STexmanResource *pres = PFind(list.ahash[i]))
+            if (CTextureView *pres = PFind(list.ahash[i]))
                 EffectTextureTable(iTable).emplace(list.ahash[i], pres);
         }
     }
@@ -182,7 +182,7 @@ void CWorld::WithdrawEnvironment()
         if (FGiven(pdata->m_hashGlobal368))
             env.presGlobal368 = nullptr;
         if (pdata->m_cShared > 0) {
-            for (STexmanResource *&pres : env.apresShared)
+            for (CTextureView *&pres : env.apresShared)
                 pres = nullptr;
         }
         if (pdata->m_cWave > 0) {
@@ -205,12 +205,12 @@ void CWorld::WithdrawEnvironment()
     CLo::Despawn();
 }
 
-bool FindEffectTextureOverride(uint64_t hash, STexmanResource **ppres)
+bool FindEffectTextureOverride(uint64_t hash, CTextureView **ppres)
 {
     return FFindOverride(0, hash, ppres);
 }
 
-bool FindEffectTextureOverride2(uint64_t hash, STexmanResource **ppres)
+bool FindEffectTextureOverride2(uint64_t hash, CTextureView **ppres)
 {
     return FFindOverride(1, hash, ppres);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct SRenderParamRow;
-struct STexmanResource;
+class CTextureView;
 
 constexpr int32_t kcidWorld = 354;
 constexpr int32_t kcidWorldData = 1064;
@@ -74,16 +74,16 @@ static_assert(sizeof(SLoData) == 72 && sizeof(SWorldData) == 456);
 // The engine-wide environment resources a world pushes while it is in place. Main thread.
 struct SWorldEnvironment
 {
-    STexmanResource *presSnowWetness = nullptr;
-    STexmanResource *presSnowWetness2 = nullptr;
-    STexmanResource *apresShared[kcWorldSharedTexture] = {};
-    STexmanResource *apresGlobal[2] = {};
-    STexmanResource *presProbe = nullptr;
+    CTextureView *presSnowWetness = nullptr;
+    CTextureView *presSnowWetness2 = nullptr;
+    CTextureView *apresShared[kcWorldSharedTexture] = {};
+    CTextureView *apresGlobal[2] = {};
+    CTextureView *presProbe = nullptr;
     int32_t cWave = 0;
     int32_t nWave = 0;
     const char *apszWave[kcWaveTexture] = {}; // names of the wave textures in place
-    STexmanResource *presGlobal240 = nullptr;
-    STexmanResource *presGlobal368 = nullptr;
+    CTextureView *presGlobal240 = nullptr;
+    CTextureView *presGlobal368 = nullptr;
     uint64_t ahashGroundImpact[kcGroundImpactTexture] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
     uint64_t ahashBlood[kcBloodTexture] = {~0ull, ~0ull, ~0ull, ~0ull};
     uint64_t ahashSnow[kcSnowTexture] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
@@ -106,5 +106,5 @@ public:
 
 // The texture an effect's reference is overridden with, from the first or second table;
 // false (and the default texture, null) when the table lacks the hash.
-bool FindEffectTextureOverride(uint64_t hash, STexmanResource **ppres);
-bool FindEffectTextureOverride2(uint64_t hash, STexmanResource **ppres);
+bool FindEffectTextureOverride(uint64_t hash, CTextureView **ppres);
+bool FindEffectTextureOverride2(uint64_t hash, CTextureView **ppres);

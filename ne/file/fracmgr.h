@@ -72,6 +72,8 @@ public:
     };
 
     ~CFrac() override;
+    // Back to the "CFrac" slot heap.
+    void Recycle() override;
     // The client's handle went while the stream lives on: closing is requested.
     void Abandon(SFaLockFrame *pframe) override;
 

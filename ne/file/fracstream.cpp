@@ -1,6 +1,8 @@
+#include "ne/core/slotheap.h"
 #include "ne/file/faop.h"
 #include "ne/file/fracmgr.h"
 #include "ne/file/ramfilesys.h"
+#include "ne/file/slotheaps.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +18,6 @@ constexpr int32_t kstatOutside = 8;
 constexpr int32_t kstatOutsideRange = 25;
 constexpr int32_t kstatCloseSpinUs = 50;
 constexpr int kcsecLockWait = 5;
-
 
 // Keeps the stream alive across the unlocked calls of one operation.
 class CHold
@@ -64,6 +65,17 @@ void CallClient(CFrac *pfrac)
 }
 
 } // namespace
+
+static_assert(sizeof(CFrac) <= kcbSlotFrac, "streams fit their slot heap");
+
+void CFrac::Recycle()
+{
+    // The destructor releases other subsystems' objects: only the heap's list needs the lock
+    // that Open allocates under.
+    this->~CFrac();
+    CStaticLockScope lock(g_fracmgr.PLock());
+    g_slotheapFrac.Free(this);
+}
 
 CFrac::~CFrac()
 {
@@ -138,7 +150,8 @@ int64_t CFracMgr::CbLoadedAhead(const CFrac *pfrac, int cchunkMax) const
     int64_t cb = 0;
     int32_t iRing = pfrac->IdxOf(pfrac->m_ibPos);
     int c = 0;
-    for (const CFracChunk *pchunk = pfrac->m_pchunkHead; pchunk && c < cchunkMax; pchunk = pchunk->m_pchunkNext, ++c) {
+    for (const CFracChunk *pchunk = pfrac->m_pchunkHead; pchunk && c < cchunkMax;
+         pchunk = pchunk->m_pchunkNext, ++c) {
         if (pchunk->m_iRing != iRing || !pchunk->m_fLoaded)
             break;
         cb += c == 0 ? pchunk->m_ibFile + pchunk->m_cb - pfrac->m_ibPos : pchunk->m_cb;
@@ -175,7 +188,10 @@ int32_t CFracMgr::Open(CFrac **ppfrac, bool fWait, const char *pszPath, int32_t 
     // A path over 255 characters is refused, never cut.
     if (!pszPath || std::strlen(pszPath) > 255)
         return FASTK_BadArgument;
-    CFrac *pfrac = new CFrac;
+    void *pv = g_slotheapFrac.PvAlloc();
+    if (!pv)
+        return FASTK_NoSpace;
+    CFrac *pfrac = new (pv) CFrac;
     pfrac->m_plockOwner = PLock();
     pfrac->m_cRefHandle = 1;
     pfrac->m_cRefInternal = 1; // its open life
@@ -302,11 +318,14 @@ void CFracMgr::OnOpenDone(CFrac *pfrac, int32_t stat, bool fClosed)
     if (stat != 0 && pfrac->m_stat == 0)
         pfrac->m_stat = stat;
     if (fClosed) {
-        const bool fWasOpen = pfrac->m_state == CFrac::s_stateOpen || pfrac->m_state == CFrac::s_stateDraining;
+        const bool fWasOpen =
+            pfrac->m_state == CFrac::s_stateOpen || pfrac->m_state == CFrac::s_stateDraining;
         SetState(pfrac, fWasOpen ? CFrac::s_stateDraining : CFrac::s_stateClosed, false);
     } else if (pfrac->m_state == CFrac::s_stateOpening) {
-        SetState(pfrac, (pfrac->m_stat != 0 || (pfrac->m_grf2 & CFrac::s_fClosingRequested)) ? CFrac::s_stateClosingFile
-                                                                                             : CFrac::s_stateOpen,
+        SetState(pfrac,
+                 (pfrac->m_stat != 0 || (pfrac->m_grf2 & CFrac::s_fClosingRequested))
+                     ? CFrac::s_stateClosingFile
+                     : CFrac::s_stateOpen,
                  false);
     }
     if (pfrac->m_cBusy == 0)
@@ -571,9 +590,9 @@ int32_t CFracMgr::Read(CFrac *pfrac, bool fWait, int64_t cbMin, int64_t cbMax, v
                 }
                 if (fHeadHolds())
                     continue;
-                const int64_t ibBoundary =
-                    desc.m_ibStart + (int64_t(pfrac->IdxOf(ibPos)) + 1) * s_cbChunk;
-                const int64_t cb = std::min({cbMax, ibBoundary - ibPos, std::max<int64_t>(cbMin - cbDone, 1)});
+                const int64_t ibBoundary = desc.m_ibStart + (int64_t(pfrac->IdxOf(ibPos)) + 1) * s_cbChunk;
+                const int64_t cb =
+                    std::min({cbMax, ibBoundary - ibPos, std::max<int64_t>(cbMin - cbDone, 1)});
                 stat = ReadDirect(pfrac, ibPos, cb, pbDest + cbDone);
                 if (stat != 0)
                     break;
@@ -600,8 +619,8 @@ int32_t CFracMgr::Read(CFrac *pfrac, bool fWait, int64_t cbMin, int64_t cbMax, v
     return stat;
 }
 
-int32_t CFracMgr::LockChunk(CFrac *pfrac, int32_t grf, CFracChunk **ppchunk, int64_t *pcb, const uint8_t **ppb,
-                            bool *pfAtEnd)
+int32_t CFracMgr::LockChunk(CFrac *pfrac, int32_t grf, CFracChunk **ppchunk, int64_t *pcb,
+                            const uint8_t **ppb, bool *pfAtEnd)
 {
     *ppchunk = nullptr;
     *pcb = 0;
@@ -668,7 +687,8 @@ int32_t CFracMgr::LockChunk(CFrac *pfrac, int32_t grf, CFracChunk **ppchunk, int
             stat = FASTK_BadArgument;
             break;
         }
-        pchunk->m_grf |= (pchunk->m_grf & CFracChunk::s_fLocked) ? CFracChunk::s_fLockedTwice : CFracChunk::s_fLocked;
+        pchunk->m_grf |=
+            (pchunk->m_grf & CFracChunk::s_fLocked) ? CFracChunk::s_fLockedTwice : CFracChunk::s_fLocked;
         *ppchunk = pchunk;
         *pcb = pchunk->m_ibFile + pchunk->m_cb - pfrac->m_ibPos;
         *ppb = pchunk->m_pb + (pfrac->m_ibPos - pchunk->m_ibFile);
@@ -688,7 +708,7 @@ void CFracMgr::UnlockChunk(CFrac *pfrac, CFracChunk *pchunk)
         return;
     CStaticLockScope lock(PLock());
     ClearChunkFlags(pchunk, (pchunk->m_grf & CFracChunk::s_fLockedTwice) ? CFracChunk::s_fLockedTwice
-                                                                          : CFracChunk::s_fLocked);
+                                                                         : CFracChunk::s_fLocked);
     if (pfrac->m_state == CFrac::s_stateDraining && pfrac->m_cBusy == 0)
         Drive(pfrac, false);
     Update();
@@ -705,7 +725,8 @@ void CFracMgr::GetInfo(CFrac *pfrac, CFracInfo *pinfo)
     pinfo->m_ibEnd = pfrac->m_desc.m_ibEnd;
     pinfo->m_cbFile = pfrac->m_cbFile;
     pinfo->m_cbLoaded = pinfo->m_cbLoadedMin = 0;
-    const bool fBefore = pfrac->m_ibPos < pfrac->m_cbFile || (pfrac->m_desc.m_fLoop && pfrac->m_ibPos == pfrac->m_cbFile);
+    const bool fBefore =
+        pfrac->m_ibPos < pfrac->m_cbFile || (pfrac->m_desc.m_fLoop && pfrac->m_ibPos == pfrac->m_cbFile);
     if (pfrac->m_state == CFrac::s_stateOpen && pfrac->m_stat == 0 && fBefore) {
         pinfo->m_cbLoaded = CbLoadedAhead(pfrac, s_cchunk);
         pinfo->m_cbLoadedMin = CbLoadedAhead(pfrac, pfrac->m_cchunkMin);
@@ -745,7 +766,8 @@ void CFracMgr::SetPriority(CFrac *pfrac, int32_t priority)
     for (CFrac::SSlot &slot : pfrac->m_aslot) {
         if (!slot.pchunk)
             continue;
-        const int64_t usDeadline = pfrac->ChunkDeadline(slot.pchunk->m_ibFile, slot.pchunk->m_ibFile + slot.pchunk->m_cb);
+        const int64_t usDeadline =
+            pfrac->ChunkDeadline(slot.pchunk->m_ibFile, slot.pchunk->m_ibFile + slot.pchunk->m_cb);
         CallSlotRequest(slot, s_opPriority, false, usDeadline, priority);
     }
     Update();

@@ -5,6 +5,7 @@
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/heap.h"
 #include "ne/core/memprofile.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/file/streamassetquery.h"
 #include "ne/file/texman_jobs.h"
 #include "ne/file/texman_read.h"
@@ -145,6 +146,10 @@ void CTexman::Shutdown()
         if (view.PTexture())
             view.ReleaseTexture();
     }
+    // What earlier steps released waits on the device; an explicit shutdown lets it go. (The
+    // device may be gone when the manager is destroyed at process exit.)
+    if (m_fInit)
+        g_device.RetireDeferredReleases(true);
     m_atex.clear();
     m_aview.clear();
     m_astate.clear();
@@ -210,30 +215,10 @@ void CTexmanLevel::ClearMarks()
     // Nothing marks textures or meshes until texture and mesh manifests load.
 }
 
-STexmanResource *CTexman::PFindResource(uint64_t hash) const
+CTextureView *CTexman::PFindResource(uint64_t key)
 {
-    if (hash == ~0ull)
-        return nullptr;
-    for (STexmanResource *pres : m_apres) {
-        if (pres->hash == hash)
-            return pres;
-    }
-    return nullptr;
-}
-
-void CTexman::SetResource(uint64_t hash, STexmanResource *pres)
-{
-    for (int i = 0; i < m_apres.C(); ++i) {
-        if (m_apres[i]->hash != hash)
-            continue;
-        if (pres)
-            m_apres[i] = pres;
-        else
-            m_apres.RemoveAt(i);
-        return;
-    }
-    if (pres && hash != ~0ull)
-        *m_apres.PAppend() = pres;
+    const uint16_t itex = key == ~0ull ? 0 : FHasResource(key);
+    return itex != 0 ? &m_aview[itex] : nullptr;
 }
 
 void CTexman::Request(uint64_t key, uint8_t cls, SOwnerTable **ppowner)

@@ -25,12 +25,6 @@ struct STexmanTextureDesc;
 struct STexmanMeshDesc;
 struct STexmanLod;
 
-// A texture or mesh the manager knows by its 64-bit name hash. So far only its name.
-struct STexmanResource
-{
-    uint64_t hash;
-};
-
 // The marks of one level: the textures and meshes a world's stream-asset
 // state holds. Main thread.
 class CTexmanLevel
@@ -302,10 +296,8 @@ public:
     void UnregisterGrassTextures(SGrassParametersData *pgrass);
     bool FMaterialResident(const SShader *pshader, uint8_t skip) const;
 
-    // The record of a name hash; null when unknown and for the hash -1.
-    STexmanResource *PFindResource(uint64_t hash) const;
-    // Makes a loaded record known under its hash, replacing an earlier one; null forgets it.
-    void SetResource(uint64_t hash, STexmanResource *pres);
+    // The view of the texture with this key; null when unknown and for the key -1.
+    CTextureView *PFindResource(uint64_t key);
 
     // Owners' requests by texture key.
     void Request(uint64_t key, uint8_t cls, SOwnerTable **ppowner);
@@ -583,7 +575,6 @@ public:
     int CProxyMeshRefs(uint64_t hash) const;
 
     std::vector<uint64_t> m_ahashProxyMesh;    // one entry per registration of a name
-    CAry<STexmanResource *> m_apres{MEMK_Ary}; // the known records, not owned
     CTexmanLevel m_level;                      // the current world's marks
 
     // Reads, first loads or loads are still running (set by the texture and mesh step).

@@ -1,6 +1,7 @@
 #include "ne/file/archivemgr.h"
 #include "ne/core/vmem.h"
 #include "ne/file/texman.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshformat.h"
 #include "ne/file/vmregionheap.h"
@@ -135,8 +136,8 @@ void CTexman::ResetToDefault(uint16_t itex)
 {
     STexture &tex = m_atex[itex];
     CTextureView &view = m_aview[itex];
-    if (view.PTexture())
-        view.ReleaseTexture();
+    // The GPU may still read the texture this frame: the device retires it later.
+    g_device.ReleaseViewTexture(&view);
     view = DefaultTextureView(0);
     m_astate[itex].skipCur = tex.CbSkip(tex.skipTail) == 0 ? tex.skipTail : s_skipNone;
     m_cbResident -= std::min<uint64_t>(m_cbResident, tex.cbResident);
@@ -158,7 +159,7 @@ void CTexman::RecreateTexture(uint16_t itex, uint8_t skip)
         cbOld = pgpuOld->m_cbCpu;
         pgpuOld->m_pbCpu = nullptr;
         pgpuOld->m_cbCpu = 0;
-        view.ReleaseTexture();
+        g_device.ReleaseViewTexture(&view);
     }
     m_astate[itex].skipCur = skip;
     if (!FDescribeTextureView(tex, skip, &view)) {

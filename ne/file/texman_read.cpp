@@ -1,8 +1,11 @@
 #include "ne/file/texman_read.h"
 
+#include "ne/converse/conversepacks.h"
 #include "ne/core/heap.h"
+#include "ne/core/slotheap.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
+#include "ne/file/slotheaps.h"
 #include "ne/file/texman.h"
 
 #include <algorithm>
@@ -20,6 +23,20 @@ void RequestTiming(const STexmanRead &read, int64_t *pusDeadline, int32_t *pprio
 {
     *pusDeadline = read.fUrgent ? kusFaClockOrigin : -1;
     *ppriority = read.fUrgent ? kpriorityUrgent : kpriorityNormal;
+}
+
+static_assert(sizeof(STexmanRead) <= kcbSlotTexmanRead, "read records fit their slot heap");
+
+STexmanRead *PNewRead(const STexmanRead &req)
+{
+    void *pv = g_slotheapTexmanRead.PvAlloc();
+    return pv ? new (pv) STexmanRead(req) : nullptr;
+}
+
+void FreeRead(STexmanRead *pread)
+{
+    pread->~STexmanRead();
+    g_slotheapTexmanRead.Free(pread);
 }
 
 bool FTextureKind(uint8_t kind)
@@ -75,7 +92,7 @@ void CTexmanReadSet::Shutdown()
         }
         if (pread->fOwnsBuffer)
             MemFree(pread->pb);
-        delete pread;
+        FreeRead(pread);
     }
     m_apread.clear();
     {
@@ -120,19 +137,26 @@ bool CTexmanReadSet::FManifestPending() const
 bool CTexmanReadSet::StartRead(CTexman *ptexman, uint8_t kind, uint64_t hashFile, const char *pszPath,
                                const STexmanRead &req)
 {
+    // Content still being installed is not read; its texture or mesh is marked failed by the
+    // caller until the group arrives.
+    if (!FContentGroupAvailable(ContentGroupOfFile(hashFile)))
+        return false;
     SHandle &handle = m_mphashhandle[hashFile];
     if (!handle.pfile) {
         int64_t usDeadline = 0;
         int32_t priority = 0;
         RequestTiming(req, &usDeadline, &priority);
-        g_famgr.OpenFile(&handle.pfile, false, pszPath, 0, kgrfPermRead, usDeadline, priority, nullptr, nullptr);
+        g_famgr.OpenFile(&handle.pfile, false, pszPath, 0, kgrfPermRead, usDeadline, priority, nullptr,
+                         nullptr);
         if (!handle.pfile) {
             m_mphashhandle.erase(hashFile);
             return false;
         }
         handle.ttl = s_ttlHandle;
     }
-    STexmanRead *pread = new STexmanRead(req);
+    STexmanRead *pread = PNewRead(req);
+    if (!pread)
+        return false;
     pread->hashFile = hashFile;
     pread->kind = kind;
     pread->pfile = handle.pfile;
@@ -220,7 +244,8 @@ bool CTexmanReadSet::FPoll(CTexman *ptexman, STexmanRead *pread)
             }
             const uint8_t kind = pread->kind;
             const int64_t cbFile = g_famgr.FileSize(pread->pfile);
-            if (kind == kreadkTexmanManifest || kind == kreadkTexmanTextureHead || kind == kreadkTexmanMeshHead) {
+            if (kind == kreadkTexmanManifest || kind == kreadkTexmanTextureHead ||
+                kind == kreadkTexmanMeshHead) {
                 // A file no newer than the one already registered is not read again.
                 pread->stamp = g_famgr.FileTime(pread->pfile);
                 int64_t &stamp = ptexman->m_mphashstamp[pread->hashFile];
@@ -243,15 +268,16 @@ bool CTexmanReadSet::FPoll(CTexman *ptexman, STexmanRead *pread)
                 IssueChunk(pread);
             } else {
                 if (kind == kreadkTexmanTextureHead || kind == kreadkTexmanMeshHead) {
-                    pread->cb = std::min<uint64_t>(uint64_t(cbFile),
-                                                   kind == kreadkTexmanTextureHead ? kcbTextureHead : kcbMeshHead);
+                    pread->cb = std::min<uint64_t>(
+                        uint64_t(cbFile), kind == kreadkTexmanTextureHead ? kcbTextureHead : kcbMeshHead);
                     pread->ibFile = 0;
                     pread->pb = static_cast<uint8_t *>(PvAllocAligned(pread->cb, 16));
                     pread->fOwnsBuffer = 1;
                 }
                 SFaOptions opt;
                 RequestTiming(*pread, &opt.usDeadline, &opt.priority);
-                g_famgr.Read(&pread->pop, pread->pfile, false, pread->cb, pread->pb, &opt, 0, int64_t(pread->ibFile));
+                g_famgr.Read(&pread->pop, pread->pfile, false, pread->cb, pread->pb, &opt, 0,
+                             int64_t(pread->ibFile));
             }
             SetState(ptexman, pread, pread->pop ? kreadsTexmanReading : kreadsTexmanFailed);
             break;
@@ -337,7 +363,7 @@ void CTexmanReadSet::PollReads(CTexman *ptexman)
             g_famgr.Cancel(pread->pop, true);
             ReleaseUnderOwnerLock(pread->pop);
         }
-        delete pread;
+        FreeRead(pread);
     }
     m_apread.resize(iOut);
 }

@@ -2,6 +2,7 @@
 #include "ne/file/texman.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshformat.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/online/hashnames.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void CTexman::Step()
     RunCommands();
     m_preads->AgeFileHandles();
     SubmitJobs();
+    g_device.RetireDeferredReleases();
 }
 
 void CTexman::JobTextures()

@@ -6,6 +6,9 @@
 #include "extern/standin/d3d12/d3d12.h"
 #include "ne/gfx/d3derror.h"
 #include "ne/gfx/queuemgr.h"
+#include "ne/render/textureview.h"
+
+#include <algorithm>
 
 CGpuDevice g_device;
 
@@ -26,6 +29,39 @@ void CGpuDevice::ReleaseDevice()
     if (m_pDevice)
         m_pDevice->Release();
     m_pDevice = nullptr;
+}
+
+void CGpuDevice::ReleaseViewTexture(CTextureView *pview)
+{
+    CGpuTexture *ptex = pview ? pview->PTexture() : nullptr;
+    if (!ptex)
+        return;
+    pview->SetTexture(nullptr);
+    uint64_t fencevalue = 0;
+    if (g_queuem.PQueue(s_queuekCopy)) {
+        std::lock_guard<std::mutex> lock(g_queuem.m_lock);
+        fencevalue = g_queuem.PFence(s_queuekCopy)->m_fencevalueSignalled;
+    }
+    m_adeferred.push_back({ptex, fencevalue});
+}
+
+int CGpuDevice::RetireDeferredReleases(bool fAll)
+{
+    uint64_t fencevalueDone = ~0ull;
+    if (!fAll && g_queuem.PQueue(s_queuekCopy)) {
+        const d3d12::CFence *pfence = g_queuem.PFence(s_queuekCopy)->m_pD3D12Fence;
+        fencevalueDone = pfence ? pfence->CompletedValue() : ~0ull;
+    }
+    int cRetired = 0;
+    auto itKeep = std::remove_if(m_adeferred.begin(), m_adeferred.end(), [&](const SDeferredRelease &rel) {
+        if (rel.fencevalue > fencevalueDone)
+            return false;
+        delete rel.ptex;
+        ++cRetired;
+        return true;
+    });
+    m_adeferred.erase(itKeep, m_adeferred.end());
+    return cRetired;
 }
 
 bool FInitGpuBackend()

@@ -2,6 +2,12 @@
 
 #include "ne/gfx/psocachewriter.h"
 
+#include <cstdint>
+#include <vector>
+
+class CGpuTexture;
+class CTextureView;
+
 namespace d3d12 {
 class CDevice;
 } // namespace d3d12
@@ -20,6 +26,20 @@ public:
     // Drops the device reference (a re-initialisation and tests).
     void ReleaseDevice();
     d3d12::CDevice *PDevice() const { return m_pDevice; }
+
+    // Takes a view's GPU texture off the view; the texture is destroyed once the GPU work the
+    // copy queue was given so far has completed (at once without a copy queue). Main thread.
+    void ReleaseViewTexture(CTextureView *pview);
+    // Destroys the released textures whose copy-queue work has completed; with fAll every one
+    // (shutdown, once the GPU is idle). Returns how many went.
+    int RetireDeferredReleases(bool fAll = false);
+
+    struct SDeferredRelease
+    {
+        CGpuTexture *ptex;
+        uint64_t fencevalue; // the copy queue's value to reach first
+    };
+    std::vector<SDeferredRelease> m_adeferred; // main thread
 
     d3d12::CDevice *m_pDevice = nullptr;
     CPsoCacheWriter m_psocachewriter;

@@ -5,6 +5,7 @@
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
+#include "ne/file/texmeshformat.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -65,16 +66,28 @@ TEST_F(WorldEnvironmentTest, DefinitionWithoutHashesChangesNothing)
 
 TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
 {
-    STexmanResource resProbe = {0x1234}, resShared = {0x55}, resOverride = {0x77};
-    g_texman.SetResource(resProbe.hash, &resProbe);
-    g_texman.SetResource(resShared.hash, &resShared);
-    g_texman.SetResource(resOverride.hash, &resOverride);
-    pdata->m_hashProbe = resProbe.hash;
-    const SWorldSharedTexture ashared[] = {{2, 0, resShared.hash}, {4, 0, 0x999}};
+    // Three streamed textures the manager knows by key.
+    g_texman.Init();
+    const uint64_t keyProbe = 0x1234, keyShared = 0x55, keyOverride = 0x77;
+    for (uint64_t key : {keyProbe, keyShared, keyOverride}) {
+        STexmanTextureDesc desc;
+        desc.key = key;
+        desc.grfConfig = 1;
+        desc.dx = desc.dy = 64;
+        desc.dz = 1;
+        desc.cLevel = 7;
+        ASSERT_NE(g_texman.RegisterTexture(0x66, desc, 0, -1), nullptr);
+    }
+    CTextureView *pviewProbe = g_texman.PFindResource(keyProbe);
+    CTextureView *pviewShared = g_texman.PFindResource(keyShared);
+    CTextureView *pviewOverride = g_texman.PFindResource(keyOverride);
+    ASSERT_NE(pviewProbe, nullptr);
+    pdata->m_hashProbe = keyProbe;
+    const SWorldSharedTexture ashared[] = {{2, 0, keyShared}, {4, 0, 0x999}};
     pdata->m_ashared = ashared;
     pdata->m_cShared = 2;
     pdata->m_ahashBlood[1] = 0xb100d;
-    const uint64_t ahashOverride[] = {resOverride.hash, 0x888};
+    const uint64_t ahashOverride[] = {keyOverride, 0x888};
     pdata->m_alistOverride[1] = {ahashOverride, 2, 0};
     pdata->m_cWave = 3;
     SRenderParamRow arow[1];
@@ -90,17 +103,17 @@ TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
     ASSERT_NE(pworld, nullptr);
     pworld->ApplyEnvironment();
     const SWorldEnvironment &env = g_worldenvironment;
-    EXPECT_EQ(env.presProbe, &resProbe);
-    EXPECT_EQ(env.apresShared[2], &resShared);
+    EXPECT_EQ(env.presProbe, pviewProbe);
+    EXPECT_EQ(env.apresShared[2], pviewShared);
     EXPECT_EQ(env.apresShared[4], nullptr); // names no texture
     EXPECT_EQ(env.ahashBlood[1], 0xb100dull);
     EXPECT_EQ(env.ahashBlood[0], ~0ull);
     EXPECT_STREQ(env.apszWave[1], "Wave Normal");
-    STexmanResource *pres = nullptr;
-    EXPECT_TRUE(FindEffectTextureOverride2(resOverride.hash, &pres));
-    EXPECT_EQ(pres, &resOverride);
+    CTextureView *pres = nullptr;
+    EXPECT_TRUE(FindEffectTextureOverride2(keyOverride, &pres));
+    EXPECT_EQ(pres, pviewOverride);
     EXPECT_FALSE(FindEffectTextureOverride2(0x888, &pres));
-    EXPECT_FALSE(FindEffectTextureOverride(resOverride.hash, &pres));
+    EXPECT_FALSE(FindEffectTextureOverride(keyOverride, &pres));
     EXPECT_EQ(pres, nullptr);
     EXPECT_EQ(g_polycutParamBlocks[1].m_arow[RTWK_MidGrey].fSet, 0);
     EXPECT_EQ(g_polycutParamBlocks[1].m_arow[RTWK_Exposure].value.fl, -2.0f);
@@ -110,10 +123,10 @@ TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
     EXPECT_EQ(env.apresShared[2], nullptr);
     EXPECT_EQ(env.ahashBlood[1], ~0ull);
     EXPECT_EQ(env.cWave, 0);
-    EXPECT_FALSE(FindEffectTextureOverride2(resOverride.hash, &pres));
-    for (const STexmanResource *p : {&resProbe, &resShared, &resOverride})
-        g_texman.SetResource(p->hash, nullptr);
-    EXPECT_EQ(g_texman.PFindResource(resProbe.hash), nullptr);
+    EXPECT_FALSE(FindEffectTextureOverride2(keyOverride, &pres));
+    EXPECT_EQ(g_texman.PFindResource(~0ull), nullptr);
+    EXPECT_EQ(g_texman.PFindResource(0x999), nullptr);
+    g_texman.Shutdown();
 }
 
 TEST(RegisteredObjects, SlotsHoldLiveBlockObjectsOnly)

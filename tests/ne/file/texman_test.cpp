@@ -4,7 +4,9 @@
 #include "ne/core/stream.h"
 #include "ne/cine/polycutplayer.h"
 #include "ne/environ/terraindata.h"
+#include "ne/converse/conversepacks.h"
 #include "ne/file/texman.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/file/texturestreamprefetch.h"
 #include "ne/object/so.h"
 #include "ne/render/globset.h"
@@ -1074,6 +1076,47 @@ TEST(TexmanQueries, AddingWalksTheAttachedObjectsAndCountsEachObjectOnce)
     parent.so.m_lolistChild.m_ploFirst = parent.so.m_lolistChild.m_ploLast = nullptr;
     DropObjectRef(&pbasic);
     g_texman.Shutdown();
+}
+
+TEST(TexmanReads, ContentNotYetInstalledFailsUntilItsGroupArrives)
+{
+    g_texman.Init();
+    CTexman::STexture *ptex = g_texman.RegisterTexture(0x5151, TextureDesc(0xC1, 64, 7), 0, -1);
+    const uint16_t itex = g_texman.FHasResource(ptex->key);
+    constexpr uint8_t kgroup = 7;
+    SetContentGroupOfFile(0x5151, kgroup);
+    SetContentGroupInstalled(kgroup, false);
+    STexmanRead req;
+    req.itex = itex;
+    EXPECT_FALSE(g_texman.m_preads->StartRead(&g_texman, kreadkTexmanTextureMips, 0x5151, "bitmaps/x", req));
+    EXPECT_EQ(g_texman.m_preads->CActive(), 0);
+    // What failed meanwhile is tried again once the group is in.
+    g_texman.m_atex[itex].grf |= CTexman::s_fFailed;
+    g_texman.m_aitexFailed.push_back(itex);
+    SetContentGroupInstalled(kgroup, true);
+    EXPECT_FALSE(g_texman.m_atex[itex].grf & CTexman::s_fFailed);
+    EXPECT_TRUE(g_texman.m_aitexFailed.empty());
+    SetContentGroupOfFile(0x5151, 255);
+    g_texman.Shutdown();
+}
+
+TEST(TexmanReads, ReleasedGpuTexturesWaitForTheDeviceToRetireThem)
+{
+    CTexman texman;
+    texman.Init();
+    texman.RegisterTexture(0x77, TextureDesc(0xC2, 64, 7), 0, -1);
+    const uint16_t itex = texman.FHasResource(0xC2);
+    texman.RecreateTexture(itex, 0);
+    CGpuTexture *pgpu = texman.m_aview[itex].PTexture();
+    ASSERT_NE(pgpu, nullptr);
+    const size_t cDeferred = g_device.m_adeferred.size();
+    texman.ResetToDefault(itex);
+    EXPECT_EQ(texman.m_aview[itex].PTexture(), DefaultTextureView(0).PTexture());
+    ASSERT_EQ(g_device.m_adeferred.size(), cDeferred + 1);
+    EXPECT_EQ(g_device.m_adeferred.back().ptex, pgpu);
+    texman.Step(); // without a copy queue nothing holds it back
+    EXPECT_EQ(g_device.m_adeferred.size(), 0u);
+    texman.Shutdown();
 }
 
 } // namespace
