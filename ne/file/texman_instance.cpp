@@ -78,7 +78,6 @@ uint8_t CTexman::UpdateInstance(CGlobSet *ppose)
 {
     if (!ppose || ppose->m_iQueue < 0 || size_t(ppose->m_iQueue) >= m_ainst.size())
         return 0;
-    FinishJobs();
     const uint8_t f = ppose->m_bDisplay;
     uint8_t clsBase = 0;
     bool fFixed = false;
@@ -116,7 +115,6 @@ void CTexman::SetInstanceTransform(CGlobSet *ppose)
 {
     if (!ppose || !ppose->m_pso || ppose->m_iQueue < 0 || size_t(ppose->m_iQueue) >= m_ainst.size())
         return;
-    FinishJobs();
     CopyXform(*ppose->m_pso, m_ainst[size_t(ppose->m_iQueue)].aflXform);
 }
 
@@ -178,7 +176,6 @@ void CTexman::DropInstanceCopy(CGlobSet *ppose)
     const STexmanStreamDesc *pshared = ppose ? PSharedDesc(ppose) : nullptr;
     if (!ppose || !ppose->m_pstreamdesc || ppose->m_pstreamdesc == pshared)
         return;
-    FinishJobs();
     const STexmanStreamDesc *pdesc = ppose->m_pstreamdesc;
     // The jobs of this step may still have copied it: it goes at the next step.
     m_acopyFree.push_back(
@@ -255,7 +252,6 @@ void CTexman::AddObject(CSo *pso)
     CGlobSet *ppose = pso ? pso->m_pModelInstance : nullptr;
     if (!ppose || ppose->m_iObjectList >= 0)
         return;
-    FinishJobs();
     ppose->m_iObjectList = int32_t(m_apsoView.size());
     m_apsoView.push_back(pso);
 }
@@ -265,7 +261,6 @@ void CTexman::RemoveObject(CSo *pso)
     CGlobSet *ppose = pso ? pso->m_pModelInstance : nullptr;
     if (!ppose || ppose->m_iObjectList < 0)
         return;
-    FinishJobs();
     const size_t i = size_t(ppose->m_iObjectList);
     if (i + 1 < m_apsoView.size()) {
         m_apsoView[i] = m_apsoView.back();

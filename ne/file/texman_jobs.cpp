@@ -147,9 +147,10 @@ uint8_t CTexman::QualityDrop(uint8_t cls) const
 
 void CTexman::AddInstance(uint8_t kind, int32_t *piPos, const SInstance &inst, void *prec)
 {
+    // Instances are read by the snapshot alone, which is over when SubmitJobs returns: no
+    // waiting for the jobs here.
     if (*piPos >= 0)
         return;
-    FinishJobs();
     *piPos = int32_t(m_ainst.size());
     m_ainst.push_back(inst);
     m_ainstref.push_back({kind, piPos, prec});
@@ -160,7 +161,6 @@ void CTexman::RemoveInstance(int32_t *piPos)
     const int32_t i = *piPos;
     if (i < 0 || size_t(i) >= m_ainst.size() || m_ainstref[size_t(i)].piPos != piPos)
         return;
-    FinishJobs();
     const size_t iLast = m_ainst.size() - 1;
     if (size_t(i) != iLast) {
         m_ainst[size_t(i)] = m_ainst[iLast];

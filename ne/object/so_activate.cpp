@@ -340,8 +340,10 @@ void CSo::CacheWorldMatrix()
     if (m_pAnimSet)
         m_pAnimSet->OnCacheWorldMatrix();
     m_bXformFlags |= kfXformMoved;
-    if (m_pModelInstance)
+    if (m_pModelInstance) {
         m_pModelInstance->OnTransformChanged();
+        g_texman.SetInstanceTransform(m_pModelInstance);
+    }
     AppendToTransformPass(this);
 }
 
