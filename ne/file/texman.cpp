@@ -307,8 +307,9 @@ uint8_t CTexman::SkipForced(const STexture &tex, const STextureState &state, uin
     return uint8_t(std::min<int>(tex.cLevel - 1, caps.cDropForced));
 }
 
-bool CTexman::FViewSettled(const CTextureView *pview) const
+bool CTexman::FViewSettled(const CTextureView *pview)
 {
+    FinishJobs();
     if (m_aview.empty() || pview < &m_aview[0] + 1 || pview >= &m_aview[0] + m_aview.size())
         return true;
     const size_t itex = size_t(pview - &m_aview[0]);

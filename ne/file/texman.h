@@ -263,7 +263,7 @@ public:
     void FinishJobs();
     // The step of the pack tick: the streaming selection and its jobs.
     void Step();
-    // Lets finished reads complete while a pack waits for them.
+    // Lets finished reads complete while a pack waits for them (after the jobs of the step).
     void PollReads();
     // A new texture budget from the graphics settings; a budget below the
     // start-up one arms a flush at the end of the render frame.
@@ -294,7 +294,7 @@ public:
     void UnregisterTerrainLayers(STerrainData *pterrain);
     void RegisterGrassTextures(SGrassParametersData *pgrass);
     void UnregisterGrassTextures(SGrassParametersData *pgrass);
-    bool FMaterialResident(const SShader *pshader, uint8_t skip) const;
+    bool FMaterialResident(const SShader *pshader, uint8_t skip);
 
     // The view of the texture with this key; null when unknown and for the key -1.
     CTextureView *PFindResource(uint64_t key);
@@ -306,7 +306,8 @@ public:
     CTextureView *PResourceAt(uint16_t itex);
     uint16_t FHasResource(uint64_t key) const;
     bool FFindLoaded(uint64_t key, CTextureView **ppview, STexture **pptex, STextureParams **ppparams);
-    bool FViewSettled(const CTextureView *pview) const;
+    // Both read the request classes the jobs write: they wait for the jobs first.
+    bool FViewSettled(const CTextureView *pview);
     bool FOwnerTexturesReady(const SOwnerTable *powner) const;
     bool FManifestReadPending() const;
     void PManifestForLevel(uint64_t hashPack, const char *pszPack);

@@ -106,8 +106,9 @@ void CTexman::UnregisterGrassTextures(SGrassParametersData *pgrass)
     pgrass->m_idSet = 0;
 }
 
-bool CTexman::FMaterialResident(const SShader *pshader, uint8_t skip) const
+bool CTexman::FMaterialResident(const SShader *pshader, uint8_t skip)
 {
+    FinishJobs();
     if (!pshader || pshader->m_idSet >= m_amatset.size())
         return true;
     const SMaterialSet &set = m_amatset[pshader->m_idSet];

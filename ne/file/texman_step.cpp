@@ -26,6 +26,8 @@ void InsertBounded(std::vector<CTexman::SCandidate> *plist, size_t cMax, CTexman
 
 void CTexman::PollReads()
 {
+    // Completions change the states the merge jobs read.
+    FinishJobs();
     if (m_preads)
         m_preads->PollReads(this);
 }
