@@ -75,7 +75,7 @@ SBenchScene &Scene()
     return s_scene;
 }
 
-void BM_TexmanMeasureJobs(benchmark::State &state)
+void BM_TexmanJobs(benchmark::State &state)
 {
     PJobManager()->StartWorkers(-1);
     SBenchScene &scene = Scene();
@@ -85,9 +85,9 @@ void BM_TexmanMeasureJobs(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kcInstance);
 }
-BENCHMARK(BM_TexmanMeasureJobs)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TexmanJobs)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_TexmanMeasureOneThread(benchmark::State &state)
+void BM_TexmanJobsOneThread(benchmark::State &state)
 {
     SBenchScene &scene = Scene();
     for (auto _ : state) {
@@ -97,6 +97,6 @@ void BM_TexmanMeasureOneThread(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kcInstance);
 }
-BENCHMARK(BM_TexmanMeasureOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TexmanJobsOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
