@@ -618,26 +618,32 @@ TEST(TexmanJobs, WorkersAgreeWithOneThreadMeasuringEverything)
     texman.Init();
     SJobScene scene;
     scene.Build(&texman, 300);
-    texman.m_aflPosMain[0] = 10.0f;
+    // Several frames, the view and some instances moving in between, each measured by the
+    // workers and then by every job on this thread.
+    for (int iFrame = 0; iFrame < 8; ++iFrame) {
+        texman.m_aflPosMain[0] = 10.0f + 40.0f * float(iFrame);
+        for (size_t i = size_t(iFrame); i < texman.m_ainst.size(); i += 9)
+            texman.m_ainst[i].aflXform[13] += 25.0f;
+        texman.m_fJobsInline = false;
+        texman.SubmitJobs();
+        texman.FinishJobs();
+        const SJobResult resJobs = Result(texman);
+        texman.m_fJobsInline = true;
+        texman.SubmitJobs();
+        const SJobResult resOne = Result(texman);
 
-    texman.SubmitJobs();
-    texman.FinishJobs();
-    const SJobResult resJobs = Result(texman);
-
-    // The same scene with every job on this thread, one after the other.
-    texman.m_fJobsInline = true;
-    texman.SubmitJobs();
-    const SJobResult resOne = Result(texman);
-
-    EXPECT_EQ(resJobs.atex, resOne.atex);
-    EXPECT_EQ(resJobs.amesh, resOne.amesh);
-    ASSERT_EQ(resJobs.aflTex.size(), resOne.aflTex.size());
-    for (size_t i = 0; i < resJobs.aflTex.size(); ++i)
-        EXPECT_NEAR(resJobs.aflTex[i], resOne.aflTex[i], 1e-4f * std::max(1.0f, std::fabs(resOne.aflTex[i])));
-    for (size_t i = 0; i < resJobs.aflMesh.size(); ++i)
-        EXPECT_NEAR(resJobs.aflMesh[i], resOne.aflMesh[i], 1e-4f * std::max(1.0f, std::fabs(resOne.aflMesh[i])));
-    // Something was measured at all.
-    EXPECT_NE(std::count(resOne.amesh.begin(), resOne.amesh.end(), CTexman::s_levelUnseen), long(resOne.amesh.size()));
+        EXPECT_EQ(resJobs.atex, resOne.atex) << iFrame;
+        EXPECT_EQ(resJobs.amesh, resOne.amesh) << iFrame;
+        ASSERT_EQ(resJobs.aflTex.size(), resOne.aflTex.size());
+        // The measure jobs sum in a timing-dependent order: equal within float rounding.
+        for (size_t i = 0; i < resJobs.aflTex.size(); ++i)
+            EXPECT_NEAR(resJobs.aflTex[i], resOne.aflTex[i], 1e-4f * std::max(1.0f, std::fabs(resOne.aflTex[i])));
+        for (size_t i = 0; i < resJobs.aflMesh.size(); ++i)
+            EXPECT_NEAR(resJobs.aflMesh[i], resOne.aflMesh[i], 1e-4f * std::max(1.0f, std::fabs(resOne.aflMesh[i])));
+        // Something was measured at all.
+        EXPECT_NE(std::count(resOne.amesh.begin(), resOne.amesh.end(), CTexman::s_levelUnseen),
+                  long(resOne.amesh.size()));
+    }
     texman.Shutdown();
 }
 
