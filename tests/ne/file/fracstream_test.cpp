@@ -1,4 +1,5 @@
 #include "ne/core/hashname.h"
+#include "ne/core/staticlock.h"
 #include "ne/file/famgr.h"
 #include "ne/file/fracmgr.h"
 #include "ne/file/ramfilesys.h"
@@ -18,6 +19,25 @@
 #include <vector>
 
 namespace {
+
+// The pool's counts as the file threads leave them, read under the manager's lock.
+int CChunkFree()
+{
+    CStaticLockScope lock(g_fracmgr.PLock());
+    return g_fracmgr.m_cchunkFree;
+}
+
+int CChunkHeld()
+{
+    CStaticLockScope lock(g_fracmgr.PLock());
+    return g_fracmgr.CChunkTotal() - g_fracmgr.m_cchunkFree;
+}
+
+bool FNoActiveStream()
+{
+    CStaticLockScope lock(g_fracmgr.PLock());
+    return g_fracmgr.m_apfracActive.empty();
+}
 
 uint8_t ByteAt(int64_t ib)
 {
@@ -153,9 +173,9 @@ TEST_F(SFracFixture, ReadsNearTheEndSeeksAndLocks)
         g_fracmgr.UnlockChunk(pfrac, pchunk);
         ReleaseUnderOwnerLock(pfrac);
     }
-    for (int i = 0; i < 20000 && g_fracmgr.CChunkTotal() - g_fracmgr.m_cchunkFree > 0; ++i)
+    for (int i = 0; i < 20000 && CChunkHeld() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    EXPECT_EQ(g_fracmgr.m_cchunkFree, CFracMgr::s_cchunk);
+    EXPECT_EQ(CChunkFree(), CFracMgr::s_cchunk);
 }
 
 TEST_F(SFracFixture, LockingTheHeadTwiceWithoutLeaveFailsTheStream)
@@ -197,7 +217,7 @@ TEST_F(SFracFixture, ReleasingTheHandleDrainsAndCallsBackClosed)
     WaitClosed(pfrac, log.cClosed, 1);
     EXPECT_EQ(log.cClosed.load(), 1);
     EXPECT_EQ(log.statePublicLast.load(), 3);
-    EXPECT_EQ(g_fracmgr.m_cchunkFree, CFracMgr::s_cchunk);
+    EXPECT_EQ(CChunkFree(), CFracMgr::s_cchunk);
 }
 
 TEST_F(SFracFixture, LoopingStreamsNeverReachTheirEnd)
@@ -290,13 +310,13 @@ TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
         athread.emplace_back(client, i);
     for (std::thread &thread : athread)
         thread.join();
-    for (int i = 0; i < 20000 && g_fracmgr.m_cchunkFree != CFracMgr::s_cchunk; ++i)
+    for (int i = 0; i < 20000 && CChunkFree() != CFracMgr::s_cchunk; ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     fDone = true;
     pump.join();
     EXPECT_EQ(cBad.load(), 0);
-    EXPECT_EQ(g_fracmgr.m_cchunkFree, CFracMgr::s_cchunk);
-    EXPECT_TRUE(g_fracmgr.m_apfracActive.empty());
+    EXPECT_EQ(CChunkFree(), CFracMgr::s_cchunk);
+    EXPECT_TRUE(FNoActiveStream());
 }
 
 } // namespace
