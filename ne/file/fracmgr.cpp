@@ -4,11 +4,11 @@
 #include "ne/file/ramfilesys.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 CFracMgr g_fracmgr;
 
@@ -428,7 +428,6 @@ void OnChunkReadRam(CRamRead *, int32_t stat, void *pvUser)
     g_fracmgr.OnChunkRead(static_cast<CFracChunk *>(pvUser), stat);
 }
 
-
 void ReleaseSlotRequests(CFrac::SSlot *pslot)
 {
     CFaOp *pop = pslot->pop;
@@ -443,7 +442,8 @@ void ReleaseSlotRequests(CFrac::SSlot *pslot)
 
 } // namespace
 
-void CFracMgr::CallSlotRequest(const CFrac::SSlot &slot, int op, bool fWait, int64_t usDeadline, int32_t priority)
+void CFracMgr::CallSlotRequest(const CFrac::SSlot &slot, int op, bool fWait, int64_t usDeadline,
+                               int32_t priority)
 {
     CFaOp *pop = slot.pop;
     CRamRead *pread = slot.pread;
@@ -491,24 +491,31 @@ void CFracMgr::IssueRead(CFrac *pfrac, CFrac::SSlot *pslot, CFracChunk *pchunk, 
     CFaOp *pop = nullptr;
     CRamRead *pread = nullptr;
     ++pfrac->m_cRefInternal;
+    // What the unlocked call needs is read here, under the lock: the opening client may store
+    // the file meanwhile.
+    CRamFile *pramfile = pfrac->m_pramfile;
+    CFaFile *pfile = pfrac->m_pfile;
+    const int32_t priority = pfrac->m_desc.m_priority;
+    const int64_t ibFile = pchunk->m_ibFile;
+    const int32_t cb = pchunk->m_cb;
+    uint8_t *pb = pchunk->m_pb;
     {
         CFracUnlocked unlocked;
-        if (pfrac->m_pramfile) {
+        if (pramfile) {
             CRamReadDesc desc;
             desc.m_usDeadline = usDeadline;
             desc.m_pfnComplete = OnChunkReadRam;
             desc.m_pvUser = pchunk;
-            desc.m_ibOffset = pchunk->m_ibFile;
-            desc.m_priority = pfrac->m_desc.m_priority;
-            g_ramfilesys.QueueRead(&pread, pfrac->m_pramfile, fWait, pchunk->m_cb, pchunk->m_pb, &desc);
-        } else if (pfrac->m_pfile) {
+            desc.m_ibOffset = ibFile;
+            desc.m_priority = priority;
+            g_ramfilesys.QueueRead(&pread, pramfile, fWait, cb, pb, &desc);
+        } else if (pfile) {
             SFaOptions opt;
             opt.pfnComplete = OnChunkReadFa;
             opt.pvUser = pchunk;
             opt.usDeadline = usDeadline;
-            opt.priority = pfrac->m_desc.m_priority;
-            g_famgr.Read(&pop, pfrac->m_pfile, fWait, uint64_t(pchunk->m_cb), pchunk->m_pb, &opt, 0,
-                         pchunk->m_ibFile);
+            opt.priority = priority;
+            g_famgr.Read(&pop, pfile, fWait, uint64_t(cb), pb, &opt, 0, ibFile);
         }
     }
     if (pslot->pchunk == pchunk && (pop || pread)) {
@@ -577,7 +584,8 @@ void CFracMgr::Service(CFrac *pfrac, bool fUrgent)
             }
             if (pchunk->m_iRing != iExpected) {
                 CFracChunk *pchunkIdle = nullptr;
-                for (CFracChunk *pchunkTry = pfrac->m_pchunkTail; pchunkTry; pchunkTry = pchunkTry->m_pchunkPrev) {
+                for (CFracChunk *pchunkTry = pfrac->m_pchunkTail; pchunkTry;
+                     pchunkTry = pchunkTry->m_pchunkPrev) {
                     if (pchunkTry->m_grf == 0) {
                         pchunkIdle = pchunkTry;
                         break;
@@ -608,7 +616,8 @@ void CFracMgr::Service(CFrac *pfrac, bool fUrgent)
             if (pchunk->m_grf & (CFracChunk::s_fIssuing | CFracChunk::s_fInFlight)) {
                 if (w > 0) {
                     --w;
-                    if (fUrgent && pchunk == pchunkFirst && (!pslotOf || (!pslotOf->pop && !pslotOf->pread))) {
+                    if (fUrgent && pchunk == pchunkFirst &&
+                        (!pslotOf || (!pslotOf->pop && !pslotOf->pread))) {
                         // Another thread is issuing the head's read: wait until it is issued.
                         {
                             CFracUnlocked unlocked;
@@ -652,15 +661,16 @@ void CFracMgr::Service(CFrac *pfrac, bool fUrgent)
         // Cancels in reverse order, then deadline refreshes; requests held across the unlocked calls.
         for (auto it = aaction.rbegin(); it != aaction.rend(); ++it) {
             const CFrac::SSlot slot = *it->pslot;
-            const int64_t usDeadline = slot.pchunk ? pfrac->ChunkDeadline(slot.pchunk->m_ibFile,
-                                                                          slot.pchunk->m_ibFile + slot.pchunk->m_cb)
-                                                   : kusFaClockOrigin;
+            const int64_t usDeadline =
+                slot.pchunk
+                    ? pfrac->ChunkDeadline(slot.pchunk->m_ibFile, slot.pchunk->m_ibFile + slot.pchunk->m_cb)
+                    : kusFaClockOrigin;
             CallSlotRequest(slot, it->fCancel ? s_opCancel : s_opDeadline, fUrgent && it == aaction.rbegin(),
                             usDeadline, pfrac->m_desc.m_priority);
         }
         // An urgent service that had to cancel reads to free a slot goes round again for the head.
-        if (fUrgent && !fRestart && !aaction.empty() && pfrac->m_pchunkHead && !pfrac->m_pchunkHead->m_fLoaded &&
-            pfrac->m_state == CFrac::s_stateOpen)
+        if (fUrgent && !fRestart && !aaction.empty() && pfrac->m_pchunkHead &&
+            !pfrac->m_pchunkHead->m_fLoaded && pfrac->m_state == CFrac::s_stateOpen)
             pfrac->m_grf |= CFrac::s_fService;
     }
     ReleaseObjectRef(pfrac);

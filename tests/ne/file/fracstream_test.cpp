@@ -72,7 +72,8 @@ struct SFracFixture : ::testing::Test
             m_dir = qmtest::MakeTempDir("frac");
         const std::string path = m_dir + "/" + pszName;
         const std::vector<uint8_t> ab = Bytes(cb);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(ab.data()), std::streamsize(cb));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(ab.data()), std::streamsize(cb));
         return path;
     }
     // Pumps the RAM file system until the stream is closed.
@@ -168,7 +169,8 @@ TEST_F(SFracFixture, ReadsNearTheEndSeeksAndLocks)
         EXPECT_EQ(pchunk2, pchunk);
         EXPECT_EQ(g_fracmgr.Seek(pfrac, true, 30, 0, &ibPos), 0);
         EXPECT_EQ(g_fracmgr.LockChunk(pfrac, 7, &pchunk2, &cbChunk, &pb, nullptr), FASTK_BadArgument);
-        EXPECT_EQ(g_fracmgr.Read(pfrac, true, 1, 1, ab, &cbRead, nullptr), FASTK_BadArgument); // the error stays
+        EXPECT_EQ(g_fracmgr.Read(pfrac, true, 1, 1, ab, &cbRead, nullptr),
+                  FASTK_BadArgument); // the error stays
         g_fracmgr.UnlockChunk(pfrac, pchunk);
         g_fracmgr.UnlockChunk(pfrac, pchunk);
         ReleaseUnderOwnerLock(pfrac);
@@ -250,7 +252,8 @@ TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
     auto client = [&](int iFirst) {
         for (int i = iFirst; i < kcStream; i += 3) {
             CFrac *pfrac = nullptr;
-            if (const int32_t stat = g_fracmgr.Open(&pfrac, true, apath[size_t(i)].c_str(), 2000000 + i, nullptr)) {
+            if (const int32_t stat =
+                    g_fracmgr.Open(&pfrac, true, apath[size_t(i)].c_str(), 2000000 + i, nullptr)) {
                 ADD_FAILURE() << "open " << i << ": " << stat;
                 ++cBad;
                 continue;
@@ -281,7 +284,8 @@ TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
                     ++cBad;
                     break;
                 }
-                if (const int32_t stat = g_fracmgr.Read(pfrac, true, cbWant, cbWant, ab.data() + ib, &cbRead, nullptr)) {
+                if (const int32_t stat =
+                        g_fracmgr.Read(pfrac, true, cbWant, cbWant, ab.data() + ib, &cbRead, nullptr)) {
                     ADD_FAILURE() << "read " << i << " at " << ib << ": " << stat;
                     ++cBad;
                     break;
