@@ -180,6 +180,7 @@ public:
     uint32_t m_wHostReady = 0;
     uint8_t m_fHostAnswer = 0;
     uint8_t m_abHostWorldId[16] = {};
+    int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
 

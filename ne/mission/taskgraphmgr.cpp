@@ -107,6 +107,7 @@ bool CTaskGraphMgr::Bind(const STaskGraphImage *pimage, size_t cbImage)
         DropGraph();
 
     ++m_cBind;
+    ++m_cLoad;
     m_pimage = pimage;
     m_nLive = 1;
     m_apinst = pimage->m_apinst;

@@ -151,6 +151,14 @@ public:
     const STaskNode *PNodeRecord(int16_t inode) const;
     // The instance's owning node, or the first non-alias node up its parent chain.
     const STaskNode *PTaskNodeOfInstance(int16_t iinst) const;
+    // The instance's node, or the nearest node up its parent chain, that has a live task group
+    // or mission; null when none has.
+    const STaskNode *PNearestLiveNode(const STaskInst *pinst) const;
+    // True when the node has a live task group or mission.
+    bool FHasLiveLink(const STaskNode *pnode) const;
+    // Grows with every bind, reset and commit: a cache of graph answers keyed on it is current
+    // while it is unchanged.
+    int32_t ChangeStamp() const { return m_cBind + m_cCommit; }
     // The task object bound to an instance; null outside the graph or while none is bound.
     CBasic *PTaskObject(int16_t iinst) const;
     const STaskElement *PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind, bool fIgnoreState,
@@ -323,6 +331,7 @@ public:
     CHashMap m_mpNameByString; // string hash of the name -> const STaskName *
     int32_t m_nLive = 0;       // 0 no graph, 1 bound, 2 live
     int32_t m_cBind = 0;
+    int32_t m_cLoad = 0; // graphs bound so far; resets do not count
     const STaskNode *m_pnodeTracked = nullptr;
     int32_t m_nGuidePriorityTop = -1;
     int32_t m_keyGuideTop = -1;

@@ -83,6 +83,25 @@ const STaskNode *CTaskGraphMgr::PTaskNodeOfInstance(int16_t iinst) const
     return nullptr;
 }
 
+bool CTaskGraphMgr::FHasLiveLink(const STaskNode *pnode) const
+{
+    return pnode && pnode->m_i >= 0 && pnode->m_i < m_cnode && m_anodestate &&
+           m_anodestate[pnode->m_i].m_pnodeobj != nullptr;
+}
+
+const STaskNode *CTaskGraphMgr::PNearestLiveNode(const STaskInst *pinst) const
+{
+    if (!pinst)
+        return nullptr;
+    int depth = 0;
+    for (const STaskNode *pnode = PNodeRecord(pinst->m_iNode); pnode && depth <= kcTaskNodeDepthMax;
+         pnode = PNodeRecord(pnode->m_iParent), ++depth) {
+        if (FHasLiveLink(pnode))
+            return pnode;
+    }
+    return nullptr;
+}
+
 const STaskElement *CTaskGraphMgr::PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind,
                                                            bool fIgnoreState, const CTaskStateReader *preader,
                                                            const STaskInst **ppinstOut) const

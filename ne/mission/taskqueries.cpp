@@ -7,7 +7,7 @@
 // active one.
 bool CTaskGraphMgr::FIsPresentableNow(const STaskNode *pnode) const
 {
-    if (pnode == g_worldmgr.PWarpTargetNode() || g_worldmgr.FIsWarpSettling())
+    if (pnode == g_worldmgr.GetWarpMission() || g_worldmgr.FIsWarpSettling())
         return true;
     if (pnode->m_i < 0 || pnode->m_i >= m_cnode)
         return false;

@@ -107,6 +107,19 @@ struct SWarpParams
     float flReserved = -1.0f;
 };
 
+// Where the live warp goes, as the UI and the co-op layer ask for it.
+struct SWarpDestination
+{
+    uint8_t fLoading = 0; // clear only until the install wait has passed
+    SXform xfArrival = {};
+    uint8_t fHasArrival = 0;
+    int32_t arrivalMode = 0;
+    CStr strSprigName;
+    CStr strWorldName;
+    int64_t idMission = -1;
+    uint8_t gamemode = 255; // 255 none
+};
+
 // How a warp request behaves; read once by the request.
 struct SWarpOptions
 {

@@ -206,6 +206,8 @@ public:
     bool UpdateLoadStory();
     int32_t OnResolveWorld();
     bool ResolveWorldFromStory();
+    // The game mode the first path list asks for: 0 story, 1 co-op, 2 New Game Plus, 255 none.
+    uint8_t GetStoryGameMode() const;
     int32_t OnLoadWorld();
     bool UpdateLoadWorld();
     void OnRelease();

@@ -15,6 +15,7 @@
 #include "ne/file/regionpackset.h"
 #include "ne/gfx/pipelinebuilder.h"
 #include "ne/mission/missionfailure.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/online/networkpacks.h"
 #include "ne/scene/loadingpulse.h"
@@ -22,6 +23,7 @@
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/worldsound.h"
+#include "ne/world/gamemode.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
 
@@ -295,6 +297,30 @@ bool CWarpRequest::UpdateLoadStory()
         return false;
     g_installmgr.RefreshTaskItems();
     return true;
+}
+
+uint8_t CWarpRequest::GetStoryGameMode() const
+{
+    const CTaskGraphMgr &taskgraph = g_taskgraphmgr;
+    int32_t mode = -1;
+    for (const SWarpTaskPath &entry : m_params.arypath) {
+        const STaskInst *pinst = taskgraph.PTaskInstByPath(entry.path, nullptr, 1);
+        if (!pinst) {
+            // A group or mission answers through its first task.
+            const STaskNode *pnode = taskgraph.PTaskNodeByPath(entry.path);
+            pinst = pnode ? taskgraph.PInst(int16_t(pnode->m_iFirst)) : nullptr;
+        }
+        if (!pinst || pinst->m_iGameMode == -1)
+            continue;
+        // The co-op mode wins over whatever the paths before it asked for.
+        if (pinst->m_iGameMode == kGamemodeSagewind)
+            return kGamemodeSagewind;
+        mode = pinst->m_iGameMode;
+        break;
+    }
+    if (g_worldmgr.m_fStoryOverride)
+        return kGamemodeSagewind;
+    return mode == kGamemodeStory || mode == kGamemodeNewGamePlus ? uint8_t(mode) : kGamemodeNone;
 }
 
 bool CWarpRequest::ResolveWorldFromStory()

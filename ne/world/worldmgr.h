@@ -40,6 +40,7 @@ class CWarpRequest;
 class CMovie;
 struct SWarpOptions;
 struct SWarpParams;
+struct SWarpDestination;
 
 // Presentation modes of the world's render side.
 constexpr uint8_t kPresentationTransition = 0;
@@ -140,9 +141,14 @@ public:
     // Warps (worldmgr_warp.cpp). Refused while processes are queued unless the parameters carry a
     // reload index or the options queue it; otherwise started as FCanStartProcess does.
     bool RequestWarp(const SWarpParams &params, const SWarpOptions &options);
-    // The task node the current warp request was made for (null without one: requests carry no
-    // target node yet) and whether the live warp is past its state 40.
-    const STaskNode *PWarpTargetNode() const { return nullptr; }
+    // The destination mission of the live warp: the first path of its first list that names a
+    // live node up a live instance's parent chain, or a static node without a live link. Cached in
+    // the request until the task graph changes; null without a live warp or loaded graph.
+    const STaskNode *GetWarpMission() const;
+    // The destination mission's name hash; without one, a co-op client's host mission; else -1.
+    int64_t GetWarpMissionId() const;
+    // False without a live warp, while it is Pending, and for a teleport not yet past FinishInstall.
+    bool GetWarpDestination(SWarpDestination *pdest) const;
     bool FIsWarpSettling() const { return FIsWarpPastUserInput(); }
     // A warp that only unloads the current world and package; nothing without either.
     void RequestUnloadWorld();
@@ -481,6 +487,7 @@ public:
     uint8_t m_fTextureWait = 1;  // warps wait for the terrain's pending tiles
     uint8_t m_fPathSwitch = 0;   // path requests are not batched while a warp covers the screen
     uint8_t m_fWarpCamera = 0;
+    uint8_t m_fStoryOverride = 0; // the story's game mode asks for the co-op mode whatever it names
     SVec4 m_posForcedSpawn = {0, 0, 0, 0};
     uint8_t m_fForcedSpawn = 0;
 };

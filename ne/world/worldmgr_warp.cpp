@@ -1,6 +1,8 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/hashname.h"
+#include "ne/mission/taskgraphmgr.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/worldsound.h"
@@ -190,4 +192,62 @@ int32_t CWorldManager::QueueCoopEventDuringWarp(const void *pvEvent, uint32_t gr
     preq->m_pevDeferred = pev;
     ++preq->m_cevDeferred;
     return kcoopevHeld;
+}
+
+const STaskNode *CWorldManager::GetWarpMission() const
+{
+    CWarpRequest *preq = PLiveWarp();
+    const CTaskGraphMgr &taskgraph = g_taskgraphmgr;
+    if (!preq || taskgraph.m_cLoad < 1)
+        return nullptr;
+    // Markers and guidance ask every frame; the walk runs again only after the graph changed.
+    const int32_t stamp = taskgraph.ChangeStamp();
+    if (preq->m_stampMissionCache == stamp)
+        return preq->m_pnodeMissionCache;
+    const STaskNode *pnodeFound = nullptr;
+    for (const SWarpTaskPath &entry : preq->m_params.arypath) {
+        if (const STaskInst *pinst = taskgraph.PTaskInstByPath(entry.path, nullptr, 1)) {
+            pnodeFound = taskgraph.PNearestLiveNode(pinst);
+        } else {
+            const STaskNode *pnode = taskgraph.PTaskNodeByPath(entry.path);
+            pnodeFound = pnode && !taskgraph.FHasLiveLink(pnode) ? pnode : nullptr;
+        }
+        if (pnodeFound)
+            break;
+    }
+    preq->m_pnodeMissionCache = pnodeFound;
+    preq->m_stampMissionCache = stamp;
+    return pnodeFound;
+}
+
+int64_t CWorldManager::GetWarpMissionId() const
+{
+    if (!PLiveWarp())
+        return -1;
+    if (const STaskNode *pnode = GetWarpMission())
+        return int64_t(pnode->m_hash);
+    const CNetSession *psession = PNetSession();
+    if (psession && psession->GetConnectionState() == kstateCoopClient)
+        return psession->m_idHostMission;
+    return -1;
+}
+
+bool CWorldManager::GetWarpDestination(SWarpDestination *pdest) const
+{
+    const CWarpRequest *preq = PLiveWarp();
+    if (!preq || preq->m_state == WARPSTATE_Pending)
+        return false;
+    pdest->fLoading = preq->m_state > WARPSTATE_FinishInstall;
+    // A teleport does not tell where it goes until it knows it can get there.
+    if (!pdest->fLoading && (preq->m_grf & kgrfWarpTeleport))
+        return false;
+    pdest->fHasArrival = preq->m_params.FHasArrivalTransform();
+    pdest->xfArrival = preq->m_params.xfArrival;
+    pdest->arrivalMode = preq->m_params.arrivalMode;
+    pdest->strSprigName = preq->m_params.strSprigName;
+    pdest->strWorldName = preq->m_params.strWorldName;
+    pdest->idMission = GetWarpMissionId();
+    const uint8_t gamemode = preq->GetStoryGameMode();
+    pdest->gamemode = gamemode != kGamemodeNone ? gamemode : g_gamestate.m_gamemodePending;
+    return true;
 }

@@ -1,0 +1,173 @@
+#include "warpharness.h"
+
+#include "ne/mission/taskgraphmgr.h"
+#include "ne/profile/playerprofile.h"
+#include "tests/support/boundtaskgraph.h"
+
+// What other areas learn of the live warp's destination: its mission, mission id, the record
+// the UI reads and the game mode its paths ask for.
+
+namespace {
+
+using namespace qmwarp;
+
+// A mission "m" holding a group "g" with the task "t" (story mode); a second mission "n" whose
+// task "u" asks for New Game Plus, and "c" whose task asks for the co-op mode.
+constexpr const char *kszGraph = "node m\nnode g parent=m\ninst t node=g mode=0\n"
+                                 "node n\ninst u node=n mode=2\n"
+                                 "node c\ninst v node=c mode=1\n"
+                                 "inst w mode=-1\n"
+                                 "entry t\n";
+
+class WarpQuery : public WarpTrace
+{
+protected:
+    // A live warp at the state, with the given first path list.
+    CWarpRequest *PLive(int32_t state, const std::vector<STaskPath> &apath, uint32_t grf = 0)
+    {
+        SWarpParams params;
+        params.strSprigName = CStr("game.sprig");
+        params.strWorldName = CStr("fixture_a");
+        for (const STaskPath &path : apath)
+            params.AddTaskPath(path, 1);
+        SWarpOptions options;
+        options.grf = grf;
+        auto *preq = new CWarpRequest(params, options);
+        preq->m_state = state;
+        g_worldmgr.m_apwproc.Append(preq);
+        g_worldmgr.m_pwprocCur = preq;
+        return preq;
+    }
+
+    static const STaskNode *PNode(const char *psz) { return g_taskgraphmgr.PTaskNodeByName(HashName(psz)); }
+    static STaskPath PathOfInst(const char *psz)
+    {
+        for (int i = 0; i < g_taskgraphmgr.m_cinst; ++i)
+            if (g_taskgraphmgr.m_apinst[i]->m_hash == uint64_t(HashName(psz)))
+                return g_taskgraphmgr.PathOfInst(g_taskgraphmgr.m_apinst[i]);
+        ADD_FAILURE() << "no instance " << psz;
+        return STaskPath();
+    }
+    static STaskPath PathOfNode(const char *psz) { return g_taskgraphmgr.PathOfNode(PNode(psz)); }
+
+    // Node objects are only tested for presence here; none is ever reached through the pointer.
+    static void SetLive(const char *psz, bool fLive)
+    {
+        static int s_nMarker;
+        g_taskgraphmgr.m_anodestate[PNode(psz)->m_i].m_pnodeobj =
+            fLive ? reinterpret_cast<CBasic *>(&s_nMarker) : nullptr;
+    }
+
+    void TearDown() override
+    {
+        if (g_taskgraphmgr.m_anodestate)
+            for (int i = 0; i < g_taskgraphmgr.m_cnode; ++i)
+                g_taskgraphmgr.m_anodestate[i].m_pnodeobj = nullptr;
+        g_netsession.m_idHostMission = -1;
+        g_worldmgr.m_fStoryOverride = 0;
+        WarpTrace::TearDown();
+    }
+};
+
+TEST_F(WarpQuery, MissionIsTheNearestLiveNodeOrAStaticNodeWithoutOne)
+{
+    SBoundTaskGraph graph(kszGraph);
+    ASSERT_TRUE(graph.m_fBound);
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    EXPECT_EQ(g_worldmgr.GetWarpMission(), nullptr); // no live warp
+
+    CWarpRequest *preq = PLive(WARPSTATE_Start, {PathOfInst("t"), PathOfNode("n")});
+    // The task's chain has no live node: the next path's static node answers.
+    EXPECT_EQ(g_worldmgr.GetWarpMission(), PNode("n"));
+    EXPECT_EQ(g_worldmgr.GetWarpMissionId(), int64_t(HashName("n")));
+
+    // Live links change nothing until the graph's stamp moves: the answer is cached.
+    SetLive("m", true);
+    EXPECT_EQ(g_worldmgr.GetWarpMission(), PNode("n"));
+    ++g_taskgraphmgr.m_cCommit;
+    EXPECT_EQ(g_worldmgr.GetWarpMission(), PNode("m"));
+    SetLive("g", true);
+    ++g_taskgraphmgr.m_cCommit;
+    EXPECT_EQ(g_worldmgr.GetWarpMission(), PNode("g"));
+    EXPECT_EQ(preq->m_pnodeMissionCache, PNode("g"));
+
+    // A static node that has a live link is not taken by itself.
+    SetLive("g", false);
+    SetLive("m", false);
+    SetLive("n", true);
+    ++g_taskgraphmgr.m_cCommit;
+    EXPECT_EQ(g_worldmgr.GetWarpMission(), nullptr);
+    EXPECT_EQ(g_worldmgr.GetWarpMissionId(), -1);
+}
+
+TEST_F(WarpQuery, MissionIdFallsBackToTheHostsMissionOnlyForACoopClient)
+{
+    PLive(WARPSTATE_Start, {});
+    g_netsession.m_idHostMission = 0x1234;
+    EXPECT_EQ(g_worldmgr.GetWarpMissionId(), -1);
+    g_netsession.m_stateConnection = 5;
+    EXPECT_EQ(g_worldmgr.GetWarpMissionId(), 0x1234);
+}
+
+TEST_F(WarpQuery, StoryGameModeComesFromTheFirstPathThatNamesOne)
+{
+    SBoundTaskGraph graph(kszGraph);
+    ASSERT_TRUE(graph.m_fBound);
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    struct SCase
+    {
+        std::vector<const char *> apszInst;
+        uint8_t fOverride;
+        uint8_t gamemode;
+    };
+    const SCase acase[] = {
+        {{}, 0, kGamemodeNone},
+        {{"t"}, 0, kGamemodeStory},
+        {{"u"}, 0, kGamemodeNewGamePlus},
+        {{"w", "u"}, 0, kGamemodeNewGamePlus}, // "every mode" is skipped
+        {{"t", "v"}, 0, kGamemodeStory},       // the first mode ends the walk
+        {{"w", "v"}, 0, kGamemodeSagewind},
+        {{"u"}, 1, kGamemodeSagewind},
+        {{}, 1, kGamemodeSagewind},
+    };
+    for (const SCase &c : acase) {
+        std::vector<STaskPath> apath;
+        for (const char *psz : c.apszInst)
+            apath.push_back(PathOfInst(psz));
+        CWarpRequest *preq = PLive(WARPSTATE_Start, apath);
+        g_worldmgr.m_fStoryOverride = c.fOverride;
+        EXPECT_EQ(preq->GetStoryGameMode(), c.gamemode) << c.apszInst.size() << " " << int(c.fOverride);
+        g_worldmgr.m_apwproc.m_c = 0;
+        g_worldmgr.m_pwprocCur = nullptr;
+        delete preq;
+    }
+}
+
+TEST_F(WarpQuery, DestinationIsHiddenWhilePendingAndForAnUninstalledTeleport)
+{
+    SWarpDestination dest;
+    EXPECT_FALSE(g_worldmgr.GetWarpDestination(&dest));
+    CWarpRequest *preq = PLive(WARPSTATE_Pending, {}, kgrfWarpTeleport);
+    EXPECT_FALSE(g_worldmgr.GetWarpDestination(&dest));
+    preq->m_state = WARPSTATE_FinishInstall;
+    EXPECT_FALSE(g_worldmgr.GetWarpDestination(&dest));
+    preq->m_state = WARPSTATE_FinishInstall + 1;
+    preq->m_params.xfArrival.row[0].x = 1.0f;
+    g_gamestate.m_gamemodePending = kGamemodeNewGamePlus;
+    ASSERT_TRUE(g_worldmgr.GetWarpDestination(&dest));
+    EXPECT_TRUE(dest.fLoading);
+    EXPECT_TRUE(dest.fHasArrival);
+    EXPECT_STREQ(dest.strWorldName.Psz(), "fixture_a");
+    EXPECT_STREQ(dest.strSprigName.Psz(), "game.sprig");
+    EXPECT_EQ(dest.idMission, -1);
+    EXPECT_EQ(dest.gamemode, kGamemodeNewGamePlus); // the paths ask for none
+
+    // Any other warp tells it before its install wait too, as not loading yet.
+    preq->m_grf = 0;
+    preq->m_state = WARPSTATE_Start;
+    ASSERT_TRUE(g_worldmgr.GetWarpDestination(&dest));
+    EXPECT_FALSE(dest.fLoading);
+    g_gamestate.m_gamemodePending = kGamemodeNone;
+}
+
+} // namespace
