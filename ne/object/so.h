@@ -157,6 +157,7 @@ public:
     SVec4 m_scale = {1, 1, 1, 1};
     SQuat m_rot = g_quatIdentity;
     SVec4 m_pos = {0, 0, 0, 0};
+    uint8_t m_fWarpBusy = 0; // a warp to this object runs (RequestWarpToObject)
 
 private:
     // World matrix built by walking the chain of local matrices, for

@@ -41,6 +41,7 @@ class CMovie;
 struct SWarpOptions;
 struct SWarpParams;
 struct SWarpDestination;
+class CXo;
 
 // Presentation modes of the world's render side.
 constexpr uint8_t kPresentationTransition = 0;
@@ -150,6 +151,10 @@ public:
     // False without a live warp, while it is Pending, and for a teleport not yet past FinishInstall.
     bool GetWarpDestination(SWarpDestination *pdest) const;
     bool FIsWarpSettling() const { return FIsWarpPastUserInput(); }
+    // A warp within the current world to the object's transform, the view 200 units above it;
+    // the object's busy byte refuses a second one until the first has finished. grf becomes the
+    // request's flags and the callback's argument. False when busy or refused.
+    bool RequestWarpToObject(CXo *pxo, int32_t grf);
     // A warp that only unloads the current world and package; nothing without either.
     void RequestUnloadWorld();
     bool FAnyQueuedProcessWithFlags(uint32_t grf) const;

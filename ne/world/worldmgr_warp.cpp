@@ -2,6 +2,7 @@
 #include "ne/coop/netsession.h"
 #include "ne/core/hashname.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/sound/soundstatepusher.h"
@@ -36,6 +37,40 @@ bool CWorldManager::RequestWarp(const SWarpParams &params, const SWarpOptions &o
         return true;
     }
     return FCanStartProcess(preq);
+}
+
+namespace {
+
+void ClearWarpBusy(CBasic *pbasicLink, int64_t)
+{
+    // The object may have died meanwhile: the link is null then.
+    if (CXo *pxo = PXo(static_cast<CLo *>(pbasicLink)))
+        pxo->m_fWarpBusy = 0;
+}
+
+} // namespace
+
+bool CWorldManager::RequestWarpToObject(CXo *pxo, int32_t grf)
+{
+    if (pxo->m_fWarpBusy)
+        return false;
+    pxo->m_fWarpBusy = 1;
+    SWarpParams params;
+    pxo->GetMatWorldCached(params.xfArrival);
+    params.xfView = params.xfArrival;
+    params.xfView.row[3].z += 200.0f;
+    params.xfView.row[3].w = 1.0f;
+    params.strSprigName = CurrentPackageName();
+    params.strWorldName = m_recWorld.strName;
+    SWarpOptions options;
+    options.pfnCallback = ClearWarpBusy;
+    options.pbasicLink = pxo;
+    options.arg = grf;
+    options.grf = uint32_t(grf);
+    if (RequestWarp(params, options))
+        return true;
+    pxo->m_fWarpBusy = 0;
+    return false;
 }
 
 void CWorldManager::RequestUnloadWorld()

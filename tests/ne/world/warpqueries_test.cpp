@@ -1,6 +1,7 @@
 #include "warpharness.h"
 
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
 #include "tests/support/boundtaskgraph.h"
 
@@ -168,6 +169,39 @@ TEST_F(WarpQuery, DestinationIsHiddenWhilePendingAndForAnUninstalledTeleport)
     ASSERT_TRUE(g_worldmgr.GetWarpDestination(&dest));
     EXPECT_FALSE(dest.fLoading);
     g_gamestate.m_gamemodePending = kGamemodeNone;
+}
+
+TEST_F(WarpQuery, WarpToObjectHoldsTheObjectBusyUntilItsWarpHasFinished)
+{
+    SetCurrent("game.sprig", "fixture_a");
+    CXo xo;
+    xo.SetPosWorld({10.0f, 20.0f, 30.0f, 1.0f});
+    ASSERT_TRUE(g_worldmgr.RequestWarpToObject(&xo, int32_t(kgrfWarpTeleport)));
+    EXPECT_EQ(xo.m_fWarpBusy, 1);
+    const CWarpRequest *preq = PFront();
+    EXPECT_EQ(preq->m_grf & kgrfWarpTeleport, kgrfWarpTeleport);
+    EXPECT_EQ(preq->m_arg, int64_t(kgrfWarpTeleport));
+    EXPECT_STREQ(preq->m_params.strWorldName.Psz(), "fixture_a");
+    EXPECT_STREQ(preq->m_params.strSprigName.Psz(), "game.sprig");
+    const SVec4 &posArrival = preq->m_params.xfArrival.row[3];
+    const SVec4 &posView = preq->m_params.xfView.row[3];
+    const float aflWant[] = {10, 20, 30, 10, 20, 230, 1};
+    const float aflGot[] = {posArrival.x, posArrival.y, posArrival.z, posView.x, posView.y, posView.z, posView.w};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(aflGot[i], aflWant[i], 1e-4f) << i;
+    EXPECT_TRUE(preq->m_params.FHasArrivalTransform());
+
+    // Busy: refused before the queue is asked. Another object is refused by the queue and
+    // is not left busy.
+    EXPECT_FALSE(g_worldmgr.RequestWarpToObject(&xo, 0));
+    CXo xoOther;
+    EXPECT_FALSE(g_worldmgr.RequestWarpToObject(&xoOther, 0));
+    EXPECT_EQ(xoOther.m_fWarpBusy, 0);
+
+    ASSERT_TRUE(FRunToEnd());
+    EXPECT_EQ(xo.m_fWarpBusy, 0);
+    EXPECT_TRUE(g_worldmgr.RequestWarpToObject(&xo, 0));
+    ASSERT_TRUE(FRunToEnd());
 }
 
 } // namespace
