@@ -75,6 +75,7 @@ enum TASKELEMK : uint8_t
 {
     TASKELEMK_AutoComplete = 1,
     TASKELEMK_BitList = 2,
+    TASKELEMK_WorldOrigin = 3, // m_hash the world id, m_pszWorld its name
     TASKELEMK_Reward = 8,
     TASKELEMK_Fact = 9,
     TASKELEMK_Rule = 10,
@@ -151,6 +152,7 @@ struct STaskElement
             uint8_t m_bPadAc;
             uint64_t m_hashName; // triggers
         };
+        const char *m_pszWorld; // world origins: the world's name, null for none
     };
     int32_t m_nOperand;
     int32_t m_nPad;

@@ -117,6 +117,8 @@ bool FInstValid(const STaskGraphImage &image, int i, SCheck &check)
         const STaskElement *pelem = pinst->m_apelem[k];
         if (!pelem || !check.FIn(pelem, sizeof(STaskElement)))
             return check.Fail("instance %d: element %d missing", i, k);
+        if (pelem->m_kind == TASKELEMK_WorldOrigin && pelem->m_pszWorld && !check.FInString(pelem->m_pszWorld))
+            return check.Fail("instance %d: world name of element %d outside the image", i, k);
         if (pelem->m_kind == 10 && !FRuleValid(pelem->m_prule, check))
             return check.Fail("instance %d: rule of element %d damaged", i, k);
         if (pelem->m_kind == 9 &&

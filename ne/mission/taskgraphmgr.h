@@ -164,6 +164,10 @@ public:
     const STaskElement *PFindElemInPredecessors(const STaskInst *pinst, uint8_t kind, bool fIgnoreState,
                                                 const CTaskStateReader *preader,
                                                 const STaskInst **ppinstOut) const;
+    // The world a path's task starts in: the world-origin element on the path's instance (live
+    // level 1), else on the node's first instance, or on their predecessors whatever their state.
+    // The world id, -1 for none; *ppszWorld its name, "" for none.
+    int64_t GetWorldOriginOfPath(const STaskPath &path, const char **ppszWorld) const;
     int GetStoryPartIndex(const STaskNode *pnode) const;
     float GetProgressFraction(int16_t iFirst, int16_t iLast, bool fLeaveOutFirst, bool fLeaveOutLast) const;
     float GetClassCompletion(int32_t iWeightClass) const;

@@ -83,6 +83,22 @@ const STaskNode *CTaskGraphMgr::PTaskNodeOfInstance(int16_t iinst) const
     return nullptr;
 }
 
+int64_t CTaskGraphMgr::GetWorldOriginOfPath(const STaskPath &path, const char **ppszWorld) const
+{
+    *ppszWorld = "";
+    const STaskInst *pinst = PTaskInstByPath(path, nullptr, 1);
+    if (!pinst) {
+        const STaskNode *pnode = PTaskNodeByPath(path);
+        pinst = pnode ? PInst(int16_t(pnode->m_iFirst)) : nullptr;
+    }
+    const STaskElement *pelem = PFindElemInPredecessors(pinst, TASKELEMK_WorldOrigin, true, nullptr, nullptr);
+    if (!pelem)
+        return -1;
+    if (pelem->m_pszWorld)
+        *ppszWorld = pelem->m_pszWorld;
+    return int64_t(pelem->m_hash);
+}
+
 bool CTaskGraphMgr::FHasLiveLink(const STaskNode *pnode) const
 {
     return pnode && pnode->m_i >= 0 && pnode->m_i < m_cnode && m_anodestate &&

@@ -325,9 +325,35 @@ uint8_t CWarpRequest::GetStoryGameMode() const
 
 bool CWarpRequest::ResolveWorldFromStory()
 {
-    // The story names no world until its task graph has been loaded twice; the caller's name
-    // stands.
-    return false;
+    const CTaskGraphMgr &taskgraph = g_taskgraphmgr;
+    // The first load is the title's; only a story loaded since names worlds.
+    if (taskgraph.m_cLoad < 2)
+        return false;
+    const char *pszFound = "";
+    for (const SWarpTaskPath &entry : m_params.arypath) {
+        const char *pszWorld = "";
+        taskgraph.GetWorldOriginOfPath(entry.path, &pszWorld);
+        if (!*pszWorld)
+            continue;
+        if (!*pszFound)
+            pszFound = pszWorld;
+        else if (strcasecmp(pszFound, pszWorld) != 0)
+            break;
+    }
+    if (*pszFound) {
+        m_params.strWorldName = CStr(pszFound);
+        return true;
+    }
+    if (m_state != WARPSTATE_ResolveWorld)
+        return false;
+    // No saved world name is kept per slot yet: the tracked mission's world decides.
+    if (!taskgraph.m_pnodeTracked)
+        return false;
+    taskgraph.GetWorldOriginOfPath(taskgraph.PathOfNode(taskgraph.m_pnodeTracked), &pszFound);
+    if (!*pszFound)
+        return false;
+    m_params.strWorldName = CStr(pszFound);
+    return true;
 }
 
 int32_t CWarpRequest::OnResolveWorld()

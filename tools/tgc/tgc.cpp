@@ -27,6 +27,7 @@ struct SElemDef
     STaskElement elem;
     std::vector<STerm> aterm; // a rule's terms
     std::vector<uint8_t> abBits; // a bit list's bytes
+    std::string strWorld;        // a world origin's world name
 };
 
 struct SNodeDef
@@ -497,6 +498,12 @@ private:
             }
             elem.m_kind = TASKELEMK_BitList;
             elem.m_n = int32_t(def.abBits.size());
+        } else if (kind == "world") {
+            if (aword.size() != 4)
+                return Fail("elem INST world NAME");
+            elem.m_kind = TASKELEMK_WorldOrigin;
+            elem.m_hash = Hash(aword[3]);
+            def.strWorld = aword[3];
         } else if (kind == "trigger") {
             if (aword.size() != 5 || !FInt(aword[3], &n))
                 return Fail("elem INST trigger KIND NAME");
@@ -622,6 +629,8 @@ void Emit(const SGraph &graph, std::vector<uint8_t> *pblob)
             if (elem.m_kind == TASKELEMK_Rule)
                 elem.m_hash = 0;
             w.Put(offElem, elem);
+            if (elem.m_kind == TASKELEMK_WorldOrigin)
+                w.Pointer(offElem + offsetof(STaskElement, m_pszWorld), w.String(elemdef.strWorld));
             if (elem.m_kind == TASKELEMK_BitList && !elemdef.abBits.empty()) {
                 const uint32_t offBits = w.Alloc(elemdef.abBits.size());
                 w.Pointer(offElem + offsetof(STaskElement, m_pbBits), offBits);

@@ -171,6 +171,54 @@ TEST_F(WarpQuery, DestinationIsHiddenWhilePendingAndForAnUninstalledTeleport)
     g_gamestate.m_gamemodePending = kGamemodeNone;
 }
 
+TEST_F(WarpQuery, StoryNamesTheWorldOnceLoadedTwiceWhenItsPathsAgree)
+{
+    // "a" starts in island_a and "b" follows it; "x" starts in island_b; "q" names no world.
+    SBoundTaskGraph graph("node m\ninst a node=m\ninst b node=m\nnode k\ninst x node=k\ninst q\n"
+                          "next a b\nelem a world ISLAND_A\nelem x world island_b\nentry a\n");
+    ASSERT_TRUE(graph.m_fBound);
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    const int32_t cLoadSaved = g_taskgraphmgr.m_cLoad;
+    struct SCase
+    {
+        std::vector<const char *> apszInst;
+        const char *pszWorld; // null: nothing found
+    };
+    const SCase acase[] = {
+        {{"b"}, "ISLAND_A"},            // through its predecessor
+        {{"q", "a", "b"}, "ISLAND_A"},  // a path without a world is passed over
+        {{"a", "x"}, "ISLAND_A"},       // the walk stops at the disagreement
+        {{"q"}, nullptr},
+    };
+    for (int cLoad : {1, 2}) {
+        g_taskgraphmgr.m_cLoad = cLoad;
+        for (const SCase &c : acase) {
+            std::vector<STaskPath> apath;
+            for (const char *psz : c.apszInst)
+                apath.push_back(PathOfInst(psz));
+            CWarpRequest *preq = PLive(WARPSTATE_Start, apath);
+            preq->m_params.strWorldName = CStr("kept");
+            const bool fFound = cLoad >= 2 && c.pszWorld;
+            EXPECT_EQ(preq->ResolveWorldFromStory(), fFound) << cLoad << " " << c.apszInst.size();
+            EXPECT_STREQ(preq->m_params.strWorldName.Psz(), fFound ? c.pszWorld : "kept");
+            g_worldmgr.m_apwproc.m_c = 0;
+            g_worldmgr.m_pwprocCur = nullptr;
+            delete preq;
+        }
+    }
+
+    // In ResolveWorld the tracked mission's world stands in for paths that name none.
+    CWarpRequest *preq = PLive(WARPSTATE_Start, {PathOfInst("q")});
+    g_taskgraphmgr.m_pnodeTracked = PNode("k");
+    EXPECT_FALSE(preq->ResolveWorldFromStory());
+    preq->m_state = WARPSTATE_ResolveWorld;
+    EXPECT_TRUE(preq->ResolveWorldFromStory());
+    EXPECT_STREQ(preq->m_params.strWorldName.Psz(), "island_b");
+    preq->m_state = WARPSTATE_Start;
+    g_taskgraphmgr.m_pnodeTracked = nullptr;
+    g_taskgraphmgr.m_cLoad = cLoadSaved;
+}
+
 TEST_F(WarpQuery, WarpToObjectHoldsTheObjectBusyUntilItsWarpHasFinished)
 {
     SetCurrent("game.sprig", "fixture_a");
