@@ -26,6 +26,7 @@
 //   elem INST auto [ngp] [lastgame] [activity] an auto-complete element
 //   elem INST flag                           a flag element with its flag byte set
 //   elem INST trigger KIND NAME              a completion trigger (kinds 13, 14, 25, 26, 29)
+//   elem INST world NAME                     the world the task starts in (its id the name's hash)
 //   elem INST kind K [amount=N] [threshold=N] any other element (its first and second int)
 //   entry INST...          instances that start the game
 //   autoroot INST...       the auto-complete roots
