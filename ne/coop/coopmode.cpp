@@ -9,7 +9,6 @@ SCoopObject *g_pCoopObject = nullptr;
 
 namespace {
 
-constexpr uint64_t kHashSagewindTraining = 0x3654F4D5FBD66BC4; // the co-op training mission
 constexpr uint32_t kgrfTestNightmare = 16;
 constexpr uint32_t kgrfTestHard = 1;
 constexpr int32_t kgdkMedium = 1;

@@ -59,6 +59,16 @@ struct SCoopObject
 };
 extern SCoopObject *g_pCoopObject;
 
+// The co-op training mission.
+constexpr uint64_t kHashSagewindTraining = 0x3654F4D5FBD66BC4;
+
+// The warp to the co-op lobby; false when the world refuses it. Option 0x100 queues it.
+bool RequestSagewindWarp(uint32_t grf, int32_t value, int32_t extra);
+// The warp into the co-op training, the local player's class reset to the first.
+bool RequestSagewindFirstWarp(uint32_t grf, int32_t value, int32_t extra);
+// A returning player goes to the lobby, anyone else to the training.
+void EnterSagewindMode(int32_t value, uint32_t grf);
+
 // Any of the profile's four co-op class-unlock flags is set.
 bool FAnySagewindClassUnlockFlag();
 // The profile counts the co-op training in any difficulty row: the player has been in the

@@ -5,6 +5,7 @@
 #include "ne/cine/movie.h"
 #include "ne/cine/moviemanager.h"
 #include "ne/cine/screenfade.h"
+#include "ne/coop/coopmode.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/identity.h"
 #include "ne/input/joy.h"
@@ -13,6 +14,7 @@
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/sound/worldsound.h"
+#include "ne/world/warpparams.h"
 #include "ne/world/worldmgr.h"
 
 #include <vector>
@@ -26,6 +28,7 @@ constexpr int32_t kkindMovieCutscene = 1;
 constexpr int32_t kpriSplashJoy = 29;
 constexpr int32_t kbtnkSkip = 51;
 constexpr int kLanguageSplashLogo = 2;
+constexpr int kLanguageSagewind = 8; // a build that starts in the co-op mode
 
 const char *const kapszBootState[] = {
     "Pending",      "Start",           "BeginSound", "SplashMovie", "WaitAllSound",
@@ -210,6 +213,9 @@ bool CBootSequence::FRunStateTest()
         }
         if ((ILanguageCur() != 0) && PWorldCatalog()->PFindWorld(g_strTitleWorld.Psz()))
             g_worldmgr.WarpForTitleWorld(1);
+        else if (ILanguageCur() == kLanguageSagewind || FLanguageFlag(g_gametextlanguage))
+            // Queued like the other first warps: this sequence is still the running process.
+            EnterSagewindMode(1, kgrfWarpQueue);
         else
             g_worldmgr.WarpToWorld(0, true, -1, -1);
         EnterState(BOOTSTATE_Done);

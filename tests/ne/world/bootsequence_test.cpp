@@ -1,5 +1,6 @@
 #include "warpharness.h"
 
+#include "ne/coop/coopmode.h"
 #include "ne/core/identity.h"
 #include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
@@ -91,6 +92,44 @@ TEST_F(BootSequenceRun, JoiningWaitsForASecondProcessAndStartsNoWarpOfItsOwn)
     EXPECT_EQ(PBoot(), nullptr);
     ASSERT_TRUE(FRunToEnd());
     EXPECT_STREQ(g_worldmgr.CurrentWorldName().Psz(), "fixture_a");
+}
+
+TEST_F(BootSequenceRun, WithoutATitleWorldACoopBuildStartsInTheCoopMode)
+{
+    // The catalog lacks the title world, and the language starts the co-op mode: a first-time
+    // player is taken to the training, a returning one to the lobby.
+    auto &aworld = PWorldCatalog()->m_aworld;
+    aworld.erase(std::remove_if(aworld.begin(), aworld.end(),
+                                [](const SCatalogWorld &world) { return world.strName == "wispen_title"; }),
+                 aworld.end());
+    g_gametextlanguage.m_languageText = 8;
+    struct SCase
+    {
+        int32_t cTrainingDone;
+        uint64_t hashMission;
+    };
+    for (const SCase &c : {SCase{0, 0x3654f4d5fbd66bc4}, SCase{1, 0x1085e9f04a374f5d}}) {
+        UpsertMap(&g_gamestate.m_dataLive.m_sagewind.m_ampBestByLdk[0], kHashSagewindTraining, uint32_t(c.cTrainingDone));
+        if (!PBoot())
+            g_worldmgr.StartBootSequence();
+        // The warp may run to its end within the frame it starts: look at it as it starts.
+        static uint32_t s_grf;
+        static bool s_fPath;
+        static uint64_t s_hashMission;
+        s_grf = 0;
+        s_fPath = false;
+        s_hashMission = c.hashMission;
+        CWarpRequest::s_pfnStateEntered = [](const CWarpRequest *preq, int32_t state) {
+            if (state == WARPSTATE_Start && !s_grf) {
+                s_grf = preq->m_grf;
+                s_fPath = preq->m_params.FHasTaskPathStartingWith(s_hashMission);
+            }
+        };
+        ASSERT_TRUE(FRunToEnd());
+        EXPECT_EQ(s_grf & 0x6622011u, 0x6622011u) << c.cTrainingDone;
+        EXPECT_TRUE(s_fPath) << c.cTrainingDone;
+    }
+    g_gamestate.m_dataLive.m_sagewind.m_ampBestByLdk[0].Clear();
 }
 
 } // namespace
