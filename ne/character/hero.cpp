@@ -7,6 +7,7 @@ bool (*g_pfnFHeroHasAbility)(int32_t ability) = nullptr;
 CCm *g_pcmHero = nullptr;
 int32_t (*g_pfnHeroGearInSlot)(int32_t gearslotk) = nullptr;
 int64_t (*g_pfnHeroGearValue)(int32_t geark) = nullptr;
+float (*g_pfnHeroStatGet)(int32_t stat) = nullptr;
 
 CCm *PCameraOfObject(CLo *plo)
 {

@@ -19,6 +19,9 @@ extern bool (*g_pfnFHeroHasAbility)(int32_t ability);
 // (-1 when it holds none).
 extern int32_t (*g_pfnHeroGearInSlot)(int32_t gearslotk);
 extern int64_t (*g_pfnHeroGearValue)(int32_t geark);
+// A float stat of the local hero by index, installed by the hero's stats once they exist; null
+// while the hero keeps none (every stat reads 0 then).
+extern float (*g_pfnHeroStatGet)(int32_t stat);
 // The hero's gameplay camera mode (its camera object); null while it has none. Not owned here:
 // the hero creates and destroys it.
 extern CCm *g_pcmHero;

@@ -46,7 +46,7 @@ void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *, uint32_t)
         return;
     if (amount > 0.0f)
         pstepVictim->m_deathState = 3;
-    else if (amount < 0.0f && pstepVictim->m_deathState == 2)
+    else if (amount < 0.0f && pstepVictim->m_deathState >= 2)
         pstepVictim->m_deathState = 0;
 }
 

@@ -123,6 +123,11 @@ public:
     uint8_t m_fAlert = 0;
     CLo *m_ploJobTarget = nullptr;
     int32_t m_cKindRefresh = 0;
+    // Health and its own cap; nothing but heals and warps change them until the health model lands.
+    float m_flHealth = 100.0f;
+    float m_flHealthCap = 100.0f;
+    // A signed health change, kept within 0 and the cap.
+    void HealthAdjust(float d) { m_flHealth = m_flHealth + d < 0.0f ? 0.0f : m_flHealth + d > m_flHealthCap ? m_flHealthCap : m_flHealth + d; }
     int32_t m_cTraitHold = 0; // holds on the character's traits (a warp keeps them while it runs)
 
     void TraitHoldTake() { ++m_cTraitHold; }
@@ -134,5 +139,5 @@ public:
 };
 
 // A heal (negative) or damage (positive) without an attack. The health model is not built
-// yet: damage kills the victim and a heal brings a downed one back.
+// yet: damage kills the victim and a heal brings a downed or dead one back.
 void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *ploSource, uint32_t grfTags);

@@ -113,6 +113,7 @@ constexpr uint32_t kgrf2WarpLoadingSound = 0x100;
 constexpr uint32_t kgrf2WarpResetSession = 0x200;
 constexpr uint32_t kgrf2WarpMovieNotToUi = 0x400;
 constexpr uint32_t kgrf2WarpSkipEnding = 0x800;
+constexpr uint32_t kgrf2WarpFullHealth = 0x1000; // arrive with the hero's health at its cap
 
 // Pack groups of the pager that a warp holds.
 constexpr uint64_t kgrfPackGroupHero = 0x1000;

@@ -1,6 +1,7 @@
 #include "ne/boot/staticstr.h"
 #include "ne/boot/worldcatalog.h"
 #include "ne/character/hero.h"
+#include "ne/character/step.h"
 #include "ne/cine/cinematicplayer.h"
 #include "ne/cine/screenfade.h"
 #include "ne/coop/netsession.h"
@@ -18,6 +19,7 @@
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/online/networkpacks.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/script/signalhub.h"
 #include "ne/sound/soundmodes.h"
@@ -40,6 +42,9 @@ constexpr int kSoundModeWarp = 3;
 constexpr int kSoundModeWorld = 6;
 constexpr int kiFactorWarp = 9;
 constexpr float kdtFadeBack = 0.5f;
+constexpr int32_t kstatHeroArrivalHealth = 161;
+constexpr float kflArrivalHealthMin = 25.0f;
+constexpr int32_t kDeathStateDead = 3;
 constexpr int32_t kkindWorldSpecial = 22;
 constexpr int32_t kkindWorldSpecial3 = 3;
 constexpr int32_t kkindBaseLevel = 14;
@@ -398,6 +403,19 @@ bool CWarpRequest::UpdateLoadWorld()
 void CWarpRequest::OnRelease()
 {
     CWorldManager &world = g_worldmgr;
+    // Nobody arrives dead or nearly so.
+    if (g_pHero && FClassIdIsA(g_pHero->ClassId(), kcidStep)) {
+        CStep *pstepHero = static_cast<CStep *>(g_pHero);
+        const float flStat = g_pfnHeroStatGet ? g_pfnHeroStatGet(kstatHeroArrivalHealth) : 0.0f;
+        const float flFloor =
+            (m_grf2 & kgrf2WarpFullHealth) ? pstepHero->m_flHealthCap : std::max(flStat, kflArrivalHealthMin);
+        if (pstepHero->m_deathState == kDeathStateDead) {
+            DamageResultApplyDirect(pstepHero, -flFloor, nullptr, 0);
+            pstepHero->HealthAdjust(flFloor - pstepHero->m_flHealth);
+        } else if (pstepHero->m_flHealth < flFloor) {
+            pstepHero->HealthAdjust(flFloor - pstepHero->m_flHealth);
+        }
+    }
     if (m_grfHold & kholdWorldLock) {
         world.PopLock((m_grf & kgrfWarpUiLock) ? 1 : 0);
         m_grfHold &= ~kholdWorldLock;
@@ -411,9 +429,15 @@ void CWarpRequest::OnRelease()
     m_grfHold &= ~kholdTimeStop;
     world.m_fWarpCamera = 0;
     m_grf &= ~0x10000u;
+    g_gamestate.RequestSaveAll(0);
     if (!(m_grf & kgrfWarpNoFade)) {
         CScreenFade::FadeBack(&g_screenfade, (m_grf & kgrfWarpFadeBackNow) ? 0.0f : kdtFadeBack);
         m_grfHold &= ~kholdFaded;
+    }
+    if (m_fHeroTraitHold) {
+        m_fHeroTraitHold = 0;
+        if (g_pHero && FClassIdIsA(g_pHero->ClassId(), kcidStep))
+            static_cast<CStep *>(g_pHero)->TraitHoldRelease();
     }
 }
 

@@ -1,0 +1,65 @@
+#include "warpharness.h"
+
+#include "ne/character/hero.h"
+#include "ne/character/step.h"
+
+// What a warp's release does for the hero who arrives: a health floor and the trait hold back.
+
+namespace {
+
+using namespace qmwarp;
+
+class CReleaseHero final : public CStep
+{
+public:
+    int32_t ClassId() const override { return 15; }
+};
+
+float s_flStat161 = 0.0f;
+
+TEST_F(WarpTrace, ReleaseRaisesTheHeroToItsHealthFloorAndGivesBackTheTraitHold)
+{
+    struct SCase
+    {
+        float flHealth;
+        int32_t deathState;
+        float flStat; // stat 161; below 0: no stats installed
+        uint32_t grf2;
+        float flWant;
+        int32_t deathWant;
+    };
+    const SCase acase[] = {
+        {10.0f, 0, -1.0f, 0, 25.0f, 0},                    // the fixed floor without stats
+        {10.0f, 0, 60.0f, 0, 60.0f, 0},                    // a higher stat raises it
+        {80.0f, 0, 60.0f, 0, 80.0f, 0},                    // a healthier hero keeps its health
+        {80.0f, 0, 60.0f, kgrf2WarpFullHealth, 100.0f, 0}, // flags2 0x1000: the cap
+        {0.0f, 3, 30.0f, 0, 30.0f, 0},                     // a dead hero is healed back
+    };
+    CLo *pheroSaved = g_pHero;
+    auto *pfnSaved = g_pfnHeroStatGet;
+    for (const SCase &c : acase) {
+        CReleaseHero hero;
+        hero.m_flHealth = c.flHealth;
+        hero.m_deathState = c.deathState;
+        g_pHero = &hero;
+        s_flStat161 = c.flStat;
+        g_pfnHeroStatGet = c.flStat < 0.0f ? nullptr : +[](int32_t stat) { return stat == 161 ? s_flStat161 : 0.0f; };
+        SWarpParams params;
+        SWarpOptions options;
+        options.grf2 = c.grf2;
+        {
+            CWarpRequest req(params, options);
+            EXPECT_EQ(hero.m_cTraitHold, 1);
+            req.OnRelease();
+            EXPECT_EQ(hero.m_cTraitHold, 0);
+            EXPECT_EQ(req.m_fHeroTraitHold, 0);
+        }
+        EXPECT_EQ(hero.m_cTraitHold, 0) << "released twice";
+        EXPECT_FLOAT_EQ(hero.m_flHealth, c.flWant) << c.flHealth << " " << c.flStat;
+        EXPECT_EQ(hero.m_deathState, c.deathWant);
+    }
+    g_pHero = pheroSaved;
+    g_pfnHeroStatGet = pfnSaved;
+}
+
+} // namespace
