@@ -8,6 +8,10 @@ class CDangerManager
 public:
     // Per frame while simulating, after the avoidance update and before the world update.
     void Update();
+    // World unload: every danger record goes back to its pool.
+    void ReleaseAll();
+
+    int m_cReleaseAll = 0; // world unloads seen
 };
 
 CDangerManager *PDangerManager();

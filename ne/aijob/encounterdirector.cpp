@@ -1,4 +1,5 @@
 #include "ne/aijob/encounterdirector.h"
+#include "ne/core/frameclock.h"
 
 namespace {
 
@@ -14,4 +15,15 @@ void CEncounterDirector::UpdateTimeOfDaySlot(float t)
     if (iSlot == m_iTodSlot)
         return;
     m_iTodSlot = iSlot;
+}
+
+void CEncounterDirector::Reset()
+{
+    m_idGroupLast = -1;
+    m_fEncounterAlarmed = 0;
+}
+
+void CEncounterDirector::StampNow()
+{
+    m_tNextPlanPass = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
 }

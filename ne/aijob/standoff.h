@@ -9,8 +9,11 @@ public:
     void UpdateBuilders();
     // The frame's pass after frame-stage list 3.
     void Update() { ++m_cUpdate; }
+    // World unload: any standoff ends (no stage, phase or state left).
+    void End();
 
     int m_cUpdate = 0; // frames updated
+    int m_cEnd = 0;    // world unloads seen
 };
 
 CStandoffHelper *PStandoffHelper();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/math/vec.h"
+
 #include <cstdint>
 
 // The three screen-fade layers and the fade level (0 clear, 1 fully faded). Main thread.
@@ -11,6 +13,7 @@ struct SScreenFadeState
     int32_t state = 0;       // CScreenFade's state
     int32_t tickEnd = 0;     // clock kind 2 tick when the running fade ends
     uint32_t argb = 0;       // the colour faded to
+    SVec4 posFocus = {0, 0, 0, 0}; // the environment's focus of the frame
 };
 
 // The world's full-screen fade to a colour and back: 0 clear, 1 fading to the colour, 2 covered,

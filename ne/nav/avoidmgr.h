@@ -8,6 +8,10 @@ class CAvoidManager
 public:
     // Per frame while simulating.
     void Update();
+    // World unload: the buckets and node pool empty and pending removals apply.
+    void Reset();
+
+    int m_cReset = 0; // world unloads seen
 };
 
 CAvoidManager *PAvoidManager();

@@ -23,3 +23,15 @@ bool CPathManager::BuildPathBetween(const SVec4 &) const
 {
     return true;
 }
+
+void CPathManager::ServiceRequests()
+{
+    // No path request can be made yet, so none is pending.
+    ++m_cServiceRequests;
+}
+
+void CPathManager::RebuildDirty()
+{
+    // No navigation grid is built yet, so nothing can be dirty.
+    ++m_cRebuildDirty;
+}

@@ -24,8 +24,14 @@ public:
     // Whether a path between the two points can be built now; with no navigation grid every
     // point is open ground.
     bool BuildPathBetween(const SVec4 &pos) const;
+    // World unload: the pending path requests are answered before the world goes.
+    void ServiceRequests();
+    // World reset: the navigation data marked dirty is rebuilt.
+    void RebuildDirty();
 
     int m_cBatch = 0;
+    int m_cServiceRequests = 0; // unload services
+    int m_cRebuildDirty = 0;    // reset rebuilds
 };
 
 CPathManager *PPathManager();

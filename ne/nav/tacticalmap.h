@@ -7,4 +7,8 @@ class CTacticalMapManager
 public:
     // Per frame while a world pack is loaded: the hero's corridor and the cap on live maps.
     static void Update();
+    // World unload: destroys every map, the last first.
+    static void ReleaseMaps();
+
+    static inline int s_cReleaseMaps = 0; // calls
 };

@@ -40,3 +40,10 @@ void CGearManager::OnDefinitionUnloaded(const SGearData *pgeardata)
         m_apgeardata[pgeardata->m_geark] = nullptr;
 }
 static_assert(kcGeark == 336, "the gear table holds every gear kind");
+
+int32_t g_cGearFramePass = 0;
+
+void GearFramePass()
+{
+    ++g_cGearFramePass;
+}

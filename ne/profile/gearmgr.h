@@ -46,3 +46,8 @@ private:
 };
 
 extern CGearManager g_gearmgr;
+
+// The gear pass after the world's first frame-stage list; counts its calls until the hero's
+// per-frame gear work is built. Main thread.
+void GearFramePass();
+extern int32_t g_cGearFramePass;

@@ -5,16 +5,31 @@ CDegradationLevels g_degradationlevels;
 uint32_t g_grfRenderViewMode = kgrfRenderViewModeDefault;
 bool g_fRenderHold = false;
 bool g_fRenderReducedFrame = false;
+int32_t g_cRenderFramesBegun = 0;
 int32_t g_cRenderFramesEnded = 0;
+bool g_fRenderFrameOpen = false;
+int32_t g_cRenderListReset = 0;
 
 void RenderHold(bool fHold)
 {
     g_fRenderHold = fHold;
 }
 
+void RenderFrameBegin()
+{
+    g_fRenderFrameOpen = true;
+    ++g_cRenderFramesBegun;
+}
+
 void RenderFrameEnd()
 {
+    g_fRenderFrameOpen = false;
     ++g_cRenderFramesEnded;
+}
+
+void RenderListReset()
+{
+    ++g_cRenderListReset;
 }
 
 float CDegradationLevels::DetailFactor(int level)

@@ -41,6 +41,13 @@ void RenderHold(bool fHold);
 // Set by render preparation while the world is not presented: the frame draws only what a
 // transition needs.
 extern bool g_fRenderReducedFrame;
-// The world's frame records end; counts the frames ended.
+// The world's frame records begin at view submission and end with the world's frame; counts
+// the frames begun and ended.
+extern int32_t g_cRenderFramesBegun;
 extern int32_t g_cRenderFramesEnded;
+extern bool g_fRenderFrameOpen;
+void RenderFrameBegin();
 void RenderFrameEnd();
+// Before a world load: the render lists of the old world go; counts its calls.
+extern int32_t g_cRenderListReset;
+void RenderListReset();

@@ -217,6 +217,8 @@ public:
     void AppendToUpdateList(SWorldUpdater *pupd);
     // Takes a listed pupd out of its list, leaving a hole that a later phase compacts away.
     void RemoveFromUpdateList(SWorldUpdater *pupd);
+    // Whether pupd's slot in its list holds it.
+    bool FIsInUpdateList(const SWorldUpdater *pupd) const;
 
     // The frame's entry points (worldmgr_frame.cpp), in the order the frame calls them.
     void BeginFrame();

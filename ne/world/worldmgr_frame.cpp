@@ -2,6 +2,8 @@
 #include "ne/aijob/encounterdirector.h"
 #include "ne/aijob/locosolver.h"
 #include "ne/aijob/standoff.h"
+#include "ne/anim/animframe.h"
+#include "ne/camera/cameraframe.h"
 #include "ne/camera/cm.h"
 #include "ne/camera/cmintegrated.h"
 #include "ne/camera/view.h"
@@ -12,10 +14,14 @@
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/damage/combatframepass.h"
+#include "ne/environ/environfocus.h"
 #include "ne/environ/renderparams.h"
+#include "ne/mission/missionframe.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/lodata.h"
 #include "ne/object/objectframepasses.h"
+#include "ne/online/onlineframe.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/render/drawlist.h"
 #include "ne/render/ndcrect.h"
 #include "ne/render/renderclient.h"
@@ -29,8 +35,10 @@
 #include "ne/scene/shadowmapmgr.h"
 #include "ne/script/spliceenv.h"
 #include "ne/skill/traitsourcesweep.h"
+#include "ne/story/storyframe.h"
 #include "ne/ui/hudregions.h"
 #include "ne/ui/ui.h"
+#include "ne/ui/uiframe.h"
 #include "ne/ui/uiscreens.h"
 #include "ne/world/assaultshape.h"
 #include "ne/world/paletteupload.h"
@@ -110,6 +118,8 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
 {
     // Script environments given up from here on survive this frame's collections.
     SpliceSweepCursorsReset();
+    if (!fFull)
+        StoryPrePass();
     for (int iList = fFull ? 0 : 9; iList <= 9; ++iList) {
         if (iList == 0) {
             AwarenessTargetsUpdate();
@@ -130,10 +140,16 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
             CAwarenessManager::Update();
             CVolumeButtonManager::Update();
             CFocusTargetList::UpdateAll();
+            StoryPrePass();
+            WaypointSetRefresh();
+            MissionFramePassB(fFull);
+            StoryFramePass();
             g_encounterdirector.Update();
             CLocoSolver::UpdateAll();
             CLimitUnspawnManager::UpdateBudgets();
+            GearFramePass();
             CGlintDistanceMonitor::UpdateAll();
+            AnimationFramePass();
         } else if (iList == 1) {
             m_xp.SetQueryHold(false);
         } else if (iList == 3) {
@@ -153,6 +169,9 @@ void CWorldManager::RunLateFrameLists()
     WalkViews([](CView *pview) { pview->SavePreviousFrame(); });
     // A standing camera clock means the world is paused: only the camera modes' paused update.
     const bool fPaused = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt == 0.0f;
+    if (!fPaused)
+        CameraPrePass();
+    MissionLateFramePass();
     for (int iList = 10; iList <= 13; ++iList)
         RunStageList(iList, fPaused && iList == kiStageListCamera);
     CLimitUnspawnManager::UpdateDistances();
@@ -160,6 +179,8 @@ void CWorldManager::RunLateFrameLists()
     CAwarenessManager::BroadcastHeroState();
     UpdateMovies(1);
     CLocoRequestList::Update();
+    OnlineFramePass();
+    UiFramePass();
 }
 
 void CWorldManager::FitViewToUiRegions()
@@ -206,6 +227,7 @@ void CWorldManager::FitViewToUiRegions()
 void CWorldManager::UpdatePresentationMode()
 {
     constexpr int32_t kstatePolycutLastFrame = 2;
+    EnvironmentFocusRefresh(&g_screenfade.posFocus);
     const bool fCinematic = FIsMovieShowing() && g_polycutplayer.m_state != kstatePolycutLastFrame;
     m_fCinematicPlaying = fCinematic ? 1 : 0;
     if (g_loadingpulse.FShown() || fCinematic)
@@ -439,6 +461,7 @@ void CWorldManager::SubmitViews()
     CRenderView *prviewMain = PMainViewRecord();
     SViewFanout &fanout = ViewFanout();
     SExtraViewSet *pset = g_pextraviewset;
+    RenderFrameBegin();
     g_lightManager.SetupMainViewLighting();
     if (pset)
         for (CRenderView *prview : pset->m_aprview)
@@ -509,6 +532,7 @@ void CWorldManager::BeginFrameViews()
     for (CRenderView *prview : m_aprviewFrame)
         prview->FinishFrame();
     m_aprviewFrame.m_c = 0;
+    EnvironmentClearFocusRequests();
 }
 
 int CWorldManager::EndFrame()

@@ -179,9 +179,17 @@ void RunPhase(CWorldManager *pworld, int iPhase)
 
 } // namespace
 
+bool CWorldManager::FIsInUpdateList(const SWorldUpdater *pupd) const
+{
+    if (pupd->m_iList < 0 || pupd->m_listk < 0 || pupd->m_listk >= kcUpdateList)
+        return false;
+    const CAry<SWorldUpdater *> &aryList = m_aapupdList[pupd->m_listk];
+    return pupd->m_iList < aryList.C() && aryList[pupd->m_iList] == pupd;
+}
+
 void CWorldManager::AppendToUpdateList(SWorldUpdater *pupd)
 {
-    if (pupd->m_iList >= 0 || pupd->m_listk < 0 || pupd->m_listk >= kcUpdateList)
+    if (FIsInUpdateList(pupd) || pupd->m_listk < 0 || pupd->m_listk >= kcUpdateList)
         return;
     CAry<SWorldUpdater *> &aryList = m_aapupdList[pupd->m_listk];
     pupd->m_iList = aryList.C();
@@ -190,9 +198,9 @@ void CWorldManager::AppendToUpdateList(SWorldUpdater *pupd)
 
 void CWorldManager::RemoveFromUpdateList(SWorldUpdater *pupd)
 {
-    if (pupd->m_iList < 0 || pupd->m_listk < 0 || pupd->m_listk >= kcUpdateList)
-        return;
-    m_aapupdList[pupd->m_listk][pupd->m_iList] = nullptr;
+    // A slot index that no longer holds the updater (its list was emptied) is only forgotten.
+    if (FIsInUpdateList(pupd))
+        m_aapupdList[pupd->m_listk][pupd->m_iList] = nullptr;
     pupd->m_iList = -1;
 }
 

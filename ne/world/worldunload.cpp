@@ -1,12 +1,29 @@
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/aicombat/awarecellset.h"
 #include "ne/aicombat/awarenessmgr.h"
+#include "ne/aicombat/combatmgr.h"
+#include "ne/aijob/dangermgr.h"
+#include "ne/aijob/encounterdirector.h"
+#include "ne/aijob/jobplanmgr.h"
+#include "ne/aijob/standoff.h"
+#include "ne/anim/animframe.h"
+#include "ne/camera/cameraframe.h"
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/damage/hitchmgr.h"
 #include "ne/environ/environunload.h"
+#include "ne/input/controllerreset.h"
+#include "ne/mission/missionframe.h"
+#include "ne/nav/avoidmgr.h"
+#include "ne/nav/pathmgr.h"
+#include "ne/nav/tacticalmap.h"
 #include "ne/object/limitunspawn.h"
+#include "ne/render/rendersettings.h"
 #include "ne/render/viewfanout.h"
 #include "ne/skill/traitsourcesweep.h"
+#include "ne/story/storyfadelock.h"
+#include "ne/story/storyframe.h"
+#include "ne/ui/uiframe.h"
 #include "ne/world/assaultshape.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
@@ -23,7 +40,9 @@ constexpr float kaflLevelBoundsReset[4] = {-1000000.0f, 1000000.0f, 1000000.0f, 
 
 void CWorldManager::UnloadWorld()
 {
+    SceneCullerUnloadHook();
     ThawViews(false);
+    // The assault-shape evaluation reads the objects: it must be asleep before they die.
     g_assaultshapemgr.OnWorldUnload();
     while (CLo *plo = m_lolistRoot.m_ploFirst) {
         CLo::Destroy(plo);
@@ -34,18 +53,44 @@ void CWorldManager::UnloadWorld()
             break;
         }
     }
+    EnvironmentPackRelease();
     DropObjectRef(&m_recPackage.pobjPending);
     DropObjectRef(&m_recWorld.pobjPending);
     m_joltregistry.Clear();
     EnvironmentObjectsRelease();
+    AnimationPoolReset();
+
+    g_combatmanager.SetState(CCombatManager::kstateCalm);
+    g_dangermanager.ReleaseAll();
+    g_awarecellset.ReleaseAll();
+
     m_xp.Reset();
     m_damagelists.Clear();
     m_impactmgr.Clear();
     m_shockwavemgr.ClearAll();
+
+    g_standoffhelper.End();
+    CTacticalMapManager::ReleaseMaps();
+    g_pathmanager.ServiceRequests();
+    g_combatmanager.ReleaseAll();
+    StoryComponentManagerReset();
+    g_encounterdirector.Reset();
     CAwarenessManager::Clear();
     CLimitUnspawnManager::ClearDeferred();
     CLimitUnspawnManager::Compact();
+    EnvironmentRegionReset();
+    UiWorldListsReset();
     CHitchManager::ClearAll();
+    SceneWorldCounterReset();
+    CameraSetReset();
+    PAvoidManager()->Reset();
+    MissionTrackerReset();
+    MissionGraphResetA();
+    MissionGraphResetB();
+    // Again: the resets above may still have handed maps back.
+    CTacticalMapManager::ReleaseMaps();
+    g_storyfadelock.Reset();
+
     CancelAllTimers();
     DropObjectRef(&m_pbasicDefaultLight);
     delete m_pviewCur;
@@ -58,6 +103,7 @@ void CWorldManager::UnloadWorld()
 void CWorldManager::ResetForLoad()
 {
     g_frameclock.ResetLayers(false);
+    ControllerResetForLoad();
     // A warp keeps the game clock stopped until it has placed the new world.
     if (m_pwprocCur && m_pwprocCur->m_priority == kPriorityWarp)
         g_frameclock.SetScaleFactor(kFactorWarp, 0.0f, nullptr);
@@ -65,5 +111,16 @@ void CWorldManager::ResetForLoad()
         m_aflLevelBounds[i] = kaflLevelBoundsReset[i];
     ViewFanout().Reset();
     m_xp.Reset();
+    g_pathmanager.RebuildDirty();
+    g_combatmanager.Reset();
     CAwarenessManager::ResetGlobals();
+    g_encounterdirector.StampNow();
+    StoryResetForLoad();
+    UiResetForLoad();
+    g_jobplanmanager.ClearRequests();
+    g_awarecellset.Allocate();
+    RenderListReset();
+    EnvironmentResetForLoad();
+    MissionResetForLoad();
+    AnimationResetForLoad();
 }
