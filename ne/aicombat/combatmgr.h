@@ -43,7 +43,7 @@ public:
 
     SCombatUpdater m_upd;
     int32_t m_state = kstateReleased;
-    int32_t m_tickState = -14400;    // game tick of the last state change
+    int32_t m_tickState = -14400;     // game tick of the last state change
     int32_t m_tickCoolStart = -14400; // game tick state 1 was entered
     int32_t m_kindZoneMax = -1;       // highest zone kind of the last build; -1 without a zone
 };

@@ -1,4 +1,5 @@
 #include "ne/aijob/encounterdirector.h"
+
 #include "ne/core/frameclock.h"
 
 namespace {

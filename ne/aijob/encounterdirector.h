@@ -18,10 +18,10 @@ public:
     // World reset: the next update runs a job-plan pass, without working off a backlog.
     void StampNow();
 
-    int32_t m_mode = 0;      // 1: the time of day leaves the encounters alone
-    int32_t m_iTodSlot = -1; // the last slot told, -1 before the first
-    int32_t m_todpLast = -1; // the period left at the last change
-    int32_t m_cUpdate = 0;   // frames updated
+    int32_t m_mode = 0;               // 1: the time of day leaves the encounters alone
+    int32_t m_iTodSlot = -1;          // the last slot told, -1 before the first
+    int32_t m_todpLast = -1;          // the period left at the last change
+    int32_t m_cUpdate = 0;            // frames updated
     int32_t m_tNextPlanPass = -14400; // game tick of the next job-plan pass; never set: -14400
     int32_t m_idGroupLast = -1;       // the last role-group id given out
     uint8_t m_fEncounterAlarmed = 0;

@@ -9,10 +9,10 @@ struct SScreenFadeState
 {
     bool afActive[3] = {};
     float level = 0.0f;
-    bool fCinematic = false; // the fade follows a cinematic (set with last frame's cinematic state)
-    int32_t state = 0;       // CScreenFade's state
-    int32_t tickEnd = 0;     // clock kind 2 tick when the running fade ends
-    uint32_t argb = 0;       // the colour faded to
+    bool fCinematic = false;       // the fade follows a cinematic (set with last frame's cinematic state)
+    int32_t state = 0;             // CScreenFade's state
+    int32_t tickEnd = 0;           // clock kind 2 tick when the running fade ends
+    uint32_t argb = 0;             // the colour faded to
     SVec4 posFocus = {0, 0, 0, 0}; // the environment's focus of the frame
 };
 

@@ -4,13 +4,13 @@
 
 // The mission task graph's frame passes that the world runs around its frame-stage lists, and
 // its world resets. Each counts its calls until the graph's side of them is built. Main thread.
-void WaypointSetRefresh();           // after the first list
-void MissionFramePassB(bool fFull);  // after the first list
-void MissionLateFramePass();         // before the late lists
-void MissionTrackerReset();          // world unload
-void MissionGraphResetA();           // world unload
-void MissionGraphResetB();           // world unload
-void MissionResetForLoad();          // world reset
+void WaypointSetRefresh();          // after the first list
+void MissionFramePassB(bool fFull); // after the first list
+void MissionLateFramePass();        // before the late lists
+void MissionTrackerReset();         // world unload
+void MissionGraphResetA();          // world unload
+void MissionGraphResetB();          // world unload
+void MissionResetForLoad();         // world reset
 
 struct SMissionFrameCounts
 {

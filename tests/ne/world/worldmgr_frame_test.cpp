@@ -648,11 +648,18 @@ TEST_F(WorldRender, CinematicAndLoadingScreenDrawOnlyTheScreensThatShowOverThem)
 #include "ne/aijob/encounterdirector.h"
 #include "ne/aijob/locosolver.h"
 #include "ne/aijob/standoff.h"
+#include "ne/anim/animframe.h"
+#include "ne/camera/cameraframe.h"
 #include "ne/character/awarenesspasses.h"
 #include "ne/damage/combatframepass.h"
+#include "ne/mission/missionframe.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/objectframepasses.h"
+#include "ne/online/onlineframe.h"
+#include "ne/profile/gearmgr.h"
 #include "ne/skill/traitsourcesweep.h"
+#include "ne/story/storyframe.h"
+#include "ne/ui/uiframe.h"
 
 #include <functional>
 
@@ -668,18 +675,37 @@ public:
     std::function<void()> m_fn;
 };
 
-// The neighbours' passes as one row of counts, to see which ran before a list.
+// The neighbours' passes as one row of counts, in the frame's order, to see which ran before a
+// list.
 std::vector<int> PassCounts()
 {
-    return {g_stepframepasses.cTargets,       g_cCombatFramePass,
-            g_stepframepasses.cWorld,         CLocoSolver::s_cPrePhase3,
-            CAwarenessManager::s_cUpdate,     CVolumeButtonManager::s_cUpdate,
-            CFocusTargetList::s_cUpdate,      g_encounterdirector.m_cUpdate,
-            CLocoSolver::s_cUpdateAll,        CLimitUnspawnManager::s_cBudgetPass,
-            CGlintDistanceMonitor::s_cUpdate, g_standoffhelper.m_cUpdate,
-            CTraitSourceSweep::s_cFrameStep,  CLimitUnspawnManager::s_cDistancePass,
-            CAwarenessManager::s_cDraft,      CAwarenessManager::s_cBroadcast,
-            CLocoRequestList::s_cUpdate};
+    return {g_stepframepasses.cTargets,
+            g_cCombatFramePass,
+            g_stepframepasses.cWorld,
+            CLocoSolver::s_cPrePhase3,
+            CAwarenessManager::s_cUpdate,
+            CVolumeButtonManager::s_cUpdate,
+            CFocusTargetList::s_cUpdate,
+            g_storyframecounts.cPrePass,
+            g_missionframecounts.cWaypointRefresh,
+            g_missionframecounts.cFramePassB,
+            g_storyframecounts.cFramePass,
+            g_encounterdirector.m_cUpdate,
+            CLocoSolver::s_cUpdateAll,
+            CLimitUnspawnManager::s_cBudgetPass,
+            g_cGearFramePass,
+            CGlintDistanceMonitor::s_cUpdate,
+            g_animframecounts.cFramePass,
+            g_standoffhelper.m_cUpdate,
+            CTraitSourceSweep::s_cFrameStep,
+            g_cameraframecounts.cPrePass,
+            g_missionframecounts.cLatePass,
+            CLimitUnspawnManager::s_cDistancePass,
+            CAwarenessManager::s_cDraft,
+            CAwarenessManager::s_cBroadcast,
+            CLocoRequestList::s_cUpdate,
+            g_cOnlineFramePass,
+            g_uiframecounts.cFramePass};
 }
 
 std::vector<int> Delta(const std::vector<int> &a, const std::vector<int> &b)
@@ -692,6 +718,9 @@ std::vector<int> Delta(const std::vector<int> &a, const std::vector<int> &b)
 
 TEST(StageList, NeighbourPassesRunAroundTheirLists)
 {
+    float &dtCamera = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt;
+    const float dtCameraSaved = dtCamera;
+    dtCamera = 1.0f / 60.0f;
     const std::vector<int> base = PassCounts();
     std::vector<std::vector<int>> aseen;
     std::vector<std::unique_ptr<CStageCheck>> acheck;
@@ -703,28 +732,82 @@ TEST(StageList, NeighbourPassesRunAroundTheirLists)
     g_worldmgr.RunEarlyFrameLists(true);
     g_worldmgr.RunLateFrameLists();
     const std::vector<int> after = Delta(PassCounts(), base);
-    //                          tgt cmb wld pre awm vol foc enc loc bud gli std swp dis drf brd req
+    // The columns of PassCounts: before list 0 | before 1 | before 3 (2) | after list 0 (13) |
+    // after 3 | after the early lists | before 10 (2) | after the late lists (6).
     const std::vector<std::vector<int>> aexpected = {
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 0: the targets before it
-        {1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 1: list 0's followers, the combat pass
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 3: its pre-phase ran
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 4: after the standoffs
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, // list 9
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,
-         0}, // list 10: the sweep's step ended the early lists
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 0
+        {1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 1
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 3
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 4
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // list 9
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, // list 10
     };
     EXPECT_EQ(aseen, aexpected);
     EXPECT_EQ(after, std::vector<int>(after.size(), 1));
     EXPECT_FALSE(CLocoSolver::s_fPrePhase3Open);
 
-    // Paused frames serve list 9 alone: none of the passes around lists 0 to 3 runs.
+    // Paused frames serve list 9 alone, after the story's pre-pass: none of the passes around
+    // lists 0 to 3 runs.
     aseen.clear();
     g_worldmgr.RunEarlyFrameLists(false);
     ASSERT_EQ(aseen.size(), 1u);
-    EXPECT_EQ(Delta(aseen[0], after), std::vector<int>(after.size(), 0));
-    EXPECT_EQ(CTraitSourceSweep::s_cFrameStep - base[12], 2);
+    std::vector<int> expectedPaused(after.size(), 0);
+    expectedPaused[7] = 1; // the story's pre-pass
+    EXPECT_EQ(Delta(aseen[0], after), expectedPaused);
+    EXPECT_EQ(CTraitSourceSweep::s_cFrameStep - base[18], 2);
+
+    // With the camera clock stopped the cameras' pre-pass is skipped; the mission's is not.
+    dtCamera = 0.0f;
+    const std::vector<int> beforeLate = PassCounts();
+    g_worldmgr.RunLateFrameLists();
+    const std::vector<int> late = Delta(PassCounts(), beforeLate);
+    EXPECT_EQ(late[19], 0);
+    EXPECT_EQ(late[20], 1);
+    EXPECT_EQ(late[26], 1);
     for (auto &pcheck : acheck)
         pcheck->ReleaseSlot();
+    dtCamera = dtCameraSaved;
+}
+
+} // namespace
+
+#include "ne/cine/screenfade.h"
+#include "ne/environ/environfocus.h"
+#include "ne/environ/terrain.h"
+
+namespace {
+
+TEST_F(WorldRender, EnvironmentFocusReachesTheFadeAndSubmissionOpensTheRenderFrameTheEndClosesIt)
+{
+    CTerrain terrain;
+    terrain.m_fFocusOverride = 1;
+    terrain.m_posFocusOverride = {10.0f, 20.0f, 30.0f, 1.0f};
+    CTerrain *pterrainSaved = g_pterrain;
+    g_pterrain = &terrain;
+    g_screenfade.posFocus = {0, 0, 0, 0};
+
+    CWorldManager world;
+    world.UpdatePresentationMode();
+    EXPECT_EQ(g_screenfade.posFocus.x, 10.0f);
+    EXPECT_EQ(g_screenfade.posFocus.z, 30.0f);
+    EXPECT_EQ(g_environmentfocus.fRequested, 1);
+
+    for (uint8_t mode : {kPresentationTransition, kPresentationGameplay}) {
+        const int32_t cBegun = g_cRenderFramesBegun;
+        const int32_t cEnded = g_cRenderFramesEnded;
+        world.BeginFrame();
+        world.m_bPresentationMode = mode;
+        world.PrepareRender();
+        world.SubmitViews();
+        EXPECT_TRUE(g_fRenderFrameOpen);
+        EXPECT_EQ(g_cRenderFramesBegun, cBegun + 1);
+        world.BeginFrameViews();
+        EXPECT_EQ(g_environmentfocus.fRequested, 0); // the frame's focus requests are spent
+        world.EndFrame();
+        EXPECT_FALSE(g_fRenderFrameOpen);
+        EXPECT_EQ(g_cRenderFramesEnded, cEnded + 1);
+    }
+    g_pterrain = pterrainSaved;
 }
 
 } // namespace

@@ -74,6 +74,13 @@ protected:
         return pupd;
     }
 
+    // Starts from empty lists: a world reset elsewhere leaves the combat manager listed.
+    void SetUp() override
+    {
+        for (auto &aryList : g_worldmgr.m_aapupdList)
+            aryList.Free();
+    }
+
     void TearDown() override
     {
         for (auto &pupd : m_aupd)

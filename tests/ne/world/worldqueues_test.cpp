@@ -1,22 +1,46 @@
+#include "ne/aicombat/awarecellset.h"
 #include "ne/aicombat/awarenessmgr.h"
+#include "ne/aicombat/combatmgr.h"
+#include "ne/aijob/dangermgr.h"
+#include "ne/aijob/encounterdirector.h"
+#include "ne/aijob/jobplanmgr.h"
+#include "ne/aijob/standoff.h"
+#include "ne/anim/animframe.h"
 #include "ne/boot/worldcatalog.h"
+#include "ne/camera/cameraframe.h"
 #include "ne/camera/view.h"
+#include "ne/cine/screenfade.h"
+#include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/core/namedigest.h"
+#include "ne/core/slotheap.h"
+#include "ne/environ/environunload.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
+#include "ne/input/controllerreset.h"
 #include "ne/math/xform.h"
+#include "ne/mission/missionframe.h"
+#include "ne/nav/avoidmgr.h"
+#include "ne/nav/pathmgr.h"
+#include "ne/nav/slotheaps.h"
+#include "ne/nav/tacticalmap.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/render/rendersettings.h"
 #include "ne/scene/light.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
 #include "ne/skill/traitsourcesweep.h"
+#include "ne/story/storyfadelock.h"
+#include "ne/story/storyframe.h"
+#include "ne/ui/hudregions.h"
+#include "ne/ui/uiframe.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -304,6 +328,160 @@ TEST_F(WorldUnload, UnloadClearsAwarenessAndEndsWithTheTraitSweep)
     const int32_t cReset = CAwarenessManager::s_cReset;
     g_worldmgr.ResetForLoad();
     EXPECT_EQ(CAwarenessManager::s_cReset, cReset + 1);
+}
+
+// Every neighbour the unload and the load reset reach, with the calls each makes.
+struct SNeighbourCount
+{
+    const char *pszName;
+    const int32_t *pc;
+    int cUnload;
+    int cReset;
+};
+
+TEST_F(WorldUnload, UnloadAndLoadResetReachEachNeighbourTheirNumberOfTimes)
+{
+    const SNeighbourCount acount[] = {
+        {"scene culler", &g_environmentresetcounts.cCullerUnload, 1, 0},
+        {"environment pack", &g_environmentresetcounts.cPackRelease, 1, 0},
+        {"animation pool", &g_animframecounts.cPoolReset, 1, 0},
+        {"dangers", &g_dangermanager.m_cReleaseAll, 1, 0},
+        {"standoff", &g_standoffhelper.m_cEnd, 1, 0},
+        {"tactical maps (twice)", &CTacticalMapManager::s_cReleaseMaps, 2, 0},
+        {"path requests", &g_pathmanager.m_cServiceRequests, 1, 0},
+        {"story components", &g_storyframecounts.cManagerReset, 1, 0},
+        {"environment regions", &g_environmentresetcounts.cRegionReset, 1, 0},
+        {"UI world lists", &g_uiframecounts.cWorldListsReset, 1, 0},
+        {"scene world counter", &g_environmentresetcounts.cWorldCounterReset, 1, 0},
+        {"camera set", &g_cameraframecounts.cSetReset, 1, 0},
+        {"avoidance", &PAvoidManager()->m_cReset, 1, 0},
+        {"mission tracker", &g_missionframecounts.cTrackerReset, 1, 0},
+        {"mission graph A", &g_missionframecounts.cGraphResetA, 1, 0},
+        {"mission graph B", &g_missionframecounts.cGraphResetB, 1, 0},
+        {"controllers", &g_cControllerResetForLoad, 0, 1},
+        {"dirty navigation", &g_pathmanager.m_cRebuildDirty, 0, 1},
+        {"story", &g_storyframecounts.cResetForLoad, 0, 1},
+        {"UI", &g_uiframecounts.cResetForLoad, 0, 1},
+        {"job plans", &g_jobplanmanager.m_cClearRequests, 0, 1},
+        {"render lists", &g_cRenderListReset, 0, 1},
+        {"environment", &g_environmentresetcounts.cResetForLoad, 0, 1},
+        {"missions", &g_missionframecounts.cResetForLoad, 0, 1},
+        {"animation", &g_animframecounts.cResetForLoad, 0, 1},
+    };
+    std::vector<int32_t> ac;
+    for (const SNeighbourCount &count : acount)
+        ac.push_back(*count.pc);
+    g_worldmgr.UnloadWorld();
+    for (size_t i = 0; i < std::size(acount); ++i)
+        EXPECT_EQ(*acount[i].pc - ac[i], acount[i].cUnload) << acount[i].pszName;
+    g_worldmgr.ResetForLoad();
+    for (size_t i = 0; i < std::size(acount); ++i)
+        EXPECT_EQ(*acount[i].pc - ac[i], acount[i].cUnload + acount[i].cReset) << acount[i].pszName;
+    g_combatmanager.ReleaseAll();
+}
+
+TEST_F(WorldUnload, CombatManagerUpdatesFromTheLoadResetUntilTheUnloadReleasesIt)
+{
+    STickClock &clk = g_frameclock.m_aclk[CLOCKK_Game];
+    const STickClock clkSaved = clk;
+    g_worldmgr.ResetForLoad();
+    g_worldmgr.ResetForLoad(); // listed once
+    clk.m_tick = 50000;
+    SWorldUpdater *pupd = &g_combatmanager.m_upd;
+    ASSERT_TRUE(g_worldmgr.FIsInUpdateList(pupd));
+    const CAry<SWorldUpdater *> &aryList = g_worldmgr.m_aapupdList[0];
+    EXPECT_EQ(std::count(aryList.begin(), aryList.end(), pupd), 1);
+    EXPECT_EQ(g_combatmanager.m_state, CCombatManager::kstateCalm);
+
+    // Without zones a fight cools down and is calm only after more than five seconds.
+    g_combatmanager.SetState(CCombatManager::kstateCombat);
+    g_worldmgr.Update(0x1);
+    EXPECT_EQ(g_combatmanager.m_state, CCombatManager::kstateCooling);
+    EXPECT_EQ(g_combatmanager.m_tickCoolStart, 50000);
+    clk.m_tick = 50000 + 5 * 1440;
+    g_worldmgr.Update(0x1);
+    EXPECT_EQ(g_combatmanager.m_state, CCombatManager::kstateCooling);
+    clk.m_tick += 1;
+    g_worldmgr.Update(0x1);
+    EXPECT_EQ(g_combatmanager.m_state, CCombatManager::kstateCalm);
+
+    g_worldmgr.UnloadWorld();
+    EXPECT_FALSE(g_worldmgr.FIsInUpdateList(pupd));
+    EXPECT_EQ(g_combatmanager.m_state, CCombatManager::kstateReleased);
+    EXPECT_EQ(g_combatmanager.m_tickCoolStart, -14400);
+    clk = clkSaved;
+}
+
+TEST_F(WorldUnload, LoadResetStampsTheEncounterPassAndUnloadEndsTheAlarm)
+{
+    STickClock &clk = g_frameclock.m_aclk[CLOCKK_Game];
+    const STickClock clkSaved = clk;
+    g_encounterdirector.m_idGroupLast = 12;
+    g_encounterdirector.m_fEncounterAlarmed = 1;
+    g_worldmgr.UnloadWorld();
+    EXPECT_EQ(g_encounterdirector.m_idGroupLast, -1);
+    EXPECT_EQ(g_encounterdirector.m_fEncounterAlarmed, 0);
+    g_encounterdirector.m_tNextPlanPass = -14400;
+    g_worldmgr.ResetForLoad(); // the game clock starts again at 0 and the pass is due at once
+    EXPECT_EQ(clk.m_tick, 0);
+    EXPECT_EQ(g_encounterdirector.m_tNextPlanPass, 0);
+    g_combatmanager.ReleaseAll();
+    clk = clkSaved;
+}
+
+TEST_F(WorldUnload, SpotRegistryLivesFromTheLoadResetToTheUnload)
+{
+    g_worldmgr.ResetForLoad();
+    ASSERT_NE(g_awarecellset.m_apchunkBucket, nullptr);
+    const int cUsed = g_slotheapSpotChunks.m_cSlotUsed;
+    // 65 spots of one cell fill a chunk and start a newer one at the bucket's head; a cell 32
+    // cells away shares the bucket with its own chunk.
+    for (int i = 0; i < 65; ++i)
+        g_awarecellset.Insert({100.0f + float(i), -100.0f, 0.0f, 1, 0.0f, -1, 0});
+    g_awarecellset.Insert({100.0f + 32.0f * 2500.0f, -100.0f, 0.0f, 2, 0.0f, -1, 0});
+    const uint32_t key = SAwareCellSet::CellKey(100.0f, -100.0f);
+    EXPECT_EQ(key, 0xffff0000u); // cell (0, -1)
+    const SAwareCellChunk *pchunk = g_awarecellset.PChunkOfCell(key);
+    ASSERT_NE(pchunk, nullptr);
+    EXPECT_EQ(pchunk->c, 1);
+    EXPECT_EQ(pchunk->arec[0].x, 164.0f);
+    const uint32_t keyFar = SAwareCellSet::CellKey(100.0f + 32.0f * 2500.0f, -100.0f);
+    EXPECT_EQ(SAwareCellSet::IBucket(keyFar), SAwareCellSet::IBucket(key));
+    ASSERT_NE(g_awarecellset.PChunkOfCell(keyFar), nullptr);
+    EXPECT_EQ(g_awarecellset.PChunkOfCell(keyFar)->arec[0].hSection, 2u);
+    EXPECT_EQ(g_slotheapSpotChunks.m_cSlotUsed, cUsed + 3);
+
+    g_worldmgr.UnloadWorld();
+    EXPECT_EQ(g_awarecellset.m_apchunkBucket, nullptr);
+    EXPECT_FALSE(g_worldmgr.FIsInUpdateList(&g_combatmanager.m_upd));
+    EXPECT_EQ(g_slotheapSpotChunks.m_cSlotUsed, cUsed);
+    g_awarecellset.Insert({0, 0, 0, 0, 0, -1, 0}); // no table: nothing
+    EXPECT_EQ(g_slotheapSpotChunks.m_cSlotUsed, cUsed);
+    EXPECT_EQ(g_awarecellset.m_apchunkBucket, nullptr);
+}
+
+TEST_F(WorldUnload, UnloadDropsTheStoryLetterboxAndTheHudRegions)
+{
+    g_screenfade.level = 1.0f; // fully faded: the letterbox shows with transition 1
+    g_storyfadelock.AcquireValueHold();
+    g_storyfadelock.AcquireValueHold();
+    EXPECT_EQ(g_worldmgr.CLockHolds(0x04), 1);
+    g_storyfadelock.ReleaseValueHold(3);
+    g_storyfadelock.ReleaseValueHold(3);
+    EXPECT_EQ(g_storyfadelock.m_iLetterboxTransition, 3);
+    EXPECT_TRUE(g_storyfadelock.m_fLetterboxApplied); // only the frame's release undoes it
+    EXPECT_EQ(g_worldmgr.CLockHolds(0x04), 1);
+    g_storyfadelock.ReleaseValueHold(3); // no hold left: nothing
+    g_hudregions.m_aitem.push_back({-100.0f, -540.0f, 100.0f, -400.0f});
+
+    g_worldmgr.UnloadWorld();
+    EXPECT_FALSE(g_worldmgr.FIsUiLocked());
+    EXPECT_FALSE(g_storyfadelock.m_fLetterboxApplied);
+    EXPECT_EQ(g_storyfadelock.m_cLetterbox, 0);
+    EXPECT_TRUE(g_hudregions.m_aitem.empty());
+    g_storyfadelock.Reset(); // nothing held: the UI lock stays at 0
+    EXPECT_EQ(g_worldmgr.CLockHolds(0x04), 0);
+    g_screenfade.level = 0.0f;
 }
 
 } // namespace
