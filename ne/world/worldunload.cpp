@@ -9,6 +9,7 @@
 #include "ne/anim/animframe.h"
 #include "ne/camera/cameraframe.h"
 #include "ne/camera/view.h"
+#include "ne/converse/conversereset.h"
 #include "ne/core/frameclock.h"
 #include "ne/damage/hitchmgr.h"
 #include "ne/environ/environunload.h"
@@ -20,6 +21,7 @@
 #include "ne/object/limitunspawn.h"
 #include "ne/render/rendersettings.h"
 #include "ne/render/viewfanout.h"
+#include "ne/skill/heromovetopoint.h"
 #include "ne/skill/traitsourcesweep.h"
 #include "ne/story/storyfadelock.h"
 #include "ne/story/storyframe.h"
@@ -73,6 +75,7 @@ void CWorldManager::UnloadWorld()
     CTacticalMapManager::ReleaseMaps();
     g_pathmanager.ServiceRequests();
     g_combatmanager.ReleaseAll();
+    HeroMoveToPointReset();
     StoryComponentManagerReset();
     g_encounterdirector.Reset();
     CAwarenessManager::Clear();
@@ -87,6 +90,7 @@ void CWorldManager::UnloadWorld()
     MissionTrackerReset();
     MissionGraphResetA();
     MissionGraphResetB();
+    ConversationManagerReset();
     // Again: the resets above may still have handed maps back.
     CTacticalMapManager::ReleaseMaps();
     g_storyfadelock.Reset();

@@ -10,6 +10,7 @@
 #include "ne/camera/cameraframe.h"
 #include "ne/camera/view.h"
 #include "ne/cine/screenfade.h"
+#include "ne/converse/conversereset.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/core/namedigest.h"
@@ -32,6 +33,7 @@
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
 #include "ne/skill/traitsourcesweep.h"
+#include "ne/skill/heromovetopoint.h"
 #include "ne/story/storyfadelock.h"
 #include "ne/story/storyframe.h"
 #include "ne/ui/hudregions.h"
@@ -349,6 +351,7 @@ TEST_F(WorldUnload, UnloadAndLoadResetReachEachNeighbourTheirNumberOfTimes)
         {"standoff", &g_standoffhelper.m_cEnd, 1, 0},
         {"tactical maps (twice)", &CTacticalMapManager::s_cReleaseMaps, 2, 0},
         {"path requests", &g_pathmanager.m_cServiceRequests, 1, 0},
+        {"hero move-to-point", &g_cHeroMoveToPointReset, 1, 0},
         {"story components", &g_storyframecounts.cManagerReset, 1, 0},
         {"environment regions", &g_environmentresetcounts.cRegionReset, 1, 0},
         {"UI world lists", &g_uiframecounts.cWorldListsReset, 1, 0},
@@ -358,6 +361,7 @@ TEST_F(WorldUnload, UnloadAndLoadResetReachEachNeighbourTheirNumberOfTimes)
         {"mission tracker", &g_missionframecounts.cTrackerReset, 1, 0},
         {"mission graph A", &g_missionframecounts.cGraphResetA, 1, 0},
         {"mission graph B", &g_missionframecounts.cGraphResetB, 1, 0},
+        {"conversations", &g_cConversationManagerReset, 1, 0},
         {"controllers", &g_cControllerResetForLoad, 0, 1},
         {"dirty navigation", &g_pathmanager.m_cRebuildDirty, 0, 1},
         {"story", &g_storyframecounts.cResetForLoad, 0, 1},
