@@ -4,6 +4,8 @@
 #include "ne/environ/renderparams.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
+#include "ne/render/texmanlookup.h"
+#include "ne/ui/uipreload.h"
 #include "ne/reflect/classfactory.h"
 
 #include <unordered_map>
@@ -23,8 +25,8 @@ CEffectTextureTable &EffectTextureTable(int i)
     return s_atable[i];
 }
 
-// The request class the world definition asks its probe texture under.
-constexpr int32_t kresWorldProbe = 9;
+// The request class the world environment asks its textures under, the probe texture included.
+constexpr int32_t kresWorldEnvironment = 9;
 
 constexpr const char *kapszWave[kcWaveTexture] = {"Wave Height", "Wave Normal", "Wave Gloss"};
 
@@ -54,9 +56,17 @@ template <int N> void ResetHashes(uint64_t (&ahash)[N])
         hash = ~0ull;
 }
 
-CTextureView *PFind(uint64_t hash)
+// Every texture the definition names is requested for the pack holding the definition, so the
+// streaming keeps it while that pack is loaded.
+CTextureView *PFind(const SWorldData *pdata, uint64_t hash)
 {
-    return FGiven(hash) ? g_texman.PFindResource(hash) : nullptr;
+    return FGiven(hash) ? FindTexmanTexture(pdata->m_ppackOwner, hash, kresWorldEnvironment) : nullptr;
+}
+
+void ReleaseWaveTexture(CTextureView &view)
+{
+    view.ReleaseTexture();
+    view = CTextureView{};
 }
 
 bool FFindOverride(int iTable, uint64_t hash, CTextureView **ppres)
@@ -94,7 +104,7 @@ void DestroyCWorld(void *pv)
 void SWorldData::PostLoad(SLoadable *pload)
 {
     auto *pdata = static_cast<SWorldData *>(pload);
-    RequestTexmanResource(pdata->m_ppackOwner, pdata->m_hashProbe, kresWorldProbe);
+    RequestTexmanResource(pdata->m_ppackOwner, pdata->m_hashProbe, kresWorldEnvironment);
 }
 
 void *PvCreateSWorldData(void *)
@@ -123,27 +133,32 @@ void CWorld::ApplyEnvironment()
         return;
     SWorldEnvironment &env = g_worldenvironment;
     if (FGiven(pdata->m_hashSnowWetness))
-        env.presSnowWetness = PFind(pdata->m_hashSnowWetness);
+        env.presSnowWetness = PFind(pdata, pdata->m_hashSnowWetness);
     for (int i = 0; i < pdata->m_cShared && pdata->m_ashared; ++i) {
         const SWorldSharedTexture &shared = pdata->m_ashared[i];
-        CTextureView *pres = PFind(shared.hash);
+        CTextureView *pres = PFind(pdata, shared.hash);
         if (pres && shared.index >= 0 && shared.index < kcWorldSharedTexture)
             env.apresShared[shared.index] = pres;
     }
     for (int i = 0; i < 2; ++i) {
         if (FGiven(pdata->m_ahashGlobal[i]))
-            env.apresGlobal[i] = PFind(pdata->m_ahashGlobal[i]);
+            env.apresGlobal[i] = PFind(pdata, pdata->m_ahashGlobal[i]);
     }
     if (FGiven(pdata->m_hashProbe))
-        env.presProbe = PFind(pdata->m_hashProbe);
+        env.presProbe = PFind(pdata, pdata->m_hashProbe);
     if (pdata->m_cWave > 0) {
         env.cWave = pdata->m_cWave;
         env.nWave = pdata->m_nWave;
-        for (int i = 0; i < kcWaveTexture; ++i)
-            env.apszWave[i] = kapszWave[i];
+        for (int i = 0; i < kcWaveTexture; ++i) {
+            // A second apply replaces the textures instead of leaking them.
+            ReleaseWaveTexture(env.aviewWave[i]);
+            env.aviewWave[i] = pdata->m_aviewWave[i];
+            env.aviewWave[i].SetTexture(nullptr); // pack data holds no texture of ours
+            CreateGpuTexture(kapszWave[i], &env.aviewWave[i], nullptr, kGpuTextureKindPlain);
+        }
     }
     if (FGiven(pdata->m_hashGlobal240))
-        env.presGlobal240 = PFind(pdata->m_hashGlobal240);
+        env.presGlobal240 = PFind(pdata, pdata->m_hashGlobal240);
     if (FAnyGiven(pdata->m_ahashGroundImpact))
         CopyHashes(env.ahashGroundImpact, pdata->m_ahashGroundImpact);
     if (FAnyGiven(pdata->m_ahashBlood))
@@ -151,16 +166,18 @@ void CWorld::ApplyEnvironment()
     if (FAnyGiven(pdata->m_ahashSnow))
         CopyHashes(env.ahashSnow, pdata->m_ahashSnow);
     if (FGiven(pdata->m_hashGlobal368))
-        env.presGlobal368 = PFind(pdata->m_hashGlobal368);
+        env.presGlobal368 = PFind(pdata, pdata->m_hashGlobal368);
     for (int iTable = 0; iTable < 2; ++iTable) {
         const SWorldHashList &list = pdata->m_alistOverride[iTable];
         for (int i = 0; i < list.c && list.ahash; ++i) {
-            if (CTextureView *pres = PFind(list.ahash[i]))
+            if (CTextureView *pres = PFind(pdata, list.ahash[i]))
                 EffectTextureTable(iTable).emplace(list.ahash[i], pres);
         }
     }
     ApplyPolycutRows(g_polycutParamBlocks[1], pdata->m_arowPolycut1, pdata->m_cRowPolycut1);
     ApplyPolycutRows(g_polycutParamBlocks[0], pdata->m_arowPolycut0, pdata->m_cRowPolycut0);
+    for (int i = 0; i < pdata->m_listUi.c && pdata->m_listUi.ahash; ++i)
+        UiPreloadAddHash(pdata->m_listUi.ahash[i]);
 }
 
 void CWorld::WithdrawEnvironment()
@@ -187,8 +204,8 @@ void CWorld::WithdrawEnvironment()
         }
         if (pdata->m_cWave > 0) {
             env.cWave = env.nWave = 0;
-            for (const char *&psz : env.apszWave)
-                psz = nullptr;
+            for (CTextureView &view : env.aviewWave)
+                ReleaseWaveTexture(view);
         }
         if (FAnyGiven(pdata->m_ahashGroundImpact))
             ResetHashes(env.ahashGroundImpact);

@@ -2,6 +2,7 @@
 
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
+#include "ne/render/textureview.h"
 
 #include <cstdint>
 
@@ -33,6 +34,8 @@ struct SWorldHashList
     int32_t nPad;
 };
 
+static_assert(sizeof(CTextureView) == 32);
+
 // The definition of a world's environment: the world-wide textures and the cinematic default
 // rows (pack data; a name hash of -1 is a field not given). A definition made at run time
 // starts all zero, as the loader's would before its fields are read.
@@ -48,7 +51,7 @@ struct SWorldData : SLoData
     uint64_t m_hashProbe = 0; // the ambient-specular probe system's texture
     int32_t m_cWave = 0;      // 0: no wave textures
     int32_t m_nWave = 0;
-    uint8_t m_aabWaveDesc[kcWaveTexture][32] = {}; // "Wave Height", "Wave Normal", "Wave Gloss"
+    CTextureView m_aviewWave[kcWaveTexture] = {}; // descriptions of "Wave Height", "Wave Normal", "Wave Gloss"
     uint64_t m_hashGlobal240 = 0;
     uint64_t m_ahashGroundImpact[kcGroundImpactTexture] = {};
     uint64_t m_ahashBlood[kcBloodTexture] = {};
@@ -81,7 +84,7 @@ struct SWorldEnvironment
     CTextureView *presProbe = nullptr;
     int32_t cWave = 0;
     int32_t nWave = 0;
-    const char *apszWave[kcWaveTexture] = {}; // names of the wave textures in place
+    CTextureView aviewWave[kcWaveTexture] = {}; // the wave textures in place, made from the descriptions
     CTextureView *presGlobal240 = nullptr;
     CTextureView *presGlobal368 = nullptr;
     uint64_t ahashGroundImpact[kcGroundImpactTexture] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};

@@ -5,16 +5,19 @@
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
-#include "ne/file/texmeshformat.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
+#include "ne/render/textureview.h"
+#include "ne/ui/uipreload.h"
 #include "ne/world/worldmgr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,12 @@ TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
     const uint64_t ahashOverride[] = {keyOverride, 0x888};
     pdata->m_alistOverride[1] = {ahashOverride, 2, 0};
     pdata->m_cWave = 3;
+    pdata->m_aviewWave[1].m_cx = 256;
+    pdata->m_aviewWave[1].m_ptex = reinterpret_cast<CGpuTexture *>(0x10); // pack bytes, not a texture
+    const uint64_t ahashUi[] = {0x0A11, 0x0A12, 0x0A11};
+    pdata->m_listUi = {ahashUi, 3, 0};
+    CPack pack(0x5454, 3);
+    pdata->m_ppackOwner = &pack;
     SRenderParamRow arow[1];
     arow[0].iRow = RTWK_Exposure;
     arow[0].value.fl = -2.0f;
@@ -108,7 +117,22 @@ TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
     EXPECT_EQ(env.apresShared[4], nullptr); // names no texture
     EXPECT_EQ(env.ahashBlood[1], 0xb100dull);
     EXPECT_EQ(env.ahashBlood[0], ~0ull);
-    EXPECT_STREQ(env.apszWave[1], "Wave Normal");
+    ASSERT_NE(env.aviewWave[1].PTexture(), nullptr);
+    EXPECT_STREQ(env.aviewWave[1].PTexture()->m_pszDebugName, "Wave Normal");
+    EXPECT_EQ(env.aviewWave[1].m_cx, 256);
+    EXPECT_STREQ(env.aviewWave[2].PTexture()->m_pszDebugName, "Wave Gloss");
+    // Found textures are requested for the definition's pack; unknown hashes are not.
+    ASSERT_NE(pack.m_ptexowner, nullptr);
+    std::vector<uint64_t> akeyRequested;
+    for (const STexmanOwnerItem &item : pack.m_ptexowner->aitem) {
+        akeyRequested.push_back(item.key);
+        EXPECT_EQ(item.cls, 9);
+    }
+    std::sort(akeyRequested.begin(), akeyRequested.end());
+    EXPECT_EQ(akeyRequested, (std::vector<uint64_t>{keyShared, keyOverride, keyProbe}));
+    const std::vector<uint64_t> &ahashPreload = UiPreloadHashes();
+    EXPECT_EQ(std::count(ahashPreload.begin(), ahashPreload.end(), 0x0A11ull), 1);
+    EXPECT_EQ(std::count(ahashPreload.begin(), ahashPreload.end(), 0x0A12ull), 1);
     CTextureView *pres = nullptr;
     EXPECT_TRUE(FindEffectTextureOverride2(keyOverride, &pres));
     EXPECT_EQ(pres, pviewOverride);
@@ -123,9 +147,12 @@ TEST_F(WorldEnvironmentTest, AppliesAndWithdrawsWhatItsDefinitionNames)
     EXPECT_EQ(env.apresShared[2], nullptr);
     EXPECT_EQ(env.ahashBlood[1], ~0ull);
     EXPECT_EQ(env.cWave, 0);
+    EXPECT_EQ(env.aviewWave[1].PTexture(), nullptr);
+    EXPECT_EQ(env.aviewWave[1].m_cx, 0);
     EXPECT_FALSE(FindEffectTextureOverride2(keyOverride, &pres));
     EXPECT_EQ(g_texman.PFindResource(~0ull), nullptr);
     EXPECT_EQ(g_texman.PFindResource(0x999), nullptr);
+    pdata->m_ppackOwner = nullptr; // the pack goes first
     g_texman.Shutdown();
 }
 
