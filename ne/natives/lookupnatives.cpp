@@ -4,6 +4,7 @@
 #include "ne/file/packset.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/world/proxyfile.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/worldmgr.h"
 
 CPack *NativePackLookup(const CGlobalNativeCtx *, uint64_t oidpack)
@@ -22,4 +23,9 @@ CProxyFile *PFindDefinitionByHashList(const CGlobalNativeCtx *, const SListView<
                                       CProxyFile *proxycontext)
 {
     return loid ? g_worldmgr.PFindProxyFileByPath(loid->m_a, loid->m_c, proxycontext) : nullptr;
+}
+
+CLo *NativeResolveProxySite(const CGlobalNativeCtx *, CLo *plo)
+{
+    return PResolveProxySite(plo);
 }

@@ -2,6 +2,8 @@
 
 #include "ne/character/hero.h"
 #include "ne/object/so.h"
+#include "ne/world/castlist.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldquery.h"
 
@@ -24,8 +26,9 @@ CLo *PLoFindByName(uint64_t nameid, CLo *ploAsking)
         return g_pHero;
     if (nameid == ~0ull)
         return nullptr;
-    // Proxy sites and the conversation cast join the look-up once they land.
-    return g_worldmgr.PFindObjectByName(QUERYF_Nearest, nameid, ploAsking, nullptr);
+    if (CLo *plo = g_worldmgr.PFindObjectByName(QUERYF_Nearest, nameid, ploAsking, nullptr))
+        return PResolveProxySite(plo);
+    return g_pActiveCastList ? g_pActiveCastList->PFindMember(nameid) : nullptr;
 }
 
 void SLoHandle::Hold(CLo *plo)

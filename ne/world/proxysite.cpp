@@ -383,3 +383,13 @@ void CWorldManager::UpdateProxySites()
         }
     }
 }
+
+CLo *PResolveProxySite(CLo *plo)
+{
+    if (!plo || plo->ClassId() < kcidProxySite || plo->ClassId() > kcidSystemicProxySite)
+        return plo;
+    const CSpawnSet *pset = static_cast<CProxySite *>(plo)->m_chainSet.m_psetFirst;
+    if (!pset || pset->m_approxy.FEmpty())
+        return nullptr;
+    return pset->m_approxy[0]->PRootObject();
+}

@@ -156,6 +156,10 @@ public:
     bool FCanSpawn() const override { return true; }
 };
 
+// The object a proxy site (221 to 225) stands for: the first object placed under the first node of
+// its first instance, null while it has none. Any other object is returned as it is.
+CLo *PResolveProxySite(CLo *plo);
+
 // The set chain of a proxy site; null for any other object.
 SSpawnSetChain *PSiteSetChain(CLo *psite);
 // A site whose sets register with their pack's root set: classes 221..225 of spawn mode 1.

@@ -7,6 +7,7 @@
 #include "ne/object/lolist.h"
 #include "ne/object/so.h"
 #include "ne/world/proxyfile.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 
@@ -119,7 +120,11 @@ template <class TAry> struct SObjectQuery
             return;
         if (!FRelationPasses(plo))
             return;
-        // Proxy sites resolve to the object itself until the sites land.
+        if (m_grfq & QUERYF_ResolveProxySite) {
+            plo = PResolveProxySite(plo);
+            if (!plo)
+                return;
+        }
         CLo **pplo = m_paryplo->PAppend();
         if (pplo)
             *pplo = plo;

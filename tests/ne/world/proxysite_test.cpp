@@ -12,12 +12,14 @@
 #include "ne/world/spawnrequest.h"
 #include "ne/world/spawnsetdef.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldquery.h"
 #include "ne/world/worldtimer.h"
 #include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 #include "tools/worldkit/spawnsetkit.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -270,4 +272,23 @@ TEST_F(ProxySite, SiteSpawningWithItselfHandsItsTaskSpanToTheRootObjectsOnly)
     }
     m_psite->SetTaskSpan(-1, -1);
     m_pdata->m_spawnmode = kspawnmodeDistance;
+}
+
+TEST_F(ProxySite, SiteResolvesToTheFirstObjectOfItsInstanceInLookUpsAndQueries)
+{
+    const auto query = [] {
+        CAry<CLo *> aryplo;
+        EXPECT_TRUE(g_worldmgr.QueryObjectsByClass(QUERYF_Anywhere | QUERYF_AnyOwner | QUERYF_ResolveProxySite,
+                                                   kcidProxySite, nullptr, nullptr, &aryplo));
+        return std::vector<CLo *>(aryplo.begin(), aryplo.end());
+    };
+    EXPECT_EQ(PResolveProxySite(m_psite), nullptr); // stands for nothing yet
+    EXPECT_TRUE(query().empty()) << "a site that resolves to nothing is dropped";
+    EXPECT_EQ(PResolveProxySite(m_phero), m_phero);
+    EXPECT_EQ(PResolveProxySite(nullptr), nullptr);
+
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    EXPECT_EQ(PResolveProxySite(m_psite), pset->m_aplo[0]);
+    EXPECT_EQ(query(), (std::vector<CLo *>{pset->m_aplo[0]}));
 }
