@@ -21,6 +21,7 @@
 #include "ne/world/objectdirectory.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
 
 #include <new>
 
@@ -302,6 +303,9 @@ void CLo::Destroy(CLo *plo)
 {
     if (!plo || plo->FDestroying())
         return;
+    // Timers the teardown makes already due fire once the whole subtree is gone.
+    SDueTimerScope scope;
+    scope.Push();
     WalkSubtreePostOrder(plo, [](CLo *ploCur) { ploCur->m_bFlags |= kfLoMarked; });
     plo->RequestRemove();
 
@@ -320,6 +324,7 @@ void CLo::Destroy(CLo *plo)
         ploCur->Despawn();
         ReleaseCounted(ploCur);
     }
+    scope.FireAll();
 }
 
 const CObjectDirectory *CLo::PDefinitionTable() const

@@ -17,6 +17,7 @@
 #include "ne/script/signallistener.h"
 #include "ne/script/spliceenv.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
 #include "tests/support/worldobjects.h"
 
 #include <algorithm>
@@ -231,6 +232,32 @@ TEST_F(SLoFixture, DestroyDespawnsTheSubtreeChildrenFirstEachOnceAndNullsWeakRef
                                                   "OnUnspawn:2", "OnUnspawn:1"}));
     EXPECT_TRUE(ploRoot->FDestroying());
     EXPECT_EQ(g_worldmgr.PObjectNameBucket(1)->m_ploFirst, nullptr);
+    g_worldmgr.ReleaseDestroyedObjects();
+    m_aplo.clear();
+}
+
+// A timer made already due while an object despawns.
+struct SDespawnTimer final : SWorldTimer
+{
+    void Fire() override { g_aevent.push_back("timer"); }
+};
+
+void StartTimerOnUnspawn(CBasic *pobj, int32_t evid, int c, const void *const *apv, void *pv)
+{
+    RecordCallback(pobj, evid, c, apv, pv);
+    if (evid == 7)
+        InitWorldTimer(new SDespawnTimer, -1, 0);
+}
+
+TEST_F(SLoFixture, DestroyFiresTheTimersItsTeardownMadeDueBeforeItReturns)
+{
+    static const uint64_t s_amember[] = {uint64_t(HashName("OnUnspawn"))};
+    static const SpliceClass s_class = {s_amember, 1, &StartTimerOnUnspawn, nullptr, 0};
+    CLo *ploRoot = PSpawn(kcidSoData, 1, nullptr, &s_class);
+    PSpawn(kcidLoData, 2, ploRoot, &s_class);
+    g_aevent.clear();
+    CLo::Destroy(ploRoot);
+    EXPECT_EQ(g_aevent, (std::vector<std::string>{"OnRemove:2", "OnRemove:1", "OnUnspawn:2", "OnUnspawn:1", "timer", "timer"}));
     g_worldmgr.ReleaseDestroyedObjects();
     m_aplo.clear();
 }
