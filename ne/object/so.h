@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CSpliceStruct;
 class CAnimSet;
 struct SAnimWindow;
 class CBreakable;
@@ -134,6 +135,10 @@ public:
     void PredictTransformRaw(int32_t tick, SVec4 *ppos, SQuat *prot, SVec4 *pvel, SVec4 *pangvel) const;
     // The same as yaw (the third Euler angle, order 0) and yaw rate (z of the angular velocity).
     void PredictTransform(int32_t tick, SVec4 *ppos, float *pyaw, SVec4 *pvel, float *pyawRate) const;
+    // The prediction as a new script struct (count 0) of six fields: position, the Euler angles
+    // (order 0) of the rotation, velocity, angular velocity, yaw and yaw rate; null when no
+    // struct can be had.
+    CSpliceStruct *PPredictedTransformStruct(int32_t tick) const;
     // The angular velocity of a bone (-1 the root).
     SVec4 GetBoneAngVelWorld(int iBone) const;
     // The object's centre in world space: a solving object's local centre offset mapped to world.

@@ -2,6 +2,7 @@
 #include "ne/math/quat.h"
 #include "ne/object/jointthunk.h"
 #include "ne/object/so.h"
+#include "ne/script/splicestruct.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,21 @@ void CXo::PredictTransform(int32_t tick, SVec4 *ppos, float *pyaw, SVec4 *pvel, 
     }
     if (pyawRate)
         *pyawRate = angvel.z;
+}
+
+CSpliceStruct *CXo::PPredictedTransformStruct(int32_t tick) const
+{
+    constexpr uint64_t khashLayoutPredict = 0x002C3AE551EE5E4Eull;
+    SVec4 pos, vel, angvel;
+    SQuat rot;
+    PredictTransformRaw(tick, &pos, &rot, &vel, &angvel);
+    float ax, ay, az;
+    EulerFromQuat(rot, ax, ay, az, EULERK_XYZ);
+    const SVec4 euler = {ax, ay, az, az};
+    const float yaw = az;
+    const float yawRate = angvel.z;
+    const void *const apvField[] = {&pos, &euler, &vel, &angvel, &yaw, &yawRate};
+    return CSpliceStruct::PNew(PSpliceStructDescFromHash(khashLayoutPredict), apvField);
 }
 
 SVec4 CXo::GetBoneAngVelWorld(int iBone) const

@@ -1,12 +1,14 @@
 #include "ne/core/frameclock.h"
 #include "ne/math/quat.h"
 #include "ne/object/so.h"
+#include "ne/script/splicestruct.h"
 #include "ne/object/transformpass.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -253,6 +255,25 @@ TEST_F(SXoFixture, PredictionAdvancesByVelocityAndNeverLooksBack)
     EXPECT_NEAR(yaw, 0.5f, 1e-4f);
     EXPECT_NEAR(yawRate, 0.5f, 1e-6f);
     ExpectNear(vel, SVec4{2, 0, 0, 0});
+    // The script form carries the same prediction in its six fields.
+    CSpliceStruct *pstruct = pso->PPredictedTransformStruct(2 * 1440);
+    ASSERT_NE(pstruct, nullptr);
+    pstruct->Retain();
+    ASSERT_EQ(pstruct->fieldCount, 6);
+    int aib[kcSpliceStructFieldMax];
+    pstruct->GetFieldOffsets(aib);
+    const auto *pbStruct = static_cast<const uint8_t *>(pstruct->data);
+    const auto field = [&](int i, auto v) {
+        std::memcpy(&v, pbStruct + aib[i], sizeof(v));
+        return v;
+    };
+    ExpectNear(field(0, SVec4{}), SVec4{3, 0, 0, 1});
+    EXPECT_NEAR(field(1, SVec4{}).z, 0.5f, 1e-4f); // the third Euler angle
+    ExpectNear(field(2, SVec4{}), SVec4{2, 0, 0, 0});
+    EXPECT_NEAR(field(3, SVec4{}).z, 0.5f, 1e-6f);
+    EXPECT_NEAR(field(4, 0.0f), 0.5f, 1e-4f);
+    EXPECT_NEAR(field(5, 0.0f), 0.5f, 1e-6f);
+    pstruct->Release();
     pso->PredictTransform(0, &pos, &yaw, nullptr, nullptr); // the past: where it is now
     ExpectNear(pos, SVec4{1, 0, 0, 1});
     EXPECT_NEAR(yaw, 0, 1e-6f);
