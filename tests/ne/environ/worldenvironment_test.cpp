@@ -5,6 +5,7 @@
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
+#include "ne/file/texmeshformat.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
