@@ -1,8 +1,11 @@
 // Global natives that look engine records up by id.
 
+#include "ne/environ/registeredobjects.h"
 #include "ne/file/pack.h"
 #include "ne/file/packset.h"
+#include "ne/mission/waypointkinds.h"
 #include "ne/natives/nativebodies.h"
+#include "ne/ui/uiproxies.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/worldmgr.h"
@@ -28,4 +31,28 @@ CProxyFile *PFindDefinitionByHashList(const CGlobalNativeCtx *, const SListView<
 CLo *NativeResolveProxySite(const CGlobalNativeCtx *, CLo *plo)
 {
     return PResolveProxySite(plo);
+}
+
+// Site lookups by kind: each table keeps its objects weakly, so a dead site answers null, and
+// an object that is not a proxy site answers null rather than being handed out as one.
+CProxySite *PRegisteredObject(const CGlobalNativeCtx *, int32_t factoryk)
+{
+    return PProxySite(PRegisteredObject(factoryk));
+}
+
+CProxySite *NativeGpsUiSite(const CGlobalNativeCtx *, int32_t gpsuik)
+{
+    return PProxySite(PUiProxy(gpsuik));
+}
+
+CProxySite *NativeWaypointSite(const CGlobalNativeCtx *, int32_t waypointk)
+{
+    const SWaypointKindInfo *pinfo = PWaypointKindInfo(waypointk);
+    return pinfo ? PProxySite(static_cast<CLo *>(pinfo->m_pbasicWaypoint)) : nullptr;
+}
+
+CProxySite *NativeWaypointSiteAlt(const CGlobalNativeCtx *, int32_t waypointk)
+{
+    const SWaypointKindInfo *pinfo = PWaypointKindInfo(waypointk);
+    return pinfo ? PProxySite(static_cast<CLo *>(pinfo->m_pbasicWorldMapMarker)) : nullptr;
 }

@@ -116,10 +116,17 @@ SSpawnSetChain *PSiteSetChain(CLo *psite)
     return &static_cast<CProxySiteBase *>(psite)->m_chainSet;
 }
 
+CProxySite *PProxySite(CLo *plo)
+{
+    if (!plo || !FInRange(plo->ClassId(), kcidProxySite, kcidSystemicProxySite))
+        return nullptr;
+    return static_cast<CProxySite *>(plo);
+}
+
 bool FSiteRegistersSets(const CLo *psite)
 {
-    return psite && FInRange(psite->ClassId(), kcidProxySite, kcidSystemicProxySite) &&
-           static_cast<const CProxySite *>(psite)->SpawnMode() == kspawnmodeOnSpawn;
+    const CProxySite *pprxs = PProxySite(const_cast<CLo *>(psite));
+    return pprxs && pprxs->SpawnMode() == kspawnmodeOnSpawn;
 }
 
 CProxySiteBase::~CProxySiteBase()
@@ -168,9 +175,9 @@ struct SSiteEntry
 
 bool FSiteEntry(CLo *plo, SSiteEntry *pentry)
 {
-    if (!plo || !FInRange(plo->ClassId(), kcidProxySite, kcidSystemicProxySite))
+    pentry->psite = PProxySite(plo);
+    if (!pentry->psite)
         return false;
-    pentry->psite = static_cast<CProxySite *>(plo);
     pentry->pdata = pentry->psite->PData();
     if (!pentry->pdata)
         return false;

@@ -162,6 +162,8 @@ CLo *PResolveProxySite(CLo *plo);
 
 // The set chain of a proxy site; null for any other object.
 SSpawnSetChain *PSiteSetChain(CLo *psite);
+// The object as a proxy site (classes 221..225); null for null or any other object.
+CProxySite *PProxySite(CLo *plo);
 // A site whose sets register with their pack's root set: classes 221..225 of spawn mode 1.
 bool FSiteRegistersSets(const CLo *psite);
 // The world's distance-activated sites (weak; a dead site's slot turns null).

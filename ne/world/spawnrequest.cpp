@@ -10,17 +10,6 @@
 #include "ne/world/spawnset.h"
 #include "ne/world/spawnsetdef.h"
 
-namespace {
-
-CProxySite *PProxySite(CLo *plo)
-{
-    return plo && plo->ClassId() >= kcidProxySite && plo->ClassId() <= kcidSystemicProxySite
-               ? static_cast<CProxySite *>(plo)
-               : nullptr;
-}
-
-} // namespace
-
 SSpawnRequest::SSpawnRequest(uint64_t hashEntry, CLo *ploRef, const SSpawnAction *aaction, int caction,
                              int32_t value, void *pvExtra)
     : m_hashEntry(hashEntry), m_value(value), m_pvExtra(pvExtra)
