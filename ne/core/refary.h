@@ -83,6 +83,23 @@ public:
         return this->m_c;
     }
 
+    // Removes slot i (inside the array) keeping the survivors' order; every moved slot's
+    // registration follows it.
+    void RemoveAtOrdered(int i)
+    {
+        if (this->m_pv[i])
+            ReferrersOf(this->m_pv[i]).Remove(&this->m_pv[i]);
+        for (int j = i; j + 1 < this->m_c; ++j) {
+            T *p = this->m_pv[j + 1];
+            if (p) {
+                ReferrersOf(p).Remove(&this->m_pv[j + 1]);
+                ReferrersOf(p).Add(&this->m_pv[j]);
+            }
+            this->m_pv[j] = p;
+        }
+        this->m_pv[--this->m_c] = nullptr;
+    }
+
     // True when no slot holds a reference (also when the array is empty).
     bool FAllNull() const
     {

@@ -255,6 +255,42 @@ TEST_F(PtrSetTest, RefAryRemoveRangeMovesTheLastSlotsInAndKeepsEveryRegistration
     }
 }
 
+TEST_F(PtrSetTest, RefAryOrderedRemovalKeepsTheOrderAndEveryRegistrationTrue)
+{
+    // Targets 0..3 with target 1 held twice and one null slot: {0, 1, null, 2, 1, 3}.
+    const struct
+    {
+        int i;
+        std::vector<int> aiExpected; // -1 for null
+    } acase[] = {
+        {0, {1, -1, 2, 1, 3}},
+        {1, {0, -1, 2, 1, 3}},
+        {2, {0, 1, 2, 1, 3}},
+        {5, {0, 1, -1, 2, 1}},
+    };
+    for (const auto &c : acase) {
+        std::vector<STarget> atarget(4);
+        CRefAry<STarget> ary;
+        for (int it : {0, 1, -1, 2, 1, 3})
+            ary.Append(it < 0 ? nullptr : &atarget[size_t(it)]);
+        ary.RemoveAtOrdered(c.i);
+        ASSERT_EQ(ary.C(), int(c.aiExpected.size())) << c.i;
+        for (int i = 0; i < ary.C(); ++i) {
+            const int it = c.aiExpected[size_t(i)];
+            EXPECT_EQ(ary[i], it < 0 ? nullptr : &atarget[size_t(it)]) << c.i << " at " << i;
+            if (it >= 0) {
+                EXPECT_TRUE(atarget[size_t(it)].referrers.FContains(&ary.m_pv[i])) << c.i << " at " << i;
+            }
+        }
+        for (int it = 0; it < 4; ++it) {
+            int cHeld = 0;
+            for (int i = 0; i < ary.C(); ++i)
+                cHeld += ary[i] == &atarget[size_t(it)];
+            EXPECT_EQ(atarget[size_t(it)].referrers.CEntry(), cHeld) << c.i << " target " << it;
+        }
+    }
+}
+
 TEST_F(PtrSetTest, RefAryTargetsDeathLeavesANullSlotAndTheCount)
 {
     auto *ptarget = new STarget;
