@@ -4,6 +4,7 @@
 #include "ne/core/heap.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/reflect/classrec.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicecallback.h"
@@ -50,6 +51,94 @@ void *PvCreateCTrainerTask(void *pvArena)
 void DestroyCTrainerTask(void *pv)
 {
     DeleteVirtualObject(pv);
+}
+
+// --- Binding and garrisons
+
+CTask::CTask()
+{
+    m_aryploGarrison.m_memk = MEMK_Mission;
+}
+
+CTask::~CTask()
+{
+    Unbind();
+}
+
+void CTask::Despawn()
+{
+    Unbind();
+    CLo::Despawn();
+}
+
+CTask *PTaskOf(CBasic *pbasic)
+{
+    return pbasic && FClassIdIsA(pbasic->ClassId(), kcidTask) ? static_cast<CTask *>(pbasic) : nullptr;
+}
+
+void CTask::BindInst(const STaskInst *pinst)
+{
+    Unbind();
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    if (!pinst || pinst->m_i < 0 || pinst->m_i >= pmgr->m_cinst || !pmgr->m_ainststate)
+        return;
+    m_pinst = pinst;
+    m_iinstBound = int16_t(pinst->m_i);
+    pmgr->m_ainststate[m_iinstBound].m_ptask = this;
+}
+
+void CTask::Unbind()
+{
+    // The graph may have been reloaded since: a record is only cleared while it names us.
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    if (m_iinstBound >= 0 && m_iinstBound < pmgr->m_cinst && pmgr->m_ainststate &&
+        pmgr->m_ainststate[m_iinstBound].m_ptask == this)
+        pmgr->m_ainststate[m_iinstBound].m_ptask = nullptr;
+    m_iinstBound = -1;
+    m_pinst = nullptr;
+}
+
+CTaskGroup::~CTaskGroup()
+{
+    Unbind();
+}
+
+void CTaskGroup::BindNode(const STaskNode *pnode)
+{
+    Unbind();
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    if (!pnode || pnode->m_i < 0 || pnode->m_i >= pmgr->m_cnode || !pmgr->m_anodestate)
+        return;
+    m_pnode = pnode;
+    m_inodeBound = int16_t(pnode->m_i);
+    pmgr->m_anodestate[m_inodeBound].m_pnodeobj = this;
+}
+
+void CTaskGroup::Unbind()
+{
+    CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    if (m_inodeBound >= 0 && m_inodeBound < pmgr->m_cnode && pmgr->m_anodestate &&
+        pmgr->m_anodestate[m_inodeBound].m_pnodeobj == this)
+        pmgr->m_anodestate[m_inodeBound].m_pnodeobj = nullptr;
+    m_inodeBound = -1;
+    m_pnode = nullptr;
+    CTask::Unbind();
+}
+
+void CTask::AddGarrison(CLo *plo)
+{
+    if (plo)
+        m_aryploGarrison.Append(plo);
+}
+
+void CTask::RemoveGarrison(CLo *plo)
+{
+    for (int i = 0; i < m_aryploGarrison.C(); ++i) {
+        if (m_aryploGarrison[i] == plo) {
+            m_aryploGarrison.RemoveAtOrdered(i);
+            return;
+        }
+    }
 }
 
 // --- Dynamic branches

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/core/refary.h"
 #include "ne/object/lo.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -22,27 +23,56 @@ constexpr int32_t kcidMission = 390;
 constexpr int32_t kcidTrainerTask = 394;
 
 // A task object: the world-side face of one instance of the mission task graph. So far what
-// the graph asks of it: the instance it is bound to, and the state a script waits on. Main
-// thread.
+// the graph asks of it: the instance it is bound to, the state a script waits on, and the
+// standoff garrisons that joined it. Main thread.
 class CTask : public CLo
 {
 public:
+    CTask();
+    ~CTask() override;
     QM_CLASS_IDENTITY(kcidTask)
     bool FWeakRefs() const override { return true; }
+    void Despawn() override;
 
     const STaskInst *PTaskInst() const { return m_pinst; }
 
+    // Stores the instance and becomes its live task object, so that objects whose task slot
+    // names the instance find this task; a previous binding is let go first.
+    void BindInst(const STaskInst *pinst);
+    // Lets go of the instance; the instance's record forgets this task when it still holds it.
+    virtual void Unbind();
+
+    // A standoff garrison joins at the end of the list; leaving keeps the others' order.
+    void AddGarrison(CLo *plo);
+    void RemoveGarrison(CLo *plo);
+    const CRefAry<CLo> &Garrisons() const { return m_aryploGarrison; }
+
     const STaskInst *m_pinst = nullptr; // set on linking, cleared on despawn
     int32_t m_state = 0;
+
+private:
+    int16_t m_iinstBound = -1; // the record written; kept apart from the image, which may be gone
+    CRefAry<CLo> m_aryploGarrison;
 };
+
+// The object as a task object (any class of the task tree); null for any other.
+CTask *PTaskOf(CBasic *pbasic);
 
 // A task object bound to a node: a task group.
 class CTaskGroup : public CTask
 {
 public:
+    ~CTaskGroup() override;
     QM_CLASS_IDENTITY(kcidTaskGroup)
 
+    // Stores the node and becomes its live group object; a previous binding is let go first.
+    void BindNode(const STaskNode *pnode);
+    void Unbind() override;
+
     const STaskNode *m_pnode = nullptr; // set on linking, cleared on despawn
+
+private:
+    int16_t m_inodeBound = -1;
 };
 
 // The instances picked for one branch key; empty when none were.

@@ -479,6 +479,14 @@ void CTaskGraphMgr::Unsubscribe(const STaskPath &path, CLo *plo)
     }
 }
 
+void CTaskGraphMgr::UnsubscribeAll(const CLo *plo)
+{
+    for (int i = m_arysub.C() - 1; i >= 0; --i) {
+        if (m_arysub[i].m_plo == plo)
+            m_arysub.RemoveAt(i);
+    }
+}
+
 int CTaskGraphMgr::CSubscriber(const STaskPath &path) const
 {
     int c = 0;

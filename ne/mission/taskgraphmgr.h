@@ -281,6 +281,8 @@ public:
     // subscription of the same pair changes nothing.
     void Subscribe(const STaskPath &path, CLo *plo);
     void Unsubscribe(const STaskPath &path, CLo *plo);
+    // Every subscription of the object; for an object going away.
+    void UnsubscribeAll(const CLo *plo);
     int CSubscriber(const STaskPath &path) const;
 
 private:

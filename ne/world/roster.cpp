@@ -1,9 +1,11 @@
 #include "ne/world/roster.h"
 
+#include "ne/aijob/jobplanmgr.h"
 #include "ne/character/step.h"
 #include "ne/coop/coopmode.h"
 #include "ne/coop/snapobject.h"
 #include "ne/mission/missionfailure.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/rosterrole.h"
 #include "ne/online/netconfig.h"
 #include "ne/reflect/classfactory.h"
@@ -111,6 +113,8 @@ CRoster::CRoster()
 CRoster::~CRoster()
 {
     m_arypcompRelevant.Clear();
+    // The component may be gone already, so its paths cannot be named: drop every one.
+    PTaskGraphMgr()->UnsubscribeAll(this);
     SetWeak(&m_ploOwningComp, static_cast<CLo *>(nullptr));
     for (int i = 0; i < m_aryslotmods.C(); ++i)
         ReleaseSlotMods(i);
@@ -206,6 +210,7 @@ void CRoster::SetSlotState(CRosterRole *prole, int32_t state)
         return;
     prole->m_state = state;
     Recount();
+    g_jobplanmanager.RemoveRole(prole);
     CStep *pstep = PStepOf(prole->PMember());
     if (!pstep)
         return;
@@ -353,6 +358,7 @@ void CRoster::ForceDetachRole(CRosterRole *prole)
     }
     prole->m_state = ROSTERSLOT_Alive;
     Recount();
+    g_jobplanmanager.RemoveRole(prole);
 }
 
 void CRoster::KillDowned()
@@ -568,6 +574,7 @@ void CRoster::SetOwningComponent(CLo *ploComp)
 {
     if (ploComp == m_ploOwningComp)
         return;
+    SetComponentTaskSubscriptions(m_ploOwningComp, false);
     SetWeak(&m_ploOwningComp, ploComp);
     if (ploComp) {
         for (CRosterRole *prole : m_aryprole)
@@ -584,11 +591,31 @@ void CRoster::SetOwningComponent(CLo *ploComp)
         } else {
             ReleaseRosterMod(&m_pmodComponent);
         }
+        SetComponentTaskSubscriptions(ploComp, true);
     } else {
         ReleaseRosterMod(&m_pmodComponent);
     }
     for (CRosterRole *prole : m_aryprole)
         prole->RefreshMembers();
+}
+
+void CRoster::SetComponentTaskSubscriptions(const CLo *ploComp, bool fSubscribe)
+{
+    if (!ploComp)
+        return;
+    const CTaskGraphMgr *pmgr = PTaskGraphMgr();
+    const int16_t aiinst[] = {ploComp->m_iFirstTask, ploComp->m_iLastTask};
+    for (int i = 0; i < 2; ++i) {
+        const STaskInst *pinst = pmgr->PInst(aiinst[i]);
+        // One task named twice is one subscription.
+        if (!pinst || (i == 1 && aiinst[1] == aiinst[0]))
+            continue;
+        const STaskPath path = pmgr->PathOfInst(pinst);
+        if (fSubscribe)
+            SubscribeTask(path);
+        else
+            UnsubscribeTask(path);
+    }
 }
 
 void CRoster::StoreModInt(int32_t rmv, int32_t value)
@@ -650,13 +677,7 @@ void CRoster::RemoveRelevantComponent(CBasic *pcomp)
     for (int i = 0; i < m_arypcompRelevant.C(); ++i) {
         if (m_arypcompRelevant[i] != pcomp)
             continue;
-        // Keeps the order: shift the later slots down one by one, moving their registrations.
-        CAry<CBasic *> arypKeep{MEMK_Ary};
-        for (int j = i + 1; j < m_arypcompRelevant.C(); ++j)
-            arypKeep.Append(m_arypcompRelevant[j]);
-        m_arypcompRelevant.RemoveRangeUnordered(i, m_arypcompRelevant.C() - i);
-        for (CBasic *p : arypKeep)
-            m_arypcompRelevant.Append(p);
+        m_arypcompRelevant.RemoveAtOrdered(i);
         return;
     }
 }

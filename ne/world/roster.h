@@ -196,6 +196,8 @@ public:
 
 private:
     void ReleaseSlotMods(int islot);
+    // Subscribes to (or unsubscribes from) the task paths of the component's two task indices.
+    void SetComponentTaskSubscriptions(const CLo *ploComp, bool fSubscribe);
     void FireArenaChanged(int32_t arenaNew, int32_t arenaOld);
 };
 

@@ -1,6 +1,7 @@
 #include "ne/world/shape.h"
 
 #include "ne/math/bounds.h"
+#include "ne/mission/task.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/splicelist.h"
@@ -11,6 +12,7 @@
 
 extern const uint32_t g_cbCShape = sizeof(CShape);
 extern const uint32_t g_cbCAssaultShape = sizeof(CAssaultShape);
+extern const uint32_t g_cbCStandoffGarrison = sizeof(CStandoffGarrison);
 extern const uint32_t g_cbCPointOnShape = sizeof(CPointOnShape);
 extern const uint32_t g_cbSShapeData = sizeof(SShapeData);
 
@@ -37,6 +39,16 @@ void *PvCreateCAssaultShape(void *pvArena)
 }
 
 void DestroyCAssaultShape(void *pv)
+{
+    DeleteVirtualObject(pv);
+}
+
+void *PvCreateCStandoffGarrison(void *pvArena)
+{
+    return PvCreateBasic<CStandoffGarrison>(pvArena);
+}
+
+void DestroyCStandoffGarrison(void *pv)
 {
     DeleteVirtualObject(pv);
 }
@@ -141,5 +153,19 @@ void CAssaultShape::OnAdd()
 void CAssaultShape::OnRemove()
 {
     g_assaultshapemgr.RemoveShape(this);
+    CShape::OnRemove();
+}
+
+void CStandoffGarrison::OnAdd()
+{
+    CShape::OnAdd();
+    if (CTask *ptask = PTaskOf(PFirstTask()))
+        ptask->AddGarrison(this);
+}
+
+void CStandoffGarrison::OnRemove()
+{
+    if (CTask *ptask = PTaskOf(PFirstTask()))
+        ptask->RemoveGarrison(this);
     CShape::OnRemove();
 }

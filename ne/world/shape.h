@@ -79,6 +79,16 @@ public:
     void GetBounds(SAabb *pbox) const;
 };
 
+// A standoff garrison: while added it stands in the garrison list of the live task object its
+// task slot names; without one it is a plain shape.
+class CStandoffGarrison final : public CShape
+{
+public:
+    QM_CLASS_IDENTITY(kcidStandoffGarrison)
+    void OnAdd() override;
+    void OnRemove() override;
+};
+
 // A point on a shape's curve as scripts see it. Counted; the shape is held weakly.
 class CPointOnShape final : public CBasic
 {

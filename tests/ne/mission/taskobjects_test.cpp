@@ -1,11 +1,15 @@
 #include "ne/core/frameclock.h"
 #include "ne/mission/task.h"
 #include "ne/mission/taskthunk.h"
+#include "ne/world/roster.h"
+#include "ne/world/shape.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldprocess.h"
 #include "tests/ne/mission/taskgraphfixture.h"
+#include "tests/support/symbolprops.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,16 @@ struct STaskObjectFixture : STaskGraphFixture
     static const STaskInst *G(const char *pszLabel)
     {
         return g_taskgraphmgr.PTaskInstByPath(STaskPath{{H(pszLabel)}, 1}, nullptr, 2);
+    }
+    // Any instance, by its label.
+    static const STaskInst *GAny(const char *pszLabel)
+    {
+        for (int i = 0; i < g_taskgraphmgr.m_cinst; ++i) {
+            if (g_taskgraphmgr.m_apinst[i]->m_hash == H(pszLabel))
+                return g_taskgraphmgr.m_apinst[i];
+        }
+        ADD_FAILURE() << "no instance " << pszLabel;
+        return nullptr;
     }
 };
 
@@ -119,10 +133,9 @@ TEST_P(TrainerRetrain, ResetMarksOnlyCompleteIdleRetrainers)
         g_taskgraphmgr.DrainEventQueue();
     }
     auto ptrainer = std::make_unique<CTrainerTask>();
-    ptrainer->m_pinst = G("t");
+    ptrainer->BindInst(G("t"));
     ptrainer->m_retraink = tc.retraink;
     ptrainer->m_trainerstate = tc.stateTrainer;
-    g_taskgraphmgr.m_ainststate[G("t")->m_i].m_ptask = ptrainer.get();
     g_trainertiming.m_tickRetrain = -14400;
 
     g_taskgraphmgr.ResetTrainerTasks();
@@ -130,7 +143,6 @@ TEST_P(TrainerRetrain, ResetMarksOnlyCompleteIdleRetrainers)
     EXPECT_EQ(ptrainer->m_trainerstate, tc.stateTrainerAfter);
     EXPECT_EQ((g_taskgraphmgr.TaskFlagsOf(G("t")) & kgrfTaskRetrain) != 0, tc.fFlagAfter);
     EXPECT_EQ(g_taskgraphmgr.RunStateOf(G("t")), tc.fComplete ? TGTS_Complete : TGTS_Available);
-    g_taskgraphmgr.m_ainststate[G("t")->m_i].m_ptask = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrainerRetrain,
@@ -169,9 +181,8 @@ TEST_F(STaskObjectFixture, TrainerDoneDuringAWarpFinishesOnceTheWarpIsOver)
     g_taskgraphmgr.QueueTaskComplete(G("t"));
     g_taskgraphmgr.DrainEventQueue();
     auto ptrainer = std::make_unique<CTrainerTask>();
-    ptrainer->m_pinst = G("t");
+    ptrainer->BindInst(G("t"));
     ptrainer->m_retraink = RETRAINK_Auto;
-    g_taskgraphmgr.m_ainststate[G("t")->m_i].m_ptask = ptrainer.get();
     CHeldWarp warp;
     g_worldmgr.m_apwproc.Append(&warp);
 
@@ -187,7 +198,6 @@ TEST_F(STaskObjectFixture, TrainerDoneDuringAWarpFinishesOnceTheWarpIsOver)
     EXPECT_EQ(ptrainer->m_trainerstate, TRAINERSTATE_Done);
     EXPECT_FALSE(ptrainer->m_stage.FRegistered());
     EXPECT_EQ(g_taskgraphmgr.TaskFlagsOf(G("t")) & kgrfTaskRetrain, 0);
-    g_taskgraphmgr.m_ainststate[G("t")->m_i].m_ptask = nullptr;
 }
 
 TEST_F(STaskObjectFixture, FrozenRetrainStampStaysFrozen)
@@ -237,4 +247,112 @@ TEST_F(STaskObjectFixture, ThunkCompletionQueuesTheInstanceOrTheNodesLastInstanc
     DropObjectRef(&pthunkInst);
     DropObjectRef(&pthunkMission);
     DropObjectRef(&pthunkGroup);
+}
+
+namespace {
+
+// Two instances under mission m: objects name them through their task slots.
+constexpr const char *kszTwoTasks = "node m\n"
+                                    "inst t node=m\n"
+                                    "inst u node=m\n"
+                                    "next t u\n"
+                                    "entry t\n";
+
+} // namespace
+
+TEST_F(STaskObjectFixture, ABoundTaskIsTheLiveTaskObjectOfItsInstanceUntilItGoes)
+{
+    LiveGlobal(kszTwoTasks);
+    const int16_t it = GAny("t")->m_i, iu = GAny("u")->m_i;
+    auto ptaskA = std::make_unique<CTask>();
+    auto ptaskB = std::make_unique<CTask>();
+    ptaskA->BindInst(GAny("t"));
+    EXPECT_EQ(ptaskA->PTaskInst(), GAny("t"));
+    EXPECT_EQ(g_taskgraphmgr.PTaskObject(it), ptaskA.get());
+
+    // An object whose task slot names the instance finds the task, as a roster's "mission" does.
+    auto proster = std::make_unique<CRoster>();
+    proster->SetTaskSpan(it, it);
+    EXPECT_EQ(ReadProp<CBasic *>(kcidRoster, proster.get(), "mission"), ptaskA.get());
+    proster->SetTaskSpan(iu, iu);
+    EXPECT_EQ(ReadProp<CBasic *>(kcidRoster, proster.get(), "mission"), nullptr);
+    proster->SetTaskSpan(-1, -1);
+    EXPECT_EQ(ReadProp<CBasic *>(kcidRoster, proster.get(), "mission"), nullptr);
+
+    // Moving to another instance frees the first; a later binder takes an instance over, and the
+    // one it replaced no longer clears it when it goes.
+    ptaskA->BindInst(GAny("u"));
+    EXPECT_EQ(g_taskgraphmgr.PTaskObject(it), nullptr);
+    EXPECT_EQ(g_taskgraphmgr.PTaskObject(iu), ptaskA.get());
+    ptaskB->BindInst(GAny("u"));
+    ptaskA.reset();
+    EXPECT_EQ(g_taskgraphmgr.PTaskObject(iu), ptaskB.get());
+    ptaskB.reset();
+    EXPECT_EQ(g_taskgraphmgr.PTaskObject(iu), nullptr);
+
+    // A group becomes its node's live object until it goes.
+    auto pmission = std::make_unique<CMission>();
+    pmission->BindNode(g_taskgraphmgr.PTaskNodeByName(H("m")));
+    EXPECT_EQ(g_taskgraphmgr.m_anodestate[g_taskgraphmgr.PTaskNodeByName(H("m"))->m_i].m_pnodeobj, pmission.get());
+    EXPECT_EQ(PTaskOf(pmission.get()), pmission.get());
+    EXPECT_EQ(PTaskOf(proster.get()), nullptr);
+    pmission.reset();
+    EXPECT_EQ(g_taskgraphmgr.m_anodestate[g_taskgraphmgr.PTaskNodeByName(H("m"))->m_i].m_pnodeobj, nullptr);
+}
+
+TEST_F(STaskObjectFixture, StandoffGarrisonsStandInTheirTasksListWhileAdded)
+{
+    LiveGlobal(kszTwoTasks);
+    auto ptask = std::make_unique<CTask>();
+    ptask->BindInst(GAny("t"));
+    std::vector<std::unique_ptr<CStandoffGarrison>> apgarrison;
+    for (int i = 0; i < 3; ++i) {
+        apgarrison.push_back(std::make_unique<CStandoffGarrison>());
+        apgarrison.back()->SetTaskSpan(GAny("t")->m_i, GAny("t")->m_i);
+        apgarrison.back()->OnAdd();
+    }
+    const auto garrisons = [&] {
+        std::vector<CLo *> aplo;
+        for (int i = 0; i < ptask->Garrisons().C(); ++i)
+            aplo.push_back(ptask->Garrisons()[i]);
+        return aplo;
+    };
+    CLo *pA = apgarrison[0].get(), *pB = apgarrison[1].get(), *pC = apgarrison[2].get();
+    EXPECT_EQ(garrisons(), (std::vector<CLo *>{pA, pB, pC}));
+    apgarrison[0]->OnRemove(); // leaving keeps the others' order
+    EXPECT_EQ(garrisons(), (std::vector<CLo *>{pB, pC}));
+    apgarrison[2].reset(); // one that dies leaves an empty entry, never a dangling one
+    EXPECT_EQ(garrisons(), (std::vector<CLo *>{pB, nullptr}));
+
+    // A garrison whose task slot names no live task object joins nothing and leaves quietly.
+    CStandoffGarrison garrisonLone;
+    garrisonLone.SetTaskSpan(GAny("u")->m_i, GAny("u")->m_i);
+    garrisonLone.OnAdd();
+    garrisonLone.OnRemove();
+    EXPECT_EQ(garrisons(), (std::vector<CLo *>{pB, nullptr}));
+}
+
+TEST_F(STaskObjectFixture, ARosterFollowsTheTaskPathsOfItsOwningComponent)
+{
+    LiveGlobal(kszTwoTasks);
+    const STaskPath pathT = g_taskgraphmgr.PathOfInst(GAny("t"));
+    const STaskPath pathU = g_taskgraphmgr.PathOfInst(GAny("u"));
+    CLo compA, compB, compNone;
+    compA.SetTaskSpan(GAny("t")->m_i, GAny("u")->m_i);
+    compB.SetTaskSpan(GAny("u")->m_i, GAny("u")->m_i);
+    auto proster = std::make_unique<CRoster>();
+
+    proster->SetOwningComponent(&compA);
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathT), 1);
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathU), 1);
+    proster->SetOwningComponent(&compB); // the old paths go, one task named twice is one path
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathT), 0);
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathU), 1);
+    proster->SetOwningComponent(&compNone); // a component without tasks subscribes to nothing
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathU), 0);
+
+    proster->SetOwningComponent(&compA);
+    proster.reset(); // a roster that goes takes its subscriptions with it
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathT), 0);
+    EXPECT_EQ(g_taskgraphmgr.CSubscriber(pathU), 0);
 }

@@ -1,3 +1,4 @@
+#include "ne/aijob/jobplanmgr.h"
 #include "ne/character/step.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
@@ -225,6 +226,23 @@ TEST_F(SRosterFixture, ReleasingASlotLetsGoOfItsMemberOnly)
     EXPECT_EQ(m_log.arelease[0].plo, pstep);
     EXPECT_TRUE(m_log.arelease[0].fDeferred);
     EXPECT_EQ(m_log.arelease[0].iDistance, 0);
+}
+
+TEST_F(SRosterFixture, DecidingASlotTakesItsRoleOffTheJobPlanList)
+{
+    CRoster *proster = PRoster({1, 2, 3});
+    for (int i = 0; i < 3; ++i)
+        g_jobplanmanager.AddRole(proster->PRole(i));
+    g_jobplanmanager.AddRole(proster->PRole(0)); // listed once
+    EXPECT_EQ(g_jobplanmanager.m_aryprole.C(), 3);
+
+    proster->SetSlotState(proster->PRole(1), ROSTERSLOT_Downed);
+    proster->ForceDetachRole(proster->PRole(2));
+    EXPECT_TRUE(g_jobplanmanager.FHasRole(proster->PRole(0)));
+    EXPECT_FALSE(g_jobplanmanager.FHasRole(proster->PRole(1)));
+    EXPECT_FALSE(g_jobplanmanager.FHasRole(proster->PRole(2)));
+    g_jobplanmanager.RemoveRole(proster->PRole(0));
+    EXPECT_EQ(g_jobplanmanager.m_aryprole.C(), 0);
 }
 
 TEST_F(SRosterFixture, DeathOfACalmMemberMarkedForItFailsTheMission)
