@@ -77,6 +77,8 @@ constexpr int kanimstepDone = 2; // Step's answer once the pose is complete
 class CAnimSet
 {
 public:
+    class CClipStack; // one clip on the stack (clipstack.h)
+
     CAnimSet() = default;
     virtual ~CAnimSet() { m_arequest.FreeHeapBuffer(); }
     CAnimSet(const CAnimSet &) = delete;

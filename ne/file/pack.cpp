@@ -1,13 +1,17 @@
 #include "ne/file/pack.h"
-
+#include "ne/anim/clipstack.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 #include "ne/file/packformat.h"
 #include "ne/file/packheader.h"
 #include "ne/file/packset.h"
+#include "ne/file/slotheaps.h"
 #include "ne/file/texman.h"
 #include "ne/object/so.h"
 #include "ne/world/spawnset.h"
+
+#include <cstdint>
+#include <new>
 
 CPack *g_ppackWorld = nullptr;
 
@@ -42,6 +46,15 @@ CPack::~CPack()
     m_allocMisc.FreeBlocks();
     while (m_plinkFirst)
         RemoveObject(m_plinkFirst);
+    // The clip stacks belong to their animation sets: they only forget this pack.
+    while (SPackClipStackNode *pnode = m_pcsnodeFirst) {
+        CAnimSet::CClipStack *pcs = PClipStackFromIndex(pnode->m_iclipstack);
+        if (pcs && pcs->m_ppack == this) {
+            pcs->m_ppack = nullptr;
+            pcs->m_inodePack = -1;
+        }
+        UnlinkClipStackNode(pnode);
+    }
     if (m_pfile) {
         g_famgr.FCancelFile(m_pfile, false);
         ReleaseUnderOwnerLock(m_pfile);
@@ -93,6 +106,73 @@ void CPack::RemoveObject(SPackLink *plink)
     plink->m_ppack = nullptr;
     if (m_kind == kkindPackCountsSolids && plink->m_plo && FIsSo(plink->m_plo) && m_cObject > 0)
         --m_cObject;
+}
+
+void CPack::PushClipStack(CAnimSet *panimset, int32_t iclipstack)
+{
+    CAnimSet::CClipStack *pcs = PClipStackFromIndex(iclipstack);
+    if (!pcs)
+        return;
+    if (pcs->m_ppack)
+        pcs->m_ppack->PopClipStack(pcs->m_panimset, iclipstack);
+    void *pv = g_slotheapPackCsFree.PvAlloc();
+    if (!pv)
+        return;
+    const int inode = g_slotheapPackCsFree.IndexFromSlot(pv);
+    if (inode < 0 || inode > INT16_MAX) {
+        // The clip stack keeps a 16-bit node index: a node beyond it could not be found again.
+        g_slotheapPackCsFree.Free(pv);
+        return;
+    }
+    auto *pnode = new (pv) SPackClipStackNode;
+    pnode->m_panimset = panimset;
+    pnode->m_iclipstack = iclipstack;
+    pnode->m_pprev = m_pcsnodeLast;
+    if (m_pcsnodeLast)
+        m_pcsnodeLast->m_pnext = pnode;
+    else
+        m_pcsnodeFirst = pnode;
+    m_pcsnodeLast = pnode;
+    pcs->m_ppack = this;
+    pcs->m_inodePack = int16_t(inode);
+}
+
+void CPack::PopClipStack(CAnimSet *panimset, int32_t iclipstack)
+{
+    (void)panimset;
+    CAnimSet::CClipStack *pcs = PClipStackFromIndex(iclipstack);
+    if (!pcs || pcs->m_ppack != this || pcs->m_inodePack < 0)
+        return;
+    auto *pnode = static_cast<SPackClipStackNode *>(g_slotheapPackCsFree.PSlotFromIndex(pcs->m_inodePack));
+    pcs->m_inodePack = -1;
+    pcs->m_ppack = nullptr;
+    if (pnode)
+        UnlinkClipStackNode(pnode);
+}
+
+void CPack::UnlinkClipStackNode(SPackClipStackNode *pnode)
+{
+    if (pnode->m_pprev)
+        pnode->m_pprev->m_pnext = pnode->m_pnext;
+    else
+        m_pcsnodeFirst = pnode->m_pnext;
+    if (pnode->m_pnext)
+        pnode->m_pnext->m_pprev = pnode->m_pprev;
+    else
+        m_pcsnodeLast = pnode->m_pprev;
+    pnode->~SPackClipStackNode();
+    g_slotheapPackCsFree.Free(pnode);
+}
+
+void CPack::ReleaseClipStacks()
+{
+    while (SPackClipStackNode *pnode = m_pcsnodeFirst) {
+        CAnimSet::CClipStack *pcs = PClipStackFromIndex(pnode->m_iclipstack);
+        if (pcs && pcs->m_ppack == this)
+            ReleaseClipStack(pnode->m_panimset, pcs); // it takes itself off the list
+        if (m_pcsnodeFirst == pnode)
+            UnlinkClipStackNode(pnode); // a node its stack no longer names
+    }
 }
 
 CProxyFile *PObjectDefinitionClass(const CPack *ppack)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CAnimSet;
 class CLo;
 class CProxyFile;
 class CSpawnSet;
@@ -32,6 +33,16 @@ struct SPackLink
     CPack *m_ppack = nullptr;          // null while the link is in no pack
     SPackLink *m_plinkNext = nullptr;  // the pack's object list
     SPackLink *m_plinkPrev = nullptr;
+};
+
+// A node of a pack's clip-stack list (pool "CPackCsFree"): a clip stack of one of the pack's
+// animation sets, named by its index in the clip-stack pool.
+struct SPackClipStackNode
+{
+    CAnimSet *m_panimset = nullptr;
+    int32_t m_iclipstack = -1;
+    SPackClipStackNode *m_pnext = nullptr;
+    SPackClipStackNode *m_pprev = nullptr;
 };
 
 // One loaded section's read: its memory and the request filling it.
@@ -92,6 +103,17 @@ public:
     void AddObject(SPackLink *plink);
     void RemoveObject(SPackLink *plink);
 
+    // Registers a clip stack of one of the pack's animation sets, so that the pack releases it
+    // if it unloads first; a stack registered elsewhere is taken over. Nothing when the node
+    // pool is out or no clip stack has that index.
+    void PushClipStack(CAnimSet *panimset, int32_t iclipstack);
+    // Takes a clip stack off this pack's list; nothing when it is not on it.
+    void PopClipStack(CAnimSet *panimset, int32_t iclipstack);
+    // Releases every clip stack still registered (each leaves the list as it goes).
+    void ReleaseClipStacks();
+    // Unlinks the node and returns it to its pool.
+    void UnlinkClipStackNode(SPackClipStackNode *pnode);
+
     // The index table's two maps, whose first two words are their lengths: an object's
     // position to its external index, and back; -1 without a table or for an index
     // outside its map.
@@ -128,6 +150,8 @@ public:
     CSpawnSet *m_pspawnset = nullptr;  // counted while spawning or spawned
     SPackLink *m_plinkFirst = nullptr; // the objects made from the pack
     SPackLink *m_plinkLast = nullptr;
+    SPackClipStackNode *m_pcsnodeFirst = nullptr; // the clip stacks registered with the pack
+    SPackClipStackNode *m_pcsnodeLast = nullptr;
     int32_t m_cObject = 0;                  // kind 8: the solid objects among them
     int32_t m_state = 2;                    // internal, 0 to 22
     int32_t m_frameState = 0;               // the pack frame the state was entered in

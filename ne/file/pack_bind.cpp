@@ -639,6 +639,7 @@ void PackStepDespawn(CPack *ppack)
         if (ppack->m_plinkFirst == plink)
             ppack->RemoveObject(plink);
     }
+    ppack->ReleaseClipStacks();
     if (ppack->m_frameState == int32_t(PackFrameNow()) && !g_packset.m_fPageInLoop)
         return;
     if (g_packset.m_fPageInLoop)

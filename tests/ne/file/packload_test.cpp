@@ -1,3 +1,5 @@
+#include "ne/anim/clipstack.h"
+#include "ne/anim/slotheaps.h"
 #include "ne/converse/conversepacks.h"
 #include "ne/file/pack.h"
 #include "ne/file/pack_state.h"
@@ -118,8 +120,15 @@ TEST_F(PackLoad, PackLoadsSpawnsAndUnloadsGivingEverythingBack)
     EXPECT_EQ(PPackEntryFind(&g_packset, nullptr, uint64_t(HashName("alpha/set"))),
               reinterpret_cast<const void *>(pbData + qmtest::kibNamedEntry));
 
+    // A fading clip stack of one of the pack's animation sets goes with the pack.
+    CAnimSet animset;
+    const int cClipStackUsed = g_slotheapClipStack.m_cSlotUsed;
+    ppack->PushClipStack(&animset, IClipStackOf(PClipStackNew(&animset)));
+
     m_log.clear();
     ASSERT_EQ(LoadTo(ppack, kstatePackUnloaded), CPackTicket::kResultReached);
+    EXPECT_EQ(ppack->m_pcsnodeFirst, nullptr);
+    EXPECT_EQ(g_slotheapClipStack.m_cSlotUsed, cClipStackUsed);
     const std::vector<std::string> logUnload = {"state 6->4", "signal 177 pack", "state 4->3",
                                                 "state 3->1", "unlink",          "unlink",
                                                 "deactivate", "deactivate",      "state 1->0"};
