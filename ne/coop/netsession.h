@@ -138,6 +138,10 @@ public:
     // Whether the machine is a peer of the session.
     bool FIsPeer(uint8_t idMachine) const { return idMachine < 32 && ((m_grfPeer >> idMachine) & 1) != 0; }
 
+    // The public state of the pack of a manifest ordinal as the pack system last reported it
+    // (netsessionpacks.cpp); -1 for an ordinal never reported.
+    int PackStateOfOrdinal(int ordinal) const;
+
     // Keeps the serials of a slot above every id seen from the network;
     // static ids and nibbles without a slot have no counter.
     void RaiseSerialHighWater(uint32_t id);
@@ -183,6 +187,8 @@ public:
     int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
+    // By manifest ordinal (index 0 unused): the reported public state of its pack, -1 unknown.
+    std::vector<int8_t> m_astatePackByOrdinal;
 
 private:
     // A walk over a subscription list in progress; unsubscribing moves its

@@ -1,4 +1,5 @@
 #include "ne/file/pack_state.h"
+#include "ne/coop/netsessionpacks.h"
 
 #include "ne/environ/environpacks.h"
 #include "ne/file/famgr.h"
@@ -309,6 +310,7 @@ void CPack::Step()
         if (m_state == state)
             break;
     }
+    ReportPackState(this);
     g_packset.SetCurrentPack(nullptr);
     if (m_state != stateStart)
         g_packset.m_fProgress = 1;

@@ -2,6 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/hashname.h"
+#include "ne/coop/netsessionpacks.h"
 #include "ne/core/stream.h"
 #include "ne/file/archivemgr.h"
 #include "ne/file/pack.h"
@@ -92,8 +93,11 @@ void CPackSet::SetManifest(CPackManifest *pmanifest)
 {
     delete m_pmanifest;
     m_pmanifest = pmanifest;
-    for (CPack *ppack : m_apack)
+    for (CPack *ppack : m_apack) {
         ppack->m_iManifest = int16_t(FindHashInSortedTable(this, ppack->m_hashName));
+        if (m_pmanifest)
+            ReportManifestInstalled(ppack);
+    }
 }
 
 uint16_t FindHashInSortedTable(const CPackSet *pset, uint64_t hash)

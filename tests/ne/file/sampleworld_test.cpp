@@ -1,3 +1,4 @@
+#include "ne/coop/netsession.h"
 #include "ne/file/pack.h"
 #include "ne/file/packheader.h"
 #include "ne/file/packset.h"
@@ -108,6 +109,8 @@ TEST(SampleWorld, LoadsSpawnsAndUnloadsEveryPackOfTheSampleWorld)
         ReleasePackTicket(&aticket[i]);
         EXPECT_EQ(mpstates[apack[i]], (std::vector<int32_t>{3, 17, 18, 22})) << g_asamplepack[i].pszName;
         EXPECT_EQ(apack[i]->m_iManifest, int16_t(i + 1));
+        // The session layer heard of every step, by ordinal.
+        EXPECT_EQ(g_netsession.PackStateOfOrdinal(i + 1), kstatePackSpawned) << g_asamplepack[i].pszName;
     }
     CPack *ppackSpawning = apack[sampleworld::kiSamplePackSpawning];
     EXPECT_EQ(signals.m_mpc[176], 1);
@@ -135,6 +138,7 @@ TEST(SampleWorld, LoadsSpawnsAndUnloadsEveryPackOfTheSampleWorld)
         EXPECT_EQ(mpstates[apack[i]], (std::vector<int32_t>{21, 17, 14, 2})) << g_asamplepack[i].pszName;
         EXPECT_EQ(PPackHeaderFind(apack[i]->m_hashName)->cRef, 1);
         EXPECT_EQ(apack[i]->refcount, 1);
+        EXPECT_EQ(g_netsession.PackStateOfOrdinal(int(i + 1)), kstatePackUnloaded);
     }
     EXPECT_EQ(signals.m_mpc[177], 1);
     const std::vector<std::string> logFirstUnload = {"unlink", "unlink", "deactivate", "deactivate"};
@@ -145,6 +149,14 @@ TEST(SampleWorld, LoadsSpawnsAndUnloadsEveryPackOfTheSampleWorld)
     EXPECT_EQ(g_packpagepools.m_linkheap.CbFree(), cbLinkFree);
 
     g_packset.RemoveListener(&listener);
+    // A manifest set while packs exist tells the session of each of them.
+    g_netsession.m_astatePackByOrdinal.clear();
+    g_packset.LoadManifest("world");
+    for (int i = 0; i < 10000 && g_packset.PollManifest() != kstateManifestIdle; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_EQ(g_netsession.PackStateOfOrdinal(1), kstatePackUnloaded);
+    EXPECT_EQ(g_netsession.PackStateOfOrdinal(0), -1);
+    EXPECT_EQ(g_netsession.PackStateOfOrdinal(9), -1);
     for (CPack *ppack : apack) {
         CBasic *pbasic = ppack;
         DropObjectRef(&pbasic);
