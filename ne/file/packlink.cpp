@@ -157,7 +157,8 @@ bool PackLinkInternal(CPack *ppack, uint8_t *pbPayload, uint64_t cbPayload)
             return FRefuse(ppack, "internal-link stream length");
         std::vector<int16_t> aw;
         aw.resize(size_t(cw));
-        std::memcpy(aw.data(), pbWords, size_t(cw) * 2);
+        if (cw > 0) // an empty group has no buffer to copy into
+            std::memcpy(aw.data(), pbWords, size_t(cw) * 2);
         SPackOffsetList list(aw.data(), aw.data() + aw.size());
         for (int32_t place = list.Next(); place >= 0; place = list.Next())
             LinkInternalPlace(ppack, type, place, &isection);
