@@ -244,7 +244,8 @@ void PackPublishTable(CPack *ppack, const SPackSection *psection, const SPackFix
         uint8_t *pbT = PbTarget(ppack, *psection, fixup, 8);
         const uint64_t cObject = pbT ? QwAt(pbT) : 0;
         const uint64_t cbLeft = pbT ? psection->cb - (fixup.target - psection->offset) : 0;
-        if (!pbT || cObject > (cbLeft - 8) / 8) {
+        // The table is read as 64-bit words: one off their alignment is damaged.
+        if (!pbT || (uintptr_t(pbT) & 7) != 0 || cObject > (cbLeft - 8) / 8) {
             LogRefused(ppack, "object table", fixup.target);
             return;
         }
