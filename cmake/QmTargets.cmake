@@ -62,6 +62,13 @@ function(qm_test_area name dir)
   add_executable(${name} ${srcs})
   qm_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE qm_test_support GTest::gtest GTest::gmock)
+  # Most of a test file's compile time is the test framework's header, so it is compiled
+  # once per executable. The executables are linked with their debug information
+  # stripped (see qm_link_whole), so their own objects carry none either.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  if(NOT QM_SANITIZE AND NOT QM_TSAN)
+    target_compile_options(${name} PRIVATE -g0)
+  endif()
   # Parameterised tests are named by their name generators; the printed parameter (for a
   # struct, its raw bytes) stays out of the test's name.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
