@@ -16,7 +16,11 @@ CStaticLock s_lockConnection;
 static_assert(sizeof(SSnapshotEventSubscription) == 40 && alignof(SSnapshotEventSubscription) <= 8,
               "a subscription fits its slot heap's slot");
 
-CNetSession::CNetSession() = default;
+CNetSession::CNetSession()
+{
+    for (SSessionMember &member : m_amemberBySlot)
+        member = SSessionMember::None();
+}
 
 CNetSession::~CNetSession() = default;
 
@@ -208,6 +212,20 @@ uint8_t CNetSession::SlotForAddress(uint64_t addr) const
             return uint8_t(i);
     }
     return 0xff;
+}
+
+uint8_t CNetSession::SlotForAddress(const SPlatformId &id) const
+{
+    for (int slot = 0; slot < kcNetMemberSlot; ++slot) {
+        if (m_amemberBySlot[slot].id.platk != kplatkUnset && FEqualPlatformId(m_amemberBySlot[slot].id, id))
+            return uint8_t(slot);
+    }
+    return 0xff;
+}
+
+SSessionMember CNetSession::SlotMemberRecord(int8_t slot) const
+{
+    return slot >= 0 && slot < kcNetMemberSlot ? m_amemberBySlot[slot] : SSessionMember::None();
 }
 
 void CNetSession::SendSpawnRecordRequest(uint32_t, uint32_t, int32_t)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CBitReader;
+class CClientNameSnapshotComp;
 class CSnapObject;
 
 // A replicated event's handler: its id and the message's bits after the id.
@@ -59,6 +60,7 @@ constexpr uint32_t kNetNibbleStatic = 8;
 constexpr uint32_t kNetSerialMask = 0x0fffffffu;
 
 constexpr int32_t kNetRoleAuthority = 3;
+constexpr int kcNetMemberSlot = 10;
 
 // The one co-op session object of the process, reached through PNetSession.
 // Only its object table and snapshot-event subscriptions so far; with no
@@ -120,6 +122,10 @@ public:
     void ResetSpawnRecordState() { m_stateSpawnRecord = -1; }
     // The peer slot of a resolved address; 0xff while it maps to none.
     uint8_t SlotForAddress(uint64_t addr) const;
+    // The member slot of a player's identity; 0xff when no slot holds it.
+    uint8_t SlotForAddress(const SPlatformId &id) const;
+    // The identity and account of a slot's player; kind -1 and account 0 when none.
+    SSessionMember SlotMemberRecord(int8_t slot) const;
     // Asks the host for this client's spawn record.
     void SendSpawnRecordRequest(uint32_t grf, uint32_t grf2, int32_t id);
     void CancelSpawnRecordRequest() { m_stateSpawnRecord = -1; }
@@ -165,6 +171,11 @@ public:
     // -1 none, 0 leave the current session, 1 switch to the host named next.
     int32_t m_pendingSwitch = -1;
     SSessionMember m_memberHost = SSessionMember::None(); // the host connected or connecting to
+    // Per member slot, the player's identity and account (kind -1 where no player is).
+    SSessionMember m_amemberBySlot[kcNetMemberSlot];
+    // The listed member records (CClientNameSnapshotComp), in the order they were made.
+    CClientNameSnapshotComp *m_pmemberFirst = nullptr;
+    CClientNameSnapshotComp *m_pmemberLast = nullptr;
     // The session's members as the online services see them.
     struct SMemberRecord
     {

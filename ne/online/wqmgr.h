@@ -83,6 +83,11 @@ constexpr uint32_t kgrfWqLookup = 0x8;
 constexpr uint32_t kgrfWqJoin = 0x10;
 constexpr uint32_t kgrfWqLeave = 0x20;
 constexpr uint32_t kgrfWqUpdate = 0x40;
+constexpr uint32_t kgrfWqLeader = 0x2000;
+
+// Engine signals of the local player's platform session.
+constexpr int32_t kSignalPartyLeaderLocalChanged = 178; // the new leader's slot, -1 none
+constexpr int32_t kSignalPartySizeLocalChanged = 179;   // the member count before the change
 
 // The back-off of one kind of request.
 struct SRetryState
@@ -184,6 +189,22 @@ public:
     CPlatformSession *PPlayerSession(int8_t slot) const;
     CPlatformSession *PLocalPlayerSession() const;
 
+    // A slot's player reported its platform session id, or the slot changed: the records
+    // follow, and a member claiming to lead becomes its session's leader.
+    void UpdateSession(int8_t slot);
+    // The slot's player left the co-op session.
+    void RemoveSlot(int8_t slot);
+    // The co-op session's host changed: the platform session's data names it next.
+    void SetSessionHost(const SSessionMember &host);
+    // The co-op session was torn down without its local slot: every record goes, the phase stays.
+    void ClearSessionRecords();
+    // The owner hands leadership to a slot's player; nothing while a hand-over is pending.
+    void HandOverLeadership(int8_t slot);
+    // Owner, and no member of the local player's platform session hands over already.
+    bool FCanHandOver() const;
+    // Members of the local player's platform session; 0 without one.
+    int32_t LocalSessionSize() const;
+
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
     char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
@@ -230,6 +251,11 @@ private:
     // Unless leaving already: the phase's leave action, then phase 1 with the check reset.
     void Leave();
     void ForgetPlatformSessions();
+    CPlatformSession *PKnownSession(const char *pszSessionId) const;
+    // Out of the known records (their order kept) and out of every slot, then freed.
+    void DropKnownSession(CPlatformSession *psess);
+    void RemoveSessionMember(CPlatformSession *psess, const SSessionMember &member);
+    void SetLeader(CPlatformSession *psess, const SSessionMember &member);
     void LeaveIdleJoinState();
     void EnterFailedJoinState(int32_t joinstateOld);
     void SetAfterJoin(int32_t afterjoink, const CStr &strA, const CStr &strB);

@@ -339,10 +339,17 @@ void CWqMgr::JoinStep()
 
 void CWqMgr::AfterJoin()
 {
-    // The co-op mode's own warps (first and returning player) come with the co-op mode manager.
-    if (m_afterjoink == AFTERJOINK_SagewindFirst || FWorldLoaded() || FWarpStarting())
+    if (m_afterjoink == AFTERJOINK_SagewindFirst) {
+        // A player already in the co-op training is not sent there again.
+        if (uint64_t(HashName(g_worldmgr.CurrentWorldName().Psz())) != kHashSagewindTraining)
+            RequestSagewindFirstWarp(kgrfWarpQueue, 0, 0);
         return;
-    if (m_afterjoink == AFTERJOINK_TitleWorld) {
+    }
+    if (FWorldLoaded() || FWarpStarting())
+        return;
+    if (m_afterjoink == AFTERJOINK_SagewindReturning) {
+        RequestSagewindWarp(0, 0, 0);
+    } else if (m_afterjoink == AFTERJOINK_TitleWorld) {
         g_worldmgr.WarpForTitleWorld(0);
     } else if (m_afterjoink == AFTERJOINK_Warp) {
         SWarpParams params;

@@ -1,9 +1,41 @@
+#include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
+#include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/worldmgr.h"
 
 #include <cstring>
+
+namespace {
+
+int32_t TickNow()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+bool FSameSessionId(const char *pszA, const char *pszB)
+{
+    return std::strncmp(pszA, pszB, kcchSessionId + 1) == 0;
+}
+
+CClientNameSnapshotComp *PLocalMember()
+{
+    const int8_t slot = PNetSession()->LocalSlot();
+    return slot >= 0 ? PSessionMemberBySlot(slot) : nullptr;
+}
+
+void FireIntSignal(int32_t signal, int32_t n)
+{
+    CSignalArgs args;
+    args.args[args.count++].AssignInt(n);
+    FireSignal(&g_signalhub, signal, &args);
+    args.Release();
+}
+
+} // namespace
 
 void SSessionCheck::Start(int32_t tickNow)
 {
@@ -24,7 +56,8 @@ void CWqMgr::SetCurrentSession(const char (&szSessionId)[kcchSessionId + 1], boo
         std::memcpy(m_szSessionId, szSessionId, sizeof(m_szSessionId));
         m_szSessionId[kcchSessionId] = '\0';
     }
-    // The local session member learns the id once member records exist.
+    if (CClientNameSnapshotComp *pmemberLocal = PLocalMember())
+        pmemberLocal->SetPlatformSession(m_szSessionId, fOwner);
     if (fOwner && !fOwnedBefore) {
         m_fUpdateNeeded = true;
         m_sessioncheck.Reset();
@@ -46,8 +79,11 @@ void CWqMgr::LeaveSessionPhase(int32_t phase)
         m_fUpdateNeeded = false;
         m_retryUpdate.Reset();
         break;
+    case SESSPHASEK_HandingOver:
+        if (CClientNameSnapshotComp *pmemberLocal = PLocalMember())
+            pmemberLocal->SetHandoverSlot(kslotHandoverNone);
+        break;
     default:
-        // Leaving a hand-over clears the local member's hand-over slot once member records exist.
         break;
     }
 }
@@ -79,6 +115,8 @@ void CWqMgr::SetSessionPhase(int32_t phase)
         static const char s_szEmpty[kcchSessionId + 1] = {};
         SetCurrentSession(s_szEmpty, false);
         m_sessioncheck.Reset();
+        if (CClientNameSnapshotComp *pmemberLocal = PLocalMember())
+            pmemberLocal->ResetPlatformFields();
         ForgetPlatformSessions();
         break;
     }
@@ -176,4 +214,215 @@ CPlatformSession *CWqMgr::PPlayerSession(int8_t slot) const
 CPlatformSession *CWqMgr::PLocalPlayerSession() const
 {
     return PPlayerSession(PNetSession()->LocalSlot());
+}
+
+void CWqMgr::ClearSessionRecords()
+{
+    ForgetPlatformSessions();
+}
+
+CPlatformSession *CWqMgr::PKnownSession(const char *pszSessionId) const
+{
+    for (int i = 0; i < m_csessKnown; ++i) {
+        if (FSameSessionId(m_apsessKnown[i]->szSessionId, pszSessionId))
+            return m_apsessKnown[i];
+    }
+    return nullptr;
+}
+
+void CWqMgr::DropKnownSession(CPlatformSession *psess)
+{
+    for (int i = 0; i < m_csessKnown; ++i) {
+        if (m_apsessKnown[i] != psess)
+            continue;
+        std::memmove(&m_apsessKnown[i], &m_apsessKnown[i + 1],
+                     sizeof(m_apsessKnown[0]) * (m_csessKnown - i - 1));
+        m_apsessKnown[--m_csessKnown] = nullptr;
+        break;
+    }
+    // Slots refer to records weakly: none may keep a freed one.
+    for (CPlatformSession *&psessSlot : m_apsessSlot) {
+        if (psessSlot == psess)
+            psessSlot = nullptr;
+    }
+    delete psess;
+}
+
+void CWqMgr::RemoveSessionMember(CPlatformSession *psess, const SSessionMember &member)
+{
+    const int32_t cBefore = psess->cMember;
+    for (int i = 0; i < psess->cMember; ++i) {
+        if (!FEqualSessionMember(psess->amember[i], member))
+            continue;
+        std::memmove(&psess->amember[i], &psess->amember[i + 1],
+                     sizeof(psess->amember[0]) * (psess->cMember - i - 1));
+        --psess->cMember;
+        break;
+    }
+    if (FEqualSessionMember(member, psess->leader))
+        psess->leader = SSessionMember::None();
+    if (psess->cMember != cBefore && psess == PLocalPlayerSession())
+        FireIntSignal(kSignalPartySizeLocalChanged, cBefore);
+}
+
+void CWqMgr::SetLeader(CPlatformSession *psess, const SSessionMember &member)
+{
+    if (FEqualSessionMember(psess->leader, member))
+        return;
+    psess->leader = member;
+    if (psess == PLocalPlayerSession())
+        FireIntSignal(kSignalPartyLeaderLocalChanged, int8_t(PNetSession()->SlotForAddress(member.id)));
+}
+
+void CWqMgr::UpdateSession(int8_t slot)
+{
+    if (slot < 0 || slot >= kcSessionSlot)
+        return;
+    const CClientNameSnapshotComp *pnode = PSessionMemberBySlot(slot);
+    if (!pnode)
+        return;
+    const CNetSession *psession = PNetSession();
+    const SSessionMember member = psession->SlotMemberRecord(slot);
+
+    bool fMoved = true;
+    if (CPlatformSession *psessOld = m_apsessSlot[slot]) {
+        if (FSameSessionId(psessOld->szSessionId, pnode->m_szSessionId)) {
+            fMoved = false;
+        } else {
+            RemoveSessionMember(psessOld, member);
+            m_apsessSlot[slot] = nullptr;
+            if (psessOld->cMember == 0)
+                DropKnownSession(psessOld);
+        }
+    }
+    if (pnode->m_szSessionId[0] == '\0')
+        return;
+
+    CPlatformSession *psess = PKnownSession(pnode->m_szSessionId);
+    if (!psess) {
+        // Ten slots are in at most ten sessions, and a record without members is dropped.
+        if (m_csessKnown >= kcSessionSlot)
+            return;
+        psess = new CPlatformSession;
+        std::memcpy(psess->szSessionId, pnode->m_szSessionId, sizeof(psess->szSessionId));
+        m_apsessKnown[m_csessKnown++] = psess;
+    }
+    if (fMoved) {
+        // The local slot's own move does not count: its old record was let go above.
+        const bool fLocalRecord = psess == PLocalPlayerSession();
+        const int32_t cBefore = psess->cMember;
+        if (psess->cMember < kcSessionSlot)
+            psess->amember[psess->cMember++] = member;
+        if (fLocalRecord)
+            FireIntSignal(kSignalPartySizeLocalChanged, cBefore);
+        m_apsessSlot[slot] = psess;
+    }
+
+    const int8_t slotLocal = psession->LocalSlot();
+    if (pnode->m_fInSession) {
+        // Of two members claiming to lead, the later claim stands.
+        const uint8_t slotLeader = psession->SlotForAddress(psess->leader.id);
+        const CClientNameSnapshotComp *pnodeLeader =
+            psess->leader.id.platk != kplatkUnset ? PSessionMemberBySlot(slotLeader) : nullptr;
+        if (pnodeLeader && uint32_t(pnodeLeader->m_joinOrder) > uint32_t(pnode->m_joinOrder))
+            return;
+        if (!FSameSessionId(psess->szSessionId, m_szSessionId)) {
+            SetLeader(psess, member);
+            return;
+        }
+        const CClientNameSnapshotComp *pnodeLocal = PLocalMember();
+        if (pnodeLocal && pnodeLocal != pnode && m_fOwnsSession &&
+            pnodeLocal->m_joinOrder == pnode->m_joinOrder) {
+            // Two owners with the same claim: the service says who leads.
+            m_sessioncheck.Start(TickNow());
+            return;
+        }
+        SetLeader(psess, member);
+        m_sessioncheck.Reset();
+        if (pnode != pnodeLocal)
+            SetSessionPhase(SESSPHASEK_Member);
+        return;
+    }
+    if (psess->leader.id.platk != kplatkUnset && FEqualPlatformId(psess->leader.id, member.id))
+        SetLeader(psess, SSessionMember::None());
+    // A leader that handed over to this player and stopped leading makes it the owner. Without
+    // a local slot nobody is handed the session.
+    if (slotLocal >= 0 && pnode->m_slotHandover == uint8_t(slotLocal) && m_sessionPhase == SESSPHASEK_Member)
+        SetSessionPhase(SESSPHASEK_Owner);
+}
+
+void CWqMgr::RemoveSlot(int8_t slot)
+{
+    if (slot < 0 || slot >= kcSessionSlot)
+        return;
+    if (CPlatformSession *psess = m_apsessSlot[slot]) {
+        const SSessionMember member = PNetSession()->SlotMemberRecord(slot);
+        const bool fLocalRecord = psess == PLocalPlayerSession();
+        const bool fWasLeader = FEqualSessionMember(member, psess->leader);
+        RemoveSessionMember(psess, member);
+        if (fLocalRecord && fWasLeader) {
+            // Our leader left: ask the service who leads now, also when a check was running.
+            m_sessioncheck.id = member.id;
+            m_sessioncheck.nextTime = TickNow();
+            m_sessioncheck.attempts = 0;
+            m_sessioncheck.fActive = true;
+        } else if (psess->cMember == 0) {
+            DropKnownSession(psess);
+        }
+    }
+    if (m_sessionPhase == SESSPHASEK_HandingOver) {
+        CClientNameSnapshotComp *pnodeLocal = PLocalMember();
+        if (pnodeLocal && pnodeLocal->m_slotHandover == uint8_t(slot)) {
+            pnodeLocal->SetHandoverSlot(kslotHandoverNone);
+            m_sessioncheck.Start(TickNow());
+        }
+    }
+    m_apsessSlot[slot] = nullptr;
+}
+
+void CWqMgr::SetSessionHost(const SSessionMember &host)
+{
+    if (m_platformState != PLATSTATEK_Online)
+        return;
+    const CNetSession *psession = PNetSession();
+    if (psession->m_stateJoinHandshake <= 1 && psession->m_role == 1 &&
+        FEqualSessionMember(host, PTnwNet()->OwnMember()))
+        return;
+    m_leader = host;
+    m_fUpdateNeeded = true;
+}
+
+void CWqMgr::HandOverLeadership(int8_t slot)
+{
+    if (!m_fOwnsSession)
+        return;
+    CClientNameSnapshotComp *pnodeLocal = PLocalMember();
+    if (!pnodeLocal || !FCanHandOver())
+        return;
+    pnodeLocal->SetHandoverSlot(uint8_t(slot));
+    SetSessionPhase(SESSPHASEK_HandingOver);
+    // Telling the cross-play service who leads comes with its requests.
+}
+
+bool CWqMgr::FCanHandOver() const
+{
+    if (!m_fOwnsSession)
+        return false;
+    const CPlatformSession *psessLocal = PLocalPlayerSession();
+    if (!psessLocal)
+        return true;
+    for (int slot = 0; slot < kcSessionSlot; ++slot) {
+        if (m_apsessSlot[slot] != psessLocal)
+            continue;
+        const CClientNameSnapshotComp *pnode = PSessionMemberBySlot(slot);
+        if (pnode && pnode->m_slotHandover != kslotHandoverNone)
+            return false;
+    }
+    return true;
+}
+
+int32_t CWqMgr::LocalSessionSize() const
+{
+    const CPlatformSession *psess = PLocalPlayerSession();
+    return psess ? psess->cMember : 0;
 }

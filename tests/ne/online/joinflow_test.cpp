@@ -47,6 +47,7 @@ protected:
     void TearDown() override
     {
         DrainDialogs();
+        DrainWarps();
         Reset();
         Tick() = m_tickSaved;
         g_gamestate.m_fLive = m_gamestateLive;
@@ -81,6 +82,13 @@ protected:
         const int c = PSystemDialogQueue()->m_cDialog;
         PSystemDialogQueue()->Update();
         return c;
+    }
+    // Warps the flow asked for, carried out.
+    static void DrainWarps()
+    {
+        for (int i = 0; i < 1000 && !g_worldmgr.m_apwproc.FEmpty(); ++i)
+            g_worldmgr.UpdateProcessQueue();
+        ASSERT_TRUE(g_worldmgr.m_apwproc.FEmpty());
     }
     // A leader record the look-up would fill.
     static SSessionMember Leader()
@@ -170,6 +178,30 @@ TEST_F(JoinFlow, FailedInviteWarpsBackToTheWorldTheGameWouldReturnTo)
     for (int i = 0; i < 1000 && !g_worldmgr.m_apwproc.FEmpty(); ++i)
         g_worldmgr.UpdateProcessQueue();
     EXPECT_TRUE(g_worldmgr.m_apwproc.FEmpty());
+}
+
+TEST_F(JoinFlow, AFailedJoinSendsThePlayerIntoTheCoopModeByItsProgress)
+{
+    struct SCase
+    {
+        int32_t afterjoink;
+        uint64_t hashMission; // the warp's first task path
+        uint32_t grf;         // beyond the co-op warp's own flags
+    };
+    for (const SCase &c : {SCase{AFTERJOINK_SagewindReturning, 0x1085e9f04a374f5d, 0},
+                           SCase{AFTERJOINK_SagewindFirst, 0x3654F4D5FBD66BC4, 0x100}}) {
+        SCOPED_TRACE(c.afterjoink);
+        m_wqmgr.m_afterjoink = c.afterjoink;
+        m_wqmgr.m_joinState = JOINSTATEK_Failed;
+        m_wqmgr.JoinStep();
+        EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_Idle);
+        ASSERT_EQ(g_worldmgr.m_apwproc.C(), 1);
+        const CWarpRequest *pwarp = dynamic_cast<const CWarpRequest *>(g_worldmgr.m_apwproc[0]);
+        ASSERT_NE(pwarp, nullptr);
+        EXPECT_TRUE(pwarp->m_params.FHasTaskPathStartingWith(c.hashMission));
+        EXPECT_EQ(pwarp->m_grf & 0x100, c.grf);
+        DrainWarps();
+    }
 }
 
 TEST_F(JoinFlow, PendingInviteIsJoinedOnceThePlayerHostsTheCoopMode)
