@@ -1,7 +1,12 @@
 #include "ne/online/systemdialog.h"
 
+#include "extern/qvapp/Src/qvapp.h"
+#include "extern/qvapp/Src/qvgraphicsconfig.h"
+#include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/platform_time.h"
 #include "ne/input/usermgr.h"
+#include "ne/online/localusers.h"
+#include "ne/online/tbpcimport.h"
 #include "ne/online/telemetry.h"
 
 #include <cassert>
@@ -11,6 +16,27 @@ CSystemDialogQueue *PSystemDialogQueue()
     static CSystemDialogQueue s_systemdialogqueue;
     return &s_systemdialogqueue;
 }
+
+namespace {
+
+constexpr int32_t kerrDialogClosedByPlatform = int32_t(0x80b8000e);
+constexpr int32_t kerrDialogBadStatus = int32_t(0x80b80006);
+constexpr int32_t kresultDialogNoChoice = 3;
+
+qv::IQvApp *PApp()
+{
+    return qv::FServicesCreated() ? qv::GetApp() : nullptr;
+}
+
+// Exclusive fullscreen on or off, through the application's display configuration.
+void ApplyExclusiveFullscreen(qv::IQvApp *papp, bool fOn)
+{
+    qv::SQvGraphicsConfig config = *papp->PGraphicsConfig();
+    config.ExclusiveFullscreen = fOn;
+    papp->ApplyGraphicsConfig(config, false);
+}
+
+} // namespace
 
 CSystemDialog::CSystemDialog() : m_ticksState(ksd::Platform::MonotonicTicks()) {}
 
@@ -34,10 +60,63 @@ void CSystemDialog::SetState(int32_t state)
         return;
     m_state = state;
     m_ticksState = ksd::Platform::MonotonicTicks();
-    // Only dialogs the SDK shows are initialised; nothing on this platform opens one, so no
-    // dialog ever has to be wound up here.
-    if (state == SYSDLGSTATEK_None || state == SYSDLGSTATEK_Finished || state == SYSDLGSTATEK_Failed)
-        m_fInitialised = false;
+    const bool fFinal =
+        state == SYSDLGSTATEK_None || state == SYSDLGSTATEK_Finished || state == SYSDLGSTATEK_Failed;
+    if (m_error != kerrDialogClosedByPlatform && !(fFinal && m_fInitialised))
+        return;
+    zqeMsgDialogTerminate();
+    m_fInitialised = false;
+    if (m_fLeftFullscreen) {
+        if (qv::IQvApp *papp = PApp())
+            ApplyExclusiveFullscreen(papp, true);
+        m_fLeftFullscreen = false;
+    }
+}
+
+void CSystemDialog::Open()
+{
+    qv::IQvApp *papp = PApp();
+    if (papp) {
+        const qv::SQvGraphicsConfig &config = *papp->PGraphicsConfig();
+        if (config.Fullscreen && config.ExclusiveFullscreen) {
+            m_fLeftFullscreen = true;
+            ApplyExclusiveFullscreen(papp, false);
+        }
+    }
+    m_param.base.hwnd = papp ? uint64_t(reinterpret_cast<uintptr_t>(papp->PWindowHandle())) : 0;
+    m_param.base.magic = kZqeParamMagic + uint32_t(reinterpret_cast<uintptr_t>(&m_param.base));
+    const int32_t err = zqeMsgDialogOpen(&m_param);
+    if (err != 0) {
+        m_error = err;
+        SetState(SYSDLGSTATEK_Failed);
+    } else {
+        SetState(SYSDLGSTATEK_Running);
+    }
+}
+
+void CSystemDialog::Poll()
+{
+    const int32_t status = zqeMsgDialogUpdateStatus();
+    if (status == kZqeDialogStatusRunning) {
+        if (m_closeRequest != -1) {
+            zqeMsgDialogClose();
+            m_result = m_closeRequest;
+            SetState(SYSDLGSTATEK_Finished);
+        }
+    } else if (status == kZqeDialogStatusFinished) {
+        SZqeMsgDialogResult result;
+        const int32_t err = zqeMsgDialogGetResult(&result);
+        if (err < 0) {
+            m_error = err;
+            SetState(SYSDLGSTATEK_Failed);
+        } else {
+            m_result = result.status == 0 ? result.idButton : kresultDialogNoChoice;
+            SetState(SYSDLGSTATEK_Finished);
+        }
+    } else {
+        m_error = kerrDialogBadStatus;
+        SetState(SYSDLGSTATEK_Failed);
+    }
 }
 
 void CSystemDialog::Update()
@@ -49,15 +128,45 @@ void CSystemDialog::Update()
         } else if (m_closeRequest != -1 && m_state < SYSDLGSTATEK_Running) {
             m_result = m_closeRequest;
             SetState(SYSDLGSTATEK_Finished);
-        } else if (m_state == SYSDLGSTATEK_Created) {
-            SetState(SYSDLGSTATEK_Initialising);
-        } else if (m_state == SYSDLGSTATEK_Initialising) {
-            // A message with choices ends without an SDK dialog.
-            m_state = SYSDLGSTATEK_Finished;
+        } else {
+            switch (m_state) {
+            case SYSDLGSTATEK_Created:
+                SetState(SYSDLGSTATEK_Initialising);
+                break;
+            case SYSDLGSTATEK_Initialising:
+                if (m_param.mode != kZqeMsgDialogModeSystemMsg) {
+                    // A message with choices ends without an SDK dialog.
+                    m_state = SYSDLGSTATEK_Finished;
+                } else if (const int32_t err = zqeMsgDialogInitialize(); err != 0) {
+                    m_error = err;
+                    SetState(SYSDLGSTATEK_Failed);
+                } else {
+                    m_fInitialised = true;
+                    SetState(SYSDLGSTATEK_Opening);
+                }
+                break;
+            case SYSDLGSTATEK_Opening:
+                Open();
+                break;
+            case SYSDLGSTATEK_Running:
+                Poll();
+                break;
+            default:
+                break;
+            }
         }
         if (m_state == stateBefore)
             return;
     }
+}
+
+CSystemMsgTypeDialog::CSystemMsgTypeDialog(int32_t type)
+{
+    m_systemmsg.type = type;
+    m_param.mode = kZqeMsgDialogModeSystemMsg;
+    m_param.psystemmsg = &m_systemmsg;
+    const CAry<int32_t> &aidUser = *PLocalUserIds();
+    m_param.idUser = aidUser.FEmpty() ? -1 : aidUser[0];
 }
 
 CSystemMessageDialog::CSystemMessageDialog(const CStr &strMessage, const CStr &strChoice1,
@@ -87,6 +196,13 @@ CSystemDialog *CSystemDialogQueue::PDialogPush(const CStr &strMessage, const CSt
 {
     PGameTelemetry()->LogSystemDialog(strMessage, strChoice1, strChoice2);
     CSystemDialog *pdialog = new CSystemMessageDialog(strMessage, strChoice1, strChoice2);
+    Append(pdialog);
+    return pdialog;
+}
+
+CSystemDialog *CSystemDialogQueue::PushSystemMessage(int32_t type)
+{
+    CSystemDialog *pdialog = new CSystemMsgTypeDialog(type);
     Append(pdialog);
     return pdialog;
 }

@@ -2,6 +2,7 @@
 
 #include "ne/core/ptrset.h"
 #include "ne/core/str.h"
+#include "ne/online/tbpctypes.h"
 
 #include <cstdint>
 
@@ -40,8 +41,9 @@ public:
     int32_t m_cref = 1;
     uint32_t m_tagLive = s_kLiveTag; // 0 once destroyed
     CPtrSet referrers;               // weak references to the dialog
-    int32_t m_mode = 0;              // 3 a system message the SDK shows; 0 no SDK dialog
-    int32_t m_idUser = -1;           // the SDK user the dialog is for
+    // What the SDK's message dialog is opened with: its mode (3 a system message the SDK
+    // shows; 0 no SDK dialog) and the user the dialog is for.
+    SZqeMsgDialogParam m_param;
     int32_t m_state = SYSDLGSTATEK_Created;
     int64_t m_ticksState = 0;    // monotonic ticks of the last state change
     int32_t m_closeRequest = -1; // set by the owner to end the dialog with that result
@@ -53,6 +55,21 @@ public:
 protected:
     CSystemDialog();
     virtual ~CSystemDialog();
+
+private:
+    // Opening state: leaves exclusive fullscreen and opens the SDK dialog.
+    void Open();
+    // Running state: the SDK dialog's status, and the owner's close request.
+    void Poll();
+};
+
+// A system message of a numbered type, which the SDK shows to the first local user.
+class CSystemMsgTypeDialog : public CSystemDialog
+{
+public:
+    explicit CSystemMsgTypeDialog(int32_t type);
+
+    SZqeMsgDialogSystemMsg m_systemmsg;
 };
 
 // A message with up to two choices: recorded for telemetry, never shown on this platform.
@@ -66,7 +83,8 @@ public:
     CStr m_strChoice2;
 };
 
-// The queue of system dialogs, shown one at a time, head first. Main thread.
+// The queue of system dialogs, shown one at a time, head first. Pushing a ninth while eight
+// wait is the caller's error; the ninth is then dropped. Main thread.
 class CSystemDialogQueue
 {
 public:
@@ -77,6 +95,9 @@ public:
     // Records the "SystemDialog" telemetry event and queues a new message dialog. The result
     // carries the caller's reference; the queue keeps its own until the dialog is final.
     CSystemDialog *PDialogPush(const CStr &strMessage, const CStr &strChoice1, const CStr &strChoice2);
+    // Queues a new system message of that type, without telemetry. The result carries the
+    // caller's reference.
+    CSystemDialog *PushSystemMessage(int32_t type);
     // Once per frame, right after the network error queue: updates the head dialog and drops
     // it once final; a dialog behind it is updated in the same frame.
     void Update();
