@@ -5,6 +5,7 @@
 #include "ne/online/netconfig.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
+#include "ne/online/wqwebworker.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ int32_t OnlinePlayDenial(const CWqMgr *pwqmgr)
         return kInvdenyFull;
     if (pwqmgr->m_grfRequest & kgrfWqInvite)
         return kInvdenyInviteInFlight;
-    // The request worker's hold-back after a "Retry-After" answer comes with the worker.
+    if (PWqwebWorker()->FHoldingBack())
+        return kInvdenyRetryLater;
     if (mgr.sgwmsnk == kSgwmsnkTeamfight && psession->CMembersOnTeam(g_pCoopObject->team) >= 2)
         return kInvdenyTeamTaken;
     return kInvdenyAllowed;

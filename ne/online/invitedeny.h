@@ -15,6 +15,7 @@ constexpr int32_t kInvdenyFull = 4;            // no room for one more player
 constexpr int32_t kInvdenyLeaderUnknown = 5;   // the platform session's leader is not settled
 constexpr int32_t kInvdenyInProgress = 8;      // a mission runs that nobody may join
 constexpr int32_t kInvdenyNoCoopMode = 9;      // no co-op mode manager, mission info or co-op object
+constexpr int32_t kInvdenyRetryLater = 13;     // the web API asked to wait before the next request
 constexpr int32_t kInvdenyAgeRestricted = 14;  // the network access state is 2
 constexpr int32_t kInvdenyConfigUnusable = 16; // the online configuration is not usable
 constexpr int32_t kInvdenyModeClosed = 17;     // the co-op mode's replicated state is 6

@@ -2,21 +2,21 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/staticlock.h"
-#include "ne/core/threadpresets.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/onlinestate.h"
 #include "ne/online/tbpcimport.h"
 #include "ne/online/tnwnet.h"
+#include "ne/online/wqwebworker.h"
 #include "ne/script/basic.h"
 #include "ne/script/signalhub.h"
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
 constexpr float kdtReadyDelayDefault = 420.0f; // seconds
-constexpr int kiPresetWqWebApi = 33;
 
 CStaticLock s_lockWqPushEvent;
 
@@ -33,10 +33,7 @@ int32_t TickAfterSeconds(int32_t tickNow, float dt)
 
 CWqMgr g_wqmgr;
 
-CWqMgr::CWqMgr()
-{
-    ConfigurePlatformThread(&m_threadWebApi, kiPresetWqWebApi);
-}
+CWqMgr::CWqMgr() = default;
 
 CWqMgr::~CWqMgr()
 {
@@ -76,6 +73,11 @@ void CWqMgr::InitSdk()
     if (!m_fSdkReady && !FTbPcLoaded())
         qv::LogChannel("ZQE", "SDK is not detected");
     m_szPendingInvite[0] = '\0';
+    CWqwebWorker *pworker = PWqwebWorker();
+    if (pworker->m_lifeState != WQWEBLIFEK_Stopped) {
+        pworker->m_lifeState = WQWEBLIFEK_Stopped;
+        pworker->m_lifeTime = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    }
     // The platform's online-state record starts every run from its reset identifiers; its
     // state word stays as it is (nothing on this platform sets it).
     g_wqOnlineState.Reset();
@@ -93,6 +95,7 @@ void CWqMgr::Update()
 {
     // Without the SDK the platform state stays "waiting for an account" and no request is in
     // flight; the join flow still runs, to give up a join that waits for the sign-in.
+    PWqwebWorker()->LifeStep();
     Tick();
     JoinStep();
 }
@@ -128,4 +131,29 @@ void CWqMgr::Tick()
 void CWqMgr::Shutdown()
 {
     // The SDK never started (m_fSdkReady stays false), so there is nothing to stop.
+}
+
+void CWqMgr::OnPushEvent(int32_t, int32_t, void *, const char *pszDataType)
+{
+    if (!pszDataType)
+        return;
+    CWqMgr *pwqmgr = PWqMgr();
+    if (strcasecmp(pszDataType, "wq:service:presence2:onlineStatus") == 0 ||
+        strcasecmp(pszDataType, "wq:service:friendlist:friend") == 0 ||
+        strcasecmp(pszDataType, "wq:service:presence2:contextChanged") == 0)
+        pwqmgr->SetFriendsDirty(true);
+    else if (strcasecmp(pszDataType, "wq:service:blocklist") == 0)
+        pwqmgr->SetBlocksDirty(true);
+}
+
+void CWqMgr::SetFriendsDirty(bool f)
+{
+    std::lock_guard lock(m_mutexDirty);
+    m_fFriendsDirty = f;
+}
+
+void CWqMgr::SetBlocksDirty(bool f)
+{
+    std::lock_guard lock(m_mutexDirty);
+    m_fBlocksDirty = f;
 }

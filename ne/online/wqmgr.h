@@ -2,17 +2,14 @@
 
 #include "ne/core/ary.h"
 #include "ne/core/frameclock.h"
-#include "ne/core/platform_thread.h"
 #include "ne/core/str.h"
 #include "ne/online/platformidentity.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 class CDict;
 class CStaticLock;
-class CWqwebRequest;
 
 // Platform states of the network-platform manager.
 enum platstatek : int32_t
@@ -134,7 +131,6 @@ constexpr uint64_t kkeyWqMgrReadyDelay = 0xa9be765d374d5643; // seconds (float),
 class CWqMgr
 {
 public:
-    // Configures the web-request worker; the manager starts it once the SDK is up.
     CWqMgr();
     ~CWqMgr();
     CWqMgr(const CWqMgr &) = delete;
@@ -238,13 +234,17 @@ public:
     int32_t m_failDetail = -1;
     int32_t m_readyTime = TICK_NEVER; // game ticks from which the manager is ready
 
-    // The web-request worker and its queue: the main thread queues, the worker takes.
-    ksd::Platform::Thread m_threadWebApi;
-    std::mutex m_mutexRequest; // guards m_arypRequest
-    std::condition_variable m_cvRequest;
-    CAry<CWqwebRequest *> m_arypRequest{MEMK_WqToolkit}; // records from g_slotheapWqwebRequest
-    int32_t m_atickExtra[2] = {TICK_NEVER, TICK_NEVER};  // static values no code reads yet
-    int32_t m_aidExtra[4] = {-1, -1, -1, -1};
+    // Set by the web API's push events on the request worker's thread, read and cleared here;
+    // both under m_mutexDirty.
+    std::mutex m_mutexDirty;
+    bool m_fFriendsDirty = false; // the friends list must be fetched again
+    bool m_fBlocksDirty = false;  // the block list must be fetched again
+
+    // The web API's push events (request worker's thread): a friends or presence change marks
+    // the friends list to fetch again, a block list change the block list.
+    static void OnPushEvent(int32_t idUserContext, int32_t idCallback, void *pvUser, const char *pszDataType);
+    void SetFriendsDirty(bool f);
+    void SetBlocksDirty(bool f);
 
 private:
     void LeaveSessionPhase(int32_t phase);

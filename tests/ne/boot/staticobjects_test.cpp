@@ -24,6 +24,7 @@
 #include "ne/online/titleinfo.h"
 #include "ne/online/trophymgr.h"
 #include "ne/online/wqmgr.h"
+#include "ne/online/wqwebworker.h"
 #include "ne/render/rendercallbacks.h"
 #include "ne/render/renderhashes.h"
 #include "ne/script/statelistener.h"
@@ -52,7 +53,7 @@ TEST(StaticThreads, ConfiguredThreadsCarryTheirPresetBeforeTheyStart)
     };
     const Case aCase[] = {
         {&g_device.m_psocachewriter.m_thread, 16384, -1, "PSOCacheWrite"},
-        {&g_wqmgr.m_threadWebApi, 32768, -1, "WqWebApi"},
+        {&g_wqwebworker.m_thread, 32768, -1, "WqWebApi"},
         {&g_httpclient.m_aworker[0].m_thread, 32768, -1, "Http"},
         {&g_httpclient.m_aworker[1].m_thread, 32768, -1, "Http"},
         {&g_httpclient.m_aworker[2].m_thread, 32768, -1, "Http"},
@@ -72,9 +73,10 @@ TEST(StaticThreads, ConfiguredThreadsCarryTheirPresetBeforeTheyStart)
 
 TEST(StaticThreads, WorkerCompanionsStartEmpty)
 {
-    EXPECT_EQ(g_wqmgr.m_arypRequest.C(), 0);
-    EXPECT_EQ(g_wqmgr.m_atickExtra[0], TICK_NEVER);
-    EXPECT_EQ(g_wqmgr.m_aidExtra[3], -1);
+    EXPECT_EQ(g_wqwebworker.m_cLive, 0);
+    EXPECT_EQ(g_wqwebworker.m_lifeTime, TICK_NEVER);
+    EXPECT_EQ(g_wqwebworker.m_nextSendTime.load(), TICK_NEVER);
+    EXPECT_EQ(g_wqwebworker.m_idWebApi, -1);
     for (const CHttpClient::SWorker &worker : g_httpclient.m_aworker) {
         EXPECT_EQ(worker.m_cRing, 0);
         EXPECT_EQ(worker.m_preqCur, nullptr);

@@ -4,6 +4,7 @@
 #include "ne/online/netconfig.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
+#include "ne/online/wqwebworker.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ public:
         g_netsession.m_slotIndex = 0;
         g_netsession.m_amemberrec.clear();
         g_tickJoinHoldOff = TICK_NEVER;
+        g_wqwebworker.m_nextSendTime = TICK_NEVER;
         PNetConfigManager()->m_asource[CFGDK_Shared].data.loaded = false;
         m_wqmgr.m_apsessSlot[0] = nullptr;
     }
@@ -113,6 +115,11 @@ TEST_F(OnlinePlayState, FirstFailingConditionGivesTheCode)
          kInvdenyFull},
         {"invitation in flight", [](OnlinePlayState *pfix) { pfix->m_wqmgr.m_grfRequest = kgrfWqInvite; },
          kInvdenyInviteInFlight},
+        {"web API waiting to retry",
+         [](OnlinePlayState *) {
+             g_wqwebworker.m_nextSendTime = g_frameclock.m_aclk[CLOCKK_Game].m_tick + 1;
+         },
+         kInvdenyRetryLater},
         {"team fight, team taken",
          [](OnlinePlayState *) {
              g_coopmode.sgwmsnk = kSgwmsnkTeamfight;
