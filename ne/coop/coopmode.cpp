@@ -4,6 +4,7 @@
 
 SCoopModeState g_coopmode;
 SSagewindRecord *g_psgwrecCurrent = nullptr;
+const SSagewindWorldRecord *g_psgwworldrec = nullptr;
 const SSagewindDefaultSkins *g_psgwskinsDefault = nullptr;
 SCoopObject *g_pCoopObject = nullptr;
 

@@ -49,6 +49,19 @@ struct SSagewindRecord
 // The co-op mode's current record; null when none.
 extern SSagewindRecord *g_psgwrecCurrent;
 
+// The co-op world's record as the online services read it: the platform session's name in
+// each language of the session names (null where none).
+struct SSagewindWorldRecord
+{
+    const char *apszSessionName[30] = {};
+};
+// Null while the co-op world's data is not loaded.
+extern const SSagewindWorldRecord *g_psgwworldrec;
+inline const SSagewindWorldRecord *PSagewindWorldRecord()
+{
+    return g_psgwworldrec;
+}
+
 // Co-op mission kinds (SGWMSNK).
 constexpr int32_t kSgwmsnkTeamfight = 4;
 

@@ -3,6 +3,7 @@
 #include "ne/coop/slotheaps.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/staticlock.h"
+#include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 
 namespace {
@@ -226,6 +227,13 @@ uint8_t CNetSession::SlotForAddress(const SPlatformId &id) const
 SSessionMember CNetSession::SlotMemberRecord(int8_t slot) const
 {
     return slot >= 0 && slot < kcNetMemberSlot ? m_amemberBySlot[slot] : SSessionMember::None();
+}
+
+uint64_t CNetSession::UserIdOfSlot(int8_t slot) const
+{
+    if (slot >= 0 && slot == LocalSlot())
+        return PTnwNet()->FOnline() ? PTnwNet()->m_accountId : 0;
+    return SlotMemberRecord(slot).accountId;
 }
 
 void CNetSession::SendSpawnRecordRequest(uint32_t, uint32_t, int32_t)

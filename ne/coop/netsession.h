@@ -126,6 +126,9 @@ public:
     uint8_t SlotForAddress(const SPlatformId &id) const;
     // The identity and account of a slot's player; kind -1 and account 0 when none.
     SSessionMember SlotMemberRecord(int8_t slot) const;
+    // The user id of a slot's player: our own for the local slot (0 while offline), 0 when no
+    // player holds the slot.
+    uint64_t UserIdOfSlot(int8_t slot) const;
     // Asks the host for this client's spawn record.
     void SendSpawnRecordRequest(uint32_t grf, uint32_t grf2, int32_t id);
     void CancelSpawnRecordRequest() { m_stateSpawnRecord = -1; }

@@ -2,6 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/staticlock.h"
+#include "ne/online/cpwebrequest.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/onlinestate.h"
 #include "ne/online/tbpcimport.h"
@@ -37,6 +38,11 @@ CWqMgr::CWqMgr() = default;
 
 CWqMgr::~CWqMgr()
 {
+    // A call still with the service belongs to it until it ends; an ended one is ours.
+    for (CCpWebRequest **ppreq : {&m_preqCreate, &m_preqUpdate, &m_preqLeave, &m_preqCheck, &m_preqLeader}) {
+        if (*ppreq && !(*ppreq)->FIsBusy())
+            DeleteCpWebRequest(ppreq);
+    }
     ForgetPlatformSessions();
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pdictFailArgs));
 }
@@ -117,8 +123,15 @@ void CWqMgr::Tick()
         case PLATSTATEK_Online:
             if (!fAccountReady)
                 SetPlatformState(PLATSTATEK_WaitingForAccount);
-            else
-                SessionPhaseStep(); // the cross-play requests' results come with their requests
+            else {
+                TakeCreateResult();
+                TakeCheckResult();
+                TakeLeaveResult();
+                TakeUpdateResult();
+                TakeLeaderResult();
+                SessionPhaseStep();
+                PollLeaderCheck();
+            }
             break;
         default:
             break;

@@ -6,8 +6,10 @@
 #include "ne/online/platformidentity.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 
+class CCpWebRequest;
 class CDict;
 class CStaticLock;
 
@@ -100,6 +102,10 @@ struct SRetryState
     }
     // A request of this kind may go out.
     bool FAllows(int32_t tickNow) const { return count == 0 || tickNow >= nextTime; }
+    // One failed request: the first failure in a row is reported unless its code is listed
+    // quiet; true when it is to be tried again (a 5xx status, or always retrying), after
+    // 1, 5, 10, 15, 30 and then 60 s.
+    bool Fail(int32_t err, int32_t status, std::initializer_list<uint32_t> lerrQuiet = {});
 };
 
 // The running check of who leads the platform session.
@@ -200,6 +206,8 @@ public:
     bool FCanHandOver() const;
     // Members of the local player's platform session; 0 without one.
     int32_t LocalSessionSize() const;
+    // The base-64 text of the leader record: the platform session's custom data.
+    CStr StrLeaderData() const;
 
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
@@ -220,6 +228,12 @@ public:
     CPlatformSession *m_apsessKnown[kcSessionSlot] = {}; // owned
     int32_t m_csessKnown = 0;
     CPlatformSession *m_apsessSlot[kcSessionSlot] = {}; // per slot; records of m_apsessKnown
+    // Cross-play calls in flight, each under its bit of m_grfRequest.
+    CCpWebRequest *m_preqCreate = nullptr;
+    CCpWebRequest *m_preqUpdate = nullptr;
+    CCpWebRequest *m_preqLeave = nullptr;
+    CCpWebRequest *m_preqCheck = nullptr;
+    CCpWebRequest *m_preqLeader = nullptr;
 
     // Join flow.
     char m_szJoinTarget[kcchSessionId + 1] = {};
@@ -256,6 +270,14 @@ private:
     void DropKnownSession(CPlatformSession *psess);
     void RemoveSessionMember(CPlatformSession *psess, const SSessionMember &member);
     void SetLeader(CPlatformSession *psess, const SSessionMember &member);
+    // The ended cross-play calls of the platform session, taken in the tick's order.
+    void TakeCreateResult();
+    void TakeCheckResult();
+    void TakeLeaveResult();
+    void TakeUpdateResult();
+    void TakeLeaderResult();
+    // While the leader check runs: asks the service who leads, five times at most.
+    void PollLeaderCheck();
     void LeaveIdleJoinState();
     void EnterFailedJoinState(int32_t joinstateOld);
     void SetAfterJoin(int32_t afterjoink, const CStr &strA, const CStr &strB);

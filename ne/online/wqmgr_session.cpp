@@ -1,5 +1,10 @@
 #include "ne/coop/clientnamecomp.h"
+#include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
+#include "ne/core/base64.h"
+#include "ne/online/cpwebmgr.h"
+#include "ne/online/cpwebrequest.h"
+#include "ne/online/neterrorqueue.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
@@ -36,6 +41,50 @@ void FireIntSignal(int32_t signal, int32_t n)
 }
 
 } // namespace
+
+namespace {
+
+constexpr uint32_t kerrLeaveGone = 0x8222100D; // a leave the service no longer needs: never reported
+constexpr int32_t kcPlayerMaxPlatformSession = 4;
+constexpr int kcLeaderCheck = 5;
+
+int32_t TickAfter(int32_t tickNow, int32_t seconds)
+{
+    const int64_t tick = int64_t(tickNow) + int64_t(seconds) * TICKS_PER_SECOND;
+    return int32_t(tick > INT32_MAX ? INT32_MAX : tick < INT32_MIN ? INT32_MIN : tick);
+}
+
+// A call taken: its flag is set and the service is done with it.
+bool FEnded(uint32_t grfRequest, uint32_t grf, const CCpWebRequest *preq)
+{
+    return (grfRequest & grf) && preq && !preq->FIsBusy();
+}
+
+// The error of a failed call; one without a system error counts as a malformed answer.
+int32_t ErrOfFailure(const CCpWebRequest *preq)
+{
+    return preq->LastError() != 0 ? preq->LastError() : kerrCpBadAnswer;
+}
+
+} // namespace
+
+bool SRetryState::Fail(int32_t err, int32_t status, std::initializer_list<uint32_t> lerrQuiet)
+{
+    static const int32_t s_adelay[] = {1, 5, 10, 15, 30, 60};
+    const int32_t countBefore = count++;
+    bool fQuiet = false;
+    for (uint32_t errQuiet : lerrQuiet)
+        fQuiet = fQuiet || errQuiet == uint32_t(err);
+    if (countBefore == 0 && !fQuiet)
+        PNetErrorQueue()->Report(uint32_t(err));
+    const int32_t delay = s_adelay[(count < 6 ? count : 6) - 1];
+    if ((status >= 500 && status <= 599) || fAlwaysRetry) {
+        nextTime = TickAfter(TickNow(), delay);
+        return true;
+    }
+    Reset();
+    return false;
+}
 
 void SSessionCheck::Start(int32_t tickNow)
 {
@@ -175,17 +224,44 @@ void CWqMgr::SessionPhaseStep()
                 }
             }
             break;
+        case SESSPHASEK_Leaving:
+            if (m_retryLeave.FAllows(TickNow()) && m_platformState == PLATSTATEK_Online &&
+                !(m_grfRequest & kgrfWqLeave)) {
+                m_preqLeave = PCpWebMgr()->PLeaveSession(m_szSessionId);
+                PCpWebMgr()->Enqueue(m_preqLeave);
+                m_grfRequest |= kgrfWqLeave;
+                m_retryLeave.nextTime = TICK_NEVER;
+            }
+            break;
         case SESSPHASEK_Member:
             if (!fWarpQueued && !FIsSagewindMode() && !g_worldmgr.CurrentWorldName().FEmpty())
                 Leave();
             break;
+        case SESSPHASEK_Creating:
+            if (!(m_grfRequest & kgrfWqCreate) && m_retryCreate.FAllows(TickNow()) &&
+                m_platformState == PLATSTATEK_Online && PSagewindWorldRecord()) {
+                m_leader = PTnwNet()->OwnMember();
+                m_preqCreate = PCpWebMgr()->PCreateSession(
+                    kcPlayerMaxPlatformSession, PSagewindWorldRecord()->apszSessionName, StrLeaderData());
+                PCpWebMgr()->Enqueue(m_preqCreate);
+                m_grfRequest |= kgrfWqCreate;
+                m_retryCreate.nextTime = TICK_NEVER;
+            }
+            break;
         case SESSPHASEK_Owner:
-            if (!(m_grfRequest & kgrfWqUpdate) && m_joinState == JOINSTATEK_Idle && !fWarpQueued &&
-                !FIsSagewindMode())
+            if (m_grfRequest & kgrfWqUpdate)
+                break;
+            if (m_joinState == JOINSTATEK_Idle && !fWarpQueued && !FIsSagewindMode()) {
                 Leave();
+            } else if (m_fUpdateNeeded && m_retryUpdate.FAllows(TickNow()) &&
+                       m_platformState == PLATSTATEK_Online) {
+                m_preqUpdate = PCpWebMgr()->PUpdateSession(m_szSessionId, StrLeaderData());
+                PCpWebMgr()->Enqueue(m_preqUpdate);
+                m_grfRequest |= kgrfWqUpdate;
+                m_fUpdateNeeded = false;
+            }
             break;
         default:
-            // Leaving, creating and writing the session's data go to the cross-play service.
             break;
         }
         if (m_sessionPhase == phase)
@@ -401,7 +477,11 @@ void CWqMgr::HandOverLeadership(int8_t slot)
         return;
     pnodeLocal->SetHandoverSlot(uint8_t(slot));
     SetSessionPhase(SESSPHASEK_HandingOver);
-    // Telling the cross-play service who leads comes with its requests.
+    if (m_platformState == PLATSTATEK_Online && !(m_grfRequest & kgrfWqLeader)) {
+        m_preqLeader = PCpWebMgr()->PSetLeader(m_szSessionId, PNetSession()->SlotMemberRecord(slot).id, slot);
+        PCpWebMgr()->Enqueue(m_preqLeader);
+        m_grfRequest |= kgrfWqLeader;
+    }
 }
 
 bool CWqMgr::FCanHandOver() const
@@ -425,4 +505,127 @@ int32_t CWqMgr::LocalSessionSize() const
 {
     const CPlatformSession *psess = PLocalPlayerSession();
     return psess ? psess->cMember : 0;
+}
+
+CStr CWqMgr::StrLeaderData() const
+{
+    char sz[64] = {};
+    Base64Encode(int(sizeof(m_leader)), reinterpret_cast<const uint8_t *>(&m_leader), int(sizeof(sz)) - 1, sz,
+                 true);
+    return CStr(sz);
+}
+
+void CWqMgr::TakeCreateResult()
+{
+    if (!FEnded(m_grfRequest, kgrfWqCreate, m_preqCreate) || PNetSession()->LocalSlot() < 0)
+        return;
+    char szSessionId[kcchSessionId + 1] = {};
+    int32_t err = 0;
+    if (m_preqCreate->FFailed() || !m_preqCreate->FParseSessionId(&err, szSessionId)) {
+        m_retryCreate.Fail(m_preqCreate->FFailed() ? ErrOfFailure(m_preqCreate) : err,
+                           m_preqCreate->Status());
+    } else {
+        m_retryCreate.Reset();
+        SetCurrentSession(szSessionId, true);
+        SetSessionPhase(SESSPHASEK_Owner);
+    }
+    m_grfRequest &= ~kgrfWqCreate;
+    DeleteCpWebRequest(&m_preqCreate);
+}
+
+void CWqMgr::TakeCheckResult()
+{
+    if (!FEnded(m_grfRequest, kgrfWqCheck, m_preqCheck))
+        return;
+    char szSessionId[kcchSessionId + 1] = {};
+    uint64_t accountLeader = 0;
+    int32_t err = 0;
+    if (m_preqCheck->FFailed())
+        err = ErrOfFailure(m_preqCheck);
+    else
+        m_preqCheck->FParseSessionLeader(&err, szSessionId, &accountLeader);
+    m_grfRequest &= ~kgrfWqCheck;
+    DeleteCpWebRequest(&m_preqCheck);
+
+    if (err != 0) {
+        PNetErrorQueue()->Report(uint32_t(err));
+        return;
+    }
+    if (!m_sessioncheck.fActive && m_sessionPhase != SESSPHASEK_None) {
+        m_sessioncheck.Start(TickNow());
+        return;
+    }
+    if (PNetSession()->LocalSlot() < 0 || !FSameSessionId(szSessionId, m_szSessionId))
+        return;
+    const uint64_t accountOwn = PTnwNet()->FOnline() ? PTnwNet()->m_accountId : 0;
+    const CPlatformSession *psessLocal = PLocalPlayerSession();
+    if (accountLeader == accountOwn) {
+        SetSessionPhase(SESSPHASEK_Owner);
+        m_sessioncheck.Reset();
+    } else if (psessLocal && psessLocal->leader.accountId == accountLeader) {
+        m_sessioncheck.Reset();
+    }
+}
+
+void CWqMgr::TakeLeaveResult()
+{
+    if (!FEnded(m_grfRequest, kgrfWqLeave, m_preqLeave))
+        return;
+    const bool fFailed = m_preqLeave->FFailed();
+    const int32_t err = ErrOfFailure(m_preqLeave);
+    const int32_t status = m_preqLeave->Status();
+    m_grfRequest &= ~kgrfWqLeave;
+    DeleteCpWebRequest(&m_preqLeave);
+    if (fFailed && m_retryLeave.Fail(err, status, {kerrLeaveGone}))
+        return; // sent again when due
+    if (!fFailed)
+        m_retryLeave.Reset();
+    SetSessionPhase(SESSPHASEK_None);
+}
+
+void CWqMgr::TakeUpdateResult()
+{
+    if (!FEnded(m_grfRequest, kgrfWqUpdate, m_preqUpdate))
+        return;
+    if (!m_preqUpdate->FFailed())
+        m_retryUpdate.Reset();
+    else if (m_fOwnsSession && m_retryUpdate.Fail(ErrOfFailure(m_preqUpdate), m_preqUpdate->Status()))
+        m_fUpdateNeeded = true;
+    m_grfRequest &= ~kgrfWqUpdate;
+    DeleteCpWebRequest(&m_preqUpdate);
+}
+
+void CWqMgr::TakeLeaderResult()
+{
+    if (!FEnded(m_grfRequest, kgrfWqLeader, m_preqLeader))
+        return;
+    if (m_preqLeader->FFailed()) {
+        PNetErrorQueue()->Report(uint32_t(ErrOfFailure(m_preqLeader)));
+        m_sessioncheck.Start(TickNow());
+    }
+    m_grfRequest &= ~kgrfWqLeader;
+    DeleteCpWebRequest(&m_preqLeader);
+}
+
+void CWqMgr::PollLeaderCheck()
+{
+    if (!m_sessioncheck.fActive)
+        return;
+    if (m_sessioncheck.attempts >= kcLeaderCheck && !(m_grfRequest & kgrfWqCheck)) {
+        // Nobody answered five times: the platform session is left.
+        Leave();
+        return;
+    }
+    const int32_t tickNow = TickNow();
+    if (tickNow > m_sessioncheck.nextTime && m_szSessionId[0] != '\0' &&
+        m_platformState == PLATSTATEK_Online && !(m_grfRequest & kgrfWqCheck)) {
+        static const int32_t s_adelay[] = {1, 3, 5, 10};
+        ++m_sessioncheck.attempts;
+        m_sessioncheck.nextTime = m_sessioncheck.attempts < kcLeaderCheck
+                                      ? TickAfter(tickNow, s_adelay[m_sessioncheck.attempts - 1])
+                                      : TICK_NEVER;
+        m_preqCheck = PCpWebMgr()->PGetSession(m_szSessionId);
+        PCpWebMgr()->Enqueue(m_preqCheck);
+        m_grfRequest |= kgrfWqCheck;
+    }
 }

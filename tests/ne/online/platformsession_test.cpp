@@ -1,6 +1,8 @@
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
+#include "ne/online/cpwebmgr.h"
+#include "ne/online/cpwebrequest.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,13 @@ protected:
     {
         m_apnode.clear();
         CWqMgr &wqmgr = g_wqmgr;
+        // Calls queued for the cross-play service are never sent here.
+        g_cpwebmgr.m_cQueue = 0;
+        g_cpwebmgr.m_iQueueHead = 0;
+        for (CCpWebRequest **ppreq : {&wqmgr.m_preqCreate, &wqmgr.m_preqUpdate, &wqmgr.m_preqLeave,
+                                      &wqmgr.m_preqCheck, &wqmgr.m_preqLeader})
+            DeleteCpWebRequest(ppreq);
+        wqmgr.m_grfRequest = 0;
         wqmgr.SetSessionPhase(SESSPHASEK_None);
         wqmgr.ClearSessionRecords();
         wqmgr.m_fOwnsSession = false;
@@ -215,6 +225,12 @@ TEST_F(PlatformSessions, HandOverWaitsForTheNewLeaderAndAllowsOneAtATime)
     EXPECT_EQ(pnodeLocal->m_slotHandover, 1);
     EXPECT_FALSE(pnodeLocal->m_fInSession);
     EXPECT_FALSE(g_wqmgr.FCanHandOver());
+
+    // The service is told who leads now.
+    ASSERT_NE(g_wqmgr.m_preqLeader, nullptr);
+    EXPECT_EQ(g_wqmgr.m_grfRequest, kgrfWqLeader);
+    EXPECT_NE(std::string(g_wqmgr.m_preqLeader->m_http.m_strUrl.Psz()).find("/v1/sessions/nonTnwLeader"),
+              std::string::npos);
 
     g_wqmgr.HandOverLeadership(2); // pending already
     EXPECT_EQ(pnodeLocal->m_slotHandover, 1);

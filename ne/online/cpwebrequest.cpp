@@ -1,0 +1,124 @@
+#include "ne/online/cpwebrequest.h"
+
+#include "ne/core/json.h"
+#include "ne/core/str.h"
+#include "ne/online/httpclient.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+constexpr int32_t kiWorkerCrossPlay = 1;
+
+// Member by member; a step that meets an array of exactly one element goes into it first.
+const CJsonValue *PJsonPath(const CJsonValue *pjson, std::initializer_list<const char *> lpszPath)
+{
+    for (const char *pszName : lpszPath) {
+        if (pjson->m_jsonk == JSONK_Array && pjson->CElement() == 1)
+            pjson = pjson->PElement(0);
+        pjson = CJsonValue::PMember(pjson, pszName, &s_jsonEmpty);
+    }
+    return pjson;
+}
+
+bool FCopySessionId(const CJsonValue *pjson, char (&szSessionId)[kcchCpSessionId + 1])
+{
+    if (pjson->m_jsonk != JSONK_String || pjson->m_str.Cch() > kcchCpSessionId)
+        return false;
+    std::memset(szSessionId, 0, sizeof(szSessionId));
+    std::memcpy(szSessionId, pjson->m_str.Psz(), size_t(pjson->m_str.Cch()));
+    return true;
+}
+
+// Decimal digits only, non-zero and within 64 bits.
+bool FParseAccount(const CJsonValue *pjson, uint64_t *paccount)
+{
+    if (pjson->m_jsonk != JSONK_String)
+        return false;
+    const char *psz = pjson->m_str.Psz();
+    if (*psz == '\0')
+        return false;
+    uint64_t n = 0;
+    for (; *psz; ++psz) {
+        if (*psz < '0' || *psz > '9')
+            return false;
+        const uint64_t digit = uint64_t(*psz - '0');
+        if (n > (UINT64_MAX - digit) / 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    *paccount = n;
+    return n != 0;
+}
+
+} // namespace
+
+CCpWebRequest::CCpWebRequest()
+{
+    m_http.m_psink = &m_sink;
+    m_http.m_pfnDone = &CCpWebRequest::OnCpWebRequestDone;
+    m_http.m_nUser = reinterpret_cast<uintptr_t>(this);
+}
+
+CCpWebRequest::~CCpWebRequest() = default;
+
+bool CCpWebRequest::Send(CHttpClient *phttp, const CStr &strToken)
+{
+    m_fWaiting = true;
+    if (!strToken.FEmpty()) {
+        CStr strAuthorization("Bearer ");
+        strAuthorization.AppendSz(strToken.Psz());
+        m_http.m_vheaderRequest.push_back({CStr("Authorization"), strAuthorization});
+    }
+    return phttp->Enqueue(kiWorkerCrossPlay, &m_http);
+}
+
+void CCpWebRequest::OnCpWebRequestDone(uintptr_t nUser, CHttpRequest *)
+{
+    // The last touch of the worker: the main thread reads the request once this is clear.
+    reinterpret_cast<CCpWebRequest *>(nUser)->m_fWaiting = false;
+}
+
+CJsonValue *CCpWebRequest::PTakeJson()
+{
+    const std::string str(reinterpret_cast<const char *>(m_sink.m_aryb.m_pv), size_t(m_sink.m_aryb.C()));
+    m_sink.m_aryb.m_c = 0;
+    CJsonValue *pjson = nullptr;
+    CJsonValue::ParseText(uint64_t(str.size()), str.c_str(), &pjson);
+    return pjson;
+}
+
+bool CCpWebRequest::FParseSessionId(int32_t *perr, char (&szSessionId)[kcchCpSessionId + 1])
+{
+    CJsonValue *pjson = PTakeJson();
+    const bool fOk = pjson && FCopySessionId(PJsonPath(pjson, {"playerSessions", "sessionId"}), szSessionId);
+    ReleaseJsonValue(&pjson);
+    *perr = fOk ? 0 : kerrCpBadAnswer;
+    return fOk;
+}
+
+bool CCpWebRequest::FParseSessionLeader(int32_t *perr, char (&szSessionId)[kcchCpSessionId + 1],
+                                        uint64_t *paccountLeader)
+{
+    CJsonValue *pjson = PTakeJson();
+    bool fOk = pjson && FCopySessionId(PJsonPath(pjson, {"playerSessions", "sessionId"}), szSessionId);
+    if (fOk) {
+        const CJsonValue *pjsonLeader = PJsonPath(pjson, {"playerSessions", "leader", "accountId"});
+        if (pjsonLeader->m_jsonk != JSONK_String)
+            pjsonLeader = PJsonPath(pjson, {"playerSessions", "nonTnwLeader", "playerId"});
+        fOk = FParseAccount(pjsonLeader, paccountLeader);
+    }
+    ReleaseJsonValue(&pjson);
+    *perr = fOk ? 0 : kerrCpBadAnswer;
+    return fOk;
+}
+
+void DeleteCpWebRequest(CCpWebRequest **ppreq)
+{
+    delete *ppreq;
+    *ppreq = nullptr;
+}
