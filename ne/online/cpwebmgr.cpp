@@ -230,6 +230,16 @@ CCpWebRequest *CCpWebMgr::PLeaveSession(const char *pszSessionId)
     return preq;
 }
 
+CCpWebRequest *CCpWebMgr::PJoinSession(const char *pszSessionId)
+{
+    CCpWebRequest *preq = PNewCall(kHttpPost, StrServiceUrl("/v1/join"));
+    SCallBody body;
+    body.writer.WriteKeyCStr("non_tnw_username", PTnwNet()->m_strUserName);
+    body.writer.WriteKeyString("sessionid", pszSessionId);
+    body.Finish(preq);
+    return preq;
+}
+
 CCpWebRequest *CCpWebMgr::PSetLeader(const char *pszSessionId, const SPlatformId &idLeader, int8_t slot)
 {
     const bool fConsole = idLeader.platk == kplatkConsole0 || idLeader.platk == kplatkConsole1;

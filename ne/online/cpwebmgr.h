@@ -38,6 +38,7 @@ public:
     CCpWebRequest *PUpdateSession(const char *pszSessionId, const CStr &strCustomData);
     CCpWebRequest *PGetSession(const char *pszSessionId);
     CCpWebRequest *PLeaveSession(const char *pszSessionId);
+    CCpWebRequest *PJoinSession(const char *pszSessionId);
     CCpWebRequest *PSetLeader(const char *pszSessionId, const SPlatformId &idLeader, int8_t slot);
 
     CHttpClient *m_phttp; // the client whose cross-play worker sends the calls

@@ -1,10 +1,12 @@
 #include "ne/online/cpwebrequest.h"
 
+#include "ne/core/base64.h"
 #include "ne/core/json.h"
 #include "ne/core/str.h"
 #include "ne/online/httpclient.h"
 
-#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -115,6 +117,42 @@ bool CCpWebRequest::FParseSessionLeader(int32_t *perr, char (&szSessionId)[kcchC
     ReleaseJsonValue(&pjson);
     *perr = fOk ? 0 : kerrCpBadAnswer;
     return fOk;
+}
+
+bool CCpWebRequest::FParseSessionData(int32_t *perr, char (&szSessionId)[kcchCpSessionId + 1],
+                                      uint8_t (&abData)[42])
+{
+    CJsonValue *pjson = PTakeJson();
+    bool fOk = pjson && FCopySessionId(PJsonPath(pjson, {"playerSessions", "sessionId"}), szSessionId);
+    if (fOk) {
+        const CJsonValue *pjsonData = PJsonPath(pjson, {"playerSessions", "customData1"});
+        // Exactly 42 bytes: one more does not fit the buffer, one fewer is counted.
+        uint8_t ab[sizeof(abData) + 1];
+        const int cb =
+            pjsonData->m_jsonk == JSONK_String
+                ? Base64Decode(pjsonData->m_str.Cch(), pjsonData->m_str.Psz(), int(sizeof(ab)), ab, false)
+                : -1;
+        fOk = cb == int(sizeof(abData));
+        if (fOk)
+            std::memcpy(abData, ab, sizeof(abData));
+    }
+    ReleaseJsonValue(&pjson);
+    *perr = fOk ? 0 : kerrCpBadAnswer;
+    return fOk;
+}
+
+int32_t CCpWebRequest::CheckNonTnwPlayer(uint64_t userIdOwn)
+{
+    CJsonValue *pjson = PTakeJson();
+    const CJsonValue *pjsonPlayer = pjson ? PJsonPath(pjson, {"nonTnwPlayers", "playerId"}) : &s_jsonEmpty;
+    int32_t err = kerrCpBadAnswer;
+    if (pjsonPlayer->m_jsonk == JSONK_String) {
+        char szOwn[24];
+        std::snprintf(szOwn, sizeof(szOwn), "%" PRIu64, userIdOwn);
+        err = std::strcmp(pjsonPlayer->m_str.Psz(), szOwn) == 0 ? 0 : kerrCpOtherPlayer;
+    }
+    ReleaseJsonValue(&pjson);
+    return err;
 }
 
 void DeleteCpWebRequest(CCpWebRequest **ppreq)

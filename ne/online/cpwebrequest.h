@@ -23,6 +23,7 @@ enum cpstagek : int32_t
 
 // The program's code for an answer not in the expected form.
 constexpr int32_t kerrCpBadAnswer = int32_t(0x8C000003);
+constexpr int32_t kerrCpOtherPlayer = int32_t(0x8C000004);
 
 // One call of the cross-play web service: its HTTP request, which completes on an HTTP worker,
 // and the response body. Made by a builder of the cross-play manager; whoever holds it
@@ -54,6 +55,11 @@ public:
     // The session id and its leader's account (the console leader's, else the other one's).
     bool FParseSessionLeader(int32_t *perr, char (&szSessionId)[kcchCpSessionId + 1],
                              uint64_t *paccountLeader);
+
+    // The session id and the 42 bytes of its custom data (the leader's member record).
+    bool FParseSessionData(int32_t *perr, char (&szSessionId)[kcchCpSessionId + 1], uint8_t (&abData)[42]);
+    // The joined player is us: 0, 0x8C000004 for another player, 0x8C000003 when unreadable.
+    int32_t CheckNonTnwPlayer(uint64_t userIdOwn);
 
     CHttpRequest m_http;
     CHttpMemorySink m_sink;

@@ -39,7 +39,8 @@ CWqMgr::CWqMgr() = default;
 CWqMgr::~CWqMgr()
 {
     // A call still with the service belongs to it until it ends; an ended one is ours.
-    for (CCpWebRequest **ppreq : {&m_preqCreate, &m_preqUpdate, &m_preqLeave, &m_preqCheck, &m_preqLeader}) {
+    for (CCpWebRequest **ppreq : {&m_preqCreate, &m_preqUpdate, &m_preqLeave, &m_preqCheck, &m_preqLeader,
+                                  &m_preqLookup, &m_preqJoin}) {
         if (*ppreq && !(*ppreq)->FIsBusy())
             DeleteCpWebRequest(ppreq);
     }
@@ -125,7 +126,9 @@ void CWqMgr::Tick()
                 SetPlatformState(PLATSTATEK_WaitingForAccount);
             else {
                 TakeCreateResult();
+                TakeJoinResult();
                 TakeCheckResult();
+                TakeLookupResult();
                 TakeLeaveResult();
                 TakeUpdateResult();
                 TakeLeaderResult();

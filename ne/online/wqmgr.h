@@ -234,6 +234,8 @@ public:
     CCpWebRequest *m_preqLeave = nullptr;
     CCpWebRequest *m_preqCheck = nullptr;
     CCpWebRequest *m_preqLeader = nullptr;
+    CCpWebRequest *m_preqLookup = nullptr;
+    CCpWebRequest *m_preqJoin = nullptr;
 
     // Join flow.
     char m_szJoinTarget[kcchSessionId + 1] = {};
@@ -276,6 +278,8 @@ private:
     void TakeLeaveResult();
     void TakeUpdateResult();
     void TakeLeaderResult();
+    void TakeLookupResult();
+    void TakeJoinResult();
     // While the leader check runs: asks the service who leads, five times at most.
     void PollLeaderCheck();
     void LeaveIdleJoinState();

@@ -3,6 +3,8 @@
 #include "ne/coop/netsession.h"
 #include "ne/core/hashname.h"
 #include "ne/object/dict.h"
+#include "ne/online/cpwebmgr.h"
+#include "ne/online/cpwebrequest.h"
 #include "ne/online/matchmaker.h"
 #include "ne/online/systemdialog.h"
 #include "ne/online/tnwnet.h"
@@ -22,7 +24,8 @@ namespace {
 constexpr int32_t kSignalPlatformInviteReceived = 261;
 // The game state value that a completed join by invitation clears.
 constexpr uint64_t kkeyGameStateInvitePending = 0x7CC3E0863F43B051;
-constexpr int32_t kdtickJoinWait = 10 * TICKS_PER_SECOND; // sign-in and readiness waits
+constexpr int32_t kdtickJoinWait = 10 * TICKS_PER_SECOND;  // sign-in and readiness waits
+constexpr int32_t kerrCpSessionGone = int32_t(0x8220400D); // the looked-up session no longer exists
 
 int32_t TickNow()
 {
@@ -198,8 +201,22 @@ void CWqMgr::SetJoinState(int32_t joinstate)
             if (m_afterjoink == AFTERJOINK_TitleWorld)
                 SetAfterJoin(AFTERJOINK_SagewindReturning, CStr(), CStr());
             return;
+        case JOINSTATEK_LookUp:
+            if (m_platformState == PLATSTATEK_Online && !(m_grfRequest & kgrfWqLookup)) {
+                m_preqLookup = PCpWebMgr()->PGetSession(m_szJoinTarget);
+                PCpWebMgr()->Enqueue(m_preqLookup);
+                m_grfRequest |= kgrfWqLookup;
+            }
+            return;
         case JOINSTATEK_ConnectHost:
             PNetSession()->ConnectToHost(m_leader);
+            return;
+        case JOINSTATEK_JoinSession:
+            if (m_platformState == PLATSTATEK_Online && !(m_grfRequest & kgrfWqJoin)) {
+                m_preqJoin = PCpWebMgr()->PJoinSession(m_szJoinTarget);
+                PCpWebMgr()->Enqueue(m_preqJoin);
+                m_grfRequest |= kgrfWqJoin;
+            }
             return;
         case JOINSTATEK_Joined:
             SetCurrentSession(m_szJoinTarget, false);
@@ -215,8 +232,6 @@ void CWqMgr::SetJoinState(int32_t joinstate)
             EnterFailedJoinState(joinstateOld);
             return;
         default:
-            // The look-up and join requests go to the cross-play service while signed in on
-            // the maker's network.
             return;
         }
     }
@@ -310,6 +325,8 @@ void CWqMgr::JoinStep()
             }
             break;
         case JOINSTATEK_LookUp:
+            if (m_grfRequest & kgrfWqLookup)
+                break; // its answer, taken by the tick, fills in the leader or fails the join
             if (m_leader.accountId != 0 && m_leader.id.platk != kplatkUnset && m_leader.id.IdValue() != 0) {
                 SetJoinState(JOINSTATEK_ConnectHost);
             } else {
@@ -359,4 +376,43 @@ void CWqMgr::AfterJoin()
         options.grf = m_strAfterJoinB.FEmpty() ? kgrfWarpAfterJoinNoStart : kgrfWarpAfterJoinStart;
         g_worldmgr.RequestWarp(params, options);
     }
+}
+
+void CWqMgr::TakeLookupResult()
+{
+    if (!(m_grfRequest & kgrfWqLookup) || !m_preqLookup || m_preqLookup->FIsBusy())
+        return;
+    char szSessionId[kcchSessionId + 1] = {};
+    uint8_t abLeader[sizeof(SSessionMember)];
+    int32_t err = 0;
+    if (m_preqLookup->FFailed())
+        err = m_preqLookup->Status() == 404
+                  ? kerrCpSessionGone
+                  : (m_preqLookup->LastError() ? m_preqLookup->LastError() : kerrCpBadAnswer);
+    else
+        m_preqLookup->FParseSessionData(&err, szSessionId, abLeader);
+    m_grfRequest &= ~kgrfWqLookup;
+    DeleteCpWebRequest(&m_preqLookup);
+    if (err != 0) {
+        Fail(err == kerrCpSessionGone ? ktextJoinSessionGone : ktextJoinFailed);
+    } else if (FSameId(szSessionId, m_szJoinTarget)) {
+        std::memcpy(&m_leader, abLeader, sizeof(m_leader));
+    }
+}
+
+void CWqMgr::TakeJoinResult()
+{
+    if (!(m_grfRequest & kgrfWqJoin) || !m_preqJoin || m_preqJoin->FIsBusy())
+        return;
+    int32_t err;
+    if (m_preqJoin->FFailed())
+        err = m_preqJoin->LastError() ? m_preqJoin->LastError() : kerrCpBadAnswer;
+    else
+        err = m_preqJoin->CheckNonTnwPlayer(PTnwNet()->m_accountId);
+    m_grfRequest &= ~kgrfWqJoin;
+    DeleteCpWebRequest(&m_preqJoin);
+    if (err != 0)
+        Fail(ktextJoinFailed);
+    else
+        SetJoinState(JOINSTATEK_Joined);
 }

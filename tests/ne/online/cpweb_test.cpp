@@ -1,3 +1,4 @@
+#include "cpwebfake.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
@@ -113,16 +114,6 @@ TEST_F(CrossPlayCalls, UnknownEnvironmentFollowsTheProductKind)
     g_gametextlanguage.m_productKind = 3;
     EXPECT_STREQ(PszCpEnvironment(), "wq");
     g_gametextlanguage.m_productKind = productKindSaved;
-}
-
-// A finished answer with that body.
-void Answer(CCpWebRequest *preq, int32_t status, const char *pszBody)
-{
-    preq->m_http.m_status = status;
-    preq->m_http.m_state = status == 200 || status == 201 || status == 204 ? kHttpDone : kHttpFailed;
-    preq->m_sink.m_aryb.m_c = 0;
-    preq->m_sink.m_aryb.AppendBytes(int(std::strlen(pszBody)), reinterpret_cast<const uint8_t *>(pszBody));
-    preq->m_stage = CPSTAGEK_Finished;
 }
 
 TEST(CrossPlayAnswers, SessionIdAndLeaderAreReadFromObjectsOrOneElementArrays)
@@ -242,15 +233,7 @@ protected:
     }
     void TearDown() override
     {
-        // The manager's calls leave the service's queue unsent.
-        g_cpwebmgr.m_cQueue = 0;
-        g_cpwebmgr.m_iQueueHead = 0;
-        for (CCpWebRequest *&preq : g_cpwebmgr.m_apreqQueue)
-            preq = nullptr;
-        for (CCpWebRequest **ppreq : {&m_wqmgr.m_preqCreate, &m_wqmgr.m_preqUpdate, &m_wqmgr.m_preqLeave,
-                                      &m_wqmgr.m_preqCheck, &m_wqmgr.m_preqLeader})
-            DeleteCpWebRequest(ppreq);
-        m_wqmgr.m_grfRequest = 0;
+        DropCpWebCalls(&m_wqmgr);
         g_cpwebmgr.m_strBaseUrl = CStr();
         g_psgwworldrec = nullptr;
         *PTnwNet() = CTnwNet();

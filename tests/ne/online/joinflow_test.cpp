@@ -1,5 +1,7 @@
+#include "cpwebfake.h"
 #include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
+#include "ne/core/base64.h"
 #include "ne/core/hashname.h"
 #include "ne/object/dict.h"
 #include "ne/online/matchmaker.h"
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        DropCpWebCalls(&m_wqmgr);
         DrainDialogs();
         DrainWarps();
         Reset();
@@ -314,8 +317,22 @@ TEST_F(JoinFlow, SignedInJoinChecksReadinessThenConnectsToTheHostAndBecomesMembe
     g_gamestate.m_fLive = 1;
     CountTraining();
     Unlocks()[2] = 1;
-    m_wqmgr.m_leader = Leader(); // as the look-up answers
     m_wqmgr.JoinStep();
+    // The service is asked for the session; its custom data names the host.
+    EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_LookUp);
+    ASSERT_NE(m_wqmgr.m_preqLookup, nullptr);
+    PTnwNet()->m_fAccountReady = true;
+    PTnwNet()->m_accessState = TNWACCESSK_Accessible;
+    PTnwNet()->m_accountId = 4242;
+    m_wqmgr.JoinStep();
+    EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_LookUp); // waiting for the answer
+    const SSessionMember leader = Leader();
+    char szData[64] = {};
+    Base64Encode(int(sizeof(leader)), reinterpret_cast<const uint8_t *>(&leader), 63, szData, true);
+    const std::string strAnswer = std::string(R"({"playerSessions":{"sessionId":")") + kszInvite +
+                                  R"(","customData1":")" + szData + R"("}})";
+    Answer(m_wqmgr.m_preqLookup, 200, strAnswer.c_str());
+    m_wqmgr.Update();
     EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_ConnectHost);
     EXPECT_EQ(g_netsession.m_stateConnection, 4);
     EXPECT_TRUE(FEqualSessionMember(g_netsession.m_memberHost, Leader()));
@@ -325,10 +342,12 @@ TEST_F(JoinFlow, SignedInJoinChecksReadinessThenConnectsToTheHostAndBecomesMembe
     g_netsession.m_stateConnection = 5;
     m_wqmgr.JoinStep();
     EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_JoinSession);
+    ASSERT_NE(m_wqmgr.m_preqJoin, nullptr);
 
     CDict *pdictGameState = PDictNew(MEMK_Splice);
     TakeObjectRef(reinterpret_cast<CBasic **>(&g_pdictGameState), pdictGameState);
-    m_wqmgr.SetJoinState(JOINSTATEK_Joined); // as the join answer does
+    Answer(m_wqmgr.m_preqJoin, 200, R"({"nonTnwPlayers":{"playerId":"4242"}})");
+    m_wqmgr.Tick();
     const CVariant varFlag = g_pdictGameState->GetValue(0x7CC3E0863F43B051);
     DropObjectRef(reinterpret_cast<CBasic **>(&g_pdictGameState));
     EXPECT_EQ(varFlag.TypeCode(), kSpliceTypeBool);
@@ -338,6 +357,43 @@ TEST_F(JoinFlow, SignedInJoinChecksReadinessThenConnectsToTheHostAndBecomesMembe
     EXPECT_STREQ(m_wqmgr.m_szSessionId, kszInvite);
     EXPECT_FALSE(m_wqmgr.m_fOwnsSession);
     EXPECT_EQ(DrainDialogs(), 0);
+}
+
+// Failed answers of the service end the join with their reason.
+TEST_F(JoinFlow, FailedLookupOrJoinAnswersFailTheJoin)
+{
+    struct SCase
+    {
+        bool fJoin;
+        int32_t status;
+        const char *pszBody;
+        uint64_t failReason;
+    };
+    for (const SCase &c :
+         {SCase{false, 404, "", ktextJoinSessionGone}, SCase{false, 500, "", ktextJoinFailed},
+          SCase{false, 200, R"({"playerSessions":{"sessionId":"x","customData1":"AAAA"}})", ktextJoinFailed},
+          SCase{true, 200, R"({"nonTnwPlayers":{"playerId":"1"}})", ktextJoinFailed},
+          SCase{true, 200, "{}", ktextJoinFailed}}) {
+        SCOPED_TRACE(c.status);
+        PTnwNet()->m_fAccountReady = true;
+        PTnwNet()->m_accountId = 4242;
+        m_wqmgr.m_platformState = PLATSTATEK_Online;
+        g_netsession.m_stateConnection = 5; // the failed state waits for the session
+        m_wqmgr.SetJoinState(c.fJoin ? JOINSTATEK_JoinSession : JOINSTATEK_LookUp);
+        CCpWebRequest *preq = c.fJoin ? m_wqmgr.m_preqJoin : m_wqmgr.m_preqLookup;
+        ASSERT_NE(preq, nullptr);
+        Answer(preq, c.status, c.pszBody);
+        m_wqmgr.Tick();
+        EXPECT_EQ(m_wqmgr.m_joinState, JOINSTATEK_Failed);
+        EXPECT_EQ(m_wqmgr.m_failReason, c.failReason);
+        EXPECT_EQ(m_wqmgr.m_grfRequest & (kgrfWqLookup | kgrfWqJoin), 0u);
+        DropCpWebCalls(&m_wqmgr);
+        DrainDialogs();
+        g_netsession.m_stateConnection = 3;
+        m_wqmgr.JoinStep();
+        DrainWarps();
+        Reset();
+    }
 }
 
 TEST_F(JoinFlow, ReadinessFailuresNameTheirReason)
@@ -369,6 +425,13 @@ TEST_F(JoinFlow, ReadinessFailuresNameTheirReason)
         g_netsession.m_stateConnection = 5; // keeps the failed state until the session is host again
         wqmgr.JoinInviteSession(kszInvite);
         wqmgr.JoinStep();
+        if (wqmgr.m_preqLookup) {
+            // Taken as the service's answer with nobody's record in it.
+            wqmgr.m_grfRequest &= ~kgrfWqLookup;
+            DeleteCpWebRequest(&wqmgr.m_preqLookup);
+            g_cpwebmgr.m_cQueue = 0;
+            wqmgr.JoinStep();
+        }
         EXPECT_EQ(wqmgr.m_joinState, JOINSTATEK_Failed) << c.pszName;
         EXPECT_EQ(wqmgr.m_failDetail, c.failDetail) << c.pszName;
         EXPECT_EQ(wqmgr.m_afterjoink, c.afterjoink) << c.pszName;

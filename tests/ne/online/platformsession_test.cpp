@@ -1,8 +1,7 @@
+#include "cpwebfake.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
-#include "ne/online/cpwebmgr.h"
-#include "ne/online/cpwebrequest.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
@@ -58,13 +57,7 @@ protected:
     {
         m_apnode.clear();
         CWqMgr &wqmgr = g_wqmgr;
-        // Calls queued for the cross-play service are never sent here.
-        g_cpwebmgr.m_cQueue = 0;
-        g_cpwebmgr.m_iQueueHead = 0;
-        for (CCpWebRequest **ppreq : {&wqmgr.m_preqCreate, &wqmgr.m_preqUpdate, &wqmgr.m_preqLeave,
-                                      &wqmgr.m_preqCheck, &wqmgr.m_preqLeader})
-            DeleteCpWebRequest(ppreq);
-        wqmgr.m_grfRequest = 0;
+        DropCpWebCalls(&wqmgr);
         wqmgr.SetSessionPhase(SESSPHASEK_None);
         wqmgr.ClearSessionRecords();
         wqmgr.m_fOwnsSession = false;
