@@ -62,10 +62,9 @@ function(qm_test_area name dir)
   add_executable(${name} ${srcs})
   qm_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE qm_test_support GTest::gtest GTest::gmock)
-  # Most of a test file's compile time is the test framework's header, so it is compiled
-  # once per executable. The executables are linked with their debug information
-  # stripped (see qm_link_whole), so their own objects carry none either.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # The executables are linked with their debug information stripped (see
+  # qm_link_whole), so their own objects need none: writing it took a third of a test
+  # file's compile time.
   if(NOT QM_SANITIZE AND NOT QM_TSAN)
     target_compile_options(${name} PRIVATE -g0)
   endif()
