@@ -7,6 +7,7 @@
 
 class CSo;
 struct CModelSkeleton;
+struct SClothRecord;
 struct SSpawnArgs;
 
 // A parameter request posted on an animation set: active from start (-14400: at once) until
@@ -114,7 +115,7 @@ public:
     uint32_t m_grfActivity = 0;
     const CModelSkeleton *m_pskel = nullptr;
     CSo *m_pso = nullptr;
-    void *m_pcloth = nullptr; // the cloth record, when the skeleton has cloth
+    SClothRecord *m_pcloth = nullptr; // the cloth record, when the skeleton has cloth
     bool m_fActive = false;
     bool m_fSolveLevel = false;
 };

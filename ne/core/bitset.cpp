@@ -94,6 +94,13 @@ void CBitSet::ClearRange(int iFirst, int iEnd)
     ApplyRange(iFirst, iEnd, false);
 }
 
+void CBitSet::AssignRangeGrowing(int iFirst, int iEnd, bool fSet)
+{
+    if (fSet && iFirst < iEnd && iEnd > m_cBit)
+        Resize(iEnd);
+    ApplyRange(iFirst, iEnd, fSet);
+}
+
 void CBitSet::ApplyRange(int iFirst, int iEnd, bool fSet)
 {
     iFirst = std::max(iFirst, 0);

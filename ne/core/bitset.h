@@ -30,6 +30,8 @@ public:
     bool FIsSet(int i) const { return (m_pqw[i >> 6] >> (i & 63)) & 1; }
     void SetBit(int i) { m_pqw[i >> 6] |= uint64_t(1) << (i & 63); }
     void ClearBit(int i) { m_pqw[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+    // False outside the set, where every bit reads 0.
+    bool FIsSetChecked(int i) const { return i >= 0 && i < m_cBit && FIsSet(i); }
 
     // ORs the other set in, over the words both sets have.
     void Or(const CBitSet &other);
@@ -40,6 +42,9 @@ public:
     // iFirst >= iEnd.
     void SetRange(int iFirst, int iEnd);
     void ClearRange(int iFirst, int iEnd);
+    // Sets or clears [iFirst, iEnd); setting grows the set to iEnd first, for sets whose size
+    // is only known from the ranges written into them.
+    void AssignRangeGrowing(int iFirst, int iEnd, bool fSet);
 
     // Calls fn(int index) for every set bit in ascending order.
     template <class TFn> void ForEachSet(TFn &&fn) const

@@ -438,6 +438,12 @@ public:
     void SetTextureScaleImportance(float importance);
     float GetTextureScaleImportance() const { return 1.0f / m_invTextureImportance; }
     void RefreshWorldState() override;
+    // The object's own world-state removal, then its definition's world-state groups.
+    void RefreshRemovedByWorldState() override;
+    // Each world-state group of the model definition, in order: while the world state removes
+    // its key, its model elements and linked objects are removed, else added. The removed-group
+    // bits stay as they are.
+    void ApplyWorldStateGroups();
     // Solver operations: children's follow requests, and a new clock for the subtree.
     void RefreshSolveChildren();
     void SetSolveClock(uint8_t mode) override;

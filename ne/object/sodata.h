@@ -24,6 +24,36 @@ struct SPartMaterial
     int32_t m_iPart = -1;
 };
 
+// A half-open run [begin, end) of one kind of model element; empty when begin is not below end.
+struct SGroupRange
+{
+    uint16_t m_iBegin = 0;
+    uint16_t m_iEnd = 0;
+};
+
+struct SGroupRangeList
+{
+    const SGroupRange *m_arange = nullptr;
+    int32_t m_crange = 0;
+};
+
+// A world-state group of a definition: the model elements and linked objects that are in the
+// world while the world-state key lets them be, and removed while it does not.
+struct SWorldStateGroup
+{
+    int32_t m_key = -1; // a world-state tag; -1 never removes
+    SGroupRangeList m_globs;
+    SGroupRangeList m_shapes;
+    SGroupRangeList m_traversal;
+    SGroupRangeList m_obstacle;
+    SGroupRangeList m_particles;
+    uint64_t m_grfCloth = 0;
+    uint64_t m_agrfCloth2[2] = {0, 0};
+    const int32_t *m_aidObject = nullptr; // link ids resolved through the object's owner
+    int32_t m_cidObject = 0;
+};
+static_assert(sizeof(SWorldStateGroup) == 128);
+
 // The definition of solid objects: the model, skeleton and collision they are built from and
 // the optional components they carry, each present only when its pointer is set. Shared by
 // every object of the definition; never written by them.
@@ -47,7 +77,7 @@ struct SSoData : SXoSolveData
     int32_t m_cPartMat = 0;
     const void *m_pvSecond = nullptr;
     int32_t m_cSecond = 0;
-    const void *m_aworldstategroup = nullptr; // world-state groups (object groups)
+    const SWorldStateGroup *m_aworldstategroup = nullptr;
     int32_t m_cWorldStateGroup = 0;
     const CObjectDirectory *m_pdirDefinitions = nullptr; // its definition table: children it spawns by name
 };

@@ -85,6 +85,12 @@ void CPhysSet::Init(const SPhysSetDef *pdef, CSo *pso, const SSpawnArgs *pargs)
     m_psoOwner = pso;
 }
 
+void CPhysSet::SetShapesEnabled(int iBegin, int iEnd, bool fEnable)
+{
+    for (int i = iBegin < 0 ? 0 : iBegin; i < iEnd && i < m_cShape; ++i)
+        m_ashape[i].fDisabled = fEnable ? 0 : 1;
+}
+
 void CPhysSet::Release()
 {
     m_fInWorld = false;

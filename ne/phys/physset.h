@@ -53,6 +53,8 @@ public:
     void Release();
     int32_t MotionState() const { return m_motionState; }
     bool FOwnsRecord(const CSo *pso) const { return m_precord && m_precord->m_psoOwner == pso; }
+    // Shapes [iBegin, iEnd) join (enable) or leave the body; indices past the set are ignored.
+    void SetShapesEnabled(int iBegin, int iEnd, bool fEnable);
 
     // Union of the world boxes of the enabled shapes; the empty box when none is enabled.
     void GetBounds(SAabb &out) const;

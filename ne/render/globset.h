@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/core/bitset.h"
+
 #include <cstdint>
 
 class CSo;
@@ -97,6 +99,12 @@ public:
         (void)mode;
     }
     void SubmitParts(void *pctx) { (void)pctx; }
+    // The globs (parts) of the model are addressed by index; a hidden glob is drawn by no
+    // view. Every glob starts shown.
+    void SetGlobsHidden(int iBegin, int iEnd, bool fHidden) { m_globsHidden.AssignRangeGrowing(iBegin, iEnd, fHidden); }
+    bool FIsGlobHidden(int iGlob) const { return m_globsHidden.FIsSetChecked(iGlob); }
+    // The set of shown globs changed: what the instance asks the streamer for follows it.
+    void RecomputeResourceRequests() { ++m_cResourceRecompute; }
 
     uint8_t m_bFlags = 0;
     uint8_t m_bFlags2 = 0;
@@ -134,4 +142,6 @@ public:
     uint32_t m_grfPassMask = 0;
     int32_t m_cTransformChanged = 0;
     int32_t m_cRefresh = 0;
+    CBitSet m_globsHidden;
+    int32_t m_cResourceRecompute = 0;
 };

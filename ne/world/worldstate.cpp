@@ -24,6 +24,8 @@ constexpr int32_t kcidWorldStateFirst = 2;
 constexpr int32_t kcidWorldStateLast = 450;
 constexpr int32_t kcidHero = 15;
 constexpr int32_t kcidHorse = 16;
+constexpr int32_t kcidRegionMap = 93;
+constexpr int32_t kcidObjectImposters = 94;
 constexpr int32_t kResetLookLevel = 2;
 constexpr float kdzProbeStart = 500.0f;
 constexpr float kzProbeMin = -100000.0f;
@@ -102,8 +104,8 @@ void CWorldManager::RefreshWorldState()
             continue;
         LoTypeList::Walk(PObjectListOfType(cid), [](CLo *plo) { plo->RefreshRemovedByWorldState(); });
     }
-    // Region maps and object imposters re-apply their definition's properties here once those
-    // classes keep property lists of their own.
+    for (int32_t cid : {kcidRegionMap, kcidObjectImposters})
+        LoTypeList::Walk(PObjectListOfType(cid), [](CLo *plo) { static_cast<CSo *>(plo)->ApplyWorldStateGroups(); });
     m_xp.RefitTree();
     for (int32_t cid : {kcidHero, kcidHorse}) {
         LoTypeList::Walk(PObjectListOfType(cid), [this](CLo *plo) {

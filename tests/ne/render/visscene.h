@@ -213,7 +213,6 @@ struct SScene
                 prog = {0, cbMain};
             if (rng() % 3 == 0)
                 s.model.aprog[0] = {0, 0}; // no program for the main view
-            s.inst = CGlobSet();
             s.inst.m_bFlags =
                 uint8_t((rng() % 16 ? kfGlobSetRenderable : 0) | (rng() % 10 ? 0 : kfGlobSetSkip) |
                         (rng() % 10 ? 0 : kfGlobSetAdmitOnly));
