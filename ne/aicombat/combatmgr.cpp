@@ -75,6 +75,12 @@ void CCombatManager::ReleaseAll()
     SetState(kstateReleased);
 }
 
+void CCombatManager::ClearPersonaSlots()
+{
+    for (SPersonaSlot &slot : m_apersonaslot)
+        slot = SPersonaSlot();
+}
+
 void CCombatManager::Update()
 {
     const int32_t tickNow = TickNow();

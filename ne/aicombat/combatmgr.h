@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ne/aicombat/personaslot.h"
 #include "ne/script/basic.h"
 #include "ne/world/worldupdater.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCombatManager;
 
@@ -40,12 +42,15 @@ public:
     void ReleaseAll();
     // Once per run of update list 0.
     void Update();
+    // World unload: every persona slot is cleared; the table keeps its size.
+    void ClearPersonaSlots();
 
     SCombatUpdater m_upd;
     int32_t m_state = kstateReleased;
     int32_t m_tickState = -14400;     // game tick of the last state change
     int32_t m_tickCoolStart = -14400; // game tick state 1 was entered
     int32_t m_kindZoneMax = -1;       // highest zone kind of the last build; -1 without a zone
+    std::vector<SPersonaSlot> m_apersonaslot;
 };
 
 extern CCombatManager g_combatmanager;

@@ -1,6 +1,10 @@
 #include "ne/cine/moviemanager.h"
 
 #include "ne/cine/movie.h"
+#include "ne/world/worldmgr.h"
+
+#include <chrono>
+#include <thread>
 
 CMovieManager g_moviemanager;
 
@@ -10,20 +14,61 @@ void CMovieManager::Start()
     m_fActive = true;
 }
 
-void CMovieManager::StopAll()
+namespace {
+
+CMovie *PKeptMovie(bool fKeepWorldMovie)
 {
+    return fKeepWorldMovie ? g_worldmgr.GetWarpMovie() : nullptr;
+}
+
+} // namespace
+
+void CMovieManager::StopAll(bool fKeepWorldMovie)
+{
+    CMovie *pmovieKept = PKeptMovie(fKeepWorldMovie);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_fActive)
         return;
     for (CMovie *pmovie : m_apmovie) {
-        if (pmovie->m_state != CMovie::s_stateLast)
+        if (pmovie->m_state != CMovie::s_stateLast && pmovie != pmovieKept)
             pmovie->Stop();
     }
 }
 
-void UpdateMovies(int)
+void CMovieManager::Flush(bool fKeepWorldMovie)
 {
-    // No movie can be created yet, so none advances.
+    // Movies exist only once the manager has started; StopAll stops nothing before.
+    if (m_apmovie.empty() || !m_fActive)
+        return;
+    CMovie *pmovieKept = PKeptMovie(fKeepWorldMovie);
+    auto fAnyUnfinished = [this, pmovieKept] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const CMovie *pmovie : m_apmovie) {
+            if (pmovie != pmovieKept && pmovie->m_state < CMovie::s_stateLast)
+                return true;
+        }
+        return false;
+    };
+    for (;;) {
+        StopAll(fKeepWorldMovie);
+        if (!fAnyUnfinished())
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(3));
+        UpdateMovies(0);
+    }
+}
+
+void UpdateMovies(int pass)
+{
+    // Playback is not built: a stopped movie reaches its last state at the next early pass, as
+    // the decoder would let it go at once.
+    if (pass != 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_moviemanager.m_mutex);
+    for (CMovie *pmovie : g_moviemanager.m_apmovie) {
+        if (pmovie->m_fStopped && pmovie->m_state < CMovie::s_stateLast)
+            pmovie->m_state = CMovie::s_stateLast;
+    }
 }
 
 bool FIsMovieShowing()

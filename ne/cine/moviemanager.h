@@ -14,8 +14,12 @@ class CMovieManager
 public:
     // Once, in start-up phase 2.
     void Start();
-    // Stops every movie of the list that has not reached its last state.
-    void StopAll();
+    // Stops every movie of the list that has not reached its last state; with fKeepWorldMovie
+    // the world's current movie (the live warp's movie) plays on.
+    void StopAll(bool fKeepWorldMovie);
+    // For the world's unload: stops every movie as StopAll does and runs the early frame pass
+    // until none but the kept one is left unfinished.
+    void Flush(bool fKeepWorldMovie);
     // A new movie of that name and kind (not counted yet: the caller takes the reference). With
     // no decoder a movie cannot be read, and a movie that cannot be read counts as finished.
     CMovie *PCreateMovie(const char *pszName, int32_t kind);

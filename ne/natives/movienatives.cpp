@@ -55,7 +55,7 @@ void NativeStopMovie(const CGlobalNativeCtx *, CMovie *movie)
 
 void NativeStopAllMovies(const CGlobalNativeCtx *)
 {
-    g_moviemanager.StopAll();
+    g_moviemanager.StopAll(false);
 }
 
 CStopAmbientMovie *NativeStopAmbMoviePush(const CGlobalNativeCtx *)

@@ -6,10 +6,21 @@
 class CRenderView;
 class CView;
 
-// The four shadow-map managers (sun cascades, moon, local lights, character shadows): each
+// The four shadow-map managers (the sun's cascades, the two rain maps and the cached grid): each
 // prepares the views it renders from the main view and queues its shadow jobs per view record.
 // Main thread; the jobs they queue are ordered by the view fan-out's dependencies.
 constexpr int kcShadowMapManager = 4;
+constexpr int kiShadowMapSun = 0;
+constexpr int kiShadowMapRain0 = 1;
+constexpr int kiShadowMapRain1 = 2;
+constexpr int kiShadowMapGrid = 3;
+
+// One shadow map of a manager, drawn from a view of its own. So far its place in the manager's
+// array.
+struct SShadowSlice
+{
+    int32_t m_index = 0;
+};
 
 class CShadowMapManager
 {
@@ -24,12 +35,17 @@ public:
     void FinishFrame();
     // Back to an empty frame: the list and the per-frame state.
     void ResetFrame();
+    // Grows or shrinks the slice array to c slices.
+    void ResizeSlices(int c);
+    // Frees every slice and the slice array itself (count and capacity 0).
+    void ReleaseSlices();
 
     bool m_fPresented = false;
     const CView *m_pviewMain = nullptr;         // the main view its views follow this frame
     std::vector<CRenderView *> m_aprviewQueued; // this frame's list
     int32_t m_cFlushed = 0;                     // records handed by the last flush
     int32_t m_cFrameFinished = 0;
+    std::vector<SShadowSlice> m_aslice;
 };
 
 extern CShadowMapManager g_ashadowmapmgr[kcShadowMapManager];

@@ -19,3 +19,8 @@ void UiResetForLoad()
 {
     ++g_uiframecounts.cResetForLoad;
 }
+
+void UiTimersReset()
+{
+    ++g_uiframecounts.cTimersReset;
+}

@@ -8,12 +8,15 @@ void UiFramePass();
 void UiWorldListsReset();
 // World reset.
 void UiResetForLoad();
+// World unload: the UI's timers of the old world go (nothing is timed by the UI yet).
+void UiTimersReset();
 
 struct SUiFrameCounts
 {
     int32_t cFramePass = 0;
     int32_t cWorldListsReset = 0;
     int32_t cResetForLoad = 0;
+    int32_t cTimersReset = 0;
 };
 
 extern SUiFrameCounts g_uiframecounts;

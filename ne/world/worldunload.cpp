@@ -9,6 +9,7 @@
 #include "ne/anim/animframe.h"
 #include "ne/camera/cameraframe.h"
 #include "ne/camera/view.h"
+#include "ne/cine/moviemanager.h"
 #include "ne/converse/conversereset.h"
 #include "ne/core/frameclock.h"
 #include "ne/damage/hitchmgr.h"
@@ -18,9 +19,13 @@
 #include "ne/nav/avoidmgr.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/nav/tacticalmap.h"
+#include "ne/object/gametimetimer.h"
 #include "ne/object/limitunspawn.h"
+#include "ne/object/rangedrejectvolume.h"
 #include "ne/render/rendersettings.h"
 #include "ne/render/viewfanout.h"
+#include "ne/scene/lightlists.h"
+#include "ne/scene/shadowmapmgr.h"
 #include "ne/skill/heromovetopoint.h"
 #include "ne/skill/traitsourcesweep.h"
 #include "ne/story/storyfadelock.h"
@@ -58,10 +63,12 @@ void CWorldManager::UnloadWorld()
     EnvironmentPackRelease();
     DropObjectRef(&m_recPackage.pobjPending);
     DropObjectRef(&m_recWorld.pobjPending);
+    g_moviemanager.Flush(true);
     m_joltregistry.Clear();
     EnvironmentObjectsRelease();
     AnimationPoolReset();
 
+    g_combatmanager.ClearPersonaSlots();
     g_combatmanager.SetState(CCombatManager::kstateCalm);
     g_dangermanager.ReleaseAll();
     g_awarecellset.ReleaseAll();
@@ -85,9 +92,14 @@ void CWorldManager::UnloadWorld()
     UiWorldListsReset();
     CHitchManager::ClearAll();
     SceneWorldCounterReset();
+    ResetLightLists();
+    for (int i : {kiShadowMapSun, kiShadowMapRain0, kiShadowMapRain1})
+        g_ashadowmapmgr[i].ReleaseSlices(); // the grid keeps its slices across worlds
     CameraSetReset();
     PAvoidManager()->Reset();
     MissionTrackerReset();
+    UiTimersReset();
+    GameTimeTimerRecordReset();
     MissionGraphResetA();
     MissionGraphResetB();
     ConversationManagerReset();
@@ -127,4 +139,5 @@ void CWorldManager::ResetForLoad()
     EnvironmentResetForLoad();
     MissionResetForLoad();
     AnimationResetForLoad();
+    CRangedCombatRejectVolume::ReleaseRecord();
 }

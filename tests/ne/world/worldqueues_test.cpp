@@ -9,6 +9,8 @@
 #include "ne/boot/worldcatalog.h"
 #include "ne/camera/cameraframe.h"
 #include "ne/camera/view.h"
+#include "ne/cine/movie.h"
+#include "ne/cine/moviemanager.h"
 #include "ne/cine/screenfade.h"
 #include "ne/converse/conversereset.h"
 #include "ne/core/frameclock.h"
@@ -25,11 +27,15 @@
 #include "ne/nav/pathmgr.h"
 #include "ne/nav/slotheaps.h"
 #include "ne/nav/tacticalmap.h"
+#include "ne/object/gametimetimer.h"
 #include "ne/object/limitunspawn.h"
+#include "ne/object/rangedrejectvolume.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/render/rendersettings.h"
 #include "ne/scene/light.h"
+#include "ne/scene/lightlists.h"
+#include "ne/scene/shadowmapmgr.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/signallistener.h"
 #include "ne/skill/traitsourcesweep.h"
@@ -359,6 +365,8 @@ TEST_F(WorldUnload, UnloadAndLoadResetReachEachNeighbourTheirNumberOfTimes)
         {"camera set", &g_cameraframecounts.cSetReset, 1, 0},
         {"avoidance", &PAvoidManager()->m_cReset, 1, 0},
         {"mission tracker", &g_missionframecounts.cTrackerReset, 1, 0},
+        {"UI timers", &g_uiframecounts.cTimersReset, 1, 0},
+        {"game-time timer record", &g_cGameTimeTimerRecordReset, 1, 0},
         {"mission graph A", &g_missionframecounts.cGraphResetA, 1, 0},
         {"mission graph B", &g_missionframecounts.cGraphResetB, 1, 0},
         {"conversations", &g_cConversationManagerReset, 1, 0},
@@ -486,6 +494,63 @@ TEST_F(WorldUnload, UnloadDropsTheStoryLetterboxAndTheHudRegions)
     g_storyfadelock.Reset(); // nothing held: the UI lock stays at 0
     EXPECT_EQ(g_worldmgr.CLockHolds(0x04), 0);
     g_screenfade.level = 0.0f;
+}
+
+TEST_F(WorldUnload, UnloadClearsPersonaSlotsLightListsSunAndRainSlicesAndFinishesTheMovies)
+{
+    CLo *plo = PSpawn(kcidLoData, 1); // stands for a persona and a light: only addresses are kept
+    g_combatmanager.m_apersonaslot.assign(3, SPersonaSlot{plo});
+    CLight *plight = reinterpret_cast<CLight *>(plo);
+    g_lightlists.m_aplightDirectional.push_back(plight);
+    g_lightlists.m_aplightVolumetric.push_back(plight);
+    g_lightlists.m_aplightDrawnElsewhere.push_back(plight);
+    for (CShadowMapManager &mgr : g_ashadowmapmgr)
+        mgr.ResizeSlices(3);
+    const bool fActiveSaved = g_moviemanager.m_fActive;
+    g_moviemanager.m_fActive = true;
+    CMovie amovie[2];
+    amovie[1].m_state = 1; // playing
+    for (CMovie &movie : amovie)
+        g_moviemanager.m_apmovie.push_back(&movie);
+
+    g_worldmgr.UnloadWorld();
+    m_aploTop.clear(); // the unload destroyed it
+    ASSERT_EQ(g_combatmanager.m_apersonaslot.size(), 3u);
+    for (const SPersonaSlot &slot : g_combatmanager.m_apersonaslot)
+        EXPECT_EQ(slot.m_ppersona, nullptr);
+    EXPECT_TRUE(g_lightlists.m_aplightDirectional.empty());
+    EXPECT_TRUE(g_lightlists.m_aplightVolumetric.empty());
+    EXPECT_TRUE(g_lightlists.m_aplightDrawnElsewhere.empty());
+    for (int i : {kiShadowMapSun, kiShadowMapRain0, kiShadowMapRain1}) {
+        EXPECT_EQ(g_ashadowmapmgr[i].m_aslice.size(), 0u) << i;
+        EXPECT_EQ(g_ashadowmapmgr[i].m_aslice.capacity(), 0u) << i;
+    }
+    EXPECT_EQ(g_ashadowmapmgr[kiShadowMapGrid].m_aslice.size(), 3u) << "the grid keeps its slices";
+    for (const CMovie &movie : amovie) {
+        EXPECT_TRUE(movie.m_fStopped);
+        EXPECT_EQ(movie.m_state, CMovie::s_stateLast);
+    }
+
+    g_moviemanager.m_apmovie.clear();
+    g_moviemanager.m_fActive = fActiveSaved;
+    g_ashadowmapmgr[kiShadowMapGrid].ReleaseSlices();
+    g_combatmanager.m_apersonaslot.clear();
+}
+
+TEST_F(WorldUnload, LoadResetLetsTheRejectMonitorsThunkGoAndForgetsItsRecord)
+{
+    CMovie *pthunk = new CMovie; // any counted object
+    pthunk->refcount = 2;        // the monitor's and the test's
+    g_rangedrejectmonitor.m_pthunk = pthunk;
+    g_rangedrejectmonitor.m_tickLastConvo = 5000;
+    g_worldmgr.ResetForLoad();
+    EXPECT_EQ(g_rangedrejectmonitor.m_pthunk, nullptr);
+    EXPECT_EQ(pthunk->refcount, 1);
+    EXPECT_EQ(g_rangedrejectmonitor.m_tickLastConvo, -14400);
+    EXPECT_EQ(g_rangedrejectmonitor.m_pvolumeRecorded, nullptr);
+    CBasic *pbasic = pthunk;
+    DropObjectRef(&pbasic);
+    g_combatmanager.ReleaseAll();
 }
 
 } // namespace
