@@ -44,6 +44,8 @@
 #include "ne/story/storyframe.h"
 #include "ne/ui/hudregions.h"
 #include "ne/ui/uiframe.h"
+#include "ne/world/warpparams.h"
+#include "ne/world/warprequest.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
@@ -535,6 +537,39 @@ TEST_F(WorldUnload, UnloadClearsPersonaSlotsLightListsSunAndRainSlicesAndFinishe
     g_moviemanager.m_fActive = fActiveSaved;
     g_ashadowmapmgr[kiShadowMapGrid].ReleaseSlices();
     g_combatmanager.m_apersonaslot.clear();
+}
+
+TEST_F(WorldUnload, FlushKeepsTheLiveWarpsMovieOnlyWhenAsked)
+{
+    CMovie *pmovieWarp = new CMovie;
+    pmovieWarp->refcount = 1;
+    pmovieWarp->m_state = 4; // showing
+    SWarpOptions options;
+    options.pmovie = pmovieWarp;
+    auto *preq = new CWarpRequest(SWarpParams(), options);
+    g_worldmgr.m_apwproc.Append(preq);
+    g_worldmgr.m_pwprocCur = preq;
+    ASSERT_EQ(g_worldmgr.GetWarpMovie(), pmovieWarp);
+    const bool fActiveSaved = g_moviemanager.m_fActive;
+    g_moviemanager.m_fActive = true;
+    CMovie movieOther;
+    g_moviemanager.m_apmovie = {pmovieWarp, &movieOther};
+
+    g_moviemanager.Flush(true);
+    EXPECT_FALSE(pmovieWarp->m_fStopped);
+    EXPECT_EQ(pmovieWarp->m_state, 4);
+    EXPECT_EQ(movieOther.m_state, CMovie::s_stateLast);
+    g_moviemanager.Flush(false);
+    EXPECT_TRUE(pmovieWarp->m_fStopped);
+    EXPECT_EQ(pmovieWarp->m_state, CMovie::s_stateLast);
+
+    g_moviemanager.m_apmovie.clear();
+    g_moviemanager.m_fActive = fActiveSaved;
+    g_worldmgr.m_apwproc.m_c = 0;
+    g_worldmgr.m_pwprocCur = nullptr;
+    delete preq;
+    CBasic *pbasic = pmovieWarp;
+    DropObjectRef(&pbasic);
 }
 
 TEST_F(WorldUnload, LoadResetLetsTheRejectMonitorsThunkGoAndForgetsItsRecord)
