@@ -17,8 +17,11 @@ constexpr uint64_t khashSagewindHubTask = 0x11e30490d44;
 constexpr uint64_t khashSagewindTrainingTask = 0x2c8bd4a471ce1b;
 // Full reload, co-op mode warp, its session and upgrade resets.
 constexpr uint32_t kgrfSagewindWarp = 0x6622011;
+// The lobby warp of a player still in the training who has unlocked no class: the same, and no
+// stop after the story's ending.
+constexpr uint32_t kgrfSagewindWarpFromTraining = 0x6622051;
 
-bool FRequestSagewindPathWarp(uint64_t hashMission, uint64_t hashTask, uint32_t grf)
+bool FRequestSagewindPathWarp(uint64_t hashMission, uint64_t hashTask, uint32_t grf, uint32_t grfWarp)
 {
     SWarpParams params;
     PickStringForCurrentLanguage(&params.strSprigName);
@@ -34,7 +37,7 @@ bool FRequestSagewindPathWarp(uint64_t hashMission, uint64_t hashTask, uint32_t 
         static_cast<const CWarpRequest *>(apwproc[0])->m_state == WARPSTATE_Pending)
         grf |= kgrfWarpQueue;
     SWarpOptions options;
-    options.grf = grf | kgrfSagewindWarp;
+    options.grf = grf | grfWarp;
     return g_worldmgr.RequestWarp(params, options);
 }
 
@@ -45,7 +48,10 @@ bool RequestSagewindWarp(uint32_t grf, int32_t value, int32_t extra)
     // Nothing reads the value and the extra value yet.
     (void)value;
     (void)extra;
-    return FRequestSagewindPathWarp(khashSagewindHub, khashSagewindHubTask, grf);
+    const bool fFromTraining =
+        !FAnySagewindClassUnlockFlag() && g_worldmgr.m_hashWorldName == int64_t(kHashSagewindTraining);
+    return FRequestSagewindPathWarp(khashSagewindHub, khashSagewindHubTask, grf,
+                                    fFromTraining ? kgrfSagewindWarpFromTraining : kgrfSagewindWarp);
 }
 
 bool RequestSagewindFirstWarp(uint32_t grf, int32_t value, int32_t extra)
@@ -55,7 +61,7 @@ bool RequestSagewindFirstWarp(uint32_t grf, int32_t value, int32_t extra)
     // A first-time player starts the training in the first class.
     if (!g_pHero)
         g_gamestate.m_dataLive.m_sagewind.m_iSagewindB = 0;
-    return FRequestSagewindPathWarp(kHashSagewindTraining, khashSagewindTrainingTask, grf);
+    return FRequestSagewindPathWarp(kHashSagewindTraining, khashSagewindTrainingTask, grf, kgrfSagewindWarp);
 }
 
 void EnterSagewindMode(int32_t value, uint32_t grf)

@@ -199,6 +199,7 @@ public:
     uint8_t m_fHostAnswer = 0;
     uint8_t m_abHostWorldId[16] = {};
     int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
+    uint8_t m_gamemodeHost = 255;  // the host's game mode, 255 none
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
     // By manifest ordinal (index 0 unused): the reported public state of its pack, -1 unknown.

@@ -32,6 +32,17 @@ public:
     // Queues the unlock of a trophy for this frame's reporting; nothing while disabled.
     void Unlock(int32_t trophy);
 
+    // One-shot requests after a save was loaded: bit 0 the task graph re-grants its trophies at
+    // the next warp, bit 1 the challenge manager runs its callback once.
+    void RequestResync() { m_grfResync = kgrfResyncAll; }
+    bool FResyncPending(int bit) const { return bit >= 0 && bit < 64 && ((m_grfResync >> bit) & 1); }
+    void ClearResync(int bit)
+    {
+        if (bit >= 0 && bit < 64)
+            m_grfResync &= ~(1ull << bit);
+    }
+    static constexpr uint64_t kgrfResyncAll = 3;
+
     bool m_fDisabled = false;                  // the build has no trophies
     int32_t m_readyState = -1;                 // -1 constructed, 0 started, 1 marker taken by a frame update
     CAry<SRequest> m_aryRequest{MEMK_Network}; // this frame's requests
@@ -42,6 +53,7 @@ public:
     std::condition_variable m_cvWorker;
     int32_t m_acExtra[2] = {}; // static values no code reads yet
     int32_t m_cExtra = 5;
+    uint64_t m_grfResync = 0;
 };
 
 CTrophyManager *PTrophyManager();

@@ -1,10 +1,14 @@
 #include "ne/profile/playerprofile.h"
 
+#include "ne/boot/staticstr.h"
 #include "ne/core/identity.h"
 #include "ne/core/language.h"
 #include "ne/core/platform_time.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/signalhub.h"
+
+#include <cstring>
+#include <strings.h>
 
 CGameState g_gamestate;
 
@@ -118,6 +122,7 @@ void CGameState::Reset(int mode)
         static_cast<SProfileOptions &>(m_dataLive) = dataKept;
     // After any reset both copies are equal, so the next save writes the reset state.
     m_dataCommitted = m_dataLive;
+    m_strWorldSaved = CStr();
     ++m_nChangeGeneration;
     if (mode != kResetStartup) {
         ++m_nChange;
@@ -131,6 +136,30 @@ void CGameState::SetPendingGameMode(int gamemode)
 {
     // The co-op session learns of it once it keeps the pending mode too.
     m_gamemodePending = uint8_t(gamemode);
+}
+
+uint8_t ApplyPendingGameMode()
+{
+    constexpr int32_t kSignalProfileWorldChanged = 62;
+    CGameState &gamestate = g_gamestate;
+    const uint8_t gamemode = gamestate.m_gamemodePending;
+    if (gamemode == kGamemodeNone || gamemode == gamestate.m_keySlot.bKind)
+        return gamestate.m_keySlot.bKind;
+    gamestate.m_keySlot.bKind = gamemode;
+    // Between worlds the slot id is 0, which names no record.
+    if (gamestate.m_keySlot.id != 0) {
+        gamestate.m_dataLive.PSlotFor(gamemode, gamestate.m_keySlot.id);
+        gamestate.m_dataLive.PWorldFor(gamestate.m_keySlot.id);
+    }
+    FireSignalNoArgs(&g_signalhub, kSignalProfileWorldChanged);
+    return gamemode;
+}
+
+void CGameState::StoreCurrentWorldName(const CStr &strWorld)
+{
+    if (strcasecmp(strWorld.Psz(), g_strTitleWorld.Psz()) == 0 || strcmp(strWorld.Psz(), m_strWorldSaved.Psz()) == 0)
+        return;
+    m_strWorldSaved = strWorld;
 }
 
 namespace {

@@ -92,6 +92,14 @@ public:
 
     // The game mode the next warp applies (0 story, 1 co-op, 2 New Game Plus).
     void SetPendingGameMode(int gamemode);
+    // The task progress the story loads in the current game mode: the current world's record;
+    // null while there is none.
+    const SWorldProgress *GetTaskBlock() { return PWorld(); }
+
+    // The world the current save slot was last played in: the world a warp's story falls back
+    // to. The title world is never stored.
+    void StoreCurrentWorldName(const CStr &strWorld);
+    const CStr &SavedWorldName() const { return m_strWorldSaved; }
 
     // Once per frame: finishes the job that ended, counts the play time, retries a failed save
     // and starts the front request's job when none runs.
@@ -183,7 +191,18 @@ public:
     uint32_t m_hashWorldCurrent = 0;         // the current package name's case-blind hash
     uint8_t m_fSaveBlocked = 0;              // no save request may be queued while set
     uint8_t m_bNocturo = 0;                  // the Nocturo film-mode setting: black and white
+    // The current save slot's world (StoreCurrentWorldName). The save file has no field for it,
+    // so a loaded save or a reset starts without one.
+    CStr m_strWorldSaved;
+    // The coats the player chose for the first horse and for the hero's horse (name hashes; -1
+    // none, which the horse layer reads as its default coat).
+    uint64_t m_hashCoatFirstHorse = ~0ull;
+    uint64_t m_hashCoatHeroHorse = ~0ull;
 };
+
+// Applies the pending game mode when it is set and differs from the current one: the slot key
+// takes the mode, the slot and world records exist, signal 62. Returns the game mode now current.
+uint8_t ApplyPendingGameMode();
 
 // The selection m_bOptionC while the hero has ability 250 outside Sagewind, else 0.
 int32_t GetAbilityGatedSelection();

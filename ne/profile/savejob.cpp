@@ -6,6 +6,7 @@
 #include "extern/qvapp/Src/qvsave.h"
 #include "ne/core/str.h"
 #include "ne/core/threadpresets.h"
+#include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/profile/savefile.h"
 #include "ne/render/rendercontext.h"
@@ -195,7 +196,10 @@ int32_t CGameState::ApplyLoadedSave(int32_t reqk)
     }
     m_dataCommitted = *pdata;
     m_dataLive = m_dataCommitted;
+    m_strWorldSaved = CStr();
     m_fLive = 1;
+    // What the loaded progress unlocked is granted again where the platform lost it.
+    PTrophyManager()->RequestResync();
     ++m_nChangeGeneration;
     ++m_nChange;
     return result;

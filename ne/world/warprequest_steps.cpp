@@ -17,8 +17,10 @@
 #include "ne/gfx/pipelinebuilder.h"
 #include "ne/mission/missionfailure.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/mission/taskprogress.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/online/networkpacks.h"
+#include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/script/signalhub.h"
@@ -30,6 +32,7 @@
 #include "ne/world/worldmgr.h"
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 #include <vector>
 
@@ -53,6 +56,11 @@ constexpr uint32_t kidEventLoadingSoundEnd = 0x9855aaa6;
 constexpr uint64_t khashLoadingSoundGroup = 884382085;
 constexpr uint64_t khashLoadingSoundState = 0xf3c33a07;
 constexpr int32_t kSignalWarpEnd = 48;
+constexpr int32_t kstateCoopClient = 5;
+constexpr int kiResyncTaskGraph = 0;
+// The game-mode mask of the story by game mode: story, co-op, New Game Plus (which also keeps
+// the story's own tasks live).
+constexpr uint32_t s_agrfStoryGeneration[] = {1, 2, 5};
 
 bool FSameName(const CStr &strA, const CStr &strB)
 {
@@ -300,6 +308,42 @@ bool CWarpRequest::UpdateLoadStory()
 {
     if (g_packset.GetLoadsInFlight())
         return false;
+    CTaskGraphMgr &taskgraph = g_taskgraphmgr;
+    if (taskgraph.m_cLoad >= 1) {
+        if (g_netsession.GetConnectionState() == kstateCoopClient) {
+            g_gamestate.SetPendingGameMode(g_netsession.m_gamemodeHost);
+        } else {
+            const uint8_t gamemodeStory = GetStoryGameMode();
+            if (gamemodeStory != kGamemodeNone)
+                g_gamestate.SetPendingGameMode(gamemodeStory);
+        }
+        const uint8_t gamemodeOld = g_gamestate.m_keySlot.bKind;
+        const uint8_t gamemode = ApplyPendingGameMode();
+        g_gamemodeCurrent = gamemode;
+        if (gamemode != gamemodeOld) {
+            m_grf |= kgrfWarpModeChanged;
+            if (gamemode == kGamemodeSagewind)
+                m_fRunCoopChecks = 1;
+        }
+        // The story's generation is the game-mode mask its tasks are live in. A mode outside
+        // the three has no generation and loads nothing.
+        if (gamemode < std::size(s_agrfStoryGeneration)) {
+            const uint32_t grfGeneration = s_agrfStoryGeneration[gamemode];
+            if (grfGeneration != taskgraph.m_grfGameMode)
+                m_grf |= kgrfWarpModeChanged;
+            const SWorldProgress *pblock = g_gamestate.GetTaskBlock();
+            if (taskgraph.m_cLoad < 2)
+                taskgraph.GoLive(pblock, grfGeneration);
+            else if (m_grf & kgrfWarpModeChanged)
+                taskgraph.LoadProgress(pblock, grfGeneration);
+        }
+        CTrophyManager *ptrophymgr = PTrophyManager();
+        if (ptrophymgr->FResyncPending(kiResyncTaskGraph)) {
+            if (const SWorldProgress *pblock = g_gamestate.GetTaskBlock())
+                ApplySavedTrophies(*pblock);
+            ptrophymgr->ClearResync(kiResyncTaskGraph);
+        }
+    }
     g_installmgr.RefreshTaskItems();
     return true;
 }
@@ -351,7 +395,13 @@ bool CWarpRequest::ResolveWorldFromStory()
     }
     if (m_state != WARPSTATE_ResolveWorld)
         return false;
-    // No saved world name is kept per slot yet: the tracked mission's world decides.
+    // The slot's own world, unless that is where the game starts up (the title world); else
+    // the tracked mission's world.
+    const CStr &strSaved = g_gamestate.SavedWorldName();
+    if (!strSaved.FEmpty() && !FSameName(strSaved, g_strTitleWorld)) {
+        m_params.strWorldName = strSaved;
+        return true;
+    }
     if (!taskgraph.m_pnodeTracked)
         return false;
     taskgraph.GetWorldOriginOfPath(taskgraph.PathOfNode(taskgraph.m_pnodeTracked), &pszFound);
@@ -397,7 +447,10 @@ int32_t CWarpRequest::OnLoadWorld()
 
 bool CWarpRequest::UpdateLoadWorld()
 {
-    return g_packset.GetLoadsInFlight() == 0;
+    if (g_packset.GetLoadsInFlight() != 0)
+        return false;
+    g_gamestate.StoreCurrentWorldName(g_worldmgr.CurrentWorldName());
+    return true;
 }
 
 void CWarpRequest::OnRelease()

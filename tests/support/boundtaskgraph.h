@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/core/hashname.h"
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "tools/tgc/tgc.h"
@@ -26,4 +27,16 @@ struct SBoundTaskGraph
 
     CTaskGraphBlob m_graph;
     bool m_fBound = false;
+
+    // The path of the bound graph's instance of that name; a failure and the empty path when
+    // there is none.
+    static STaskPath PathOfInst(const char *psz)
+    {
+        const CTaskGraphMgr *pmgr = PTaskGraphMgr();
+        for (int i = 0; i < pmgr->m_cinst; ++i)
+            if (pmgr->m_apinst[i]->m_hash == uint64_t(HashName(psz)))
+                return pmgr->PathOfInst(pmgr->m_apinst[i]);
+        ADD_FAILURE() << "no instance " << psz;
+        return STaskPath();
+    }
 };

@@ -10,6 +10,7 @@
 #include "ne/file/packpager.h"
 #include "ne/file/packset.h"
 #include "ne/online/leaderboard.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/worldsound.h"
@@ -108,6 +109,8 @@ protected:
         g_netsession.m_stateSpawnRecord = -1;
         g_leaderboardstate = CLeaderboardState();
         g_installmgr.m_cRemaining = 0;
+        // A warp that loaded a world stored it as the slot's world.
+        g_gamestate.m_strWorldSaved = CStr();
     }
 
     // The world as if it had loaded this package and world.

@@ -41,14 +41,7 @@ protected:
     }
 
     static const STaskNode *PNode(const char *psz) { return g_taskgraphmgr.PTaskNodeByName(HashName(psz)); }
-    static STaskPath PathOfInst(const char *psz)
-    {
-        for (int i = 0; i < g_taskgraphmgr.m_cinst; ++i)
-            if (g_taskgraphmgr.m_apinst[i]->m_hash == uint64_t(HashName(psz)))
-                return g_taskgraphmgr.PathOfInst(g_taskgraphmgr.m_apinst[i]);
-        ADD_FAILURE() << "no instance " << psz;
-        return STaskPath();
-    }
+    static STaskPath PathOfInst(const char *psz) { return SBoundTaskGraph::PathOfInst(psz); }
     static STaskPath PathOfNode(const char *psz) { return g_taskgraphmgr.PathOfNode(PNode(psz)); }
 
     // Node objects are only tested for presence here; none is ever reached through the pointer.
