@@ -2,6 +2,7 @@
 
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/frameclock.h"
+#include "ne/horse/mountmgr.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -21,6 +22,14 @@ void DestroyCStep(void *pv)
 CStep::~CStep()
 {
     RosterEntrySet(nullptr);
+    delete m_pmountmgr;
+}
+
+CMountManager *CStep::PMountManager()
+{
+    if (!m_pmountmgr)
+        m_pmountmgr = new CMountManager(this);
+    return m_pmountmgr;
 }
 
 void CStep::RosterEntrySet(CRosterRole *prole)

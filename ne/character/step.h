@@ -9,6 +9,7 @@
 
 class CGadgetManager;
 class CLo;
+class CMountManager;
 class CRosterRole;
 struct SAabb;
 struct SPhysShape;
@@ -92,6 +93,8 @@ public:
     static void AwarenessUpdateAll();
     // The character riding this horse, or null.
     CStep *PRider() const { return m_pstepRider; }
+    // The character's mount manager: the horse it holds as its own. Made on first use.
+    CMountManager *PMountManager();
     // An entry of that kind whose expiry is unset or not yet passed on the game clock.
     bool FHasStatusEffect(int32_t sek) const
     {
@@ -114,6 +117,7 @@ public:
     uint8_t m_fGroundSnap = 0;     // a world-state change drops it onto the ground below it
     float m_dzGround = 0.0f;       // its height above the ground it stands on
     CGadgetManager *m_pgadgetmgr = nullptr;
+    CMountManager *m_pmountmgr = nullptr; // owned
     CRosterRole *m_proleRoster = nullptr; // counted
     int32_t m_team = -1;
     uint8_t m_fFailOnDeath = 0; // its death fails the mission

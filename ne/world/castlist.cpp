@@ -4,12 +4,17 @@
 #include "ne/character/step.h"
 #include "ne/core/hashname.h"
 #include "ne/core/ptrset.h"
+#include "ne/horse/horse.h"
+#include "ne/horse/mountmgr.h"
 #include "ne/object/limitunspawn.h"
+#include "ne/object/lolist.h"
 #include "ne/object/rosterrole.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/proxyfile.h"
 #include "ne/world/roster.h"
+#include "ne/world/spawnrequest.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
@@ -24,6 +29,61 @@ CCastList *g_pActiveCastList = nullptr;
 namespace {
 
 constexpr float kadUnspawn[] = {7000.0f, 1000.0f, 200.0f, 3000.0f};
+// The hero's horse while the loaner flag is set.
+constexpr uint64_t khashCastHorseLoaner = 0x46b72a48cbdb953full;
+// A member's character is its template's instance spawned as a character.
+constexpr uint64_t kkeySpawnMember = 1;
+constexpr int32_t kcidHero = 15;
+constexpr int32_t kabilityOwnHorse = 28;
+
+bool FIsHorseRoleName(uint64_t idName)
+{
+    return idName == khashCastHorseFirst || idName == khashCastHorseFirstArrows || idName == khashCastHorseArrows ||
+           idName == khashCastHorseDefault || idName == khashCastHorseClaimed;
+}
+
+CStep *PStepOf(CLo *plo)
+{
+    return plo && FClassIdIsA(plo->ClassId(), kcidStep) ? static_cast<CStep *>(plo) : nullptr;
+}
+
+CHorse *PHorseOf(CLo *plo)
+{
+    return plo && plo->ClassId() == kcidHorse ? static_cast<CHorse *>(plo) : nullptr;
+}
+
+CMountManager *PHeroMountManager()
+{
+    CStep *pstepHero = PStepOf(g_pHero);
+    return pstepHero ? pstepHero->PMountManager() : nullptr;
+}
+
+// The role name of the horse of the player's coat: the first horse's, or the hero's horse's
+// (the loaner while the loaner flag is set).
+uint64_t CoatHorseName(bool fFirstHorse, bool fArrows)
+{
+    if (!fFirstHorse && g_fHeroHorseIsLoaner)
+        return khashCastHorseLoaner;
+    return HorseNameForCoat(fFirstHorse ? g_gamestate.m_hashCoatFirstHorse : g_gamestate.m_hashCoatHeroHorse, fArrows);
+}
+
+// The site whose spawn set the object came from; null when none.
+CLo *PGroupOwnerOf(const CLo *plo)
+{
+    const CSpawnable *pspawnOwner = plo ? plo->m_pspawnOwner : nullptr;
+    return FIsProxyFile(pspawnOwner) ? PGroupOwnerObject(static_cast<const CProxyFile *>(pspawnOwner)) : nullptr;
+}
+
+template <class F> CHorse *PFindLiveHorse(F fMatches)
+{
+    LoTypeList::CIter iter(g_worldmgr.PObjectListOfType(kcidHorse));
+    while (CLo *plo = iter.PNext()) {
+        CHorse *phorse = PHorseOf(plo);
+        if (phorse && !phorse->FDestroying() && fMatches(phorse))
+            return phorse;
+    }
+    return nullptr;
+}
 
 template <class T> const T *PAt(const SCastArray<T> &ary, int i)
 {
@@ -235,11 +295,38 @@ uint64_t CCastList::GetMemberTextId(uint64_t idName) const
 
 CLo *CCastList::PFixedMember(uint64_t idName) const
 {
-    if (idName == khashCastHero || idName == khashCastHeroAlias)
+    switch (idName) {
+    case khashCastHero:
+    case khashCastHeroAlias:
         return g_pHero;
-    // The hero's horses are found among the live horses by their roster slot ids once horses
-    // are in the world.
-    return nullptr;
+    case khashCastHorseFirst:
+    case khashCastHorseFirstArrows: {
+        const uint64_t idCoat = CoatHorseName(true, idName == khashCastHorseFirstArrows);
+        return PFindLiveHorse([idCoat](CHorse *phorse) {
+            const uint64_t idSlot = phorse->RosterSlotGet();
+            return idSlot == khashCastHorseFirstArrows || idSlot == khashCastHorseFirst || idSlot == idCoat;
+        });
+    }
+    case khashCastHorseArrows:
+    case khashCastHorseDefault: {
+        const uint64_t idCoat = CoatHorseName(false, idName == khashCastHorseArrows);
+        const SMemberRecord *precCoat = PFindRecord(idCoat);
+        return PFindLiveHorse([idCoat, precCoat](CHorse *phorse) {
+            const uint64_t idSlot = phorse->RosterSlotGet();
+            if (idSlot == khashCastHorseArrows || idSlot == khashCastHorseDefault || idSlot == idCoat)
+                return true;
+            // A claimed horse counts when it came from the coat's own template.
+            return idSlot == khashCastHorseClaimed && precCoat && precCoat->ploTemplate &&
+                   precCoat->ploTemplate == PGroupOwnerOf(phorse);
+        });
+    }
+    case khashCastHorseClaimed: {
+        CMountManager *pmountmgr = PHeroMountManager();
+        return pmountmgr ? pmountmgr->PMount() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 CLo *CCastList::PFindMember(uint64_t idName) const
@@ -255,23 +342,58 @@ CLo *CCastList::PFindMember(uint64_t idName) const
 CRosterRole *CCastList::PNewRoleForName(CRoster *proster, const SRosterRoleRecord *prec, int irec) const
 {
     const uint64_t idName = prec->m_idRoleName;
-    const bool fHorseName = idName == khashCastHorseFirst || idName == khashCastHorseFirstArrows ||
-                            idName == khashCastHorseArrows || idName == khashCastHorseDefault ||
-                            idName == khashCastHorseClaimed;
-    if (!fHorseName && !PFindRecord(idName))
+    if (!FIsHorseRoleName(idName) && !PFindRecord(idName))
         return nullptr;
     CBasic *pbasicRole = nullptr;
     TakeObjectRef(&pbasicRole, new CRosterRole(proster, prec, irec));
     return static_cast<CRosterRole *>(pbasicRole);
 }
 
-CLo *CCastList::PSpawnMemberForRole(CRosterRole *prole, int, int)
+CLo *CCastList::PSpawnFixedMember(CRosterRole *prole, int pass, int addMode)
+{
+    const uint64_t idName = prole->m_idRoleName;
+    CLo *ploBefore = prole->PMember();
+    CLo *plo = PFixedMember(idName);
+    if (plo) {
+        if (addMode == 1)
+            plo->RequestAdd();
+    } else if (idName == khashCastHorseFirst || idName == khashCastHorseFirstArrows) {
+        prole->m_idRoleName = CoatHorseName(true, idName == khashCastHorseFirstArrows);
+        plo = PSpawnMemberForRole(prole, pass, addMode);
+        prole->m_idRoleName = idName;
+    } else if (idName == khashCastHorseClaimed && ploBefore) {
+        // The horse the role already has is offered to the hero, who takes it when allowed.
+        if (CMountManager *pmountmgr = PHeroMountManager())
+            pmountmgr->FCanMountHorse(PHorseOf(ploBefore));
+        return ploBefore;
+    } else if (FIsHorseRoleName(idName) && idName != khashCastHorseFirst && idName != khashCastHorseFirstArrows) {
+        const uint64_t idCoat = CoatHorseName(false, idName == khashCastHorseArrows);
+        if (!FIsFixedName(idCoat)) {
+            prole->m_idRoleName = idCoat;
+            plo = PSpawnMemberForRole(prole, pass, addMode);
+            prole->m_idRoleName = idName;
+            CHorse *phorse = PHorseOf(plo);
+            CMountManager *pmountmgr = PHeroMountManager();
+            if (phorse && !phorse->PRider() && pmountmgr && !pmountmgr->PMount())
+                pmountmgr->FCanMountHorse(phorse);
+        }
+    }
+    if (ploBefore && ploBefore != plo) {
+        // The role's earlier character goes its way once it is far enough from the view.
+        if (CStep *pstepBefore = PStepOf(ploBefore))
+            pstepBefore->RosterEntrySet(nullptr);
+        CLimitUnspawnManager::AddGroupToDeferUnspawn(ploBefore, kadUnspawn[0], 0.0f);
+    }
+    return plo;
+}
+
+CLo *CCastList::PSpawnMemberForRole(CRosterRole *prole, int pass, int addMode)
 {
     if (!prole)
         return nullptr;
     CLo *plo = nullptr;
     if (FIsFixedName(prole->m_idRoleName)) {
-        plo = PFixedMember(prole->m_idRoleName);
+        plo = PSpawnFixedMember(prole, pass, addMode);
     } else {
         const SMemberRecord *prec = PFindRecord(prole->m_idRoleName);
         if (!prec)
@@ -280,27 +402,74 @@ CLo *CCastList::PSpawnMemberForRole(CRosterRole *prole, int, int)
             plo = m_aslot[size_t(prec->islot)].plo;
         if (!plo)
             plo = prole->PMember();
-        // Instancing a template into a character comes with the world spawner; until then a
-        // role is filled only by a character that already exists.
-        if (plo && prec->islot >= 0)
+        if (!plo) {
+            int8_t bMark = 0;
+            CLo *ploTemplate = prole->FGetSlot(&bMark) && bMark == 1 ? prec->ploTemplateAlt : prec->ploTemplate;
+            if (!ploTemplate)
+                return nullptr;
+            plo = PObjectOfClassOrSub(ploTemplate, kcidStep, kkeySpawnMember);
+            if (plo && addMode == 0)
+                plo->RequestRemove();
+        }
+        if (!plo)
+            return nullptr;
+        if (prec->islot >= 0)
             SetTrackedRef(reinterpret_cast<CBasic **>(&m_aslot[size_t(prec->islot)].plo), plo);
+        if (addMode == 1)
+            plo->RequestAdd();
     }
-    if (plo && FClassIdIsA(plo->ClassId(), kcidStep))
-        static_cast<CStep *>(plo)->RosterEntrySet(prole);
+    if (!plo)
+        return nullptr;
+    if (CStep *pstep = PStepOf(plo))
+        pstep->RosterEntrySet(prole);
+    CLimitUnspawnManager::RemoveGroupFromDefer(plo);
     return plo;
 }
 
-CLo *CCastList::PEnsureHorseForStep(CLo *ploStep, int)
+CLo *CCastList::PSpawnMember(uint64_t idName, int pass, int addMode)
 {
-    if (!ploStep || !FClassIdIsA(ploStep->ClassId(), kcidStep))
+    if (FIsFixedName(idName) && !FIsHorseRoleName(idName))
         return nullptr;
-    CStep *pstep = static_cast<CStep *>(ploStep);
+    SRosterRoleRecord rec;
+    rec.m_idRoleName = idName;
+    CBasic *pbasicRole = nullptr;
+    TakeObjectRef(&pbasicRole, new CRosterRole(nullptr, &rec, -1));
+    CRosterRole *prole = static_cast<CRosterRole *>(pbasicRole);
+    CLo *plo = PSpawnMemberForRole(prole, pass, addMode);
+    // The temporary role leaves the character it filled.
+    if (CStep *pstep = PStepOf(plo); pstep && pstep->PRosterEntry() == prole)
+        pstep->RosterEntrySet(nullptr);
+    DropObjectRef(&pbasicRole);
+    return plo;
+}
+
+CLo *CCastList::PEnsureHorseForStep(CLo *ploStep, int pass)
+{
+    CStep *pstep = PStepOf(ploStep);
+    if (!pstep)
+        return nullptr;
+    CLo *ploHorse = nullptr;
     CRosterRole *prole = pstep->PRosterEntry();
     if (CRoster *proster = prole ? PRosterOf(prole->PRoster()) : nullptr) {
         if (CRosterRole *proleHorse = proster->PFreeLinkedRole(prole, 1))
-            return proleHorse->PMember();
+            ploHorse = proleHorse->PMember();
     }
-    return nullptr;
+    CMountManager *pmountmgr = pstep->PMountManager();
+    if (!ploHorse)
+        ploHorse = pmountmgr->PMount();
+    if (!ploHorse) {
+        // Character definitions name no preferred horse yet: every rider calls the plain horse.
+        uint64_t idHorse = ~0ull;
+        const bool fHeroWithoutOwnHorse =
+            pstep->ClassId() == kcidHero && !(g_pfnFHeroHasAbility && g_pfnFHeroHasAbility(kabilityOwnHorse));
+        if (idHorse == ~0ull || idHorse == uint64_t(HashName("none")) || fHeroWithoutOwnHorse)
+            idHorse = uint64_t(HashName("horse"));
+        ploHorse = PSpawnMember(idHorse, pass, 1);
+        if (!ploHorse)
+            return nullptr;
+    }
+    pmountmgr->FCanMountHorse(PHorseOf(ploHorse));
+    return ploHorse;
 }
 
 void ReleaseObjectOrDeferUnspawn(CLo *plo, bool fDeferred, int iDistance)

@@ -121,7 +121,13 @@ public:
     CLo *PFindMember(uint64_t idName) const;
     // A new counted role for a name the list can fill, or null.
     CRosterRole *PNewRoleForName(CRoster *proster, const SRosterRoleRecord *prec, int irec) const;
+    // The member's character for the role: a fixed member, the shared slot's, the role's own, or
+    // one spawned from the member's template (added to the world with addMode 1, kept out with
+    // 0). The character takes the role as its roster entry.
     CLo *PSpawnMemberForRole(CRosterRole *prole, int pass, int addMode);
+    // The same for a name, through a role made for the call; fixed names other than the hero's
+    // horses spawn nothing.
+    CLo *PSpawnMember(uint64_t idName, int pass, int addMode);
     // The horse the step rides with: its linked roster's, its mount manager's, else a spawned one.
     CLo *PEnsureHorseForStep(CLo *ploStep, int pass);
 
@@ -138,6 +144,8 @@ public:
     uint32_t m_grfVariant = 0;
 
 private:
+    // The fixed names: the hero, and the hero's horses found or spawned by the player's coat.
+    CLo *PSpawnFixedMember(CRosterRole *prole, int pass, int addMode);
     const SCastListData *PData() const { return static_cast<const SCastListData *>(m_pdata); }
     void FreeRecords();
 };

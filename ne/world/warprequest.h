@@ -12,6 +12,7 @@ class CLo;
 class CMovie;
 class CPackTicket;
 class CSoundStatePusher;
+class CStep;
 struct SDueTimerScope;
 struct STaskInst;
 struct STaskNode;
@@ -217,6 +218,9 @@ public:
     // Arrival (warprequest_arrival.cpp).
     void OnLoadRegion();
     void OnSetTransforms();
+    // Brings the hero's horse along when the warp arrives riding or places the horse: ridden at
+    // once in arrival mode 2, else waiting beside the hero for it.
+    void PlaceHeroHorse(CStep *pstepHero);
 
     // Waits (warprequest_waits.cpp).
     bool UpdateWaitForNetConnection();

@@ -1,10 +1,14 @@
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
+#include "ne/character/step.h"
 #include "ne/coop/netsession.h"
 #include "ne/environ/terrain.h"
 #include "ne/file/packpager.h"
+#include "ne/horse/horse.h"
+#include "ne/horse/mountmgr.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/world/castlist.h"
 #include "ne/world/warparrival.h"
 #include "ne/world/worldmgr.h"
 
@@ -17,6 +21,11 @@ namespace {
 
 constexpr float kdzViewAboveArrival = 200.0f;
 constexpr uint64_t kgrfPackGroupsRegion = 0x1f000000ull;
+constexpr int32_t kArrivalModeRiding = 2;
+constexpr int32_t kMountResetArrival = 3;
+constexpr int32_t kDeathStateDead = 3;
+constexpr int32_t kabilityOwnHorse = 28;
+constexpr float kdHorseBeside = 100.0f;
 
 SXform XformIdentityAt(const SVec4 &pos)
 {
@@ -45,6 +54,35 @@ void SetSingleRecord(SSpawnRecordList *pout, const SXform &xf, int32_t mode, uin
     pout->arec[0].xf = xf;
     pout->arec[0].mode = mode;
     pout->arec[0].bArrival = bArrival;
+}
+
+// The rotation turned about z only: its x axis laid flat, z straight up.
+SXform XformUntilted(const SXform &xf)
+{
+    SXform xfFlat = xf;
+    float x = xf.row[0].x, y = xf.row[0].y;
+    float len = std::sqrt(x * x + y * y);
+    if (len <= 0.0f) {
+        x = 1.0f;
+        y = 0.0f;
+        len = 1.0f;
+    }
+    xfFlat.row[0] = SVec4{x / len, y / len, 0, 0};
+    xfFlat.row[1] = SVec4{-y / len, x / len, 0, 0};
+    xfFlat.row[2] = SVec4{0, 0, 1, 0};
+    return xfFlat;
+}
+
+// Sets the object's world matrix and stops it moving.
+void PlaceAt(CSo *pso, const SXform &xf)
+{
+    pso->SetWorldMatrix(xf);
+    pso->m_vel = pso->m_angvel = pso->m_velNext = pso->m_angvelNext = SVec4{0, 0, 0, 0};
+}
+
+CHorse *PHorseOf(CLo *plo)
+{
+    return plo && plo->ClassId() == kcidHorse ? static_cast<CHorse *>(plo) : nullptr;
 }
 
 float DistSq(const SVec4 &a, const SVec4 &b)
@@ -176,6 +214,56 @@ void CWarpRequest::OnLoadRegion()
     g_packpager.Update();
 }
 
+namespace {
+
+// Where the probe below the point meets the ground; false when nothing is below.
+bool FGroundBelow(const SVec4 &pos, float *pzHit)
+{
+    return g_worldmgr.m_xp.CastVerticalProbe(pos, -std::numeric_limits<float>::max(),
+                                             std::numeric_limits<float>::max(), pzHit, 1) > 0;
+}
+
+} // namespace
+
+void CWarpRequest::PlaceHeroHorse(CStep *pstepHero)
+{
+    const SWarpParams &params = m_params;
+    CMountManager *pmountmgr = pstepHero->PMountManager();
+    if (params.arrivalMode != kArrivalModeRiding && !params.FHasHorseTransform()) {
+        pmountmgr->Reset(kMountResetArrival);
+        return;
+    }
+    CHorse *phorse = PHorseOf(pstepHero->FIsRiding() ? pstepHero->m_pstepMount : nullptr);
+    if (!phorse && pmountmgr->PMount() && pmountmgr->PMount()->m_deathState != kDeathStateDead)
+        phorse = pmountmgr->PMount();
+    if (!phorse && g_pfnFHeroHasAbility && g_pfnFHeroHasAbility(kabilityOwnHorse) && g_pActiveCastList)
+        phorse = PHorseOf(g_pActiveCastList->PEnsureHorseForStep(pstepHero, 0));
+    if (!phorse)
+        return;
+    SXform xfHorse;
+    if (params.FHasHorseTransform()) {
+        xfHorse = XformUntilted(params.xfHorse);
+    } else {
+        // Beside the hero, facing the way the hero arrives.
+        const SXform &xfArrival = params.xfArrival;
+        xfHorse = XformUntilted(xfArrival);
+        const SVec4 &pos = xfArrival.row[3];
+        const SVec4 &axisY = xfArrival.row[1];
+        xfHorse.row[3] = SVec4{pos.x + kdHorseBeside * axisY.x, pos.y + kdHorseBeside * axisY.y,
+                               pos.z + kdHorseBeside * axisY.z, 1};
+    }
+    float zHit = 0.0f;
+    if (params.groundSnap == 1 && FGroundBelow(xfHorse.row[3], &zHit))
+        xfHorse.row[3].z = zHit;
+    PlaceAt(phorse, xfHorse);
+    phorse->RequestAdd();
+    phorse->MarkSolvedThisFrame();
+    if (params.arrivalMode == kArrivalModeRiding)
+        SetHorseRider(phorse, pstepHero);
+    else
+        pmountmgr->FCanMountHorse(phorse);
+}
+
 void CWarpRequest::OnSetTransforms()
 {
     SWarpParams &params = m_params;
@@ -193,15 +281,16 @@ void CWarpRequest::OnSetTransforms()
     if (params.groundSnap == 1) {
         float zHit = 0.0f;
         const SVec4 &pos = xfArrival.row[3];
-        if (g_worldmgr.m_xp.CastVerticalProbe(pos, -std::numeric_limits<float>::max(),
-                                              std::numeric_limits<float>::max(), &zHit, 1) > 0) {
+        if (FGroundBelow(pos, &zHit)) {
             const float dz = zHit - pos.z;
             xfArrival.row[3].z = zHit;
             xfView.row[3] = SVec4{xfView.row[3].x, xfView.row[3].y, xfView.row[3].z + dz, 1};
         }
     }
     if (g_pHero && FIsSo(g_pHero))
-        static_cast<CSo *>(g_pHero)->SetWorldMatrix(xfArrival);
+        PlaceAt(static_cast<CSo *>(g_pHero), xfArrival);
+    if (g_pHero && FClassIdIsA(g_pHero->ClassId(), kcidStep))
+        PlaceHeroHorse(static_cast<CStep *>(g_pHero));
     g_worldmgr.EnsureCurrentView();
     if (CView *pview = g_worldmgr.PCurrentView())
         pview->SetWorldMatrix(xfView);
