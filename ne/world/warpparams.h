@@ -40,13 +40,22 @@ struct SWarpUsableQuery
     uint8_t bSelector = 0;
 };
 
-// What the usable search found.
+// What the usable search found. The owner link is weak and let go with the record.
 struct SWarpUsableResult
 {
+    SWarpUsableResult() = default;
+    ~SWarpUsableResult();
+    SWarpUsableResult(const SWarpUsableResult &) = delete;
+    SWarpUsableResult &operator=(const SWarpUsableResult &) = delete;
+
     CBasic *pbasicOwner = nullptr; // weak
     CBasic *pbasicObject = nullptr;
     int32_t iPoint = -1;
     uint32_t grf = 0;
+    // The query's preset, copied with the selector byte set.
+    float aflPreset[2] = {0.0f, 0.0f};
+    int32_t nPreset = 0;
+    int32_t nPreset2 = -1;
 };
 
 // Where a warp goes: a world of a package ("sprig"), optionally a place in it and missions of the
@@ -76,6 +85,10 @@ struct SWarpParams
     bool FHasViewFrame() const;
     bool FHasArrivalTransform() const;
     bool FHasHorseTransform() const;
+    // The usable point nearest the arrival that the usable query accepts, searched in a box of
+    // 200 units around the point the query's kind offsets from the arrival; false when the query
+    // has no kinds or nothing is accepted.
+    bool FindArrivalUsable(SWarpUsableResult *presult, SVec4 *pposWorld) const;
     const SXform &ViewFrame() const { return xfView; }
     const SXform &ArrivalTransform() const { return xfArrival; }
 

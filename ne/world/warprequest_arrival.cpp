@@ -294,4 +294,10 @@ void CWarpRequest::OnSetTransforms()
     g_worldmgr.EnsureCurrentView();
     if (CView *pview = g_worldmgr.PCurrentView())
         pview->SetWorldMatrix(xfView);
+    if (params.usable.grfKind != 0) {
+        // The hero's skill layer takes up the usable once it exists; the search runs already.
+        SWarpUsableResult result;
+        SVec4 posUsable;
+        params.FindArrivalUsable(&result, &posUsable);
+    }
 }
