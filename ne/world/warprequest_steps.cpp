@@ -331,8 +331,9 @@ bool CWarpRequest::UpdateLoadStory()
             const uint32_t grfGeneration = s_agrfStoryGeneration[gamemode];
             if (grfGeneration != taskgraph.m_grfGameMode)
                 m_grf |= kgrfWarpModeChanged;
+            // A graph already live is only reloaded, so warps within one story keep its state.
             const SWorldProgress *pblock = g_gamestate.GetTaskBlock();
-            if (taskgraph.m_cLoad < 2)
+            if (taskgraph.m_cLoad < 2 && taskgraph.m_nLive < 2)
                 taskgraph.GoLive(pblock, grfGeneration);
             else if (m_grf & kgrfWarpModeChanged)
                 taskgraph.LoadProgress(pblock, grfGeneration);

@@ -148,6 +148,28 @@ TEST_F(WarpStory, ALaterLoadReloadsOnlyWhenTheModeOrGenerationChanged)
     EXPECT_EQ(g_taskgraphmgr.m_grfGameMode, 5u);
 }
 
+TEST_F(WarpStory, AStoryAlreadyLiveKeepsItsStateAcrossWarpsInTheSameMode)
+{
+    SBoundTaskGraph graph(kszGraph);
+    ASSERT_TRUE(graph.m_fBound);
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    g_taskgraphmgr.m_cLoad = 1;
+    g_gamestate.m_keySlot = {kGamemodeStory, 0};
+    const STaskInst *pinstT = nullptr;
+    for (int i = 0; i < g_taskgraphmgr.m_cinst; ++i)
+        if (g_taskgraphmgr.m_apinst[i]->m_hash == uint64_t(HashName("t")))
+            pinstT = g_taskgraphmgr.m_apinst[i];
+    ASSERT_NE(pinstT, nullptr);
+    const int stateInitial = g_taskgraphmgr.RunStateByIndex(pinstT->m_i);
+    g_taskgraphmgr.QueueTaskState(pinstT, 2, 1, false);
+    g_taskgraphmgr.DrainEventQueue();
+    const int stateReached = g_taskgraphmgr.RunStateByIndex(pinstT->m_i);
+    ASSERT_NE(stateReached, stateInitial);
+    auto preq = PRequest("t", WARPSTATE_LoadStory);
+    ASSERT_TRUE(preq->UpdateLoadStory());
+    EXPECT_EQ(g_taskgraphmgr.RunStateByIndex(pinstT->m_i), stateReached) << "the live story started over";
+}
+
 TEST_F(WarpStory, LoadStoryAppliesNoModeBeforeAnyStoryWasLoaded)
 {
     g_gamestate.m_keySlot = {kGamemodeStory, 0};
