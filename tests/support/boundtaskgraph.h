@@ -32,11 +32,17 @@ struct SBoundTaskGraph
     // there is none.
     static STaskPath PathOfInst(const char *psz)
     {
+        const STaskInst *pinst = PInstNamed(psz);
+        return pinst ? PTaskGraphMgr()->PathOfInst(pinst) : STaskPath();
+    }
+    // The bound graph's instance of that name; a failure and null when there is none.
+    static const STaskInst *PInstNamed(const char *psz)
+    {
         const CTaskGraphMgr *pmgr = PTaskGraphMgr();
         for (int i = 0; i < pmgr->m_cinst; ++i)
             if (pmgr->m_apinst[i]->m_hash == uint64_t(HashName(psz)))
-                return pmgr->PathOfInst(pmgr->m_apinst[i]);
+                return pmgr->m_apinst[i];
         ADD_FAILURE() << "no instance " << psz;
-        return STaskPath();
+        return nullptr;
     }
 };

@@ -155,10 +155,7 @@ TEST_F(WarpStory, AStoryAlreadyLiveKeepsItsStateAcrossWarpsInTheSameMode)
     g_taskgraphmgr.GoLive(nullptr, 1);
     g_taskgraphmgr.m_cLoad = 1;
     g_gamestate.m_keySlot = {kGamemodeStory, 0};
-    const STaskInst *pinstT = nullptr;
-    for (int i = 0; i < g_taskgraphmgr.m_cinst; ++i)
-        if (g_taskgraphmgr.m_apinst[i]->m_hash == uint64_t(HashName("t")))
-            pinstT = g_taskgraphmgr.m_apinst[i];
+    const STaskInst *pinstT = SBoundTaskGraph::PInstNamed("t");
     ASSERT_NE(pinstT, nullptr);
     const int stateInitial = g_taskgraphmgr.RunStateByIndex(pinstT->m_i);
     g_taskgraphmgr.QueueTaskState(pinstT, 2, 1, false);
