@@ -1,4 +1,7 @@
 #include "ne/core/hashname.h"
+#include "ne/character/step.h"
+#include "ne/core/ptrset.h"
+#include "ne/object/rosterrole.h"
 #include "ne/world/castlist.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +131,34 @@ TEST_F(CastListLookup, GroupsAndTextIds)
     EXPECT_EQ(m_cast.GetMemberTextId(Id("smith")), 14u);
     EXPECT_EQ(m_cast.GetMemberTextId(Id("crowd")), 99u);
     EXPECT_EQ(m_cast.GetMemberTextId(Id("nobody")), ~0ull);
+}
+
+TEST_F(CastListLookup, ARolesCharacterFillsItsSharedSlotAndTakesTheRole)
+{
+    CStep step;
+    SRosterRoleRecord rec;
+    rec.m_idRoleName = Id("guard_a");
+    CRosterRole *prole = PRosterRoleNew(nullptr, &rec, -1);
+    prole->SetMember(&step);
+    EXPECT_EQ(m_cast.PSpawnMemberForRole(prole, 0, 0), &step);
+    EXPECT_EQ(step.PRosterEntry(), prole);
+    // The other member of the slot is now the same character.
+    EXPECT_EQ(m_cast.PFindMember(Id("guard_b")), &step);
+
+    // A member with neither a character nor a template spawns nothing.
+    rec.m_idRoleName = Id("smith");
+    CRosterRole *proleSmith = PRosterRoleNew(nullptr, &rec, -1);
+    EXPECT_EQ(m_cast.PSpawnMemberForRole(proleSmith, 0, 0), nullptr);
+    EXPECT_EQ(m_cast.PSpawnMember(Id("smith"), 0, 0), nullptr);
+    EXPECT_EQ(m_cast.PSpawnMember(khashCastHero, 0, 0), nullptr) << "the hero is found, never spawned";
+
+    step.RosterEntrySet(nullptr);
+    prole->SetMember(nullptr);
+    SetTrackedRef(reinterpret_cast<CBasic **>(&m_cast.m_aslot[0].plo), nullptr);
+    for (CRosterRole *p : {prole, proleSmith}) {
+        CBasic *pbasic = p;
+        DropObjectRef(&pbasic);
+    }
 }
 
 } // namespace
