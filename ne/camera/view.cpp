@@ -1,8 +1,8 @@
 #include "ne/camera/view.h"
 
 #include "ne/camera/cm.h"
-
 #include "ne/math/scalar.h"
+#include "ne/phys/joltobject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +83,13 @@ void CView::ClearCrop()
     m_fCrop = 0;
 }
 
+bool CView::FTakesShake() const
+{
+    if (m_fNoShake)
+        return false;
+    return !(m_pcmActive && m_pcmActive->m_fIgnoreJolts);
+}
+
 bool CView::FIsCameraDetached() const
 {
     if (!m_pcmActive)
@@ -93,8 +100,15 @@ bool CView::FIsCameraDetached() const
 
 void CView::UpdateRenderMatrix()
 {
-    // No shake source reaches the view yet, so the offset is the identity.
-    m_xformRender = m_xformWorld;
+    SXform xformShake;
+    if (FTakesShake() && CJoltObject::FAnyJolts()) {
+        CJoltObject::EvalCameraJolts(m_xformWorld, &xformShake);
+        // The shake is camera-local: its rows and its translation are carried into the world
+        // frame of the camera (x forward, y left, z up).
+        SXform::MultiplyAffine(m_xformRender, xformShake, m_xformWorld);
+    } else {
+        m_xformRender = m_xformWorld;
+    }
     m_xformRenderCopy = m_xformRender;
     UpdateViewProjection();
 }

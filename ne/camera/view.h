@@ -97,7 +97,10 @@ public:
     // Camera placement.
     void SetWorldMatrix(const SXform &xform);
     void SetLookAt(const SVec4 &posFrom, const SVec4 &posTo, float dYaw, float dPitch, float roll);
+    // The render matrix: the world matrix moved by the world's camera shake, unless the view or
+    // its active mode refuses shake.
     void UpdateRenderMatrix();
+    bool FTakesShake() const;
 
     // Projection parameters; each rebuilds the projection and the view-projection.
     void SetFov(float fov);
@@ -147,7 +150,8 @@ public:
         const int cplane = CplaneOf(planesk);
         for (int i = 0; i < cplane; ++i) {
             const SVec4 &plane = m_aplaneFrustum[i];
-            if (plane.x * posCenter.x + plane.y * posCenter.y + plane.z * posCenter.z - plane.w + radius < 0.0f)
+            if (plane.x * posCenter.x + plane.y * posCenter.y + plane.z * posCenter.z - plane.w + radius <
+                0.0f)
                 return false;
         }
         return true;

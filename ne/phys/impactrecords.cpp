@@ -47,22 +47,3 @@ void CShockwaveManager::Update()
     }
     m_ashock.m_c = iKeep;
 }
-
-CJoltRegistry::CJoltRegistry()
-    : m_slotheap(MEMK_Phys, 16, 16, CSlotHeap::s_cBlockUnbounded, "CJolt", 0, 16, s_cbJolt)
-{
-}
-
-void *CJoltRegistry::PvAddJolt()
-{
-    void *pv = m_slotheap.PvAlloc();
-    if (pv)
-        ++m_cJolt;
-    return pv;
-}
-
-void CJoltRegistry::Clear()
-{
-    m_slotheap.Reset();
-    m_cJolt = 0;
-}

@@ -51,20 +51,3 @@ public:
     };
     CAry<SShockwave> m_ashock{MEMK_Phys};
 };
-
-// The jolt records of the world, from the heap "CJolt".
-class CJoltRegistry
-{
-public:
-    static constexpr int s_cbJolt = 64;
-
-    CJoltRegistry();
-    CJoltRegistry(const CJoltRegistry &) = delete;
-    CJoltRegistry &operator=(const CJoltRegistry &) = delete;
-
-    void *PvAddJolt();
-    void Clear();
-
-    CSlotHeap m_slotheap;
-    int32_t m_cJolt = 0;
-};

@@ -9,6 +9,7 @@
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/phys/impactrecords.h"
+#include "ne/phys/joltmanager.h"
 #include "ne/phys/xp.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -449,7 +450,7 @@ public:
     CDamageSideLists m_damagelists;
     CImpactRecordManager m_impactmgr;
     CShockwaveManager m_shockwavemgr;
-    CJoltRegistry m_joltregistry;
+    CJoltManager m_joltmanager;
     SDefinitionList m_adeflist[kcClassRecord];     // loaded definitions by class id
     SLoList m_alolistType[kcClassRecord];          // live objects by class id
     SLoList m_alolistName[kcNameBucket];           // named objects by name

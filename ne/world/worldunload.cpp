@@ -64,7 +64,7 @@ void CWorldManager::UnloadWorld()
     DropObjectRef(&m_recPackage.pobjPending);
     DropObjectRef(&m_recWorld.pobjPending);
     g_moviemanager.Flush(true);
-    m_joltregistry.Clear();
+    m_joltmanager.Clear(); // the jolts stop at once, without fading
     EnvironmentObjectsRelease();
     AnimationPoolReset();
 

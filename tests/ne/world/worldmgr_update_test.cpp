@@ -301,7 +301,7 @@ TEST(WorldPhysicsSide, PhysicsPhaseAppliesDueShockwavesAndTheUnloadEmptiesTheMan
     world.m_shockwavemgr.Add(1000, apply, &log);
     world.m_shockwavemgr.Add(1001, apply, &log);
     ASSERT_NE(world.m_impactmgr.PvAddRecord(), nullptr);
-    ASSERT_NE(world.m_joltregistry.PvAddJolt(), nullptr);
+    ASSERT_NE(world.m_joltmanager.PjoltAdd(), nullptr);
     world.m_damagelists.m_aary[1].Append(nullptr);
 
     world.Update(0x2); // no physics pass: nothing applied
@@ -320,7 +320,7 @@ TEST(WorldPhysicsSide, PhysicsPhaseAppliesDueShockwavesAndTheUnloadEmptiesTheMan
     EXPECT_EQ(world.m_shockwavemgr.m_ashock.C(), 0);
     EXPECT_EQ(world.m_impactmgr.m_apvRecord.C(), 0);
     EXPECT_EQ(world.m_impactmgr.m_slotheap.m_cSlotUsed, 0);
-    EXPECT_EQ(world.m_joltregistry.m_cJolt, 0);
+    EXPECT_EQ(world.m_joltmanager.CJolts(), 0);
     EXPECT_EQ(world.m_damagelists.m_aary[1].C(), 0);
     clk = clkSaved;
 }
