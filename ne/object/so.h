@@ -513,6 +513,14 @@ public:
     // -1 while the key has no value.
     uint64_t GetSoundParam(uint64_t key) const;
 
+    // Sound parameters and switches on an object's emitter at a bone: the bone of that name for
+    // solid objects, the object's own transform for others and for the nil hash (-1). Unknown
+    // parameter, group or state names change nothing.
+    static void SetBoneSoundParam(CLo *plo, uint64_t hashParam, float value, uint64_t hashBone);
+    static void ResetBoneSoundParam(CLo *plo, uint64_t hashParam, uint64_t hashBone);
+    static void SetBoneSoundSwitch(CLo *plo, uint64_t hashGroup, uint64_t hashState, uint64_t hashBone);
+    static void SetBoneSoundSwitchFromEnum(CLo *plo, uint64_t hashEnumType, int32_t value, uint64_t hashBone);
+
     // Transform flag bits, kept by the object so that one without a model instance still
     // leaves the transform pass: moved this frame, and its second copy.
     static constexpr uint8_t kfXformMoved = 0x08;

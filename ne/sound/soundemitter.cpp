@@ -1,11 +1,93 @@
 #include "ne/sound/soundemitter.h"
 
 #include "extern/standin/soundengine/soundengine.h"
+#include "ne/core/slotheap.h"
+#include "ne/reflect/nametable.h"
+#include "ne/sound/slotheaps.h"
+#include "ne/sound/soundemitterpos.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 CSoundEmitter g_soundemitterEngine(kgameobjEngine);
+CSoundEmitter *CSoundEmitter::s_pemitterHead = nullptr;
+
+namespace {
+
+constexpr float kflRtpcTolerance = 0.001f;
+
+// Main thread: the game object the next emitter takes.
+uint64_t s_gameobjNext = kgameobjFirstEmitter;
+
+} // namespace
+
+CSoundEmitter *CSoundEmitter::PNew(int32_t emitterk, const char *pszName)
+{
+    static_assert(sizeof(CSoundEmitter) <= 160 && alignof(CSoundEmitter) <= 8);
+    void *pv = g_slotheapSoundEmitter.PvAlloc();
+    if (!pv)
+        return nullptr;
+    auto *pemitter = new (pv) CSoundEmitter(s_gameobjNext++, emitterk);
+    sndeng::RegisterGameObj(pemitter->m_gameobj, pszName);
+    pemitter->m_pemitterNext = s_pemitterHead;
+    if (s_pemitterHead)
+        s_pemitterHead->m_pemitterPrev = pemitter;
+    s_pemitterHead = pemitter;
+    return pemitter;
+}
+
+void CSoundEmitter::Free()
+{
+    (m_pemitterPrev ? m_pemitterPrev->m_pemitterNext : s_pemitterHead) = m_pemitterNext;
+    if (m_pemitterNext)
+        m_pemitterNext->m_pemitterPrev = m_pemitterPrev;
+    sndeng::UnregisterGameObj(m_gameobj);
+    this->~CSoundEmitter();
+    g_slotheapSoundEmitter.Free(this);
+}
+
+void CSoundEmitter::Update()
+{
+    // Positions on shared emitters stay while anything holds them; no instance exists yet to
+    // hold a map position of an ordinary emitter beyond the map's own reference.
+    CSoundEmitterPos *pposNext;
+    for (CSoundEmitterPos *ppos = m_pposHead; ppos; ppos = pposNext) {
+        pposNext = ppos->m_pposNext;
+        if (ppos->m_cRef > 0)
+            continue;
+        ppos->Free();
+    }
+    if (!m_pposHead)
+        Free();
+}
+
+void CSoundEmitter::UpdateAll()
+{
+    CSoundEmitter *pemitterNext;
+    for (CSoundEmitter *pemitter = s_pemitterHead; pemitter; pemitter = pemitterNext) {
+        pemitterNext = pemitter->m_pemitterNext;
+        pemitter->Update();
+    }
+}
+
+void CSoundEmitter::AppendPos(CSoundEmitterPos *ppos)
+{
+    ppos->m_pemitter = this;
+    ppos->m_pposPrev = m_pposTail;
+    ppos->m_pposNext = nullptr;
+    (m_pposTail ? m_pposTail->m_pposNext : m_pposHead) = ppos;
+    m_pposTail = ppos;
+    m_fPositionsChanged = 1;
+}
+
+void CSoundEmitter::UnlinkPos(CSoundEmitterPos *ppos)
+{
+    (ppos->m_pposPrev ? ppos->m_pposPrev->m_pposNext : m_pposHead) = ppos->m_pposNext;
+    (ppos->m_pposNext ? ppos->m_pposNext->m_pposPrev : m_pposTail) = ppos->m_pposPrev;
+    ppos->m_pposNext = ppos->m_pposPrev = nullptr;
+    m_fPositionsChanged = 1;
+}
 
 void CSoundEmitter::SetRtpc(uint32_t idRtpc, float value)
 {
@@ -15,10 +97,56 @@ void CSoundEmitter::SetRtpc(uint32_t idRtpc, float value)
         m_aryrtpc.push_back({idRtpc, value, 1});
         return;
     }
-    if (std::fabs(it->m_value - value) <= 0.001f)
+    if (std::fabs(it->m_value - value) <= kflRtpcTolerance)
         return;
     it->m_value = value;
     it->m_fDirty = 1;
+}
+
+void CSoundEmitter::SetSwitch(uint32_t idGroup, uint32_t idState, bool fDeferred)
+{
+    if (!fDeferred) {
+        sndeng::SetSwitch(idGroup, idState, m_gameobj);
+        return;
+    }
+    auto it = std::find_if(m_aryswitch.begin(), m_aryswitch.end(),
+                           [idGroup](const SSwitchEntry &entry) { return entry.m_idGroup == idGroup; });
+    if (it == m_aryswitch.end()) {
+        m_aryswitch.push_back({idGroup, idState, 1});
+        return;
+    }
+    if (it->m_idState == idState)
+        return;
+    it->m_idState = idState;
+    it->m_fDirty = 1;
+}
+
+int32_t CSoundEmitter::SetSwitchFromEnum(uint32_t idGroup, int32_t value, bool fDeferred)
+{
+    const int32_t type = SmallIndexFromAkId(idGroup);
+    if (type < 0)
+        return -1;
+    const uint32_t idState = EnumTableEntry(type, value);
+    if (idState == 0)
+        return 0;
+    SetSwitch(idGroup, idState, fDeferred);
+    return 1;
+}
+
+void CSoundEmitter::FlushCache()
+{
+    for (SRtpcEntry &entry : m_aryrtpc) {
+        if (!entry.m_fDirty)
+            continue;
+        sndeng::SetRTPCValue(entry.m_id, entry.m_value, m_gameobj);
+        entry.m_fDirty = 0;
+    }
+    for (SSwitchEntry &entry : m_aryswitch) {
+        if (!entry.m_fDirty)
+            continue;
+        sndeng::SetSwitch(entry.m_idGroup, entry.m_idState, m_gameobj);
+        entry.m_fDirty = 0;
+    }
 }
 
 void ResetRtpcOnEmitter(CSoundEmitter *pemitter, uint32_t idRtpc)

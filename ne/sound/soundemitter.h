@@ -3,26 +3,59 @@
 #include <cstdint>
 #include <vector>
 
+class CSoundEmitterPos;
+
 // The sound engine's fixed game objects, registered at start-up; emitters take the ids after them.
 constexpr uint64_t kgameobjListener = 0;
 constexpr uint64_t kgameobjPadListener = 1;
 constexpr uint64_t kgameobjHaptics = 2;
 constexpr uint64_t kgameobjAuxQuadDelay = 3;
 constexpr uint64_t kgameobjEngine = 4; // "Engine": the global emitter's
+constexpr uint64_t kgameobjFirstEmitter = 5;
 
-// One sound-engine game object and the game parameters cached for it, sent when changed. So far
-// only the cache's parameters: positions, instances and switches come with the emitters that
-// sounds play on. Main thread.
+// Emitter kinds.
+enum : int32_t
+{
+    EMITTERK_Ordinary = 0,
+    EMITTERK_MultiPoint = 1, // one shared instance heard from many positions
+    EMITTERK_SoundRules = 2, // named by an id of the sound rules, shared
+};
+
+// One sound-engine game object, the positions it is heard from and the game parameters and
+// switches cached for it, sent when changed. Emitters made with PNew come from the
+// "CSoundEmitter" slot heap, sit in the global emitter list and are freed by the emitter update
+// once nothing is left on them. Main thread.
 class CSoundEmitter
 {
 public:
-    explicit CSoundEmitter(uint64_t gameobj) : m_gameobj(gameobj) {}
+    explicit CSoundEmitter(uint64_t gameobj, int32_t emitterk = EMITTERK_Ordinary)
+        : m_gameobj(gameobj), m_emitterk(emitterk)
+    {
+    }
     CSoundEmitter(const CSoundEmitter &) = delete;
     CSoundEmitter &operator=(const CSoundEmitter &) = delete;
+
+    // A new emitter on the next game object, registered with the sound engine and put at the
+    // head of the emitter list; null when the slot heap is exhausted.
+    static CSoundEmitter *PNew(int32_t emitterk, const char *pszName);
+    // The emitter update of every listed emitter: positions nothing holds any more are freed,
+    // then emitters with nothing on them.
+    static void UpdateAll();
+    static CSoundEmitter *PFirst() { return s_pemitterHead; }
 
     // Caches the value: an entry within 0.001 of it is left alone, else it takes the value and
     // is marked to send; a new parameter is appended, marked to send.
     void SetRtpc(uint32_t idRtpc, float value);
+    // At once on the game object, or cached to send (dirty when the state changed).
+    void SetSwitch(uint32_t idGroup, uint32_t idState, bool fDeferred);
+    // The state in column `value` of the group's enum row; -1 for a group without a row, 0 when
+    // the column holds no state (nothing is set), else 1.
+    int32_t SetSwitchFromEnum(uint32_t idGroup, int32_t value, bool fDeferred);
+    // Sends every dirty parameter and switch.
+    void FlushCache();
+
+    void AppendPos(CSoundEmitterPos *ppos);
+    void UnlinkPos(CSoundEmitterPos *ppos);
 
     struct SRtpcEntry
     {
@@ -30,9 +63,28 @@ public:
         float m_value;
         uint8_t m_fDirty;
     };
+    struct SSwitchEntry
+    {
+        uint32_t m_idGroup;
+        uint32_t m_idState;
+        uint8_t m_fDirty;
+    };
 
     uint64_t m_gameobj;
+    int32_t m_emitterk;
+    uint8_t m_fPositionsChanged = 0; // resend all positions of a multi-position emitter
+    CSoundEmitterPos *m_pposHead = nullptr;
+    CSoundEmitterPos *m_pposTail = nullptr;
     std::vector<SRtpcEntry> m_aryrtpc;
+    std::vector<SSwitchEntry> m_aryswitch;
+    CSoundEmitter *m_pemitterNext = nullptr; // the emitter list; null links when not listed
+    CSoundEmitter *m_pemitterPrev = nullptr;
+
+private:
+    void Update();
+    void Free();
+
+    static CSoundEmitter *s_pemitterHead;
 };
 
 // The global emitter on game object "Engine": global parameters are set and reset on it.

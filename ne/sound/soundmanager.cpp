@@ -1,14 +1,26 @@
 #include "ne/sound/soundmanager.h"
 
+#include "extern/standin/soundengine/soundengine.h"
 #include "ne/sound/musicowner.h"
+#include "ne/sound/soundemitter.h"
 #include "ne/script/statelistener.h"
 
 CSoundManager g_soundmanager;
 
 void CSoundManager::Init()
 {
-    // The sound engine interface and the stream manager come with the sound layer's own build;
-    // until then there is no engine to start and no game object to register.
+    static constexpr struct
+    {
+        uint64_t gameobj;
+        const char *pszName;
+    } s_agameobjFixed[] = {
+        {kgameobjListener, "Listener"}, {kgameobjPadListener, "Pad Listener"},
+        {kgameobjHaptics, "Haptics"},   {kgameobjAuxQuadDelay, "aux_quad_delay"},
+        {kgameobjEngine, "Engine"},
+    };
+    for (const auto &fixed : s_agameobjFixed)
+        sndeng::RegisterGameObj(fixed.gameobj, fixed.pszName);
+    // The stream manager comes with the sound layer's own build.
     g_musicowner.Start();
 }
 
@@ -34,7 +46,7 @@ void CSoundManager::Update()
 
 void CSoundManager::UpdateEmitters()
 {
-    // No emitter exists yet and no sound engine is started to render.
+    CSoundEmitter::UpdateAll();
 }
 
 CStateListener g_listenerSound;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,30 @@ std::map<SObjectId, float> &MpRtpc()
 std::map<SObjectId, int32_t> &MpTrigger()
 {
     static std::map<SObjectId, int32_t> s_mp;
+    return s_mp;
+}
+
+struct SSwitch
+{
+    uint32_t idState;
+    int32_t cSet;
+};
+
+std::map<SObjectId, SSwitch> &MpSwitch()
+{
+    static std::map<SObjectId, SSwitch> s_mp;
+    return s_mp;
+}
+
+std::set<uint64_t> &SetGameObj()
+{
+    static std::set<uint64_t> s_set;
+    return s_set;
+}
+
+std::map<uint64_t, SSoundTransform> &MpPosition()
+{
+    static std::map<uint64_t, SSoundTransform> s_mp;
     return s_mp;
 }
 
@@ -131,6 +156,67 @@ int32_t CTriggerPosted(uint32_t idTrigger, uint64_t gameobj)
 {
     const auto it = MpTrigger().find({gameobj, idTrigger});
     return it == MpTrigger().end() ? 0 : it->second;
+}
+
+int32_t RegisterGameObj(uint64_t gameobj, const char *)
+{
+    if (gameobj == kgameobjGlobal)
+        return kResultInvalidParameter;
+    SetGameObj().insert(gameobj);
+    return kResultSuccess;
+}
+
+int32_t UnregisterGameObj(uint64_t gameobj)
+{
+    if (SetGameObj().erase(gameobj) == 0)
+        return kResultFail;
+    // What was set on the object goes with it.
+    std::erase_if(MpRtpc(), [gameobj](const auto &entry) { return entry.first.first == gameobj; });
+    std::erase_if(MpSwitch(), [gameobj](const auto &entry) { return entry.first.first == gameobj; });
+    MpPosition().erase(gameobj);
+    return kResultSuccess;
+}
+
+bool FIsGameObjRegistered(uint64_t gameobj)
+{
+    return SetGameObj().contains(gameobj);
+}
+
+int32_t SetSwitch(uint32_t idGroup, uint32_t idState, uint64_t gameobj)
+{
+    if (idGroup == 0)
+        return kResultInvalidParameter;
+    SSwitch &sw = MpSwitch()[{gameobj, idGroup}];
+    sw.idState = idState;
+    ++sw.cSet;
+    return kResultSuccess;
+}
+
+int32_t SetPosition(uint64_t gameobj, const SSoundTransform &transform)
+{
+    MpPosition()[gameobj] = transform;
+    return kResultSuccess;
+}
+
+uint32_t SwitchState(uint32_t idGroup, uint64_t gameobj)
+{
+    const auto it = MpSwitch().find({gameobj, idGroup});
+    return it == MpSwitch().end() ? 0 : it->second.idState;
+}
+
+int32_t CSwitchSet(uint32_t idGroup, uint64_t gameobj)
+{
+    const auto it = MpSwitch().find({gameobj, idGroup});
+    return it == MpSwitch().end() ? 0 : it->second.cSet;
+}
+
+bool FGetPosition(uint64_t gameobj, SSoundTransform *ptransform)
+{
+    const auto it = MpPosition().find(gameobj);
+    if (it == MpPosition().end())
+        return false;
+    *ptransform = it->second;
+    return true;
 }
 
 } // namespace sndeng

@@ -153,8 +153,27 @@ int32_t SetRTPCValue(uint32_t idRtpc, float value, uint64_t gameobj);
 // Back to the parameter's default: the object holds no value of its own any more.
 int32_t ResetRTPCValue(uint32_t idRtpc, uint64_t gameobj);
 
+// Game objects other than the global one exist between their registration and unregistration.
+int32_t RegisterGameObj(uint64_t gameobj, const char *pszName);
+int32_t UnregisterGameObj(uint64_t gameobj);
+bool FIsGameObjRegistered(uint64_t gameobj);
+int32_t SetSwitch(uint32_t idGroup, uint32_t idState, uint64_t gameobj);
+
+// Where a game object is heard from, in the sound engine's units and axes.
+struct SSoundTransform
+{
+    float front[3];
+    float top[3];
+    float pos[3];
+};
+int32_t SetPosition(uint64_t gameobj, const SSoundTransform &transform);
+
 // Read-back. False while the object holds no value of the parameter.
 bool FGetRTPCValue(uint32_t idRtpc, uint64_t gameobj, float *pvalue);
 int32_t CTriggerPosted(uint32_t idTrigger, uint64_t gameobj);
+// The switch's state on the object, 0 when none was set; the times it was set.
+uint32_t SwitchState(uint32_t idGroup, uint64_t gameobj);
+int32_t CSwitchSet(uint32_t idGroup, uint64_t gameobj);
+bool FGetPosition(uint64_t gameobj, SSoundTransform *ptransform);
 
 } // namespace sndeng

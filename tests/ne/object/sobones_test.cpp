@@ -5,6 +5,9 @@
 #include "ne/object/sodata.h"
 #include "ne/object/swaprequest.h"
 #include "ne/phys/physshape.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundemitterpos.h"
+#include "ne/sound/soundinfo.h"
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
@@ -274,3 +277,76 @@ TEST_F(SSkeletonFixture, ModelOverrideRebuildsTheBonesAndKeepsChildrenAtBonesOfT
     ExpectNear(psoChild->GetPosWorld(), SVec4{2, 0, 1, 1});
     SLoData::Release(pdataOverride);
 }
+
+namespace {
+
+constexpr uint64_t khashSoundParam = 0x4000, khashSoundGroup = 0x1000, khashSoundState = 0x2000;
+constexpr uint32_t kidSoundParam = 31, kidSoundGroup = 11, kidSoundState = 21;
+
+// A skeletal object and a loaded sound-info table naming one parameter, one group and one state.
+struct SBoneSoundFixture : SSkeletonFixture
+{
+    SBoneSoundFixture()
+    {
+        m_info.m_aryname = {{khashSoundGroup, kidSoundGroup},
+                            {khashSoundState, kidSoundState},
+                            {khashSoundParam, kidSoundParam}};
+        g_psoundinfo = &m_info;
+    }
+    ~SBoneSoundFixture() override
+    {
+        DestroyAll();
+        CSoundEmitter::UpdateAll(); // the dead objects' emitters go
+        g_psoundinfo = nullptr;
+    }
+
+    static int CEmitters()
+    {
+        int c = 0;
+        for (CSoundEmitter *pemitter = CSoundEmitter::PFirst(); pemitter; pemitter = pemitter->m_pemitterNext)
+            ++c;
+        return c;
+    }
+
+    SSoundInfoData m_info;
+};
+
+TEST_F(SBoneSoundFixture, ParametersAndSwitchesGoToTheEmitterAtTheNamedBone)
+{
+    CSo *pso = PSpawnSkeletal(uint64_t(HashName("drum")));
+    CSo::SetBoneSoundParam(pso, khashSoundParam, 3.0f, uint64_t(HashName("hand")));
+    CSoundEmitterPos *pposHand = AcquireObjectEmitter(pso, 1, g_vecZero);
+    ASSERT_EQ(pposHand->m_pemitter->m_aryrtpc.size(), 1u);
+    EXPECT_EQ(pposHand->m_pemitter->m_aryrtpc[0].m_id, kidSoundParam);
+    EXPECT_EQ(pposHand->m_pemitter->m_aryrtpc[0].m_value, 3.0f);
+
+    // The nil hash and a name the skeleton lacks both mean the object's own transform.
+    CSo::SetBoneSoundParam(pso, khashSoundParam, 4.0f, ~0ull);
+    CSo::SetBoneSoundSwitch(pso, khashSoundGroup, khashSoundState, uint64_t(HashName("tail")));
+    CSoundEmitterPos *pposRoot = AcquireObjectEmitter(pso, -1, g_vecZero);
+    ASSERT_NE(pposRoot->m_pemitter, pposHand->m_pemitter);
+    EXPECT_EQ(pposRoot->m_pemitter->m_aryrtpc[0].m_value, 4.0f);
+    ASSERT_EQ(pposRoot->m_pemitter->m_aryswitch.size(), 1u);
+    EXPECT_EQ(pposRoot->m_pemitter->m_aryswitch[0].m_idState, kidSoundState);
+
+    CSo::ResetBoneSoundParam(pso, khashSoundParam, uint64_t(HashName("hand")));
+    EXPECT_TRUE(pposHand->m_pemitter->m_aryrtpc.empty());
+
+    // Unknown names make no emitter.
+    const int cEmitter = CEmitters();
+    CSo *psoOther = PSpawnSkeletal(uint64_t(HashName("bell")));
+    CSo::SetBoneSoundParam(psoOther, 0x9999, 1.0f, ~0ull);
+    CSo::SetBoneSoundSwitch(psoOther, khashSoundGroup, 0x9999, ~0ull);
+    EXPECT_EQ(CEmitters(), cEmitter);
+}
+
+TEST_F(SBoneSoundFixture, AnObjectThatIsNotSolidUsesItsOwnTransformWhateverTheBone)
+{
+    CXo xo;
+    CSo::SetBoneSoundParam(&xo, khashSoundParam, 2.0f, uint64_t(HashName("hand")));
+    CSoundEmitterPos *ppos = AcquireObjectEmitter(&xo, -1, g_vecZero);
+    ASSERT_EQ(ppos->m_pemitter->m_aryrtpc.size(), 1u);
+    EXPECT_EQ(ppos->m_pemitter->m_aryrtpc[0].m_value, 2.0f);
+}
+
+} // namespace

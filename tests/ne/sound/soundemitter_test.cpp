@@ -1,0 +1,102 @@
+#include "extern/standin/soundengine/soundengine.h"
+#include "ne/object/so.h"
+#include "ne/reflect/nametable.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundemitterpos.h"
+
+#include <gtest/gtest.h>
+#include <new>
+
+namespace {
+
+int CEmitters()
+{
+    int c = 0;
+    for (CSoundEmitter *pemitter = CSoundEmitter::PFirst(); pemitter; pemitter = pemitter->m_pemitterNext)
+        ++c;
+    return c;
+}
+
+struct SoundEmitters : testing::Test
+{
+    ~SoundEmitters() override { CSoundEmitter::UpdateAll(); }
+};
+
+TEST_F(SoundEmitters, OneObjectPositionSharesOneEmitterAndEachOtherPositionHasItsOwn)
+{
+    CXo xo;
+    const int cBefore = CEmitters();
+    CSoundEmitterPos *ppos = AcquireObjectEmitter(&xo, 2, {1, 2, 3, 0});
+    ASSERT_NE(ppos, nullptr);
+    EXPECT_EQ(AcquireObjectEmitter(&xo, 2, {1, 2, 3, 7}), ppos); // w is not compared
+    EXPECT_EQ(ppos->m_cRef, 1);                                  // the map's own
+    CSoundEmitterPos *pposOffset = AcquireObjectEmitter(&xo, 2, {1, 2, 4, 0});
+    CSoundEmitterPos *pposBone = AcquireObjectEmitter(&xo, -1, {1, 2, 3, 0});
+    EXPECT_NE(pposOffset->m_pemitter, ppos->m_pemitter);
+    EXPECT_NE(pposBone->m_pemitter, ppos->m_pemitter);
+    EXPECT_EQ(CEmitters(), cBefore + 3);
+    EXPECT_EQ(AcquireObjectEmitter(nullptr, -1, {}), nullptr);
+
+    const uint64_t gameobj = ppos->m_pemitter->m_gameobj;
+    EXPECT_GE(gameobj, kgameobjFirstEmitter);
+    EXPECT_TRUE(sndeng::FIsGameObjRegistered(gameobj));
+    CSoundEmitter::UpdateAll(); // the map still holds them
+    EXPECT_EQ(CEmitters(), cBefore + 3);
+}
+
+TEST_F(SoundEmitters, AnOwnersDeathReleasesItsPositionsAndTheUpdateFreesThem)
+{
+    const int cBefore = CEmitters();
+    alignas(CXo) unsigned char abObject[sizeof(CXo)];
+    CXo *pxo = new (abObject) CXo;
+    CSoundEmitterPos *ppos = AcquireObjectEmitter(pxo, -1, {});
+    ppos->AddRef(); // a handle keeps the position past its owner
+    AcquireObjectEmitter(pxo, 0, {});
+    const uint64_t gameobj = ppos->m_pemitter->m_gameobj;
+    pxo->~CXo();
+    EXPECT_EQ(ppos->m_ploOwner, nullptr);
+    EXPECT_EQ(ppos->m_fInMap, 0);
+    EXPECT_EQ(ppos->m_cRef, 1);
+
+    CSoundEmitter::UpdateAll();
+    EXPECT_EQ(CEmitters(), cBefore + 1); // the held one stays
+    EXPECT_TRUE(sndeng::FIsGameObjRegistered(gameobj));
+    ppos->Release();
+    CSoundEmitter::UpdateAll();
+    EXPECT_EQ(CEmitters(), cBefore);
+    EXPECT_FALSE(sndeng::FIsGameObjRegistered(gameobj));
+
+    // A new object at the dead one's address gets a fresh position, not the old one's.
+    CXo *pxoNew = new (abObject) CXo;
+    CSoundEmitterPos *pposNew = AcquireObjectEmitter(pxoNew, -1, {});
+    EXPECT_EQ(pposNew->m_ploOwner, pxoNew);
+    EXPECT_EQ(pposNew->m_cRef, 1);
+    EXPECT_NE(pposNew->m_pemitter->m_gameobj, gameobj);
+    pxoNew->~CXo();
+}
+
+TEST_F(SoundEmitters, DeferredSwitchesAndParametersAreSentOnceWhenFlushed)
+{
+    CXo xo;
+    CSoundEmitter *pemitter = AcquireObjectEmitter(&xo, -1, {})->m_pemitter;
+    const uint64_t gameobj = pemitter->m_gameobj;
+    pemitter->SetRtpc(31, 2.0f);
+    pemitter->SetSwitch(11, 21, true);
+    EXPECT_EQ(sndeng::CSwitchSet(11, gameobj), 0);
+    pemitter->FlushCache();
+    pemitter->SetSwitch(11, 21, true); // unchanged: not sent again
+    pemitter->SetRtpc(31, 2.0f);
+    pemitter->FlushCache();
+    EXPECT_EQ(sndeng::CSwitchSet(11, gameobj), 1);
+    EXPECT_EQ(sndeng::SwitchState(11, gameobj), 21u);
+    float value = 0.0f;
+    ASSERT_TRUE(sndeng::FGetRTPCValue(31, gameobj, &value));
+    EXPECT_EQ(value, 2.0f);
+
+    pemitter->SetSwitch(11, 22, false); // at once, past the cache
+    EXPECT_EQ(sndeng::SwitchState(11, gameobj), 22u);
+    EXPECT_EQ(sndeng::CSwitchSet(11, gameobj), 2);
+    EXPECT_EQ(pemitter->SetSwitchFromEnum(0x7fff1234, 0, true), -1); // a group without an enum row
+}
+
+} // namespace
