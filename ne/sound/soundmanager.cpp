@@ -1,9 +1,9 @@
 #include "ne/sound/soundmanager.h"
 
 #include "extern/standin/soundengine/soundengine.h"
+#include "ne/script/statelistener.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/soundemitter.h"
-#include "ne/script/statelistener.h"
 
 CSoundManager g_soundmanager;
 
@@ -41,7 +41,8 @@ void CSoundManager::IssueProbes()
 
 void CSoundManager::Update()
 {
-    // Nothing plays until a sound-info table is loaded.
+    UpdateListener();
+    SendListenerTransform();
 }
 
 void CSoundManager::UpdateEmitters()

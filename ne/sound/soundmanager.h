@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/math/xform.h"
+
 class CStateListener;
 
 // The sound layer's one object: it starts the sound engine at start-up and
@@ -24,6 +26,23 @@ public:
     void Update();
     // Late in the frame.
     void UpdateEmitters();
+
+    // Places the listener between the current camera and its focus, smoothed, unless sound
+    // mode 9 holds it; part of Update.
+    void UpdateListener();
+    // Hands the listener's transform to the sound engine's listener objects; part of Update.
+    void SendListenerTransform() const;
+
+    // The listener: its axes, position, the inverse of its frame, its motion (units per second)
+    // and where the last moved test marked it.
+    SVec4 m_vecListenerFront = g_vecXAxis;
+    SVec4 m_vecListenerSide = g_vecYAxis;
+    SVec4 m_vecListenerTop = g_vecZAxis;
+    SVec4 m_posListener = g_vecOrigin;
+    SXform m_xformListenerInv = g_xformIdentity;
+    SVec4 m_vecListenerMotion = g_vecZero;
+    SVec4 m_posListenerMark = g_vecOrigin;
+    bool m_fListenerMoved = false; // more than 40 units from the mark this frame
 };
 
 extern CSoundManager g_soundmanager;

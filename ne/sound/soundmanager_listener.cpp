@@ -1,0 +1,104 @@
+// The listener: where the player hears from.
+
+#include "extern/standin/soundengine/soundengine.h"
+#include "ne/camera/view.h"
+#include "ne/core/frameclock.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundmanager.h"
+#include "ne/sound/soundmodes.h"
+#include "ne/world/worldmgr.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSoundModeListenerFrozen = 9;
+constexpr float kflListenerFollow = 0.8f;     // share of the way to its target per frame
+constexpr float kflMotionStepMin = 0.0001f;   // seconds; shorter steps give no motion
+constexpr float kflListenerMovedDist = 40.0f; // units
+constexpr float kflSoundEngineScale = 0.01f;  // world units to the sound engine's
+
+bool FFinite3(const SVec4 &v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The sound engine's axes: y negated; positions scaled as well.
+void ConvertDir(const SVec4 &v, float out[3])
+{
+    out[0] = v.x;
+    out[1] = -v.y;
+    out[2] = v.z;
+}
+
+void ConvertPos(const SVec4 &v, float out[3])
+{
+    out[0] = kflSoundEngineScale * v.x;
+    out[1] = -kflSoundEngineScale * v.y;
+    out[2] = kflSoundEngineScale * v.z;
+}
+
+} // namespace
+
+void CSoundManager::UpdateListener()
+{
+    if (CSoundModeHolds(kSoundModeListenerFrozen) > 0)
+        return;
+
+    SXform xformCamera = g_xformIdentity;
+    SVec4 posCamera = g_vecOrigin, vecCamera = g_vecZero;
+    SVec4 posFocus = g_vecOrigin, vecFocus = g_vecZero;
+    float w = 0.0f;
+    if (const CView *pview = g_worldmgr.PCurrentView()) {
+        xformCamera = pview->m_xformWorldCopy;
+        posCamera = xformCamera.row[3];
+        const float dt = g_frameclock.m_aclk[CLOCKK_Game].m_dt;
+        if (dt > kflMotionStepMin)
+            vecCamera = WithW(pview->m_vel * (1.0f / dt), 0.0f);
+        // The camera's followed target, or the camera itself when it follows none.
+        pview->GetListenerState(&posFocus, &vecFocus, &w);
+    } else {
+        posFocus = posCamera;
+        vecFocus = vecCamera;
+    }
+
+    const SVec4 posTarget = WithW(posCamera + (posFocus - posCamera) * w, 1.0f);
+    const SVec4 pos = WithW(m_posListener + (posTarget - m_posListener) * kflListenerFollow, 1.0f);
+    const SVec4 vecMotion = WithW(vecCamera + (vecFocus - vecCamera) * w, 0.0f);
+
+    SXform xformRot = xformCamera;
+    xformRot.row[3] = g_vecOrigin;
+    SXform xformInv;
+    SXform::Inverse(xformInv, xformRot);
+    xformInv.row[3] = WithW(SXform::TransformDir(WithW(-pos, 0.0f), xformInv), 1.0f);
+    bool fFinite = FFinite3(pos) && FFinite3(vecMotion);
+    for (int i = 0; i < 4; ++i)
+        fFinite = fFinite && FFinite3(xformInv.row[i]) && FFinite3(xformCamera.row[i]);
+    if (!fFinite)
+        return; // a broken camera keeps last frame's listener
+
+    m_vecListenerFront = WithW(xformCamera.row[0], 0.0f);
+    m_vecListenerSide = WithW(xformCamera.row[1], 0.0f);
+    m_vecListenerTop = WithW(xformCamera.row[2], 0.0f);
+    m_posListener = pos;
+    m_xformListenerInv = xformInv;
+    m_vecListenerMotion = vecMotion;
+
+    m_fListenerMoved = Length(WithW(pos - m_posListenerMark, 0.0f)) > kflListenerMovedDist;
+    if (m_fListenerMoved)
+        m_posListenerMark = pos;
+}
+
+void CSoundManager::SendListenerTransform() const
+{
+    sndeng::SSoundTransform transform;
+    ConvertDir(m_vecListenerFront, transform.front);
+    ConvertDir(m_vecListenerTop, transform.top);
+    ConvertPos(m_posListener, transform.pos);
+    for (uint64_t gameobj : {kgameobjListener, kgameobjPadListener, kgameobjHaptics})
+        sndeng::SetPosition(gameobj, transform);
+    // The aux delay's listener keeps a fixed orientation.
+    ConvertDir(g_vecXAxis, transform.front);
+    ConvertDir(g_vecZAxis, transform.top);
+    sndeng::SetPosition(kgameobjAuxQuadDelay, transform);
+}
