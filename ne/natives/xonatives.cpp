@@ -1,0 +1,51 @@
+// The member natives of transform objects. Each block holds the parameters at their aligned
+// offsets (there is no result). Main thread.
+
+#include "ne/natives/nativeblock.h"
+#include "ne/object/so.h"
+
+#include <cstdint>
+
+namespace {
+
+using NativeBlock::Val;
+
+constexpr uint64_t koidNil = ~0ull; // a joint left out: the object's own transform
+
+uint64_t JointOrNil(const uint8_t *pb, uint32_t grfSupplied, uint32_t grfArg)
+{
+    return grfSupplied & grfArg ? Val<uint64_t>(pb) : koidNil;
+}
+
+} // namespace
+
+// SET_SOUND_PARAMETER (group: OID at 0, gvalue: float at 8, oidjnt: OID = nil at 16)
+void XoSetSoundParameterNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    CSo::SetBoneSoundParam(PLoFromBasic(pbasic), Val<uint64_t>(pb), Val<float>(pb + 8),
+                           JointOrNil(pb + 16, grfSupplied, 1u << 2));
+}
+
+// RESET_SOUND_PARAMETER (group: OID at 0, the joint: OID = nil at 8)
+void XoResetSoundParameterNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    CSo::ResetBoneSoundParam(PLoFromBasic(pbasic), Val<uint64_t>(pb),
+                             JointOrNil(pb + 8, grfSupplied, 1u << 1));
+}
+
+// SET_SOUND_SWITCH (group: OID at 0, value: OID at 8, oidjnt: OID = nil at 16)
+void XoSetSoundSwitchNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    CSo::SetBoneSoundSwitch(PLoFromBasic(pbasic), Val<uint64_t>(pb), Val<uint64_t>(pb + 8),
+                            JointOrNil(pb + 16, grfSupplied, 1u << 2));
+}
+
+// SET_SOUND_SWITCH_ENUM (group: OID at 0, nvalue: int at 8) on the object's own transform
+void XoSetSoundSwitchEnumNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    CSo::SetBoneSoundSwitchFromEnum(PLoFromBasic(pbasic), Val<uint64_t>(pb), Val<int32_t>(pb + 8), koidNil);
+}
