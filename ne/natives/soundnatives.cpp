@@ -6,6 +6,7 @@
 #include "ne/math/vec.h"
 #include "ne/natives/nativebodies.h"
 #include "ne/object/so.h"
+#include "ne/sound/listener.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
@@ -167,4 +168,11 @@ int32_t NativeStartRumble(const CGlobalNativeCtx *, uint64_t oidnamehaptic, floa
 int32_t NativeStartRumblePreset(const CGlobalNativeCtx *, int32_t rumk, float dt, float u)
 {
     return g_pjoyGlobal ? g_pjoyGlobal->StartRumblePreset(rumk, dt, u) : -1;
+}
+
+// A listener on the object point with the weight and priority; the script holds it.
+CListener *NativeListenerNew(const CGlobalNativeCtx *, CXo *xo, const SVec4 &pos, float rviewtofocus,
+                             int32_t pri)
+{
+    return new CListener(xo, pos, rviewtofocus, pri);
 }

@@ -2,6 +2,9 @@
 
 #include "ne/math/xform.h"
 
+#include <vector>
+
+class CListener;
 class CStateListener;
 
 // The sound layer's one object: it starts the sound engine at start-up and
@@ -42,7 +45,8 @@ public:
     SXform m_xformListenerInv = g_xformIdentity;
     SVec4 m_vecListenerMotion = g_vecZero;
     SVec4 m_posListenerMark = g_vecOrigin;
-    bool m_fListenerMoved = false; // more than 40 units from the mark this frame
+    bool m_fListenerMoved = false;         // more than 40 units from the mark this frame
+    std::vector<CListener *> m_aplistener; // the placed listeners, in no order; not held
 };
 
 extern CSoundManager g_soundmanager;

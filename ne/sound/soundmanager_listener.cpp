@@ -3,6 +3,7 @@
 #include "extern/standin/soundengine/soundengine.h"
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
+#include "ne/sound/listener.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundmanager.h"
 #include "ne/sound/soundmodes.h"
@@ -60,6 +61,19 @@ void CSoundManager::UpdateListener()
     } else {
         posFocus = posCamera;
         vecFocus = vecCamera;
+    }
+    // A placed listener overrides the camera's focus: the highest priority, the newest of equal
+    // ones.
+    const CListener *plistenerBest = nullptr;
+    for (const CListener *plistener : m_aplistener) {
+        if (!plistenerBest || plistener->m_priority > plistenerBest->m_priority ||
+            (plistener->m_priority == plistenerBest->m_priority && plistener->m_seq > plistenerBest->m_seq))
+            plistenerBest = plistener;
+    }
+    if (plistenerBest) {
+        posFocus = plistenerBest->WorldPoint();
+        vecFocus = plistenerBest->CentreVelocity();
+        w = plistenerBest->m_weight;
     }
 
     const SVec4 posTarget = WithW(posCamera + (posFocus - posCamera) * w, 1.0f);

@@ -3,10 +3,12 @@
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
 #include "ne/object/so.h"
+#include "ne/sound/listener.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundinfo.h"
+#include "ne/sound/soundmanager.h"
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundpausethunk.h"
 #include "ne/sound/soundstatepusher.h"
@@ -246,7 +248,8 @@ TEST_F(SoundNatives, StatesByIndexTakeTheGroupsTableEntryOrNone)
     CallThunk("setsoundstateenum", &block, 7);
     EXPECT_EQ(CurrentSoundState(idGroup), idFear);
     const int cEntries = CSoundStateEntries();
-    for (const uint64_t oidgroup : {uint64_t(0x4444), ~uint64_t(0)}) { // a group nobody knows, and nil: nothing
+    for (const uint64_t oidgroup :
+         {uint64_t(0x4444), ~uint64_t(0)}) { // a group nobody knows, and nil: nothing
         block = {oidgroup, 6, 90};
         CallThunk("setsoundstateenum", &block, 7);
         EXPECT_EQ(CSoundStateEntries(), cEntries);
@@ -308,3 +311,29 @@ TEST_F(SoundNatives, ObjectSoundEventsMapThroughTheObjectsOwnParameters)
 }
 
 } // namespace
+
+TEST(ListenerNatives, CreatedListenerIsPlacedOnTheObjectPointAndLeavesWithItsLastReference)
+{
+    CXo xo;
+    alignas(16) uint8_t ab[64] = {};
+    const SVec4 pos = {1, 2, 3, 1};
+    CXo *pxo = &xo;
+    const float weight = 0.25f;
+    const int32_t pri = 7;
+    std::memcpy(ab + 8, &pxo, sizeof(pxo));
+    std::memcpy(ab + 16, &pos, sizeof(pos));
+    std::memcpy(ab + 32, &weight, sizeof(weight));
+    std::memcpy(ab + 36, &pri, sizeof(pri));
+    PfnThunkOfNative("lstnercreate")(nullptr, ab, 0xf);
+    CBasic *pbasic = nullptr;
+    std::memcpy(&pbasic, ab, sizeof(pbasic));
+    auto *plistener = static_cast<CListener *>(pbasic);
+    ASSERT_NE(plistener, nullptr);
+    EXPECT_EQ(plistener->PXo(), &xo);
+    EXPECT_EQ(plistener->m_pos.z, 3.0f);
+    EXPECT_EQ(plistener->m_weight, 0.25f);
+    EXPECT_EQ(plistener->m_priority, 7);
+    ASSERT_EQ(g_soundmanager.m_aplistener.size(), 1u);
+    DropObjectRef(&pbasic);
+    EXPECT_TRUE(g_soundmanager.m_aplistener.empty());
+}

@@ -1,6 +1,8 @@
 #include "extern/standin/soundengine/soundengine.h"
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
+#include "ne/object/so.h"
+#include "ne/sound/listener.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundmanager.h"
 #include "ne/sound/soundmodes.h"
@@ -81,6 +83,31 @@ TEST_F(SoundListener, WithoutACameraItSettlesOnTheOrigin)
     EXPECT_NEAR(g_soundmanager.m_posListener.x, 20.0f, 1e-4f);
     EXPECT_EQ(g_soundmanager.m_vecListenerFront.x, 1.0f);
     EXPECT_EQ(g_soundmanager.m_vecListenerMotion.x, 0.0f);
+}
+
+TEST_F(SoundListener, APlacedListenerOfHighestPriorityAndThenTheNewestTakesTheFocus)
+{
+    CXo xoOlder, xoNewer;
+    xoOlder.SetPosWorld({0, 500, 0, 0});
+    xoNewer.SetPosWorld({0, -500, 0, 0});
+    auto *plistenerOlder = new CListener(&xoOlder, {0, 0, 10, 0}, 1.0f, 5);
+    auto *plistenerNewer = new CListener(&xoNewer, {0, 0, 10, 0}, 0.5f, 5);
+    g_soundmanager.m_posListener = {500, -250, 5, 1}; // halfway from the camera: stays put
+    g_soundmanager.UpdateListener();
+    EXPECT_NEAR(g_soundmanager.m_posListener.x, 500.0f, 1e-3f);
+    EXPECT_NEAR(g_soundmanager.m_posListener.y, -250.0f, 1e-3f);
+
+    delete plistenerNewer; // the older one takes over, at full weight
+    g_soundmanager.UpdateListener();
+    EXPECT_NEAR(g_soundmanager.m_posListener.x, 500.0f - 0.8f * 500.0f, 1e-3f);
+    EXPECT_NEAR(g_soundmanager.m_posListener.y, -250.0f + 0.8f * 750.0f, 1e-3f);
+
+    auto *plistenerFirst = new CListener(nullptr, {1000, 0, 0, 1}, 0.0f, 1); // lower priority
+    g_soundmanager.UpdateListener();
+    EXPECT_NEAR(g_soundmanager.m_posListener.y, 470.0f, 1e-2f); // still the older one
+    delete plistenerOlder;
+    delete plistenerFirst;
+    EXPECT_TRUE(g_soundmanager.m_aplistener.empty());
 }
 
 TEST_F(SoundListener, TheSoundEngineHearsFromTheListenerInItsOwnUnitsAndAxes)
