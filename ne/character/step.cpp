@@ -3,9 +3,11 @@
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/frameclock.h"
 #include "ne/horse/mountmgr.h"
+#include "ne/object/lolist.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/world/worldmgr.h"
 
 extern const uint32_t g_cbCStep = sizeof(CStep);
 
@@ -62,6 +64,16 @@ void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *, uint32_t)
 void CStep::ResetFrameCachesAll()
 {
     // No character can be spawned yet, so no cache holds a value.
+}
+
+int CStep::CLiving()
+{
+    int c = 0;
+    for (int32_t cid = kcidStep; cid <= kcidStepLast; ++cid) {
+        for (CLo *plo = g_worldmgr.PObjectListOfType(cid)->m_ploFirst; plo; plo = LoTypeList::PNext(plo))
+            c += static_cast<const CStep *>(plo)->m_deathState == 0;
+    }
+    return c;
 }
 
 void CStep::AwarenessUpdateAll()

@@ -95,6 +95,8 @@ public:
     CStep *PRider() const { return m_pstepRider; }
     // The character's mount manager: the horse it holds as its own. Made on first use.
     CMountManager *PMountManager();
+    // The live characters (every class of them) whose life state is alive.
+    static int CLiving();
     // An entry of that kind whose expiry is unset or not yet passed on the game clock.
     bool FHasStatusEffect(int32_t sek) const
     {
@@ -109,6 +111,9 @@ public:
 
     std::vector<SStatusEffect> m_astatus;
     int32_t m_deathState = 0; // life state: 0 alive, 2 downed, 3 dead
+    // Whether unspawning may take it: 0 freely, 1 only once the crowd is large and it has been
+    // deferred a while, 2 never.
+    int32_t m_presenceState = 0;
     int32_t m_archetype = -1; // an "ARCHK" value, -1 none
     SStepSavedState *m_psaved = nullptr;
     int32_t m_mountk = MOUNTK_None;

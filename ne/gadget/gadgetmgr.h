@@ -79,6 +79,8 @@ public:
     void UnpreserveWindows(int32_t idGroup);
     // At least one gadget's current ability is active.
     bool FAnyAbilityActive() const;
+    // An ability runs or an object is held: its character must not be unspawned.
+    bool FIsBusy() const { return m_pobjHeld || FAnyAbilityActive(); }
 
     // The object the character holds, or null.
     CBasic *PHeldObject() const { return m_pobjHeld; }

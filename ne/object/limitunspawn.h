@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CAiJob;
 class CLo;
 class CView;
 
@@ -30,7 +31,11 @@ public:
     static void ClearCategories();
     // The frame's budget pass after the first frame-stage list, its distance pass (the
     // deferred pass) after the late lists, and the compaction of its lists when a world unloads.
-    static void UpdateBudgets() { ++s_cBudgetPass; }
+    static void UpdateBudgets()
+    {
+        ++s_cBudgetPass;
+        UpdateJobSleep();
+    }
     static void UpdateDistances()
     {
         ++s_cDistancePass;
@@ -61,11 +66,26 @@ public:
     // and that FCanUnspawn lets go are unspawned, from the last entry to the first; entries
     // whose object died are dropped.
     static void UpdateDeferred();
-    // Whether the object may go now: removed objects at once; else when the view is at least
-    // distMin away and cannot see it.
+    // Whether the object may go now: removed objects and UI not kept alive at once; never a
+    // horse with a rider, a character that must stay or one busy with a gadget; else when the
+    // view is at least distMin away and cannot see it (outside the frustum, or hidden by the
+    // occlusion grid). In a crowd a character that may go goes 3 seconds after tickStamp even
+    // near and in sight.
     static bool FCanUnspawn(CLo *plo, float distMin, const CView *pview, int32_t tickStamp);
     // Unspawns now: groups whose first object is gone or locally owned, and every object.
     static void FlushDeferred();
     // Forgets both lists without unspawning (the world unloads).
     static void ClearDeferred();
+
+    // A job that starts running joins the active jobs; one that stops leaves whichever list
+    // holds it (the last job of the list takes its place).
+    static void AddJob(CAiJob *pjob);
+    static void RemoveJob(CAiJob *pjob);
+    static int CActiveJobs();
+    static int CSleepingJobs();
+    // The sleep and wake pass, without a pause menu and with a current view: an active job
+    // whose members are all far (or fairly far and well out of sight) sleeps; a sleeping job
+    // whose members are all near (or in sight) wakes. A member on a horse or carrying a rider
+    // keeps its job awake.
+    static void UpdateJobSleep();
 };

@@ -5,6 +5,7 @@
 // A class's owner replaces its row's STUB with OWNED and defines the class;
 // the stubs below an owned class then need the owner's header here.
 
+#include "ne/aijob/aijob.h"
 #include "ne/anim/animation.h"
 #include "ne/damage/blackboard.h"
 #include "ne/mission/task.h"
@@ -16,6 +17,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorlayout.h"
 #include "ne/script/basic.h"
+#include "ne/ui/ui.h"
 #include "ne/world/loary.h"
 #include "ne/character/step.h"
 #include "ne/world/po.h"

@@ -1,5 +1,9 @@
 #include "ne/ui/ui.h"
 
+#include "ne/reflect/classfactory.h"
+
+QM_DEFINE_OBJECT_FACTORY(CUi)
+
 CUi *g_puiMainScreen = nullptr;
 
 void CUi::Open()

@@ -43,6 +43,7 @@ public:
     uint8_t m_fVisible = 0;          // the visible bit
     uint8_t m_fConfirmation = 0;     // a menu's confirmation flag: a confirmation popup is up over it
     uint8_t DRAW_IN_WORLD_SPACE = 0; // script property: placed in the world, not on the screen canvas
+    uint8_t m_fKeepAlive = 0;        // a deferred unspawn may not take it
 };
 
 // The UI layer's main screen, registered with the world; null while there is none. Main thread.

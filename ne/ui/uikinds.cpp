@@ -7,6 +7,38 @@ namespace {
 
 CUi *s_apuiByKind[kcGuik] = {};
 CRefAry<CUi> s_arypuiPause{MEMK_Ary};
+CRefAry<CUi> s_arypuiOptions{MEMK_Ary};
+
+void AddOnce(CRefAry<CUi> &arypui, CUi *pui)
+{
+    if (!pui)
+        return;
+    for (CUi *p : arypui) {
+        if (p == pui)
+            return;
+    }
+    arypui.Append(pui);
+}
+
+void RemoveFrom(CRefAry<CUi> &arypui, CUi *pui)
+{
+    for (int i = 0; i < arypui.C(); ++i) {
+        if (arypui[i] == pui) {
+            arypui.RemoveRangeUnordered(i, 1);
+            return;
+        }
+    }
+}
+
+int CLive(const CRefAry<CUi> &arypui)
+{
+    int c = 0;
+    for (CUi *p : arypui) {
+        if (p)
+            ++c;
+    }
+    return c;
+}
 
 } // namespace
 
@@ -23,31 +55,30 @@ void SetUiOfKind(int32_t guik, CUi *pui)
 
 void AddShownPauseMenu(CUi *pui)
 {
-    if (!pui)
-        return;
-    for (CUi *p : s_arypuiPause) {
-        if (p == pui)
-            return;
-    }
-    s_arypuiPause.Append(pui);
+    AddOnce(s_arypuiPause, pui);
 }
 
 void RemoveShownPauseMenu(CUi *pui)
 {
-    for (int i = 0; i < s_arypuiPause.C(); ++i) {
-        if (s_arypuiPause[i] == pui) {
-            s_arypuiPause.RemoveRangeUnordered(i, 1);
-            return;
-        }
-    }
+    RemoveFrom(s_arypuiPause, pui);
 }
 
 int CShownPauseMenus()
 {
-    int c = 0;
-    for (CUi *p : s_arypuiPause) {
-        if (p)
-            ++c;
-    }
-    return c;
+    return CLive(s_arypuiPause);
+}
+
+void AddShownOptionsMenu(CUi *pui)
+{
+    AddOnce(s_arypuiOptions, pui);
+}
+
+void RemoveShownOptionsMenu(CUi *pui)
+{
+    RemoveFrom(s_arypuiOptions, pui);
+}
+
+int CShownOptionsMenus()
+{
+    return CLive(s_arypuiOptions);
 }
