@@ -7,6 +7,7 @@
 #include "ne/math/xform.h"
 #include "ne/object/netrole.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 #include "ne/script/splicelist.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/spawnaction.h"
@@ -300,6 +301,17 @@ bool CProxySite::FHasSiteFlag(int bit) const
 {
     const SProxySiteData *pdata = PData();
     return pdata && bit >= 0 && bit < 8 && (pdata->m_grfSite >> bit) & 1;
+}
+
+bool CProxySite::FMatchesAction(const CLo *plo, const SSpawnAction &action)
+{
+    if (!plo || !FClassIdIsA(plo->ClassId(), action.m_cid))
+        return false;
+    for (int i = 0; i < action.m_ctag; ++i) {
+        if (!plo->FSpliceEnvHasTag(uint64_t(action.m_atag[i])))
+            return false;
+    }
+    return true;
 }
 
 bool CProxySite::FIsSpawnable() const

@@ -116,6 +116,10 @@ public:
     CSpawnSet *SpawnFromDefinition(int64_t hashEntry, uint8_t bFlags, uint32_t grfExtra,
                                    const uint8_t *pbOptions);
     bool FHasSiteFlag(int bit) const;
+    // The class-range and tag test of a spawn action on an object: the object is of the
+    // action's class or below it and every tag of the action is in one of its script
+    // environments.
+    static bool FMatchesAction(const CLo *plo, const SSpawnAction &action);
     // "IS_SPAWNABLE": the definition's entry is in a ready pack.
     bool FIsSpawnable() const;
     // "SINGLE_ROOT_OBJECT": the root object of the first set, when the site can spawn.

@@ -20,8 +20,6 @@ struct SSpawnAction
 };
 static_assert(sizeof(SSpawnAction) == 48);
 
-// The class-range and tag test of an action on an object.
-bool FSpawnActionMatches(const SSpawnAction &action, const CLo *plo);
 // Runs each action with a handler on its target in the set (the set's first node scopes the
 // search by name); actions without a target are skipped.
 void RunSpawnActions(CSpawnSet *pset, const SSpawnAction *aaction, int caction, CBasic *pbasicContext);

@@ -7,6 +7,7 @@
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/script/spliceenv.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/spawnrequest.h"
@@ -291,4 +292,40 @@ TEST_F(ProxySite, SiteResolvesToTheFirstObjectOfItsInstanceInLookUpsAndQueries)
     ASSERT_NE(pset, nullptr);
     EXPECT_EQ(PResolveProxySite(m_psite), pset->m_aplo[0]);
     EXPECT_EQ(query(), (std::vector<CLo *>{pset->m_aplo[0]}));
+}
+
+TEST_F(ProxySite, AnActionMatchesItsClassRangeWithEveryTagInSomeEnvironment)
+{
+    // Two script environments on one object, each with one tag; the classes outlive the object.
+    static const uint64_t s_atagA[] = {0xa1}, s_atagB[] = {0xb2};
+    static SpliceClass clsA, clsB;
+    clsA.m_atag = s_atagA, clsA.m_ctag = 1;
+    clsB.m_atag = s_atagB, clsB.m_ctag = 1;
+    CLo *plo = PSpawn(kcidSoData, ~0ull);
+    plo->PushSpliceEnv(PSpliceEnvNew(&clsA, plo, nullptr));
+    plo->PushSpliceEnv(PSpliceEnvNew(&clsB, plo, nullptr));
+    const int64_t atagBoth[] = {0xa1, 0xb2}, atagMissing[] = {0xa1, 0xc3};
+    const struct
+    {
+        const char *pszName;
+        int32_t cid;
+        const int64_t *atag;
+        int32_t ctag;
+        bool fMatches;
+    } acase[] = {
+        {"its own class, no tags", kcidSo, nullptr, 0, true},
+        {"an ancestor class", kcidXo, nullptr, 0, true},
+        {"a class below it", kcidProxySite, nullptr, 0, false},
+        {"tags spread over its environments", kcidSo, atagBoth, 2, true},
+        {"one tag missing", kcidSo, atagMissing, 2, false},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        SSpawnAction action;
+        action.m_cid = c.cid;
+        action.m_atag = c.atag;
+        action.m_ctag = c.ctag;
+        EXPECT_EQ(CProxySite::FMatchesAction(plo, action), c.fMatches);
+    }
+    EXPECT_FALSE(CProxySite::FMatchesAction(nullptr, SSpawnAction{}));
 }
