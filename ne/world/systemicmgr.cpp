@@ -1,5 +1,6 @@
 #include "ne/world/systemicmgr.h"
 
+#include "ne/core/random.h"
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
 #include "ne/reflect/classfactory.h"
@@ -7,6 +8,9 @@
 #include "ne/world/proxysite.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldquery.h"
+
+#include <algorithm>
+#include <cmath>
 
 QM_DEFINE_OBJECT_FACTORY(CSystemicManager)
 
@@ -33,18 +37,75 @@ SSystemicProxyConfig::~SSystemicProxyConfig()
     DropObjectRef(&m_pbasicSite);
 }
 
+SSystemicInstance::~SSystemicInstance()
+{
+    DropObjectRef(&m_pbasicObject);
+    DropObjectRef(&m_pbasicChild);
+    DropObjectRef(&m_pbasicSite);
+}
+
+SSystemicPool::~SSystemicPool()
+{
+    DropObjectRef(&m_pbasicScoring);
+}
+
+void SSystemicPool::PushRecent(int64_t hashProxy)
+{
+    m_iRecentHead = (m_iRecentHead + kcSystemicRecent - 1) % kcSystemicRecent;
+    m_cRecent = std::min(m_cRecent + 1, kcSystemicRecent);
+    m_ahashRecent[m_iRecentHead] = hashProxy;
+}
+
+bool SSystemicTaskRule::operator==(const SSystemicTaskRule &rule) const
+{
+    return m_tgts == rule.m_tgts && m_fMustEqual == rule.m_fMustEqual && m_cPath == rule.m_cPath &&
+           std::equal(m_ahashPath, m_ahashPath + m_cPath, rule.m_ahashPath);
+}
+
 CSystemicManager::~CSystemicManager()
 {
     if (g_psystemicmgrActive == this)
         g_psystemicmgrActive = nullptr;
     for (SSystemicProxyConfig *pconfig : m_apconfig)
         delete pconfig;
+    for (SProxyGroup *pgroup : m_apgroup)
+        delete pgroup;
+}
+
+float CSystemicManager::DrawPhase()
+{
+    const float phase = float(double(IsaacGlobal().NextU32()) * (1.0 / 4294967296.0));
+    return phase < 1.0f ? phase : std::nextafter(1.0f, 0.0f);
 }
 
 void CSystemicManager::OnAdd()
 {
     CLo::OnAdd();
     g_psystemicmgrActive = this;
+    // Pool groups find their pools by name; the first pool of a name joins.
+    for (size_t iGroup = 0; iGroup < m_apoolgroup.size(); ++iGroup) {
+        for (SSystemicPoolGroup::SItem &item : m_apoolgroup[iGroup].m_aitem) {
+            for (size_t iPool = 0; iPool < m_apool.size(); ++iPool) {
+                if (m_apool[iPool]->m_hashName == item.m_hashPool) {
+                    m_apool[iPool]->m_iPoolGroup = int32_t(iGroup);
+                    item.m_iPool = int32_t(iPool);
+                    break;
+                }
+            }
+        }
+    }
+    // The kinds of the configured proxies each pool may spawn at the sites that take part.
+    for (const std::unique_ptr<SSystemicPool> &ppool : m_apool) {
+        ppool->m_grfProxyKind = 0;
+        for (const SSystemicSiteSlot &slot : ppool->m_aslot) {
+            if (!(slot.m_probability > 0.0f))
+                continue;
+            for (const SSystemicEntry &entry : slot.m_aentry) {
+                if (const SSystemicProxyConfig *pconfig = PFindProxyConfig(entry.m_hashProxy))
+                    ppool->m_grfProxyKind |= pconfig->m_sysenck == -1 ? 0 : int32_t(1u << (pconfig->m_sysenck & 31));
+            }
+        }
+    }
     LoTypeList::Walk(g_worldmgr.PObjectListOfType(kcidSystemicProxySite), [this](CLo *plo) {
         if (plo->FAdded())
             SetProxyObject(plo);
@@ -77,7 +138,171 @@ SSystemicProxyConfig *CSystemicManager::ProxyConfigure(uint64_t hashProxy, int64
     if (FIsProxySite(plo))
         TakeObjectRef(&pconfig->m_pbasicSite, plo);
     m_apconfig.Append(pconfig);
+    if (hashGroup != -1) {
+        auto it = std::find_if(m_apgroup.begin(), m_apgroup.end(),
+                               [hashGroup](const SProxyGroup *pgroup) { return pgroup->m_hashGroup == uint64_t(hashGroup); });
+        SProxyGroup *pgroup = it != m_apgroup.end() ? *it : m_apgroup.emplace_back(new SProxyGroup{uint64_t(hashGroup)});
+        pgroup->m_ahashProxy.Append(hashProxy);
+    }
     return pconfig;
+}
+
+const CAry<uint64_t> *CSystemicManager::PProxyGroup(uint64_t hashGroup) const
+{
+    for (const SProxyGroup *pgroup : m_apgroup) {
+        if (pgroup->m_hashGroup == hashGroup)
+            return &pgroup->m_ahashProxy;
+    }
+    return nullptr;
+}
+
+SSystemicPool *CSystemicManager::PCurrentPool()
+{
+    return m_iPoolCurrent >= 0 && size_t(m_iPoolCurrent) < m_apool.size() ? m_apool[m_iPoolCurrent].get() : nullptr;
+}
+
+void CSystemicManager::AddPool(uint64_t hashName, int32_t kind, int32_t cMax, CBasic *pbasicScoring, SVec4 vecDelay,
+                               float distSpacing, float radiusSearch, bool fDuringWarp, bool fNoExclusion)
+{
+    if (cMax == kcSystemicUnbounded && kind != SYSSPAWNK_Resource)
+        return;
+    if (!pbasicScoring && kind < SYSSPAWNK_Resource)
+        return;
+    auto ppool = std::make_unique<SSystemicPool>();
+    TakeObjectRef(&ppool->m_pbasicScoring, pbasicScoring);
+    ppool->m_hashName = hashName;
+    // Not above 0.1 (a NaN included) becomes 0.1.
+    const float dtA = vecDelay.x > 0.1f ? vecDelay.x : 0.1f, dtB = vecDelay.y > 0.1f ? vecDelay.y : 0.1f;
+    ppool->m_dtDelayMin = std::min(dtA, dtB);
+    ppool->m_dtDelayMax = std::max(dtA, dtB);
+    ppool->m_kind = kind;
+    ppool->m_cMax = cMax < 0 ? 0 : cMax;
+    ppool->m_distSpacing = distSpacing;
+    ppool->m_radiusSearch = radiusSearch;
+    ppool->m_fDuringWarp = fDuringWarp;
+    ppool->m_fNoExclusion = fNoExclusion;
+    if (ppool->m_cMax != kcSystemicUnbounded) {
+        ppool->m_ainstance = std::vector<SSystemicInstance>(size_t(ppool->m_cMax));
+        ppool->m_aiActive.reserve(size_t(ppool->m_cMax));
+    }
+    for (int i = 0; i < kcSystemicRecent; ++i)
+        ppool->PushRecent(-1);
+    m_apool.push_back(std::move(ppool));
+}
+
+void CSystemicManager::AddPoolGroup(uint64_t hashName, const uint64_t *ahashPool, int chashPool, float distSpacing)
+{
+    SSystemicPoolGroup &group = m_apoolgroup.emplace_back();
+    group.m_hashName = hashName;
+    group.m_distSpacing = distSpacing;
+    for (int i = 0; i < chashPool; ++i)
+        group.m_aitem.push_back({ahashPool[i], -1});
+}
+
+void CSystemicManager::ConfigureSite(int32_t grfSite, float probability)
+{
+    if (m_apool.empty())
+        return;
+    SSystemicPool &pool = *m_apool.back();
+    pool.m_grfSite |= grfSite;
+    const float p = std::isnan(probability) ? 0.0f : std::clamp(probability, 0.0f, 1.0f);
+    for (int bit = 0; bit < kcSystemicSiteSlot; ++bit) {
+        if (uint32_t(grfSite) >> bit & 1)
+            pool.m_aslot[bit].m_probability = p;
+    }
+    m_grfSiteCurrent = grfSite;
+}
+
+template <class Fn> void CSystemicManager::ForCurrentSlots(bool fWithEntry, Fn fn)
+{
+    if (m_apool.empty())
+        return;
+    SSystemicPool &pool = *m_apool.back();
+    for (int bit = 0; bit < kcSystemicSiteSlot; ++bit) {
+        SSystemicSiteSlot &slot = pool.m_aslot[bit];
+        if ((uint32_t(m_grfSiteCurrent) >> bit & 1) && (!fWithEntry || !slot.m_aentry.empty()))
+            fn(slot);
+    }
+}
+
+void CSystemicManager::AddEntry(uint64_t hashProxy, float weight, float distSpacing)
+{
+    ForCurrentSlots(false, [&](SSystemicSiteSlot &slot) {
+        SSystemicEntry entry;
+        entry.m_hashProxy = hashProxy;
+        entry.m_weight = std::max(weight, 0.0f);
+        entry.m_distSpacing = std::max(distSpacing, 0.0f);
+        slot.m_aentry.push_back(entry);
+    });
+}
+
+namespace {
+
+// The index of the value in the array, appended when missing.
+template <class T> int16_t IndexOfOrAppend(std::vector<T> &ary, const T &value, bool (*pfnEqual)(const T &, const T &))
+{
+    for (size_t i = 0; i < ary.size(); ++i) {
+        if (pfnEqual(ary[i], value))
+            return int16_t(i);
+    }
+    ary.push_back(value);
+    return int16_t(ary.size() - 1);
+}
+
+bool FSameInt(const int32_t &a, const int32_t &b)
+{
+    return a == b;
+}
+
+bool FSameRumor(const SSystemicRumorRule &a, const SSystemicRumorRule &b)
+{
+    return a.m_grfCrier == b.m_grfCrier && a.m_fMustBeAvailable == b.m_fMustBeAvailable;
+}
+
+bool FSameTask(const SSystemicTaskRule &a, const SSystemicTaskRule &b)
+{
+    return a == b;
+}
+
+} // namespace
+
+void CSystemicManager::TimeOfDayRule(int32_t grfTimeOfDay)
+{
+    ForCurrentSlots(true, [&](SSystemicSiteSlot &slot) {
+        slot.m_aentry.back().m_iTimeOfDayRule = IndexOfOrAppend(slot.m_agrfTimeOfDay, grfTimeOfDay, FSameInt);
+    });
+}
+
+void CSystemicManager::LocationRule(int32_t grfLocation)
+{
+    ForCurrentSlots(true, [&](SSystemicSiteSlot &slot) {
+        slot.m_aentry.back().m_iLocationRule = IndexOfOrAppend(slot.m_agrfLocation, grfLocation, FSameInt);
+    });
+}
+
+void CSystemicManager::TaskRule(int32_t tgts, const uint64_t *ahashPath, int chashPath, bool fMustEqual)
+{
+    SSystemicTaskRule rule = {};
+    rule.m_tgts = tgts;
+    rule.m_fMustEqual = fMustEqual;
+    for (int i = 0; i < chashPath && rule.m_cPath < kcSystemicTaskPath; ++i) {
+        if (ahashPath[i] != ~0ull)
+            rule.m_ahashPath[rule.m_cPath++] = ahashPath[i];
+    }
+    ForCurrentSlots(true, [&](SSystemicSiteSlot &slot) {
+        const int16_t iRule = IndexOfOrAppend(slot.m_ataskrule, rule, FSameTask);
+        SSystemicEntry &entry = slot.m_aentry.back();
+        if (entry.m_cTaskRule < kcSystemicTaskRule)
+            entry.m_aiTaskRule[entry.m_cTaskRule++] = iRule;
+    });
+}
+
+void CSystemicManager::RumorRule(int32_t grfCrier, bool fMustBeAvailable)
+{
+    const SSystemicRumorRule rule = {grfCrier, fMustBeAvailable};
+    ForCurrentSlots(true, [&](SSystemicSiteSlot &slot) {
+        slot.m_aentry.back().m_iRumorRule = IndexOfOrAppend(slot.m_arumorrule, rule, FSameRumor);
+    });
 }
 
 SSystemicProxyConfig *CSystemicManager::PFindProxyConfig(uint64_t hashProxy) const

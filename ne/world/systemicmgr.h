@@ -1,13 +1,143 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/math/vec.h"
 #include "ne/object/lo.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CBasic;
 
 constexpr int32_t kcidSystemicManager = 356;
+
+// Pool kinds ("SYSSPAWNK").
+enum sysspawnk : int32_t
+{
+    SYSSPAWNK_RealityBubble = 0, // around a spot search of the pool's own scoring set
+    SYSSPAWNK_OnRoad = 1,        // at roads ahead of the hero
+    SYSSPAWNK_Resource = 2,      // only at systemic sites
+};
+
+constexpr int kcSystemicSiteSlot = 32; // one per "FSYSSITEK" bit
+constexpr int kcSystemicTaskRule = 4;  // task rules one entry may name
+constexpr int kcSystemicRecent = 8;    // proxies a pool remembers having spawned
+constexpr int kcSystemicTaskPath = 5;  // node names of a task path
+constexpr int32_t kcSystemicUnbounded = 2147483647;
+
+// One candidate proxy within a site slot; rule fields index the slot's rule arrays, -1 none.
+struct SSystemicEntry
+{
+    uint64_t m_hashProxy;
+    float m_weight;      // at least 0
+    float m_distSpacing; // at least 0: to a live instance of the same proxy
+    int16_t m_iTimeOfDayRule = -1;
+    int16_t m_iRumorRule = -1;
+    int16_t m_iLocationRule = -1;
+    int16_t m_iUnused = -1;
+    int16_t m_aiTaskRule[kcSystemicTaskRule] = {};
+    int32_t m_cTaskRule = 0;
+};
+static_assert(sizeof(SSystemicEntry) == 40);
+
+// A task-state test: the task at the path is (or is not) in the state.
+struct SSystemicTaskRule
+{
+    int32_t m_tgts;
+    uint64_t m_ahashPath[kcSystemicTaskPath];
+    int32_t m_cPath;
+    bool m_fMustEqual;
+
+    bool operator==(const SSystemicTaskRule &rule) const;
+};
+
+// A crier-rumour test: a rumour of the kinds is (or is not) available.
+struct SSystemicRumorRule
+{
+    int32_t m_grfCrier;
+    bool m_fMustBeAvailable;
+};
+static_assert(sizeof(SSystemicRumorRule) == 8);
+
+// The proxies a pool may spawn at one kind of site, and their rules.
+struct SSystemicSiteSlot
+{
+    float m_probability = 0.0f; // chance that a systemic site of this kind takes part
+    std::vector<SSystemicEntry> m_aentry;
+    std::vector<int32_t> m_agrfTimeOfDay; // each value once
+    std::vector<SSystemicTaskRule> m_ataskrule;
+    std::vector<SSystemicRumorRule> m_arumorrule;
+    std::vector<int32_t> m_agrfLocation; // each value once
+};
+
+// One spawned encounter of a pool; a record whose object is null is free.
+struct SSystemicInstance
+{
+    SSystemicInstance() = default;
+    SSystemicInstance(const SSystemicInstance &) = delete;
+    SSystemicInstance &operator=(const SSystemicInstance &) = delete;
+    ~SSystemicInstance();
+
+    int64_t m_hashProxy = -1;
+    CBasic *m_pbasicObject = nullptr; // weak
+    CBasic *m_pbasicChild = nullptr;  // weak
+    CBasic *m_pbasicSite = nullptr;   // weak
+    SVec4 m_sphere = {0, 0, 0, 500.0f};
+    int32_t m_iSpawnPoint = -1;
+    int32_t m_tickSpawn = -14400;
+    int32_t m_scramState = -1; // -1 free, 0 active, 1 leaving, 2 gone
+    int32_t m_grfKind = 0;
+    int32_t m_engagement = 0;
+    int32_t m_tickEngagement = -14400;
+    int32_t m_cAware = 0;
+};
+
+// One "ADD_POOL": where and how many of its proxies may be live.
+struct SSystemicPool
+{
+    SSystemicPool() = default;
+    SSystemicPool(const SSystemicPool &) = delete;
+    SSystemicPool &operator=(const SSystemicPool &) = delete;
+    ~SSystemicPool();
+
+    // Newest first: the head moves back one place and takes the name.
+    void PushRecent(int64_t hashProxy);
+
+    CBasic *m_pbasicScoring = nullptr; // weak: the template of its spot searches
+    uint64_t m_hashName = 0;
+    float m_dtDelayMin = 0.1f, m_dtDelayMax = 0.1f; // seconds it rests after each turn
+    int32_t m_kind = SYSSPAWNK_RealityBubble;
+    int32_t m_iPoolGroup = -1;
+    int32_t m_cMax = kcSystemicUnbounded;
+    float m_distSpacing = 0.0f;
+    float m_radiusSearch = 15000.0f;
+    int32_t m_grfSite = 0;      // every site kind configured for it
+    int32_t m_grfProxyKind = 0; // 1 << kind of every proxy its entries name, set when added
+    bool m_fDuringWarp = false;
+    bool m_fNoExclusion = false;
+    SSystemicSiteSlot m_aslot[kcSystemicSiteSlot];
+    int32_t m_cSlot = kcSystemicSiteSlot;
+    std::vector<SSystemicInstance> m_ainstance; // as many as the maximum count, made up front
+    std::vector<int32_t> m_aiActive;
+    int32_t m_iRecentHead = 0;
+    int32_t m_cRecent = 0;
+    int64_t m_ahashRecent[kcSystemicRecent] = {};
+    int32_t m_tickNextTurn = -14400;
+};
+
+// A group of pools whose instances keep a spacing between them all.
+struct SSystemicPoolGroup
+{
+    struct SItem
+    {
+        uint64_t m_hashPool;
+        int32_t m_iPool; // -1 until a pool of that name is found
+    };
+    uint64_t m_hashName = 0;
+    std::vector<SItem> m_aitem;
+    float m_distSpacing = 0.0f;
+};
 
 // How the systemic manager spawns one proxy (a proxy site whose instances are the encounters).
 struct SSystemicProxyConfig
@@ -54,8 +184,57 @@ public:
     // A proxy site joins the world: the configuration named by its definition's name takes it.
     void SetProxyObject(CLo *psite);
 
+    // "ADD_POOL": ignored for an unbounded count unless the kind is Resource, and without a
+    // scoring set below Resource. The delays are raised to 0.1 and ordered; a negative count
+    // is 0. An unbounded pool makes no instance records.
+    void AddPool(uint64_t hashName, int32_t kind, int32_t cMax = kcSystemicUnbounded, CBasic *pbasicScoring = nullptr,
+                 SVec4 vecDelay = SVec4{4, 5, 0, 0}, float distSpacing = 0.0f, float radiusSearch = 15000.0f,
+                 bool fDuringWarp = false, bool fNoExclusion = false);
+    // "ADD_POOL_GROUP": the pools are found by name when the manager is added.
+    void AddPoolGroup(uint64_t hashName, const uint64_t *ahashPool, int chashPool, float distSpacing = 0.0f);
+    // "CONFIGURE_SITE": the last pool's slots of the kinds take the probability (clamped to
+    // [0, 1], 0 for not a number) and the kinds become the current site mask.
+    void ConfigureSite(int32_t grfSite, float probability = 1.0f);
+    // "ADD_ENTRY": an entry for the proxy in each current slot of the last pool.
+    void AddEntry(uint64_t hashProxy, float weight = 1.0f, float distSpacing = 0.0f);
+    // The rules apply to the last entry of each current slot of the last pool that has one.
+    void TimeOfDayRule(int32_t grfTimeOfDay);          // "TIME_OF_DAY_RULE"
+    void LocationRule(int32_t grfLocation);            // "LOCATION_RULE"
+    // "TASK_RULE" (fMustEqual) and "NOT_TASK_RULE"; -1 names leave the path. An entry keeps at
+    // most four task rules.
+    void TaskRule(int32_t tgts, const uint64_t *ahashPath, int chashPath, bool fMustEqual);
+    // "RUMOR_AVAILABLE_RULE" (fMustBeAvailable) and "NO_RUMOR_AVAILABLE_RULE".
+    void RumorRule(int32_t grfCrier, bool fMustBeAvailable);
+
+    // The proxy names of a group, or null.
+    const CAry<uint64_t> *PProxyGroup(uint64_t hashGroup) const;
+    // The pool being updated, or null.
+    SSystemicPool *PCurrentPool();
+
+    std::vector<std::unique_ptr<SSystemicPool>> m_apool; // in declaration order
+    std::vector<SSystemicPoolGroup> m_apoolgroup;
+    int32_t m_grfSiteCurrent = 0; // the kinds the last "CONFIGURE_SITE" chose
+    int32_t SUPPRESS_NEW_SYSTEMICS_NPC_THRESHOLD = kcSystemicUnbounded;
+    int32_t UNSPAWN_SYSTEMICS_NPC_THRESHOLD = kcSystemicUnbounded;
+    float SYSTEMIC_MIN_SPACING = 0.0f;
+    float SCRAM_MIN_DISTANCE = 0.0f;
+    int32_t m_state = -1; // -1: not in the world
+    int32_t m_iPoolCurrent = -1;
+    int32_t m_iPoolPrevious = -1;
+    float m_phaseRandom = DrawPhase(); // [0, 1): staggers the systemic sites' visit points
+
 private:
+    struct SProxyGroup
+    {
+        uint64_t m_hashGroup;
+        CAry<uint64_t> m_ahashProxy{MEMK_Object};
+    };
+    static float DrawPhase();
+    // The last pool's slots of the current site mask; fWithEntry skips slots without entries.
+    template <class Fn> void ForCurrentSlots(bool fWithEntry, Fn fn);
+
     CAry<SSystemicProxyConfig *> m_apconfig{MEMK_Object}; // owned; weak references point into them
+    std::vector<SProxyGroup *> m_apgroup;                 // owned
 };
 
 // The active manager, or null.
