@@ -1,10 +1,14 @@
 #include "ne/core/hashname.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
+#include "ne/script/splicelist.h"
+#include "ne/symbols/symbolcall.h"
+#include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -198,4 +202,109 @@ TEST_F(SystemicManager, AddingResolvesPoolGroupsAndThePoolsProxyKinds)
     ASSERT_NE(pgroup, nullptr);
     EXPECT_EQ(std::vector<uint64_t>(pgroup->begin(), pgroup->end()), (std::vector<uint64_t>{0xe1, 0xe2}));
     EXPECT_EQ(pmgr->PProxyGroup(0x78), nullptr);
+}
+
+namespace {
+
+// One supplied argument of a script call: its index and value bytes.
+struct SArg
+{
+    int iArg;
+    std::vector<uint8_t> ab;
+};
+
+template <class T> SArg Arg(int iArg, T t)
+{
+    std::vector<uint8_t> ab(sizeof(T));
+    std::memcpy(ab.data(), &t, sizeof(T));
+    return {iArg, ab};
+}
+
+// Calls the manager's script method as a linked script does: the arguments at the offsets of the
+// method's signature, the others left out.
+void CallScript(CSystemicManager *pmgr, const char *pszName, const std::vector<SArg> &aarg)
+{
+    const SBuiltinSymbol *psym = PPropSym(kcidSystemicManager, pszName);
+    ASSERT_NE(psym, nullptr) << pszName;
+    ASSERT_NE(psym->m_pfnNative, nullptr) << pszName;
+    int32_t aib[16] = {};
+    ASSERT_LE(CbSpliceArgBlock(psym->m_splicetype, psym->m_pSignature, aib), 256);
+    alignas(16) uint8_t abBlock[256] = {};
+    uint32_t grfSupplied = 0;
+    for (const SArg &arg : aarg) {
+        std::memcpy(abBlock + aib[arg.iArg], arg.ab.data(), arg.ab.size());
+        grfSupplied |= 1u << arg.iArg;
+    }
+    psym->m_pfnNative(pmgr, abBlock, grfSupplied);
+}
+
+} // namespace
+
+TEST_F(SystemicManager, ItsScriptConfiguresItThroughItsMethodsAndProperties)
+{
+    CSystemicManager *pmgr = static_cast<CSystemicManager *>(PSpawnOwned(kcidSystemicManagerData, ~0ull));
+    CLo *pscoring = PSpawn(kcidSoData, ~0ull);
+    CallScript(pmgr, "ADD_POOL", {Arg(0, uint64_t(0xa)), Arg(1, int32_t(SYSSPAWNK_OnRoad)), Arg(2, int32_t(3)),
+                                  Arg<CBasic *>(3, pscoring), Arg(4, SVec4{9, 3, 0, 0}), Arg(6, 800.0f),
+                                  Arg(8, true)});
+    ASSERT_EQ(pmgr->m_apool.size(), 1u);
+    const SSystemicPool &pool = *pmgr->m_apool[0];
+    EXPECT_EQ(pool.m_kind, SYSSPAWNK_OnRoad);
+    EXPECT_EQ(pool.m_cMax, 3);
+    EXPECT_EQ(pool.m_pbasicScoring, pscoring);
+    EXPECT_EQ(pool.m_dtDelayMin, 3.0f);
+    EXPECT_EQ(pool.m_dtDelayMax, 9.0f);
+    EXPECT_EQ(pool.m_distSpacing, 0.0f) << "left out: its default";
+    EXPECT_EQ(pool.m_radiusSearch, 800.0f);
+    EXPECT_FALSE(pool.m_fDuringWarp);
+    EXPECT_TRUE(pool.m_fNoExclusion);
+
+    CallScript(pmgr, "CONFIGURE_SITE", {Arg(0, int32_t(4))});
+    EXPECT_EQ(pool.m_aslot[2].m_probability, 1.0f) << "the default probability";
+    CallScript(pmgr, "ADD_ENTRY", {Arg(0, uint64_t(0xe1)), Arg(2, 40.0f)});
+    ASSERT_EQ(pool.m_aslot[2].m_aentry.size(), 1u);
+    EXPECT_EQ(pool.m_aslot[2].m_aentry[0].m_weight, 1.0f);
+    EXPECT_EQ(pool.m_aslot[2].m_aentry[0].m_distSpacing, 40.0f);
+
+    const uint64_t apath[] = {0x71, 0x72};
+    CSpliceList *plist = PSpliceListNew(2, apath, kVarkOid, CSpliceList::kModeOwned);
+    ASSERT_NE(plist, nullptr);
+    plist->Retain();
+    CallScript(pmgr, "NOT_TASK_RULE", {Arg(0, int32_t(2)), Arg<CSpliceList *>(1, plist)});
+    CallScript(pmgr, "ADD_POOL_GROUP", {Arg(0, uint64_t(0x6)), Arg<CSpliceList *>(1, plist), Arg(2, 25.0f)});
+    plist->Release();
+    const SSystemicSiteSlot &slot = pool.m_aslot[2];
+    ASSERT_EQ(slot.m_ataskrule.size(), 1u);
+    EXPECT_EQ(slot.m_ataskrule[0].m_tgts, 2);
+    EXPECT_FALSE(slot.m_ataskrule[0].m_fMustEqual);
+    EXPECT_EQ(slot.m_ataskrule[0].m_cPath, 2);
+    ASSERT_EQ(pmgr->m_apoolgroup.size(), 1u);
+    EXPECT_EQ(pmgr->m_apoolgroup[0].m_aitem.size(), 2u);
+    EXPECT_EQ(pmgr->m_apoolgroup[0].m_distSpacing, 25.0f);
+
+    CallScript(pmgr, "NO_RUMOR_AVAILABLE_RULE", {Arg(0, int32_t(0x30))});
+    CallScript(pmgr, "LOCATION_RULE", {Arg(0, int32_t(0x5))});
+    CallScript(pmgr, "TIME_OF_DAY_RULE", {Arg(0, int32_t(0x9))});
+    EXPECT_EQ(slot.m_arumorrule.at(0).m_grfCrier, 0x30);
+    EXPECT_FALSE(slot.m_arumorrule.at(0).m_fMustBeAvailable);
+    EXPECT_EQ(slot.m_agrfLocation, (std::vector<int32_t>{0x5}));
+    EXPECT_EQ(slot.m_agrfTimeOfDay, (std::vector<int32_t>{0x9}));
+
+    CallScript(pmgr, "CONFIGURE_PROXY", {Arg(0, uint64_t(0xe1)), Arg(2, int32_t(11)), Arg(4, 30.0f)});
+    const SSystemicProxyConfig *pconfig = pmgr->PFindProxyConfig(0xe1);
+    ASSERT_NE(pconfig, nullptr);
+    EXPECT_EQ(pconfig->m_hashGroup, -1);
+    EXPECT_EQ(pconfig->m_sysenck, 11);
+    EXPECT_EQ(pconfig->m_grfRoad, 7);
+    EXPECT_EQ(pconfig->m_dtCooldown, 30.0f);
+    EXPECT_TRUE(pconfig->m_fLeaveOnScram);
+    EXPECT_TRUE(pconfig->m_fCountsTowardThresholds);
+
+    EXPECT_EQ(ReadProp<int32_t>(kcidSystemicManager, pmgr, "UNSPAWN_SYSTEMICS_NPC_THRESHOLD"), kcSystemicUnbounded);
+    EXPECT_TRUE(FWriteProp<int32_t>(kcidSystemicManager, pmgr, "SUPPRESS_NEW_SYSTEMICS_NPC_THRESHOLD", 20));
+    EXPECT_TRUE(FWriteProp<float>(kcidSystemicManager, pmgr, "SCRAM_MIN_DISTANCE", 1200.0f));
+    EXPECT_TRUE(FWriteProp<float>(kcidSystemicManager, pmgr, "SYSTEMIC_MIN_SPACING", 60.0f));
+    EXPECT_EQ(pmgr->SUPPRESS_NEW_SYSTEMICS_NPC_THRESHOLD, 20);
+    EXPECT_EQ(pmgr->SCRAM_MIN_DISTANCE, 1200.0f);
+    EXPECT_EQ(pmgr->SYSTEMIC_MIN_SPACING, 60.0f);
 }
