@@ -1,10 +1,15 @@
 #include "ne/world/systemicmgr.h"
 
+#include "ne/character/hero.h"
+#include "ne/core/frameclock.h"
 #include "ne/core/random.h"
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/object/so.h"
+#include "ne/world/gamemode.h"
+#include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldquery.h"
@@ -19,6 +24,26 @@ namespace {
 constexpr uint32_t kgrfqProxySite = QUERYF_Anywhere | QUERYF_OwnedBy;
 
 CSystemicManager *g_psystemicmgrActive = nullptr;
+std::vector<SSystemicCooldown> g_acooldown;
+
+constexpr int32_t kabilitySystemics = 250; // the hero may meet systemic encounters
+
+int32_t TickNow()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+// now + seconds x 1440, rounded half up and kept inside 32 bits.
+int32_t TickAfter(double sec)
+{
+    const double tick = double(TickNow()) + sec * 1440.0 + 0.5;
+    return int32_t(std::clamp(std::floor(tick), double(INT32_MIN), double(INT32_MAX)));
+}
+
+bool FHeroMeetsSystemics()
+{
+    return g_pHero && g_pfnFHeroHasAbility && g_pfnFHeroHasAbility(kabilitySystemics);
+}
 
 bool FIsProxySite(const CLo *plo)
 {
@@ -32,6 +57,21 @@ CSystemicManager *PActiveSystemicManager()
     return g_psystemicmgrActive;
 }
 
+const std::vector<SSystemicCooldown> &SystemicCooldowns()
+{
+    return g_acooldown;
+}
+
+void ClearSystemicCooldowns()
+{
+    g_acooldown.clear();
+}
+
+CBasic *CSystemicManager::CStageClient::POwner()
+{
+    return m_pmgr;
+}
+
 SSystemicProxyConfig::~SSystemicProxyConfig()
 {
     DropObjectRef(&m_pbasicSite);
@@ -42,6 +82,19 @@ SSystemicInstance::~SSystemicInstance()
     DropObjectRef(&m_pbasicObject);
     DropObjectRef(&m_pbasicChild);
     DropObjectRef(&m_pbasicSite);
+}
+
+void SSystemicInstance::Release()
+{
+    m_scramState = -1;
+    if (CBasic *pbasic = m_pbasicObject) {
+        DropObjectRef(&m_pbasicObject);
+        CProxyFile::UnspawnInstance(static_cast<CProxyFile *>(pbasic));
+    }
+    if (m_engagement != 2 && m_engagement != 3 && m_engagement != 5)
+        return;
+    if (const CSystemicManager *pmgr = PActiveSystemicManager())
+        pmgr->StartCooldown(pmgr->PFindProxyConfig(uint64_t(m_hashProxy)));
 }
 
 SSystemicPool::~SSystemicPool()
@@ -110,10 +163,12 @@ void CSystemicManager::OnAdd()
         if (plo->FAdded())
             SetProxyObject(plo);
     });
+    SetState(FHeroMeetsSystemics() && !FIsNewGamePlusMode() ? SYSMGRSTATE_Idle : SYSMGRSTATE_Disabled);
 }
 
 void CSystemicManager::OnRemove()
 {
+    SetState(SYSMGRSTATE_Removed);
     if (g_psystemicmgrActive == this)
         g_psystemicmgrActive = nullptr;
     CLo::OnRemove();
@@ -145,6 +200,189 @@ SSystemicProxyConfig *CSystemicManager::ProxyConfigure(uint64_t hashProxy, int64
         pgroup->m_ahashProxy.Append(hashProxy);
     }
     return pconfig;
+}
+
+namespace {
+
+void StartProxyCooldown(const SSystemicProxyConfig &config)
+{
+    if (!(config.m_dtCooldown > 0.0f))
+        return;
+    const int32_t tickNow = TickNow();
+    for (size_t i = 0; i < g_acooldown.size(); ++i) {
+        if (g_acooldown[i].m_hashProxy != config.m_hashProxy)
+            continue;
+        if (g_acooldown[i].m_tickEnd > tickNow)
+            return; // still running
+        g_acooldown[i] = g_acooldown.back();
+        g_acooldown.pop_back();
+        break;
+    }
+    if (g_acooldown.size() >= size_t(kcSystemicCooldownMax)) {
+        // Seconds since each record's end (negative while it runs): the smallest below the
+        // new cooldown makes room, so the one that would end last goes first.
+        int iVictim = -1;
+        double secVictim = 0.0;
+        for (size_t i = 0; i < g_acooldown.size(); ++i) {
+            const double sec = double(tickNow - g_acooldown[i].m_tickEnd) / 1440.0;
+            if (sec < double(config.m_dtCooldown) && (iVictim < 0 || sec < secVictim)) {
+                iVictim = int(i);
+                secVictim = sec;
+            }
+        }
+        if (iVictim < 0)
+            return;
+        g_acooldown[size_t(iVictim)] = g_acooldown.back();
+        g_acooldown.pop_back();
+    }
+    g_acooldown.push_back({config.m_hashProxy, tickNow, TickAfter(config.m_dtCooldown)});
+}
+
+} // namespace
+
+void CSystemicManager::StartCooldown(const SSystemicProxyConfig *pconfig) const
+{
+    if (!pconfig)
+        return;
+    const CAry<uint64_t> *pgroup = pconfig->m_hashGroup != -1 ? PProxyGroup(uint64_t(pconfig->m_hashGroup)) : nullptr;
+    if (!pgroup) {
+        StartProxyCooldown(*pconfig);
+        return;
+    }
+    for (uint64_t hashProxy : *pgroup) {
+        if (const SSystemicProxyConfig *pconfigMember = PFindProxyConfig(hashProxy))
+            StartProxyCooldown(*pconfigMember);
+    }
+}
+
+void CSystemicManager::SetState(int32_t state)
+{
+    const int32_t stateOld = m_state;
+    if (state == stateOld)
+        return;
+    if (state == SYSMGRSTATE_Removed)
+        m_stageclient.ReleaseSlot();
+    else if (stateOld == SYSMGRSTATE_Removed && !m_stageclient.FRegistered())
+        m_stageclient.Register();
+    const auto fTurn = [](int32_t s) { return s >= SYSMGRSTATE_PoolTurn && s <= SYSMGRSTATE_Spawn; };
+    if (fTurn(stateOld) && !fTurn(state)) {
+        m_iPoolPrevious = m_iPoolCurrent;
+        m_iPoolCurrent = -1;
+    }
+    m_state = state;
+    switch (state) {
+    case SYSMGRSTATE_Removed:
+    case SYSMGRSTATE_Disabled:
+        ClearInstances();
+        // Whatever the resource pools' proxies spawned at systemic sites goes too.
+        for (const std::unique_ptr<SSystemicPool> &ppool : m_apool) {
+            if (ppool->m_kind != SYSSPAWNK_Resource)
+                continue;
+            for (const SSystemicSiteSlot &slot : ppool->m_aslot) {
+                for (const SSystemicEntry &entry : slot.m_aentry) {
+                    const SSystemicProxyConfig *pconfig = PFindProxyConfig(entry.m_hashProxy);
+                    if (pconfig && pconfig->m_pbasicSite)
+                        CSo::ReleaseAllSpawned(static_cast<CLo *>(pconfig->m_pbasicSite));
+                }
+            }
+        }
+        break;
+    case SYSMGRSTATE_CoopPaused:
+        ClearInstances();
+        break;
+    case SYSMGRSTATE_PoolTurn:
+        if (SSystemicPool *ppool = PCurrentPool()) {
+            const double u = double(IsaacGlobal().NextU32()) * (1.0 / 4294967296.0);
+            ppool->m_tickNextTurn =
+                TickAfter(ppool->m_dtDelayMin + u * double(ppool->m_dtDelayMax - ppool->m_dtDelayMin));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CSystemicManager::StageUpdate()
+{
+    if (!FHeroMeetsSystemics() || FIsNewGamePlusMode()) {
+        SetState(SYSMGRSTATE_Disabled);
+        return;
+    }
+    if (m_state == SYSMGRSTATE_Disabled)
+        SetState(SYSMGRSTATE_Idle);
+    if (FIsSagewindMode()) {
+        SetState(SYSMGRSTATE_CoopPaused);
+        return;
+    }
+    if (m_state == SYSMGRSTATE_CoopPaused)
+        SetState(SYSMGRSTATE_Idle);
+    if (m_iPoolCurrent == -1)
+        m_iPoolCurrent = PickNextPool();
+    if (m_iPoolCurrent == -1)
+        return;
+    Step();
+}
+
+void CSystemicManager::Step()
+{
+    for (int32_t stateBefore = -2; stateBefore != m_state;) {
+        stateBefore = m_state;
+        switch (m_state) {
+        case SYSMGRSTATE_Idle:
+            if (m_iPoolCurrent != -1)
+                SetState(SYSMGRSTATE_PoolTurn);
+            break;
+        case SYSMGRSTATE_PoolTurn: {
+            // A full pool ends its turn; the spot searches start from here.
+            const SSystemicPool *ppool = PCurrentPool();
+            if (!ppool || ppool->m_aiActive.size() >= size_t(ppool->m_cMax))
+                SetState(SYSMGRSTATE_Idle);
+            break;
+        }
+        case SYSMGRSTATE_BubbleSearch:
+        case SYSMGRSTATE_RoadSearch:
+        case SYSMGRSTATE_Spawn:
+            SetState(SYSMGRSTATE_Idle);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int32_t CSystemicManager::PickNextPool() const
+{
+    const int32_t c = int32_t(m_apool.size());
+    const bool fWarp = g_worldmgr.PLiveWarp() != nullptr;
+    const int32_t tickNow = TickNow();
+    for (int32_t i = 1; i <= c; ++i) {
+        const int32_t iPool = ((m_iPoolCurrent + i) % c + c) % c;
+        const SSystemicPool &pool = *m_apool[size_t(iPool)];
+        if ((pool.m_kind == SYSSPAWNK_RealityBubble || pool.m_kind == SYSSPAWNK_OnRoad) &&
+            tickNow >= pool.m_tickNextTurn && pool.m_fDuringWarp == fWarp)
+            return iPool;
+    }
+    return -1;
+}
+
+void CSystemicManager::OnWarpUnload()
+{
+    if (m_state >= SYSMGRSTATE_PoolTurn && m_state <= SYSMGRSTATE_Spawn)
+        SetState(SYSMGRSTATE_Idle);
+    ClearInstances();
+}
+
+void CSystemicManager::ClearInstances()
+{
+    m_iPoolCurrent = -1;
+    m_iPoolPrevious = -1;
+    for (const std::unique_ptr<SSystemicPool> &ppool : m_apool) {
+        while (!ppool->m_aiActive.empty()) {
+            const int32_t iInstance = ppool->m_aiActive.back();
+            ppool->m_aiActive.pop_back();
+            ppool->m_ainstance[size_t(iInstance)].Release();
+        }
+    }
 }
 
 const CAry<uint64_t> *CSystemicManager::PProxyGroup(uint64_t hashGroup) const

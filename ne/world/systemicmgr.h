@@ -3,6 +3,7 @@
 #include "ne/core/ary.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
+#include "ne/world/handleslot.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,10 @@ struct SSystemicInstance
     SSystemicInstance(const SSystemicInstance &) = delete;
     SSystemicInstance &operator=(const SSystemicInstance &) = delete;
     ~SSystemicInstance();
+
+    // Its proxy-file instance is unspawned; an instance the hero engaged with (approached,
+    // engaged or completed) starts its proxy's cooldown, or that of every proxy of its group.
+    void Release();
 
     int64_t m_hashProxy = -1;
     CBasic *m_pbasicObject = nullptr; // weak
@@ -158,6 +163,32 @@ struct SSystemicProxyConfig
     bool m_fCountsTowardThresholds = true;
 };
 
+// Manager states.
+enum sysmgrstate : int32_t
+{
+    SYSMGRSTATE_Removed = -1,
+    SYSMGRSTATE_Disabled = 0,
+    SYSMGRSTATE_CoopPaused = 1,
+    SYSMGRSTATE_Idle = 2,
+    SYSMGRSTATE_PoolTurn = 3,
+    SYSMGRSTATE_BubbleSearch = 4,
+    SYSMGRSTATE_RoadSearch = 5,
+    SYSMGRSTATE_Spawn = 6,
+};
+
+// The proxies the hero engaged with lately may not reappear until their cooldown ends. Shared
+// by every manager; at most 32 records.
+struct SSystemicCooldown
+{
+    uint64_t m_hashProxy;
+    int32_t m_tickStart;
+    int32_t m_tickEnd;
+};
+constexpr int kcSystemicCooldownMax = 32;
+// The running and ended records.
+const std::vector<SSystemicCooldown> &SystemicCooldowns();
+void ClearSystemicCooldowns();
+
 // The systemic manager: spawns the open world's unscripted encounters from the proxies its
 // script configures. At most one is active, the one last added to the world. Main thread.
 class CSystemicManager final : public CLo
@@ -183,6 +214,24 @@ public:
     SSystemicProxyConfig *PFindProxyConfig(uint64_t hashProxy) const;
     // A proxy site joins the world: the configuration named by its definition's name takes it.
     void SetProxyObject(CLo *psite);
+    // The cooldown of the proxy (a group's proxies all have theirs) starts now.
+    void StartCooldown(const SSystemicProxyConfig *pconfig) const;
+
+    // Runs the old state's exit work, joins or leaves the frame's stage list and the signals,
+    // and runs the new state's entry work; nothing when unchanged.
+    void SetState(int32_t state);
+    // Once a frame while in the world: disabled without a hero that may meet systemic
+    // encounters or in New Game Plus, paused in the co-op mode, else the pools take turns.
+    void StageUpdate();
+    // Advances the current pool's turn until the state stops changing.
+    void Step();
+    // The next pool after the current one, in turn order, whose time has come and whose
+    // during-warp flag matches whether a warp runs; -1 when none.
+    int32_t PickNextPool() const;
+    // A warp unloads the world: a running turn ends and every instance is released.
+    void OnWarpUnload();
+    // Both pool indices become -1 and every active instance of every pool is released.
+    void ClearInstances();
 
     // "ADD_POOL": ignored for an unbounded count unless the kind is Resource, and without a
     // scoring set below Resource. The delays are raised to 0.1 and ordered; a negative count
@@ -224,6 +273,15 @@ public:
     float m_phaseRandom = DrawPhase(); // [0, 1): staggers the systemic sites' visit points
 
 private:
+    // The frame's stage-list client (list 0) of the manager.
+    class CStageClient final : public CHandleSlot
+    {
+    public:
+        explicit CStageClient(CSystemicManager *pmgr) : CHandleSlot(0), m_pmgr(pmgr) {}
+        void Run() override { m_pmgr->StageUpdate(); }
+        CBasic *POwner() override;
+        CSystemicManager *m_pmgr;
+    };
     struct SProxyGroup
     {
         uint64_t m_hashGroup;
@@ -235,6 +293,9 @@ private:
 
     CAry<SSystemicProxyConfig *> m_apconfig{MEMK_Object}; // owned; weak references point into them
     std::vector<SProxyGroup *> m_apgroup;                 // owned
+
+public:
+    CStageClient m_stageclient{this};
 };
 
 // The active manager, or null.

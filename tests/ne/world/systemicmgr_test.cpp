@@ -1,12 +1,16 @@
+#include "ne/character/hero.h"
+#include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/script/splicelist.h"
 #include "ne/symbols/symbolcall.h"
+#include "ne/world/gamemode.h"
 #include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -307,4 +311,158 @@ TEST_F(SystemicManager, ItsScriptConfiguresItThroughItsMethodsAndProperties)
     EXPECT_EQ(pmgr->SUPPRESS_NEW_SYSTEMICS_NPC_THRESHOLD, 20);
     EXPECT_EQ(pmgr->SCRAM_MIN_DISTANCE, 1200.0f);
     EXPECT_EQ(pmgr->SYSTEMIC_MIN_SPACING, 60.0f);
+}
+
+namespace {
+
+// A hero that may meet systemic encounters (or not), the game mode and the game clock, put back
+// afterwards.
+struct SSystemicHeroFixture : SSystemicFixture
+{
+    SSystemicHeroFixture()
+    {
+        g_pfnFHeroHasAbility = [](int32_t ability) { return s_fAbility && ability == 250; };
+        g_pHero = PSpawn(kcidSoData, ~0ull);
+        ClearSystemicCooldowns();
+    }
+    ~SSystemicHeroFixture() override
+    {
+        g_pHero = nullptr;
+        g_pfnFHeroHasAbility = m_pfnSaved;
+        g_gamemodeCurrent = m_gamemodeSaved;
+        g_frameclock.m_aclk[CLOCKK_Game].m_tick = m_tickSaved;
+        ClearSystemicCooldowns();
+    }
+
+    static inline bool s_fAbility = true;
+    bool (*m_pfnSaved)(int32_t) = g_pfnFHeroHasAbility;
+    const uint8_t m_gamemodeSaved = g_gamemodeCurrent;
+    const int32_t m_tickSaved = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+};
+
+using SystemicCycle = SSystemicHeroFixture;
+
+} // namespace
+
+TEST_F(SystemicCycle, TheManagerRunsOnlyForAHeroThatMeetsSystemicsOutsideNewGamePlusAndPausesInCoop)
+{
+    const struct
+    {
+        const char *pszName;
+        bool fHero, fAbility;
+        uint8_t gamemode;
+        int32_t stateAdded, stateAfterFrame;
+    } acase[] = {
+        {"a hero with the ability", true, true, kGamemodeStory, SYSMGRSTATE_Idle, SYSMGRSTATE_Idle},
+        {"without the ability", true, false, kGamemodeStory, SYSMGRSTATE_Disabled, SYSMGRSTATE_Disabled},
+        {"without a hero", false, true, kGamemodeStory, SYSMGRSTATE_Disabled, SYSMGRSTATE_Disabled},
+        {"in New Game Plus", true, true, kGamemodeNewGamePlus, SYSMGRSTATE_Disabled, SYSMGRSTATE_Disabled},
+        {"in the co-op mode", true, true, kGamemodeSagewind, SYSMGRSTATE_Idle, SYSMGRSTATE_CoopPaused},
+    };
+    CLo *pheroSaved = g_pHero;
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        s_fAbility = c.fAbility;
+        g_pHero = c.fHero ? pheroSaved : nullptr;
+        g_gamemodeCurrent = c.gamemode;
+        CSystemicManager *pmgr = static_cast<CSystemicManager *>(PSpawnOwned(kcidSystemicManagerData, ~0ull));
+        EXPECT_EQ(pmgr->m_state, c.stateAdded);
+        EXPECT_TRUE(pmgr->m_stageclient.FRegistered()) << "in the frame's stage list while added";
+        pmgr->StageUpdate();
+        EXPECT_EQ(pmgr->m_state, c.stateAfterFrame);
+        pmgr->RequestRemove();
+        EXPECT_EQ(pmgr->m_state, SYSMGRSTATE_Removed);
+        EXPECT_FALSE(pmgr->m_stageclient.FRegistered());
+        DestroyAll();
+    }
+    s_fAbility = true;
+}
+
+TEST_F(SystemicCycle, PoolsTakeTurnsInOrderOnceTheirRestIsOverAndOnlyOutsideWarps)
+{
+    CSystemicManager *pmgr = static_cast<CSystemicManager *>(PSpawnOwned(kcidSystemicManagerData, ~0ull));
+    pmgr->RequestRemove();
+    CLo *pscoring = PSpawn(kcidSoData, ~0ull);
+    pmgr->AddPool(0xa, SYSSPAWNK_Resource, 4);                             // never takes turns
+    pmgr->AddPool(0xb, SYSSPAWNK_OnRoad, 0, pscoring, SVec4{2, 2, 0, 0}); // full at once
+    pmgr->AddPool(0xc, SYSSPAWNK_RealityBubble, 2, pscoring, SVec4{2, 2, 0, 0}, 0, 15000, true);
+    pmgr->AddPool(0xd, SYSSPAWNK_RealityBubble, 0, pscoring, SVec4{1, 3, 0, 0});
+    pmgr->RequestAdd();
+    ASSERT_EQ(pmgr->m_state, SYSMGRSTATE_Idle);
+    int32_t &tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    tick = 1000;
+    for (const auto &ppool : pmgr->m_apool)
+        ppool->m_tickNextTurn = TICK_NEVER;
+
+    EXPECT_EQ(pmgr->PickNextPool(), 1);
+    pmgr->StageUpdate();
+    EXPECT_EQ(pmgr->m_state, SYSMGRSTATE_Idle) << "a full pool ends its turn at once";
+    EXPECT_EQ(pmgr->m_iPoolPrevious, 1);
+    EXPECT_EQ(pmgr->m_iPoolCurrent, -1);
+    EXPECT_EQ(pmgr->m_apool[1]->m_tickNextTurn, 1000 + 2 * 1440) << "it rests for its delay";
+
+    pmgr->StageUpdate();
+    EXPECT_EQ(pmgr->m_iPoolPrevious, 3) << "the during-warp pool waits for a warp";
+    const int32_t tickNext = pmgr->m_apool[3]->m_tickNextTurn;
+    EXPECT_GE(tickNext, 1000 + 1440);
+    EXPECT_LE(tickNext, 1000 + 3 * 1440);
+    EXPECT_EQ(pmgr->PickNextPool(), -1) << "every other pool still rests";
+    pmgr->m_apool[1]->m_tickNextTurn = INT32_MAX;
+    tick = tickNext;
+    EXPECT_EQ(pmgr->PickNextPool(), 3) << "its rest is over";
+}
+
+TEST_F(SystemicCycle, ReleasingAnEngagedInstanceStartsItsProxysCooldownOrItsWholeGroups)
+{
+    CSystemicManager *pmgr = static_cast<CSystemicManager *>(PSpawnOwned(kcidSystemicManagerData, ~0ull));
+    pmgr->ProxyConfigure(0xe1, 0x77, -1, 7, 10.0f);
+    pmgr->ProxyConfigure(0xe2, 0x77, -1, 7, 20.0f);
+    pmgr->ProxyConfigure(0xe3, -1, -1, 7, 0.0f); // no cooldown
+    pmgr->ProxyConfigure(0xe4, -1, -1, 7, 5.0f);
+    pmgr->AddPool(0xa, SYSSPAWNK_Resource, 4);
+    SSystemicPool &pool = *pmgr->m_apool[0];
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 100;
+    const struct
+    {
+        int64_t hashProxy;
+        int32_t engagement;
+    } ainst[] = {{0xe4, 1}, {0xe3, 3}, {0xe1, 2}, {0xe4, 5}};
+    for (int i = 0; i < 4; ++i) {
+        pool.m_ainstance[size_t(i)].m_hashProxy = ainst[i].hashProxy;
+        pool.m_ainstance[size_t(i)].m_engagement = ainst[i].engagement;
+        pool.m_ainstance[size_t(i)].m_scramState = 0;
+        pool.m_aiActive.push_back(i);
+    }
+    pmgr->ClearInstances();
+    EXPECT_TRUE(pool.m_aiActive.empty());
+    EXPECT_EQ(pool.m_ainstance[0].m_scramState, -1);
+    std::vector<std::pair<uint64_t, int32_t>> aend;
+    for (const SSystemicCooldown &cooldown : SystemicCooldowns())
+        aend.push_back({cooldown.m_hashProxy, cooldown.m_tickEnd});
+    std::sort(aend.begin(), aend.end());
+    EXPECT_EQ(aend, (std::vector<std::pair<uint64_t, int32_t>>{
+                        {0xe1, 100 + 10 * 1440}, {0xe2, 100 + 20 * 1440}, {0xe4, 100 + 5 * 1440}}))
+        << "the group's proxies all cool down; an unengaged instance and a proxy without cooldown start none";
+}
+
+TEST_F(SystemicCycle, AFullCooldownTableMakesRoomByTheRecordThatEndsLast)
+{
+    CSystemicManager *pmgr = static_cast<CSystemicManager *>(PSpawnOwned(kcidSystemicManagerData, ~0ull));
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 0;
+    for (uint64_t i = 0; i < 32; ++i) {
+        const SSystemicProxyConfig *pconfig = pmgr->ProxyConfigure(0x100 + i, -1, -1, 7, 100.0f + float(i));
+        pmgr->StartCooldown(pconfig);
+    }
+    ASSERT_EQ(SystemicCooldowns().size(), 32u);
+    pmgr->StartCooldown(pmgr->PFindProxyConfig(0x100)); // still running: nothing changes
+    EXPECT_EQ(SystemicCooldowns().size(), 32u);
+    pmgr->StartCooldown(pmgr->ProxyConfigure(0x200, -1, -1, 7, 50.0f));
+    ASSERT_EQ(SystemicCooldowns().size(), 32u);
+    bool fLastGone = true, fNewIn = false;
+    for (const SSystemicCooldown &cooldown : SystemicCooldowns()) {
+        fLastGone &= cooldown.m_hashProxy != 0x11f;
+        fNewIn |= cooldown.m_hashProxy == 0x200;
+    }
+    EXPECT_TRUE(fLastGone) << "the record that ends last makes room";
+    EXPECT_TRUE(fNewIn);
 }
