@@ -5,17 +5,7 @@
 
 CGearManager g_gearmgr;
 
-extern const uint32_t g_cbSGearData = sizeof(SGearData);
-
-void *PvCreateSGearData(void *)
-{
-    return PvCreateData<SGearData>(kcidGearData);
-}
-
-void DestroySGearData(void *pv)
-{
-    DestroyData<SGearData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SGearData, kcidGearData)
 
 void SGearData::Activate(SLoadable *pload)
 {

@@ -104,3 +104,15 @@ template <class T> void *PvCreateFx()
     {                                                                                                        \
         DeleteVirtualObject(pv);                                                                             \
     }
+
+// The size, factory and destroy function of a data class that its owner defines.
+#define QM_DEFINE_DATA_FACTORY(Name, cid)                                                                    \
+    extern const uint32_t g_cb##Name = sizeof(Name);                                                         \
+    void *PvCreate##Name(void *)                                                                             \
+    {                                                                                                        \
+        return PvCreateData<Name>(cid);                                                                      \
+    }                                                                                                        \
+    void Destroy##Name(void *pv)                                                                             \
+    {                                                                                                        \
+        DestroyData<Name>(pv);                                                                               \
+    }

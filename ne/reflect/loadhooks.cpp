@@ -1,6 +1,7 @@
 #include "ne/reflect/loadhooks.h"
 
 #include "ne/aicombat/awarenessstate.h"
+#include "ne/converse/conversationdata.h"
 #include "ne/converse/rewardtables.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
@@ -10,6 +11,7 @@
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
 #include "ne/sound/soundinfo.h"
+#include "ne/ui/fontdata.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/proxyfiledata.h"
 
@@ -65,6 +67,8 @@ struct SHookBody
 // built yet keeps its place in the table and its chaining to the parent, so
 // the pack's calls and their order already hold.
 constexpr SHookBody s_ahookbody[] = {
+    {kcidFontData, kslotActivate, SFontData::OnLoad},
+    {kcidFontData, kslotDeactivate, SFontData::OnUnload},
     {702, kslotActivate, ActivateTbdb},
     {702, kslotDeactivate, DeactivateTbdb},
     {703, kslotActivate, ActivateRamFile},
@@ -78,6 +82,8 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidAwarenessStateData, kslotActivate, SAwarenessStateData::Activate},
     {kcidAwarenessStateData, kslotDeactivate, SAwarenessStateData::Deactivate},
     {1064, kslotPostLoad, SWorldData::PostLoad},
+    {kcidConversationData, kslotActivate, SConversationData::Activate},
+    {kcidConversationData, kslotDeactivate, SConversationData::Deactivate},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
     {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},

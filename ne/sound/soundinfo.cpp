@@ -7,17 +7,7 @@
 
 const SSoundInfoData *g_psoundinfo = nullptr;
 
-extern const uint32_t g_cbSSoundInfoData = sizeof(SSoundInfoData);
-
-void *PvCreateSSoundInfoData(void *)
-{
-    return PvCreateData<SSoundInfoData>(kcidSoundInfoData);
-}
-
-void DestroySSoundInfoData(void *pv)
-{
-    DestroyData<SSoundInfoData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SSoundInfoData, kcidSoundInfoData)
 
 void SSoundInfoData::Activate(SLoadable *pload)
 {

@@ -2,5 +2,5 @@
 
 void CTextLayout::BindFonts()
 {
-    // Font faces bind to their slots as their packs load; no face data exists yet.
+    // Font faces take their slots through their own load hooks as their packs load.
 }
