@@ -2,15 +2,18 @@
 
 #include "ne/aicombat/awarenessstate.h"
 #include "ne/converse/conversationdata.h"
+#include "ne/coop/archetypedata.h"
 #include "ne/converse/rewardtables.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
+#include "ne/online/activityset.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
 #include "ne/sound/soundinfo.h"
+#include "ne/sound/voicelinedb.h"
 #include "ne/ui/fontdata.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/proxyfiledata.h"
@@ -69,6 +72,8 @@ struct SHookBody
 constexpr SHookBody s_ahookbody[] = {
     {kcidFontData, kslotActivate, SFontData::OnLoad},
     {kcidFontData, kslotDeactivate, SFontData::OnUnload},
+    {kcidVldbData, kslotActivate, SVldbData::Activate},
+    {kcidVldbData, kslotDeactivate, SVldbData::Deactivate},
     {702, kslotActivate, ActivateTbdb},
     {702, kslotDeactivate, DeactivateTbdb},
     {703, kslotActivate, ActivateRamFile},
@@ -88,10 +93,14 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
     {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},
     {kcidProxyFileData, kslotDeactivate, SProxyFileData::OnUnload},
+    {kcidSagewindArchetypeData, kslotActivate, SSagewindArchetypeData::Activate},
+    {kcidSagewindArchetypeData, kslotDeactivate, SSagewindArchetypeData::Deactivate},
     {kcidGearData, kslotActivate, SGearData::Activate},
     {kcidGearData, kslotDeactivate, SGearData::Deactivate},
     {kcidSoundInfoData, kslotActivate, SSoundInfoData::Activate},
     {kcidSoundInfoData, kslotDeactivate, SSoundInfoData::Deactivate},
+    {kcidWqActivitySetData, kslotActivate, CActivitySet::Init},
+    {kcidWqActivitySetData, kslotDeactivate, CActivitySet::Unload},
 };
 
 void RunOverride(int32_t cid, int slot, Chain chain, SLoadable *pload)
