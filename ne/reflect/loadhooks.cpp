@@ -12,6 +12,7 @@
 #include "ne/online/activityset.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
+#include "ne/sound/soundbank.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/voicelinedb.h"
 #include "ne/ui/fontdata.h"
@@ -97,6 +98,8 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidSagewindArchetypeData, kslotDeactivate, SSagewindArchetypeData::Deactivate},
     {kcidGearData, kslotActivate, SGearData::Activate},
     {kcidGearData, kslotDeactivate, SGearData::Deactivate},
+    {kcidSoundBankData, kslotActivate, SSoundBankData::SoundBankLoaded},
+    {kcidSoundBankData, kslotDeactivate, SSoundBankData::SoundBankUnloading},
     {kcidSoundInfoData, kslotActivate, SSoundInfoData::Activate},
     {kcidSoundInfoData, kslotDeactivate, SSoundInfoData::Deactivate},
     {kcidWqActivitySetData, kslotActivate, CActivitySet::Init},

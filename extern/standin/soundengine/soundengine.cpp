@@ -52,6 +52,18 @@ std::map<uint64_t, SSoundTransform> &MpPosition()
     return s_mp;
 }
 
+struct SBank
+{
+    const void *pvData;
+    uint32_t cbData;
+};
+
+std::map<uint32_t, SBank> &MpBank()
+{
+    static std::map<uint32_t, SBank> s_mp;
+    return s_mp;
+}
+
 } // namespace
 
 void *CCountingAlloc::Malloc(size_t cb)
@@ -217,6 +229,35 @@ bool FGetPosition(uint64_t gameobj, SSoundTransform *ptransform)
         return false;
     *ptransform = it->second;
     return true;
+}
+
+int32_t LoadBankMemoryView(const void *pvData, uint32_t cbData, uint32_t *pidBank)
+{
+    if (!pvData || cbData == 0 || !pidBank)
+        return kResultInvalidParameter;
+    for (const auto &[id, bank] : MpBank()) {
+        if (bank.pvData == pvData)
+            return kResultFail;
+    }
+    static uint32_t s_idLast = 0;
+    const uint32_t id = ++s_idLast;
+    MpBank()[id] = {pvData, cbData};
+    *pidBank = id;
+    return kResultSuccess;
+}
+
+int32_t UnloadBank(uint32_t idBank, const void *pvData)
+{
+    const auto it = MpBank().find(idBank);
+    if (it == MpBank().end() || it->second.pvData != pvData)
+        return kResultFail;
+    MpBank().erase(it);
+    return kResultSuccess;
+}
+
+int CBankLoaded()
+{
+    return int(MpBank().size());
 }
 
 } // namespace sndeng

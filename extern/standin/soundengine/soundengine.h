@@ -176,4 +176,12 @@ uint32_t SwitchState(uint32_t idGroup, uint64_t gameobj);
 int32_t CSwitchSet(uint32_t idGroup, uint64_t gameobj);
 bool FGetPosition(uint64_t gameobj, SSoundTransform *ptransform);
 
+// Banks loaded from memory the caller keeps until it unloads them. The stand-in reads nothing
+// of a bank's contents: each load gets the next id, and a block already loaded is refused.
+int32_t LoadBankMemoryView(const void *pvData, uint32_t cbData, uint32_t *pidBank);
+// Refused unless the id names a loaded bank of that same block.
+int32_t UnloadBank(uint32_t idBank, const void *pvData);
+// Read-back: how many banks are loaded.
+int CBankLoaded();
+
 } // namespace sndeng
