@@ -12,6 +12,7 @@
 #include "ne/online/activityset.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
+#include "ne/render/bitmap.h"
 #include "ne/sound/soundbank.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/voicelinedb.h"
@@ -71,6 +72,8 @@ struct SHookBody
 // built yet keeps its place in the table and its chaining to the parent, so
 // the pack's calls and their order already hold.
 constexpr SHookBody s_ahookbody[] = {
+    {kcidBitmap, kslotActivate, OnBitmapLinked},
+    {kcidBitmap, kslotDeactivate, OnBitmapUnlinked},
     {kcidFontData, kslotActivate, SFontData::OnLoad},
     {kcidFontData, kslotDeactivate, SFontData::OnUnload},
     {kcidVldbData, kslotActivate, SVldbData::Activate},

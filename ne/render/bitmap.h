@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ne/reflect/loadable.h"
+#include "ne/render/textureview.h"
+
+#include <cstdint>
+
+constexpr int32_t kcidBitmap = 699;
+
+// A texture that packs carry, linked in place: its view gets a GPU texture while the pack is
+// linked. Main thread.
+struct SBitmap : SLoadable
+{
+    CTextureView m_view;           // zero when constructed
+    uint64_t m_nameid = ~0ull;     // -1 unnamed
+    uint32_t m_cMipOrDepth = 0;
+    uint8_t m_format = 0xff;       // file format code
+    uint8_t m_bKind = 0x1f;        // texture kind in the low nibble, a flag in the high one
+    uint8_t m_abUnread0[2] = {};
+    uint32_t m_nTexman = 15;       // read by the texture and mesh manager
+    uint8_t m_abUnread1[4] = {};
+};
+static_assert(sizeof(SBitmap) == 80 && sizeof(CTextureView) == 32);
+
+// The load hooks of bitmaps. Linked: unless start-up is still loading its first packs (no GPU
+// backend yet), a view that wraps no texture gets a GPU texture with an empty name. Unlinked:
+// the GPU texture is released and the view no longer wraps one.
+void OnBitmapLinked(SLoadable *pload);
+void OnBitmapUnlinked(SLoadable *pload);
