@@ -27,3 +27,6 @@ static_assert(sizeof(SBitmap) == 80 && sizeof(CTextureView) == 32);
 // the GPU texture is released and the view no longer wraps one.
 void OnBitmapLinked(SLoadable *pload);
 void OnBitmapUnlinked(SLoadable *pload);
+// Before a bitmap is freed: a texture in the engine's reserved regions 1 or 4 goes to the render
+// frame's deferred release (kind 0 and 1); one anywhere else is left alone.
+void OnBitmapDestroyed(SBitmap *pbitmap);

@@ -2,6 +2,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/render/bitmap.h"
+#include "ne/render/renderframe.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,34 @@ TEST(Bitmaps, LinkCreatesTheGpuTextureAndUnlinkReleasesIt)
     RunHook(&bitmap, kslotDeactivate);
     EXPECT_EQ(bitmap.m_view.PTexture(), nullptr);
     EXPECT_FALSE(bitmap.m_view.FIsWrapped());
+}
+
+// A texture outside the reserved regions stays with its owner when its bitmap is destroyed, and
+// the destroy function takes null. A deferred texture lives until the frame parity comes round
+// again: two flips.
+TEST(Bitmaps, DestroyedBitmapsDeferOnlyTexturesOfTheReservedRegions)
+{
+    auto *pbitmap = static_cast<SBitmap *>(g_aclassrec[kcidBitmap].m_pfnCreate(nullptr));
+    ASSERT_NE(pbitmap, nullptr);
+    CGpuTexture *ptex = new CGpuTexture;
+    pbitmap->m_view.SetTexture(ptex);
+    CRenderFrame frame;
+    frame.Init();
+    const int cBefore = g_renderframe.CDeferred();
+    g_aclassrec[kcidBitmap].m_pfnDestroy(pbitmap);
+    g_aclassrec[kcidBitmap].m_pfnDestroy(nullptr);
+    EXPECT_EQ(g_renderframe.CDeferred(), cBefore);
+
+    CRenderFrame frameUninit;
+    frameUninit.DeferRelease(ptex);
+    EXPECT_EQ(frameUninit.CDeferred(), 0) << "nothing is listed before Init";
+    frame.DeferRelease(ptex);
+    frame.DeferReleaseKind0(nullptr);
+    EXPECT_EQ(frame.CDeferred(), 1);
+    frame.Flip();
+    EXPECT_EQ(frame.CDeferred(), 1) << "the GPU may still read it during the next frame";
+    frame.Flip();
+    EXPECT_EQ(frame.CDeferred(), 0);
 }
 
 } // namespace
