@@ -32,7 +32,28 @@ void *PvCreateSLoAryData(void *)
 
 void DestroySLoAryData(void *pv)
 {
+    if (!pv)
+        return;
+    static_cast<SLoAryData *>(pv)->FreeLinks();
     DestroyData<SLoAryData>(pv);
+}
+
+void SLoAryData::SetLinks(const int32_t *aiLink, int32_t c)
+{
+    FreeLinks();
+    if (!aiLink || c <= 0)
+        return;
+    int32_t *aiCopy = new int32_t[size_t(c)];
+    std::copy(aiLink, aiLink + c, aiCopy);
+    m_aiLink = aiCopy;
+    m_cLink = c;
+}
+
+void SLoAryData::FreeLinks()
+{
+    delete[] m_aiLink;
+    m_aiLink = nullptr;
+    m_cLink = 0;
 }
 
 CLoAry::~CLoAry()

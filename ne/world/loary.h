@@ -20,12 +20,23 @@ struct SLoListData : SLoData
 // The array's link numbers, each a link of the owner's spawn group; a
 // negative number stands for no object. The fields around them keep the
 // places packs store them in; the array does not read them.
+//
+// Who owns the link buffer follows from who owns the record: a record a pack
+// holds points into the pack's memory, which goes with the pack; a record
+// made at run time owns its buffer, which only SetLinks gives it, and its
+// destroy function frees it.
 struct SLoAryData : SLoListData
 {
     int32_t m_nReservedA = 2;
     const int32_t *m_aiLink = nullptr;
     int32_t m_cLink = 0;
     int64_t m_nReservedB = 5;
+
+    // A record made at run time: replaces its links by a copy of c numbers
+    // (none for c <= 0 or null), freeing the buffer it had.
+    void SetLinks(const int32_t *aiLink, int32_t c);
+    // Frees the buffer SetLinks gave; the record then holds no links.
+    void FreeLinks();
 };
 
 // A world object that stands for a set of other objects. Every container

@@ -272,11 +272,10 @@ CSpawnSetImage::CSpawnSetImage(const SSpawnSetDesc &desc, CPack *ppack) : m_pdef
             psite->m_caction = int32_t(obj.aaction.size()) + obj.cOverstated;
         }
         if (obj.cid == kcidArrayData && !obj.aiArrayLink.empty()) {
-            auto *ailink = reinterpret_cast<int32_t *>(table(obj.aiArrayLink.size() * sizeof(int32_t)));
-            std::copy(obj.aiArrayLink.begin(), obj.aiArrayLink.end(), ailink);
+            // A record made at run time owns its links.
             auto *pary = static_cast<SLoAryData *>(pload);
-            pary->m_aiLink = ailink;
-            pary->m_cLink = int32_t(obj.aiArrayLink.size()) + obj.cOverstated;
+            pary->SetLinks(obj.aiArrayLink.data(), int32_t(obj.aiArrayLink.size()));
+            pary->m_cLink += obj.cOverstated;
         }
     };
     auto make = [&setTables](int32_t cid, uint64_t nameid, const SObjectDesc *pobj) -> SLoadable * {

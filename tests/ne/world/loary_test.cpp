@@ -1,4 +1,5 @@
 #include "ne/object/xodata.h"
+#include "ne/reflect/classrec.h"
 #include "ne/script/splicelist.h"
 #include "ne/world/loary.h"
 #include "tests/support/worldobjects.h"
@@ -15,8 +16,7 @@ struct SLoAryFixture : SProxyWorldFixture
             m_pspawnset->m_aplo.Append(plo);
         m_aiLink = std::move(aiLink);
         auto *pdata = static_cast<SLoAryData *>(PvCreateClassInstance(kcidLoAryData, nullptr));
-        pdata->m_cLink = int32_t(m_aiLink.size());
-        pdata->m_aiLink = m_aiLink.data();
+        pdata->SetLinks(m_aiLink.data(), int32_t(m_aiLink.size()));
         SLoData::AddRef(pdata);
         m_apdata.push_back(pdata);
         CLo *plo = PLoSpawnComplete(pdata, PNode(90, nullptr), nullptr, nullptr);
@@ -104,4 +104,26 @@ TEST_F(SLoAryFixture, RemovingTheArrayHandsItsTaskSpanToItsLiveElements)
     EXPECT_TRUE(pary->FRemoved());
     EXPECT_EQ(plo->m_iFirstTask, 6);
     EXPECT_EQ(plo->m_iLastTask, 7);
+}
+
+// A record made at run time keeps its own copy of the links, replaced whole
+// by a later SetLinks; its destroy function frees that copy (null is fine).
+TEST(LoAryData, RunTimeRecordOwnsACopyOfItsLinks)
+{
+    auto *pdata = static_cast<SLoAryData *>(PvCreateClassInstance(kcidLoAryData, nullptr));
+    ASSERT_NE(pdata, nullptr);
+    int32_t aiLink[] = {4, -1, 7};
+    pdata->SetLinks(aiLink, 3);
+    aiLink[0] = 99;
+    ASSERT_EQ(pdata->m_cLink, 3);
+    EXPECT_NE(pdata->m_aiLink, aiLink);
+    EXPECT_EQ(pdata->m_aiLink[0], 4);
+    EXPECT_EQ(pdata->m_aiLink[2], 7);
+    pdata->SetLinks(aiLink, 0);
+    EXPECT_EQ(pdata->m_aiLink, nullptr);
+    EXPECT_EQ(pdata->m_cLink, 0);
+    pdata->SetLinks(aiLink, 2);
+    SLoData::AddRef(pdata);
+    SLoData::Release(pdata); // count 0 without an owner: the destroy function frees it all
+    g_aclassrec[kcidLoAryData].m_pfnDestroy(nullptr);
 }
