@@ -1,5 +1,6 @@
 #include "ne/converse/rewardtables.h"
 
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/reflect/classfactory.h"
 
 #include <algorithm>
@@ -63,11 +64,18 @@ void SExperienceTableData::Activate(SLoadable *pload)
             s_aamountExperience[amount.m_kind] = amount.m_amount;
     }
     s_fExperienceLoaded = true;
+    // The graph's potential totals need the amounts; a graph bound earlier gets them now.
+    g_taskgraphmgr.ComputePotentialTotals();
 }
 
 void SExperienceTableData::Deactivate(SLoadable *)
 {
     s_fExperienceLoaded = false;
+}
+
+bool FExperienceTableLoaded()
+{
+    return s_fExperienceLoaded;
 }
 
 int32_t GetRewardKindAmount(int32_t kind)

@@ -47,6 +47,9 @@ struct SExperienceTableData : SLoData
 // The current loot table, or null. Main thread.
 const SLootTableData *PLootTableCurrent();
 
+// Whether an experience table is loaded.
+bool FExperienceTableLoaded();
+
 // The experience amount of a reward kind; 0 before a table is loaded or for a
 // kind outside 0..17.
 int32_t GetRewardKindAmount(int32_t kind);

@@ -179,6 +179,7 @@ bool CTaskGraphMgr::Bind(const STaskGraphImage *pimage, size_t cbImage)
     TakeObjectRef(reinterpret_cast<CBasic **>(&m_pbb), pbb);
     ReplayFacts(m_pbb);
     ComputeRewardSplit();
+    ComputePotentialTotals();
     return true;
 }
 
@@ -211,6 +212,7 @@ void CTaskGraphMgr::DropGraph()
     m_anodestate = nullptr;
     m_apuiNode = nullptr;
     m_pimage = nullptr;
+    m_fPotentialComputed = 0;
     m_apinst = nullptr;
     m_apnode = nullptr;
     m_cinst = 0;

@@ -276,6 +276,14 @@ public:
     void ComputeRewardSplit();
     // The carry-over ledger of rewards from a previous game.
     void BuildLedger();
+    // What the whole bound graph can give, per currency: every reward element's amount, and
+    // every node's completion experience in the currency of its world. Computed once per bound
+    // graph, by whichever comes last of the bind and the experience table; false (nothing
+    // computed) while either is missing.
+    bool ComputePotentialTotals();
+    // The potential total of a currency (HUPK 0..13); 0 outside or before it is computed.
+    int32_t PotentialTotal(int32_t hupk) const;
+    bool FPotentialTotalsComputed() const { return m_fPotentialComputed != 0; }
 
     // --- Task subscriptions by path. A subscriber unsubscribes before it dies; a second
     // subscription of the same pair changes nothing.
@@ -336,6 +344,9 @@ public:
     CHashMap m_mpNameByHash;   // name hash -> const STaskName *
     CHashMap m_mpNameByString; // string hash of the name -> const STaskName *
     int32_t m_nLive = 0;       // 0 no graph, 1 bound, 2 live
+    static constexpr int kcCurrencyPotential = 14; // HUPK values
+    int32_t m_acurrencyPotential[kcCurrencyPotential] = {};
+    uint8_t m_fPotentialComputed = 0; // for the bound graph
     int32_t m_cBind = 0;
     int32_t m_cLoad = 0; // graphs bound so far; resets do not count
     const STaskNode *m_pnodeTracked = nullptr;

@@ -38,6 +38,7 @@ struct SNodeDef
     bool fAlias = false;
     bool fCloseOnFinish = false;
     uint32_t kind = 0;
+    uint32_t reward = 0; // the reward kind of its completion experience
     int weight = -1;
     int pool = 0;
     int iFirst = -1;
@@ -318,6 +319,8 @@ private:
                 node.kind = uint32_t(n);
             } else if (FOption(aword[i], "weight", &value) && FInt(value, &n)) {
                 node.weight = int(n);
+            } else if (FOption(aword[i], "reward", &value) && FInt(value, &n)) {
+                node.reward = uint32_t(n);
             } else if (FOption(aword[i], "pool", &value) && FInt(value, &n)) {
                 node.pool = int(n);
             } else if (FOption(aword[i], "first", &value) || FOption(aword[i], "last", &value)) {
@@ -685,6 +688,7 @@ void Emit(const SGraph &graph, std::vector<uint8_t> *pblob)
         node.m_iParent = int16_t(def.iParent);
         node.m_fCloseOnFinish = def.fCloseOnFinish ? 1 : 0;
         node.m_nodek = def.kind;
+        node.m_idReward = def.reward;
         node.m_iRewardWeight = def.weight;
         node.m_iRewardScale = -1;
         node.m_iRewardPool = def.pool;

@@ -6,8 +6,8 @@
 //
 // The text, one statement a line, '#' starting a comment; names are task names, hashed with
 // the engine's name hash; instances and nodes are referred to by their labels:
-//   node LABEL [name=NAME] [parent=LABEL] [alias] [closeonfinish] [kind=N] [weight=N] [pool=N]
-//        [first=INST] [last=INST]
+//   node LABEL [name=NAME] [parent=LABEL] [alias] [closeonfinish] [kind=N] [reward=N] [weight=N]
+//        [pool=N] [first=INST] [last=INST]
 //       a task group or mission; its first and last instances default to the first and last
 //       instance declared under it
 //   inst LABEL [name=NAME|unnamed] [node=LABEL] [join=all|any|N] [save=N] [outcome=N]
