@@ -13,6 +13,7 @@
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
 #include "ne/render/bitmap.h"
+#include "ne/scene/iblprobedata.h"
 #include "ne/sound/soundbank.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/voicelinedb.h"
@@ -93,6 +94,7 @@ constexpr SHookBody s_ahookbody[] = {
     {1064, kslotPostLoad, SWorldData::PostLoad},
     {kcidConversationData, kslotActivate, SConversationData::Activate},
     {kcidConversationData, kslotDeactivate, SConversationData::Deactivate},
+    {kcidIblProbeData, kslotPostLoad, SIblProbeData::RequestCube},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
     {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},
