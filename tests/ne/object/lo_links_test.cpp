@@ -115,6 +115,7 @@ TEST_F(SLoLinksFixture, OwnedObjectsSitInTheirGroupsListsAndLeaveThem)
     g_worldmgr.ReleaseDestroyedObjects();
     m_aploTop.clear();
     m_pspawnset->m_ppack = nullptr;
+    m_pspawnset->m_iIndexBase = -1;
 }
 
 TEST_F(SLoLinksFixture, PathReadsFromTheOutermostOwnerAndSkipsAnObjectItsNodeStandsFor)
@@ -217,6 +218,7 @@ TEST_F(SLoLinksFixture, StaticGroupMembersReplicateOnlyFromAPackTheManifestKnows
     packKnown.m_iManifest = 4;
     CPack packUnknown(71, 3);
     m_pspawnset->m_ppack = &packKnown;
+    m_pspawnset->m_iIndexBase = 0; // the pack's own group, in its index range
     CProxyFile *pproxy = PNode(72, nullptr);
     SLoData *pdata = PData(73, nullptr);
     pdata->m_bReplicationMode = 0;
