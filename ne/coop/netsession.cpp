@@ -63,6 +63,38 @@ bool CNetSession::InsertObject(CSnapObject *psnapobj, const char *pszReason)
     return true;
 }
 
+void CNetSession::AddPendingAuthority(uint32_t id)
+{
+    // The first "SnapReq" goes at once; the next after a fifteenth of a second.
+    constexpr float kdtFirstResend = 1.0f / 15.0f;
+    for (SAuthorityPending &pending : m_aauthpending) {
+        if (pending.id == id) {
+            pending.dtResend = kdtFirstResend;
+            return;
+        }
+    }
+    m_aauthpending.push_back({id, kdtFirstResend});
+}
+
+void CNetSession::RemovePendingAuthority(uint32_t id)
+{
+    for (size_t i = 0; i < m_aauthpending.size(); ++i) {
+        if (m_aauthpending[i].id == id) {
+            m_aauthpending.erase(m_aauthpending.begin() + ptrdiff_t(i));
+            return;
+        }
+    }
+}
+
+bool CNetSession::FAuthorityPending(uint32_t id) const
+{
+    for (const SAuthorityPending &pending : m_aauthpending) {
+        if (pending.id == id)
+            return true;
+    }
+    return false;
+}
+
 void CNetSession::RemoveFromObjectTable(uint32_t id)
 {
     m_mapObject.FRemove(id, id);

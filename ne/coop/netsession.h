@@ -151,6 +151,12 @@ public:
     // (netsessionpacks.cpp); -1 for an ordinal never reported.
     int PackStateOfOrdinal(int ordinal) const;
 
+    // The pending authority requests: an object enters when its request is sent and leaves
+    // when it is answered or the object goes.
+    void AddPendingAuthority(uint32_t id);
+    void RemovePendingAuthority(uint32_t id);
+    bool FAuthorityPending(uint32_t id) const;
+
     // Keeps the serials of a slot above every id seen from the network;
     // static ids and nibbles without a slot have no counter.
     void RaiseSerialHighWater(uint32_t id);
@@ -202,6 +208,13 @@ public:
     uint8_t m_gamemodeHost = 255;  // the host's game mode, 255 none
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
+    // Pending authority requests by object id, with the seconds until "SnapReq" goes again.
+    struct SAuthorityPending
+    {
+        uint32_t id;
+        float dtResend; // seconds
+    };
+    std::vector<SAuthorityPending> m_aauthpending;
     // By manifest ordinal (index 0 unused): the reported public state of its pack, -1 unknown.
     std::vector<int8_t> m_astatePackByOrdinal;
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 class CLo;
+class CSnapshotAuthorityListener;
+class CSnapshotAuthorityThunk;
 class CSnapshotComp;
 
 // Flags of a replicated object.
@@ -14,6 +16,7 @@ constexpr uint32_t kfSnapObjCreated = 0x08;
 constexpr uint32_t kfSnapObjResend = 0x40;
 constexpr uint32_t kfSnapObjSendPending = 0x80; // the owner must send its object component
 constexpr uint32_t kfSnapObjDeleteOnMigration = 0x100;
+constexpr uint32_t kfSnapObjReelecting = 0x200; // an owner re-election runs: requests are refused
 
 constexpr int kcSnapObjCompMax = 8;
 
@@ -23,11 +26,24 @@ constexpr int kcSnapObjCompMax = 8;
 class CSnapObject
 {
 public:
+    CSnapObject() = default;
+    CSnapObject(const CSnapObject &) = delete;
+    CSnapObject &operator=(const CSnapObject &) = delete;
+    // Leaves the authority handle's back pointers and the session's pending requests.
+    ~CSnapObject();
+
     // The component of that type, or null.
     CSnapshotComp *PComp(int type) const;
     // Holds the component (up to kcSnapObjCompMax); false when full.
     bool FAddComp(CSnapshotComp *pcomp);
     void BindGameObject(CLo *plo) { m_pGameObject = plo; }
+    // Asks for ownership of the object: the live request's handle, or a new one, granted at
+    // once when this machine owns the object, refused while an owner re-election runs, else
+    // pending with "SnapReq" sent to the owner. The listener, when given, is attached. The
+    // result carries the caller's reference.
+    CSnapshotAuthorityThunk *RequestAuthority(CSnapshotAuthorityListener *plistener);
+    // Queues "SnapReq" for the owner when the owner is known and is another machine.
+    void SendSnapReq() const;
 
     uint32_t m_id = 0xffffffffu;  // net object id: slot nibble and 28-bit serial
     uint8_t m_idMachineOwner = 0; // the machine that owns the object
@@ -37,4 +53,5 @@ public:
     uint32_t m_grf = 0;                             // kfSnapObj*
     CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {}; // not owned
     int32_t m_ccomp = 0;
+    CSnapshotAuthorityThunk *m_phandleAuthority = nullptr; // weak: cleared when the handle dies
 };

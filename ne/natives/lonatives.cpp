@@ -1,4 +1,5 @@
 #include "ne/anim/scripterror.h"
+#include "ne/coop/snapauthority.h"
 #include "ne/mission/taskgraph.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
@@ -117,6 +118,13 @@ void LoNotifyAuthorityNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
     if (!(grfSupplied & 2))
         Put<bool>(pb + 8, false);
     PLo(pbasic)->SendOwnerUpdate(Val<uint64_t>(pb), Val<bool>(pb + 8));
+}
+
+// REQUEST_AUTHORITY -> CSnapshotAuthorityThunk at 0, counted; null while the thread waits for
+// the answer, which then arrives as the wait's result.
+void LoRequestAuthorityNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    NativeBlock::StoreObjectCounted(static_cast<uint8_t *>(pvArgs), PLo(pbasic)->RequestAuthority());
 }
 
 // PUSH_AUTHORITY_TO (loother: CLo at 0)

@@ -16,6 +16,8 @@ class CDamageRec;
 struct STaskInst;
 struct STaskPath;
 class CSnapObject;
+class CSnapshotAuthorityListener;
+class CSnapshotAuthorityThunk;
 class CSpliceList;
 class CLo;
 struct SLoData;
@@ -293,6 +295,14 @@ public:
     void SendOwnerUpdate(uint64_t value, bool fFirstQueue);
     // "DELETE_UPON_MIGRATION".
     void SetDeleteUponMigration();
+    // The handle of an authority request over the object, with the caller's reference: the
+    // replication record's request for a replicated object; otherwise a new handle for no
+    // object, granted for a local-only object and refused for one whose record is missing. The
+    // listener, when given, is attached.
+    CSnapshotAuthorityThunk *MakeAuthorityHandle(CSnapshotAuthorityListener *plistener);
+    // "REQUEST_AUTHORITY": the handle with the caller's reference once decided; while pending,
+    // the running script thread waits for the answer and the result is null.
+    CSnapshotAuthorityThunk *RequestAuthority();
     // "PUSH_AUTHORITY_TO": when both objects are replicated, this object's record takes the
     // owner machine of the other's.
     void SyncOwnerFrom(const CLo *ploOther);

@@ -1,4 +1,5 @@
 #include "ne/coop/netsession.h"
+#include "ne/coop/snapauthority.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/object/lo.h"
@@ -105,6 +106,32 @@ void CLo::SetDeleteUponMigration()
 {
     if (m_psnapobj)
         m_psnapobj->m_grf |= kfSnapObjResend | kfSnapObjDeleteOnMigration;
+}
+
+CSnapshotAuthorityThunk *CLo::MakeAuthorityHandle(CSnapshotAuthorityListener *plistener)
+{
+    if (m_psnapobj)
+        return m_psnapobj->RequestAuthority(plistener);
+    const int32_t state = m_replicationMode == -1 ? kstateAuthorityGranted : kstateAuthorityRefused;
+    CSnapshotAuthorityThunk *phandle = new CSnapshotAuthorityThunk(-1, state);
+    CSnapshotAuthorityThunk::AddRef(phandle);
+    if (plistener)
+        CSnapshotAuthorityListener::Attach(phandle, plistener);
+    return phandle;
+}
+
+CSnapshotAuthorityThunk *CLo::RequestAuthority()
+{
+    CSnapshotAuthorityThunk *phandle = MakeAuthorityHandle(nullptr);
+    if (phandle->m_state != kstateAuthorityPending)
+        return phandle;
+    CSnapshotAuthorityWait *pwait = new CSnapshotAuthorityWait(phandle);
+    CSnapshotAuthorityThunk::Release(phandle); // the wait holds it now
+    RunWithCurrentSpliceThread(pwait);
+    // Without a script thread to wait, nothing would ever take the answer.
+    if (pwait->m_aryidWaiting.C() == 0)
+        delete pwait;
+    return nullptr;
 }
 
 void CLo::SyncOwnerFrom(const CLo *ploOther)
