@@ -10,6 +10,7 @@
 
 class CBitReader;
 class CClientNameSnapshotComp;
+class CLo;
 class CSnapObject;
 
 // A replicated event's handler: its id and the message's bits after the id.
@@ -151,6 +152,22 @@ public:
     // (netsessionpacks.cpp); -1 for an ordinal never reported.
     int PackStateOfOrdinal(int ordinal) const;
 
+    // Replicated objects (netsessionobjects.cpp). A new object with the components of the
+    // mask that have a type here (the object's own, type 1, and the transform, type 10), in
+    // ascending type order; the object owns them.
+    CSnapObject *PCreateSnapObject(uint64_t grfComp);
+    // Enters the object under a given id (a static pack object's); the owner stays as set.
+    void RegisterStatic(CSnapObject *psnapobj, uint32_t id);
+    // Gives the object the next id of the local slot, makes this machine its owner and enters it.
+    void RegisterDynamic(CSnapObject *psnapobj);
+    // The replicated object of a spawned game object: a pack's static member binds the object
+    // already registered under its static id, if any; otherwise a new object with the game
+    // object's components is registered (static or dynamic) and tied to it through its object
+    // component. Null when no object could be made.
+    CSnapObject *ReplicateGameObject(CLo *plo);
+    // Takes the object out of the table and frees it (and the components it owns).
+    void DestroyObject(CSnapObject *psnapobj);
+
     // The pending authority requests: an object enters when its request is sent and leaves
     // when it is answered or the object goes.
     void AddPendingAuthority(uint32_t id);
@@ -165,6 +182,7 @@ public:
     uint8_t m_idMachineLocal = 0; // this machine's id in the session
     CHashMap m_mapSubscription;   // id -> first subscription of the id's list
     uint32_t m_anSerialHighWater[kcNetSlotNibble] = {};
+    uint32_t m_serialNext = 0; // the next serial of this machine's dynamic objects
     SNetEventDesc m_aevent[kcNetEventMax];
     uint32_t m_grfPeer = 0; // bit per machine id of the session's peers
     // Non-zero while the session runs on its host's shared configuration.

@@ -2,18 +2,29 @@
 
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapauthority.h"
+#include "ne/coop/snapshotcomp.h"
 #include "ne/core/bitstream.h"
+#include "ne/object/lo.h"
 
 namespace {
 
 constexpr int kidMsgSnapReq = 36;
 constexpr uint32_t kgrfSnapMessage = 2;
 constexpr uint8_t kidMachineUnknown = 255;
+constexpr uint8_t kstateSnapUnbound = 0;
+constexpr uint8_t kstateSnapLive = 3;
 
 } // namespace
 
 CSnapObject::~CSnapObject()
 {
+    if (m_state == kstateSnapLive)
+        UnbindGameObject();
+    if (m_fOwnsComps) {
+        for (int i = 0; i < m_ccomp; ++i)
+            delete m_apcomp[i];
+        m_ccomp = 0;
+    }
     if (m_phandleAuthority)
         m_phandleAuthority->referrers.Remove(&m_phandleAuthority);
     PNetSession()->RemovePendingAuthority(m_id);
@@ -56,4 +67,42 @@ void CSnapObject::SendSnapReq() const
     writer.AlignToWord();
     msg.m_cbit = writer.m_cbitTotal;
     psession->QueueEventToPeer(msg);
+}
+
+void CSnapObject::BindGameObject(CLo *plo)
+{
+    UnbindGameObject();
+    if (!plo)
+        return;
+    // Held weakly: a game object that despawns first leaves the link null, never dangling.
+    m_pGameObject = plo;
+    plo->referrers.Add(&m_pGameObject);
+    plo->m_psnapobj = this;
+    m_state = kstateSnapLive;
+}
+
+void CSnapObject::UnbindGameObject()
+{
+    if (m_state == kstateSnapLive && m_pGameObject) {
+        m_pGameObject->referrers.Remove(&m_pGameObject);
+        if (m_pGameObject->m_psnapobj == this)
+            m_pGameObject->m_psnapobj = nullptr;
+    }
+    m_pGameObject = nullptr;
+    m_state = kstateSnapUnbound;
+}
+
+void CSnapObject::SyncOnRelease(CLo *plo)
+{
+    CSnapObject *psnapobj = plo ? plo->m_psnapobj : nullptr;
+    if (!psnapobj)
+        return;
+    const bool fCreatedHere = (psnapobj->m_grf & kfSnapObjCreated) != 0;
+    psnapobj->m_grf &= ~kfSnapObjCreated;
+    for (int i = 1; i < psnapobj->m_ccomp; ++i) {
+        if (fCreatedHere)
+            psnapobj->m_apcomp[i]->Capture();
+        else
+            psnapobj->m_apcomp[i]->ApplyAll();
+    }
 }

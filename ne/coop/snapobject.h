@@ -36,7 +36,14 @@ public:
     CSnapshotComp *PComp(int type) const;
     // Holds the component (up to kcSnapObjCompMax); false when full.
     bool FAddComp(CSnapshotComp *pcomp);
-    void BindGameObject(CLo *plo) { m_pGameObject = plo; }
+    // Links the two both ways; the object is live.
+    void BindGameObject(CLo *plo);
+    // Clears both links; the object is unbound.
+    void UnbindGameObject();
+    // The game object lets go of its replicated object's components: when this machine
+    // replicated it (kfSnapObjCreated, cleared here), every component after the object's own
+    // takes the game object's state; otherwise each gives it all its fields.
+    static void SyncOnRelease(CLo *plo);
     // Asks for ownership of the object: the live request's handle, or a new one, granted at
     // once when this machine owns the object, refused while an owner re-election runs, else
     // pending with "SnapReq" sent to the owner. The listener, when given, is attached. The
@@ -54,4 +61,6 @@ public:
     CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {}; // not owned
     int32_t m_ccomp = 0;
     CSnapshotAuthorityThunk *m_phandleAuthority = nullptr; // weak: cleared when the handle dies
+    uint8_t m_state = 0;        // 0 unbound, 3 live (bound to its game object)
+    bool m_fOwnsComps = false;  // the session made the components: they die with the object
 };

@@ -12,6 +12,12 @@ void CSnapshotComp::MarkDirty(uint32_t grfFlags)
     }
 }
 
+void CSnapshotComp::ApplyAll()
+{
+    m_grfChanged = m_width >= 32 ? ~0u : (1u << m_width) - 1;
+    Apply();
+}
+
 CSnapshotComp *CSnapObject::PComp(int type) const
 {
     for (int i = 0; i < m_ccomp; ++i) {

@@ -41,6 +41,8 @@ public:
     // Receiver side: gives the state to the game object (the changed-fields mask says what).
     virtual void Apply() {}
     virtual const char *PszName() const = 0;
+    // Gives the game object every field, as if all had changed.
+    void ApplyAll();
 
     // Due for every subscribed peer, with the dirty blocks of grfFlags.
     void MarkDirty(uint32_t grfFlags);

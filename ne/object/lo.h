@@ -138,12 +138,16 @@ public:
     // Replication (the network roles fill these in).
     // The snapshot components the object asks for, bit n for type n.
     virtual void GetSnapshotCompMask(uint64_t *pgrfComp);
-    // Attaches the object to replication with its creation record: when its spawn set links,
-    // the spawner's message record (its option byte). The session layer binds or builds the
-    // snapshot object; the base has nothing to attach.
-    virtual void AttachReplication(const void *pvRecord) { (void)pvRecord; }
-    virtual void ReleaseReplication() {}
-    virtual void FlushReplication() {}
+    // Attaches a replicated object to replication with its creation record: when its spawn set
+    // links, the spawner's message record (its option byte), which names no replicated object,
+    // so the session binds or builds one. A local-only object has nothing to attach.
+    virtual void AttachReplication(const void *pvRecord);
+    // At spawn completion: the session releases the replicated object's components to the game
+    // object (those made here take its state, those received give it theirs).
+    virtual void ReleaseReplication();
+    // At despawn: the replicated object takes the game object's last state; the object
+    // component goes to the peers at once from an owner, else the owner is asked to send it.
+    virtual void FlushReplication();
     // "OnAuthorityChanged" with the new role.
     virtual void OnAuthorityChanged(int role);
     // Damage: objects that take damage replace the cancel; the rest hand the

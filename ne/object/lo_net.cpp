@@ -1,10 +1,13 @@
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapauthority.h"
 #include "ne/coop/snapobject.h"
+#include "ne/coop/snapshotcomp.h"
 #include "ne/core/bitstream.h"
+#include "ne/file/pack.h"
 #include "ne/object/lo.h"
 #include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/spawnset.h"
 
 namespace {
 
@@ -77,6 +80,41 @@ void CLo::GetSnapshotCompMask(uint64_t *pgrfComp)
     *pgrfComp = 1ull << kcomptypeObject;
     if (GetSpliceMemberCount(kPropkObjectVar) > 0)
         *pgrfComp |= 1ull << kcomptypeSyncedVars;
+}
+
+void CLo::AttachReplication(const void *pvRecord)
+{
+    (void)pvRecord; // an option byte: it names no replicated object to bind
+    if (m_replicationMode == -1 || m_psnapobj)
+        return;
+    PNetSession()->ReplicateGameObject(this);
+}
+
+void CLo::ReleaseReplication()
+{
+    if (m_psnapobj)
+        CSnapObject::SyncOnRelease(this);
+}
+
+void CLo::FlushReplication()
+{
+    constexpr int32_t kkindPackSentAtOnce = 22;
+    CSnapObject *psnapobj = m_psnapobj;
+    if (!psnapobj)
+        return;
+    const bool fOwned = psnapobj->m_idMachineOwner == PNetSession()->m_idMachineLocal;
+    if (fOwned) {
+        for (int i = 0; i < psnapobj->m_ccomp; ++i)
+            psnapobj->m_apcomp[i]->Capture();
+    }
+    CSnapshotComp *pcompObject = psnapobj->PComp(kcomptypeObject);
+    const CPack *ppackGroup = PGroupContainer(m_pspawnOwner);
+    if (!pcompObject || !ppackGroup || ppackGroup->m_kind != kkindPackSentAtOnce)
+        return;
+    if (fOwned)
+        pcompObject->MarkDirty(~0u);
+    else
+        psnapobj->m_grf |= kfSnapObjSendPending;
 }
 
 void CLo::NotifyAll(uint64_t value, bool fFirstQueue)

@@ -154,9 +154,9 @@ void CSpawnSet::LinkMembers(const void *pvMessage)
         if (CProxyFile *pproxy = m_approxy[i])
             ReleaseCounted(pproxy); // a node nothing else holds dies here and leaves the array
     }
-    // Objects some machine owns attach to replication before any of them joins the world.
+    // Replicated objects attach to replication before any of them joins the world.
     for (int i = 0; i < m_aplo.C(); ++i) {
-        if (CLo *plo = m_aplo[i]; plo && plo->GetOwnerMachineId() != -1)
+        if (CLo *plo = m_aplo[i]; plo && plo->m_replicationMode != -1)
             plo->AttachReplication(pvMessage);
     }
     for (int i = 0; i < m_aplo.C(); ++i) {

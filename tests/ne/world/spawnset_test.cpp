@@ -447,20 +447,21 @@ public:
 
 } // namespace
 
-TEST(SpawnSetLink, ObjectsSomeMachineOwnsAttachToReplicationBeforeAnyJoinsTheWorld)
+TEST(SpawnSetLink, ReplicatedObjectsAttachToReplicationBeforeAnyJoinsTheWorld)
 {
     std::string strLog;
-    CLinkOrderLo loA(&strLog, 'A'), loB(&strLog, 'B'), loUnowned(&strLog, 'U');
-    loUnowned.m_replicationMode = 1; // replicated, but no record names its owner yet
-    ASSERT_EQ(loUnowned.GetOwnerMachineId(), -1);
+    CLinkOrderLo loA(&strLog, 'A'), loB(&strLog, 'B'), loLocal(&strLog, 'L');
+    loA.m_replicationMode = 1;
+    loB.m_replicationMode = 0;
+    ASSERT_EQ(loLocal.m_replicationMode, -1); // local only: nothing to attach
     CSpawnSet set;
     set.m_aplo.Append(&loA);
     set.m_aplo.Append(nullptr);
-    set.m_aplo.Append(&loUnowned);
+    set.m_aplo.Append(&loLocal);
     set.m_aplo.Append(&loB);
     const uint8_t bMessage = 3;
     set.LinkMembers(&bMessage);
-    EXPECT_EQ(strLog, "aAaBlAlUlB");
+    EXPECT_EQ(strLog, "aAaBlAlLlB");
     EXPECT_EQ(loA.m_pvRecord, &bMessage) << "the caller's message record";
     set.m_aplo.Free();
 }
