@@ -1,8 +1,9 @@
-// The member natives of transform objects. Each block holds the parameters at their aligned
-// offsets (there is no result). Main thread.
+// The member natives of transform objects. Each block holds the result at 0 (when there is one),
+// then the parameters at their aligned offsets. Main thread.
 
 #include "ne/natives/nativeblock.h"
 #include "ne/object/so.h"
+#include "ne/script/splicestruct.h"
 
 #include <cstdint>
 
@@ -48,4 +49,14 @@ void XoSetSoundSwitchEnumNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     const auto *pb = static_cast<const uint8_t *>(pvArgs);
     CSo::SetBoneSoundSwitchFromEnum(PLoFromBasic(pbasic), Val<uint64_t>(pb), Val<int32_t>(pb + 8), koidNil);
+}
+
+// PREDICT (_arg0: CSysTime at 8, systpredict: CSysTime at 12) -> Struct at 0: the prediction
+// from the current game time to systpredict. The first time has no name because no reading
+// of it exists: the prediction always starts now, so it is taken and left unused.
+void XoPredictNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    const CXo *pxo = static_cast<const CXo *>(pbasic);
+    NativeBlock::StoreStruct(pb, pxo->PPredictedTransformStruct(Val<int32_t>(pb + 12)));
 }

@@ -3,7 +3,9 @@
 #include "ne/cine/gamemod.h"
 #include "ne/coop/clientvarsnapshot.h"
 #include "ne/coop/netsession.h"
+#include "ne/coop/snapauthority.h"
 #include "ne/coop/snapobject.h"
+#include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/object/dict.h"
@@ -17,6 +19,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalargsthunk.h"
 #include "ne/script/spliceenv.h"
+#include "ne/script/splicestruct.h"
 #include "ne/script/splicelist.h"
 #include "ne/script/scriptvalue.h"
 #include "ne/script/variant.h"
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -836,4 +840,47 @@ TEST_F(SObjectNativesFixture, AttractionRequestFollowsEnabledAndActive)
         EXPECT_TRUE(fHasRequest()); // still active: made again
     }
     g_pHero = ploHeroSaved;
+}
+
+TEST_F(SObjectNativesFixture, RequestAuthorityOnALocalObjectAnswersAGrantedHandleHeldByTheSlot)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    ASSERT_EQ(plo->m_replicationMode, -1);
+    CNativeHarness request(kcidLo, "REQUEST_AUTHORITY");
+    request.CallDirect(plo);
+    const auto *phandle = static_cast<const CSnapshotAuthorityThunk *>(request.Result<CBasic *>());
+    ASSERT_NE(phandle, nullptr);
+    EXPECT_EQ(phandle->m_state, kstateAuthorityGranted);
+    EXPECT_EQ(phandle->refcount, 1) << "the slot's reference only";
+    NativeBlock::StoreObject(request.PbBlock(), nullptr);
+}
+
+// CXo
+
+TEST_F(SObjectNativesFixture, PredictRunsFromNowToTheNamedTimeWhateverTheFirst)
+{
+    const int32_t tickSaved = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1440;
+    CSo *pso = static_cast<CSo *>(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    pso->SetLinearVelocity(SVec4{2, 0, 0, 0});
+    CNativeHarness predict(kcidXo, "PREDICT");
+    ASSERT_EQ(predict.Ib(0), 8);
+    ASSERT_EQ(predict.Ib(1), 12);
+    for (int32_t tickFirst : {0, 1440, 100000}) {
+        SCOPED_TRACE(tickFirst);
+        predict.Arg(0, tickFirst);
+        predict.Arg(1, int32_t(3 * 1440));
+        predict.CallDirect(pso);
+        const CSpliceStruct *pstruct = predict.Result<CSpliceStruct *>();
+        ASSERT_NE(pstruct, nullptr);
+        ASSERT_EQ(pstruct->fieldCount, 6);
+        int aib[kcSpliceStructFieldMax];
+        pstruct->GetFieldOffsets(aib);
+        SVec4 pos;
+        std::memcpy(&pos, static_cast<const uint8_t *>(pstruct->data) + aib[0], sizeof(pos));
+        EXPECT_NEAR(pos.x, 5.0f, 1e-5f) << "two seconds ahead at 2 per second";
+    }
+    NativeBlock::StoreStruct(predict.PbBlock(), nullptr); // the slot lets its struct go
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = tickSaved;
 }
