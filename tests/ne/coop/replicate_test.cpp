@@ -173,3 +173,28 @@ TEST(ObjectSnapshotComp, FieldsTravelInSixtySixBitsAndRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Replicate, ADespawnFlushSendsTheObjectComponentOfAPackSentAtOnce)
+{
+    CLo &lo = m_alo[0];
+    lo.AttachReplication(nullptr);
+    CSnapObject *psnapobj = lo.m_psnapobj;
+    ASSERT_NE(psnapobj, nullptr);
+    CSnapshotComp *pcomp = psnapobj->PComp(kcomptypeObject);
+    pcomp->m_grfPeerSubscribed = 1u << 2;
+
+    lo.FlushReplication();
+    EXPECT_FALSE(pcomp->BlockFor(2).FGet(kcomptypeObject)) << "a pack of an ordinary kind waits";
+    m_pack.m_kind = 22;
+    lo.FlushReplication();
+    EXPECT_TRUE(pcomp->BlockFor(2).FGet(kcomptypeObject)) << "the owner sends it at once";
+    EXPECT_EQ(psnapobj->m_grf & kfSnapObjSendPending, 0u);
+
+    psnapobj->m_idMachineOwner = uint8_t(m_session.m_idMachineLocal + 1);
+    lo.FlushReplication();
+    EXPECT_NE(psnapobj->m_grf & kfSnapObjSendPending, 0u) << "another owner is asked to send it";
+}
+
+} // namespace
