@@ -74,9 +74,8 @@ void CSnapObject::BindGameObject(CLo *plo)
     UnbindGameObject();
     if (!plo)
         return;
-    // Held weakly: a game object that despawns first leaves the link null, never dangling.
     m_pGameObject = plo;
-    plo->referrers.Add(&m_pGameObject);
+    plo->referrers.Add(PvWatcherEntry());
     plo->m_psnapobj = this;
     m_state = kstateSnapLive;
 }
@@ -84,12 +83,25 @@ void CSnapObject::BindGameObject(CLo *plo)
 void CSnapObject::UnbindGameObject()
 {
     if (m_state == kstateSnapLive && m_pGameObject) {
-        m_pGameObject->referrers.Remove(&m_pGameObject);
+        m_pGameObject->referrers.Remove(PvWatcherEntry());
         if (m_pGameObject->m_psnapobj == this)
             m_pGameObject->m_psnapobj = nullptr;
     }
     m_pGameObject = nullptr;
     m_state = kstateSnapUnbound;
+}
+
+void CSnapObject::OnTargetGone(void *pvTarget)
+{
+    (void)pvTarget;
+    // The dying object's set drops this entry itself, and its fields are not ours to touch.
+    m_pGameObject = nullptr;
+    m_state = kstateSnapUnbound;
+    CNetSession *psession = PNetSession();
+    const bool fDynamic = (m_id >> 28) != kNetNibbleStatic;
+    if (m_fOwnsComps && fDynamic && m_idMachineOwner == psession->m_idMachineLocal &&
+        psession->PSnapObjectById(m_id) == this)
+        psession->DestroyObject(this); // nothing may touch the object after this
 }
 
 void CSnapObject::SyncOnRelease(CLo *plo)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/coop/clientvarsnapshot.h"
+#include "ne/core/ptrset.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ constexpr int kcSnapObjCompMax = 8;
 // The replicated twin of one game object, entered in the session's object
 // table under its id: its owner, the snapshot components it asked for and those
 // it holds, and the machines' client-variable snapshots. Main thread.
-class CSnapObject
+class CSnapObject final : public IPtrSetWatcher
 {
 public:
     CSnapObject() = default;
@@ -36,8 +37,11 @@ public:
     CSnapshotComp *PComp(int type) const;
     // Holds the component (up to kcSnapObjCompMax); false when full.
     bool FAddComp(CSnapshotComp *pcomp);
-    // Links the two both ways; the object is live.
+    // Links the two both ways; the object is live. The game object is watched: when it dies
+    // first the links are cleared, and a dynamic object this machine made for it and owns
+    // leaves the session with it.
     void BindGameObject(CLo *plo);
+    void OnTargetGone(void *pvTarget) override;
     // Clears both links; the object is unbound.
     void UnbindGameObject();
     // The game object lets go of its replicated object's components: when this machine
@@ -58,9 +62,17 @@ public:
     std::vector<std::unique_ptr<CClientVarSnapshot>> m_apcvsnap; // the machines' client variables
     uint64_t m_grfComp = 0;                         // bit n: asks for component type n
     uint32_t m_grf = 0;                             // kfSnapObj*
-    CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {}; // not owned
+    CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {}; // owned only with m_fOwnsComps
     int32_t m_ccomp = 0;
     CSnapshotAuthorityThunk *m_phandleAuthority = nullptr; // weak: cleared when the handle dies
     uint8_t m_state = 0;        // 0 unbound, 3 live (bound to its game object)
     bool m_fOwnsComps = false;  // the session made the components: they die with the object
+
+private:
+    // The entry the game object's back-pointer set holds for this watcher.
+    void *PvWatcherEntry()
+    {
+        return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(static_cast<IPtrSetWatcher *>(this)) |
+                                        CPtrSet::kgrfWatcher);
+    }
 };

@@ -104,17 +104,28 @@ TEST_F(Replicate, ObjectsOutsideStaticGroupsGetDynamicIdsAndLocalOnesNothing)
     EXPECT_EQ(m_alo[1].m_psnapobj, nullptr);
 }
 
-TEST_F(Replicate, AGameObjectThatGoesFirstLeavesNoDanglingLink)
+TEST_F(Replicate, AGameObjectThatGoesFirstTakesItsOwnDynamicObjectAlongAndLeavesAStaticOneUnbound)
 {
     CLo *plo = new CLo;
     plo->m_replicationMode = 1;
     plo->AttachReplication(nullptr);
-    CSnapObject *psnapobj = plo->m_psnapobj;
-    ASSERT_NE(psnapobj, nullptr);
+    ASSERT_NE(plo->m_psnapobj, nullptr);
+    const uint32_t idDynamic = plo->m_psnapobj->m_id;
     delete plo;
+    EXPECT_EQ(m_session.PSnapObjectById(idDynamic), nullptr);
+
+    CLo *ploStatic = new CLo;
+    ploStatic->m_replicationMode = 0;
+    ploStatic->m_pspawnOwner = &m_proxy;
+    ploStatic->m_iGroupMember = 9;
+    ploStatic->AttachReplication(nullptr);
+    CSnapObject *psnapobj = ploStatic->m_psnapobj;
+    ASSERT_NE(psnapobj, nullptr);
+    ploStatic->m_pspawnOwner = nullptr;
+    delete ploStatic;
+    ASSERT_EQ(m_session.PSnapObjectById(psnapobj->m_id), psnapobj) << "the pack's object waits for its next load";
     EXPECT_EQ(psnapobj->m_pGameObject, nullptr);
     m_session.DestroyObject(psnapobj);
-    EXPECT_EQ(m_session.PSnapObjectById(psnapobj->m_id), nullptr);
 }
 
 // Notes Capture as 'c' and Apply as the changed mask.
