@@ -26,6 +26,7 @@ struct ReplicationKindSpawned : testing::Test
             m_pset->m_approxy.Append(pproxy);
         }
         m_proxyRoot.m_grfNode = kfProxyStandsForObject;
+        ++m_proxyRoot.refcount; // the fixture's: objects that take the node as owner never free it
         m_site.m_pdata = &m_sitedata;
         for (CLo *plo : {static_cast<CLo *>(&m_loAnchor), static_cast<CLo *>(&m_site), &m_loMember})
             plo->m_pspawnOwner = &m_proxyRoot;
@@ -133,7 +134,7 @@ TEST_F(ReplicationKindStatic, ASpawnedKindInAStaticGroupIsDestroyedOneSecondLate
     m_pack.m_iManifest = 4;
     const int32_t tickSaved = g_frameclock.m_aclk[0].m_tick;
     CLo *plo = new CLo;
-    ++plo->refcount; // the test's reference
+    plo->refcount += 2; // the test's, and the holding list's a spawn would give it
     plo->SetOwner(&m_proxyRoot);
     EXPECT_EQ(Decide(plo, 2), 2) << "the kind stands until the object goes";
 
@@ -146,7 +147,8 @@ TEST_F(ReplicationKindStatic, ASpawnedKindInAStaticGroupIsDestroyedOneSecondLate
 
     // A second object destroyed before its timer fires leaves the timer nothing to do.
     CLo *ploGone = new CLo;
-    ++ploGone->refcount;
+    ploGone->refcount += 2;
+    ploGone->SetOwner(&m_proxyRoot);
     Decide(ploGone, 1);
     CLo::Destroy(ploGone);
     g_worldmgr.FlushDespawnQueue();
@@ -155,7 +157,6 @@ TEST_F(ReplicationKindStatic, ASpawnedKindInAStaticGroupIsDestroyedOneSecondLate
     FireDueWorldTimers(&g_worldmgr);
 
     g_worldmgr.FlushDespawnQueue();
-    plo->SetOwner(nullptr);
     ReleaseCounted(plo);
     g_frameclock.m_aclk[0].m_tick = tickSaved;
 }
