@@ -1,10 +1,51 @@
 #include "ne/environ/terrainresources.h"
 
+#include "ne/environ/environpacks.h"
+#include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
+#include "ne/file/pack.h"
+#include "ne/file/texman.h"
+
+#include <algorithm>
+
 STerrainResources g_terrainres;
+
+namespace {
+
+constexpr uint32_t kTableTerrain = 2; // the binding table of tile packs
+constexpr int32_t kstateLoaded = 5;   // public states from here on have the tile's record
+constexpr int32_t kstateSpawned = 6;
+constexpr uint64_t kgrfTileKinds = (1ull << 24) | (1ull << 25);
+constexpr int32_t kcCellTile = 512;
+constexpr float kflHalfCell = 19.53125f;
+
+void TerrainPackListener(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser)
+{
+    static_cast<STerrainResources *>(pvUser)->OnPackStateChanged(ppack, stateOld, stateNew);
+}
+
+int32_t FloorDiv(int32_t n, int32_t d)
+{
+    const int32_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+} // namespace
+
+STerrainResources::STerrainResources()
+{
+    m_listenerPack.pfn = TerrainPackListener;
+    m_listenerPack.grfKind = kgrfTileKinds;
+    m_listenerPack.pvUser = this;
+}
 
 void STerrainResources::Init()
 {
     // The clipmap textures are created with the terrain techniques, which are not loaded yet.
+    if (!m_fListening) {
+        g_packset.AddListener(&m_listenerPack);
+        m_fListening = true;
+    }
 }
 
 void STerrainResources::BeginFrame()
@@ -15,4 +56,90 @@ void STerrainResources::BeginFrame()
 void STerrainResources::UpdateNearbyHeight(CCommandContext *)
 {
     // Without an active terrain there are no heights to draw.
+}
+
+void STerrainResources::BuildTileTable(const STerrainData *pdata)
+{
+    if (m_pdataTerrain)
+        ClearTileTable();
+    m_pdataTerrain = pdata;
+    m_aNode = pdata->m_anode;
+    m_cNode = pdata->m_anode ? std::max(0, pdata->m_cNode) : 0;
+    m_aryTile.assign(size_t(m_cNode), STerrainTileEntry());
+    for (int32_t j = 0; j < m_cNode; ++j) {
+        const STerrainNode &node = m_aNode[j];
+        SetEnvironPackIndex(node.hashPack, j);
+        if ((int64_t(node.x1) - node.x0 - 1) / kcCellTile == 1) {
+            const int32_t gx = FloorDiv(int32_t((int64_t(node.x0) + node.x1) >> 1), kcCellTile);
+            const int32_t gy = FloorDiv(int32_t((int64_t(node.y0) + node.y1) >> 1), kcCellTile);
+            m_mapLevel0[gx * 7919 + gy] = {j, gx, gy};
+        }
+    }
+    // Tile packs that loaded before the data learn their nodes now.
+    g_packset.RebindKinds24To25();
+}
+
+void STerrainResources::ClearTileTable()
+{
+    g_packset.UnbindKinds24To25();
+    ClearEnvironPacks();
+    // Unbound packs are no longer heard: their records leave the streaming now.
+    for (STerrainTileEntry &tile : m_aryTile) {
+        if (tile.prec)
+            g_texman.RemovePendingInstance(&tile.prec->m_texpending);
+    }
+    m_pdataTerrain = nullptr;
+    m_aNode = nullptr;
+    m_cNode = 0;
+    std::vector<STerrainTileEntry>().swap(m_aryTile);
+    m_mapLevel0.clear();
+}
+
+int32_t STerrainResources::FindNodeByPackHash(uint64_t hashPack) const
+{
+    return EnvironPackIndex(hashPack);
+}
+
+STerrainNodeLoaded *STerrainResources::PTile(int32_t i) const
+{
+    return i >= 0 && size_t(i) < m_aryTile.size() ? m_aryTile[size_t(i)].prec : nullptr;
+}
+
+void STerrainResources::OnPackStateChanged(CPack *ppack, int32_t stateOld, int32_t stateNew)
+{
+    if (stateOld == 0)
+        ++m_cTilePack;
+    else if (stateNew == 0)
+        --m_cTilePack;
+    if ((ppack->m_wBinding >> 16) != kTableTerrain)
+        return;
+    const int32_t i = int32_t(ppack->m_wBinding & 0xffff);
+    if (size_t(i) >= m_aryTile.size())
+        return;
+    const STerrainNode &node = m_aNode[i];
+    if (stateOld == 0) {
+        // Placed at its tile's centre.
+        float *pmat = ppack->m_matPlacement;
+        for (int k = 0; k < 16; ++k)
+            pmat[k] = (k % 5 == 0) ? 1.0f : 0.0f;
+        pmat[12] = float(int64_t(node.x0) + node.x1 - 1) * kflHalfCell;
+        pmat[13] = float(int64_t(node.y0) + node.y1 - 1) * kflHalfCell;
+    }
+    STerrainTileEntry &tile = m_aryTile[size_t(i)];
+    if ((stateOld >= kstateLoaded) != (stateNew >= kstateLoaded)) {
+        if (stateNew < kstateLoaded) {
+            if (tile.prec)
+                g_texman.RemovePendingInstance(&tile.prec->m_texpending);
+            tile.prec = nullptr;
+        } else {
+            const auto it = m_mapTileRecord.find(ppack->m_hashName);
+            tile.prec = it != m_mapTileRecord.end() ? it->second : nullptr;
+            if (tile.prec)
+                g_texman.AddPendingInstance(&tile.prec->m_texpending);
+        }
+    }
+    if (stateNew == kstateSpawned)
+        tile.fReady = 1;
+    else if (stateOld == kstateSpawned)
+        tile.fReady = 0;
 }

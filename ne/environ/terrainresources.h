@@ -1,17 +1,67 @@
 #pragma once
 
-class CCommandContext;
+#include "ne/file/packset.h"
 
-// The terrain's global render resources; they outlast every terrain object. Main thread.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class CCommandContext;
+class CPack;
+struct STerrainData;
+struct STerrainNode;
+struct STerrainNodeLoaded;
+
+// One tile of the terrain's table, at its node's index: the tile's loaded record while its
+// pack is loaded, and whether the pack is spawned.
+struct STerrainTileEntry
+{
+    STerrainNodeLoaded *prec = nullptr;
+    uint8_t fReady = 0;
+};
+static_assert(sizeof(STerrainTileEntry) == 16);
+
+// A level-0 node by its 20,000-unit grid square.
+struct STerrainLevel0Node
+{
+    int32_t iNode;
+    int32_t gx;
+    int32_t gy;
+};
+
+// The terrain's global resources; they outlast every terrain object. The tile part joins the
+// terrain data's nodes to the tile packs as they load. Main thread.
 struct STerrainResources
 {
 public:
-    // Start-up phase 2.
+    STerrainResources();
+    // Start-up phase 2: the pack listener of the two tile kinds.
     void Init();
     // Per frame.
     void BeginFrame();
     // Per frame, after the patch tree.
     void UpdateNearbyHeight(CCommandContext *pctx);
+
+    // The table of the data's nodes; tile packs loaded before it are tagged again.
+    void BuildTileTable(const STerrainData *pdata);
+    // The table goes with its data.
+    void ClearTileTable();
+    // A tile pack's public state change.
+    void OnPackStateChanged(CPack *ppack, int32_t stateOld, int32_t stateNew);
+    // The node of a tile pack's name hash; -1 when absent.
+    int32_t FindNodeByPackHash(uint64_t hashPack) const;
+    // The loaded record of tile i; null outside the table or while not loaded.
+    STerrainNodeLoaded *PTile(int32_t i) const;
+
+    const STerrainData *m_pdataTerrain = nullptr;
+    const STerrainNode *m_aNode = nullptr;
+    int32_t m_cNode = 0;
+    std::vector<STerrainTileEntry> m_aryTile;
+    SPackListener m_listenerPack;
+    bool m_fListening = false;
+    int32_t m_cTilePack = 0; // tile packs in existence
+    std::unordered_map<uint64_t, STerrainNodeLoaded *> m_mapTileRecord;
+    std::unordered_map<int32_t, STerrainLevel0Node> m_mapLevel0; // gx x 7919 + gy
 };
 
 // The one set of terrain resources, built before start-up.

@@ -1,3 +1,4 @@
+#include "ne/environ/grassparametersdata.h"
 #include "ne/environ/terraindata.h"
 #include "ne/file/texman.h"
 #include "ne/object/lohandle.h"

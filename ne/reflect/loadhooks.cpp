@@ -4,6 +4,8 @@
 #include "ne/converse/conversationdata.h"
 #include "ne/coop/archetypedata.h"
 #include "ne/converse/rewardtables.h"
+#include "ne/environ/grassparametersdata.h"
+#include "ne/environ/terraindata.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
 #include "ne/mission/taskgraphimage.h"
@@ -15,6 +17,7 @@
 #include "ne/render/bitmap.h"
 #include "ne/scene/iblprobedata.h"
 #include "ne/sound/soundbank.h"
+#include "ne/render/shader.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/voicelinedb.h"
 #include "ne/ui/fontdata.h"
@@ -83,6 +86,8 @@ constexpr SHookBody s_ahookbody[] = {
     {702, kslotDeactivate, DeactivateTbdb},
     {703, kslotActivate, ActivateRamFile},
     {703, kslotDeactivate, DeactivateRamFile},
+    {kcidShader, kslotPostLoad, SShader::OnShaderLinked},
+    {kcidShader, kslotDeactivate, SShader::OnShaderUnlinked},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
     {kcidLootTableData, kslotActivate, SLootTableData::Activate},
@@ -95,6 +100,10 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidConversationData, kslotActivate, SConversationData::Activate},
     {kcidConversationData, kslotDeactivate, SConversationData::Deactivate},
     {kcidIblProbeData, kslotPostLoad, SIblProbeData::RequestCube},
+    {kcidTerrainData, kslotActivate, STerrainData::OnLoaded},
+    {kcidTerrainData, kslotDeactivate, STerrainData::OnUnload},
+    {kcidGrassParametersData, kslotActivate, SGrassParametersData::Activate},
+    {kcidGrassParametersData, kslotDeactivate, SGrassParametersData::Deactivate},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},
     {kcidTaskGraphData, kslotDeactivate, DeactivateTaskGraph},
     {kcidProxyFileData, kslotPostLoad, SProxyFileData::OnLoad},

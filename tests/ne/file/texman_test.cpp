@@ -1,35 +1,36 @@
-#include "ne/core/hashname.h"
+#include "ne/cine/polycutplayer.h"
+#include "ne/converse/conversepacks.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/hashname.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/stream.h"
-#include "ne/cine/polycutplayer.h"
+#include "ne/environ/grassparametersdata.h"
 #include "ne/environ/terraindata.h"
-#include "ne/converse/conversepacks.h"
+#include "ne/file/faop.h"
+#include "ne/file/streamassetquery.h"
 #include "ne/file/texman.h"
-#include "ne/gfx/gpudevice.h"
-#include "ne/file/texturestreamprefetch.h"
-#include "ne/object/so.h"
-#include "ne/render/globset.h"
-#include "ne/render/shader.h"
 #include "ne/file/texman_manifest.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshwriter.h"
+#include "ne/file/texturestreamprefetch.h"
+#include "ne/gfx/gpudevice.h"
+#include "ne/object/so.h"
 #include "ne/online/hashnames.h"
-#include "ne/file/faop.h"
-#include "ne/file/streamassetquery.h"
-#include "ne/script/splicethread.h"
-#include "tests/ne/script/splicetest.h"
+#include "ne/render/globset.h"
+#include "ne/render/shader.h"
 #include "ne/render/textureview.h"
+#include "ne/script/splicethread.h"
 #include "tests/ne/file/packfixture.h"
+#include "tests/ne/script/splicetest.h"
 #include "tools/sampleworld/sampleworld.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <tuple>
 #include <gtest/gtest.h>
-#include <thread>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -972,7 +973,9 @@ TEST(TexmanMaterialSets, HooksBindKnownKeysAndStandInsForTheRest)
     layer.m_cmt = 8;
     layer.m_akey[1] = 0xE1;
     layer.m_akey[2] = 0xBAD;
-    STerrainData terrain{&layer, 1};
+    STerrainData terrain;
+    terrain.m_alayer = &layer;
+    terrain.m_cLayer = 1;
     texman.RegisterTerrainLayers(&terrain);
     EXPECT_EQ(layer.m_idSet >> 14, 0);
     EXPECT_EQ(layer.m_apview[0], &DefaultTextureView(0));

@@ -1,12 +1,18 @@
+#include "ne/environ/grassparametersdata.h"
+#include "ne/environ/terraindata.h"
+#include "ne/environ/terrainresources.h"
+#include "ne/file/texman.h"
 #include "ne/object/lodata.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadable.h"
 #include "ne/reflect/loadhooks.h"
+#include "ne/render/shader.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/worldmgr.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -232,6 +238,98 @@ TEST(PackHooks, GearAndSoundInfoFollowTheirPacks)
     EXPECT_EQ(g_psoundinfo, psoundinfoNew);
     packNew.EnterUnload();
     EXPECT_EQ(g_psoundinfo, nullptr);
+}
+
+// A material's constructor leaves everything after the header zero but the words at 24 and 144;
+// the user-interface material adds its blend mode and two floats.
+TEST(PackHooks, MaterialsStartZeroedButForTheirTwoMarks)
+{
+    for (int32_t cid : {kcidShader, kcidShaderUI}) {
+        auto *pshader = static_cast<SShader *>(g_aclassrec[cid].m_pfnCreate(nullptr));
+        ASSERT_NE(pshader, nullptr);
+        EXPECT_EQ(pshader->m_cid, cid);
+        const auto *pb = reinterpret_cast<const unsigned char *>(pshader);
+        for (uint32_t ib = 24; ib < sizeof(SShader); ib += 8) {
+            uint64_t qw;
+            std::memcpy(&qw, pb + ib, 8);
+            EXPECT_EQ(qw, ib == 24 || ib == 144 ? ~0ull : 0ull) << cid << " at " << ib;
+        }
+        if (cid == kcidShaderUI) {
+            const auto *pui = static_cast<const SShaderUI *>(pshader);
+            EXPECT_EQ(pui->m_blendmodeUi, 0);
+            EXPECT_EQ(pui->m_flUiA, 1.0f);
+            EXPECT_EQ(pui->m_flUiB, 0.0f);
+        }
+        g_aclassrec[cid].m_pfnDestroy(pshader);
+    }
+}
+
+// Materials, terrain materials and grass types hold their streaming material sets exactly while
+// their pack is loaded; the terrain's tile table follows its data.
+TEST(PackHooks, MaterialSetsFollowTheirOwnersPacks)
+{
+    g_texman.Init();
+    const uint16_t itex = g_texman.TextureIndex(0xE1);
+
+    TestPack pack;
+    pack.Add({kcidShader, kcidShaderUI, kcidTerrainData, kcidGrassParametersData});
+    auto *pshader = static_cast<SShader *>(pack.m_vecgroup[0][0]);
+    auto *pshaderUi = static_cast<SShader *>(pack.m_vecgroup[0][1]);
+    auto *pterrain = static_cast<STerrainData *>(pack.m_vecgroup[0][2]);
+    auto *pgrass = static_cast<SGrassParametersData *>(pack.m_vecgroup[0][3]);
+
+    SShaderTextureSlot aslot[2];
+    aslot[0].key = 0xE1;
+    aslot[1].key = 0xBAD;
+    STexmanMaterialTexture amt[2] = {};
+    for (SShader *p : {pshader, pshaderUi}) {
+        p->m_aslot = aslot;
+        p->m_cSlot = 2;
+        p->m_amt = amt;
+        p->m_cmt = 2;
+    }
+    pshaderUi->m_pageStream = 3;
+    STerrainLayer layer;
+    STexmanMaterialTexture amtLayer[8] = {};
+    layer.m_amt = amtLayer;
+    layer.m_cmt = 8;
+    layer.m_akey[0] = 0xE1;
+    STerrainNode anode[1] = {{0, 0, 513, 513, 0x7100, nullptr, 0, {-1, -1, -1, -1}, 0}};
+    pterrain->m_alayer = &layer;
+    pterrain->m_cLayer = 1;
+    pterrain->m_anode = anode;
+    pterrain->m_cNode = 1;
+    STexmanMaterialTexture amtGrass[4] = {};
+    pgrass->m_amt = amtGrass;
+    pgrass->m_cmt = 4;
+    pgrass->m_akey[2] = 0xE1;
+
+    pack.EnterPostLoad(); // materials bind on load, the others on activation
+    EXPECT_NE(pshader->m_idSet, 0);
+    EXPECT_EQ(pshader->m_idSet >> 14, 0);
+    EXPECT_EQ(pshaderUi->m_idSet >> 14, 3);
+    EXPECT_EQ(amt[0].itex, itex);
+    EXPECT_EQ(aslot[0].pview, g_texman.PResourceAt(itex));
+    EXPECT_EQ(layer.m_idSet, 0);
+    EXPECT_EQ(pgrass->m_idSet, 0);
+
+    pack.EnterActive();
+    EXPECT_NE(layer.m_idSet, 0);
+    EXPECT_EQ(layer.m_apview[0], g_texman.PResourceAt(itex));
+    EXPECT_NE(pgrass->m_idSet, 0);
+    EXPECT_EQ(pgrass->m_apview[2], g_texman.PResourceAt(itex));
+    EXPECT_EQ(g_texman.m_amatset[pgrass->m_idSet].pmt, amtGrass);
+    EXPECT_EQ(g_terrainres.m_pdataTerrain, pterrain);
+    EXPECT_EQ(g_terrainres.FindNodeByPackHash(0x7100), 0);
+
+    const uint16_t idGrass = pgrass->m_idSet;
+    pack.EnterUnload();
+    for (uint16_t id : {pshader->m_idSet, pshaderUi->m_idSet, layer.m_idSet, pgrass->m_idSet})
+        EXPECT_EQ(id, 0);
+    EXPECT_EQ(g_texman.m_amatset[idGrass].pmt, nullptr);
+    EXPECT_EQ(g_terrainres.m_pdataTerrain, nullptr);
+    EXPECT_EQ(g_terrainres.FindNodeByPackHash(0x7100), -1);
+    g_texman.Shutdown();
 }
 
 } // namespace

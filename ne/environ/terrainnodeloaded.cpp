@@ -1,0 +1,27 @@
+#include "ne/environ/terrainnodeloaded.h"
+
+#include "ne/environ/terrainresources.h"
+#include "ne/file/pack.h"
+
+void STerrainNodeLoaded::OnLoaded(SLoadable *pload)
+{
+    if (pload->m_ppackOwner)
+        g_terrainres.m_mapTileRecord[pload->m_ppackOwner->m_hashName] =
+            static_cast<STerrainNodeLoaded *>(pload);
+}
+
+void STerrainNodeLoaded::OnUnload(SLoadable *pload)
+{
+    auto *prec = static_cast<STerrainNodeLoaded *>(pload);
+    // A tile entry never keeps a record whose memory goes with its pack.
+    g_texman.RemovePendingInstance(&prec->m_texpending);
+    for (STerrainTileEntry &tile : g_terrainres.m_aryTile) {
+        if (tile.prec == prec)
+            tile.prec = nullptr;
+    }
+    if (!pload->m_ppackOwner)
+        return;
+    const auto it = g_terrainres.m_mapTileRecord.find(pload->m_ppackOwner->m_hashName);
+    if (it != g_terrainres.m_mapTileRecord.end() && it->second == prec)
+        g_terrainres.m_mapTileRecord.erase(it);
+}
