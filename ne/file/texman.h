@@ -282,6 +282,8 @@ public:
     // Private copies of the model's part groups (and bounds) for a pose that changes them.
     void MakeInstanceUnique(CGlobSet *ppose);
     uint16_t SetInstancePartMaterial(CGlobSet *ppose, int32_t iPart);
+    // Every part box moved out by the box enclosing the object's attachments (none: no parts).
+    void ExpandInstanceBounds(CSo *pso);
     void DropInstanceCopy(CGlobSet *ppose);
     // The object list the view list is built from.
     void AddObject(CSo *pso);
@@ -479,7 +481,6 @@ public:
     bool m_fFlushPending = false;
     bool m_fFlush = false;
     bool m_fDefragPending = false; // kept for older callers: mirrors the flush request
-    bool m_fSecondViewHold = false;
 
     // Staging ring.
     uint8_t *m_pbRing = nullptr;

@@ -1,12 +1,13 @@
-#include "ne/file/archivemgr.h"
 #include "ne/core/vmem.h"
+#include "ne/file/archivemgr.h"
 #include "ne/file/texman.h"
-#include "ne/gfx/gpudevice.h"
 #include "ne/file/texman_read.h"
 #include "ne/file/texmeshformat.h"
 #include "ne/file/vmregionheap.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/online/hashnames.h"
 #include "ne/render/textureview.h"
+#include "ne/world/worldmgr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -254,7 +255,8 @@ void CTexman::StepTextures()
             --m_pressure;
         }
     }
-    if (m_fSecondViewHold)
+    // A published world state with a second view permitted keeps detail down ahead of the view.
+    if (m_fSecondViewPermit && g_worldmgr.m_pvPublishedState)
         m_pressure = std::max<uint16_t>(m_pressure, 6);
 
     // Evictions: enough of the unload list to make room for what is wanted beyond the resident.

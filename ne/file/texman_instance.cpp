@@ -171,6 +171,48 @@ uint16_t CTexman::SetInstancePartMaterial(CGlobSet *ppose, int32_t iPart)
     return idSet;
 }
 
+void CTexman::ExpandInstanceBounds(CSo *pso)
+{
+    CGlobSet *ppose = pso ? pso->m_pModelInstance : nullptr;
+    const STexmanStreamDesc *pshared = ppose ? PSharedDesc(ppose) : nullptr;
+    if (!pshared)
+        return;
+    STexmanStreamDesc *pdesc = PPrivateDesc(ppose, true);
+    bool fAny = false;
+    SAabb boxAttach = {};
+    for (const SSoAttachment &attach : pso->m_aryattachment) {
+        if (attach.grf & kfSoAttachmentExcluded)
+            continue;
+        if (fAny)
+            SAabb::Union(boxAttach, attach.box, boxAttach);
+        else
+            boxAttach = attach.box;
+        fAny = true;
+    }
+    auto *abounds = const_cast<STexmanGroupBounds *>(pdesc->abounds);
+    const int32_t cGroupShared = std::max(0, pshared->cGroup);
+    if (!fAny) {
+        pdesc->cGroup = 0;
+        std::fill(abounds, abounds + std::max(1, cGroupShared), STexmanGroupBounds{});
+    } else {
+        pdesc->cGroup = cGroupShared;
+        const STexmanGroupBounds boundsZero = {};
+        for (int32_t g = 0; g < cGroupShared; ++g) {
+            const STexmanGroupBounds &from = pshared->abounds ? pshared->abounds[g] : boundsZero;
+            STexmanGroupBounds &to = abounds[g];
+            for (int k = 0; k < 4; ++k) {
+                to.aflMinX[k] = from.aflMinX[k] + boxAttach.min.x;
+                to.aflMinY[k] = from.aflMinY[k] + boxAttach.min.y;
+                to.aflMinZ[k] = from.aflMinZ[k] + boxAttach.min.z;
+                to.aflMaxX[k] = from.aflMaxX[k] + boxAttach.max.x;
+                to.aflMaxY[k] = from.aflMaxY[k] + boxAttach.max.y;
+                to.aflMaxZ[k] = from.aflMaxZ[k] + boxAttach.max.z;
+            }
+        }
+    }
+    UpdateInstance(ppose);
+}
+
 void CTexman::DropInstanceCopy(CGlobSet *ppose)
 {
     const STexmanStreamDesc *pshared = ppose ? PSharedDesc(ppose) : nullptr;

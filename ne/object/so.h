@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/math/bounds.h"
 #include "ne/math/quat.h"
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
@@ -39,6 +40,16 @@ constexpr uint32_t kfAttachKeepAngVel = 0x08;
 constexpr uint32_t kfAttachKeepScale = 0x10;
 constexpr uint32_t kfAttachReset = 0x20;
 constexpr uint32_t kfAttachResetToDefinition = 0x40;
+
+// A record of a solid object's attachment list: its kind, its box in the object's space and
+// its flags.
+struct SSoAttachment
+{
+    uint64_t kind = 0;
+    SAabb box = {};
+    uint32_t grf = 0; // kfSoAttachment*
+};
+constexpr uint32_t kfSoAttachmentExcluded = 0x4; // left out of the object's streaming bounds
 
 constexpr int32_t kcidXo = 9;
 constexpr int32_t kcidXoLast = 281;
@@ -545,6 +556,7 @@ public:
     CParticleEmitterSet *m_pParticles = nullptr;
     CBreakable *m_pBreakable = nullptr;
     float m_invTextureImportance = 1.0f;
+    std::vector<SSoAttachment> m_aryattachment;
     int32_t m_carryKind = -1;
     CHashMap *m_pSoundParams = nullptr; // made on the first write
     SSwapRequest *m_pModelOverride = nullptr; // weak

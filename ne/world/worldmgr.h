@@ -498,6 +498,8 @@ public:
     uint8_t m_fStoryOverride = 0; // the story's game mode asks for the co-op mode whatever it names
     SVec4 m_posForcedSpawn = {0, 0, 0, 0};
     uint8_t m_fForcedSpawn = 0;
+    // The world layer's published state object, not owned; others ask only whether it exists.
+    const void *m_pvPublishedState = nullptr;
 };
 
 // The large-map flag of the world settings: the world-state modes 2 and 3 exist only with it.

@@ -20,6 +20,7 @@
 #include "ne/render/shader.h"
 #include "ne/render/textureview.h"
 #include "ne/script/splicethread.h"
+#include "ne/world/worldmgr.h"
 #include "tests/ne/file/packfixture.h"
 #include "tests/ne/script/splicetest.h"
 #include "tools/sampleworld/sampleworld.h"
@@ -246,6 +247,29 @@ TEST_F(TexmanTest, PressureRisesOnlyPastTheMargin)
     m_texman.StepTextures();
     EXPECT_EQ(m_texman.m_pressure, 5);
     EXPECT_TRUE(m_texman.m_fPressure);
+}
+
+// While the world layer publishes its state and a second view is permitted, a falling pressure
+// stops at 6.
+TEST_F(TexmanTest, APublishedWorldStateHoldsThePressureWithASecondView)
+{
+    const int iState = 0;
+    struct SCase
+    {
+        bool fPublished;
+        bool fPermit;
+        uint16_t pressure;
+    } acase[] = {{true, true, 6}, {true, false, 2}, {false, true, 2}};
+    for (const SCase &c : acase) {
+        m_texman.m_cbBudget = 0x40000000;
+        m_texman.m_cbWanted = 0;
+        m_texman.m_pressure = 3;
+        m_texman.m_fSecondViewPermit = c.fPermit;
+        g_worldmgr.m_pvPublishedState = c.fPublished ? &iState : nullptr;
+        m_texman.StepTextures();
+        EXPECT_EQ(m_texman.m_pressure, c.pressure) << c.fPublished << c.fPermit;
+    }
+    g_worldmgr.m_pvPublishedState = nullptr;
 }
 
 TEST_F(TexmanTest, FlushStaysArmedAfterABudgetCut)
@@ -839,6 +863,44 @@ TEST(TexmanInstances, PrivateCopiesRebuildFromTheVisibleParts)
     texman.DropInstanceCopy(scene.ppose);
     texman.Step(); // frees the copies
     EXPECT_TRUE(texman.m_acopyFree.empty());
+    texman.RemovePoseInstance(&scene.so);
+    texman.Shutdown();
+}
+
+// Every part box grows by the box enclosing the attachments that are not excluded, on a private
+// copy; with none left the copy has no groups.
+TEST(TexmanInstances, AttachmentsMoveEveryPartBoxOut)
+{
+    CTexman texman;
+    texman.Init();
+    SPoseScene scene;
+    texman.AddPoseInstance(&scene.so);
+    const auto box = [](float x0, float y0, float z0, float x1, float y1, float z1) {
+        return SAabb{{x0, y0, z0, 0}, {x1, y1, z1, 0}};
+    };
+    scene.so.m_aryattachment = {{1, box(-1, -2, -3, 1, 2, 3), 0},
+                                {2, box(-10, 0, 0, 0, 0, 5), 0},
+                                {3, box(-100, -100, -100, 100, 100, 100), kfSoAttachmentExcluded}};
+    texman.ExpandInstanceBounds(&scene.so);
+    const STexmanStreamDesc *pcopy = scene.ppose->m_pstreamdesc;
+    ASSERT_NE(pcopy, &scene.desc);
+    ASSERT_NE(pcopy->abounds, scene.abounds);
+    EXPECT_EQ(texman.m_ainst[0].pdesc, pcopy);
+    EXPECT_EQ(pcopy->cGroup, 2);
+    const STexmanGroupBounds &b = pcopy->abounds[1]; // part 5, lane 1: shared box (0..6, 0, 0)
+    EXPECT_EQ(std::vector<float>(
+                  {b.aflMinX[1], b.aflMinY[1], b.aflMinZ[1], b.aflMaxX[1], b.aflMaxY[1], b.aflMaxZ[1]}),
+              std::vector<float>({-10, -2, -3, 7, 2, 5}));
+    EXPECT_EQ(scene.abounds[1].aflMaxX[1], 6.0f); // the model's own stay
+
+    scene.so.m_aryattachment.resize(0);
+    scene.so.m_aryattachment.push_back({3, box(-1, -1, -1, 1, 1, 1), kfSoAttachmentExcluded});
+    texman.ExpandInstanceBounds(&scene.so);
+    EXPECT_EQ(scene.ppose->m_pstreamdesc, pcopy);
+    EXPECT_EQ(pcopy->cGroup, 0);
+    EXPECT_EQ(pcopy->abounds[1].aflMaxX[1], 0.0f);
+    texman.DropInstanceCopy(scene.ppose);
+    texman.Step();
     texman.RemovePoseInstance(&scene.so);
     texman.Shutdown();
 }
