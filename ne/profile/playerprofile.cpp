@@ -194,13 +194,17 @@ int32_t CGameState::GetPadOption(int32_t padoptk) const
     }
 }
 
-void CGameState::SetCurrentWorld(uint8_t gamemode, uint32_t hashWorld)
+void CGameState::SetSlotKey(const SSlotKey &key)
 {
     constexpr int32_t kSignalProfileWorldChanged = 62;
-    if (gamemode == m_gamemodeWorld && hashWorld == m_hashWorldCurrent)
+    if (key.bKind == m_keySlot.bKind && key.id == m_keySlot.id)
         return;
-    m_gamemodeWorld = gamemode;
-    m_hashWorldCurrent = hashWorld;
+    m_keySlot = key;
+    // Id 0 is the time between worlds: it names no record, so none is made for it.
+    if (key.id != 0) {
+        m_dataLive.PSlotFor(key.bKind, key.id);
+        m_dataLive.PWorldFor(key.id);
+    }
     FireSignalNoArgs(&g_signalhub, kSignalProfileWorldChanged);
 }
 

@@ -117,9 +117,11 @@ public:
     void SetSavedTimeOfDay(float t);
     void SetSavedDay(int32_t day);
 
-    // The world the game runs in, as the world's package tells it: the game-mode byte and the
-    // package name's case-blind hash. Signal 62 when either changed.
-    void SetCurrentWorld(uint8_t gamemode, uint32_t hashWorld);
+    struct SSlotKey;
+    // The current save slot {game mode, slot id}, which the world manager sets from the package
+    // it runs (id 0 between worlds). A new key gets its slot and world records, so the story
+    // that loads next finds the saved progress; signal 62 when the key changed.
+    void SetSlotKey(const SSlotKey &key);
     // A blocked profile takes no save request.
     bool FIsSaveBlocked() const { return m_fSaveBlocked != 0; }
 
@@ -187,8 +189,6 @@ public:
     CStr m_astrSave[2];
     CAry<CSaveRequest *> m_aprequest; // requests of the save flow, served from the front; owned
     CSaveJob m_savejob;
-    uint8_t m_gamemodeWorld = kGamemodeNone; // the game mode of the current world
-    uint32_t m_hashWorldCurrent = 0;         // the current package name's case-blind hash
     uint8_t m_fSaveBlocked = 0;              // no save request may be queued while set
     uint8_t m_bNocturo = 0;                  // the Nocturo film-mode setting: black and white
     // The current save slot's world (StoreCurrentWorldName). The save file has no field for it,

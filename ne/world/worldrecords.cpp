@@ -27,10 +27,11 @@ void CopyEntry(SWorldRecord *prec, const SCatalogWorld &entry)
     DropObjectRef(&prec->pobjPending);
 }
 
-// The profile learns the package the game now runs in; it announces a change itself.
+// The package the game runs in names the profile's save slot (the empty name gives id 0); the
+// profile announces a change itself.
 void TellProfileWorld(const char *pszPackage)
 {
-    g_gamestate.SetCurrentWorld(g_gamestate.m_keySlot.bKind, HashNameNoCase(pszPackage));
+    g_gamestate.SetSlotKey({g_gamestate.m_keySlot.bKind, HashNameNoCase(pszPackage)});
 }
 
 // Keeps the hero's position, the time of day and the weather for the world that is loaded next.

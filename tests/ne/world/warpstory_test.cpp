@@ -2,6 +2,7 @@
 
 #include "ne/boot/staticstr.h"
 #include "ne/coop/coopmode.h"
+#include "ne/core/namedigest.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
@@ -165,6 +166,43 @@ TEST_F(WarpStory, AStoryAlreadyLiveKeepsItsStateAcrossWarpsInTheSameMode)
     auto preq = PRequest("t", WARPSTATE_LoadStory);
     ASSERT_TRUE(preq->UpdateLoadStory());
     EXPECT_EQ(g_taskgraphmgr.RunStateByIndex(pinstT->m_i), stateReached) << "the live story started over";
+}
+
+TEST_F(WarpStory, LoadStoryResumesTheProgressSavedForTheWarpsPackage)
+{
+    SBoundTaskGraph graph(kszGraph);
+    ASSERT_TRUE(graph.m_fBound);
+    const SProfileData dataSaved = g_gamestate.m_dataLive;
+    const STaskInst *pinstT = SBoundTaskGraph::PInstNamed("t");
+    ASSERT_NE(pinstT, nullptr);
+
+    // A saved game of the package: its story has moved "t" on.
+    g_gamestate.m_keySlot = {kGamemodeStory, HashNameNoCase("game.sprig")};
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    const int stateInitial = g_taskgraphmgr.RunStateByIndex(pinstT->m_i);
+    g_taskgraphmgr.QueueTaskState(pinstT, 2, 1, false);
+    g_taskgraphmgr.DrainEventQueue();
+    const int stateSaved = g_taskgraphmgr.RunStateByIndex(pinstT->m_i);
+    ASSERT_NE(stateSaved, stateInitial);
+    g_taskgraphmgr.WriteProgress(g_gamestate.m_dataLive.PWorldFor(g_gamestate.m_keySlot.id), nullptr);
+
+    // A fresh start of the game: no slot between worlds, the story not live yet.
+    g_taskgraphmgr.ResetTaskGraph();
+    ASSERT_TRUE(g_taskgraphmgr.Bind(graph.m_graph.PImage(), graph.m_graph.CbImage()));
+    g_taskgraphmgr.m_cLoad = 1;
+    g_gamestate.m_keySlot = {kGamemodeStory, 0};
+    g_gamestate.m_gamemodePending = kGamemodeStory;
+
+    // The warp makes the package current before it loads the story.
+    SCatalogWorld package;
+    package.strName = "game.sprig";
+    g_worldmgr.SetPackage(package);
+    auto preq = PRequest("t", WARPSTATE_LoadStory);
+    ASSERT_TRUE(preq->UpdateLoadStory());
+    EXPECT_EQ(g_taskgraphmgr.RunStateByIndex(pinstT->m_i), stateSaved) << "the saved game started over";
+
+    g_worldmgr.ClearPackage();
+    g_gamestate.m_dataLive = dataSaved;
 }
 
 TEST_F(WarpStory, LoadStoryAppliesNoModeBeforeAnyStoryWasLoaded)

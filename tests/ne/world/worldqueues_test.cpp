@@ -151,13 +151,17 @@ TEST(WorldRecords, ThePackageReachesTheProfileAndStoringQueuesOneSaveJob)
     SCatalogWorld package;
     package.strName = "Game.Sprig";
     g_worldmgr.SetPackage(package);
-    EXPECT_EQ(g_gamestate.m_hashWorldCurrent, HashNameNoCase("game.sprig"));
+    EXPECT_EQ(g_gamestate.m_keySlot.id, HashNameNoCase("game.sprig"));
+    // The slot the package names has its records from now on.
+    EXPECT_NE(g_gamestate.PSlot(), nullptr);
+    EXPECT_NE(g_gamestate.PWorld(), nullptr);
     EXPECT_EQ(counter.m_c, 1);
     package.strName = "GAME.SPRIG"; // the same package by the profile's reckoning
     g_worldmgr.SetPackage(package);
     EXPECT_EQ(counter.m_c, 1);
     g_worldmgr.ClearPackage();
-    EXPECT_EQ(g_gamestate.m_hashWorldCurrent, HashNameNoCase(""));
+    EXPECT_EQ(g_gamestate.m_keySlot.id, 0u);
+    EXPECT_EQ(g_gamestate.PWorld(), nullptr);
     EXPECT_EQ(counter.m_c, 2);
     counter.Unsubscribe(kSignalProfileWorldChanged);
 
