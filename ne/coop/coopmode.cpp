@@ -69,3 +69,9 @@ bool FIsReturningSagewindPlayer()
     }
     return false;
 }
+
+void TrainingCountEnsure()
+{
+    if (!FIsReturningSagewindPlayer())
+        g_gamestate.IncBestByLdk(kHashSagewindTraining, 0);
+}

@@ -74,6 +74,8 @@ extern SCoopObject *g_pCoopObject;
 
 // The co-op training mission.
 constexpr uint64_t kHashSagewindTraining = 0x3654F4D5FBD66BC4;
+// The co-op mode's lobby mission.
+constexpr uint64_t kHashSagewindHub = 0x1085e9f04a374f5d;
 
 // The warp to the co-op lobby; false when the world refuses it. Option 0x100 queues it.
 bool RequestSagewindWarp(uint32_t grf, int32_t value, int32_t extra);
@@ -87,6 +89,8 @@ bool FAnySagewindClassUnlockFlag();
 // The profile counts the co-op training in any difficulty row: the player has been in the
 // co-op mode before.
 bool FIsReturningSagewindPlayer();
+// Makes a returning player of one who is not yet: the first difficulty row counts the training.
+void TrainingCountEnsure();
 
 class CLo;
 

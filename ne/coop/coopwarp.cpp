@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t khashSagewindHub = 0x1085e9f04a374f5d;
 constexpr uint64_t khashSagewindHubTask = 0x11e30490d44;
 constexpr uint64_t khashSagewindTrainingTask = 0x2c8bd4a471ce1b;
 // Full reload, co-op mode warp, its session and upgrade resets.
@@ -50,7 +49,7 @@ bool RequestSagewindWarp(uint32_t grf, int32_t value, int32_t extra)
     (void)extra;
     const bool fFromTraining =
         !FAnySagewindClassUnlockFlag() && g_worldmgr.m_hashWorldName == int64_t(kHashSagewindTraining);
-    return FRequestSagewindPathWarp(khashSagewindHub, khashSagewindHubTask, grf,
+    return FRequestSagewindPathWarp(kHashSagewindHub, khashSagewindHubTask, grf,
                                     fFromTraining ? kgrfSagewindWarpFromTraining : kgrfSagewindWarp);
 }
 

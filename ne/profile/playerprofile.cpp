@@ -239,3 +239,13 @@ int32_t CGameState::LookupRowHashedValue(uint64_t hash, int32_t row) const
         return 0;
     return LookupMapInt(m_dataLive.m_sagewind.m_ampBestByLdk[row], hash, 0);
 }
+
+void CGameState::IncBestByLdk(uint64_t key, int32_t row)
+{
+    if (row < 0 || row >= kcLdk)
+        return;
+    CHashMap &map = m_dataLive.m_sagewind.m_ampBestByLdk[row];
+    UpsertMap(&map, key, uint32_t(LookupMapInt(map, key, 0) + 1));
+    MarkChanged(PROFILESECTIONK_Sagewind);
+    RequestSave(0, PROFILESECTIONK_Sagewind);
+}

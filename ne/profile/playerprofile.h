@@ -84,6 +84,9 @@ public:
 
     // The co-op counter stored under hash in a difficulty row (ldk 0 to 5); 0 when absent.
     int32_t LookupRowHashedValue(uint64_t hash, int32_t row) const;
+    // Counts one more under key in a difficulty row (1 when absent); marks and saves the co-op
+    // section. A row outside 0 to 5 counts nothing.
+    void IncBestByLdk(uint64_t key, int32_t row);
 
     // The controller options of the live copy.
     int32_t GetButtonLayout() const { return m_dataLive.m_btnmapk; }

@@ -225,6 +225,11 @@ public:
     // Waits (warprequest_waits.cpp).
     bool UpdateWaitForNetConnection();
     bool UpdateWaitForTCSQuery();
+    // A player sent out of the co-op mode's content goes on to the lobby, or a first-time player
+    // to the training, unless this warp already goes there.
+    void TryStoryFollowUp();
+    // A path of the first list begins with the mission hash.
+    bool FAnyPathStartsWith(uint64_t hashMission) const;
     void OnFinishInstall();
     bool UpdateFinishInstall();
     bool UpdateWaitForUserInput();

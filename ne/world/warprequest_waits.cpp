@@ -1,6 +1,7 @@
 #include "ne/boot/staticstr.h"
 #include "ne/boot/worldcatalog.h"
 #include "ne/cine/movie.h"
+#include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
 #include "ne/converse/installmgr.h"
 #include "ne/core/frameclock.h"
@@ -91,9 +92,36 @@ bool CWarpRequest::UpdateWaitForTCSQuery()
             return false;
         g_leaderboardstate.CancelQuery();
     }
-    // The co-op training check needs the co-op mode's progress, which a single-player warp
-    // does not ask about.
+    // Only a co-op warp into the training is checked: a player who has been through it, or who
+    // has unlocked a class, goes to the lobby instead (queued behind this warp).
+    if (!(m_grf & kgrfWarpCoopMode) || (m_grf2 & kgrf2WarpNoTrainingCheck) ||
+        !FAnyPathStartsWith(kHashSagewindTraining))
+        return true;
+    // The profile keeps no co-op progress records yet, so none can have an empty name.
+    if (FIsReturningSagewindPlayer() || FAnySagewindClassUnlockFlag()) {
+        TrainingCountEnsure();
+        RequestSagewindWarp(kgrfWarpQueue, 0, 0);
+    }
     return true;
+}
+
+bool CWarpRequest::FAnyPathStartsWith(uint64_t hashMission) const
+{
+    for (const SWarpTaskPath &entry : m_params.arypath) {
+        if (entry.path.m_c > 0 && entry.path.m_ahash[0] == hashMission)
+            return true;
+    }
+    return false;
+}
+
+void CWarpRequest::TryStoryFollowUp()
+{
+    if (FIsReturningSagewindPlayer()) {
+        if (!FAnyPathStartsWith(kHashSagewindHub))
+            RequestSagewindWarp(kgrfWarpQueue, 0, 0);
+    } else if (!FAnyPathStartsWith(kHashSagewindTraining)) {
+        RequestSagewindFirstWarp(kgrfWarpQueue, 0, 0);
+    }
 }
 
 void CWarpRequest::OnFinishInstall()
@@ -169,7 +197,12 @@ bool CWarpRequest::UpdateWaitForUserInput()
         return false;
     if (g_loadingpulse.m_state == CLoadingPulse::kstateHidden)
         g_loadingpulse.RequestShow();
-    return m_pjoy && m_pjoy->FIsBtnkPressed(kbtnkContinue, 0.0f);
+    if (!m_pjoy || !m_pjoy->FIsBtnkPressed(kbtnkContinue, 0.0f))
+        return false;
+    if (g_gamestate.FIsSagewindMode())
+        TryStoryFollowUp();
+    g_usermgr.ReleaseMenuCapture();
+    return true;
 }
 
 void CWarpRequest::RunCommunicationCheck(void *pvRequest)
