@@ -30,6 +30,9 @@ class CTraversal;
 class SDayGroupController;
 struct CModelSkeleton;
 struct SSwapRequest;
+struct SGroupElements;
+struct SGroupRecord;
+struct SGroupWorldState;
 struct SSoData;
 
 // Attachment flags (low byte).
@@ -454,7 +457,14 @@ public:
     // Each world-state group of the model definition, in order: while the world state removes
     // its key, its model elements and linked objects are removed, else added. The removed-group
     // bits stay as they are.
-    void ApplyWorldStateGroups();
+    virtual void ApplyWorldStateGroups();
+    // Each entry puts its model group in while its world-state flag is clear and takes it out
+    // while it is set; a list that is not empty registers the object with the world-state
+    // watcher.
+    void ApplyGroupWorldStates(const SGroupWorldState *aentry, int32_t centry);
+    // Named groups: their elements, linked objects and removed-group bits.
+    void AddGroup(const SGroupRecord &group);
+    void RemoveGroup(const SGroupRecord &group);
     // Solver operations: children's follow requests, and a new clock for the subtree.
     void RefreshSolveChildren();
     void SetSolveClock(uint8_t mode) override;
@@ -570,6 +580,10 @@ public:
     SVec4 m_posBasePrev = {0, 0, 0, 0};
     uint8_t m_bXformFlags = 0;
     int64_t m_ahashEffect[kcEffectKind] = {-1, -1, -1, -1};
+
+private:
+    void SetGroupElementsIn(const SGroupElements &elems, bool fAdd);
+    void SetGroupIn(const SGroupRecord &group, bool fAdd);
 };
 
 // Solid objects whose transform changed recently; the once-a-frame pass

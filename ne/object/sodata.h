@@ -37,6 +37,44 @@ struct SGroupRangeList
     int32_t m_crange = 0;
 };
 
+// A named object group of the group table (64 bytes): the model elements, removed-group bits and
+// linked objects that are added and removed as a whole.
+struct SGroupRecord
+{
+    SGroupRange m_globs;
+    SGroupRange m_shapes;
+    SGroupRange m_traversal;
+    SGroupRange m_bits; // bits of the object's removed-groups set
+    SGroupRange m_obstacle;
+    SGroupRange m_particles;
+    uint64_t m_grfCloth = 0;
+    uint64_t m_agrfCloth2[2] = {0, 0};
+    const int32_t *m_aidObject = nullptr; // link ids resolved through the object's owner
+    int32_t m_cidObject = 0;
+};
+static_assert(sizeof(SGroupRecord) == 64);
+
+// A definition's entry that puts one model group in or out of the world by a world-state flag.
+struct SGroupWorldState
+{
+    int32_t m_iGroup = 0;      // index into the group table
+    int8_t m_idWorldState = -1; // -1: never removed
+};
+
+// The elements of a group as lists of ranges, as named groups and world-state groups give them.
+struct SGroupElements
+{
+    SGroupRangeList m_globs;
+    SGroupRangeList m_shapes;
+    SGroupRangeList m_traversal;
+    SGroupRangeList m_obstacle;
+    SGroupRangeList m_particles;
+    uint64_t m_grfCloth;
+    const uint64_t *m_agrfCloth2; // two masks
+    const int32_t *m_aidObject;
+    int32_t m_cidObject;
+};
+
 // A world-state group of a definition: the model elements and linked objects that are in the
 // world while the world-state key lets them be, and removed while it does not.
 struct SWorldStateGroup
@@ -59,7 +97,7 @@ static_assert(sizeof(SWorldStateGroup) == 128);
 // every object of the definition; never written by them.
 struct SSoData : SXoSolveData
 {
-    const void *m_agroup = nullptr; // group records (object groups)
+    const SGroupRecord *m_agroup = nullptr; // the group table (object groups)
     int32_t m_cGroup = 0;
     const uint64_t *m_agrfGroupRemoved = nullptr; // (m_cGroup + 63) / 64 default removed-group words
     const SGlobSetDef *m_pglobsetdef = nullptr;   // the model

@@ -16,6 +16,7 @@
 #include "ne/script/signallistener.h"
 #include "ne/world/handleslot.h"
 #include "ne/world/worldtimer.h"
+#include "ne/world/worldstatewatcher.h"
 #include "ne/world/worldupdater.h"
 
 #include <cstdint>
@@ -487,6 +488,7 @@ public:
     CListCursorChain m_curchainView; // running walks over the view list
     uint8_t m_fViewsFrozen = 0;
     int32_t m_worldStateMode = 0; // 0..3
+    CWorldStateWatcher m_worldstatewatcher;
     uint8_t m_bWorldStateVariant = 0;
     int32_t m_featureLevel = -1; // -1 until first computed
     float m_aflLevelBounds[4] = {-1000000.0f, 1000000.0f, 1000000.0f, 1000000.0f};

@@ -7,6 +7,8 @@
 #include "ne/script/signalhub.h"
 #include "ne/script/variant.h"
 #include "ne/object/lolist.h"
+#include "ne/object/objectimposters.h"
+#include "ne/object/regionmap.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/worldmgr.h"
 
@@ -24,8 +26,6 @@ constexpr int32_t kcidWorldStateFirst = 2;
 constexpr int32_t kcidWorldStateLast = 450;
 constexpr int32_t kcidHero = 15;
 constexpr int32_t kcidHorse = 16;
-constexpr int32_t kcidRegionMap = 93;
-constexpr int32_t kcidObjectImposters = 94;
 constexpr int32_t kResetLookLevel = 2;
 constexpr float kdzProbeStart = 500.0f;
 constexpr float kzProbeMin = -100000.0f;
