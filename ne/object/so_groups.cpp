@@ -37,14 +37,17 @@ void CSo::SetGroupElementsIn(const SGroupElements &elems, bool fAdd)
             RefreshDrawHooks();
         });
     }
-    ForEachRange(elems.m_shapes, [this, fAdd](int iBegin, int iEnd) { m_physSet.SetShapesEnabled(iBegin, iEnd, fAdd); });
+    ForEachRange(elems.m_shapes,
+                 [this, fAdd](int iBegin, int iEnd) { m_physSet.SetShapesEnabled(iBegin, iEnd, fAdd); });
     if (m_pTraversal) {
-        ForEachRange(elems.m_traversal,
-                     [this, fAdd](int iBegin, int iEnd) { m_pTraversal->SetEntriesFlagged(iBegin, iEnd, !fAdd); });
+        ForEachRange(elems.m_traversal, [this, fAdd](int iBegin, int iEnd) {
+            m_pTraversal->SetEntriesFlagged(iBegin, iEnd, !fAdd);
+        });
     }
     if (m_pPathObstacle) {
-        ForEachRange(elems.m_obstacle,
-                     [this, fAdd](int iBegin, int iEnd) { m_pPathObstacle->SetCellsBlocked(iBegin, iEnd, fAdd); });
+        ForEachRange(elems.m_obstacle, [this, fAdd](int iBegin, int iEnd) {
+            m_pPathObstacle->SetCellsBlocked(iBegin, iEnd, fAdd);
+        });
     }
     if (m_pAnimSet && m_pAnimSet->m_pcloth) {
         if (fAdd)
@@ -53,8 +56,9 @@ void CSo::SetGroupElementsIn(const SGroupElements &elems, bool fAdd)
             m_pAnimSet->m_pcloth->RemovePieces(elems.m_grfCloth, elems.m_agrfCloth2);
     }
     if (m_pParticles) {
-        ForEachRange(elems.m_particles,
-                     [this, fAdd](int iBegin, int iEnd) { m_pParticles->SetEmittersEnabled(iBegin, iEnd, fAdd); });
+        ForEachRange(elems.m_particles, [this, fAdd](int iBegin, int iEnd) {
+            m_pParticles->SetEmittersEnabled(iBegin, iEnd, fAdd);
+        });
     }
     for (int32_t i = 0; i < elems.m_cidObject; ++i) {
         CLo *ploLinked = PGroupLinkedObject(m_pspawnOwner, elems.m_aidObject[i]);
@@ -112,14 +116,8 @@ void CSo::ApplyWorldStateGroups()
         return;
     for (int32_t iGroup = 0; iGroup < pdata->m_cWorldStateGroup; ++iGroup) {
         const SWorldStateGroup &group = pdata->m_aworldstategroup[iGroup];
-        SetGroupElementsIn({group.m_globs,
-                            group.m_shapes,
-                            group.m_traversal,
-                            group.m_obstacle,
-                            group.m_particles,
-                            group.m_grfCloth,
-                            group.m_agrfCloth2,
-                            group.m_aidObject,
+        SetGroupElementsIn({group.m_globs, group.m_shapes, group.m_traversal, group.m_obstacle,
+                            group.m_particles, group.m_grfCloth, group.m_agrfCloth2, group.m_aidObject,
                             group.m_cidObject},
                            !g_worldmgr.FIsRemovedByWorldState(group.m_key));
     }

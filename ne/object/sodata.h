@@ -57,7 +57,7 @@ static_assert(sizeof(SGroupRecord) == 64);
 // A definition's entry that puts one model group in or out of the world by a world-state flag.
 struct SGroupWorldState
 {
-    int32_t m_iGroup = 0;      // index into the group table
+    int32_t m_iGroup = 0;       // index into the group table
     int8_t m_idWorldState = -1; // -1: never removed
 };
 
