@@ -19,15 +19,17 @@ const SBlackboardTypeInfos &TypeInfos()
         auto *ptypeinfos = new SBlackboardTypeInfos;
         for (int32_t cid = kcidBlackboard; cid <= kcidBlackboardLast; ++cid)
         {
-            CHashMap &mp = ptypeinfos->atypeinfo[cid - kcidBlackboard].m_mpvar;
+            SBlackboardTypeInfo &typeinfo = ptypeinfos->atypeinfo[cid - kcidBlackboard];
             const SBuiltinSymbolList &list = BuiltinSymbolList(cid);
+            // Bound predicates point at the slot records: they live as long as the process.
+            auto *aslot = new SBlackboardSlot[size_t(list.m_cSymbol > 0 ? list.m_cSymbol : 0)];
             for (int32_t i = 0; i < list.m_cSymbol; ++i)
             {
                 const SBuiltinSymbol *psym = list.m_apSymbol[i];
                 if (!(psym->m_symf & SYMF_Blackboard) || !(psym->m_symf & (SYMF_GetMember | SYMF_GetAccessor)))
                     continue;
-                if (!mp.PFind(FoldKey64(psym->m_hash), psym->m_hash))
-                    mp.Insert(FoldKey64(psym->m_hash), psym->m_hash, reinterpret_cast<uintptr_t>(psym));
+                aslot[i] = SBlackboardSlot::FromSymbol(psym);
+                typeinfo.Add(psym->m_hash, &aslot[i]);
             }
         }
         return ptypeinfos;
@@ -132,10 +134,50 @@ CVariant CBlackboard::ValueGet(int ckey, const uint64_t *akey, const CVariant &v
     return pvar ? *pvar : varFallback;
 }
 
-const SBuiltinSymbol *SBlackboardTypeInfo::PsymFind(uint64_t hash) const
+SBlackboardSlot SBlackboardSlot::FromSymbol(const SBuiltinSymbol *psym)
+{
+    SBlackboardSlot slot;
+    slot.m_psym = psym;
+    slot.m_type = psym->m_splicetype;
+    if (psym->m_symf & SYMF_Unbindable)
+        slot.m_grf |= kgrfSlotExcluded;
+    if (psym->m_splicetype == kSpliceTypeVariant)
+        slot.m_grf |= kgrfSlotAnyType;
+    // A member of the blackboard itself is read in place; a getter or a member of a
+    // resolved sub-object is read through the record.
+    const SSymbolBinding bind = BindSymbolAccess(psym, symacckRead, psym->m_splicetype);
+    if (bind.m_symbindk == symbindkMember && !bind.m_fResolve) {
+        slot.m_grf |= kgrfSlotValue;
+        slot.m_ib = psym->m_ibMember;
+    } else if (bind.m_symbindk != symbindkUnresolved) {
+        slot.m_grf |= kgrfSlotPointer;
+        slot.m_bind = bind;
+    }
+    return slot;
+}
+
+void SBlackboardSlot::Read(const CBlackboard &bb, void *pvValue) const
+{
+    // The getters take the object as the scripts do; they do not change it.
+    FRunSymbolRead(m_bind, const_cast<CBlackboard *>(&bb), pvValue, m_type);
+}
+
+void SBlackboardTypeInfo::Add(uint64_t hash, const SBlackboardSlot *pslot)
+{
+    if (!m_mpvar.PFind(FoldKey64(hash), hash))
+        m_mpvar.Insert(FoldKey64(hash), hash, reinterpret_cast<uintptr_t>(pslot));
+}
+
+const SBlackboardSlot *SBlackboardTypeInfo::PslotFind(uint64_t hash) const
 {
     const uint64_t *pvalue = m_mpvar.PFind(FoldKey64(hash), hash);
-    return pvalue ? reinterpret_cast<const SBuiltinSymbol *>(uintptr_t(*pvalue)) : nullptr;
+    return pvalue ? reinterpret_cast<const SBlackboardSlot *>(uintptr_t(*pvalue)) : nullptr;
+}
+
+const SBuiltinSymbol *SBlackboardTypeInfo::PsymFind(uint64_t hash) const
+{
+    const SBlackboardSlot *pslot = PslotFind(hash);
+    return pslot ? pslot->m_psym : nullptr;
 }
 
 const SBlackboardTypeInfo *CBlackboard::PTypeInfoGet(int32_t cid)

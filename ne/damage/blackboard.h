@@ -5,24 +5,53 @@
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
 #include "ne/script/variant.h"
+#include "ne/symbols/symbolaccess.h"
 
 #include <cstdint>
 
 constexpr int32_t kcidBlackboard = 694;
 constexpr int32_t kcidBlackboardLast = 697; // CDamageResultBlackboard
 
+class CBlackboard;
 struct SBuiltinSymbol;
 struct SBlackboardPredicateList;
 struct SBlackboardStamp;
 
+// How compiled predicates may read one blackboard variable without a name lookup.
+constexpr uint32_t kgrfSlotValue = 0x2;     // read in place, at m_ib in the blackboard object
+constexpr uint32_t kgrfSlotPointer = 0x4;   // read through the slot record's access (getter or resolver)
+constexpr uint32_t kgrfSlotAnyType = 0x20;  // holds a value of any type
+constexpr uint32_t kgrfSlotExcluded = 0x100; // never bound
+
+// One variable of a blackboard class as predicate binding sees it. Bound predicate nodes
+// hold the member offset of a value slot, or the address of a pointer slot's record.
+struct SBlackboardSlot
+{
+    uint32_t m_grf = 0;
+    int32_t m_type = 0; // splice type code
+    int32_t m_ib = -1;  // value slots: offset in the blackboard object
+    SSymbolBinding m_bind; // pointer slots: how the value is read
+    const SBuiltinSymbol *m_psym = nullptr;
+
+    // The slot of a readable variable record: in place when its member lies at a fixed
+    // offset of the blackboard itself, else through its getter or resolver when it has
+    // one; neither (flags 0) when our layouts do not place it yet.
+    static SBlackboardSlot FromSymbol(const SBuiltinSymbol *psym);
+    // Reads a pointer slot's value in native form; zero when it cannot be read.
+    void Read(const CBlackboard &bb, void *pvValue) const;
+};
+
 // The variables of one blackboard class: its built-in symbol records that are
-// blackboard variables and readable, by name hash. The map compares the whole
-// 64-bit hash (the fold only picks the bucket), so two names whose folds
-// collide stay two variables. Read-only once built: any thread may look up.
+// blackboard variables and readable, by name hash, each with its slot record. The map
+// compares the whole 64-bit hash (the fold only picks the bucket), so two names whose
+// folds collide stay two variables. Read-only once built: any thread may look up.
 struct SBlackboardTypeInfo
 {
-    CHashMap m_mpvar; // name hash -> const SBuiltinSymbol *
+    CHashMap m_mpvar; // name hash -> const SBlackboardSlot * (owned by whoever added it)
 
+    // The slot must outlive the map; an existing name is kept.
+    void Add(uint64_t hash, const SBlackboardSlot *pslot);
+    const SBlackboardSlot *PslotFind(uint64_t hash) const;
     const SBuiltinSymbol *PsymFind(uint64_t hash) const;
     int C() const { return m_mpvar.C(); }
 };

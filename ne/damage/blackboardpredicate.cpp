@@ -4,6 +4,9 @@
 #include "ne/damage/blackboard.h"
 #include "ne/mission/taskgraphmgr.h"
 
+#include "ne/script/splicelist.h"
+
+#include <cfloat>
 #include <cstring>
 
 namespace {
@@ -23,6 +26,152 @@ const CVariant *PFactOf(const CBlackboard &bb, const SBlackboardPredicate &node)
     // Only one-key paths are stored on a blackboard of its own; longer ones pass through
     // characters' and conversations' blackboards, which the task graph never names.
     return node.CKey() == 1 ? bb.PFactFind(node.PKeys()[0]) : nullptr;
+}
+
+constexpr int32_t kTickNever = -14400;
+constexpr float kTicksPerSecond = 1440.0f;
+
+// Bound ops read the blackboard's own variables: a member at an offset in the object, or
+// an accessor through its slot record. Neither answers undecided.
+template <class T> T MemberRead(const CBlackboard &bb, uint64_t qwOffset)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const char *>(&bb) + int32_t(uint32_t(qwOffset)), sizeof(T));
+    return value;
+}
+
+// The largest native value a slot we compare holds (a matrix).
+constexpr size_t kcbSlotValueMax = 64;
+
+template <class T> T AccessorRead(const CBlackboard &bb, uint64_t qwSlot)
+{
+    alignas(16) unsigned char ab[kcbSlotValueMax] = {};
+    if (const auto *pslot = reinterpret_cast<const SBlackboardSlot *>(uintptr_t(qwSlot)))
+        if (SpliceTypeSize(pslot->m_type) <= int(sizeof(ab)))
+            pslot->Read(bb, ab);
+    T value;
+    std::memcpy(&value, ab, sizeof(T));
+    return value;
+}
+
+bool FInRange(float r, const SBlackboardPredicate &node)
+{
+    return node.RLow() <= r && r < node.RHigh();
+}
+
+// A time relative to the stamp in seconds; a never-set time lies infinitely far back.
+float SecondsSince(int32_t tick, const SBlackboardPredicate &node, const SBlackboardStamp &stamp)
+{
+    float r = tick == kTickNever ? -FLT_MAX : float(int64_t(tick) - int64_t(stamp.m_tick)) / kTicksPerSecond;
+    return (node.m_grf & kgrfPredNegateTime) ? -r : r;
+}
+
+// Whether the list an accessor yields holds the value, compared in the list's element
+// width (the value's low bytes). The reference the accessor handed over is dropped.
+bool FListHolds(const CBlackboard &bb, uint64_t qwSlot, const void *pvValue, size_t cbValue)
+{
+    CSpliceList *plist = AccessorRead<CSpliceList *>(bb, qwSlot);
+    if (!plist)
+        return false;
+    uint64_t aqw[2] = {};
+    const size_t cbElement = size_t(VarkSize(plist->kind));
+    std::memcpy(aqw, pvValue, cbValue < sizeof(aqw) ? cbValue : sizeof(aqw));
+    const bool fHolds = cbElement <= sizeof(aqw) && plist->FContains(aqw);
+    plist->Release();
+    return fHolds;
+}
+
+template <class T> bool FSetHolds(const SBlackboardPredicate &node, bool fMember, const CBlackboard &bb)
+{
+    const auto *pset = reinterpret_cast<const SPredicateSet *>(uintptr_t(node.m_qwA));
+    if (!pset || pset->m_c <= 0 || !pset->m_pvValues)
+        return false;
+    const T value = fMember ? MemberRead<T>(bb, pset->m_qwOperand) : AccessorRead<T>(bb, pset->m_qwOperand);
+    for (int i = 0; i < pset->m_c; ++i) {
+        T valueSet;
+        std::memcpy(&valueSet, static_cast<const char *>(pset->m_pvValues) + size_t(i) * sizeof(T), sizeof(T));
+        if (valueSet == value)
+            return true;
+    }
+    return false;
+}
+
+// The truth of a bound op before the node's negation; -1 for an op outside 18 to 66.
+int BoundHolds(const CBlackboard &bb, const SBlackboardPredicate &node, const SBlackboardStamp &stamp)
+{
+    const uint64_t qwA = node.m_qwA;
+    const uint64_t qwB = node.m_qwB;
+    const uint8_t bExpected = uint8_t(qwB & 0xff);
+    switch (node.m_op) {
+    case PREDOPK_BoolMember: return MemberRead<uint8_t>(bb, qwA) == bExpected;
+    case PREDOPK_BoolAccessor: return AccessorRead<uint8_t>(bb, qwA) == bExpected;
+    case PREDOPK_PresentMember: return int(MemberRead<uintptr_t>(bb, qwA) != 0) == int(bExpected);
+    case PREDOPK_PresentAccessor: return int(AccessorRead<uintptr_t>(bb, qwA) != 0) == int(bExpected);
+    case PREDOPK_IntMember: return MemberRead<int32_t>(bb, qwA) == node.NFirstHalf();
+    case PREDOPK_IntAccessor: return AccessorRead<int32_t>(bb, qwA) == node.NFirstHalf();
+    case PREDOPK_EnumMember: return MemberRead<int32_t>(bb, qwA) == node.NSecondHalf();
+    case PREDOPK_EnumAccessor: return AccessorRead<int32_t>(bb, qwA) == node.NSecondHalf();
+    case PREDOPK_OidMember:
+    case PREDOPK_TbidMember:
+    case PREDOPK_AnidMember: return MemberRead<uint64_t>(bb, qwA) == qwB;
+    case PREDOPK_OidAccessor:
+    case PREDOPK_TbidAccessor:
+    case PREDOPK_AnidAccessor: return AccessorRead<uint64_t>(bb, qwA) == qwB;
+    case PREDOPK_EqualObjects:
+    case PREDOPK_EqualOids:
+    case PREDOPK_EqualTbids:
+    case PREDOPK_EqualAnids: return MemberRead<uint64_t>(bb, qwA) == MemberRead<uint64_t>(bb, qwB);
+    case PREDOPK_EqualBools: return MemberRead<uint8_t>(bb, qwA) == MemberRead<uint8_t>(bb, qwB);
+    case PREDOPK_EqualEnums:
+    case PREDOPK_EqualInts:
+    case PREDOPK_EqualTimes: return MemberRead<int32_t>(bb, qwA) == MemberRead<int32_t>(bb, qwB);
+    case PREDOPK_FloatMemberRange: return FInRange(MemberRead<float>(bb, qwA), node);
+    case PREDOPK_FloatAccessorRange: return FInRange(AccessorRead<float>(bb, qwA), node);
+    case PREDOPK_TimeMemberRange: return FInRange(float(MemberRead<int32_t>(bb, qwA)) / kTicksPerSecond, node);
+    case PREDOPK_TimeAccessorRange:
+        return FInRange(float(AccessorRead<int32_t>(bb, qwA)) / kTicksPerSecond, node);
+    case PREDOPK_IntMemberRange: return FInRange(float(MemberRead<int32_t>(bb, qwA)), node);
+    case PREDOPK_IntAccessorRange: return FInRange(float(AccessorRead<int32_t>(bb, qwA)), node);
+    case PREDOPK_ObjectInList:
+    case PREDOPK_EnumInList:
+    case PREDOPK_OidInList:
+    case PREDOPK_TbidInList:
+    case PREDOPK_AnidInList: {
+        // The member is read at its full width; the list compares its element width.
+        const int cbMember = node.m_op == PREDOPK_EnumInList ? 4 : 8;
+        uint64_t qwValue = 0;
+        std::memcpy(&qwValue, reinterpret_cast<const char *>(&bb) + int32_t(uint32_t(qwA)), size_t(cbMember));
+        return FListHolds(bb, qwB, &qwValue, sizeof(qwValue));
+    }
+    case PREDOPK_ListAccessorHasInt: {
+        const int32_t n = node.NSecondHalf();
+        return FListHolds(bb, qwA, &n, sizeof(n));
+    }
+    case PREDOPK_ListAccessorHasU64: return FListHolds(bb, qwA, &qwB, sizeof(qwB));
+    case PREDOPK_OidMemberInSet:
+    case PREDOPK_TypedMemberInSet:
+    case PREDOPK_AnidMemberInSet: return FSetHolds<uint64_t>(node, true, bb);
+    case PREDOPK_OidAccessorInSet:
+    case PREDOPK_TypedAccessorInSet:
+    case PREDOPK_AnidAccessorInSet: return FSetHolds<uint64_t>(node, false, bb);
+    case PREDOPK_IntMemberInSet: return FSetHolds<int32_t>(node, true, bb);
+    case PREDOPK_IntAccessorInSet: return FSetHolds<int32_t>(node, false, bb);
+    case PREDOPK_MemberAllBits: {
+        const uint32_t grfMask = uint32_t(node.NSecondHalf());
+        return (uint32_t(MemberRead<int32_t>(bb, qwA)) & grfMask) == grfMask;
+    }
+    case PREDOPK_AccessorAllBits: {
+        const uint32_t grfMask = uint32_t(node.NSecondHalf());
+        return (uint32_t(AccessorRead<int32_t>(bb, qwA)) & grfMask) == grfMask;
+    }
+    case PREDOPK_MemberAnyBit: return (uint32_t(MemberRead<int32_t>(bb, qwA)) & uint32_t(node.NSecondHalf())) != 0;
+    case PREDOPK_AccessorAnyBit:
+        return (uint32_t(AccessorRead<int32_t>(bb, qwA)) & uint32_t(node.NSecondHalf())) != 0;
+    case PREDOPK_TimeMemberSince: return FInRange(SecondsSince(MemberRead<int32_t>(bb, qwA), node, stamp), node);
+    case PREDOPK_TimeAccessorSince:
+        return FInRange(SecondsSince(AccessorRead<int32_t>(bb, qwA), node, stamp), node);
+    default: return -1;
+    }
 }
 
 int Evaluate(const CBlackboard &bb, const SBlackboardPredicateList &list, int inode,
@@ -83,8 +232,10 @@ int Evaluate(const CBlackboard &bb, const SBlackboardPredicateList &list, int in
             return kAnswerUndecided;
         return Expected(state == node.NFirstHalf(), node);
     }
-    default:
-        return kAnswerUndecided;
+    default: {
+        const int fHolds = BoundHolds(bb, node, stamp);
+        return fHolds < 0 ? kAnswerUndecided : Expected(fHolds, node);
+    }
     }
 }
 
