@@ -10,7 +10,10 @@
 #include <cstdint>
 
 constexpr int32_t kcidBlackboard = 694;
-constexpr int32_t kcidBlackboardLast = 697; // CDamageResultBlackboard
+constexpr int32_t kcidStepBlackboard = 695;
+constexpr int32_t kcidConversationBlackboard = 696;
+constexpr int32_t kcidDamageResultBlackboard = 697;
+constexpr int32_t kcidBlackboardLast = kcidDamageResultBlackboard;
 
 class CBlackboard;
 struct SBuiltinSymbol;

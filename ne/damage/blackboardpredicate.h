@@ -135,6 +135,24 @@ struct SBlackboardPredicateList
     const SBlackboardPredicate *m_anode;
 };
 
+// A condition held in definition data: its predicate list and a pointer the compiler keeps.
+// Empty (all zero) when constructed; the list points into the loaded content.
+struct SExpressionRef
+{
+    SBlackboardPredicateList m_list{};
+    const void *m_pvCompiled = nullptr;
+};
+static_assert(sizeof(SExpressionRef) == 24);
+
+// A scored condition of a conversation line or a bark entry: its score, then its list.
+struct SScoredRule
+{
+    float m_rScore = 0.0f;
+    int32_t m_nPad = 0;
+    SBlackboardPredicateList m_list{};
+};
+static_assert(sizeof(SScoredRule) == 24);
+
 // Answers the state of a mission task named by a key path (-1 when unknown); the task graph
 // passes its committed state or the working copy it is evaluating.
 class IBlackboardTaskStates

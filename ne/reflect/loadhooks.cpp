@@ -1,7 +1,10 @@
 #include "ne/reflect/loadhooks.h"
 
 #include "ne/aicombat/awarenessstate.h"
+#include "ne/converse/barkdata.h"
+#include "ne/converse/barkerdata.h"
 #include "ne/converse/conversationdata.h"
+#include "ne/converse/segmentdata.h"
 #include "ne/coop/archetypedata.h"
 #include "ne/converse/rewardtables.h"
 #include "ne/environ/grassparametersdata.h"
@@ -23,6 +26,7 @@
 #include "ne/ui/fontdata.h"
 #include "ne/ui/tbdbdata.h"
 #include "ne/world/proxyfiledata.h"
+#include "ne/world/ruledata.h"
 
 namespace {
 
@@ -99,6 +103,10 @@ constexpr SHookBody s_ahookbody[] = {
     {1064, kslotPostLoad, SWorldData::PostLoad},
     {kcidConversationData, kslotActivate, SConversationData::Activate},
     {kcidConversationData, kslotDeactivate, SConversationData::Deactivate},
+    {kcidRuleData, kslotActivate, SRuleData::Activate},
+    {kcidSegmentData, kslotActivate, SSegmentData::Activate},
+    {kcidBarkData, kslotActivate, SBarkData::Activate},
+    {kcidBarkerData, kslotActivate, SBarkerData::Activate},
     {kcidIblProbeData, kslotPostLoad, SIblProbeData::RequestCube},
     {kcidTerrainData, kslotActivate, STerrainData::OnLoaded},
     {kcidTerrainData, kslotDeactivate, STerrainData::OnUnload},
