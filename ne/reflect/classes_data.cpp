@@ -4,6 +4,7 @@
 // class's owner replaces its row's STUB with OWNED.
 
 #include "ne/anim/animation.h"
+#include "ne/btree/behaviornodedata.h"
 #include "ne/object/lodata.h"
 #include "ne/object/sodata.h"
 #include "ne/object/triggerable.h"

@@ -1,6 +1,7 @@
 #include "ne/reflect/loadhooks.h"
 
 #include "ne/aicombat/awarenessstate.h"
+#include "ne/btree/behaviornodedata.h"
 #include "ne/converse/barkdata.h"
 #include "ne/converse/barkerdata.h"
 #include "ne/converse/conversationdata.h"
@@ -107,6 +108,7 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidSegmentData, kslotActivate, SSegmentData::Activate},
     {kcidBarkData, kslotActivate, SBarkData::Activate},
     {kcidBarkerData, kslotActivate, SBarkerData::Activate},
+    {kcidBehaviorNodeData, kslotActivate, SBehaviorNodeData::Activate},
     {kcidIblProbeData, kslotPostLoad, SIblProbeData::RequestCube},
     {kcidTerrainData, kslotActivate, STerrainData::OnLoaded},
     {kcidTerrainData, kslotDeactivate, STerrainData::OnUnload},
