@@ -3,6 +3,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/staticlock.h"
 #include "ne/online/cpwebrequest.h"
+#include "ne/online/friend.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/onlinestate.h"
 #include "ne/online/tbpcimport.h"
@@ -45,6 +46,8 @@ CWqMgr::~CWqMgr()
             DeleteCpWebRequest(ppreq);
     }
     ForgetPlatformSessions();
+    for (CFriend *&pfriend : m_apfriendPeer)
+        DropObjectRef(reinterpret_cast<CBasic **>(&pfriend));
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pdictFailArgs));
 }
 

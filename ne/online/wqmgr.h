@@ -11,6 +11,8 @@
 
 class CCpWebRequest;
 class CDict;
+class CFriend;
+class CSpliceList;
 class CStaticLock;
 
 // Platform states of the network-platform manager.
@@ -209,6 +211,15 @@ public:
     // The base-64 text of the leader record: the platform session's custom data.
     CStr StrLeaderData() const;
 
+    // The friend record of a co-op slot's player, made anew with its display name, identity
+    // and account (online and playing this game); the former record is released.
+    void AddPeerRecord(int8_t slot);
+    // The slot's record takes the player's current display name.
+    void RefreshPeerName(int8_t slot);
+    // A new script list of the slots' friend records, in slot order (CONNECTED_CLIENTS_LIST);
+    // null when the list heap is exhausted.
+    CSpliceList *PConnectedClientsList() const;
+
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
     char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
@@ -236,6 +247,8 @@ public:
     CCpWebRequest *m_preqLeader = nullptr;
     CCpWebRequest *m_preqLookup = nullptr;
     CCpWebRequest *m_preqJoin = nullptr;
+    CCpWebRequest *m_preqInvite = nullptr;
+    CFriend *m_apfriendPeer[kcSessionSlot] = {}; // counted; per co-op slot, null where none
 
     // Join flow.
     char m_szJoinTarget[kcchSessionId + 1] = {};

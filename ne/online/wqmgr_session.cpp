@@ -431,6 +431,7 @@ void CWqMgr::RemoveSlot(int8_t slot)
 {
     if (slot < 0 || slot >= kcSessionSlot)
         return;
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_apfriendPeer[slot]));
     if (CPlatformSession *psess = m_apsessSlot[slot]) {
         const SSessionMember member = PNetSession()->SlotMemberRecord(slot);
         const bool fLocalRecord = psess == PLocalPlayerSession();

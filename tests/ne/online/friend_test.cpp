@@ -1,0 +1,133 @@
+#include "ne/coop/clientnamecomp.h"
+#include "ne/coop/netsession.h"
+#include "ne/online/friend.h"
+#include "ne/online/wqmgr.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/splicetype.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+SSessionMember Member(int slot)
+{
+    SSessionMember member = SSessionMember::None();
+    member.id.platk = kplatkSteam;
+    member.id.abAccountId[0] = uint8_t(10 + slot);
+    member.accountId = 1000 + slot;
+    return member;
+}
+
+// Co-op slots with players and published names; the manager keeps friend records of them.
+class PeerRecords : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int8_t slot = 0; slot < kcSessionSlot; ++slot)
+            m_wqmgr.RemoveSlot(slot);
+        for (SSessionMember &member : g_netsession.m_amemberBySlot)
+            member = SSessionMember::None();
+        g_netsession.m_amemberrec.clear();
+        m_apnode.clear();
+    }
+    CClientNameSnapshotComp *AddPlayer(int8_t slot, const char *pszName)
+    {
+        g_netsession.m_amemberBySlot[slot] = Member(slot);
+        m_apnode.push_back(std::make_unique<CClientNameSnapshotComp>(slot));
+        m_apnode.back()->m_strDisplayName = CStr(pszName);
+        return m_apnode.back().get();
+    }
+    CWqMgr m_wqmgr;
+    std::vector<std::unique_ptr<CClientNameSnapshotComp>> m_apnode;
+};
+
+TEST_F(PeerRecords, RecordCarriesTheSlotPlayerAndReplacesTheFormerOne)
+{
+    AddPlayer(2, "Ansel");
+    m_wqmgr.AddPeerRecord(2);
+    CFriend *pfriendOld = m_wqmgr.m_apfriendPeer[2];
+    ASSERT_NE(pfriendOld, nullptr);
+    EXPECT_STREQ(pfriendOld->m_strOnlineId.Psz(), "Ansel");
+    EXPECT_EQ(pfriendOld->m_accountId, 1002u);
+    EXPECT_TRUE(FEqualPlatformId(pfriendOld->m_id, Member(2).id));
+    EXPECT_TRUE(pfriendOld->m_fOnline);
+    EXPECT_TRUE(pfriendOld->m_fInContext);
+    EXPECT_FALSE(pfriendOld->m_fReported);
+    EXPECT_EQ(pfriendOld->m_inviteTime, TICK_NEVER);
+
+    // A list still holds the old record: the manager's reference goes, the record stays.
+    CBasic *pbasicHeld = nullptr;
+    TakeObjectRef(&pbasicHeld, pfriendOld);
+    m_wqmgr.AddPeerRecord(2);
+    EXPECT_NE(m_wqmgr.m_apfriendPeer[2], pfriendOld);
+    EXPECT_EQ(pfriendOld->refcount, 1);
+    DropObjectRef(&pbasicHeld);
+}
+
+TEST_F(PeerRecords, NameFollowsThePlayerAndLeavingReleasesTheRecord)
+{
+    CClientNameSnapshotComp *pnode = AddPlayer(1, "before");
+    m_wqmgr.RefreshPeerName(1); // no record yet: nothing to refresh
+    EXPECT_EQ(m_wqmgr.m_apfriendPeer[1], nullptr);
+    m_wqmgr.AddPeerRecord(1);
+    pnode->m_strDisplayName = CStr("after");
+    m_wqmgr.RefreshPeerName(1);
+    EXPECT_STREQ(m_wqmgr.m_apfriendPeer[1]->m_strOnlineId.Psz(), "after");
+
+    CBasic *pbasicHeld = nullptr;
+    TakeObjectRef(&pbasicHeld, m_wqmgr.m_apfriendPeer[1]);
+    m_wqmgr.RemoveSlot(1);
+    EXPECT_EQ(m_wqmgr.m_apfriendPeer[1], nullptr);
+    EXPECT_EQ(pbasicHeld->refcount, 1);
+    DropObjectRef(&pbasicHeld);
+
+    // Slots out of range are ignored.
+    m_wqmgr.AddPeerRecord(-1);
+    m_wqmgr.AddPeerRecord(kcSessionSlot);
+    m_wqmgr.RefreshPeerName(kcSessionSlot);
+}
+
+TEST_F(PeerRecords, ConnectedClientsAreListedInSlotOrderWithReferences)
+{
+    CSpliceList *plistEmpty = m_wqmgr.PConnectedClientsList();
+    ASSERT_NE(plistEmpty, nullptr);
+    EXPECT_EQ(plistEmpty->count, 0);
+    plistEmpty->Release();
+
+    AddPlayer(5, "five");
+    AddPlayer(0, "zero");
+    AddPlayer(3, "three");
+    for (int8_t slot : {5, 0, 3})
+        m_wqmgr.AddPeerRecord(slot);
+    CSpliceList *plist = m_wqmgr.PConnectedClientsList();
+    ASSERT_NE(plist, nullptr);
+    EXPECT_EQ(plist->kind, kVarkObject);
+    ASSERT_EQ(plist->count, 3);
+    CFriend **apfriend = static_cast<CFriend **>(plist->data);
+    EXPECT_EQ(apfriend[0], m_wqmgr.m_apfriendPeer[0]);
+    EXPECT_EQ(apfriend[1], m_wqmgr.m_apfriendPeer[3]);
+    EXPECT_EQ(apfriend[2], m_wqmgr.m_apfriendPeer[5]);
+    // The list keeps its records alive after the slots let go.
+    EXPECT_EQ(apfriend[1]->refcount, 2);
+    m_wqmgr.RemoveSlot(3);
+    EXPECT_STREQ(apfriend[1]->m_strOnlineId.Psz(), "three");
+    plist->Release();
+}
+
+TEST(Friend, InSessionByAccountId)
+{
+    CFriend *pfriend = new CFriend;
+    CBasic *pbasic = nullptr;
+    TakeObjectRef(&pbasic, pfriend);
+    pfriend->m_accountId = 77;
+    EXPECT_FALSE(pfriend->FIsInSession());
+    g_netsession.m_amemberrec = {{5, -1}, {77, 2}};
+    EXPECT_TRUE(pfriend->FIsInSession());
+    g_netsession.m_amemberrec.clear();
+    EXPECT_EQ(pfriend->ClassId(), kcidFriend);
+    DropObjectRef(&pbasic);
+}
+
+} // namespace
