@@ -64,3 +64,9 @@ CClientNameSnapshotComp *PSessionMemberBySlot(int slot)
     }
     return nullptr;
 }
+
+void CClientNameSnapshotComp::AddInvitedAccount(uint64_t accountId)
+{
+    m_aaccountInvited[m_iInvitedNext] = accountId;
+    m_iInvitedNext = (m_iInvitedNext + 1) % kcInvitedAccount;
+}

@@ -7,6 +7,7 @@
 
 constexpr int kcchPlatformSessionId = 36;
 constexpr uint8_t kslotHandoverNone = 255;
+constexpr int kcInvitedAccount = 16;
 
 // The member record a co-op session member publishes, and every machine reads: its display
 // name and the platform session it is in. Listed by the session while it lives. Least form so
@@ -28,6 +29,8 @@ public:
     void SetHandoverSlot(uint8_t slot) { m_slotHandover = slot; }
     // Forgets the platform session: empty id, not in it, no hand-over.
     void ResetPlatformFields();
+    // An account the member invited; the oldest of the ring gives way.
+    void AddInvitedAccount(uint64_t accountId);
 
     int8_t m_slot;
     CStr m_strDisplayName;
@@ -35,6 +38,8 @@ public:
     bool m_fInSession = false;                          // it leads that platform session
     int32_t m_joinOrder = 0;                            // later claims carry greater values
     uint8_t m_slotHandover = kslotHandoverNone;         // the slot it hands leadership to
+    uint64_t m_aaccountInvited[kcInvitedAccount] = {};  // a ring; 0 where none
+    int32_t m_iInvitedNext = 0;                         // where the next invited account goes
 
     CClientNameSnapshotComp *m_pNext = nullptr;
     CClientNameSnapshotComp *m_pPrev = nullptr;

@@ -240,6 +240,22 @@ CCpWebRequest *CCpWebMgr::PJoinSession(const char *pszSessionId)
     return preq;
 }
 
+CCpWebRequest *CCpWebMgr::PSendInvite(const char *pszSessionId, uint64_t accountInvited)
+{
+    CCpWebRequest *preq = PNewCall(kHttpPost, StrServiceUrl("/v1/invites"));
+    preq->m_tag = accountInvited;
+    SCallBody body;
+    CJsonWriter &writer = body.writer;
+    writer.WriteKeyCStr("from", StrOwnUserId());
+    writer.WriteKeyCStr("online_id", PTnwNet()->m_strUserName);
+    writer.WriteKeyString("sessionid", pszSessionId);
+    writer.BeginContainer(kJsonContainerArray, "playerids");
+    writer.WriteCStr(StrDecimal(accountInvited));
+    writer.EndContainer(kJsonContainerArray);
+    body.Finish(preq);
+    return preq;
+}
+
 CCpWebRequest *CCpWebMgr::PSetLeader(const char *pszSessionId, const SPlatformId &idLeader, int8_t slot)
 {
     const bool fConsole = idLeader.platk == kplatkConsole0 || idLeader.platk == kplatkConsole1;

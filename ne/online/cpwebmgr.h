@@ -40,6 +40,8 @@ public:
     CCpWebRequest *PLeaveSession(const char *pszSessionId);
     CCpWebRequest *PJoinSession(const char *pszSessionId);
     CCpWebRequest *PSetLeader(const char *pszSessionId, const SPlatformId &idLeader, int8_t slot);
+    // Invites one account into the session; the account id is also the call's tag.
+    CCpWebRequest *PSendInvite(const char *pszSessionId, uint64_t accountInvited);
 
     CHttpClient *m_phttp; // the client whose cross-play worker sends the calls
     CStr m_strToken;      // the bearer token; empty until the first authorization

@@ -2,6 +2,8 @@
 
 #include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
+#include "ne/online/cpwebmgr.h"
+#include "ne/online/friend.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr int32_t kModeStateReplicatedClosed = 6;
+constexpr float kdtFriendInviteCooldownDefault = 20.0f; // seconds
 
 int32_t TickNow()
 {
@@ -62,4 +65,38 @@ bool GetOnlinePlayState(const CWqMgr *pwqmgr, int32_t *pcode)
     if (pcode)
         *pcode = code;
     return code == kInvdenyAllowed;
+}
+
+bool GetFriendInviteDeny(const CWqMgr *pwqmgr, const CFriend *pfriend, int32_t *pcode)
+{
+    int32_t code = kInvdenyAllowed;
+    if (!pfriend)
+        code = kInvdenyNoFriend;
+    else if (pfriend->m_inviteTime > TickNow())
+        code = kInvdenyFriendCooldown;
+    else if (pfriend->FIsInSession())
+        code = kInvdenyFriendInSession;
+    else if (!g_coopmode.fManager)
+        code = kInvdenyNoCoopMode;
+    else
+        code = OnlinePlayDenial(pwqmgr);
+    if (pcode)
+        *pcode = code;
+    return code == kInvdenyAllowed;
+}
+
+bool TryInviteFriend(CWqMgr *pwqmgr, CFriend *pfriend)
+{
+    if (!GetFriendInviteDeny(pwqmgr, pfriend, nullptr))
+        return false;
+    CCpWebMgr *pcpweb = PCpWebMgr();
+    pwqmgr->m_preqInvite = pcpweb->PSendInvite(pwqmgr->m_szSessionId, pfriend->m_accountId);
+    pcpweb->Enqueue(pwqmgr->m_preqInvite);
+    pwqmgr->m_grfRequest |= kgrfWqInvite;
+    CVariant varDefault;
+    varDefault.AssignFloat(kdtFriendInviteCooldownDefault);
+    CVariant varCooldown;
+    PNetConfigManager()->GetValue(CFGDK_Latest, kkeyFriendInviteCooldown, varDefault, &varCooldown);
+    pfriend->m_inviteTime = TickAfterSeconds(TickNow(), varCooldown.GetFloat());
+    return true;
 }

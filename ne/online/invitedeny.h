@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CFriend;
 class CWqMgr;
 
 // The invite-deny answer: whether the player may play the co-op mode online and invite, as
@@ -20,6 +21,16 @@ constexpr int32_t kInvdenyAgeRestricted = 14;  // the network access state is 2
 constexpr int32_t kInvdenyConfigUnusable = 16; // the online configuration is not usable
 constexpr int32_t kInvdenyModeClosed = 17;     // the co-op mode's replicated state is 6
 constexpr int32_t kInvdenyTeamTaken = 18;      // team fight: two members share the co-op object's team
+constexpr int32_t kInvdenyFriendInSession = 10; // the friend's account is a member already
+constexpr int32_t kInvdenyFriendCooldown = 11;  // the friend was invited too recently
+constexpr int32_t kInvdenyNoFriend = 12;        // no friend record
+
+constexpr uint64_t kkeyFriendInviteCooldown = 0x9900055410527863; // seconds (float), default 20
 
 // True when the code is -1; the code goes to *pcode when given.
 bool GetOnlinePlayState(const CWqMgr *pwqmgr, int32_t *pcode);
+// The same for inviting one friend: the friend's own refusals first, then the above.
+bool GetFriendInviteDeny(const CWqMgr *pwqmgr, const CFriend *pfriend, int32_t *pcode);
+// Sends the friend an invitation into the current platform session when allowed; the friend
+// may be invited again after the configured cool-down.
+bool TryInviteFriend(CWqMgr *pwqmgr, CFriend *pfriend);

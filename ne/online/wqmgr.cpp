@@ -22,7 +22,8 @@ constexpr float kdtReadyDelayDefault = 420.0f; // seconds
 
 CStaticLock s_lockWqPushEvent;
 
-// now + dt seconds in game ticks, rounded to nearest and kept in the 32-bit range.
+} // namespace
+
 int32_t TickAfterSeconds(int32_t tickNow, float dt)
 {
     const double tick = double(tickNow) + std::nearbyint(double(dt) * TICKS_PER_SECOND);
@@ -30,8 +31,6 @@ int32_t TickAfterSeconds(int32_t tickNow, float dt)
         return tickNow;
     return int32_t(std::fmin(std::fmax(tick, double(INT32_MIN)), double(INT32_MAX)));
 }
-
-} // namespace
 
 CWqMgr g_wqmgr;
 
@@ -41,7 +40,7 @@ CWqMgr::~CWqMgr()
 {
     // A call still with the service belongs to it until it ends; an ended one is ours.
     for (CCpWebRequest **ppreq : {&m_preqCreate, &m_preqUpdate, &m_preqLeave, &m_preqCheck, &m_preqLeader,
-                                  &m_preqLookup, &m_preqJoin}) {
+                                  &m_preqLookup, &m_preqJoin, &m_preqInvite}) {
         if (*ppreq && !(*ppreq)->FIsBusy())
             DeleteCpWebRequest(ppreq);
     }
@@ -129,6 +128,7 @@ void CWqMgr::Tick()
                 SetPlatformState(PLATSTATEK_WaitingForAccount);
             else {
                 TakeCreateResult();
+                TakeInviteResult();
                 TakeJoinResult();
                 TakeCheckResult();
                 TakeLookupResult();

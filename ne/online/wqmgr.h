@@ -75,6 +75,9 @@ constexpr uint64_t ktextJoinSessionGone = 0x2DF57176CFD3F8A5;
 constexpr uint64_t ktextJoinRefusedDetail = 0x518D218E1834F282;
 constexpr uint64_t ktextJoinMessage = 0x4F9FAC0AEF394DBB; // its argument "name" is the reason
 constexpr uint64_t kFailReasonNone = ~uint64_t(0);
+// Game texts of an invitation's result; the failure's argument "errorcode" is the error.
+constexpr uint64_t ktextInviteFailed = 0xC75AA13AFD1F4D26;
+constexpr uint64_t ktextInviteSent = 0xC75AA13AFDEC4E84;
 
 // Requests in flight (CWqMgr::m_grfRequest).
 constexpr uint32_t kgrfWqCreate = 0x1;
@@ -287,6 +290,7 @@ private:
     void SetLeader(CPlatformSession *psess, const SSessionMember &member);
     // The ended cross-play calls of the platform session, taken in the tick's order.
     void TakeCreateResult();
+    void TakeInviteResult();
     void TakeCheckResult();
     void TakeLeaveResult();
     void TakeUpdateResult();
@@ -303,6 +307,9 @@ private:
     // The message of a join that failed or cannot start, naming the reason.
     void ShowJoinMessage(const CStr &strReason);
 };
+
+// now + dt seconds in game ticks, rounded to nearest and kept in the 32-bit range.
+int32_t TickAfterSeconds(int32_t tickNow, float dt);
 
 CWqMgr *PWqMgr();
 extern CWqMgr g_wqmgr;

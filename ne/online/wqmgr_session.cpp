@@ -2,6 +2,8 @@
 #include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/base64.h"
+#include "ne/core/hashname.h"
+#include "ne/object/dict.h"
 #include "ne/online/cpwebmgr.h"
 #include "ne/online/cpwebrequest.h"
 #include "ne/online/neterrorqueue.h"
@@ -9,6 +11,8 @@
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
+#include "ne/script/variant.h"
+#include "ne/ui/textmessage.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/worldmgr.h"
 
@@ -594,6 +598,27 @@ void CWqMgr::TakeUpdateResult()
         m_fUpdateNeeded = true;
     m_grfRequest &= ~kgrfWqUpdate;
     DeleteCpWebRequest(&m_preqUpdate);
+}
+
+void CWqMgr::TakeInviteResult()
+{
+    if (!FEnded(m_grfRequest, kgrfWqInvite, m_preqInvite))
+        return;
+    if (m_preqInvite->FFailed()) {
+        CDict *pdictArgs = nullptr;
+        TakeObjectRef(reinterpret_cast<CBasic **>(&pdictArgs), PDictNew(MEMK_Network));
+        CVariant varError;
+        varError.AssignInt(ErrOfFailure(m_preqInvite));
+        pdictArgs->SetValue(uint64_t(HashName("errorcode")), varError);
+        ShowTransientTextMessage(kMsgnotifkInviteFailed, ktextInviteFailed, pdictArgs, -1);
+        DropObjectRef(reinterpret_cast<CBasic **>(&pdictArgs));
+    } else {
+        if (CClientNameSnapshotComp *pmemberLocal = PLocalMember())
+            pmemberLocal->AddInvitedAccount(m_preqInvite->m_tag);
+        ShowTransientTextMessage(kMsgnotifkInviteSent, ktextInviteSent, nullptr, -1);
+    }
+    m_grfRequest &= ~kgrfWqInvite;
+    DeleteCpWebRequest(&m_preqInvite);
 }
 
 void CWqMgr::TakeLeaderResult()

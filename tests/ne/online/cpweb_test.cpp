@@ -93,6 +93,10 @@ TEST_F(CrossPlayCalls, BuildersFormTheirMethodUrlAndBody)
         {g_cpwebmgr.PSetLeader(kszSession, idSteam, 3), kHttpPut,
          "https://cp.test/api/v1/sessions/nonTnwLeader?env=prod-qa",
          R"({"non_tnw_userid":"4242","sessionid":"5e55a0a0-0000-4000-8000-000000000001","playerId":"9001"})"},
+        {g_cpwebmgr.PSendInvite(kszSession, 18446744073709551615ull), kHttpPost,
+         "https://cp.test/api/v1/invites?env=prod-qa",
+         R"({"non_tnw_userid":"4242","from":"4242","online_id":"Wren",)"
+         R"("sessionid":"5e55a0a0-0000-4000-8000-000000000001","playerids":["18446744073709551615"]})"},
     };
     for (const SCase &c : acase) {
         SCOPED_TRACE(c.pszUrl);

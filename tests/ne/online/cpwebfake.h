@@ -27,7 +27,7 @@ inline void DropCpWebCalls(CWqMgr *pwqmgr)
         preq = nullptr;
     for (CCpWebRequest **ppreq :
          {&pwqmgr->m_preqCreate, &pwqmgr->m_preqUpdate, &pwqmgr->m_preqLeave, &pwqmgr->m_preqCheck,
-          &pwqmgr->m_preqLeader, &pwqmgr->m_preqLookup, &pwqmgr->m_preqJoin})
+          &pwqmgr->m_preqLeader, &pwqmgr->m_preqLookup, &pwqmgr->m_preqJoin, &pwqmgr->m_preqInvite})
         DeleteCpWebRequest(ppreq);
     pwqmgr->m_grfRequest = 0;
 }

@@ -1,11 +1,15 @@
+#include "cpwebfake.h"
+#include "ne/coop/clientnamecomp.h"
 #include "ne/coop/coopmode.h"
 #include "ne/coop/netsession.h"
+#include "ne/online/friend.h"
 #include "ne/online/invitedeny.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/online/wqwebworker.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +148,144 @@ TEST_F(OnlinePlayState, FirstFailingConditionGivesTheCode)
         m_wqmgr.m_grfRequest = 0;
     }
     EXPECT_TRUE(GetOnlinePlayState(&m_wqmgr, nullptr));
+}
+
+// The friend's own refusals come first: a friend already in the session is refused as such
+// even while the session is full, and a friend past its cool-down gets the general answer.
+class FriendInvites : public OnlinePlayState
+{
+public:
+    void SetUp() override
+    {
+        OnlinePlayState::SetUp();
+        m_pfriend = new CFriend;
+        TakeObjectRef(&m_pbasicFriend, m_pfriend);
+        m_pfriend->m_accountId = 555;
+        std::copy_n("aaaaaaaa-0000-0000-0000-000000000000", kcchSessionId + 1, m_wqmgr.m_szSessionId);
+    }
+    void TearDown() override
+    {
+        DropCpWebCalls(&m_wqmgr);
+        DropObjectRef(&m_pbasicFriend);
+        OnlinePlayState::TearDown();
+    }
+    static int32_t TickNow() { return g_frameclock.m_aclk[CLOCKK_Game].m_tick; }
+
+    CFriend *m_pfriend = nullptr;
+    CBasic *m_pbasicFriend = nullptr;
+};
+
+TEST_F(FriendInvites, FriendRefusalsPrecedeTheSessionsAnswer)
+{
+    struct SCase
+    {
+        const char *pszName;
+        void (*pfnSet)(FriendInvites *pfix);
+        int32_t code;
+    };
+    const SCase acase[] = {
+        {"allowed", [](FriendInvites *) {}, kInvdenyAllowed},
+        {"invited 5 s ago",
+         [](FriendInvites *pfix) { pfix->m_pfriend->m_inviteTime = TickNow() + 15 * TICKS_PER_SECOND; },
+         kInvdenyFriendCooldown},
+        {"cool-down ends now", [](FriendInvites *pfix) { pfix->m_pfriend->m_inviteTime = TickNow(); },
+         kInvdenyAllowed},
+        {"cool-down over, signed out",
+         [](FriendInvites *pfix) {
+             pfix->m_pfriend->m_inviteTime = TickNow() - 1;
+             pfix->m_wqmgr.m_platformState = PLATSTATEK_WaitingForAccount;
+         },
+         kInvdenySignedOut},
+        {"in the session while full",
+         [](FriendInvites *) { g_netsession.m_amemberrec = {{1, 0}, {555, 0}, {3, 0}}; },
+         kInvdenyFriendInSession},
+        {"no manager", [](FriendInvites *) { g_coopmode.fManager = false; }, kInvdenyNoCoopMode},
+        {"session full", [](FriendInvites *) { g_netsession.m_amemberrec = {{1, 0}, {2, 0}, {3, 0}}; },
+         kInvdenyFull},
+    };
+    for (const SCase &c : acase) {
+        TearDown();
+        SetUp();
+        c.pfnSet(this);
+        int32_t code = 99;
+        EXPECT_EQ(GetFriendInviteDeny(&m_wqmgr, m_pfriend, &code), c.code == kInvdenyAllowed) << c.pszName;
+        EXPECT_EQ(code, c.code) << c.pszName;
+    }
+    int32_t code = 99;
+    EXPECT_FALSE(GetFriendInviteDeny(&m_wqmgr, nullptr, &code));
+    EXPECT_EQ(code, kInvdenyNoFriend);
+}
+
+TEST_F(FriendInvites, InvitationIsSentOnceAndStartsTheCooldown)
+{
+    CFriend *pfriendOther = new CFriend;
+    CBasic *pbasicOther = nullptr;
+    TakeObjectRef(&pbasicOther, pfriendOther);
+    pfriendOther->m_accountId = 556;
+
+    ASSERT_TRUE(TryInviteFriend(&m_wqmgr, m_pfriend));
+    ASSERT_NE(m_wqmgr.m_preqInvite, nullptr);
+    EXPECT_EQ(m_wqmgr.m_preqInvite->m_tag, 555u);
+    EXPECT_EQ(m_wqmgr.m_preqInvite->m_stage, CPSTAGEK_Queued);
+    EXPECT_NE(m_wqmgr.m_grfRequest & kgrfWqInvite, 0u);
+    EXPECT_EQ(m_pfriend->m_inviteTime, TickNow() + 20 * TICKS_PER_SECOND);
+
+    // A second invitation in the same frame is refused and leaves its friend as it was.
+    CCpWebRequest *preqFirst = m_wqmgr.m_preqInvite;
+    int32_t code = 99;
+    EXPECT_FALSE(GetFriendInviteDeny(&m_wqmgr, pfriendOther, &code));
+    EXPECT_EQ(code, kInvdenyInviteInFlight);
+    EXPECT_FALSE(TryInviteFriend(&m_wqmgr, pfriendOther));
+    EXPECT_EQ(m_wqmgr.m_preqInvite, preqFirst);
+    EXPECT_EQ(pfriendOther->m_inviteTime, TICK_NEVER);
+    DropObjectRef(&pbasicOther);
+}
+
+TEST_F(FriendInvites, ResultTellsTheLocalMemberOnlyOnSuccess)
+{
+    CClientNameSnapshotComp nodeLocal(0);
+    PTnwNet()->m_fAccountReady = true;
+    // The ticks run without a platform session phase, so that only the invitation moves.
+    auto tick = [this] {
+        m_wqmgr.m_sessionPhase = SESSPHASEK_None;
+        m_wqmgr.Tick();
+        m_wqmgr.m_sessionPhase = SESSPHASEK_Owner;
+    };
+
+    ASSERT_TRUE(TryInviteFriend(&m_wqmgr, m_pfriend));
+    g_cpwebmgr.m_cQueue = 0; // answered here instead of by the service
+    g_cpwebmgr.m_apreqQueue[0] = nullptr;
+    Answer(m_wqmgr.m_preqInvite, 500, "");
+    tick();
+    EXPECT_EQ(m_wqmgr.m_grfRequest & kgrfWqInvite, 0u);
+    EXPECT_EQ(m_wqmgr.m_preqInvite, nullptr);
+    EXPECT_EQ(nodeLocal.m_aaccountInvited[0], 0u);
+
+    m_pfriend->m_inviteTime = TICK_NEVER;
+    ASSERT_TRUE(TryInviteFriend(&m_wqmgr, m_pfriend));
+    CCpWebRequest *preq = m_wqmgr.m_preqInvite;
+    g_cpwebmgr.m_cQueue = 0;
+    g_cpwebmgr.m_iQueueHead = 0;
+    for (CCpWebRequest *&preqQueued : g_cpwebmgr.m_apreqQueue)
+        preqQueued = nullptr;
+    preq->m_stage = CPSTAGEK_Sent; // still busy: the result waits
+    tick();
+    EXPECT_EQ(m_wqmgr.m_preqInvite, preq);
+    Answer(preq, 201, "{}");
+    tick();
+    EXPECT_EQ(m_wqmgr.m_preqInvite, nullptr);
+    EXPECT_EQ(m_wqmgr.m_grfRequest & kgrfWqInvite, 0u);
+    EXPECT_EQ(nodeLocal.m_aaccountInvited[0], 555u);
+}
+
+TEST(InvitedAccounts, RingKeepsTheLatestSixteen)
+{
+    CClientNameSnapshotComp node(7);
+    for (uint64_t account = 1; account <= kcInvitedAccount + 2; ++account)
+        node.AddInvitedAccount(account);
+    EXPECT_EQ(node.m_aaccountInvited[0], uint64_t(kcInvitedAccount + 1));
+    EXPECT_EQ(node.m_aaccountInvited[1], uint64_t(kcInvitedAccount + 2));
+    EXPECT_EQ(node.m_aaccountInvited[2], 3u);
 }
 
 } // namespace
