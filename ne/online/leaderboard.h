@@ -17,6 +17,12 @@ public:
     bool FQueryBusy() const { return m_state == kstateQuerying || m_fBusy2; }
     // While querying with a query id: the id becomes -1 and the query record is dropped.
     void CancelQuery();
+    // The network manager's friends list changed (true); false leaves the mark.
+    void SetFriendsDirty(bool f)
+    {
+        if (f)
+            m_fFriendsDirty = true;
+    }
 
     static constexpr int32_t kstateQuerying = 3;
 
@@ -25,6 +31,7 @@ public:
     int32_t m_idQuery = -1;
     uint8_t m_fBusy2 = 0;
     void *m_pvQueryRecord = nullptr; // not owned
+    bool m_fFriendsDirty = false;    // the friends list changed since the boards last read it
 };
 
 CLeaderboardState *PLeaderboardState();

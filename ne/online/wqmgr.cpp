@@ -47,6 +47,9 @@ CWqMgr::~CWqMgr()
     ForgetPlatformSessions();
     for (CFriend *&pfriend : m_apfriendPeer)
         DropObjectRef(reinterpret_cast<CBasic **>(&pfriend));
+    for (int32_t ifriend = 0; ifriend < m_cfriend; ++ifriend)
+        DropObjectRef(reinterpret_cast<CBasic **>(&m_apfriend[ifriend]));
+    ResetFriendsFetch();
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pdictFailArgs));
 }
 
@@ -66,10 +69,10 @@ void CWqMgr::SetPlatformState(int32_t state)
         return;
     if (m_platformState == PLATSTATEK_Online) {
         // Without the account the platform session is forgotten and the back-off starts over.
+        ReleaseFriends();
         SetSessionPhase(SESSPHASEK_None);
-        m_retryCreate.Reset();
-        m_retryLeave.Reset();
-        m_retryUpdate.Reset();
+        for (SRetryState *pretry : {&m_retryCreate, &m_retryLeave, &m_retryUpdate, &m_retryFriends, &m_retryBlocks})
+            pretry->Reset();
     }
     // Entering the online state needs the SDK's account data, which never arrives without
     // the SDK.

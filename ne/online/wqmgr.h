@@ -87,6 +87,8 @@ constexpr uint32_t kgrfWqLookup = 0x8;
 constexpr uint32_t kgrfWqJoin = 0x10;
 constexpr uint32_t kgrfWqLeave = 0x20;
 constexpr uint32_t kgrfWqUpdate = 0x40;
+constexpr uint32_t kgrfWqFriendsFetch = 0x80;
+constexpr uint32_t kgrfWqBlocks = 0x200;
 constexpr uint32_t kgrfWqLeader = 0x2000;
 
 // Engine signals of the local player's platform session.
@@ -135,6 +137,46 @@ struct CPlatformSession
     SSessionMember leader = SSessionMember::None(); // as last reported; kind -1 unknown
 };
 constexpr uint64_t kkeyWqMgrReadyDelay = 0xa9be765d374d5643; // seconds (float), default 420
+
+constexpr int kcFriendMax = 2000;     // friends kept, and fetched
+constexpr int kcFriendPage = 100;     // friends per page of the fetch
+constexpr int kcOnlineIdCached = 100; // peers' online ids remembered
+constexpr int kcFriendCategory = 5;   // categories of FRIENDS_LIST
+
+// Categories of FRIENDS_LIST, and its flags.
+enum flseck : int32_t
+{
+    FLSECK_InGame = 0, // a member of the co-op session
+    FLSECK_PlayingTitle = 1,
+    FLSECK_Online = 2,
+    FLSECK_Offline = 3,
+    FLSECK_Any = 4,
+};
+constexpr int32_t kgrfFflqSortByName = 0x1;
+constexpr int32_t kgrfFflqSessionPeers = 0x2; // the co-op slots' players first, in place of their friends
+
+// The running fetch of the friends list: pages of friends, then their profiles and presences.
+struct SFriendFetch
+{
+    int32_t state = -1; // -1 finished, 0 friends page, 1 profiles, 2 presences, 3 failed
+    int32_t offset = 0; // the current page's first friend
+    int32_t total = -1; // the server's friend count; -1 unknown
+    int32_t error = 0;
+    int32_t httpStatus = 0;
+    int32_t retryAfter = 0;
+    CFriend *apfriend[kcFriendMax] = {}; // counted, in server order
+    int32_t cfriend = 0;
+    uint64_t aaccountPage[kcFriendPage] = {};
+    int32_t caccountPage = 0;
+};
+
+// A co-op peer's online id as its name arrived.
+struct SOnlineIdEntry
+{
+    uint64_t accountId = 0;
+    CStr strOnlineId;
+    int32_t lastUse = 0; // game ticks
+};
 
 // The one object through which the game uses the console maker's network: it starts the
 // maker's PC SDK and follows the player's sign-in. Without the SDK it stays waiting for an
@@ -223,6 +265,24 @@ public:
     // null when the list heap is exhausted.
     CSpliceList *PConnectedClientsList() const;
 
+    // The friends list. The first friend with that account id; null when none (IS_FRIEND).
+    CFriend *PFindFriend(uint64_t accountId) const;
+    // A fetch runs or waits for its retry (IS_FETCHING_FRIENDS_LIST).
+    bool FIsFetchingFriendsList() const;
+    // FRIENDS_LIST: the friends sorted into the given categories (each friend into the first
+    // that fits), the categories' lists one after the other; null when the list heap is
+    // exhausted. Categories outside 0..4 hold nobody.
+    CSpliceList *PFriendsList(const int32_t *acategory, int ccategory, int32_t grfflq) const;
+    // A finished fetch replaces the list: friends kept by account id keep their records and
+    // take the fetched name and presence. A failed one leaves the list and may retry.
+    void MergeFriends();
+    // The fetch starts over with nothing fetched.
+    void ResetFriendsFetch();
+    // The co-op session learnt a peer's name; remembered for the telemetry.
+    void CacheOnlineId(uint64_t accountId, const CStr &strOnlineId);
+    // The cached name, else a friend's; false when neither knows the account.
+    bool FLookUpOnlineId(uint64_t accountId, CStr &strOut);
+
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
     char m_szPendingInvite[kcchSessionId + 1] = {}; // session id waiting for the co-op mode
@@ -266,6 +326,17 @@ public:
     int32_t m_failDetail = -1;
     int32_t m_readyTime = TICK_NEVER; // game ticks from which the manager is ready
 
+    // Friends (counted records) and the online ids of co-op peers.
+    CFriend *m_apfriend[kcFriendMax] = {};
+    int32_t m_cfriend = 0;
+    bool m_fFriendsLoaded = false; // a fetch has been merged since the account came
+    int32_t m_friendsNextTime = TICK_NEVER;
+    SRetryState m_retryFriends;
+    SRetryState m_retryBlocks;
+    SFriendFetch m_fetch;
+    SOnlineIdEntry m_aonlineid[kcOnlineIdCached];
+    int32_t m_conlineid = 0;
+
     // Set by the web API's push events on the request worker's thread, read and cleared here;
     // both under m_mutexDirty.
     std::mutex m_mutexDirty;
@@ -279,6 +350,8 @@ public:
     void SetBlocksDirty(bool f);
 
 private:
+    // Every friend is released; the list's users hear of it when it had any.
+    void ReleaseFriends();
     void LeaveSessionPhase(int32_t phase);
     // Unless leaving already: the phase's leave action, then phase 1 with the check reset.
     void Leave();

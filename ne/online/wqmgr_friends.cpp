@@ -1,0 +1,238 @@
+#include "ne/coop/netsession.h"
+#include "ne/online/friend.h"
+#include "ne/online/leaderboard.h"
+#include "ne/online/wqmgr.h"
+#include "ne/script/signalhub.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/splicetype.h"
+
+#include <algorithm>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSignalFriendsListUpdated = 57;
+
+int32_t TickNow()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+CBasic **PpbasicOf(CFriend **ppfriend)
+{
+    return reinterpret_cast<CBasic **>(ppfriend);
+}
+
+// Indices of the records sorted by account id, unsigned ascending.
+std::vector<int32_t> AiSortedByAccount(CFriend *const *apfriend, int32_t cfriend)
+{
+    std::vector<int32_t> ai(size_t(std::max(cfriend, 0)));
+    for (int32_t i = 0; i < cfriend; ++i)
+        ai[size_t(i)] = i;
+    std::stable_sort(ai.begin(), ai.end(),
+                     [apfriend](int32_t a, int32_t b) { return apfriend[a]->m_accountId < apfriend[b]->m_accountId; });
+    return ai;
+}
+
+} // namespace
+
+CFriend *CWqMgr::PFindFriend(uint64_t accountId) const
+{
+    for (int32_t ifriend = 0; ifriend < m_cfriend; ++ifriend) {
+        if (m_apfriend[ifriend]->m_accountId == accountId)
+            return m_apfriend[ifriend];
+    }
+    return nullptr;
+}
+
+bool CWqMgr::FIsFetchingFriendsList() const
+{
+    return (m_grfRequest & kgrfWqFriendsFetch) != 0 || m_retryFriends.nextTime != TICK_NEVER;
+}
+
+CSpliceList *CWqMgr::PFriendsList(const int32_t *acategory, int ccategory, int32_t grfflq) const
+{
+    std::vector<CFriend *> aapfriend[kcFriendCategory];
+    if (grfflq & kgrfFflqSessionPeers) {
+        const int8_t slotLocal = PNetSession()->LocalSlot();
+        for (int slot = 0; slot < kcSessionSlot; ++slot) {
+            if (slot != slotLocal && m_apfriendPeer[slot])
+                aapfriend[FLSECK_InGame].push_back(m_apfriendPeer[slot]);
+        }
+    }
+    for (int32_t ifriend = 0; ifriend < m_cfriend; ++ifriend) {
+        CFriend *pfriend = m_apfriend[ifriend];
+        for (int icategory = 0; icategory < ccategory; ++icategory) {
+            const int32_t category = acategory[icategory];
+            bool fMatch = false;
+            switch (category) {
+            case FLSECK_InGame:
+                fMatch = pfriend->FIsInSession();
+                break;
+            case FLSECK_PlayingTitle:
+                fMatch = pfriend->m_fInContext;
+                break;
+            case FLSECK_Online:
+                fMatch = pfriend->m_fOnline;
+                break;
+            case FLSECK_Offline:
+                fMatch = !pfriend->m_fOnline;
+                break;
+            case FLSECK_Any:
+                fMatch = true;
+                break;
+            default:
+                break;
+            }
+            if (!fMatch)
+                continue;
+            // With the peers listed already, a friend among them would be listed twice.
+            if (category != FLSECK_InGame || !(grfflq & kgrfFflqSessionPeers))
+                aapfriend[category].push_back(pfriend);
+            break;
+        }
+    }
+    if (grfflq & kgrfFflqSortByName) {
+        for (std::vector<CFriend *> &apfriend : aapfriend) {
+            std::stable_sort(apfriend.begin(), apfriend.end(), [](const CFriend *a, const CFriend *b) {
+                return strcasecmp(a->m_strOnlineId.Psz(), b->m_strOnlineId.Psz()) < 0;
+            });
+        }
+    }
+    // A category named twice is listed once.
+    std::vector<CFriend *> apfriendAll;
+    bool afListed[kcFriendCategory] = {};
+    for (int icategory = 0; icategory < ccategory; ++icategory) {
+        const int32_t category = acategory[icategory];
+        if (category < 0 || category >= kcFriendCategory || afListed[category])
+            continue;
+        afListed[category] = true;
+        apfriendAll.insert(apfriendAll.end(), aapfriend[category].begin(), aapfriend[category].end());
+    }
+    return PSpliceListNew(int(apfriendAll.size()), apfriendAll.data(), kVarkObject, CSpliceList::kModeOwned);
+}
+
+void CWqMgr::ReleaseFriends()
+{
+    const bool fHadFriends = m_cfriend > 0;
+    for (int32_t ifriend = 0; ifriend < m_cfriend; ++ifriend)
+        DropObjectRef(PpbasicOf(&m_apfriend[ifriend]));
+    m_cfriend = 0;
+    m_fFriendsLoaded = false;
+    if (fHadFriends)
+        FireSignalNoArgs(&g_signalhub, kSignalFriendsListUpdated);
+}
+
+void CWqMgr::ResetFriendsFetch()
+{
+    SFriendFetch &fetch = m_fetch;
+    for (int32_t ifriend = 0; ifriend < fetch.cfriend; ++ifriend)
+        DropObjectRef(PpbasicOf(&fetch.apfriend[ifriend]));
+    fetch.cfriend = 0;
+    fetch.caccountPage = 0;
+    fetch.offset = 0;
+    fetch.total = -1;
+    fetch.error = 0;
+    fetch.httpStatus = 0;
+    fetch.retryAfter = 0;
+    fetch.state = 0;
+}
+
+void CWqMgr::MergeFriends()
+{
+    if (!(m_grfRequest & kgrfWqFriendsFetch) || m_fetch.state != -1)
+        return;
+    m_grfRequest &= ~kgrfWqFriendsFetch;
+    if (m_fetch.error != 0) {
+        if (m_retryFriends.Fail(m_fetch.error, m_fetch.httpStatus))
+            SetFriendsDirty(true);
+        ResetFriendsFetch();
+        m_fetch.state = -1;
+        return;
+    }
+    m_retryFriends.Reset();
+
+    const std::vector<int32_t> aiCur = AiSortedByAccount(m_apfriend, m_cfriend);
+    const std::vector<int32_t> aiNew = AiSortedByAccount(m_fetch.apfriend, m_fetch.cfriend);
+    std::vector<int32_t> aiRemove;
+    std::vector<int32_t> aiAdd;
+    size_t iCur = 0;
+    size_t iNew = 0;
+    while (iCur < aiCur.size() || iNew < aiNew.size()) {
+        CFriend *pfriendCur = iCur < aiCur.size() ? m_apfriend[aiCur[iCur]] : nullptr;
+        CFriend *pfriendNew = iNew < aiNew.size() ? m_fetch.apfriend[aiNew[iNew]] : nullptr;
+        if (pfriendCur && pfriendNew && pfriendCur->m_accountId == pfriendNew->m_accountId) {
+            pfriendCur->m_fOnline = pfriendNew->m_fOnline;
+            pfriendCur->m_fInContext = pfriendNew->m_fInContext;
+            pfriendCur->m_strOnlineId = pfriendNew->m_strOnlineId;
+            ++iCur;
+            ++iNew;
+        } else if (pfriendCur && (!pfriendNew || pfriendCur->m_accountId < pfriendNew->m_accountId)) {
+            aiRemove.push_back(aiCur[iCur++]);
+        } else {
+            aiAdd.push_back(aiNew[iNew++]);
+        }
+    }
+    // Highest index first, the last friend filling each gap.
+    std::sort(aiRemove.begin(), aiRemove.end(), [](int32_t a, int32_t b) { return a > b; });
+    for (int32_t iRemove : aiRemove) {
+        DropObjectRef(PpbasicOf(&m_apfriend[iRemove]));
+        const int32_t iLast = --m_cfriend;
+        m_apfriend[iRemove] = m_apfriend[iLast];
+        m_apfriend[iLast] = nullptr;
+    }
+    for (int32_t iAdd : aiAdd) {
+        if (m_cfriend >= kcFriendMax)
+            break;
+        TakeObjectRef(PpbasicOf(&m_apfriend[m_cfriend++]), m_fetch.apfriend[iAdd]);
+    }
+    const bool fChanged = !aiRemove.empty() || !aiAdd.empty();
+    ResetFriendsFetch();
+    m_fetch.state = -1;
+    m_fFriendsLoaded = true;
+    if (fChanged)
+        PLeaderboardState()->SetFriendsDirty(true);
+    FireSignalNoArgs(&g_signalhub, kSignalFriendsListUpdated);
+}
+
+void CWqMgr::CacheOnlineId(uint64_t accountId, const CStr &strOnlineId)
+{
+    const int32_t tickNow = TickNow();
+    SOnlineIdEntry *pentry = nullptr;
+    for (int32_t i = 0; i < m_conlineid && !pentry; ++i) {
+        if (m_aonlineid[i].accountId == accountId)
+            pentry = &m_aonlineid[i];
+    }
+    if (!pentry && m_conlineid < kcOnlineIdCached) {
+        pentry = &m_aonlineid[m_conlineid++];
+        pentry->accountId = accountId;
+    }
+    if (!pentry) {
+        // The least recently used entry gives way, the first of equals.
+        pentry = &m_aonlineid[0];
+        for (int32_t i = 1; i < m_conlineid; ++i) {
+            if (m_aonlineid[i].lastUse < pentry->lastUse)
+                pentry = &m_aonlineid[i];
+        }
+        pentry->accountId = accountId;
+    }
+    pentry->strOnlineId = strOnlineId;
+    pentry->lastUse = tickNow;
+}
+
+bool CWqMgr::FLookUpOnlineId(uint64_t accountId, CStr &strOut)
+{
+    for (int32_t i = 0; i < m_conlineid; ++i) {
+        if (m_aonlineid[i].accountId == accountId) {
+            m_aonlineid[i].lastUse = TickNow();
+            strOut = m_aonlineid[i].strOnlineId;
+            return true;
+        }
+    }
+    if (const CFriend *pfriend = PFindFriend(accountId)) {
+        strOut = pfriend->m_strOnlineId;
+        return true;
+    }
+    return false;
+}

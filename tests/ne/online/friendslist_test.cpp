@@ -1,0 +1,246 @@
+#include "ne/coop/netsession.h"
+#include "ne/core/frameclock.h"
+#include "ne/online/friend.h"
+#include "ne/online/leaderboard.h"
+#include "ne/online/wqmgr.h"
+#include "ne/script/signallistener.h"
+#include "ne/script/splicelist.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CListUpdates final : public CSignalListener
+{
+public:
+    CListUpdates() { Subscribe(57); }
+    void OnSignal(int32_t, CSignalArgs *) override { ++m_cfired; }
+    int m_cfired = 0;
+};
+
+CFriend *PFriendNew(uint64_t accountId, const char *pszName, bool fOnline, bool fInContext = false)
+{
+    auto *pfriend = new CFriend;
+    pfriend->m_accountId = accountId;
+    pfriend->m_strOnlineId = CStr(pszName);
+    pfriend->m_fOnline = fOnline;
+    pfriend->m_fInContext = fInContext;
+    return pfriend;
+}
+
+void AddFriend(CWqMgr *pwqmgr, CFriend *pfriend)
+{
+    TakeObjectRef(reinterpret_cast<CBasic **>(&pwqmgr->m_apfriend[pwqmgr->m_cfriend++]), pfriend);
+}
+
+void AddFetched(CWqMgr *pwqmgr, CFriend *pfriend)
+{
+    SFriendFetch &fetch = pwqmgr->m_fetch;
+    TakeObjectRef(reinterpret_cast<CBasic **>(&fetch.apfriend[fetch.cfriend++]), pfriend);
+}
+
+// A fetch that ended as given.
+void EndFetch(CWqMgr *pwqmgr, int32_t error, int32_t httpStatus)
+{
+    pwqmgr->m_grfRequest |= kgrfWqFriendsFetch;
+    pwqmgr->m_fetch.state = -1;
+    pwqmgr->m_fetch.error = error;
+    pwqmgr->m_fetch.httpStatus = httpStatus;
+}
+
+std::string Names(CSpliceList *plist)
+{
+    std::string str;
+    CFriend **apfriend = static_cast<CFriend **>(plist->data);
+    for (int i = 0; i < plist->count; ++i)
+        str += std::string(i ? "," : "") + apfriend[i]->m_strOnlineId.Psz();
+    plist->Release();
+    return str;
+}
+
+class FriendsList : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        g_netsession.m_amemberrec.clear();
+        g_leaderboardstate.m_fFriendsDirty = false;
+    }
+    CWqMgr m_wqmgr;
+    CListUpdates m_updates;
+};
+
+TEST_F(FriendsList, MergeKeepsRecordsByAccountAndTellsTheLists)
+{
+    CFriend *pfriendKept = PFriendNew(30, "old", false);
+    AddFriend(&m_wqmgr, PFriendNew(10, "gone-a", true));
+    AddFriend(&m_wqmgr, pfriendKept);
+    AddFriend(&m_wqmgr, PFriendNew(20, "gone-b", true));
+    AddFetched(&m_wqmgr, PFriendNew(40, "new", true));
+    AddFetched(&m_wqmgr, PFriendNew(30, "renamed", true, true));
+    // An id above the signed range still sorts as unsigned.
+    AddFetched(&m_wqmgr, PFriendNew(0x8000000000000000ull, "high", false));
+    EndFetch(&m_wqmgr, 0, 0);
+
+    m_wqmgr.MergeFriends();
+    ASSERT_EQ(m_wqmgr.m_cfriend, 3);
+    EXPECT_EQ(m_wqmgr.PFindFriend(30), pfriendKept);
+    EXPECT_STREQ(pfriendKept->m_strOnlineId.Psz(), "renamed");
+    EXPECT_TRUE(pfriendKept->m_fOnline);
+    EXPECT_TRUE(pfriendKept->m_fInContext);
+    EXPECT_EQ(pfriendKept->refcount, 1); // the fetch let go of its own record
+    EXPECT_NE(m_wqmgr.PFindFriend(40), nullptr);
+    EXPECT_NE(m_wqmgr.PFindFriend(0x8000000000000000ull), nullptr);
+    EXPECT_EQ(m_wqmgr.PFindFriend(10), nullptr);
+    EXPECT_EQ(m_wqmgr.PFindFriend(20), nullptr);
+    EXPECT_EQ(m_wqmgr.m_fetch.cfriend, 0);
+    EXPECT_TRUE(m_wqmgr.m_fFriendsLoaded);
+    EXPECT_EQ(m_wqmgr.m_grfRequest & kgrfWqFriendsFetch, 0u);
+    EXPECT_TRUE(g_leaderboardstate.m_fFriendsDirty);
+    EXPECT_EQ(m_updates.m_cfired, 1);
+
+    // The same list again: the signal fires, the leaderboards are not told.
+    g_leaderboardstate.m_fFriendsDirty = false;
+    for (uint64_t accountId : {40ull, 30ull, 0x8000000000000000ull})
+        AddFetched(&m_wqmgr, PFriendNew(accountId, "x", false));
+    EndFetch(&m_wqmgr, 0, 0);
+    m_wqmgr.MergeFriends();
+    EXPECT_EQ(m_wqmgr.m_cfriend, 3);
+    EXPECT_FALSE(g_leaderboardstate.m_fFriendsDirty);
+    EXPECT_EQ(m_updates.m_cfired, 2);
+
+    // Nothing while the fetch runs.
+    m_wqmgr.m_grfRequest |= kgrfWqFriendsFetch;
+    m_wqmgr.m_fetch.state = 1;
+    m_wqmgr.MergeFriends();
+    EXPECT_EQ(m_updates.m_cfired, 2);
+}
+
+TEST_F(FriendsList, FailedFetchLeavesTheListAndRetriesOnServerErrorsOnly)
+{
+    struct SCase
+    {
+        int32_t httpStatus;
+        bool fDirty;
+    };
+    for (const SCase &c : {SCase{503, true}, SCase{404, false}, SCase{-1, false}}) {
+        CWqMgr wqmgr;
+        AddFriend(&wqmgr, PFriendNew(5, "kept", true));
+        AddFetched(&wqmgr, PFriendNew(6, "half", true));
+        EndFetch(&wqmgr, int32_t(0x8C000003), c.httpStatus);
+        wqmgr.MergeFriends();
+        EXPECT_EQ(wqmgr.m_fFriendsDirty, c.fDirty) << c.httpStatus;
+        EXPECT_EQ(wqmgr.FIsFetchingFriendsList(), c.fDirty) << c.httpStatus; // waiting for the retry
+        EXPECT_EQ(wqmgr.m_cfriend, 1);
+        EXPECT_EQ(wqmgr.m_fetch.cfriend, 0);
+        EXPECT_FALSE(wqmgr.m_fFriendsLoaded);
+    }
+    EXPECT_EQ(m_updates.m_cfired, 0);
+}
+
+TEST_F(FriendsList, CategoriesTakeEachFriendOnceInTheOrderGiven)
+{
+    AddFriend(&m_wqmgr, PFriendNew(1, "bea", true));
+    AddFriend(&m_wqmgr, PFriendNew(2, "Cal", false));
+    AddFriend(&m_wqmgr, PFriendNew(3, "ada", true, true));
+    AddFriend(&m_wqmgr, PFriendNew(4, "Dov", false));
+    AddFriend(&m_wqmgr, PFriendNew(5, "eli", true)); // in the co-op session
+    g_netsession.m_amemberrec = {{5, -1}};
+
+    struct SCase
+    {
+        std::vector<int32_t> acategory;
+        int32_t grf;
+        const char *pszNames;
+    };
+    const SCase acase[] = {
+        {{FLSECK_Online, FLSECK_Offline}, 0, "bea,ada,eli,Cal,Dov"},
+        {{FLSECK_Offline, FLSECK_Online}, kgrfFflqSortByName, "Cal,Dov,ada,bea,eli"},
+        {{FLSECK_PlayingTitle, FLSECK_Any}, 0, "ada,bea,Cal,Dov,eli"},
+        {{FLSECK_InGame, FLSECK_Online}, 0, "eli,bea,ada"},
+        {{FLSECK_InGame, FLSECK_Online}, kgrfFflqSessionPeers, "bea,ada"},
+        {{7, -1, FLSECK_Offline, FLSECK_Offline}, 0, "Cal,Dov"},
+        {{}, 0, ""},
+    };
+    for (const SCase &c : acase) {
+        CSpliceList *plist = m_wqmgr.PFriendsList(c.acategory.data(), int(c.acategory.size()), c.grf);
+        ASSERT_NE(plist, nullptr);
+        EXPECT_EQ(Names(plist), c.pszNames);
+    }
+}
+
+TEST_F(FriendsList, SessionPeersComeFirstExceptTheLocalPlayer)
+{
+    g_netsession.m_amemberBySlot[0].accountId = 900; // the local slot
+    g_netsession.m_amemberBySlot[2].accountId = 902;
+    m_wqmgr.AddPeerRecord(0);
+    m_wqmgr.AddPeerRecord(2);
+    m_wqmgr.m_apfriendPeer[2]->m_strOnlineId = CStr("peer");
+    AddFriend(&m_wqmgr, PFriendNew(902, "friend-peer", true));
+    AddFriend(&m_wqmgr, PFriendNew(7, "other", true));
+    g_netsession.m_amemberrec = {{902, -1}};
+    const int32_t acategory[] = {FLSECK_InGame, FLSECK_Any};
+    EXPECT_EQ(Names(m_wqmgr.PFriendsList(acategory, 2, kgrfFflqSessionPeers)), "peer,other");
+    for (int8_t slot : {0, 2})
+        m_wqmgr.RemoveSlot(slot);
+    g_netsession.m_amemberBySlot[0] = SSessionMember::None();
+    g_netsession.m_amemberBySlot[2] = SSessionMember::None();
+}
+
+TEST_F(FriendsList, LosingTheAccountEmptiesTheListOnce)
+{
+    m_wqmgr.m_platformState = PLATSTATEK_Online;
+    m_wqmgr.m_fFriendsLoaded = true;
+    CFriend *pfriend = PFriendNew(1, "a", true);
+    CBasic *pbasicHeld = nullptr;
+    TakeObjectRef(&pbasicHeld, pfriend);
+    AddFriend(&m_wqmgr, pfriend);
+    m_wqmgr.m_retryFriends.Fail(1, 500);
+    m_wqmgr.CacheOnlineId(8, CStr("cached"));
+
+    m_wqmgr.SetPlatformState(PLATSTATEK_WaitingForAccount);
+    EXPECT_EQ(m_wqmgr.m_cfriend, 0);
+    EXPECT_EQ(pfriend->refcount, 1);
+    EXPECT_FALSE(m_wqmgr.m_fFriendsLoaded);
+    EXPECT_EQ(m_wqmgr.m_retryFriends.nextTime, TICK_NEVER);
+    EXPECT_EQ(m_updates.m_cfired, 1);
+    CStr str;
+    EXPECT_TRUE(m_wqmgr.FLookUpOnlineId(8, str)); // the cache stays
+
+    // An empty list is not announced.
+    m_wqmgr.SetPlatformState(PLATSTATEK_Online);
+    m_wqmgr.SetPlatformState(PLATSTATEK_WaitingForAccount);
+    EXPECT_EQ(m_updates.m_cfired, 1);
+    DropObjectRef(&pbasicHeld);
+}
+
+TEST_F(FriendsList, OnlineIdCacheReplacesTheLeastRecentlyUsed)
+{
+    int32_t &tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    const int32_t tickSaved = tick;
+    for (uint64_t accountId = 1; accountId <= kcOnlineIdCached; ++accountId) {
+        tick = int32_t(accountId);
+        m_wqmgr.CacheOnlineId(accountId, CStr(std::to_string(accountId).c_str()));
+    }
+    CStr str;
+    tick = 200;
+    EXPECT_TRUE(m_wqmgr.FLookUpOnlineId(1, str)); // 2 is now the oldest
+    EXPECT_STREQ(str.Psz(), "1");
+    m_wqmgr.CacheOnlineId(3, CStr("three")); // known: renamed in place
+    m_wqmgr.CacheOnlineId(101, CStr("new"));
+    EXPECT_EQ(m_wqmgr.m_conlineid, kcOnlineIdCached);
+    EXPECT_FALSE(m_wqmgr.FLookUpOnlineId(2, str));
+    EXPECT_TRUE(m_wqmgr.FLookUpOnlineId(3, str));
+    EXPECT_STREQ(str.Psz(), "three");
+    EXPECT_TRUE(m_wqmgr.FLookUpOnlineId(101, str));
+
+    // Not cached: a friend's name serves.
+    AddFriend(&m_wqmgr, PFriendNew(555, "pal", true));
+    EXPECT_TRUE(m_wqmgr.FLookUpOnlineId(555, str));
+    EXPECT_STREQ(str.Psz(), "pal");
+    tick = tickSaved;
+}
+
+} // namespace
