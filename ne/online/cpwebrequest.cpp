@@ -4,6 +4,7 @@
 #include "ne/core/json.h"
 #include "ne/core/str.h"
 #include "ne/online/httpclient.h"
+#include "ne/online/wqwebreaders.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,17 +16,6 @@
 namespace {
 
 constexpr int32_t kiWorkerCrossPlay = 1;
-
-// Member by member; a step that meets an array of exactly one element goes into it first.
-const CJsonValue *PJsonPath(const CJsonValue *pjson, std::initializer_list<const char *> lpszPath)
-{
-    for (const char *pszName : lpszPath) {
-        if (pjson->m_jsonk == JSONK_Array && pjson->CElement() == 1)
-            pjson = pjson->PElement(0);
-        pjson = CJsonValue::PMember(pjson, pszName, &s_jsonEmpty);
-    }
-    return pjson;
-}
 
 bool FCopySessionId(const CJsonValue *pjson, char (&szSessionId)[kcchCpSessionId + 1])
 {

@@ -45,6 +45,7 @@ CWqMgr::~CWqMgr()
             DeleteCpWebRequest(ppreq);
     }
     ForgetPlatformSessions();
+    ReleaseWebRequests();
     for (CFriend *&pfriend : m_apfriendPeer)
         DropObjectRef(reinterpret_cast<CBasic **>(&pfriend));
     for (int32_t ifriend = 0; ifriend < m_cfriend; ++ifriend)
@@ -77,6 +78,8 @@ void CWqMgr::SetPlatformState(int32_t state)
     // Entering the online state needs the SDK's account data, which never arrives without
     // the SDK.
     m_platformState = state;
+    if (state == PLATSTATEK_Online)
+        StartBlocksFetch();
 }
 
 void CWqMgr::InitSdk()
@@ -130,7 +133,17 @@ void CWqMgr::Tick()
             if (!fAccountReady)
                 SetPlatformState(PLATSTATEK_WaitingForAccount);
             else {
+                bool fBlocksDue;
+                {
+                    std::lock_guard lock(m_mutexDirty);
+                    fBlocksDue = m_fBlocksDirty;
+                }
+                const int32_t tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+                if (fBlocksDue && m_retryBlocks.FAllows(tickNow) && tickNow > m_blocksNextTime)
+                    StartBlocksFetch();
                 TakeCreateResult();
+                MergeFriends();
+                BlocksResult();
                 TakeInviteResult();
                 TakeJoinResult();
                 TakeCheckResult();
@@ -152,7 +165,17 @@ void CWqMgr::Tick()
 
 void CWqMgr::Shutdown()
 {
-    // The SDK never started (m_fSdkReady stays false), so there is nothing to stop.
+    // The SDK never started (m_fSdkReady stays false), so there is nothing to stop. A web
+    // request still held goes back to the worker while it exists.
+    ReleaseWebRequests();
+}
+
+void CWqMgr::ReleaseWebRequests()
+{
+    if (m_preqBlocks) {
+        PWqwebWorker()->Release(m_preqBlocks);
+        m_grfRequest &= ~kgrfWqBlocks;
+    }
 }
 
 void CWqMgr::OnPushEvent(int32_t, int32_t, void *, const char *pszDataType)

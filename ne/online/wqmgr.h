@@ -13,6 +13,7 @@ class CCpWebRequest;
 class CDict;
 class CFriend;
 class CSpliceList;
+struct CWqwebRequest;
 class CStaticLock;
 
 // Platform states of the network-platform manager.
@@ -142,6 +143,8 @@ constexpr int kcFriendMax = 2000;     // friends kept, and fetched
 constexpr int kcFriendPage = 100;     // friends per page of the fetch
 constexpr int kcOnlineIdCached = 100; // peers' online ids remembered
 constexpr int kcFriendCategory = 5;   // categories of FRIENDS_LIST
+constexpr int32_t kgroupWqwebUsers = 17; // the web API group of friends, blocks and profiles
+constexpr uint64_t kkeyBlocksFetchInterval = 0x4AF2AB57D8FCA76C; // seconds (float), default 60
 
 // Categories of FRIENDS_LIST, and its flags.
 enum flseck : int32_t
@@ -278,6 +281,14 @@ public:
     void MergeFriends();
     // The fetch starts over with nothing fetched.
     void ResetFriendsFetch();
+    // The web API requests held are given up to the worker.
+    void ReleaseWebRequests();
+    // The block list is fetched in one request; signed in and none in flight only.
+    void StartBlocksFetch();
+    // The ended blocks request replaces the list; a failure may ask for another fetch.
+    void BlocksResult();
+    // The account is on the block list.
+    bool FIsBlocked(uint64_t accountId) const;
     // The co-op session learnt a peer's name; remembered for the telemetry.
     void CacheOnlineId(uint64_t accountId, const CStr &strOnlineId);
     // The cached name, else a friend's; false when neither knows the account.
@@ -334,6 +345,10 @@ public:
     SRetryState m_retryFriends;
     SRetryState m_retryBlocks;
     SFriendFetch m_fetch;
+    uint64_t m_aaccountBlocked[kcFriendMax] = {}; // ascending
+    int32_t m_cblocked = 0;
+    int32_t m_blocksNextTime = TICK_NEVER;
+    CWqwebRequest *m_preqBlocks = nullptr;
     SOnlineIdEntry m_aonlineid[kcOnlineIdCached];
     int32_t m_conlineid = 0;
 

@@ -1,7 +1,12 @@
 #include "ne/coop/netsession.h"
 #include "ne/online/friend.h"
+#include "ne/core/json.h"
 #include "ne/online/leaderboard.h"
+#include "ne/online/netconfig.h"
 #include "ne/online/wqmgr.h"
+#include "ne/online/wqwebreaders.h"
+#include "ne/online/wqwebrequest.h"
+#include "ne/online/wqwebworker.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicelist.h"
 #include "ne/script/splicetype.h"
@@ -13,6 +18,8 @@
 namespace {
 
 constexpr int32_t kSignalFriendsListUpdated = 57;
+constexpr float kdtBlocksFetchIntervalDefault = 60.0f; // seconds
+constexpr int32_t kerrWqwebBadAnswer = int32_t(0x8C000003);
 
 int32_t TickNow()
 {
@@ -235,4 +242,71 @@ bool CWqMgr::FLookUpOnlineId(uint64_t accountId, CStr &strOut)
         return true;
     }
     return false;
+}
+
+void CWqMgr::StartBlocksFetch()
+{
+    if (m_platformState != PLATSTATEK_Online || (m_grfRequest & kgrfWqBlocks))
+        return;
+    CWqwebWorker *pworker = PWqwebWorker();
+    CWqwebRequest *preq = pworker->PNewRequest(kgroupWqwebUsers, CStr("/v1/users/me/blocks?limit=2000"));
+    if (!preq)
+        return; // every request record is in use: still dirty, tried again next tick
+    SetBlocksDirty(false);
+    m_preqBlocks = preq;
+    pworker->Enqueue(preq);
+    CVariant varDefault;
+    varDefault.AssignFloat(kdtBlocksFetchIntervalDefault);
+    CVariant varInterval;
+    PNetConfigManager()->GetValue(CFGDK_Latest, kkeyBlocksFetchInterval, varDefault, &varInterval);
+    m_blocksNextTime = TickAfterSeconds(TickNow(), varInterval.GetFloat());
+    m_grfRequest |= kgrfWqBlocks;
+    m_retryBlocks.nextTime = TICK_NEVER;
+}
+
+void CWqMgr::BlocksResult()
+{
+    if (!(m_grfRequest & kgrfWqBlocks) || !m_preqBlocks || !m_preqBlocks->FEnded())
+        return;
+    m_grfRequest &= ~kgrfWqBlocks;
+    int32_t err = 0;
+    int32_t status = 0;
+    if (m_preqBlocks->m_state == WQWEBSTATEK_Failed) {
+        err = m_preqBlocks->m_error;
+        status = m_preqBlocks->m_httpStatus;
+        PWqwebWorker()->Release(m_preqBlocks);
+        if (err == 0) {
+            m_retryBlocks.Reset();
+            return;
+        }
+    } else {
+        m_cblocked = 0;
+        CJsonValue *pjson = PWqwebResponseJson(m_preqBlocks);
+        PWqwebWorker()->Release(m_preqBlocks);
+        const CJsonValue *pjsonBlocks = pjson ? PJsonPath(pjson, {"blocks"}) : &s_jsonEmpty;
+        bool fOk = pjsonBlocks->m_jsonk == JSONK_Array;
+        for (int i = 0; fOk && i < pjsonBlocks->CElement(); ++i) {
+            const CJsonValue *pjsonId = pjsonBlocks->PElement(i);
+            const uint64_t accountId = pjsonId->m_jsonk == JSONK_String ? ParseDecimalId(pjsonId->m_str) : 0;
+            fOk = accountId != 0;
+            if (fOk && m_cblocked < kcFriendMax)
+                m_aaccountBlocked[m_cblocked++] = accountId;
+        }
+        ReleaseJsonValue(&pjson);
+        if (fOk) {
+            std::sort(m_aaccountBlocked, m_aaccountBlocked + m_cblocked);
+            m_retryBlocks.Reset();
+            return;
+        }
+        m_cblocked = 0;
+        err = kerrWqwebBadAnswer;
+        status = -1;
+    }
+    if (m_retryBlocks.Fail(err, status))
+        SetBlocksDirty(true);
+}
+
+bool CWqMgr::FIsBlocked(uint64_t accountId) const
+{
+    return std::binary_search(m_aaccountBlocked, m_aaccountBlocked + m_cblocked, accountId);
 }

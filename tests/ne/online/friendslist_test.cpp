@@ -1,11 +1,16 @@
+#include "cpwebfake.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
 #include "ne/online/friend.h"
 #include "ne/online/leaderboard.h"
 #include "ne/online/wqmgr.h"
+#include "ne/online/wqwebreaders.h"
+#include "ne/online/wqwebrequest.h"
+#include "ne/online/wqwebworker.h"
 #include "ne/script/signallistener.h"
 #include "ne/script/splicelist.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -65,6 +70,7 @@ class FriendsList : public ::testing::Test
 protected:
     void TearDown() override
     {
+        DropWqwebCalls(&m_wqmgr);
         g_netsession.m_amemberrec.clear();
         g_leaderboardstate.m_fFriendsDirty = false;
     }
@@ -241,6 +247,117 @@ TEST_F(FriendsList, OnlineIdCacheReplacesTheLeastRecentlyUsed)
     EXPECT_TRUE(m_wqmgr.FLookUpOnlineId(555, str));
     EXPECT_STREQ(str.Psz(), "pal");
     tick = tickSaved;
+}
+
+TEST(WebAnswers, DecimalIdsAreDigitsWithinSixtyFourBits)
+{
+    struct SCase
+    {
+        const char *psz;
+        uint64_t n;
+    };
+    const SCase acase[] = {
+        {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", 0}, {"99999999999999999999", 0},
+        {"118446744073709551615", 0},          {"0042", 42},                {"", 0},
+        {"12a", 0},                            {"-1", 0},                   {" 1", 0},
+    };
+    for (const SCase &c : acase)
+        EXPECT_EQ(ParseDecimalId(CStr(c.psz)), c.n) << c.psz;
+}
+
+// The blocks request, taken off the worker's queue and answered here.
+class BlockList : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_wqmgr.m_platformState = PLATSTATEK_Online; }
+    void TearDown() override { DropWqwebCalls(&m_wqmgr); }
+    static void TakeOffQueue()
+    {
+        CWqwebWorker *pworker = PWqwebWorker();
+        pworker->m_cRing = 0;
+        pworker->m_iRingHead = 0;
+        for (CWqwebRequest *&preq : pworker->m_apreqRing)
+            preq = nullptr;
+    }
+    void Answer(int32_t state, int32_t error, int32_t httpStatus, const char *pszBody)
+    {
+        m_wqmgr.StartBlocksFetch();
+        ASSERT_NE(m_wqmgr.m_preqBlocks, nullptr);
+        TakeOffQueue();
+        CWqwebRequest *preq = m_wqmgr.m_preqBlocks;
+        CWqwebPageWriter writer;
+        ASSERT_TRUE(writer.FWrite(pszBody, std::strlen(pszBody)));
+        const uint64_t cb = writer.m_cb;
+        preq->m_response.Attach(writer.PDetach(), cb, true);
+        preq->m_error = error;
+        preq->m_httpStatus = httpStatus;
+        preq->m_state = state;
+        m_wqmgr.BlocksResult();
+        EXPECT_EQ(m_wqmgr.m_preqBlocks, nullptr);
+        EXPECT_EQ(m_wqmgr.m_grfRequest & kgrfWqBlocks, 0u);
+    }
+    CWqMgr m_wqmgr;
+};
+
+TEST_F(BlockList, StartsSignedInOnlyAndOneAtATime)
+{
+    m_wqmgr.m_platformState = PLATSTATEK_WaitingForAccount;
+    m_wqmgr.StartBlocksFetch();
+    EXPECT_EQ(m_wqmgr.m_preqBlocks, nullptr);
+
+    m_wqmgr.m_platformState = PLATSTATEK_Online;
+    m_wqmgr.SetBlocksDirty(true);
+    m_wqmgr.StartBlocksFetch();
+    CWqwebRequest *preq = m_wqmgr.m_preqBlocks;
+    ASSERT_NE(preq, nullptr);
+    EXPECT_EQ(preq->m_group, kgroupWqwebUsers);
+    EXPECT_STREQ(preq->m_strPath.Psz(), "/v1/users/me/blocks?limit=2000");
+    EXPECT_EQ(preq->m_state, WQWEBSTATEK_Queued);
+    EXPECT_FALSE(m_wqmgr.m_fBlocksDirty);
+    EXPECT_EQ(m_wqmgr.m_blocksNextTime, g_frameclock.m_aclk[CLOCKK_Game].m_tick + 60 * TICKS_PER_SECOND);
+    m_wqmgr.StartBlocksFetch();
+    EXPECT_EQ(m_wqmgr.m_preqBlocks, preq);
+    m_wqmgr.BlocksResult(); // still queued: nothing taken
+    EXPECT_EQ(m_wqmgr.m_preqBlocks, preq);
+}
+
+TEST_F(BlockList, AnswersReplaceTheListAndFailuresRetryOnServerErrorsOnly)
+{
+    struct SCase
+    {
+        const char *pszName;
+        int32_t state;
+        int32_t error;
+        int32_t httpStatus;
+        const char *pszBody;
+        int32_t cblocked; // -1: the list of before stays
+        bool fDirty;
+    };
+    const SCase acase[] = {
+        {"complete", WQWEBSTATEK_Succeeded, 0, 200, R"({"blocks":["30","10","20"]})", 3, false},
+        {"empty", WQWEBSTATEK_Succeeded, 0, 200, R"({"blocks":[]})", 0, false},
+        {"not a string", WQWEBSTATEK_Succeeded, 0, 200, R"({"blocks":["7",8]})", 0, false},
+        {"id 0", WQWEBSTATEK_Succeeded, 0, 200, R"({"blocks":["0"]})", 0, false},
+        {"no array", WQWEBSTATEK_Succeeded, 0, 200, R"({"blocks":"7"})", 0, false},
+        {"not JSON", WQWEBSTATEK_Succeeded, 0, 200, "<html>", 0, false},
+        {"failed without code", WQWEBSTATEK_Failed, 0, 500, "", -1, false},
+        {"server error", WQWEBSTATEK_Failed, 1, 503, "", -1, true},
+        {"not found", WQWEBSTATEK_Failed, 1, 404, "", -1, false},
+    };
+    for (const SCase &c : acase) {
+        m_wqmgr.m_aaccountBlocked[0] = 99;
+        m_wqmgr.m_cblocked = 1;
+        m_wqmgr.m_retryBlocks.Reset();
+        m_wqmgr.SetBlocksDirty(false);
+        Answer(c.state, c.error, c.httpStatus, c.pszBody);
+        EXPECT_EQ(m_wqmgr.m_cblocked, c.cblocked < 0 ? 1 : c.cblocked) << c.pszName;
+        EXPECT_EQ(m_wqmgr.m_fBlocksDirty, c.fDirty) << c.pszName;
+    }
+    Answer(WQWEBSTATEK_Succeeded, 0, 200, R"({"blocks":["30","10","18446744073709551615","20"]})");
+    EXPECT_EQ(m_wqmgr.m_aaccountBlocked[0], 10u);
+    EXPECT_EQ(m_wqmgr.m_aaccountBlocked[3], UINT64_MAX); // unsigned order
+    EXPECT_TRUE(m_wqmgr.FIsBlocked(20));
+    EXPECT_FALSE(m_wqmgr.FIsBlocked(99));
 }
 
 } // namespace

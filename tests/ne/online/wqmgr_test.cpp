@@ -1,3 +1,4 @@
+#include "cpwebfake.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "ne/core/frameclock.h"
@@ -89,4 +90,5 @@ TEST(WqMgr, LosingTheAccountForgetsThePlatformSessionAndItsBackOff)
     EXPECT_EQ(wqmgr.m_retryLeave.count, 0);
     EXPECT_EQ(wqmgr.m_retryLeave.nextTime, TICK_NEVER);
     EXPECT_TRUE(wqmgr.m_retryCreate.fAlwaysRetry);
+    DropWqwebCalls(&wqmgr);
 }

@@ -1,0 +1,49 @@
+#include "ne/online/wqwebreaders.h"
+
+#include "ne/core/json.h"
+#include "ne/core/str.h"
+#include "ne/online/wqwebrequest.h"
+
+#include <string>
+
+const CJsonValue *PJsonPath(const CJsonValue *pjson, std::initializer_list<const char *> lpszPath)
+{
+    for (const char *pszName : lpszPath) {
+        if (pjson->m_jsonk == JSONK_Array && pjson->CElement() == 1)
+            pjson = pjson->PElement(0);
+        pjson = CJsonValue::PMember(pjson, pszName, &s_jsonEmpty);
+    }
+    return pjson;
+}
+
+uint64_t ParseDecimalId(const CStr &str)
+{
+    const char *psz = str.Psz();
+    const int cch = str.Cch();
+    uint64_t n = 0;
+    uint64_t place = 1;
+    for (int ich = cch - 1; ich >= 0; --ich) {
+        const char ch = psz[ich];
+        if (ch < '0' || ch > '9')
+            return 0;
+        const uint64_t add = uint64_t(ch - '0') * place;
+        if (add / place != uint64_t(ch - '0') || n + add < n)
+            return 0;
+        n += add;
+        if (ich > 0) {
+            if (place > UINT64_MAX / 10)
+                return 0; // more digits than the range holds
+            place *= 10;
+        }
+    }
+    return n;
+}
+
+CJsonValue *PWqwebResponseJson(CWqwebRequest *preq)
+{
+    std::string str(size_t(preq->m_response.m_cb), '\0');
+    str.resize(size_t(preq->m_response.CbRead(str.data(), str.size())));
+    CJsonValue *pjson = nullptr;
+    CJsonValue::ParseText(uint64_t(str.size()), str.c_str(), &pjson);
+    return pjson;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+class CJsonValue;
+class CStr;
+struct CWqwebRequest;
+
+// Member by member; a step that meets an array of exactly one element goes into it first. A
+// missing member leads to the empty value.
+const CJsonValue *PJsonPath(const CJsonValue *pjson, std::initializer_list<const char *> lpszPath);
+// Decimal digits only, read as unsigned 64 bits; 0 (invalid) for an empty text, any other
+// character, or a value past the 64-bit range.
+uint64_t ParseDecimalId(const CStr &str);
+// A web API request's response read from its pages as JSON; null when it is none. The caller
+// releases it.
+CJsonValue *PWqwebResponseJson(CWqwebRequest *preq);
