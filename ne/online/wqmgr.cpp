@@ -78,8 +78,10 @@ void CWqMgr::SetPlatformState(int32_t state)
     // Entering the online state needs the SDK's account data, which never arrives without
     // the SDK.
     m_platformState = state;
-    if (state == PLATSTATEK_Online)
+    if (state == PLATSTATEK_Online) {
+        StartFriendsFetch();
         StartBlocksFetch();
+    }
 }
 
 void CWqMgr::InitSdk()
@@ -133,15 +135,20 @@ void CWqMgr::Tick()
             if (!fAccountReady)
                 SetPlatformState(PLATSTATEK_WaitingForAccount);
             else {
+                bool fFriendsDue;
                 bool fBlocksDue;
                 {
                     std::lock_guard lock(m_mutexDirty);
+                    fFriendsDue = m_fFriendsDirty;
                     fBlocksDue = m_fBlocksDirty;
                 }
                 const int32_t tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+                if (fFriendsDue && m_retryFriends.FAllows(tickNow) && tickNow > m_friendsNextTime)
+                    StartFriendsFetch();
                 if (fBlocksDue && m_retryBlocks.FAllows(tickNow) && tickNow > m_blocksNextTime)
                     StartBlocksFetch();
                 TakeCreateResult();
+                FriendsFetchStep();
                 MergeFriends();
                 BlocksResult();
                 TakeInviteResult();
@@ -175,6 +182,12 @@ void CWqMgr::ReleaseWebRequests()
     if (m_preqBlocks) {
         PWqwebWorker()->Release(m_preqBlocks);
         m_grfRequest &= ~kgrfWqBlocks;
+    }
+    if (m_fetch.preq) {
+        PWqwebWorker()->Release(m_fetch.preq);
+        ResetFriendsFetch();
+        m_fetch.state = -1;
+        m_grfRequest &= ~kgrfWqFriendsFetch;
     }
 }
 

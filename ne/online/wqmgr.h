@@ -144,6 +144,7 @@ constexpr int kcFriendPage = 100;     // friends per page of the fetch
 constexpr int kcOnlineIdCached = 100; // peers' online ids remembered
 constexpr int kcFriendCategory = 5;   // categories of FRIENDS_LIST
 constexpr int32_t kgroupWqwebUsers = 17; // the web API group of friends, blocks and profiles
+constexpr uint64_t kkeyFriendsFetchInterval = 0x5BC4996C2C7AD246; // seconds (float), default 30
 constexpr uint64_t kkeyBlocksFetchInterval = 0x4AF2AB57D8FCA76C; // seconds (float), default 60
 
 // Categories of FRIENDS_LIST, and its flags.
@@ -171,6 +172,7 @@ struct SFriendFetch
     int32_t cfriend = 0;
     uint64_t aaccountPage[kcFriendPage] = {};
     int32_t caccountPage = 0;
+    CWqwebRequest *preq = nullptr; // the request in flight
 };
 
 // A co-op peer's online id as its name arrived.
@@ -283,6 +285,10 @@ public:
     void ResetFriendsFetch();
     // The web API requests held are given up to the worker.
     void ReleaseWebRequests();
+    // The friends list is fetched anew, page by page; signed in and none running only.
+    void StartFriendsFetch();
+    // Advances the running fetch as far as its requests have answered.
+    void FriendsFetchStep();
     // The block list is fetched in one request; signed in and none in flight only.
     void StartBlocksFetch();
     // The ended blocks request replaces the list; a failure may ask for another fetch.

@@ -1,6 +1,6 @@
 #include "ne/coop/netsession.h"
-#include "ne/online/friend.h"
 #include "ne/core/json.h"
+#include "ne/online/friend.h"
 #include "ne/online/leaderboard.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/wqmgr.h"
@@ -19,6 +19,7 @@ namespace {
 
 constexpr int32_t kSignalFriendsListUpdated = 57;
 constexpr float kdtBlocksFetchIntervalDefault = 60.0f; // seconds
+constexpr float kdtFriendsFetchIntervalDefault = 30.0f; // seconds
 constexpr int32_t kerrWqwebBadAnswer = int32_t(0x8C000003);
 
 int32_t TickNow()
@@ -40,6 +41,21 @@ std::vector<int32_t> AiSortedByAccount(CFriend *const *apfriend, int32_t cfriend
     std::stable_sort(ai.begin(), ai.end(),
                      [apfriend](int32_t a, int32_t b) { return apfriend[a]->m_accountId < apfriend[b]->m_accountId; });
     return ai;
+}
+
+// now + the online configuration's interval (seconds) of that key.
+int32_t TickAfterConfigured(uint64_t key, float dtDefault)
+{
+    CVariant varDefault;
+    varDefault.AssignFloat(dtDefault);
+    CVariant varInterval;
+    PNetConfigManager()->GetValue(CFGDK_Latest, key, varDefault, &varInterval);
+    return TickAfterSeconds(TickNow(), varInterval.GetFloat());
+}
+
+bool FJsonString(const CJsonValue *pjson)
+{
+    return pjson->m_jsonk == JSONK_String;
 }
 
 } // namespace
@@ -255,11 +271,7 @@ void CWqMgr::StartBlocksFetch()
     SetBlocksDirty(false);
     m_preqBlocks = preq;
     pworker->Enqueue(preq);
-    CVariant varDefault;
-    varDefault.AssignFloat(kdtBlocksFetchIntervalDefault);
-    CVariant varInterval;
-    PNetConfigManager()->GetValue(CFGDK_Latest, kkeyBlocksFetchInterval, varDefault, &varInterval);
-    m_blocksNextTime = TickAfterSeconds(TickNow(), varInterval.GetFloat());
+    m_blocksNextTime = TickAfterConfigured(kkeyBlocksFetchInterval, kdtBlocksFetchIntervalDefault);
     m_grfRequest |= kgrfWqBlocks;
     m_retryBlocks.nextTime = TICK_NEVER;
 }
@@ -309,4 +321,133 @@ void CWqMgr::BlocksResult()
 bool CWqMgr::FIsBlocked(uint64_t accountId) const
 {
     return std::binary_search(m_aaccountBlocked, m_aaccountBlocked + m_cblocked, accountId);
+}
+
+void CWqMgr::StartFriendsFetch()
+{
+    if (m_platformState != PLATSTATEK_Online || (m_grfRequest & kgrfWqFriendsFetch))
+        return;
+    SetFriendsDirty(false);
+    ResetFriendsFetch();
+    m_friendsNextTime = TickAfterConfigured(kkeyFriendsFetchInterval, kdtFriendsFetchIntervalDefault);
+    m_grfRequest |= kgrfWqFriendsFetch;
+    m_retryFriends.nextTime = TICK_NEVER;
+}
+
+void CWqMgr::FriendsFetchStep()
+{
+    SFriendFetch &fetch = m_fetch;
+    CWqwebWorker *pworker = PWqwebWorker();
+    for (;;) {
+        const int32_t stateStart = fetch.state;
+        if (fetch.state < 0)
+            return;
+        if (fetch.state == 3) {
+            fetch.state = -1;
+            continue;
+        }
+        if (!fetch.preq) {
+            // The state's request; when every request record is in use, the next frame tries again.
+            if (fetch.state == 0) {
+                CStr strPath;
+                CStr::Format(&strPath, "/v1/users/me/friends?limit=%d&offset=%d", kcFriendPage, fetch.offset);
+                fetch.preq = pworker->PNewRequest(kgroupWqwebUsers, strPath);
+            } else if (fetch.state == 1) {
+                fetch.preq = pworker->PRequestProfiles(fetch.aaccountPage, fetch.caccountPage);
+            } else {
+                fetch.preq = pworker->PRequestBasicPresences(fetch.aaccountPage, fetch.caccountPage);
+            }
+            if (fetch.preq)
+                pworker->Enqueue(fetch.preq);
+            return;
+        }
+        if (!fetch.preq->FEnded())
+            return;
+        if (fetch.preq->m_state == WQWEBSTATEK_Failed) {
+            fetch.error = fetch.preq->m_error;
+            fetch.httpStatus = fetch.preq->m_httpStatus;
+            fetch.retryAfter = fetch.preq->m_retryAfter;
+            pworker->Release(fetch.preq);
+            fetch.state = 3;
+            continue;
+        }
+        CJsonValue *pjson = PWqwebResponseJson(fetch.preq);
+        pworker->Release(fetch.preq);
+        const CJsonValue *pjsonRoot = pjson ? pjson : &s_jsonEmpty;
+        bool fOk = true;
+        bool fRestart = false;
+        if (fetch.state == 0) {
+            const CJsonValue *pjsonTotal = PJsonPath(pjsonRoot, {"totalItemCount"});
+            const CJsonValue *pjsonFriends = PJsonPath(pjsonRoot, {"friends"});
+            fOk = pjsonTotal->m_jsonk == JSONK_Int && pjsonTotal->m_n >= 0 && pjsonTotal->m_n <= INT32_MAX;
+            const int32_t total = fOk ? int32_t(pjsonTotal->m_n) : -1;
+            if (fOk && fetch.total != -1 && total != fetch.total) {
+                fRestart = true; // the list changed under the fetch
+            } else if (fOk && total == 0) {
+                fetch.total = 0;
+                fetch.state = -1;
+            } else if (fOk) {
+                fetch.total = total;
+                fetch.caccountPage = 0;
+                fOk = pjsonFriends->m_jsonk == JSONK_Array;
+                for (int i = 0; fOk && i < pjsonFriends->CElement(); ++i) {
+                    const CJsonValue *pjsonId = pjsonFriends->PElement(i);
+                    const uint64_t accountId = FJsonString(pjsonId) ? ParseDecimalId(pjsonId->m_str) : 0;
+                    fOk = accountId != 0;
+                    if (!fOk || fetch.caccountPage >= kcFriendPage || fetch.cfriend >= kcFriendMax)
+                        continue; // beyond the page or the list: not kept
+                    auto *pfriend = new CFriend;
+                    pfriend->m_accountId = accountId;
+                    TakeObjectRef(PpbasicOf(&fetch.apfriend[fetch.cfriend++]), pfriend);
+                    fetch.aaccountPage[fetch.caccountPage++] = accountId;
+                }
+                if (fOk)
+                    fetch.state = 1;
+            }
+        } else if (fetch.state == 1) {
+            const CJsonValue *pjsonProfiles = PJsonPath(pjsonRoot, {"profiles"});
+            fOk = pjsonProfiles->m_jsonk == JSONK_Array;
+            for (int i = 0; fOk && i < pjsonProfiles->CElement() && i < fetch.caccountPage; ++i) {
+                const CJsonValue *pjsonProfile = pjsonProfiles->PElement(i);
+                const CJsonValue *pjsonName = PJsonPath(pjsonProfile, {"onlineId"});
+                fOk = pjsonProfile->m_jsonk == JSONK_Object && FJsonString(pjsonName);
+                if (fOk && fetch.offset + i < fetch.cfriend)
+                    fetch.apfriend[fetch.offset + i]->m_strOnlineId = pjsonName->m_str;
+            }
+            if (fOk)
+                fetch.state = 2;
+        } else {
+            const CJsonValue *pjsonPresences = PJsonPath(pjsonRoot, {"basicPresences"});
+            fOk = pjsonPresences->m_jsonk == JSONK_Array;
+            for (int i = 0; fOk && i < pjsonPresences->CElement() && i < fetch.caccountPage; ++i) {
+                const CJsonValue *pjsonPresence = pjsonPresences->PElement(i);
+                const CJsonValue *pjsonStatus = PJsonPath(pjsonPresence, {"onlineStatus"});
+                const CJsonValue *pjsonInContext = PJsonPath(pjsonPresence, {"inContext"});
+                fOk = pjsonPresence->m_jsonk == JSONK_Object && FJsonString(pjsonStatus) &&
+                      pjsonInContext->m_jsonk == JSONK_Bool;
+                if (fOk && fetch.offset + i < fetch.cfriend) {
+                    CFriend *pfriend = fetch.apfriend[fetch.offset + i];
+                    pfriend->m_fOnline = strcasecmp(pjsonStatus->m_str.Psz(), "online") == 0;
+                    pfriend->m_fInContext = pjsonInContext->m_f;
+                }
+            }
+            if (fOk) {
+                fetch.offset += kcFriendPage;
+                fetch.caccountPage = 0;
+                fetch.state = fetch.offset >= fetch.total ? -1 : 0;
+            }
+        }
+        ReleaseJsonValue(&pjson);
+        if (fRestart) {
+            ResetFriendsFetch();
+            return;
+        }
+        if (!fOk) {
+            fetch.error = kerrWqwebBadAnswer;
+            fetch.httpStatus = -1;
+            fetch.state = 3;
+        }
+        if (fetch.state == stateStart)
+            return;
+    }
 }

@@ -38,6 +38,9 @@ public:
 
     // A new request of that API group and path; null while 32 are live.
     CWqwebRequest *PNewRequest(int32_t group, const CStr &strPath);
+    // The user-profile and basic-presence requests of a list of accounts (group 17, GET).
+    CWqwebRequest *PRequestProfiles(const uint64_t *aaccountId, int caccount);
+    CWqwebRequest *PRequestBasicPresences(const uint64_t *aaccountId, int caccount);
     // Any thread.
     void Enqueue(CWqwebRequest *preq);
     // The owner gives the request up; it is freed once the thread is done with it.

@@ -10,6 +10,7 @@
 #include "ne/script/signallistener.h"
 #include "ne/script/splicelist.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -358,6 +359,122 @@ TEST_F(BlockList, AnswersReplaceTheListAndFailuresRetryOnServerErrorsOnly)
     EXPECT_EQ(m_wqmgr.m_aaccountBlocked[3], UINT64_MAX); // unsigned order
     EXPECT_TRUE(m_wqmgr.FIsBlocked(20));
     EXPECT_FALSE(m_wqmgr.FIsBlocked(99));
+}
+
+// The fetch's requests, answered here one by one.
+class FriendsFetch : public BlockList
+{
+protected:
+    // The request in flight answers with the body; the fetch steps on.
+    void AnswerFetch(const std::string &strBody, int32_t state = WQWEBSTATEK_Succeeded, int32_t httpStatus = 200)
+    {
+        CWqwebRequest *preq = m_wqmgr.m_fetch.preq;
+        ASSERT_NE(preq, nullptr);
+        TakeOffQueue();
+        CWqwebPageWriter writer;
+        ASSERT_TRUE(writer.FWrite(strBody.data(), strBody.size()));
+        const uint64_t cb = writer.m_cb;
+        preq->m_response.Attach(writer.PDetach(), cb, true);
+        preq->m_error = state == WQWEBSTATEK_Failed ? 1 : 0;
+        preq->m_httpStatus = httpStatus;
+        preq->m_state = state;
+        m_wqmgr.FriendsFetchStep();
+        PWqwebWorker()->Reap();
+    }
+    std::string Path() const { return m_wqmgr.m_fetch.preq ? m_wqmgr.m_fetch.preq->m_strPath.Psz() : ""; }
+    CListUpdates m_updates;
+};
+
+std::string JoinIds(uint64_t first, int c, const char *pszEach)
+{
+    std::string str;
+    for (int i = 0; i < c; ++i) {
+        char sz[96];
+        std::snprintf(sz, sizeof(sz), pszEach, (unsigned long long)(first + uint64_t(i)));
+        str += (i ? "," : "") + std::string(sz);
+    }
+    return str;
+}
+
+TEST_F(FriendsFetch, PagesOfFriendsWithTheirProfilesAndPresencesAreMergedOnce)
+{
+    m_wqmgr.StartFriendsFetch();
+    m_wqmgr.FriendsFetchStep();
+    for (int page = 0; page < 3; ++page) {
+        const int c = page < 2 ? 100 : 50;
+        const uint64_t first = 1000 + uint64_t(page) * 100;
+        EXPECT_EQ(Path(), "/v1/users/me/friends?limit=100&offset=" + std::to_string(page * 100));
+        AnswerFetch(R"({"totalItemCount":250,"friends":[)" + JoinIds(first, c, "\"%llu\"") + "]}");
+        EXPECT_EQ(Path(), "/v1/users/profiles?accountIds=" + JoinIds(first, c, "%llu"));
+        AnswerFetch(R"({"profiles":[)" + JoinIds(first, c, R"({"onlineId":"n%llu"})") + "]}");
+        EXPECT_EQ(Path(), "/v1/users/basicPresences?accountIds=" + JoinIds(first, c, "%llu"));
+        AnswerFetch(R"({"basicPresences":[)" + JoinIds(first, c, R"({"onlineStatus":"ONLINE","inContext":true})") +
+                    "]}");
+        m_wqmgr.MergeFriends();
+        EXPECT_EQ(m_updates.m_cfired, page < 2 ? 0 : 1);
+    }
+    EXPECT_EQ(m_wqmgr.m_fetch.preq, nullptr);
+    ASSERT_EQ(m_wqmgr.m_cfriend, 250);
+    const CFriend *pfriend = m_wqmgr.PFindFriend(1249);
+    ASSERT_NE(pfriend, nullptr);
+    EXPECT_STREQ(pfriend->m_strOnlineId.Psz(), "n1249");
+    EXPECT_TRUE(pfriend->m_fOnline);
+    EXPECT_TRUE(pfriend->m_fInContext);
+    EXPECT_TRUE(m_wqmgr.m_fFriendsLoaded);
+    EXPECT_FALSE(m_wqmgr.FIsFetchingFriendsList());
+}
+
+TEST_F(FriendsFetch, ChangedTotalRestartsAndBadAnswersFailTheFetch)
+{
+    m_wqmgr.StartFriendsFetch();
+    m_wqmgr.FriendsFetchStep();
+    AnswerFetch(R"({"totalItemCount":150,"friends":[)" + JoinIds(1, 100, "\"%llu\"") + "]}");
+    AnswerFetch(R"({"profiles":[]})");
+    AnswerFetch(R"({"basicPresences":[]})");
+    EXPECT_EQ(Path(), "/v1/users/me/friends?limit=100&offset=100");
+    AnswerFetch(R"({"totalItemCount":151,"friends":["7"]})");
+    EXPECT_EQ(m_wqmgr.m_fetch.state, 0);
+    EXPECT_EQ(m_wqmgr.m_fetch.cfriend, 0);
+    m_wqmgr.FriendsFetchStep();
+    EXPECT_EQ(Path(), "/v1/users/me/friends?limit=100&offset=0");
+
+    const char *apszBad[] = {
+        R"({"totalItemCount":"3","friends":["1"]})", R"({"totalItemCount":3,"friends":["1",2]})",
+        R"({"totalItemCount":3,"friends":["0"]})", R"({"totalItemCount":3})", "not json",
+    };
+    for (const char *pszBad : apszBad) {
+        if (!m_wqmgr.m_fetch.preq) {
+            m_wqmgr.StartFriendsFetch();
+            m_wqmgr.FriendsFetchStep();
+        }
+        AnswerFetch(pszBad);
+        EXPECT_EQ(m_wqmgr.m_fetch.state, -1) << pszBad;
+        EXPECT_EQ(m_wqmgr.m_fetch.error, int32_t(0x8C000003)) << pszBad;
+        m_wqmgr.MergeFriends(); // not retried: no server error
+        EXPECT_FALSE(m_wqmgr.m_fFriendsDirty);
+    }
+
+    // A profile without a name, and a presence without its flag, are bad answers too.
+    for (const char *pszBad : {R"({"profiles":[{}]})", R"({"basicPresences":[{"onlineStatus":"online"}]})"}) {
+        m_wqmgr.StartFriendsFetch();
+        m_wqmgr.FriendsFetchStep();
+        AnswerFetch(R"({"totalItemCount":1,"friends":["5"]})");
+        if (std::strstr(pszBad, "basicPresences"))
+            AnswerFetch(R"({"profiles":[{"onlineId":"five"}]})");
+        AnswerFetch(pszBad);
+        EXPECT_EQ(m_wqmgr.m_fetch.error, int32_t(0x8C000003)) << pszBad;
+        m_wqmgr.MergeFriends();
+    }
+
+    // A server failure is retried.
+    m_wqmgr.StartFriendsFetch();
+    m_wqmgr.FriendsFetchStep();
+    AnswerFetch("", WQWEBSTATEK_Failed, 503);
+    m_wqmgr.MergeFriends();
+    EXPECT_TRUE(m_wqmgr.m_fFriendsDirty);
+    EXPECT_TRUE(m_wqmgr.FIsFetchingFriendsList());
+    EXPECT_EQ(m_wqmgr.m_cfriend, 0);
+    EXPECT_EQ(m_updates.m_cfired, 0);
 }
 
 } // namespace
