@@ -122,3 +122,17 @@ void SystemicNoRumorAvailableRuleNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     PMgr(pbasic)->RumorRule(Val<int32_t>(static_cast<const uint8_t *>(pvArgs)), false);
 }
+
+// SCRAM_SYSTEMIC -> bool at 0 (proxy file: CProxyFile at 8, OID at 16)
+void SystemicScramNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    Put<bool>(pb, PMgr(pbasic)->ScramObject(Val<CBasic *>(pb + 8)));
+}
+
+// SET_XO_ROOT_FOR_SYSTEMIC (proxy file: CProxyFile at 0, root: CXo at 8)
+void SystemicSetXoRootNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    PMgr(pbasic)->SetXoRoot(Val<CBasic *>(pb), Val<CBasic *>(pb + 8));
+}

@@ -7,6 +7,7 @@
 #include "ne/object/lolist.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/signalargs.h"
 #include "ne/object/so.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/proxyfile.h"
@@ -260,10 +261,15 @@ void CSystemicManager::SetState(int32_t state)
     const int32_t stateOld = m_state;
     if (state == stateOld)
         return;
-    if (state == SYSMGRSTATE_Removed)
+    if (state == SYSMGRSTATE_Removed) {
         m_stageclient.ReleaseSlot();
-    else if (stateOld == SYSMGRSTATE_Removed && !m_stageclient.FRegistered())
-        m_stageclient.Register();
+        m_listener.UnsubscribeAll();
+    } else if (stateOld == SYSMGRSTATE_Removed) {
+        if (!m_stageclient.FRegistered())
+            m_stageclient.Register();
+        m_listener.Subscribe(kSignalCharacterAttacked);
+        m_listener.Subscribe(kSignalProxyTaskState);
+    }
     const auto fTurn = [](int32_t s) { return s >= SYSMGRSTATE_PoolTurn && s <= SYSMGRSTATE_Spawn; };
     if (fTurn(stateOld) && !fTurn(state)) {
         m_iPoolPrevious = m_iPoolCurrent;
@@ -295,6 +301,7 @@ void CSystemicManager::SetState(int32_t state)
             const double u = double(IsaacGlobal().NextU32()) * (1.0 / 4294967296.0);
             ppool->m_tickNextTurn =
                 TickAfter(ppool->m_dtDelayMin + u * double(ppool->m_dtDelayMax - ppool->m_dtDelayMin));
+            ppool->UpdateInstances(this, m_iPoolCurrent);
         }
         break;
     default:
@@ -382,6 +389,56 @@ void CSystemicManager::ClearInstances()
             ppool->m_aiActive.pop_back();
             ppool->m_ainstance[size_t(iInstance)].Release();
         }
+    }
+}
+
+void CSystemicManager::OnSignal(int32_t signalNumber, CSignalArgs *pargs)
+{
+    if (signalNumber != kSignalProxyTaskState)
+        return; // a character's attack needs the characters' targets, which are not kept yet
+    const uint64_t hashProxy = pargs->ArgOid(0);
+    if (pargs->ArgInt(1) != kProxyTaskStateCompleted)
+        return;
+    for (const std::unique_ptr<SSystemicPool> &ppool : m_apool) {
+        for (int32_t iInstance : ppool->m_aiActive) {
+            SSystemicInstance &instance = ppool->m_ainstance[size_t(iInstance)];
+            if (uint64_t(instance.m_hashProxy) == hashProxy && instance.m_engagement != 5) {
+                instance.m_engagement = 5;
+                instance.m_tickEngagement = TickNow();
+            }
+        }
+    }
+}
+
+SSystemicInstance *CSystemicManager::PFindInstance(const CBasic *pbasicObject)
+{
+    if (!pbasicObject)
+        return nullptr;
+    for (const std::unique_ptr<SSystemicPool> &ppool : m_apool) {
+        for (int32_t iInstance : ppool->m_aiActive) {
+            SSystemicInstance &instance = ppool->m_ainstance[size_t(iInstance)];
+            if (instance.m_pbasicObject == pbasicObject)
+                return &instance;
+        }
+    }
+    return nullptr;
+}
+
+bool CSystemicManager::ScramObject(const CBasic *pbasicObject)
+{
+    SSystemicInstance *pinstance = PFindInstance(pbasicObject);
+    if (!pinstance)
+        return false;
+    if (pinstance->m_scramState != 1 && pinstance->m_scramState != 2)
+        pinstance->Scram(0, -1, -1);
+    return true;
+}
+
+void CSystemicManager::SetXoRoot(const CBasic *pbasicObject, CBasic *pbasicRoot)
+{
+    if (SSystemicInstance *pinstance = PFindInstance(pbasicObject)) {
+        DropObjectRef(&pinstance->m_pbasicChild);
+        TakeObjectRef(&pinstance->m_pbasicChild, pbasicRoot);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ne/core/ary.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
+#include "ne/script/signallistener.h"
 #include "ne/world/handleslot.h"
 
 #include <cstdint>
@@ -10,8 +11,14 @@
 #include <vector>
 
 class CBasic;
+class CStep;
+class CSystemicManager;
 
 constexpr int32_t kcidSystemicManager = 356;
+// The manager listens to these while it is in the world.
+constexpr int32_t kSignalCharacterAttacked = 86; // argument 0: the attacking character
+constexpr int32_t kSignalProxyTaskState = 169;   // argument 0: the proxy's name, 1: the task state
+constexpr int32_t kProxyTaskStateCompleted = 4;
 
 // Pool kinds ("SYSSPAWNK").
 enum sysspawnk : int32_t
@@ -80,9 +87,24 @@ struct SSystemicInstance
     SSystemicInstance &operator=(const SSystemicInstance &) = delete;
     ~SSystemicInstance();
 
+    // Sets up a free record for a proxy-file node just spawned from the proxy; the record is
+    // active (scram state 0) afterwards.
+    void Init(int64_t hashProxy, CBasic *pbasicObject, CLo *ploSite, int32_t iSpawnPoint, int32_t kind);
+    // The sphere around its live characters (or its child's position without any); while it is
+    // active, how far the hero has engaged with it follows.
+    void UpdateBounds();
+    // Engagement only rises; each change stamps the tick.
+    void UpdateEngagement(const std::vector<CStep *> &apstep);
+    // Bounds first, then the scram rules of its state until the state settles.
+    void Update(CSystemicManager *pmgr, int32_t iPool, int32_t iInstance);
+    // Its proxy decides: leave (state 1) or vanish (state 2). Nothing once gone.
+    void Scram(int32_t reason, int32_t iPool, int32_t iInstance);
+    void SetScramState(int32_t state);
     // Its proxy-file instance is unspawned; an instance the hero engaged with (approached,
     // engaged or completed) starts its proxy's cooldown, or that of every proxy of its group.
     void Release();
+    // The members of every roster under its object.
+    std::vector<CStep *> Characters() const;
 
     int64_t m_hashProxy = -1;
     CBasic *m_pbasicObject = nullptr; // weak
@@ -108,6 +130,10 @@ struct SSystemicPool
 
     // Newest first: the head moves back one place and takes the name.
     void PushRecent(int64_t hashProxy);
+    // At the start of the pool's turn: instances that vanished leave the list; the others are
+    // updated, and those gone or (after their first six seconds) out of the search radius of
+    // the hero are released.
+    void UpdateInstances(CSystemicManager *pmgr, int32_t iPool);
 
     CBasic *m_pbasicScoring = nullptr; // weak: the template of its spot searches
     uint64_t m_hashName = 0;
@@ -232,6 +258,15 @@ public:
     void OnWarpUnload();
     // Both pool indices become -1 and every active instance of every pool is released.
     void ClearInstances();
+    // Signal 86 (a character attacked) and 169 (a proxy's task state changed), while in the world.
+    void OnSignal(int32_t signalNumber, CSignalArgs *pargs);
+    // "SCRAM_SYSTEMIC": the active instance of the object is scrammed unless it already leaves or
+    // is gone; false when no active instance spawned it.
+    bool ScramObject(const CBasic *pbasicObject);
+    // "SET_XO_ROOT_FOR_SYSTEMIC": the active instance of the object takes the root as its child.
+    void SetXoRoot(const CBasic *pbasicObject, CBasic *pbasicRoot);
+    // The first active instance that spawned the object, or null.
+    SSystemicInstance *PFindInstance(const CBasic *pbasicObject);
 
     // "ADD_POOL": ignored for an unbounded count unless the kind is Resource, and without a
     // scoring set below Resource. The delays are raised to 0.1 and ordered; a negative count
@@ -282,6 +317,14 @@ private:
         CBasic *POwner() override;
         CSystemicManager *m_pmgr;
     };
+    // The manager's subscriptions to signals 86 and 169.
+    class CListener final : public CSignalListener
+    {
+    public:
+        explicit CListener(CSystemicManager *pmgr) : m_pmgr(pmgr) {}
+        void OnSignal(int32_t signalNumber, CSignalArgs *pargs) override { m_pmgr->OnSignal(signalNumber, pargs); }
+        CSystemicManager *m_pmgr;
+    };
     struct SProxyGroup
     {
         uint64_t m_hashGroup;
@@ -296,6 +339,7 @@ private:
 
 public:
     CStageClient m_stageclient{this};
+    CListener m_listener{this};
 };
 
 // The active manager, or null.

@@ -28,6 +28,7 @@
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/worldsound.h"
 #include "ne/world/gamemode.h"
+#include "ne/world/systemicmgr.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
 
@@ -159,9 +160,13 @@ int32_t CWarpRequest::OnUnloadStart()
         m_grfHold |= kholdTimeStop;
     }
     if (!(m_grf & kgrfWarpFullReload)) {
-        // What waits to unspawn goes before the move, unless the move keeps the world as it is.
-        if (!(m_grf & kgrfWarpTeleport))
+        // Systemic encounters and what waits to unspawn go before the move, unless the move
+        // keeps the world as it is.
+        if (!(m_grf & kgrfWarpTeleport)) {
+            if (CSystemicManager *pmgr = PActiveSystemicManager())
+                pmgr->OnWarpUnload();
             CLimitUnspawnManager::FlushDeferred();
+        }
         return WARPSTATE_WaitForNetConnection;
     }
 

@@ -3,6 +3,8 @@
 #include "ne/core/hashname.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
 #include "ne/script/splicelist.h"
 #include "ne/symbols/symbolcall.h"
 #include "ne/world/gamemode.h"
@@ -226,8 +228,10 @@ template <class T> SArg Arg(int iArg, T t)
 
 // Calls the manager's script method as a linked script does: the arguments at the offsets of the
 // method's signature, the others left out.
-void CallScript(CSystemicManager *pmgr, const char *pszName, const std::vector<SArg> &aarg)
+bool CallScript(CSystemicManager *pmgr, const char *pszName, const std::vector<SArg> &aarg)
 {
+    bool fResult = false;
+    [&] {
     const SBuiltinSymbol *psym = PPropSym(kcidSystemicManager, pszName);
     ASSERT_NE(psym, nullptr) << pszName;
     ASSERT_NE(psym->m_pfnNative, nullptr) << pszName;
@@ -240,6 +244,9 @@ void CallScript(CSystemicManager *pmgr, const char *pszName, const std::vector<S
         grfSupplied |= 1u << arg.iArg;
     }
     psym->m_pfnNative(pmgr, abBlock, grfSupplied);
+    fResult = abBlock[0] != 0;
+    }();
+    return fResult;
 }
 
 } // namespace
@@ -465,4 +472,126 @@ TEST_F(SystemicCycle, AFullCooldownTableMakesRoomByTheRecordThatEndsLast)
     }
     EXPECT_TRUE(fLastGone) << "the record that ends last makes room";
     EXPECT_TRUE(fNewIn);
+}
+
+namespace {
+
+// A manager with one resource pool of three records; its instances are proxy-file nodes whose
+// child is a placed object.
+struct SSystemicInstanceFixture : SSystemicHeroFixture
+{
+    SSystemicInstanceFixture()
+    {
+        m_pmgr->ProxyConfigure(0xe1, -1, -1, 7, 10.0f, false, /*fLeaveOnScram*/ false);
+        m_pmgr->ProxyConfigure(0xe2, -1, -1, 7, 10.0f);
+        m_pmgr->AddPool(0xa, SYSSPAWNK_Resource, 3, nullptr, SVec4{4, 5, 0, 0}, 0.0f, 1e9f);
+        g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1000;
+    }
+    // Sets up the next free record for a new node of the proxy; its index.
+    int32_t Spawn(int64_t hashProxy, bool fChild = true)
+    {
+        SSystemicPool &pool = Pool();
+        const int32_t iInstance = int32_t(pool.m_aiActive.size());
+        CProxyFile *pnode = PNode(0x900 + uint64_t(m_approxy.size()), nullptr);
+        pool.m_ainstance[size_t(iInstance)].Init(hashProxy, pnode, nullptr, -1, -1);
+        pool.m_aiActive.push_back(iInstance);
+        if (fChild)
+            m_pmgr->SetXoRoot(pnode, PSpawn(kcidSoData, ~0ull));
+        return iInstance;
+    }
+    SSystemicPool &Pool() { return *m_pmgr->m_apool[0]; }
+    SSystemicInstance &Instance(int32_t i) { return Pool().m_ainstance[size_t(i)]; }
+
+    CSystemicManager *m_pmgr = static_cast<CSystemicManager *>(PSpawnOwned(kcidSystemicManagerData, ~0ull));
+};
+
+using SystemicInstances = SSystemicInstanceFixture;
+
+} // namespace
+
+TEST_F(SystemicInstances, ATurnReleasesTheChildlessTheGoneAndAfterSixSecondsTheFar)
+{
+    const int32_t iChildless = Spawn(0xe2, false);
+    const int32_t iVanishing = Spawn(0xe1);
+    const int32_t iLeaving = Spawn(0xe2);
+    EXPECT_EQ(Instance(iLeaving).m_scramState, 0);
+    EXPECT_EQ(Instance(iLeaving).m_tickSpawn, 1000);
+
+    const CBasic *pobjVanishing = Instance(iVanishing).m_pbasicObject;
+    const CBasic *pobjLeaving = Instance(iLeaving).m_pbasicObject;
+    EXPECT_TRUE(m_pmgr->ScramObject(pobjVanishing));
+    EXPECT_EQ(Instance(iVanishing).m_scramState, 2) << "a proxy that may not leave vanishes at once";
+    EXPECT_TRUE(m_pmgr->ScramObject(pobjLeaving));
+    EXPECT_EQ(Instance(iLeaving).m_scramState, 1);
+    EXPECT_FALSE(m_pmgr->ScramObject(m_pproxy)) << "no instance spawned it";
+
+    Pool().UpdateInstances(m_pmgr, 0);
+    EXPECT_TRUE(Pool().m_aiActive.empty()) << "childless and gone (the leaving one once its rosters are idle)";
+    for (int32_t i : {iChildless, iVanishing, iLeaving}) {
+        EXPECT_EQ(Instance(i).m_scramState, -1);
+        EXPECT_EQ(Instance(i).m_pbasicObject, nullptr);
+    }
+
+    // Distance: the hero is always at least the search radius away when it is 0.
+    Pool().m_radiusSearch = 0.0f;
+    const int32_t iFar = Spawn(0xe2);
+    int32_t &tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    for (const auto &[dtick, fKept] : {std::pair{8639, true}, std::pair{8640, false}}) {
+        tick = 1000 + dtick;
+        Pool().UpdateInstances(m_pmgr, 0);
+        EXPECT_EQ(Pool().m_aiActive.size(), fKept ? 1u : 0u) << dtick << " ticks after its spawn";
+    }
+    EXPECT_EQ(Instance(iFar).m_scramState, -1);
+}
+
+TEST_F(SystemicInstances, ScriptCallsFindTheInstanceOfTheirObject)
+{
+    const int32_t i = Spawn(0xe2, false);
+    CBasic *pobj = Instance(i).m_pbasicObject;
+    CLo *proot = PSpawn(kcidSoData, ~0ull);
+    CallScript(m_pmgr, "SET_XO_ROOT_FOR_SYSTEMIC", {Arg<CBasic *>(0, pobj), Arg<CBasic *>(1, proot)});
+    EXPECT_EQ(Instance(i).m_pbasicChild, proot);
+    EXPECT_TRUE(CallScript(m_pmgr, "SCRAM_SYSTEMIC", {Arg<CBasic *>(0, pobj), Arg(1, uint64_t(0))}));
+    EXPECT_EQ(Instance(i).m_scramState, 1);
+    EXPECT_TRUE(CallScript(m_pmgr, "SCRAM_SYSTEMIC", {Arg<CBasic *>(0, pobj), Arg(1, uint64_t(0))}))
+        << "found though already leaving";
+    EXPECT_FALSE(CallScript(m_pmgr, "SCRAM_SYSTEMIC", {Arg<CBasic *>(0, proot), Arg(1, uint64_t(0))}));
+}
+
+TEST_F(SystemicInstances, ACompletedTaskOfItsProxyCompletesTheInstanceWhichCoolsDownOnRelease)
+{
+    const int32_t iDone = Spawn(0xe2);
+    const int32_t iOther = Spawn(0xe1);
+    const struct
+    {
+        uint64_t hashProxy;
+        int32_t state;
+        int32_t signal;
+    } asignal[] = {{0xe2, 3, kSignalProxyTaskState}, {0xe3, 4, kSignalProxyTaskState}, {0xe2, 4, 170}};
+    for (const auto &sig : asignal) {
+        CSignalArgs args;
+        args.args[0].AssignOid(sig.hashProxy);
+        args.args[1].AssignInt(sig.state);
+        args.count = 2;
+        FireSignal(&g_signalhub, sig.signal, &args);
+    }
+    EXPECT_EQ(Instance(iDone).m_engagement, 0) << "another state, another proxy or another signal";
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1200;
+    CSignalArgs args;
+    args.args[0].AssignOid(0xe2);
+    args.args[1].AssignInt(4);
+    args.count = 2;
+    FireSignal(&g_signalhub, kSignalProxyTaskState, &args);
+    EXPECT_EQ(Instance(iDone).m_engagement, 5);
+    EXPECT_EQ(Instance(iDone).m_tickEngagement, 1200);
+    EXPECT_EQ(Instance(iOther).m_engagement, 0);
+
+    m_pmgr->ScramObject(Instance(iDone).m_pbasicObject);
+    Pool().UpdateInstances(m_pmgr, 0);
+    ASSERT_EQ(SystemicCooldowns().size(), 1u);
+    EXPECT_EQ(SystemicCooldowns()[0].m_hashProxy, 0xe2u);
+
+    EXPECT_TRUE(m_pmgr->m_listener.FIsSubscribed());
+    m_pmgr->RequestRemove();
+    EXPECT_FALSE(m_pmgr->m_listener.FIsSubscribed()) << "it listens only while in the world";
 }

@@ -1,0 +1,217 @@
+#include "ne/world/systemicmgr.h"
+
+#include "ne/camera/view.h"
+#include "ne/character/hero.h"
+#include "ne/character/step.h"
+#include "ne/core/frameclock.h"
+#include "ne/object/lodata.h"
+#include "ne/object/so.h"
+#include "ne/world/proxyfile.h"
+#include "ne/world/roster.h"
+#include "ne/world/spawnset.h"
+#include "ne/world/worldmgr.h"
+#include "ne/world/worldquery.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kgrfqUnderObject = QUERYF_Anywhere | QUERYF_ExactOwner;
+constexpr float kradiusInstanceMin = 500.0f;
+constexpr int32_t kdtickYoungInstance = 8640; // six seconds: never released for distance before
+constexpr float kdistNoticed = 1500.0f;       // unnoticed -> noticed, noticed -> approached
+constexpr float kdistEngaged = 500.0f;        // approached -> engaged
+constexpr float kdistUnspawnView = 5000.0f;   // too many characters: scrammed this far from the view
+
+int32_t TickNow()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+float Dist3(const SVec4 &a, const SVec4 &b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Zero inside the sphere.
+float DistToSphere(const SVec4 &pos, const SVec4 &sphere)
+{
+    return std::max(0.0f, Dist3(pos, sphere) - sphere.w);
+}
+
+const CProxyFile *PProxy(const CBasic *pbasic)
+{
+    return static_cast<const CProxyFile *>(pbasic);
+}
+
+} // namespace
+
+void SSystemicInstance::Init(int64_t hashProxy, CBasic *pbasicObject, CLo *ploSite, int32_t iSpawnPoint, int32_t kind)
+{
+    // A reused record lets the previous instance's references go.
+    DropObjectRef(&m_pbasicObject);
+    DropObjectRef(&m_pbasicChild);
+    DropObjectRef(&m_pbasicSite);
+    m_hashProxy = hashProxy;
+    TakeObjectRef(&m_pbasicObject, pbasicObject);
+    TakeObjectRef(&m_pbasicSite, ploSite);
+    const CProxyFile *pproxy = PProxy(pbasicObject);
+    const CXo *pxoOwner = pproxy ? PXo(PGroupOwnerObject(pproxy)) : nullptr;
+    const SVec4 posOwner = pxoOwner ? pxoOwner->GetPosWorld() : SVec4{};
+    m_sphere = {posOwner.x, posOwner.y, posOwner.z, kradiusInstanceMin};
+    m_iSpawnPoint = iSpawnPoint;
+    m_tickSpawn = TickNow();
+    m_tickEngagement = m_tickSpawn;
+    m_scramState = -1;
+    m_grfKind = 0; // encounters, which give the kinds, are not kept yet
+    (void)kind;
+    m_engagement = 0;
+    m_cAware = 0;
+    if (CLo *ploChild = pproxy ? PGroupFirstChild(pproxy) : nullptr; PXo(ploChild))
+        TakeObjectRef(&m_pbasicChild, ploChild);
+    UpdateBounds();
+    m_scramState = 0;
+}
+
+std::vector<CStep *> SSystemicInstance::Characters() const
+{
+    std::vector<CStep *> apstep;
+    if (!m_pbasicObject)
+        return apstep;
+    CAry<CLo *> aploRoster(MEMK_Object);
+    auto *pspawn = static_cast<CSpawnable *>(const_cast<CProxyFile *>(PProxy(m_pbasicObject)));
+    g_worldmgr.QueryObjectsByClass(kgrfqUnderObject, kcidRoster, nullptr, pspawn, &aploRoster);
+    for (CLo *plo : aploRoster) {
+        const CRoster *proster = static_cast<const CRoster *>(plo);
+        for (int i = 0; i < proster->CSlot(); ++i) {
+            if (CStep *pstep = proster->PMember(i))
+                apstep.push_back(pstep);
+        }
+    }
+    return apstep;
+}
+
+void SSystemicInstance::UpdateBounds()
+{
+    const std::vector<CStep *> apstep = Characters();
+    std::vector<SVec4> apos;
+    for (const CStep *pstep : apstep) {
+        if (pstep->FAdded() && pstep->m_deathState == 0)
+            apos.push_back(pstep->GetPosWorld());
+    }
+    if (!apos.empty()) {
+        SVec4 posMin = apos[0], posMax = apos[0];
+        for (const SVec4 &pos : apos) {
+            posMin = {std::min(posMin.x, pos.x), std::min(posMin.y, pos.y), std::min(posMin.z, pos.z), 0};
+            posMax = {std::max(posMax.x, pos.x), std::max(posMax.y, pos.y), std::max(posMax.z, pos.z), 0};
+        }
+        const SVec4 posCentre = {(posMin.x + posMax.x) * 0.5f, (posMin.y + posMax.y) * 0.5f,
+                                 (posMin.z + posMax.z) * 0.5f, 0};
+        float radius = 0.0f;
+        for (const SVec4 &pos : apos)
+            radius = std::max(radius, Dist3(pos, posCentre));
+        m_sphere = {posCentre.x, posCentre.y, posCentre.z, std::max(radius, kradiusInstanceMin)};
+    } else if (const CXo *pxoChild = PXo(static_cast<CLo *>(m_pbasicChild))) {
+        const SVec4 pos = pxoChild->GetPosWorld();
+        m_sphere = {pos.x, pos.y, pos.z, m_sphere.w};
+    }
+    if (m_scramState == 0)
+        UpdateEngagement(apstep);
+}
+
+void SSystemicInstance::UpdateEngagement(const std::vector<CStep *> &apstep)
+{
+    // Characters do not keep relations, awareness or targets yet: none marks the instance as
+    // allied to the hero or aware of it, so only the view's distance raises the level.
+    (void)apstep;
+    m_cAware = 0;
+    if (m_engagement > 2)
+        return;
+    const CView *pview = g_worldmgr.PCurrentView();
+    if (!pview)
+        return;
+    const float d = DistToSphere(pview->GetPos(), m_sphere);
+    for (;;) {
+        int32_t level = m_engagement;
+        if (level == 0 && d <= kdistNoticed)
+            level = 1;
+        else if (level == 1 && d <= kdistNoticed)
+            level = 2;
+        else if (level == 2 && d <= kdistEngaged)
+            level = 3;
+        if (level == m_engagement)
+            break;
+        m_engagement = level;
+        m_tickEngagement = TickNow();
+    }
+}
+
+void SSystemicInstance::Update(CSystemicManager *pmgr, int32_t iPool, int32_t iInstance)
+{
+    UpdateBounds();
+    for (int32_t stateBefore = -2; stateBefore != m_scramState;) {
+        stateBefore = m_scramState;
+        if (m_scramState == 0) {
+            const SSystemicProxyConfig *pconfig = pmgr->PFindProxyConfig(uint64_t(m_hashProxy));
+            const CView *pview = g_worldmgr.PCurrentView();
+            if (CStep::CLiving() >= pmgr->UNSPAWN_SYSTEMICS_NPC_THRESHOLD && pconfig &&
+                pconfig->m_fCountsTowardThresholds && pview && Dist3(pview->GetPos(), m_sphere) >= kdistUnspawnView)
+                Scram(0, iPool, iInstance);
+        } else if (m_scramState == 1) {
+            // No roster component keeps its members busy yet, so the leaving ends at once.
+            m_scramState = 2;
+        }
+    }
+}
+
+void SSystemicInstance::Scram(int32_t, int32_t, int32_t)
+{
+    if (m_scramState == 2)
+        return;
+    const CSystemicManager *pmgr = PActiveSystemicManager();
+    const SSystemicProxyConfig *pconfig = pmgr ? pmgr->PFindProxyConfig(uint64_t(m_hashProxy)) : nullptr;
+    if (!pconfig || pconfig->m_fLeaveOnScram)
+        SetScramState(1);
+    else
+        m_scramState = 2;
+}
+
+void SSystemicInstance::SetScramState(int32_t state)
+{
+    // Leaving would ask the roster components of the object's set to walk their members off;
+    // none is kept yet.
+    m_scramState = state;
+}
+
+void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)
+{
+    const CXo *pxoHero = PXo(g_pHero);
+    const int32_t tickNow = TickNow();
+    for (int i = int(m_aiActive.size()) - 1; i >= 0; --i) {
+        const int32_t iInstance = m_aiActive[size_t(i)];
+        SSystemicInstance &instance = m_ainstance[size_t(iInstance)];
+        const auto drop = [&] {
+            m_aiActive[size_t(i)] = m_aiActive.back();
+            m_aiActive.pop_back();
+        };
+        if (!instance.m_pbasicObject) {
+            drop(); // it vanished: nothing to release
+            continue;
+        }
+        if (!instance.m_pbasicChild) {
+            instance.Release();
+            drop();
+            continue;
+        }
+        instance.Update(pmgr, iPool, iInstance);
+        const bool fGone = instance.m_scramState == 2;
+        const bool fFar = tickNow >= instance.m_tickSpawn + kdtickYoungInstance && pxoHero &&
+                          DistToSphere(pxoHero->GetPosWorld(), instance.m_sphere) >= m_radiusSearch;
+        if (fGone || fFar) {
+            instance.Release();
+            drop();
+        }
+    }
+}
