@@ -17,6 +17,8 @@ public:
     // shape's surface and the outward direction there are written when asked for.
     SVec4 ProjectPoint(const SVec4 &pos, SVec4 *pposSurface = nullptr, SVec4 *pnormal = nullptr) const;
     bool FContainsPoint(const SVec4 &pos) const { return ProjectPoint(pos).x < 0.0f; }
+    // The shape meets the sphere (centre in x, y, z, radius in w).
+    bool FIntersects(const SVec4 &sphere) const { return ProjectPoint(sphere).x <= sphere.w; }
 
     SVec4 m_vecHalfExtents = {}; // local units along x, y and z, >= 0
 };

@@ -10,6 +10,7 @@
 #include "ne/damage/blackboard.h"
 #include "ne/mission/task.h"
 #include "ne/object/dict.h"
+#include "ne/object/encounter.h"
 #include "ne/object/so.h"
 #include "ne/object/triggerable.h"
 #include "ne/object/volume.h"

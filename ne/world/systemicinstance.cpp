@@ -4,8 +4,11 @@
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/core/frameclock.h"
+#include "ne/object/encounter.h"
 #include "ne/object/lodata.h"
+#include "ne/object/lolist.h"
 #include "ne/object/so.h"
+#include "ne/object/sysencrejectvolume.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/roster.h"
 #include "ne/world/spawnset.h"
@@ -23,6 +26,8 @@ constexpr int32_t kdtickYoungInstance = 8640; // six seconds: never released for
 constexpr float kdistNoticed = 1500.0f;       // unnoticed -> noticed, noticed -> approached
 constexpr float kdistEngaged = 500.0f;        // approached -> engaged
 constexpr float kdistUnspawnView = 5000.0f;   // too many characters: scrammed this far from the view
+constexpr float kradiusRejectSearch = 15000.0f; // reject volumes around the view that a turn considers
+constexpr int32_t kgrfKindGuideAnimal = 0x20000;
 
 int32_t TickNow()
 {
@@ -65,12 +70,23 @@ void SSystemicInstance::Init(int64_t hashProxy, CBasic *pbasicObject, CLo *ploSi
     m_tickSpawn = TickNow();
     m_tickEngagement = m_tickSpawn;
     m_scramState = -1;
-    m_grfKind = 0; // encounters, which give the kinds, are not kept yet
-    (void)kind;
+    m_grfKind = 0;
     m_engagement = 0;
     m_cAware = 0;
     if (CLo *ploChild = pproxy ? PGroupFirstChild(pproxy) : nullptr; PXo(ploChild))
         TakeObjectRef(&m_pbasicChild, ploChild);
+    // Its encounters take the proxy's kind and give the instance its kinds.
+    CAry<CLo *> aploEncounter(MEMK_Object);
+    if (pproxy) {
+        auto *pspawn = static_cast<CSpawnable *>(const_cast<CProxyFile *>(pproxy));
+        g_worldmgr.QueryObjectsByClass(kgrfqUnderObject, kcidEncounter, nullptr, pspawn, &aploEncounter);
+    }
+    for (CLo *plo : aploEncounter) {
+        static_cast<CEncounter *>(plo)->m_sysenck = kind;
+        if (!m_pbasicChild)
+            TakeObjectRef(&m_pbasicChild, plo);
+        m_grfKind |= int32_t(1u << (uint32_t(kind) & 31)) & ~kgrfKindGuideAnimal;
+    }
     UpdateBounds();
     m_scramState = 0;
 }
@@ -148,12 +164,33 @@ void SSystemicInstance::UpdateEngagement(const std::vector<CStep *> &apstep)
     }
 }
 
-void SSystemicInstance::Update(CSystemicManager *pmgr, int32_t iPool, int32_t iInstance)
+bool SSystemicInstance::FHeroAtLeast(float dist) const
+{
+    const CXo *pxoHero = PXo(g_pHero);
+    return !pxoHero || DistToSphere(pxoHero->GetPosWorld(), m_sphere) >= dist;
+}
+
+bool SSystemicInstance::FRejectedBy(const CSysencRejectVolume *pvolume) const
+{
+    return pvolume->FAdded() && (pvolume->m_grfReject & m_grfKind) && static_cast<const CBasic *>(pvolume->m_pspawnOwner) != m_pbasicObject &&
+           pvolume->FIntersects(m_sphere);
+}
+
+void SSystemicInstance::Update(CSystemicManager *pmgr, const std::vector<CSysencRejectVolume *> &apvolumeReject,
+                               int32_t iPool, int32_t iInstance)
 {
     UpdateBounds();
     for (int32_t stateBefore = -2; stateBefore != m_scramState;) {
         stateBefore = m_scramState;
         if (m_scramState == 0) {
+            if (m_cAware < 1 && FHeroAtLeast(pmgr->SCRAM_MIN_DISTANCE)) {
+                for (const CSysencRejectVolume *pvolume : apvolumeReject) {
+                    if (m_scramState == 0 && FRejectedBy(pvolume))
+                        Scram(0, iPool, iInstance);
+                }
+            }
+            if (m_scramState != 0)
+                continue;
             const SSystemicProxyConfig *pconfig = pmgr->PFindProxyConfig(uint64_t(m_hashProxy));
             const CView *pview = g_worldmgr.PCurrentView();
             if (CStep::CLiving() >= pmgr->UNSPAWN_SYSTEMICS_NPC_THRESHOLD && pconfig &&
@@ -189,6 +226,16 @@ void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)
 {
     const CXo *pxoHero = PXo(g_pHero);
     const int32_t tickNow = TickNow();
+    std::vector<CSysencRejectVolume *> apvolumeReject;
+    if (const CView *pview = g_worldmgr.PCurrentView()) {
+        const SVec4 posView = pview->GetPos();
+        const SVec4 sphereView = {posView.x, posView.y, posView.z, kradiusRejectSearch};
+        LoTypeList::Walk(g_worldmgr.PObjectListOfType(kcidSysencRejectVolume), [&](CLo *plo) {
+            auto *pvolume = static_cast<CSysencRejectVolume *>(plo);
+            if ((pvolume->m_grfReject & m_grfProxyKind) && pvolume->FIntersects(sphereView))
+                apvolumeReject.push_back(pvolume);
+        });
+    }
     for (int i = int(m_aiActive.size()) - 1; i >= 0; --i) {
         const int32_t iInstance = m_aiActive[size_t(i)];
         SSystemicInstance &instance = m_ainstance[size_t(iInstance)];
@@ -205,7 +252,7 @@ void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)
             drop();
             continue;
         }
-        instance.Update(pmgr, iPool, iInstance);
+        instance.Update(pmgr, apvolumeReject, iPool, iInstance);
         const bool fGone = instance.m_scramState == 2;
         const bool fFar = tickNow >= instance.m_tickSpawn + kdtickYoungInstance && pxoHero &&
                           DistToSphere(pxoHero->GetPosWorld(), instance.m_sphere) >= m_radiusSearch;

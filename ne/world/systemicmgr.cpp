@@ -424,6 +424,19 @@ SSystemicInstance *CSystemicManager::PFindInstance(const CBasic *pbasicObject)
     return nullptr;
 }
 
+void CSystemicManager::ScramRejected(const CSysencRejectVolume *pvolume)
+{
+    for (const std::unique_ptr<SSystemicPool> &ppool : m_apool) {
+        for (int32_t iInstance : ppool->m_aiActive) {
+            SSystemicInstance &instance = ppool->m_ainstance[size_t(iInstance)];
+            if (instance.m_cAware >= 1 || !instance.FRejectedBy(pvolume))
+                continue;
+            if (instance.FHeroAtLeast(SCRAM_MIN_DISTANCE))
+                instance.Scram(0, -1, iInstance);
+        }
+    }
+}
+
 bool CSystemicManager::ScramObject(const CBasic *pbasicObject)
 {
     SSystemicInstance *pinstance = PFindInstance(pbasicObject);

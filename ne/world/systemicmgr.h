@@ -13,6 +13,7 @@
 class CBasic;
 class CStep;
 class CSystemicManager;
+class CSysencRejectVolume;
 
 constexpr int32_t kcidSystemicManager = 356;
 // The manager listens to these while it is in the world.
@@ -95,8 +96,14 @@ struct SSystemicInstance
     void UpdateBounds();
     // Engagement only rises; each change stamps the tick.
     void UpdateEngagement(const std::vector<CStep *> &apstep);
-    // Bounds first, then the scram rules of its state until the state settles.
-    void Update(CSystemicManager *pmgr, int32_t iPool, int32_t iInstance);
+    // Bounds first, then the scram rules of its state until the state settles; the reject
+    // volumes are those its pool's turn collected.
+    void Update(CSystemicManager *pmgr, const std::vector<CSysencRejectVolume *> &apvolumeReject, int32_t iPool,
+                int32_t iInstance);
+    // No hero, or the hero is at least that far from its sphere.
+    bool FHeroAtLeast(float dist) const;
+    // The volume is added, rejects one of its kinds, is not its own object and meets its sphere.
+    bool FRejectedBy(const CSysencRejectVolume *pvolume) const;
     // Its proxy decides: leave (state 1) or vanish (state 2). Nothing once gone.
     void Scram(int32_t reason, int32_t iPool, int32_t iInstance);
     void SetScramState(int32_t state);
@@ -265,6 +272,9 @@ public:
     bool ScramObject(const CBasic *pbasicObject);
     // "SET_XO_ROOT_FOR_SYSTEMIC": the active instance of the object takes the root as its child.
     void SetXoRoot(const CBasic *pbasicObject, CBasic *pbasicRoot);
+    // The volume's kinds changed: the active instances it now rejects are scrammed, unless the
+    // hero is near or they know of the hero.
+    void ScramRejected(const CSysencRejectVolume *pvolume);
     // The first active instance that spawned the object, or null.
     SSystemicInstance *PFindInstance(const CBasic *pbasicObject);
 

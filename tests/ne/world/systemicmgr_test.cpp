@@ -1,6 +1,8 @@
 #include "ne/character/hero.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/object/encounter.h"
+#include "ne/object/sysencrejectvolume.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/script/signalargs.h"
@@ -499,6 +501,27 @@ struct SSystemicInstanceFixture : SSystemicHeroFixture
             m_pmgr->SetXoRoot(pnode, PSpawn(kcidSoData, ~0ull));
         return iInstance;
     }
+    // An instance whose node holds one encounter at the position.
+    int32_t SpawnWithEncounter(int64_t hashProxy, int32_t kind, const SVec4 &pos)
+    {
+        SSystemicPool &pool = Pool();
+        const int32_t iInstance = int32_t(pool.m_aiActive.size());
+        CProxyFile *pnode = PNode(0x900 + uint64_t(m_approxy.size()), nullptr);
+        CLo *pencounter = PSpawn(kcidEncounterData, ~0ull, nullptr, pnode);
+        static_cast<CXo *>(pencounter)->SetPosWorld(pos);
+        pool.m_ainstance[size_t(iInstance)].Init(hashProxy, pnode, nullptr, -1, kind);
+        pool.m_aiActive.push_back(iInstance);
+        return iInstance;
+    }
+    CSysencRejectVolume *PSpawnVolume(const SVec4 &pos, float halfExtent)
+    {
+        auto *pvolume = static_cast<CSysencRejectVolume *>(PSpawn(kcidSysencRejectVolumeData, ~0ull));
+        pvolume->m_vecHalfExtents = {halfExtent, halfExtent, halfExtent, 0};
+        pvolume->SetPosWorld(pos);
+        return pvolume;
+    }
+    static constexpr int32_t kcidEncounterData = 888;
+    static constexpr int32_t kcidSysencRejectVolumeData = 901;
     SSystemicPool &Pool() { return *m_pmgr->m_apool[0]; }
     SSystemicInstance &Instance(int32_t i) { return Pool().m_ainstance[size_t(i)]; }
 
@@ -594,4 +617,63 @@ TEST_F(SystemicInstances, ACompletedTaskOfItsProxyCompletesTheInstanceWhichCools
     EXPECT_TRUE(m_pmgr->m_listener.FIsSubscribed());
     m_pmgr->RequestRemove();
     EXPECT_FALSE(m_pmgr->m_listener.FIsSubscribed()) << "it listens only while in the world";
+}
+
+TEST_F(SystemicInstances, EncountersUnderTheNodeTakeTheProxysKindAndGiveTheInstanceItsKinds)
+{
+    const int32_t iBandit = SpawnWithEncounter(0xe2, 7, {300, 0, 0, 1});
+    const int32_t iGuide = SpawnWithEncounter(0xe2, 17, {0, 0, 0, 1});
+    const SSystemicInstance &bandit = Instance(iBandit);
+    EXPECT_EQ(bandit.m_grfKind, 1 << 7);
+    ASSERT_NE(bandit.m_pbasicChild, nullptr) << "without a placed child the encounter is the child";
+    EXPECT_EQ(static_cast<CEncounter *>(bandit.m_pbasicChild)->m_sysenck, 7);
+    EXPECT_NEAR(bandit.m_sphere.x, 300.0f, 1e-3f) << "without characters the sphere follows the child";
+    EXPECT_EQ(bandit.m_sphere.w, 500.0f);
+    EXPECT_EQ(Instance(iGuide).m_grfKind, 0) << "a guide animal is never rejected";
+}
+
+TEST_F(SystemicInstances, SettingAVolumesKindsScramsTheInstancesItNowRejects)
+{
+    m_pmgr->SCRAM_MIN_DISTANCE = 1000.0f;
+    static_cast<CXo *>(g_pHero)->SetPosWorld({-5000, 0, 0, 1});
+    CSysencRejectVolume *pvolume = PSpawnVolume({0, 0, 0, 1}, 100.0f);
+    const struct
+    {
+        const char *pszName;
+        int32_t kind;
+        SVec4 pos;
+        int32_t grfMask;
+        bool fHeroNear;
+        int32_t stateAfter;
+    } acase[] = {
+        {"a kind it rejects, its sphere meeting the volume", 7, {550, 0, 0, 1}, 1 << 7, false, 1},
+        {"another kind", 8, {0, 0, 0, 1}, 1 << 7, false, 0},
+        {"out of reach of the volume", 7, {700, 0, 0, 1}, 1 << 7, false, 0},
+        {"the hero is near", 7, {0, 0, 0, 1}, 1 << 7, true, 0},
+        {"an empty set scrams nothing", 7, {0, 0, 0, 1}, 0, false, 0},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        static_cast<CXo *>(g_pHero)->SetPosWorld(c.fHeroNear ? SVec4{-800, 0, 0, 1} : SVec4{-5000, 0, 0, 1});
+        const int32_t i = SpawnWithEncounter(0xe2, c.kind, c.pos);
+        EXPECT_TRUE(FWriteProp<int32_t>(kcidSysencRejectVolume, pvolume, "REJECT_SYSENC_KINDS", c.grfMask));
+        EXPECT_EQ(ReadProp<int32_t>(kcidSysencRejectVolume, pvolume, "REJECT_SYSENC_KINDS"), c.grfMask);
+        EXPECT_EQ(Instance(i).m_scramState, c.stateAfter);
+        Pool().m_aiActive.pop_back();
+        Instance(i).Release();
+    }
+}
+
+TEST_F(SystemicInstances, CheckingAPositionFindsTheFirstAddedVolumeOfTheKindsThatHoldsIt)
+{
+    CSysencRejectVolume *pnear = PSpawnVolume({0, 0, 0, 1}, 100.0f);
+    CSysencRejectVolume *pwide = PSpawnVolume({0, 0, 0, 1}, 1000.0f);
+    pnear->m_grfReject = 1 << 3;
+    pwide->m_grfReject = (1 << 3) | (1 << 15);
+    EXPECT_EQ(CSysencRejectVolume::PFindContaining({50, 0, 0, 1}, 1 << 3), pnear);
+    EXPECT_EQ(CSysencRejectVolume::PFindContaining({50, 0, 0, 1}, 1 << 15), pwide);
+    EXPECT_EQ(CSysencRejectVolume::PFindContaining({500, 0, 0, 1}, 1 << 3), pwide);
+    EXPECT_EQ(CSysencRejectVolume::PFindContaining({50, 0, 0, 1}, 1 << 4), nullptr);
+    pwide->RequestRemove();
+    EXPECT_EQ(CSysencRejectVolume::PFindContaining({500, 0, 0, 1}, 1 << 3), nullptr) << "removed";
 }
