@@ -1,4 +1,5 @@
 #include "ne/character/hero.h"
+#include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/object/encounter.h"
@@ -676,4 +677,67 @@ TEST_F(SystemicInstances, CheckingAPositionFindsTheFirstAddedVolumeOfTheKindsTha
     EXPECT_EQ(CSysencRejectVolume::PFindContaining({50, 0, 0, 1}, 1 << 4), nullptr);
     pwide->RequestRemove();
     EXPECT_EQ(CSysencRejectVolume::PFindContaining({500, 0, 0, 1}, 1 << 3), nullptr) << "removed";
+}
+
+namespace {
+
+// The instances' fixture with a current view.
+struct SSystemicViewFixture : SSystemicInstanceFixture
+{
+    SSystemicViewFixture() { g_worldmgr.m_pviewCur = &m_view; }
+    ~SSystemicViewFixture() override { g_worldmgr.m_pviewCur = m_pviewSaved; }
+    void LookFrom(float x) { m_view.SetLookAt({x, 0, 0, 1}, {x, 100, 0, 1}, 0, 0, 0); }
+
+    CView m_view;
+    CView *m_pviewSaved = g_worldmgr.m_pviewCur;
+};
+
+using SystemicView = SSystemicViewFixture;
+
+} // namespace
+
+TEST_F(SystemicView, TheViewsDistanceRaisesTheEngagementInOneScanAndNeverLowersIt)
+{
+    // The instance's sphere: centre at the origin, radius 500.
+    const struct
+    {
+        float xView;
+        int32_t levelBefore, levelAfter;
+    } acase[] = {
+        {2500, 0, 0}, {2000, 0, 2}, {1000, 0, 3}, {1001, 0, 2}, {1000, 1, 3}, {3000, 2, 2}, {0, 4, 4},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(testing::Message() << "view at " << c.xView << ", level " << c.levelBefore);
+        LookFrom(c.xView);
+        g_frameclock.m_aclk[CLOCKK_Game].m_tick = 1000;
+        const int32_t i = SpawnWithEncounter(0xe2, 7, {0, 0, 0, 1});
+        g_frameclock.m_aclk[CLOCKK_Game].m_tick = 2000;
+        Instance(i).m_engagement = c.levelBefore;
+        Instance(i).UpdateBounds();
+        EXPECT_EQ(Instance(i).m_engagement, c.levelAfter);
+        EXPECT_EQ(Instance(i).m_tickEngagement, c.levelAfter != c.levelBefore ? 2000 : 1000);
+        Pool().m_aiActive.pop_back();
+        Instance(i).m_engagement = 0; // no cooldown
+        Instance(i).Release();
+    }
+}
+
+TEST_F(SystemicView, TooManyCharactersScramInstancesFarFromTheViewWhoseProxiesCount)
+{
+    m_pmgr->ProxyConfigure(0xe3, -1, -1, 7, 0.0f, false, true, /*fCountsTowardThresholds*/ false);
+    m_pmgr->UNSPAWN_SYSTEMICS_NPC_THRESHOLD = 0;
+    LookFrom(5000);
+    const int32_t iFar = SpawnWithEncounter(0xe2, 7, {0, 0, 0, 1});
+    const int32_t iUncounted = SpawnWithEncounter(0xe3, 7, {0, 0, 0, 1});
+    const int32_t iNear = SpawnWithEncounter(0xe2, 7, {100, 0, 0, 1});
+    const std::vector<CSysencRejectVolume *> apvolumeNone;
+    for (int32_t i : {iFar, iUncounted, iNear})
+        Instance(i).Update(m_pmgr, apvolumeNone, 0, i);
+    EXPECT_EQ(Instance(iFar).m_scramState, 2) << "scrammed, and with no busy roster it is gone at once";
+    EXPECT_EQ(Instance(iUncounted).m_scramState, 0);
+    EXPECT_EQ(Instance(iNear).m_scramState, 0);
+    m_pmgr->UNSPAWN_SYSTEMICS_NPC_THRESHOLD = kcSystemicUnbounded;
+    Instance(iNear).m_sphere.x = 0.0f;
+    Instance(iNear).Update(m_pmgr, apvolumeNone, 0, iNear);
+    EXPECT_EQ(Instance(iNear).m_scramState, 0) << "below the threshold";
 }
