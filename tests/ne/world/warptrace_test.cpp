@@ -1,4 +1,5 @@
 #include "warpharness.h"
+#include "ne/world/systemicmgr.h"
 
 // Which states whole warps pass, which flags they take and what they give back.
 
@@ -156,6 +157,33 @@ TEST_F(WarpTrace, MissingWorldSendsOneWarpToTheTitleAndAMissingTitleEndsThere)
     ASSERT_TRUE(FRunToEnd());
     g_worldmgr.m_strStoredSprig = CStr();
     ExpectEverythingGivenBack();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WarpTrace, AWarpThatMovesTheHeroReleasesEverySystemicInstanceAsItUnloads)
+{
+    constexpr int32_t kcidSystemicManagerData = 1066;
+    auto *pdata = static_cast<SLoData *>(PvCreateClassInstance(kcidSystemicManagerData, nullptr));
+    auto *pmgr = static_cast<CSystemicManager *>(PLoSpawnComplete(pdata, nullptr, nullptr, nullptr));
+    ASSERT_EQ(PActiveSystemicManager(), pmgr);
+    pmgr->AddPool(0xa, SYSSPAWNK_Resource, 1);
+    SSystemicPool &pool = *pmgr->m_apool[0];
+    pool.m_ainstance[0].m_hashProxy = 0xe1;
+    pool.m_ainstance[0].m_scramState = 0;
+    pool.m_aiActive.push_back(0);
+
+    SetCurrent("game.sprig", "fixture_a");
+    ASSERT_TRUE(FRequest("game.sprig", "fixture_a"));
+    ASSERT_TRUE(FRunToEnd());
+    EXPECT_TRUE(pool.m_aiActive.empty());
+    EXPECT_EQ(pool.m_ainstance[0].m_scramState, -1);
+
+    CLo::Destroy(pmgr);
+    g_worldmgr.ReleaseDestroyedObjects();
+    SLoData::Release(pdata);
 }
 
 } // namespace
