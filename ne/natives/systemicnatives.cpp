@@ -1,4 +1,5 @@
 #include "ne/natives/nativeblock.h"
+#include "ne/object/sysencrejectvolume.h"
 #include "ne/world/systemicmgr.h"
 
 #include <cstdint>
@@ -135,4 +136,11 @@ void SystemicSetXoRootNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     const auto *pb = static_cast<const uint8_t *>(pvArgs);
     PMgr(pbasic)->SetXoRoot(Val<CBasic *>(pb), Val<CBasic *>(pb + 8));
+}
+
+// CHECK_REJECT_SYSENC_POS -> CSysencRejectVolume at 0 (pos: Point at 16, kinds at 32)
+void SystemicCheckRejectPosNative(CBasic *, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    StoreObject(pb, CSysencRejectVolume::PFindContaining(Ref<SVec4>(pb + 16), Val<int32_t>(pb + 32)));
 }

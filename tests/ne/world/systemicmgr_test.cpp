@@ -6,6 +6,7 @@
 #include "ne/object/sysencrejectvolume.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
+#include "ne/natives/nativeblock.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicelist.h"
@@ -675,6 +676,24 @@ TEST_F(SystemicInstances, CheckingAPositionFindsTheFirstAddedVolumeOfTheKindsTha
     EXPECT_EQ(CSysencRejectVolume::PFindContaining({50, 0, 0, 1}, 1 << 15), pwide);
     EXPECT_EQ(CSysencRejectVolume::PFindContaining({500, 0, 0, 1}, 1 << 3), pwide);
     EXPECT_EQ(CSysencRejectVolume::PFindContaining({50, 0, 0, 1}, 1 << 4), nullptr);
+
+    // The manager's script call, its arguments where the signature puts them.
+    const SBuiltinSymbol *psym = PPropSym(kcidSystemicManager, "CHECK_REJECT_SYSENC_POS");
+    ASSERT_NE(psym, nullptr);
+    ASSERT_NE(psym->m_pfnNative, nullptr);
+    int32_t aib[16] = {};
+    ASSERT_LE(CbSpliceArgBlock(psym->m_splicetype, psym->m_pSignature, aib), 256);
+    alignas(16) uint8_t abBlock[256] = {};
+    const SVec4 pos = {500, 0, 0, 1};
+    const int32_t grf = 1 << 3;
+    std::memcpy(abBlock + aib[0], &pos, sizeof(pos));
+    std::memcpy(abBlock + aib[1], &grf, sizeof(grf));
+    psym->m_pfnNative(m_pmgr, abBlock, 3);
+    CBasic *pbasicResult = nullptr;
+    std::memcpy(&pbasicResult, abBlock, sizeof(pbasicResult));
+    EXPECT_EQ(pbasicResult, pwide);
+    NativeBlock::StoreObject(abBlock, nullptr);
+
     pwide->RequestRemove();
     EXPECT_EQ(CSysencRejectVolume::PFindContaining({500, 0, 0, 1}, 1 << 3), nullptr) << "removed";
 }
