@@ -5,7 +5,6 @@
 #include <cstdint>
 
 constexpr int32_t kcidEncounter = 178;
-constexpr int32_t kcidEncounterLast = 179;
 
 // The place and kind of a roster's encounter. The systemic manager writes the proxy's kind into
 // an encounter it spawns. Main thread.
