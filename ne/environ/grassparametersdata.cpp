@@ -3,17 +3,7 @@
 #include "ne/file/texman.h"
 #include "ne/reflect/classfactory.h"
 
-extern const uint32_t g_cbSGrassParametersData = sizeof(SGrassParametersData);
-
-void *PvCreateSGrassParametersData(void *)
-{
-    return PvCreateData<SGrassParametersData>(kcidGrassParametersData);
-}
-
-void DestroySGrassParametersData(void *pv)
-{
-    DestroyData<SGrassParametersData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SGrassParametersData, kcidGrassParametersData)
 
 void SGrassParametersData::Activate(SLoadable *pload)
 {

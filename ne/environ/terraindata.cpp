@@ -4,17 +4,7 @@
 #include "ne/file/texman.h"
 #include "ne/reflect/classfactory.h"
 
-extern const uint32_t g_cbSTerrainData = sizeof(STerrainData);
-
-void *PvCreateSTerrainData(void *)
-{
-    return PvCreateData<STerrainData>(kcidTerrainData);
-}
-
-void DestroySTerrainData(void *pv)
-{
-    DestroyData<STerrainData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(STerrainData, kcidTerrainData)
 
 void STerrainData::OnLoaded(SLoadable *pload)
 {

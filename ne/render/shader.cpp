@@ -17,28 +17,9 @@ static_assert(offsetof(SShader, m_abRangeConstant) == 96);
 static_assert(offsetof(SShader, m_qwReserved144) == 144);
 #pragma GCC diagnostic pop
 
-extern const uint32_t g_cbSShader = sizeof(SShader);
-extern const uint32_t g_cbSShaderUI = sizeof(SShaderUI);
+QM_DEFINE_DATA_FACTORY(SShader, kcidShader)
 
-void *PvCreateSShader(void *)
-{
-    return PvCreateData<SShader>(kcidShader);
-}
-
-void DestroySShader(void *pv)
-{
-    DestroyData<SShader>(pv);
-}
-
-void *PvCreateSShaderUI(void *)
-{
-    return PvCreateData<SShaderUI>(kcidShaderUI);
-}
-
-void DestroySShaderUI(void *pv)
-{
-    DestroyData<SShaderUI>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SShaderUI, kcidShaderUI)
 
 void SShader::OnShaderLinked(SLoadable *pload)
 {
