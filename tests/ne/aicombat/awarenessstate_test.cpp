@@ -1,15 +1,11 @@
 #include "ne/aicombat/awarenessstate.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
+#include "tests/support/loadhook.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void RunHook(SLoData *pdata, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pdata->m_cid], slot)(pdata);
-}
 
 // A loaded awareness state is found by its name until it unloads; unloading
 // an older definition of a name a newer one took over leaves the newer one.

@@ -1,16 +1,12 @@
 #include "ne/converse/conversationdata.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
+#include "tests/support/loadhook.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
-
-void RunHook(SLoData *pdata, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pdata->m_cid], slot)(pdata);
-}
 
 struct STemplate : SConversationData
 {

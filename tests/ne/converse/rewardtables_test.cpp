@@ -1,17 +1,12 @@
 #include "ne/converse/rewardtables.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
+#include "tests/support/loadhook.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs a load hook through the class record, as a pack does.
-void RunHook(SLoData *pdata, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pdata->m_cid], slot)(pdata);
-}
 
 // The first loot table activated stays current while others come; unloading
 // a table leaves none current, after its slot pair is reset.

@@ -3,6 +3,7 @@
 #include "ne/online/hashnames.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
+#include "tests/support/loadhook.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@ namespace {
 uint64_t Id(const char *psz)
 {
     return uint64_t(HashName(psz));
-}
-
-void RunHook(SLoadable *pload, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pload->m_cid], slot)(pload);
 }
 
 SWqActivitySetData::SRecord Record(const char *pszName, uint8_t fDefaultAvailable)

@@ -3,15 +3,11 @@
 #include "ne/reflect/loadhooks.h"
 #include "ne/render/bitmap.h"
 #include "ne/render/renderframe.h"
+#include "tests/support/loadhook.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void RunHook(SLoadable *pload, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pload->m_cid], slot)(pload);
-}
 
 // A factory-made bitmap starts with the constructor's values.
 TEST(Bitmaps, FactoryGivesTheConstructorsValues)

@@ -2,16 +2,12 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/sound/soundbank.h"
+#include "tests/support/loadhook.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
-
-void RunHook(SLoadable *pload, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pload->m_cid], slot)(pload);
-}
 
 struct SBank : SSoundBankData
 {

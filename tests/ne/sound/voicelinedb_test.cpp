@@ -1,16 +1,12 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/sound/voicelinedb.h"
+#include "tests/support/loadhook.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
-
-void RunHook(SLoadable *pload, int slot)
-{
-    PfnHookOfSlot(&g_aclassrec[pload->m_cid], slot)(pload);
-}
 
 const SVldbData::SVariant s_avariant[] = {{"a.wem", 100}, {"b.wem", 120}, {"c.wem", 90}};
 
