@@ -14,17 +14,7 @@ std::unordered_map<uint64_t, const SAwarenessStateData *> &MpAwarenessState()
 
 } // namespace
 
-extern const uint32_t g_cbSAwarenessStateData = sizeof(SAwarenessStateData);
-
-void *PvCreateSAwarenessStateData(void *)
-{
-    return PvCreateData<SAwarenessStateData>(kcidAwarenessStateData);
-}
-
-void DestroySAwarenessStateData(void *pv)
-{
-    DestroyData<SAwarenessStateData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SAwarenessStateData, kcidAwarenessStateData)
 
 void SAwarenessStateData::Activate(SLoadable *pload)
 {

@@ -2,18 +2,9 @@
 
 #include "ne/reflect/classfactory.h"
 
-extern const uint32_t g_cbSAnimationData = sizeof(SAnimationData);
 extern const uint32_t g_cbCAnimation = sizeof(CAnimation);
 
-void *PvCreateSAnimationData(void *)
-{
-    return PvCreateData<SAnimationData>(kcidAnimationData);
-}
-
-void DestroySAnimationData(void *pv)
-{
-    DestroyData<SAnimationData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SAnimationData, kcidAnimationData)
 
 void *PvCreateCAnimation(void *pvArena)
 {
@@ -74,25 +65,6 @@ void CAnimation::End()
         pfn(powner);
 }
 
-extern const uint32_t g_cbSAnimCameraData = sizeof(SAnimCameraData);
-extern const uint32_t g_cbSAnimPathData = sizeof(SAnimPathData);
+QM_DEFINE_DATA_FACTORY(SAnimCameraData, kcidAnimCameraData)
 
-void *PvCreateSAnimCameraData(void *)
-{
-    return PvCreateData<SAnimCameraData>(kcidAnimCameraData);
-}
-
-void DestroySAnimCameraData(void *pv)
-{
-    DestroyData<SAnimCameraData>(pv);
-}
-
-void *PvCreateSAnimPathData(void *)
-{
-    return PvCreateData<SAnimPathData>(kcidAnimPathData);
-}
-
-void DestroySAnimPathData(void *pv)
-{
-    DestroyData<SAnimPathData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SAnimPathData, kcidAnimPathData)

@@ -14,28 +14,9 @@ bool s_fExperienceLoaded = false;
 
 } // namespace
 
-extern const uint32_t g_cbSLootTableData = sizeof(SLootTableData);
-extern const uint32_t g_cbSExperienceTableData = sizeof(SExperienceTableData);
+QM_DEFINE_DATA_FACTORY(SLootTableData, kcidLootTableData)
 
-void *PvCreateSLootTableData(void *)
-{
-    return PvCreateData<SLootTableData>(kcidLootTableData);
-}
-
-void DestroySLootTableData(void *pv)
-{
-    DestroyData<SLootTableData>(pv);
-}
-
-void *PvCreateSExperienceTableData(void *)
-{
-    return PvCreateData<SExperienceTableData>(kcidExperienceTableData);
-}
-
-void DestroySExperienceTableData(void *pv)
-{
-    DestroyData<SExperienceTableData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SExperienceTableData, kcidExperienceTableData)
 
 void SLootTableData::Activate(SLoadable *pload)
 {

@@ -31,7 +31,6 @@ float SecondsFromTicks(int32_t tick)
 } // namespace
 
 extern const uint32_t g_cbCFill = sizeof(CFill);
-extern const uint32_t g_cbSFillData = sizeof(SFillData);
 
 void *PvCreateCFill(void *pvArena)
 {
@@ -43,15 +42,7 @@ void DestroyCFill(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSFillData(void *)
-{
-    return PvCreateData<SFillData>(kcidFillData);
-}
-
-void DestroySFillData(void *pv)
-{
-    DestroyData<SFillData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SFillData, kcidFillData)
 
 SFillLists g_filllists;
 

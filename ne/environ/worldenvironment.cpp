@@ -89,7 +89,6 @@ void ApplyPolycutRows(CRenderParamBlock &block, const SRenderParamRow *arow, int
 } // namespace
 
 extern const uint32_t g_cbCWorld = sizeof(CWorld);
-extern const uint32_t g_cbSWorldData = sizeof(SWorldData);
 
 void *PvCreateCWorld(void *pvArena)
 {
@@ -107,15 +106,7 @@ void SWorldData::PostLoad(SLoadable *pload)
     RequestTexmanResource(pdata->m_ppackOwner, pdata->m_hashProbe, kresWorldEnvironment);
 }
 
-void *PvCreateSWorldData(void *)
-{
-    return PvCreateData<SWorldData>(kcidWorldData);
-}
-
-void DestroySWorldData(void *pv)
-{
-    DestroyData<SWorldData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SWorldData, kcidWorldData)
 
 SWorldEnvironment g_worldenvironment;
 

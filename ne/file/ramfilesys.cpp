@@ -58,17 +58,7 @@ void UnlinkFileRead(CRamRead *pread)
 
 } // namespace
 
-extern const uint32_t g_cbSRamFileData = sizeof(SRamFileData);
-
-void *PvCreateSRamFileData(void *)
-{
-    return PvCreateData<SRamFileData>(kcidRamFileData);
-}
-
-void DestroySRamFileData(void *pv)
-{
-    DestroyData<SRamFileData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SRamFileData, kcidRamFileData)
 
 CStaticLock *PRamFileReqLock()
 {

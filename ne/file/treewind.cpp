@@ -9,7 +9,6 @@
 CTreeWindPresetTable g_treewindpresettable;
 
 extern const uint32_t g_cbCTreeWindPreset = sizeof(CTreeWindPreset);
-extern const uint32_t g_cbSTreeWindPresetData = sizeof(STreeWindPresetData);
 
 void *PvCreateCTreeWindPreset(void *pvArena)
 {
@@ -21,15 +20,7 @@ void DestroyCTreeWindPreset(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSTreeWindPresetData(void *)
-{
-    return PvCreateData<STreeWindPresetData>(kcidTreeWindPresetData);
-}
-
-void DestroySTreeWindPresetData(void *pv)
-{
-    DestroyData<STreeWindPresetData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(STreeWindPresetData, kcidTreeWindPresetData)
 
 namespace {
 

@@ -5,17 +5,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/world/worldmgr.h"
 
-extern const uint32_t g_cbSLoData = sizeof(SLoData);
-
-void *PvCreateSLoData(void *)
-{
-    return PvCreateData<SLoData>(kcidLoData);
-}
-
-void DestroySLoData(void *pv)
-{
-    DestroyData<SLoData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SLoData, kcidLoData)
 
 int32_t DefinitionKind(const SLoData *pdata)
 {

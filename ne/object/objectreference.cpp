@@ -16,8 +16,6 @@ extern const uint32_t g_cbCObjectReference = sizeof(CObjectReference);
 // store them in.
 static_assert(sizeof(SObjectReferenceData) == sizeof(SLoData) + 72);
 
-extern const uint32_t g_cbSObjectReferenceData = sizeof(SObjectReferenceData);
-
 void *PvCreateCObjectReference(void *pvArena)
 {
     return PvCreateBasic<CObjectReference>(pvArena);
@@ -28,15 +26,7 @@ void DestroyCObjectReference(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSObjectReferenceData(void *)
-{
-    return PvCreateData<SObjectReferenceData>(kcidObjectReferenceData);
-}
-
-void DestroySObjectReferenceData(void *pv)
-{
-    DestroyData<SObjectReferenceData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SObjectReferenceData, kcidObjectReferenceData)
 
 namespace {
 

@@ -65,14 +65,4 @@ const STextEntry *PFindTextEntry(uint64_t id)
     return nullptr;
 }
 
-extern const uint32_t g_cbSTbdbData = sizeof(STbdbData);
-
-void *PvCreateSTbdbData(void *)
-{
-    return PvCreateData<STbdbData>(kcidTbdbData);
-}
-
-void DestroySTbdbData(void *pv)
-{
-    DestroyData<STbdbData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(STbdbData, kcidTbdbData)

@@ -22,7 +22,6 @@
 #include <unordered_set>
 
 extern const uint32_t g_cbCCastList = sizeof(CCastList);
-extern const uint32_t g_cbSCastListData = sizeof(SCastListData);
 
 CCastList *g_pActiveCastList = nullptr;
 
@@ -122,15 +121,7 @@ void DestroyCCastList(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSCastListData(void *)
-{
-    return PvCreateData<SCastListData>(kcidCastListData);
-}
-
-void DestroySCastListData(void *pv)
-{
-    DestroyData<SCastListData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SCastListData, kcidCastListData)
 
 bool FIsExpansionWorld()
 {

@@ -6,17 +6,7 @@
 
 #include <cstring>
 
-extern const uint32_t g_cbSProxyFileData = sizeof(SProxyFileData);
-
-void *PvCreateSProxyFileData(void *)
-{
-    return PvCreateData<SProxyFileData>(kcidProxyFileData);
-}
-
-void DestroySProxyFileData(void *pv)
-{
-    DestroyData<SProxyFileData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SProxyFileData, kcidProxyFileData)
 
 SLoadable *SProxyFileData::PDefinitionAt(int i) const
 {

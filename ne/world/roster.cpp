@@ -23,7 +23,6 @@
 #include <cfloat>
 
 extern const uint32_t g_cbCRoster = sizeof(CRoster);
-extern const uint32_t g_cbSRosterData = sizeof(SRosterData);
 
 SRosterCastLinks g_rostercastlinks = {};
 
@@ -90,15 +89,7 @@ void DestroyCRoster(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSRosterData(void *)
-{
-    return PvCreateData<SRosterData>(kcidRosterData);
-}
-
-void DestroySRosterData(void *pv)
-{
-    DestroyData<SRosterData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SRosterData, kcidRosterData)
 
 CRoster *PRosterOf(CBasic *pobj)
 {

@@ -14,7 +14,6 @@ extern const uint32_t g_cbCShape = sizeof(CShape);
 extern const uint32_t g_cbCAssaultShape = sizeof(CAssaultShape);
 extern const uint32_t g_cbCStandoffGarrison = sizeof(CStandoffGarrison);
 extern const uint32_t g_cbCPointOnShape = sizeof(CPointOnShape);
-extern const uint32_t g_cbSShapeData = sizeof(SShapeData);
 
 namespace {
 
@@ -53,15 +52,7 @@ void DestroyCStandoffGarrison(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSShapeData(void *)
-{
-    return PvCreateData<SShapeData>(kcidShapeData);
-}
-
-void DestroySShapeData(void *pv)
-{
-    DestroyData<SShapeData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SShapeData, kcidShapeData)
 
 CShape::CShape()
 {
