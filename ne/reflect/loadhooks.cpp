@@ -9,6 +9,9 @@
 #include "ne/coop/archetypedata.h"
 #include "ne/converse/rewardtables.h"
 #include "ne/environ/grassparametersdata.h"
+#include "ne/environ/particleemitterdata.h"
+#include "ne/environ/particlefragmentset.h"
+#include "ne/environ/particlesystemdata.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
@@ -108,10 +111,16 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidSegmentData, kslotActivate, SSegmentData::Activate},
     {kcidBarkData, kslotActivate, SBarkData::Activate},
     {kcidBarkerData, kslotActivate, SBarkerData::Activate},
+    {kcidParticleSystemNewData, kslotUnlink, SParticleSystemNewData::OnParticleDefinitionUnlinked},
     {kcidBehaviorNodeData, kslotActivate, SBehaviorNodeData::Activate},
     {kcidIblProbeData, kslotPostLoad, SIblProbeData::RequestCube},
     {kcidTerrainData, kslotActivate, STerrainData::OnLoaded},
     {kcidTerrainData, kslotDeactivate, STerrainData::OnUnload},
+    {kcidParticleEmitterNewData, kslotPostLoad, SParticleEmitterNewData::RequestTextures},
+    {kcidParticleEmitterNewData, kslotActivate, SParticleEmitterNewData::Link},
+    {kcidParticleEmitterNewData, kslotDeactivate, SParticleEmitterNewData::Unlink},
+    {kcidParticleFragmentSetData, kslotActivate, SParticleFragmentSetData::Link},
+    {kcidParticleFragmentSetData, kslotDeactivate, SParticleFragmentSetData::Unlink},
     {kcidGrassParametersData, kslotActivate, SGrassParametersData::Activate},
     {kcidGrassParametersData, kslotDeactivate, SGrassParametersData::Deactivate},
     {kcidTaskGraphData, kslotActivate, ActivateTaskGraph},

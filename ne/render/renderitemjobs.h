@@ -33,6 +33,11 @@ struct STechniqueHolder
 
 // Stores the hash and clears the resolution.
 void InitHashRef(STechniqueRef *pref, uint64_t hash);
+// Resolves the reference on first use by its hash and returns its pipeline state; null while no
+// linked program carries the hash (the reference keeps a null program and is tried again).
+const void *ResolveTechniqueRef(STechniqueRef *pref);
+// Forgets what the reference resolved to; its hash stays.
+void ReleaseTechniqueRef(STechniqueRef *pref);
 
 struct SRenderItem;
 

@@ -1,0 +1,321 @@
+#include "ne/environ/particleemitterdata.h"
+#include "ne/environ/particlefragmentset.h"
+#include "ne/environ/particlemanager.h"
+#include "ne/environ/particlesystemdata.h"
+#include "ne/file/pack.h"
+#include "ne/file/texman.h"
+#include "ne/reflect/classrec.h"
+#include "ne/reflect/loadhooks.h"
+#include "ne/render/fx.h"
+#include "ne/render/fxfile.h"
+#include "ne/render/gpujob.h"
+#include "ne/render/renderitemjobs.h"
+#include "ne/world/worldmgr.h"
+#include "tests/support/loadhook.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct SEmitter : SParticleEmitterNewData
+{
+    SEmitter(int32_t renderk, int32_t drawmode, const SFxFile *pfxfile = nullptr)
+    {
+        m_cid = kcidParticleEmitterNewData;
+        m_renderk = renderk;
+        m_drawmode = drawmode;
+        m_pfxfileMaterial = pfxfile;
+    }
+};
+
+struct SSystem : SParticleSystemNewData
+{
+    explicit SSystem(std::vector<SParticleEmitterNewData *> *papemitter = nullptr)
+    {
+        m_cid = kcidParticleSystemNewData;
+        if (papemitter) {
+            m_apemitter = papemitter->data();
+            m_cEmitter = int32_t(papemitter->size());
+        }
+    }
+};
+
+// An effect that draws with afx[0] in pass 0 and afx[2] in the shadow pass, one that has only
+// the fallback pass 8 (afx[1]) and one that draws nowhere.
+struct SMaterials
+{
+    CFx afx[3];
+    CFx *apfx[3] = {&afx[0], &afx[1], &afx[2]};
+    SFxFile fxfileBoth, fxfileFallback, fxfileNone;
+
+    SMaterials()
+    {
+        for (SFxFile *pfxfile : {&fxfileBoth, &fxfileFallback, &fxfileNone}) {
+            std::memset(pfxfile->m_aifxForPass, SFxFile::s_ipassNone, sizeof(pfxfile->m_aifxForPass));
+            pfxfile->m_apfx = apfx;
+            pfxfile->m_cfx = 3;
+        }
+        fxfileBoth.m_aifxForPass[0] = 0;
+        fxfileBoth.m_aifxForPass[8] = 1;
+        fxfileBoth.m_aifxForPass[20] = 2;
+        fxfileFallback.m_aifxForPass[8] = 1;
+    }
+};
+
+bool FBucketed(const SParticleEmitterNewData *pemitter)
+{
+    for (const SParticleEmitterNewData *p : g_particlemgr.BucketedEmitters()) {
+        if (p == pemitter)
+            return true;
+    }
+    return false;
+}
+
+// Kinds 0 and 5 draw with their material's effects (pass 8 when pass 0 has none); 1, 4, 7
+// and 8 join the bucketed emitters; draw mode 6 does neither; unlinking leaves the buckets.
+TEST(ParticleEmitterData, LinkPicksMaterialEffectsOrBucketsByRenderKind)
+{
+    SMaterials mat;
+    struct SCase
+    {
+        int32_t renderk, drawmode;
+        const SFxFile *pfxfile;
+        const CFx *pfxDraw, *pfxShadow;
+        bool fBucketed;
+    };
+    const SCase acase[] = {
+        {0, 0, &mat.fxfileBoth, &mat.afx[0], &mat.afx[2], false},
+        {5, 0, &mat.fxfileFallback, &mat.afx[1], nullptr, false},
+        {5, 0, &mat.fxfileNone, nullptr, nullptr, false},
+        {0, 0, nullptr, nullptr, nullptr, false},
+        {0, 6, &mat.fxfileBoth, nullptr, nullptr, false},
+        {2, 0, &mat.fxfileBoth, nullptr, nullptr, false},
+        {1, 0, &mat.fxfileBoth, nullptr, nullptr, true},
+        {4, 1, nullptr, nullptr, nullptr, true},
+        {7, 0, nullptr, nullptr, nullptr, true},
+        {8, 0, nullptr, nullptr, nullptr, true},
+        {8, 6, nullptr, nullptr, nullptr, false},
+    };
+    for (const SCase &c : acase) {
+        SEmitter emitter(c.renderk, c.drawmode, c.pfxfile);
+        g_particlemgr.m_fDefinitionsChanged = false;
+        RunHook(&emitter, kslotActivate);
+        EXPECT_EQ(emitter.m_pfxDraw, c.pfxDraw) << c.renderk << " " << c.drawmode;
+        EXPECT_EQ(emitter.m_pfxShadow, c.pfxShadow) << c.renderk << " " << c.drawmode;
+        EXPECT_EQ(FBucketed(&emitter), c.fBucketed) << c.renderk << " " << c.drawmode;
+        EXPECT_EQ(g_particlemgr.m_fDefinitionsChanged, c.fBucketed) << c.renderk << " " << c.drawmode;
+        RunHook(&emitter, kslotDeactivate);
+        EXPECT_FALSE(FBucketed(&emitter));
+    }
+    EXPECT_TRUE(g_particlemgr.BucketedEmitters().empty());
+}
+
+// A bucketed emitter's place is its render record's index: the others keep their order and
+// the records are marked for rebuilding.
+TEST(ParticleEmitterData, LeavingTheBucketsKeepsTheOthersInOrder)
+{
+    SEmitter a(1, 0), b(4, 0), c(7, 0);
+    for (SEmitter *p : {&a, &b, &c})
+        RunHook(p, kslotActivate);
+    g_particlemgr.m_fDefinitionsChanged = false;
+    RunHook(&b, kslotDeactivate);
+    EXPECT_EQ(g_particlemgr.BucketedEmitters(), (std::vector<SParticleEmitterNewData *>{&a, &c}));
+    EXPECT_TRUE(g_particlemgr.m_fDefinitionsChanged);
+    RunHook(&a, kslotDeactivate);
+    RunHook(&c, kslotDeactivate);
+    EXPECT_TRUE(g_particlemgr.BucketedEmitters().empty());
+}
+
+// Link copies the initial constants into a block of its own (the shared empty block without
+// any) and makes the two technique references; unlink frees both, then resets the slot pair.
+TEST(ParticleEmitterData, LinkBuildsRunTimeStateAndUnlinkReleasesIt)
+{
+    uint8_t abConst[20];
+    for (int i = 0; i < 20; ++i)
+        abConst[i] = uint8_t(i + 1);
+    SEmitter emitter(2, 0), emitterBare(2, 0);
+    emitter.m_abConstInit = {abConst, 20};
+    emitter.m_hashTechSpawn = 0x5A;
+    emitter.m_hashTechSimulate = 0x51;
+    emitter.m_iSlot = 4;
+
+    for (SEmitter *p : {&emitter, &emitterBare})
+        RunHook(p, kslotActivate);
+    EXPECT_EQ(emitter.m_iGpuRecord, -1);
+    ASSERT_NE(emitter.m_constblock.pv, nullptr);
+    EXPECT_NE(emitter.m_constblock.pv, EmptyConstantBlock().pv);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(emitter.m_constblock.pv) % kcbConstantBlockAlign, 0u);
+    EXPECT_EQ(std::memcmp(emitter.m_constblock.pv, abConst, sizeof abConst), 0);
+    EXPECT_EQ(emitterBare.m_constblock.pv, EmptyConstantBlock().pv);
+    ASSERT_NE(emitter.m_ptechrefSpawn, nullptr);
+    ASSERT_NE(emitter.m_ptechrefSimulate, nullptr);
+    EXPECT_EQ(emitter.m_ptechrefSpawn->hash, 0x5Au);
+    EXPECT_EQ(emitter.m_ptechrefSimulate->hash, 0x51u);
+    EXPECT_EQ(emitter.m_ptechrefSpawn->ptech, nullptr); // no program carries the hash
+
+    for (SEmitter *p : {&emitter, &emitterBare})
+        RunHook(p, kslotDeactivate);
+    for (SEmitter *p : {&emitter, &emitterBare}) {
+        EXPECT_EQ(p->m_constblock.pv, nullptr);
+        EXPECT_EQ(p->m_ptechrefSpawn, nullptr);
+        EXPECT_EQ(p->m_ptechrefSimulate, nullptr);
+        EXPECT_EQ(p->m_iSlot, -1);
+    }
+    EXPECT_NE(EmptyConstantBlock().pv, nullptr); // the shared block outlives its users
+}
+
+// Each texture entry gets the manager's record (0 while it has none); the textures are asked
+// for on the owning pack's behalf.
+TEST(ParticleEmitterData, RequestTexturesRecordsIndicesAndAsksForThePack)
+{
+    constexpr uint64_t khashKnown = 0x7A87'1C1E'0000'0001ull, khashUnknown = 0x7A87'1C1E'0000'0002ull;
+    g_texman.TextureIndex(khashKnown + 7); // index 0 reads as unknown: take it first if free
+    g_texman.TextureIndex(khashKnown);
+    const uint16_t itexKnown = g_texman.FHasResource(khashKnown);
+    ASSERT_NE(itexKnown, 0);
+
+    CPack pack(0x5A5A, 3);
+    SParticleTextureEntry atex[2] = {{khashUnknown, 0xFFFF, 0, 0}, {khashKnown, 0xFFFF, 0, 0}};
+    SEmitter emitter(1, 0);
+    emitter.m_atex = atex;
+    emitter.m_ctex = 2;
+    emitter.m_ppackOwner = &pack;
+    RunHook(&emitter, kslotPostLoad);
+    EXPECT_EQ(atex[0].itex, 0);
+    EXPECT_EQ(atex[1].itex, itexKnown);
+    ASSERT_NE(pack.m_ptexowner, nullptr);
+    ASSERT_EQ(pack.m_ptexowner->aitem.size(), 1u);
+    EXPECT_EQ(pack.m_ptexowner->aitem[0].key, khashKnown);
+    EXPECT_EQ(pack.m_ptexowner->aitem[0].cls, 8);
+}
+
+struct SFragmentSet : SParticleFragmentSetData
+{
+    explicit SFragmentSet(std::vector<SParticleFragment> *pafrag)
+    {
+        m_cid = kcidParticleFragmentSetData;
+        m_afrag = {pafrag->data(), int32_t(pafrag->size())};
+    }
+};
+
+// Entries of one key share the buffer made from the first one's records, in two sets as in
+// one, and it lives until the last of them is unlinked; entries without fragments make none.
+TEST(ParticleFragmentSet, EntriesShareBuffersByKeyUntilTheLastLeaves)
+{
+    constexpr uint64_t kkeyShared = 0xF1A6'0000'0000'0001ull, kkeyEmpty = 0xF1A6'0000'0000'0002ull;
+    const uint32_t aoffset[] = {0, 2};
+    std::vector<uint8_t> abRecords(6 * 48);
+    for (size_t i = 0; i < abRecords.size(); ++i)
+        abRecords[i] = uint8_t(i * 7);
+    std::vector<SParticleFragment> afragA = {{nullptr, aoffset, 2, 2, kkeyShared, abRecords.data(), 0},
+                                             {nullptr, nullptr, 0, 0, kkeyEmpty, nullptr, 0}};
+    std::vector<SParticleFragment> afragB = {{nullptr, aoffset, 1, 1, kkeyShared, nullptr, 0}};
+    SFragmentSet setA(&afragA), setB(&afragB);
+    const int cBufferBefore = g_particlemgr.CFragmentBuffer();
+
+    RunHook(&setA, kslotActivate);
+    const CGpuBuffer *pbuf = g_particlemgr.PFragmentBuffer(kkeyShared);
+    ASSERT_NE(pbuf, nullptr);
+    EXPECT_EQ(pbuf->ElementCount(), 6u); // (last offset 2 + 1) x 2 fragments
+    EXPECT_EQ(pbuf->ElementSize(), 48u);
+    EXPECT_EQ(pbuf->m_ab, abRecords);
+    EXPECT_EQ(g_particlemgr.PFragmentBuffer(kkeyEmpty), nullptr);
+
+    RunHook(&setB, kslotActivate);
+    EXPECT_EQ(g_particlemgr.PFragmentBuffer(kkeyShared), pbuf);
+    EXPECT_EQ(g_particlemgr.CFragmentBuffer(), cBufferBefore + 1);
+    EXPECT_EQ(g_particlemgr.FragmentSets(), (std::vector<SParticleFragmentSetData *>{&setA, &setB}));
+
+    RunHook(&setA, kslotDeactivate);
+    EXPECT_EQ(g_particlemgr.PFragmentBuffer(kkeyShared), pbuf);
+    EXPECT_EQ(g_particlemgr.FragmentSets(), (std::vector<SParticleFragmentSetData *>{&setB}));
+    RunHook(&setB, kslotDeactivate);
+    EXPECT_EQ(g_particlemgr.PFragmentBuffer(kkeyShared), nullptr);
+    EXPECT_EQ(g_particlemgr.CFragmentBuffer(), cBufferBefore);
+    EXPECT_TRUE(g_particlemgr.FragmentSets().empty());
+}
+
+// Unlinking a set makes the emitters of every loaded system definition look their fragment up
+// again; it keeps its own slot pair.
+TEST(ParticleFragmentSet, UnlinkMakesLoadedSystemsEmittersForgetTheirFragment)
+{
+    std::vector<SParticleFragment> afrag = {{nullptr, nullptr, 0, 1, 0xF1A6'0000'0000'0003ull, nullptr, 0}};
+    SFragmentSet set(&afrag);
+    SEmitter e0(0, 1), e1(0, 1), eUnloaded(0, 1);
+    std::vector<SParticleEmitterNewData *> apemitter = {&e0, nullptr, &e1}, apemitterUnloaded = {&eUnloaded};
+    SSystem sys(&apemitter), sysUnloaded(&apemitterUnloaded);
+    SDefinitionNode::LinkIntoTypeList(&sys);
+
+    RunHook(&set, kslotActivate);
+    for (SEmitter *p : {&e0, &e1, &eUnloaded})
+        p->m_pfragCached = &afrag[0];
+    set.m_iSlot = 3;
+    g_particlemgr.m_fDefinitionsChanged = false;
+    RunHook(&set, kslotDeactivate);
+    EXPECT_EQ(e0.m_pfragCached, nullptr);
+    EXPECT_EQ(e1.m_pfragCached, nullptr);
+    EXPECT_EQ(eUnloaded.m_pfragCached, &afrag[0]);
+    EXPECT_TRUE(g_particlemgr.m_fDefinitionsChanged);
+    EXPECT_EQ(set.m_iSlot, 3);
+    SDefinitionNode::Unlink(&sys);
+}
+
+// A system definition's unlink takes it out of its class's list, detaches the instances still
+// registered (a walk standing on one moves off the list) and makes its emitters forget their
+// fragment; its system objects stay registered.
+TEST(ParticleSystemData, UnlinkDetachesInstancesAndForgetsFragments)
+{
+    SParticleFragment frag = {};
+    SEmitter emitter(0, 1);
+    emitter.m_pfragCached = &frag;
+    std::vector<SParticleEmitterNewData *> apemitter = {&emitter};
+    SSystem sys(&apemitter);
+    SDefinitionNode::LinkIntoTypeList(&sys);
+    SParticleDefLink alinkInst[3], alinkSys[2];
+    for (SParticleDefLink &link : alinkInst)
+        sys.m_listInstance.Append(&link);
+    for (SParticleDefLink &link : alinkSys)
+        sys.m_listSystem.Append(&link);
+    SListCursor cur;
+    SParticleSystemNewData::s_curchainInstance.Push(&cur, &alinkInst[1].m_pNext, false);
+
+    RunHook(&sys, kslotUnlink);
+    SParticleSystemNewData::s_curchainInstance.Pop(&cur);
+    const SDefinitionList *plist = g_worldmgr.PDefinitionListOfType(kcidParticleSystemNewData);
+    EXPECT_NE(plist->m_pdataFirst, &sys);
+    EXPECT_EQ(sys.m_pdataNext, nullptr);
+    EXPECT_EQ(sys.m_listInstance.m_pFirst, nullptr);
+    EXPECT_EQ(sys.m_listInstance.m_pLast, nullptr);
+    for (const SParticleDefLink &link : alinkInst) {
+        EXPECT_EQ(link.m_pNext, nullptr);
+        EXPECT_EQ(link.m_pPrev, nullptr);
+    }
+    EXPECT_EQ(cur.pvWord, &sys.m_listInstance.m_pFirst);
+    EXPECT_EQ(sys.m_listSystem.m_pFirst, &alinkSys[0]);
+    EXPECT_EQ(sys.m_listSystem.m_pLast, &alinkSys[1]);
+    EXPECT_EQ(emitter.m_pfragCached, nullptr);
+}
+
+// A definition made by its factory leaves both lists empty when it is destroyed; the objects
+// it listed stay, unregistered.
+TEST(ParticleSystemData, DestroyFunctionUnregistersItsObjects)
+{
+    const SClassRecord &rec = g_aclassrec[kcidParticleSystemNewData];
+    auto *psys = static_cast<SParticleSystemNewData *>(rec.m_pfnCreate(nullptr));
+    ASSERT_NE(psys, nullptr);
+    EXPECT_EQ(psys->m_cid, kcidParticleSystemNewData);
+    SParticleDefLink linkInst, alinkSys[2];
+    psys->m_listInstance.Append(&linkInst);
+    for (SParticleDefLink &link : alinkSys)
+        psys->m_listSystem.Append(&link);
+    rec.m_pfnDestroy(psys);
+    for (const SParticleDefLink *plink : {&linkInst, &alinkSys[0], &alinkSys[1]}) {
+        EXPECT_EQ(plink->m_pNext, nullptr);
+        EXPECT_EQ(plink->m_pPrev, nullptr);
+    }
+}
+
+} // namespace
