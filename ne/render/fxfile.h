@@ -6,11 +6,9 @@
 
 class CFx;
 
-constexpr int32_t kcidFxFile = 705;
-
-// An effect file as the shader pack lays it out (linked in place): the techniques of one effect,
-// one effect object each, and which of them draws in each render pass. So far the members that
-// the pass lookup reads; the rest of the record keeps its bytes.
+// An effect file (loadable class 705) as the shader pack lays it out, linked in place: the
+// techniques of one effect, one effect object each, and which of them draws in each render
+// pass. So far the members that the pass lookup reads; the rest of the record keeps its bytes.
 struct SFxFile : SLoadable
 {
     static constexpr int s_cPass = 30;
