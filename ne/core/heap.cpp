@@ -81,7 +81,10 @@ void CHeap::Shutdown()
 
 void *CHeap::PvAlloc(uint64_t cb, uint64_t cbAlign)
 {
-    return mi_malloc_aligned(cb, cbAlign);
+    // The library's plain aligned call takes a power-of-two size of at least the alignment as
+    // aligned by its size class, which its pages do not always keep (256 bytes at 256 came back
+    // on a 128-byte boundary); the offset form checks the address it hands out.
+    return mi_malloc_aligned_at(cb, cbAlign, 0);
 }
 
 void *CHeap::PvRealloc(void *pv, uint64_t cb, uint64_t cbAlign)

@@ -156,7 +156,7 @@ TEST(Heap, EveryFormOfNewAndDeleteUsesTheDefaultHeap)
     };
     for (const SForm &form : aform) {
         SCOPED_TRACE(form.pszName);
-        for (size_t cb : {size_t(0), size_t(1), size_t(100), size_t(1) << 20}) {
+        for (size_t cb : {size_t(0), size_t(1), size_t(100), size_t(256), size_t(1024), size_t(1) << 20}) {
             void *pv = form.pfnNew(cb);
             ASSERT_NE(pv, nullptr);
             EXPECT_TRUE(mi_check_owned(pv));
