@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+class CGpuBuffer;
 class CSo;
+struct SGlob;
 struct SShader;
 struct STexmanStreamDesc;
 struct SXform;
@@ -53,13 +55,60 @@ struct SGlobSetModel
     uint8_t grfStreamMesh = 0; // non-zero: whole-model instances measure their meshes
 };
 
-// The shared definition a model instance is made from. So far what its owner's render
-// registration reads: the kind of drawing and the render passes it takes part in.
+// One glob slot of a model definition, as the pack lays it out.
+struct SGlobEntry
+{
+    uint16_t m_grfBone = 0;  // bit 0 hidden by default, bits 1-3 draw mode, bits 4-15 bone
+    uint16_t m_iXform = 0;   // glob transform index
+    uint16_t m_grfGlob = 0;  // bit 0 limited glob, bit 1 deformer offset by 255, bits 2-15 glob
+    uint8_t m_bSeed = 0;     // added to the owner's seed
+    uint8_t m_iDeformer = 0; // 255: none
+};
+static_assert(sizeof(SGlobEntry) == 8);
+
+// Usage flags of the grime-settings buffers.
+constexpr uint32_t kgrfGlobGrimeBuffer = 0x902;
+
+// A model's grime and blood settings, with the geometry of the volume passes: 16-byte and 32-byte
+// elements and the two buffers made from them while the model is active.
+struct SGlobGrime
+{
+    uint8_t m_dx = 0; // volume texture size
+    uint8_t m_dy = 0;
+    uint8_t m_dz = 0;
+    uint8_t m_bRemark = 0;
+    const void *m_pv16 = nullptr;
+    int32_t m_c16 = 0;
+    const void *m_pv32 = nullptr;
+    int32_t m_c32 = 0;
+    CGpuBuffer *m_pbuf16 = nullptr; // owned while active
+    CGpuBuffer *m_pbuf32 = nullptr;
+};
+
+// The shared definition a model instance is made from, embedded in the definitions that carry a
+// model; its arrays lie in the pack. Main thread.
 struct SGlobSetDef
 {
     uint8_t m_kind = 0;         // 0: drawn only through hooks; 1 or 2: through the instance list
     uint32_t m_grfPassMask = 0; // render passes
     const STexmanStreamDesc *m_pstreamdesc = nullptr; // the model's streaming description, if any
+    const SGlobEntry *m_aentry = nullptr;             // one per glob slot of every instance
+    int32_t m_cEntry = 0;
+    SGlob *const *m_apglob = nullptr; // the globs the entries index, shared between definitions
+    int32_t m_cGlob = 0;
+    const uint64_t *m_ahashTexture = nullptr; // the textures the model's materials name
+    uint16_t *m_aitexTexture = nullptr;       // their texture records, 0 while the manager lacks one
+    int32_t m_cTexture = 0;
+    int32_t m_cTextureMissing = 0; // counted when the model is activated
+    SGlobGrime *m_pgrime = nullptr;
+
+    // Activating a model resolves its textures through the texture manager and makes the grime
+    // buffers; deactivating frees those buffers.
+    static void Activate(SGlobSetDef *pdef);
+    static void Deactivate(SGlobSetDef *pdef);
+    // Activation plus one geometry use of every glob; the release gives the uses back first.
+    static void AddRefGeometry(SGlobSetDef *pdef);
+    static void ReleaseGeometry(SGlobSetDef *pdef);
 };
 
 // Display bits a solid object keeps in its model instance.
@@ -101,7 +150,10 @@ public:
     void SubmitParts(void *pctx) { (void)pctx; }
     // The globs (parts) of the model are addressed by index; a hidden glob is drawn by no
     // view. Every glob starts shown.
-    void SetGlobsHidden(int iBegin, int iEnd, bool fHidden) { m_globsHidden.AssignRangeGrowing(iBegin, iEnd, fHidden); }
+    void SetGlobsHidden(int iBegin, int iEnd, bool fHidden)
+    {
+        m_globsHidden.AssignRangeGrowing(iBegin, iEnd, fHidden);
+    }
     bool FIsGlobHidden(int iGlob) const { return m_globsHidden.FIsSetChecked(iGlob); }
     // The set of shown globs changed: what the instance asks the streamer for follows it.
     void RecomputeResourceRequests() { ++m_cResourceRecompute; }
