@@ -2,6 +2,7 @@
 
 #include "ne/object/xodata.h"
 
+class CMeshPart;
 class CObjectDirectory;
 struct CModelSkeleton;
 struct SBreakableDef;
@@ -100,7 +101,7 @@ struct SSoData : SXoSolveData
     const SGroupRecord *m_agroup = nullptr; // the group table (object groups)
     int32_t m_cGroup = 0;
     const uint64_t *m_agrfGroupRemoved = nullptr; // (m_cGroup + 63) / 64 default removed-group words
-    const SGlobSetDef *m_pglobsetdef = nullptr;   // the model
+    SGlobSetDef *m_pglobsetdef = nullptr;         // the model; activated with the definition
     const STextureSetDef *m_ptexsetdef = nullptr;
     const CModelSkeleton *m_pskeleton = nullptr; // null: no bones, no animation set
     const SPhysSetDef *m_pphyssetdef = nullptr;  // collision
@@ -113,9 +114,16 @@ struct SSoData : SXoSolveData
     void *m_pvReserved = nullptr;
     const SPartMaterial *m_apartmat = nullptr; // materials given to parts at spawn
     int32_t m_cPartMat = 0;
-    const void *m_pvSecond = nullptr;
-    int32_t m_cSecond = 0;
+    CMeshPart *m_apart = nullptr; // the model-part list: streamed mesh parts, in the pack's memory
+    int32_t m_cPart = 0;
     const SWorldStateGroup *m_aworldstategroup = nullptr;
     int32_t m_cWorldStateGroup = 0;
     const CObjectDirectory *m_pdirDefinitions = nullptr; // its definition table: children it spawns by name
+
+    // Load hooks. PostLoad sets up the model parts for the owning pack; Activate activates the
+    // model and takes a geometry use of each of its globs; Deactivate gives both back and
+    // releases the model parts' views.
+    static void PostLoad(SLoadable *pload);
+    static void Activate(SLoadable *pload);
+    static void Deactivate(SLoadable *pload);
 };

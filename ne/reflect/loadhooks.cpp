@@ -5,12 +5,13 @@
 #include "ne/converse/barkdata.h"
 #include "ne/converse/barkerdata.h"
 #include "ne/converse/conversationdata.h"
+#include "ne/converse/rewardtables.h"
 #include "ne/converse/segmentdata.h"
 #include "ne/coop/archetypedata.h"
-#include "ne/converse/rewardtables.h"
 #include "ne/environ/grassparametersdata.h"
 #include "ne/environ/particleemitterdata.h"
 #include "ne/environ/particlefragmentset.h"
+#include "ne/environ/particlemeshdata.h"
 #include "ne/environ/particlesystemdata.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/worldenvironment.h"
@@ -18,17 +19,21 @@
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/lodata.h"
+#include "ne/object/sodata.h"
 #include "ne/online/activityset.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
 #include "ne/render/bitmap.h"
-#include "ne/scene/iblprobedata.h"
-#include "ne/sound/soundbank.h"
 #include "ne/render/shader.h"
+#include "ne/scene/iblprobedata.h"
+#include "ne/scene/light.h"
+#include "ne/sound/soundbank.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/voicelinedb.h"
 #include "ne/ui/fontdata.h"
+#include "ne/ui/mapiconsetdata.h"
 #include "ne/ui/tbdbdata.h"
+#include "ne/ui/worldmap3ddata.h"
 #include "ne/world/proxyfiledata.h"
 #include "ne/world/ruledata.h"
 
@@ -98,6 +103,14 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidShader, kslotDeactivate, SShader::OnShaderUnlinked},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
+    {kcidSoData, kslotPostLoad, SSoData::PostLoad},
+    {kcidSoData, kslotActivate, SSoData::Activate},
+    {kcidSoData, kslotDeactivate, SSoData::Deactivate},
+    {kcidWorldMap3dData, kslotPostLoad, SWorldMap3dData::PostLoad},
+    {kcidLightData, kslotActivate, SLightData::Activate},
+    {kcidMapIconSetData, kslotPostLoad, SMapIconSetData::PostLoad},
+    {kcidMapIconSetData, kslotActivate, SMapIconSetData::Activate},
+    {kcidParticleMeshData, kslotPostLoad, SParticleMeshData::PostLoad},
     {kcidLootTableData, kslotActivate, SLootTableData::Activate},
     {kcidLootTableData, kslotDeactivate, SLootTableData::Deactivate},
     {kcidExperienceTableData, kslotActivate, SExperienceTableData::Activate},

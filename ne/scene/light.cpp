@@ -25,6 +25,11 @@ void DestroySLightData(void *pv)
     DestroyData<SLightData>(pv);
 }
 
+void SLightData::Activate(SLoadable *pload)
+{
+    SGlobSetDef::Activate(&static_cast<SLightData *>(pload)->m_globsetdef);
+}
+
 const SLightData *CLight::PLightData() const
 {
     return m_pdata && FClassIdIsA(m_pdata->m_cid, kcidLightData) ? static_cast<const SLightData *>(m_pdata)

@@ -2,6 +2,7 @@
 
 #include "ne/object/so.h"
 #include "ne/object/xodata.h"
+#include "ne/render/globset.h"
 
 #include <cstdint>
 
@@ -19,6 +20,10 @@ struct SLightData : SXoSolveData
     int32_t m_nEnable = 0;
     int32_t m_nFlags = 0;
     float m_aflParam[3] = {};
+    SGlobSetDef m_globsetdef; // its visual and light item, constructed empty
+
+    // The load hook: activates the model.
+    static void Activate(SLoadable *pload);
 };
 
 // A placed light. So far its class and definition; the light manager collects none yet.
