@@ -118,9 +118,12 @@ void SGlob::CreateGeometry(SGlob *pglob)
                            fSkinned ? kgrfGlobVertexSkinned : kgrfGlobVertex);
         }
     }
-    if (pglob->m_pbufIndex)
-        CreateWithData(pglob->m_pbufIndex, pglob->m_pvIndex, uint32_t(pglob->m_cIndexBuffer), kcbGlobIndex,
-                       kgrfGlobIndex);
+    if (pglob->m_pbufIndex) {
+        // A damaged count makes an empty index buffer rather than a vast one.
+        const uint32_t cIndex =
+            pglob->m_pvIndex && pglob->m_cIndexBuffer > 0 ? uint32_t(pglob->m_cIndexBuffer) : 0;
+        CreateWithData(pglob->m_pbufIndex, pglob->m_pvIndex, cIndex, kcbGlobIndex, kgrfGlobIndex);
+    }
 }
 
 void SGlob::ReleaseGeometry(SGlob *pglob)

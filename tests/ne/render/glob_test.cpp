@@ -99,6 +99,17 @@ TEST(Glob, PermanentGeometryIsNeitherCountedNorReleased)
     EXPECT_EQ(fx.abufVertex[0].m_cElement, 1u) << "the buffer it was given stays";
 }
 
+// A damaged index count from a pack makes an empty index buffer, not a vast allocation.
+TEST(Glob, NegativeIndexCountGivesAnEmptyIndexBuffer)
+{
+    SGlobFixture fx;
+    fx.glob.m_cIndexBuffer = -5;
+    SGlob::AddGeometryRef(&fx.glob);
+    EXPECT_EQ(fx.bufIndex.m_cElement, 0u);
+    EXPECT_TRUE(fx.bufIndex.m_ab.empty());
+    EXPECT_TRUE(FGpuBufferLive(fx.abufVertex[0]));
+}
+
 // A model whose textures are partly known resolves them to their records and counts the rest;
 // its grime settings get their two buffers while it is active. Its globs are used only by the
 // geometry add, once per add.
