@@ -18,13 +18,8 @@ struct SVertexStreamDesc
 constexpr uint32_t kgrfGlobVertex = 0x402;
 constexpr uint32_t kgrfGlobVertexSkinned = 0x2002;
 constexpr uint32_t kgrfGlobIndex = 0x4002;
-constexpr uint32_t kformatGlobIndex = 0x2402;
 
-// Glob flag word bits.
-constexpr uint32_t kfGlobOwnSeed = 0x100;
-constexpr uint32_t kfGlobSlotFlag = 0x4000;
-constexpr uint32_t kfGlobNoPlanePass = 0x8000;
-constexpr uint32_t kfGlobSecondPath = 0x4000000;
+// The kind bits of the flag word.
 constexpr int kshiftGlobKind = 18;
 constexpr uint32_t kmaskGlobKind = 0x3Fu << kshiftGlobKind;
 
