@@ -4,17 +4,7 @@
 #include "ne/render/globset.h"
 #include "ne/render/meshpart.h"
 
-extern const uint32_t g_cbSSoData = sizeof(SSoData);
-
-void *PvCreateSSoData(void *)
-{
-    return PvCreateData<SSoData>(kcidSoData);
-}
-
-void DestroySSoData(void *pv)
-{
-    DestroyData<SSoData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SSoData, kcidSoData)
 
 void SSoData::PostLoad(SLoadable *pload)
 {

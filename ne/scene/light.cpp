@@ -3,7 +3,6 @@
 #include "ne/reflect/classfactory.h"
 
 extern const uint32_t g_cbCLight = sizeof(CLight);
-extern const uint32_t g_cbSLightData = sizeof(SLightData);
 
 void *PvCreateCLight(void *pvArena)
 {
@@ -15,15 +14,7 @@ void DestroyCLight(void *pv)
     DeleteVirtualObject(pv);
 }
 
-void *PvCreateSLightData(void *)
-{
-    return PvCreateData<SLightData>(kcidLightData);
-}
-
-void DestroySLightData(void *pv)
-{
-    DestroyData<SLightData>(pv);
-}
+QM_DEFINE_DATA_FACTORY(SLightData, kcidLightData)
 
 void SLightData::Activate(SLoadable *pload)
 {
