@@ -2,6 +2,10 @@
 
 #include "ne/environ/terrainresources.h"
 #include "ne/file/pack.h"
+#include "ne/reflect/classfactory.h"
+
+// The factory zeroes the record, so a tile extent starts cleared.
+QM_DEFINE_DATA_FACTORY(STerrainNodeLoaded, kcidTerrainNodeLoaded)
 
 void STerrainNodeLoaded::OnLoaded(SLoadable *pload)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+constexpr int32_t kcidTerrainNodeLoaded = 704;
+
 // The loaded layers of one terrain tile, arriving with the tile's pack. So far what the tile
 // table and the streaming read of it: its extent and its streaming instance. Main thread.
 struct STerrainNodeLoaded : SLoadable

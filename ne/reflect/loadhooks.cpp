@@ -14,6 +14,7 @@
 #include "ne/environ/particlemeshdata.h"
 #include "ne/environ/particlesystemdata.h"
 #include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/ramfilesys.h"
 #include "ne/mission/taskgraphimage.h"
@@ -99,6 +100,8 @@ constexpr SHookBody s_ahookbody[] = {
     {702, kslotDeactivate, DeactivateTbdb},
     {703, kslotActivate, ActivateRamFile},
     {703, kslotDeactivate, DeactivateRamFile},
+    {kcidTerrainNodeLoaded, kslotActivate, STerrainNodeLoaded::OnLoaded},
+    {kcidTerrainNodeLoaded, kslotDeactivate, STerrainNodeLoaded::OnUnload},
     {kcidShader, kslotPostLoad, SShader::OnShaderLinked},
     {kcidShader, kslotDeactivate, SShader::OnShaderUnlinked},
     {712, kslotUnlink, SLoData::UnlinkDefinition},

@@ -4,6 +4,8 @@
 #include "ne/environ/terrainresources.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
+#include "ne/reflect/classrec.h"
+#include "tests/support/loadhook.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +31,18 @@ struct STerrainScene
     }
 };
 
-// A tile record as its pack's after-load hook enters it.
+// A tile record made by its class and entered by its after-load hook, as a pack does.
 struct STileRecord
 {
-    STerrainNodeLoaded rec;
+    STerrainNodeLoaded &rec;
     explicit STileRecord(CPack *ppack, const STexmanStreamDesc *pdesc)
+        : rec(*static_cast<STerrainNodeLoaded *>(g_aclassrec[kcidTerrainNodeLoaded].m_pfnCreate(nullptr)))
     {
         rec.m_ppackOwner = ppack;
         rec.m_texpending.pstreamdesc = pdesc;
-        STerrainNodeLoaded::OnLoaded(&rec);
+        RunHook(&rec, kslotActivate);
     }
+    ~STileRecord() { g_aclassrec[kcidTerrainNodeLoaded].m_pfnDestroy(&rec); }
 };
 
 class TerrainTiles : public ::testing::Test
@@ -123,7 +127,7 @@ TEST_F(TerrainTiles, UnloadingLeavesNoInstanceOfAGoneRecord)
     g_terrainres.OnPackStateChanged(&packFine, 4, 5);
     ASSERT_EQ(g_texman.m_ainst.size(), 2u);
 
-    STerrainNodeLoaded::OnUnload(&tileRoot.rec);
+    RunHook(&tileRoot.rec, kslotDeactivate);
     EXPECT_EQ(g_terrainres.PTile(0), nullptr);
     EXPECT_EQ(tileRoot.rec.m_texpending.iInstance, -1);
     EXPECT_EQ(tileFine.rec.m_texpending.iInstance, 0); // moved into the freed place
