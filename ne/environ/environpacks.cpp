@@ -1,16 +1,13 @@
 #include "ne/environ/environpacks.h"
 
+#include "ne/environ/terrain.h"
 #include "ne/file/packindexmap.h"
-
-#include <cstddef>
-#include <vector>
 
 int32_t g_nEnvironBusy = 0;
 
 namespace {
 
 CPackIndexMap s_mappack;
-std::vector<uint8_t> s_abReady;
 
 } // namespace
 
@@ -27,19 +24,12 @@ void SetEnvironPackIndex(uint64_t hashPack, int32_t index)
 void ClearEnvironPacks()
 {
     s_mappack.Clear();
-    s_abReady.clear();
 }
 
 bool FEnvironPackReady(int32_t index)
 {
-    return index >= 0 && size_t(index) < s_abReady.size() && s_abReady[size_t(index)] != 0;
-}
-
-void SetEnvironPackReady(int32_t index, bool fReady)
-{
-    if (index < 0 || index > 0xffff)
-        return;
-    if (size_t(index) >= s_abReady.size())
-        s_abReady.resize(size_t(index) + 1, 0);
-    s_abReady[size_t(index)] = fReady ? 1 : 0;
+    const CTerrain *pterrain = g_pterrain;
+    if (!pterrain || index < 0 || index >= pterrain->m_cNode)
+        return true;
+    return pterrain->FTileResident(index);
 }

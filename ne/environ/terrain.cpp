@@ -31,11 +31,6 @@ void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit)
     bit = (p.x - float(x) * kflTerrainCell) < (p.y - float(y) * kflTerrainCell) ? 1 : 0;
 }
 
-void CTerrain::CommitTileUploads(CCommandContext *)
-{
-    // Tiles are queued by the terrain's streaming, which no terrain object runs yet.
-}
-
 bool CTerrain::SetRootSamples(const STerrainSamples *psamples)
 {
     m_psamples = nullptr;

@@ -3,8 +3,13 @@
 #include "ne/math/vec.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 class CCommandContext;
+class CPackReq;
+struct STerrainNode;
+struct STerrainNodeLoaded;
 
 // Grid cell edge of the terrain height field, in world units.
 inline constexpr float kflTerrainCell = 39.0625f;
@@ -30,6 +35,32 @@ struct STerrainRect
     int32_t xMin, yMin, xMax, yMax;
 };
 
+// A tile by its level and its place among the tiles of that level, counted from the root's
+// corner.
+struct STerrainTileKey
+{
+    int32_t L = 0;
+    int32_t gx = 0;
+    int32_t gy = 0;
+    bool operator==(const STerrainTileKey &) const = default;
+};
+
+struct STerrainTileKeyHash
+{
+    size_t operator()(const STerrainTileKey &key) const
+    {
+        return uint32_t(key.L) * 997u + uint32_t(key.gx) + uint32_t(key.gy) * 103u;
+    }
+};
+
+// A 20,000-unit grid square.
+struct STerrainSquare
+{
+    int32_t x = 2147483647;
+    int32_t y = 2147483647;
+    bool FSet() const { return x != 2147483647 || y != 2147483647; }
+};
+
 // The cell and triangle bit of a point, without a bounds test.
 void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit);
 
@@ -40,9 +71,40 @@ void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit);
 class CTerrain
 {
 public:
-    // Per frame while the terrain is active: records the tile uploads queued since the last
-    // frame.
+    CTerrain() = default;
+    ~CTerrain();
+    CTerrain(const CTerrain &) = delete;
+    CTerrain &operator=(const CTerrain &) = delete;
+
+    // Activation: becomes the active terrain over the current terrain data's nodes, asks the
+    // pager for tiles and queues the tiles already loaded.
+    void RefreshWorldState();
+    // Deactivation: gives back every tile's slot and the pack request; no terrain is active
+    // after it when this one was.
+    void Despawn();
+
+    // Per frame while the terrain is active: tiles recorded last frame become resident, and
+    // the tiles queued since are recorded into free GPU slots.
     void CommitTileUploads(CCommandContext *pctx);
+    // The pack request follows the focus point's 20,000-unit square; nothing while a warp
+    // holds the terrain.
+    void UpdateTileRequests();
+    // A tile's pack has loaded: it waits for a slot. Once per tile until it is released.
+    void QueueTileUpload(int32_t iNode);
+    // A tile's pack unloads: its slot and its residency go.
+    void ReleaseTile(int32_t iNode);
+    // Records tile iNode into a free slot; false, leaving it unrecorded, when none is free.
+    bool UploadTile(const STerrainNodeLoaded *prec, int32_t iNode, CCommandContext *pctx);
+
+    // The finest resident tile holding the cell, skipping the cSkip finest levels; -1 when
+    // none does.
+    int32_t FindTile(int32_t x, int32_t y, STerrainTileKey *pkey, int32_t cSkip) const;
+    STerrainTileKey GetTileKey(int32_t iNode) const;
+    const STerrainNodeLoaded *PTileAt(const SVec4 &pos, int32_t cSkip) const;
+    bool FTileResident(int32_t iNode) const
+    {
+        return iNode >= 0 && size_t(iNode) < m_aryResident.size() && m_aryResident[size_t(iNode)] != 0;
+    }
 
     // Makes the root tile resident with these samples (null: not resident). Refused, leaving
     // the terrain without a root, when the samples are too few.
@@ -76,6 +138,25 @@ public:
 
     STerrainRect m_rcLevel0 = {0, 0, 0, 0};
     uint8_t m_fTilesPending = 0;
+
+    // Tile residency, while active.
+    const STerrainNode *m_aNode = nullptr;
+    int32_t m_cNode = 0;
+    std::vector<int32_t> m_aryTileSlot; // per node: its GPU slot, -1 none
+    std::vector<uint8_t> m_aryResident; // per node: 1 while in m_mapTile
+    std::unordered_map<STerrainTileKey, int32_t, STerrainTileKeyHash> m_mapTile;
+    std::vector<int32_t> m_aryUploadQueue; // loaded, waiting for a slot
+    std::vector<int32_t> m_aryUploading;   // recorded this frame
+    static constexpr int kcTileRequested = 32;
+    int32_t m_aiTileRequested[kcTileRequested] = {};
+    int32_t m_cTileRequested = 0;
+    STerrainSquare m_ptTileFocus;
+    CPackReq *m_preq = nullptr;
+    int32_t m_cLevel = 0;
+    int32_t m_cPatchLevel = 0;
+    float m_fHeightScale = 1.0f;
+    float m_fHeightOffset = 0.0f;
+
     SVec4 m_posFocusOverride = {};
     uint8_t m_fFocusOverride = 0;
 

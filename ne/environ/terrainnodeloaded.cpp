@@ -9,6 +9,9 @@ QM_DEFINE_DATA_FACTORY(STerrainNodeLoaded, kcidTerrainNodeLoaded)
 
 void STerrainNodeLoaded::OnLoaded(SLoadable *pload)
 {
+    // A record linked in place holds whatever its pack's bytes held: it is in no streaming
+    // list before this hook.
+    static_cast<STerrainNodeLoaded *>(pload)->m_texpending.iInstance = -1;
     if (pload->m_ppackOwner)
         g_terrainres.m_mapTileRecord[pload->m_ppackOwner->m_hashName] =
             static_cast<STerrainNodeLoaded *>(pload);

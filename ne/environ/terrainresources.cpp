@@ -1,6 +1,7 @@
 #include "ne/environ/terrainresources.h"
 
 #include "ne/environ/environpacks.h"
+#include "ne/environ/terrain.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
 #include "ne/file/pack.h"
@@ -37,6 +38,9 @@ STerrainResources::STerrainResources()
     m_listenerPack.pfn = TerrainPackListener;
     m_listenerPack.grfKind = kgrfTileKinds;
     m_listenerPack.pvUser = this;
+    // Slots are handed out from the top: the first upload takes slot 31.
+    for (int32_t i = 0; i < kcSlot; ++i)
+        m_aiFreeSlot[m_cFreeSlot++] = i;
 }
 
 void STerrainResources::Init()
@@ -50,7 +54,32 @@ void STerrainResources::Init()
 
 void STerrainResources::BeginFrame()
 {
-    // The per-frame values stay clear and no terrain is active to build a patch tree for.
+    // The patch tree is not built yet; its first step, the tile requests, is.
+    if (g_pterrain)
+        g_pterrain->UpdateTileRequests();
+}
+
+void STerrainResources::OnGpuReset()
+{
+    CTerrain *pterrain = g_pterrain;
+    if (!pterrain)
+        return;
+    while (!pterrain->m_aryUploading.empty()) {
+        const int32_t iNode = pterrain->m_aryUploading.back();
+        pterrain->ReleaseTile(iNode);
+        pterrain->m_aryUploadQueue.push_back(iNode);
+    }
+}
+
+int32_t STerrainResources::PopFreeSlot()
+{
+    return m_cFreeSlot > 0 ? m_aiFreeSlot[--m_cFreeSlot] : -1;
+}
+
+void STerrainResources::PushFreeSlot(int32_t iSlot)
+{
+    if (iSlot >= 0 && iSlot < kcSlot && m_cFreeSlot < kcSlot)
+        m_aiFreeSlot[m_cFreeSlot++] = iSlot;
 }
 
 void STerrainResources::UpdateNearbyHeight(CCommandContext *)
@@ -81,6 +110,9 @@ void STerrainResources::BuildTileTable(const STerrainData *pdata)
 
 void STerrainResources::ClearTileTable()
 {
+    // A terrain still active over these nodes would read them after they are gone.
+    if (g_pterrain && m_aNode && g_pterrain->m_aNode == m_aNode)
+        g_pterrain->Despawn();
     g_packset.UnbindKinds24To25();
     ClearEnvironPacks();
     // Unbound packs are no longer heard: their records leave the streaming now.
@@ -131,9 +163,13 @@ void STerrainResources::OnPackStateChanged(CPack *ppack, int32_t stateOld, int32
             if (tile.prec)
                 g_texman.RemovePendingInstance(&tile.prec->m_texpending);
             tile.prec = nullptr;
+            if (g_pterrain)
+                g_pterrain->ReleaseTile(i);
         } else {
             const auto it = m_mapTileRecord.find(ppack->m_hashName);
             tile.prec = it != m_mapTileRecord.end() ? it->second : nullptr;
+            if (g_pterrain)
+                g_pterrain->QueueTileUpload(i);
             if (tile.prec)
                 g_texman.AddPendingInstance(&tile.prec->m_texpending);
         }

@@ -37,8 +37,11 @@ public:
     STerrainResources();
     // Start-up phase 2: the pack listener of the two tile kinds.
     void Init();
-    // Per frame.
+    // Per frame: the active terrain's tile requests.
     void BeginFrame();
+    // The frame executor dropped its per-frame GPU work: tiles recorded this frame are
+    // recorded again.
+    void OnGpuReset();
     // Per frame, after the patch tree.
     void UpdateNearbyHeight(CCommandContext *pctx);
 
@@ -52,6 +55,9 @@ public:
     int32_t FindNodeByPackHash(uint64_t hashPack) const;
     // The loaded record of tile i; null outside the table or while not loaded.
     STerrainNodeLoaded *PTile(int32_t i) const;
+    // The GPU tile slots' free stack; -1 when none is free.
+    int32_t PopFreeSlot();
+    void PushFreeSlot(int32_t iSlot);
 
     const STerrainData *m_pdataTerrain = nullptr;
     const STerrainNode *m_aNode = nullptr;
@@ -62,6 +68,9 @@ public:
     int32_t m_cTilePack = 0; // tile packs in existence
     std::unordered_map<uint64_t, STerrainNodeLoaded *> m_mapTileRecord;
     std::unordered_map<int32_t, STerrainLevel0Node> m_mapLevel0; // gx x 7919 + gy
+    static constexpr int kcSlot = 32;
+    int32_t m_aiFreeSlot[kcSlot] = {};
+    int32_t m_cFreeSlot = 0;
 };
 
 // The one set of terrain resources, built before start-up.

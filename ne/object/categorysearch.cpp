@@ -36,3 +36,8 @@ int CategorySearch::CPendingUser()
 {
     return s_cPendingUser;
 }
+
+int32_t CategorySearch::GetResultIndex()
+{
+    return -1;
+}

@@ -262,6 +262,9 @@ void CWarpRequest::GiveBackWarpCounter()
     CategorySearch::RemovePendingUser();
     g_worldmgr.LowerWarpCounter();
     m_grfHold &= ~kholdWarpCounter;
+    // The terrain skipped its requests while held; it asks for the new focus's tiles now.
+    if (g_pterrain)
+        g_pterrain->UpdateTileRequests();
 }
 
 void CWarpRequest::ReleaseJoy()

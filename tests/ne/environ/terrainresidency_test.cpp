@@ -1,0 +1,291 @@
+#include "ne/environ/environpacks.h"
+#include "ne/environ/terrain.h"
+#include "ne/environ/terraindata.h"
+#include "ne/environ/terrainresources.h"
+#include "ne/file/pack.h"
+#include "ne/file/packpager.h"
+#include "ne/file/packreq.h"
+#include "ne/world/worldmgr.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A full quadtree of the given depth over cells from (x0, y0): node 0 the root, children in
+// the data's order, pack hashes 0x7000 + index.
+struct STree
+{
+    std::vector<STerrainNode> aryNode;
+    STerrainData data;
+
+    STree(int32_t x0, int32_t y0, int32_t L)
+    {
+        aryNode.reserve(size_t(1) << (2 * L + 2));
+        Add(x0, y0, L);
+        data.m_anode = aryNode.data();
+        data.m_cNode = int32_t(aryNode.size());
+        data.m_flHeightScale = 2.0f;
+        data.m_flHeightOffset = -5.0f;
+    }
+
+    int32_t Add(int32_t x0, int32_t y0, int32_t L)
+    {
+        const int32_t i = int32_t(aryNode.size());
+        const int32_t c = 512 << L;
+        aryNode.push_back({x0, y0, x0 + c + 1, y0 + c + 1, uint64_t(0x7000 + i), nullptr, 0, {-1, -1, -1, -1}, 0});
+        if (L > 0) {
+            const int32_t h = c / 2;
+            const int32_t aiChild[4] = {Add(x0, y0, L - 1), Add(x0 + h, y0, L - 1), Add(x0 + h, y0 + h, L - 1),
+                                        Add(x0, y0 + h, L - 1)};
+            for (int k = 0; k < 4; ++k)
+                aryNode[size_t(i)].aiChild[k] = aiChild[k];
+        }
+        return i;
+    }
+};
+
+class TerrainResidency : public ::testing::Test
+{
+protected:
+    void Activate(const STree &tree)
+    {
+        g_terrainres.BuildTileTable(&tree.data);
+        m_terrain.RefreshWorldState();
+    }
+    void TearDown() override
+    {
+        m_terrain.Despawn();
+        g_terrainres.ClearTileTable();
+    }
+    // Recorded in one frame, resident in the next.
+    void MakeResident(std::initializer_list<int32_t> aiNode)
+    {
+        for (int32_t i : aiNode)
+            m_terrain.QueueTileUpload(i);
+        m_terrain.CommitTileUploads(nullptr);
+        m_terrain.CommitTileUploads(nullptr);
+    }
+    void FocusAtCell(float x, float y)
+    {
+        m_terrain.m_fFocusOverride = 1;
+        m_terrain.m_posFocusOverride = {x * kflTerrainCell + 1.0f, y * kflTerrainCell + 1.0f, 0, 1};
+    }
+    std::vector<int32_t> Requested() const
+    {
+        return {m_terrain.m_aiTileRequested, m_terrain.m_aiTileRequested + m_terrain.m_cTileRequested};
+    }
+
+    CTerrain m_terrain;
+};
+
+TEST_F(TerrainResidency, ActivationTakesTheDataAndAsksThePager)
+{
+    STerrainResources res;
+    EXPECT_EQ(res.PopFreeSlot(), 31); // the stack starts full, 31 on top
+    STree tree(-1024, -1024, 2); // 21 nodes
+    Activate(tree);
+    EXPECT_EQ(g_pterrain, &m_terrain);
+    EXPECT_EQ(m_terrain.m_cNode, 21);
+    EXPECT_EQ(m_terrain.m_cLevel, 3);
+    EXPECT_EQ(m_terrain.m_cPatchLevel, 6); // 2048 / 64 = 2^5
+    EXPECT_EQ(m_terrain.m_rcLevel0.xMin, -1024);
+    EXPECT_EQ(m_terrain.m_rcLevel0.yMax, 1025);
+    EXPECT_EQ(m_terrain.m_fHeightScale, 2.0f);
+    EXPECT_EQ(m_terrain.m_fHeightOffset, -5.0f);
+    ASSERT_NE(m_terrain.m_preq, nullptr);
+    EXPECT_EQ(m_terrain.m_preq->m_class, 3);
+    EXPECT_EQ(m_terrain.m_preq->m_fListed, 1);
+    EXPECT_EQ(m_terrain.m_preq->m_mode, 1);
+
+    m_terrain.Despawn();
+    EXPECT_EQ(g_pterrain, nullptr);
+    EXPECT_EQ(m_terrain.m_preq, nullptr);
+}
+
+// The finest resident tile wins, a skip count passes over the finer levels, and cells left of
+// the root's corner round down to their tile.
+TEST_F(TerrainResidency, FindTileTakesTheFinestResidentLevel)
+{
+    STree tree(-1024, -1024, 2); // 0 root; 1 its low-x low-y child; 2..5 that child's tiles
+    Activate(tree);
+    EXPECT_EQ(m_terrain.FindTile(0, 0, nullptr, 0), -1); // nothing resident
+    MakeResident({0});
+    for (auto [x, y] : {std::pair{-1024, -1024}, {0, 0}, {1023, 1023}})
+        EXPECT_EQ(m_terrain.FindTile(x, y, nullptr, 0), 0) << x << "," << y;
+    EXPECT_EQ(m_terrain.FindTile(1024, 0, nullptr, 0), -1);
+    EXPECT_EQ(m_terrain.FindTile(-1025, 0, nullptr, 0), -1);
+
+    MakeResident({1, 4});
+    struct SCase
+    {
+        int32_t x, y, cSkip, iExpected;
+        STerrainTileKey key;
+    } acase[] = {
+        {-1, -1, 0, 4, {0, 1, 1}}, // node 4: cells [-512, 0)
+        {-1, -1, 1, 1, {1, 0, 0}},
+        {-1, -1, 2, 0, {2, 0, 0}},
+        {-1, -1, 3, -1, {}},
+        {-513, -1, 0, 1, {1, 0, 0}}, // node 5 is not resident
+        {100, 100, 0, 0, {2, 0, 0}},
+    };
+    for (const SCase &c : acase) {
+        STerrainTileKey key;
+        EXPECT_EQ(m_terrain.FindTile(c.x, c.y, &key, c.cSkip), c.iExpected) << c.x << " skip " << c.cSkip;
+        if (c.iExpected >= 0) {
+            EXPECT_EQ(key, c.key) << c.x << " skip " << c.cSkip;
+            EXPECT_EQ(m_terrain.GetTileKey(c.iExpected), c.key);
+        }
+    }
+    EXPECT_EQ(m_terrain.PTileAt({-10.0f, -10.0f, 0, 1}, 0), nullptr); // resident, but no record
+}
+
+// Queued, then recorded into a slot, then resident one frame later; released at any point it
+// gives its slot back and leaves no trace in the map. Its pack may spawn only while resident.
+TEST_F(TerrainResidency, TilesMoveFromQueueToSlotToResident)
+{
+    STree tree(0, 0, 1);
+    Activate(tree);
+    const int32_t cFree = g_terrainres.m_cFreeSlot;
+    const int32_t iSlotTop = g_terrainres.m_aiFreeSlot[cFree - 1];
+    m_terrain.QueueTileUpload(2);
+    m_terrain.QueueTileUpload(2); // once only
+    EXPECT_EQ(m_terrain.m_aryUploadQueue, std::vector<int32_t>{2});
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_EQ(m_terrain.m_aryTileSlot[2], iSlotTop);
+    EXPECT_EQ(m_terrain.m_aryUploading, std::vector<int32_t>{2});
+    EXPECT_FALSE(m_terrain.FTileResident(2));
+    EXPECT_FALSE(FEnvironPackReady(2));
+    EXPECT_EQ(m_terrain.FindTile(600, 10, nullptr, 0), -1);
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_TRUE(m_terrain.FTileResident(2));
+    EXPECT_TRUE(FEnvironPackReady(2));
+    EXPECT_EQ(m_terrain.FindTile(600, 10, nullptr, 0), 2);
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree - 1);
+
+    m_terrain.ReleaseTile(2);
+    EXPECT_EQ(m_terrain.m_aryTileSlot[2], -1);
+    EXPECT_FALSE(m_terrain.FTileResident(2));
+    EXPECT_FALSE(FEnvironPackReady(2));
+    EXPECT_EQ(m_terrain.FindTile(600, 10, nullptr, 0), -1);
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
+
+    // A pack that unloads the frame after its upload was recorded never becomes resident.
+    m_terrain.QueueTileUpload(3);
+    m_terrain.CommitTileUploads(nullptr);
+    m_terrain.ReleaseTile(3);
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_TRUE(m_terrain.m_mapTile.empty());
+    EXPECT_TRUE(m_terrain.m_aryUploading.empty());
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
+}
+
+TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
+{
+    STree tree(0, 0, 1);
+    Activate(tree);
+    m_terrain.QueueTileUpload(1);
+    m_terrain.QueueTileUpload(2);
+    m_terrain.CommitTileUploads(nullptr);
+    g_terrainres.OnGpuReset();
+    EXPECT_TRUE(m_terrain.m_aryUploading.empty());
+    EXPECT_EQ(m_terrain.m_aryUploadQueue, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(m_terrain.m_aryTileSlot[1], -1);
+    EXPECT_EQ(m_terrain.m_aryTileSlot[2], -1);
+    m_terrain.CommitTileUploads(nullptr);
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_TRUE(m_terrain.FTileResident(1));
+    EXPECT_TRUE(m_terrain.FTileResident(2));
+}
+
+// With every slot taken a tile waits in the queue rather than becoming resident without one.
+TEST_F(TerrainResidency, ATileWaitsForAFreeSlot)
+{
+    STree tree(0, 0, 1);
+    Activate(tree);
+    const int32_t cFree = g_terrainres.m_cFreeSlot;
+    g_terrainres.m_cFreeSlot = 0;
+    m_terrain.QueueTileUpload(1);
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_EQ(m_terrain.m_aryUploadQueue, std::vector<int32_t>{1});
+    EXPECT_TRUE(m_terrain.m_aryUploading.empty());
+    g_terrainres.m_cFreeSlot = cFree;
+    MakeResident({});
+    EXPECT_TRUE(m_terrain.FTileResident(1));
+}
+
+// The pack listener drives residency: a tile pack's load queues its tile, its unload frees the
+// slot; despawning gives back every slot, and without a terrain no tile pack waits.
+TEST_F(TerrainResidency, TilePacksQueueAndReleaseTheirTiles)
+{
+    STree tree(0, 0, 1);
+    Activate(tree);
+    const int32_t cFree = g_terrainres.m_cFreeSlot;
+    CPack pack(0x7000 + 3, 24);
+    ASSERT_EQ(pack.m_wBinding, (2u << 16) | 3u);
+    g_terrainres.OnPackStateChanged(&pack, 0, 5);
+    EXPECT_EQ(m_terrain.m_aryUploadQueue, std::vector<int32_t>{3});
+    MakeResident({});
+    EXPECT_TRUE(FEnvironPackReady(3));
+    g_terrainres.OnPackStateChanged(&pack, 5, 4);
+    EXPECT_FALSE(m_terrain.FTileResident(3));
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
+
+    MakeResident({0, 1});
+    m_terrain.Despawn();
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
+    EXPECT_TRUE(FEnvironPackReady(3));
+    g_terrainres.OnPackStateChanged(&pack, 4, 0);
+}
+
+// The request follows the focus's 20,000-unit square, keeping it until the focus is 24 cells
+// out; a square that wants the same tiles touches nothing.
+TEST_F(TerrainResidency, RequestsFollowTheFocusSquareWithAMargin)
+{
+    STree tree(0, 0, 2); // 0 root; 1, 6, 11, 16 the level-1 tiles; their level-0 tiles follow each
+    Activate(tree);
+    FocusAtCell(100, 100);
+    m_terrain.UpdateTileRequests();
+    const std::vector<int32_t> aryWantedA = {0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(Requested(), aryWantedA);
+    EXPECT_EQ(m_terrain.m_ptTileFocus.x, 0);
+    ASSERT_EQ(m_terrain.m_preq->m_aryentry.C(), 6);
+    EXPECT_EQ(m_terrain.m_preq->m_aryentry[0].kind, 25);
+    EXPECT_EQ(m_terrain.m_preq->m_aryentry[1].kind, 25);
+    EXPECT_EQ(m_terrain.m_preq->m_aryentry[2].kind, 24);
+    EXPECT_EQ(m_terrain.m_preq->m_aryentry[2].hashPack, 0x7002u);
+    EXPECT_EQ(m_terrain.m_preq->m_aryentry[2].stateExpected, 6);
+
+    struct SMove
+    {
+        float x;
+        int32_t squareX;
+    } amove[] = {{511, 0}, {536, 0}, {537, 1}, {488, 1}, {487, 0}};
+    for (const SMove &move : amove) {
+        FocusAtCell(move.x, 100);
+        m_terrain.UpdateTileRequests();
+        EXPECT_EQ(m_terrain.m_ptTileFocus.x, move.squareX) << move.x;
+    }
+    EXPECT_EQ(Requested(), aryWantedA);
+
+    g_packpager.m_fDirty = 0;
+    FocusAtCell(101, 100);
+    m_terrain.UpdateTileRequests();
+    EXPECT_EQ(g_packpager.m_fDirty, 0) << "the same tiles leave the request alone";
+}
+
+TEST_F(TerrainResidency, AWarpHoldsTheRequests)
+{
+    STree tree(0, 0, 1);
+    Activate(tree);
+    FocusAtCell(100, 100);
+    g_worldmgr.RaiseWarpCounter();
+    m_terrain.UpdateTileRequests();
+    EXPECT_EQ(m_terrain.m_cTileRequested, 0);
+    EXPECT_FALSE(m_terrain.m_ptTileFocus.FSet());
+    g_worldmgr.LowerWarpCounter();
+    g_terrainres.BeginFrame();
+    EXPECT_EQ(m_terrain.m_cTileRequested, 5);
+}
+
+} // namespace
