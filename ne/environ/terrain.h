@@ -131,9 +131,13 @@ public:
     // The focus point a focus override set, or null while none is set.
     const SVec4 *GetLastFocusPoint() const { return m_fFocusOverride ? &m_posFocusOverride : nullptr; }
 
-    // A warp marks every resident tile to be drawn again; a tile stays pending until its upload
-    // is committed.
-    void MarkAllTilesPending() { m_fTilesPending = m_psamples != nullptr; }
+    // A warp marks every tile the terrain holds to be processed again; the marks clear once a
+    // frame's commit leaves no loaded tile waiting for its slot or its residency.
+    void MarkAllTilesPending()
+    {
+        m_fTilesPending = m_psamples != nullptr || !m_mapTile.empty() || !m_aryUploadQueue.empty() ||
+                          !m_aryUploading.empty();
+    }
     bool FHasPendingTiles() const { return m_fTilesPending != 0; }
 
     STerrainRect m_rcLevel0 = {0, 0, 0, 0};

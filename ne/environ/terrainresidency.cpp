@@ -219,6 +219,8 @@ void CTerrain::CommitTileUploads(CCommandContext *pctx)
             aryWaiting.push_back(iNode);
     }
     m_aryUploadQueue.swap(aryWaiting);
+    if (m_aryUploadQueue.empty() && m_aryUploading.empty())
+        m_fTilesPending = 0;
 }
 
 void CTerrain::ReleaseTile(int32_t iNode)

@@ -180,6 +180,26 @@ TEST_F(TerrainResidency, TilesMoveFromQueueToSlotToResident)
     EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
 }
 
+// A warp's marks hold while a loaded tile is not yet resident, and clear with the commit that
+// leaves none waiting.
+TEST_F(TerrainResidency, PendingMarksClearOnceEveryLoadedTileIsResident)
+{
+    STree tree(0, 0, 1);
+    Activate(tree);
+    m_terrain.MarkAllTilesPending();
+    EXPECT_FALSE(m_terrain.FHasPendingTiles()) << "no tile to process";
+    m_terrain.QueueTileUpload(1);
+    m_terrain.MarkAllTilesPending();
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_TRUE(m_terrain.FHasPendingTiles());
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_FALSE(m_terrain.FHasPendingTiles());
+    m_terrain.MarkAllTilesPending();
+    EXPECT_TRUE(m_terrain.FHasPendingTiles());
+    m_terrain.CommitTileUploads(nullptr);
+    EXPECT_FALSE(m_terrain.FHasPendingTiles());
+}
+
 TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
 {
     STree tree(0, 0, 1);
