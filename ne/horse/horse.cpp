@@ -1,11 +1,19 @@
 #include "ne/horse/horse.h"
 
 #include "ne/core/hashname.h"
+#include "ne/core/ptrset.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 
 extern const uint32_t g_cbCHorse = sizeof(CHorse);
 
 bool g_fHeroHorseIsLoaner = false;
+
+namespace {
+
+constexpr int32_t kcidHeroClaimant = 15;
+
+} // namespace
 
 void *PvCreateCHorse(void *pvArena)
 {
@@ -15,6 +23,24 @@ void *PvCreateCHorse(void *pvArena)
 void DestroyCHorse(void *pv)
 {
     DeleteVirtualObject(pv);
+}
+
+CHorse::~CHorse()
+{
+    SetTrackedRef(reinterpret_cast<CBasic **>(&m_pstepClaimant), nullptr);
+}
+
+void CHorse::SetClaimant(CStep *pstepClaimant)
+{
+    if (pstepClaimant == m_pstepClaimant)
+        return;
+    SetTrackedRef(reinterpret_cast<CBasic **>(&m_pstepClaimant), pstepClaimant);
+    if (pstepClaimant) {
+        m_fEverClaimed = 1;
+        m_fClaimedByHero = pstepClaimant->ClassId() == kcidHeroClaimant ? 1 : 0;
+    } else {
+        m_fClaimedByHero = 0;
+    }
 }
 
 uint64_t HorseNameForCoat(uint64_t hashCoat, bool fArrows)

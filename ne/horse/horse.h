@@ -12,7 +12,21 @@ class CHorse final : public CStep
 {
 public:
     CHorse() = default;
+    ~CHorse() override;
     QM_CLASS_IDENTITY(kcidHorse)
+
+    // The character whose mount manager holds the horse ("CLAIMANT"); null when none.
+    CStep *PClaimant() const { return m_pstepClaimant; }
+    // Nothing when unchanged. Any claimant marks the horse as claimed once; a hero's claim marks
+    // it as claimed by the hero.
+    void SetClaimant(CStep *pstepClaimant);
+    // "IS_HERO_HORSE".
+    void SetHeroHorse(bool fHeroHorse) { m_fIsHeroHorse = fHeroHorse ? 1 : 0; }
+
+    CStep *m_pstepClaimant = nullptr; // weak
+    uint8_t m_fEverClaimed = 0;
+    uint8_t m_fClaimedByHero = 0;
+    uint8_t m_fIsHeroHorse = 0;
 };
 
 // While set, the hero's horse is the loaner horse (script HERO_HORSE_IS_LOANER).

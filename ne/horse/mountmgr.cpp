@@ -2,10 +2,13 @@
 
 #include "ne/core/ptrset.h"
 #include "ne/horse/horse.h"
+#include "ne/object/rosterrole.h"
+#include "ne/reflect/classrec.h"
+#include "ne/world/roster.h"
 
 namespace {
 
-constexpr int32_t kDeathStateDead = 3;
+constexpr int kcidHero = 15;
 
 void Unmount(CStep *pstepRider)
 {
@@ -13,31 +16,74 @@ void Unmount(CStep *pstepRider)
     pstepRider->m_mountk = MOUNTK_None;
 }
 
+bool FIsHero(const CStep *pstep)
+{
+    return FClassIdIsA(pstep->ClassId(), kcidHero);
+}
+
+// A non-hero may take a hero horse only while the first member of its own roster is a hero horse.
+bool FRosterLeadsWithHeroHorse(const CStep *pstep)
+{
+    const CRosterRole *prole = pstep->PRosterEntry();
+    const CRoster *proster = prole ? PRosterOf(prole->PRoster()) : nullptr;
+    const CStep *pstepFirst = proster ? proster->PFirstMember() : nullptr;
+    return pstepFirst && pstepFirst->ClassId() == kcidHorse && static_cast<const CHorse *>(pstepFirst)->m_fIsHeroHorse;
+}
+
 } // namespace
 
 CMountManager::~CMountManager()
 {
+    if (m_phorse && m_phorse->PClaimant() == m_pstepOwner)
+        m_phorse->SetClaimant(nullptr);
     SetTrackedRef(reinterpret_cast<CBasic **>(&m_phorse), nullptr);
 }
 
-bool CMountManager::FCanMountHorse(CHorse *phorse)
+bool CMountManager::FClaimHorse(CHorse *phorse)
 {
-    if (!phorse || phorse->FDestroying() || phorse->m_deathState == kDeathStateDead)
+    if (!phorse)
         return false;
-    const CStep *pstepOwner = m_pstepOwner;
-    if (phorse->m_team != -1 && pstepOwner->m_team != -1 && phorse->m_team != pstepOwner->m_team)
+    CStep *pstepOwner = m_pstepOwner;
+    if (pstepOwner->GetOwnerMachineId() != phorse->GetOwnerMachineId())
         return false;
-    if (phorse->m_pstepRider && phorse->m_pstepRider != pstepOwner)
+    if (const CRosterRole *prole = phorse->PRosterEntry(); prole && !(prole->m_grfRole & kfRoleLinkable))
         return false;
-    if (pstepOwner->m_mountk != MOUNTK_None && pstepOwner->m_pstepMount != phorse)
+    if (const CStep *pstepRider = phorse->PRider())
+        return pstepRider == pstepOwner;
+    const bool fHero = FIsHero(pstepOwner);
+    if (phorse->m_fIsHeroHorse && !fHero && !FRosterLeadsWithHeroHorse(pstepOwner))
         return false;
-    SetTrackedRef(reinterpret_cast<CBasic **>(&m_phorse), phorse);
+    if (const CStep *pstepClaimant = phorse->PClaimant()) {
+        if (pstepClaimant->m_deathState != 0)
+            return false;
+        // A hero may take a horse another living character holds.
+        if (!fHero && pstepClaimant != pstepOwner)
+            return false;
+    }
+    SetMount(phorse);
     return true;
+}
+
+void CMountManager::SetMount(CHorse *phorse)
+{
+    if (phorse == m_phorse)
+        return;
+    if (CHorse *phorseOld = m_phorse) {
+        SetTrackedRef(reinterpret_cast<CBasic **>(&m_phorse), nullptr);
+        phorseOld->SetClaimant(nullptr);
+    }
+    if (!phorse)
+        return;
+    // A horse has one claimant: its earlier holder lets go first.
+    if (CStep *pstepClaimant = phorse->PClaimant(); pstepClaimant && pstepClaimant != m_pstepOwner)
+        pstepClaimant->PMountManager()->SetMount(nullptr);
+    SetTrackedRef(reinterpret_cast<CBasic **>(&m_phorse), phorse);
+    phorse->SetClaimant(m_pstepOwner);
 }
 
 void CMountManager::Reset(int32_t mode)
 {
-    SetTrackedRef(reinterpret_cast<CBasic **>(&m_phorse), nullptr);
+    SetMount(nullptr);
     m_mode = mode;
 }
 

@@ -5,8 +5,9 @@
 class CHorse;
 class CStep;
 
-// A character's hold on the horse it counts as its own: the horse it may call and mount. The
-// horse is held weakly. Main thread.
+// A character's hold on the horse it counts as its own (its claim): the horse it may call and
+// mount. The horse is held weakly, and the horse names this owner as its claimant while it is
+// held. Main thread.
 class CMountManager
 {
 public:
@@ -17,10 +18,14 @@ public:
 
     // The held horse, whatever the riding state; null when none.
     CHorse *PMount() const { return m_phorse; }
-    // True when the owner may take the horse: a living horse of no other side, ridden by nobody
-    // else, while the owner rides no other horse. Then the horse becomes the owner's. False for
-    // null.
-    bool FCanMountHorse(CHorse *phorse);
+    // Takes the horse when the owner may have it: owned by the owner's machine, a roster role
+    // that allows riders, not ridden by someone else, a hero horse only for a hero or a member
+    // of a hero-horse roster, and not claimed by another living character unless the owner is a
+    // hero. A horse the owner already rides answers true unchanged. False for null.
+    bool FClaimHorse(CHorse *phorse);
+    // Makes the horse (or null) the held one. A horse has one claimant: another holder of the
+    // new horse lets go of it first.
+    void SetMount(CHorse *phorse);
     // Lets go of the held horse and starts over in the mode.
     void Reset(int32_t mode);
 

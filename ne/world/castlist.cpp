@@ -355,7 +355,7 @@ CLo *CCastList::PSpawnFixedMember(CRosterRole *prole, int pass, int addMode)
     } else if (idName == khashCastHorseClaimed && ploBefore) {
         // The horse the role already has is offered to the hero, who takes it when allowed.
         if (CMountManager *pmountmgr = PHeroMountManager())
-            pmountmgr->FCanMountHorse(PHorseOf(ploBefore));
+            pmountmgr->FClaimHorse(PHorseOf(ploBefore));
         return ploBefore;
     } else if (FIsHorseRoleName(idName) && idName != khashCastHorseFirst && idName != khashCastHorseFirstArrows) {
         const uint64_t idCoat = CoatHorseName(false, idName == khashCastHorseArrows);
@@ -366,7 +366,7 @@ CLo *CCastList::PSpawnFixedMember(CRosterRole *prole, int pass, int addMode)
             CHorse *phorse = PHorseOf(plo);
             CMountManager *pmountmgr = PHeroMountManager();
             if (phorse && !phorse->PRider() && pmountmgr && !pmountmgr->PMount())
-                pmountmgr->FCanMountHorse(phorse);
+                pmountmgr->FClaimHorse(phorse);
         }
     }
     if (ploBefore && ploBefore != plo) {
@@ -459,7 +459,7 @@ CLo *CCastList::PEnsureHorseForStep(CLo *ploStep, int pass)
         if (!ploHorse)
             return nullptr;
     }
-    pmountmgr->FCanMountHorse(PHorseOf(ploHorse));
+    pmountmgr->FClaimHorse(PHorseOf(ploHorse));
     return ploHorse;
 }
 

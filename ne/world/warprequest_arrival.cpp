@@ -261,7 +261,7 @@ void CWarpRequest::PlaceHeroHorse(CStep *pstepHero)
     if (params.arrivalMode == kArrivalModeRiding)
         SetHorseRider(phorse, pstepHero);
     else
-        pmountmgr->FCanMountHorse(phorse);
+        pmountmgr->FClaimHorse(phorse);
 }
 
 void CWarpRequest::OnSetTransforms()

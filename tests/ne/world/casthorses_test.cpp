@@ -7,6 +7,7 @@
 #include "ne/object/rosterrole.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/world/castlist.h"
+#include "ne/world/roster.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -118,50 +119,122 @@ TEST_F(CastHorses, FixedHorseNamesFindTheLiveHorseOfTheirRoleOrCoat)
 
     // The claimed horse is the one the hero's mount manager holds.
     EXPECT_EQ(m_cast.PFixedMember(khashCastHorseClaimed), nullptr);
-    ASSERT_TRUE(m_hero.PMountManager()->FCanMountHorse(&horseStray.horse));
+    horseStray.horse.PRosterEntry()->m_grfRole |= kfRoleLinkable;
+    ASSERT_TRUE(m_hero.PMountManager()->FClaimHorse(&horseStray.horse));
     EXPECT_EQ(m_cast.PFixedMember(khashCastHorseClaimed), &horseStray.horse);
 }
 
 TEST_F(CastHorses, TheMountManagerTakesOnlyAHorseTheOwnerMayHave)
 {
-    CTestHero stepOther;
+    enum
+    {
+        NONE,
+        OWNER,
+        OTHER,
+        DEAD_OTHER
+    };
     struct SCase
     {
         const char *pszWhy;
-        int32_t deathState;
-        int32_t teamHorse;
-        bool fOtherRider;
+        bool fOwnerHero;
+        int64_t grfRole; // -1: the horse plays no role
+        int rider;
+        int claimant;
+        bool fHeroHorse;
         bool fWant;
+        bool fHeld; // the claim moved to the owner
     };
     const SCase acase[] = {
-        {"a free horse", 0, -1, false, true},
-        {"a horse of the same side", 0, 4, false, true},
-        {"a dead horse", 3, -1, false, false},
-        {"a horse of another side", 0, 5, false, false},
-        {"a horse someone else rides", 0, -1, true, false},
+        {"a free horse", false, -1, NONE, NONE, false, true, true},
+        {"a role that allows riders", false, kfRoleLinkable, NONE, NONE, false, true, true},
+        {"a role without the rider tag", true, 0, NONE, NONE, false, false, false},
+        {"ridden by someone else", true, -1, OTHER, NONE, false, false, false},
+        {"ridden by the owner already", false, -1, OWNER, NONE, false, true, false},
+        {"a hero horse for an NPC", false, -1, NONE, NONE, true, false, false},
+        {"a hero horse for the hero", true, -1, NONE, NONE, true, true, true},
+        {"reserved by another, asked by an NPC", false, -1, NONE, OTHER, false, false, false},
+        {"reserved by another, asked by the hero", true, -1, NONE, OTHER, false, true, true},
+        {"reserved by a dead character", true, -1, NONE, DEAD_OTHER, false, false, false},
     };
-    m_hero.m_team = 4;
     for (const SCase &c : acase) {
+        CTestHero hero;
+        CStep npc;
+        CStep *pstepOwner = c.fOwnerHero ? static_cast<CStep *>(&hero) : &npc;
+        CStep stepOther;
         CHorse horse;
-        horse.m_deathState = c.deathState;
-        horse.m_team = c.teamHorse;
-        if (c.fOtherRider)
-            SetHorseRider(&horse, &stepOther);
-        CMountManager mountmgr(&m_hero);
-        EXPECT_EQ(mountmgr.FCanMountHorse(&horse), c.fWant) << c.pszWhy;
-        EXPECT_EQ(mountmgr.PMount(), c.fWant ? &horse : nullptr) << c.pszWhy;
-        if (c.fOtherRider) {
-            EXPECT_EQ(stepOther.m_pstepMount, &horse);
+        CRosterRole *prole = nullptr;
+        if (c.grfRole >= 0) {
+            SRosterRoleRecord rec;
+            rec.m_idRoleName = Id("horse");
+            prole = PRosterRoleNew(nullptr, &rec, -1);
+            prole->m_grfRole = uint32_t(c.grfRole);
+            horse.RosterEntrySet(prole);
+        }
+        horse.SetHeroHorse(c.fHeroHorse);
+        if (c.rider != NONE)
+            SetHorseRider(&horse, c.rider == OWNER ? pstepOwner : &stepOther);
+        if (c.claimant != NONE) {
+            stepOther.m_deathState = c.claimant == DEAD_OTHER ? 3 : 0;
+            ASSERT_TRUE(stepOther.PMountManager()->FClaimHorse(&horse)) << c.pszWhy;
+        }
+        EXPECT_EQ(pstepOwner->PMountManager()->FClaimHorse(&horse), c.fWant) << c.pszWhy;
+        EXPECT_EQ(pstepOwner->PMountManager()->PMount(), c.fHeld ? &horse : nullptr) << c.pszWhy;
+        if (c.fHeld) {
+            EXPECT_EQ(horse.PClaimant(), pstepOwner) << c.pszWhy;
+            EXPECT_EQ(stepOther.PMountManager()->PMount(), nullptr) << "a horse has one claimant: " << c.pszWhy;
+        } else if (c.claimant != NONE) {
+            EXPECT_EQ(horse.PClaimant(), &stepOther) << c.pszWhy;
+        }
+        pstepOwner->PMountManager()->Reset(3);
+        stepOther.PMountManager()->Reset(3);
+        horse.RosterEntrySet(nullptr);
+        if (prole) {
+            CBasic *pbasic = prole;
+            DropObjectRef(&pbasic);
         }
     }
     CMountManager mountmgr(&m_hero);
-    EXPECT_FALSE(mountmgr.FCanMountHorse(nullptr));
-    // The held horse is a weak link.
+    EXPECT_FALSE(mountmgr.FClaimHorse(nullptr));
+    // The held horse is a weak link, and so is the horse's claimant.
     {
         CHorse horse;
-        ASSERT_TRUE(mountmgr.FCanMountHorse(&horse));
+        ASSERT_TRUE(mountmgr.FClaimHorse(&horse));
+        EXPECT_TRUE(horse.m_fClaimedByHero);
     }
     EXPECT_EQ(mountmgr.PMount(), nullptr);
+    CHorse horse;
+    {
+        CStep stepGone;
+        ASSERT_TRUE(stepGone.PMountManager()->FClaimHorse(&horse));
+    }
+    EXPECT_EQ(horse.PClaimant(), nullptr);
+    EXPECT_TRUE(horse.m_fEverClaimed);
+}
+
+TEST_F(CastHorses, AnNpcTakesAHeroHorseOnlyInAHeroHorseRoster)
+{
+    CHorse horseLead;
+    horseLead.SetHeroHorse(true);
+    CHorse horse;
+    horse.SetHeroHorse(true);
+    CStep npc;
+    CRoster roster;
+    SRosterRoleRecord rec;
+    CRosterRole *proleHorse = PRosterRoleNew(&roster, &rec, 0);
+    CRosterRole *proleNpc = PRosterRoleNew(&roster, &rec, 1);
+    roster.AddSlot(proleHorse);
+    roster.AddSlot(proleNpc);
+    npc.RosterEntrySet(proleNpc);
+    EXPECT_FALSE(npc.PMountManager()->FClaimHorse(&horse)) << "the roster has no member yet";
+    proleHorse->SetMember(&horseLead);
+    EXPECT_TRUE(npc.PMountManager()->FClaimHorse(&horse));
+    proleHorse->SetMember(nullptr);
+    npc.RosterEntrySet(nullptr);
+    roster.Despawn();
+    for (CRosterRole *p : {proleHorse, proleNpc}) {
+        CBasic *pbasic = p;
+        DropObjectRef(&pbasic);
+    }
 }
 
 TEST_F(CastHorses, ARiderTakesTheHorseFromItsEarlierRider)
@@ -180,7 +253,7 @@ TEST_F(CastHorses, ARiderTakesTheHorseFromItsEarlierRider)
 TEST_F(CastHorses, AStepsHorseIsTheOneItHoldsElseNoneWithoutAMemberToSpawn)
 {
     CHorse horse;
-    ASSERT_TRUE(m_hero.PMountManager()->FCanMountHorse(&horse));
+    ASSERT_TRUE(m_hero.PMountManager()->FClaimHorse(&horse));
     EXPECT_EQ(m_cast.PEnsureHorseForStep(&m_hero, 0), &horse);
     m_hero.PMountManager()->Reset(3);
     // No cast member is named "horse": nothing spawns.
@@ -241,7 +314,7 @@ TEST_F(WarpHorse, ArrivingMountedTheHeroRidesItsHorseEvenFromAnotherRider)
 {
     CHorse horse;
     CTestHero stepOther;
-    ASSERT_TRUE(m_hero.PMountManager()->FCanMountHorse(&horse));
+    ASSERT_TRUE(m_hero.PMountManager()->FClaimHorse(&horse));
     SetHorseRider(&horse, &stepOther);
     auto preq = PRequest(2);
     preq->PlaceHeroHorse(&m_hero);
@@ -261,7 +334,7 @@ TEST_F(WarpHorse, ArrivingMountedTheHeroRidesItsHorseEvenFromAnotherRider)
 TEST_F(WarpHorse, AGivenHorseTransformPlacesTheHorseThereAndTheHeroOnlyClaimsIt)
 {
     CHorse horse;
-    ASSERT_TRUE(m_hero.PMountManager()->FCanMountHorse(&horse));
+    ASSERT_TRUE(m_hero.PMountManager()->FClaimHorse(&horse));
     auto preq = PRequest(0);
     preq->m_params.xfHorse.row[0] = SVec4{1, 0, 0, 0};
     preq->m_params.xfHorse.row[1] = SVec4{0, 1, 0, 0};
