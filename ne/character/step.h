@@ -132,6 +132,9 @@ public:
     uint8_t m_fAlert = 0;
     CLo *m_ploJobTarget = nullptr;
     int32_t m_cKindRefresh = 0;
+    // The role name of the horse the character calls, from its definition; -1 or "none" when it
+    // names none (it then calls the plain horse).
+    uint64_t m_idHorsePreferred = ~0ull;
     // Health and its own cap; nothing but heals and warps change them until the health model lands.
     float m_flHealth = 100.0f;
     float m_flHealthCap = 100.0f;

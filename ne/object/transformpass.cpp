@@ -6,6 +6,10 @@ SSoList g_transformPassList;
 
 namespace {
 
+// The open spawn scope and its value.
+bool g_fPassScope = false;
+uint32_t g_seedPassScope = 0;
+
 // The walk's next object: an unlink of that object moves it on, so a walk
 // survives members leaving under it.
 CSo *g_psoPassNext = nullptr;
@@ -61,4 +65,23 @@ void SaveObjectPrevTransforms()
         pso->m_bXformFlags &= uint8_t(~(CSo::kfXformMoved | CSo::kfXformMovedPrev));
     }
     g_psoPassNext = nullptr;
+}
+
+void BeginTransformPass(uint32_t seed)
+{
+    g_fPassScope = true;
+    g_seedPassScope = seed;
+}
+
+void ClearTransformPassList()
+{
+    g_fPassScope = false;
+    g_seedPassScope = 0;
+}
+
+bool FInTransformPassScope(uint32_t *pseed)
+{
+    if (g_fPassScope && pseed)
+        *pseed = g_seedPassScope;
+    return g_fPassScope;
 }

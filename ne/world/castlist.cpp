@@ -4,15 +4,19 @@
 #include "ne/character/step.h"
 #include "ne/core/hashname.h"
 #include "ne/core/ptrset.h"
+#include "ne/file/pack.h"
+#include "ne/file/packset.h"
 #include "ne/horse/horse.h"
 #include "ne/horse/mountmgr.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/lolist.h"
 #include "ne/object/rosterrole.h"
+#include "ne/object/transformpass.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/world/proxyfile.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/roster.h"
 #include "ne/world/spawnrequest.h"
 #include "ne/world/spawnset.h"
@@ -34,6 +38,7 @@ constexpr uint64_t khashCastHorseLoaner = 0x46b72a48cbdb953full;
 constexpr uint64_t kkeySpawnMember = 1;
 constexpr int32_t kcidHero = 15;
 constexpr int32_t kabilityOwnHorse = 28;
+constexpr int32_t kstatePackReady = 6;
 
 bool FIsHorseRoleName(uint64_t idName)
 {
@@ -82,6 +87,24 @@ template <class F> CHorse *PFindLiveHorse(F fMatches)
             return phorse;
     }
     return nullptr;
+}
+
+// The pack entry the template spawns its instance from is there and its pack is spawned.
+bool FTemplateEntryReady(CLo *ploTemplate)
+{
+    const CProxySite *psite = PProxySite(ploTemplate);
+    const SProxySiteData *pdata = psite ? psite->PData() : nullptr;
+    if (!pdata)
+        return false;
+    const SPackNamedEntry *pentry = PPackEntryFind(&g_packset, pdata->m_ppackOwner, uint64_t(pdata->m_hashEntry));
+    return pentry && pentry->ppack && pentry->ppack->m_statePublic == kstatePackReady;
+}
+
+CRosterRole *PNewCountedRole(CRoster *proster, const SRosterRoleRecord *prec, int irec)
+{
+    CBasic *pbasicRole = nullptr;
+    TakeObjectRef(&pbasicRole, new CRosterRole(proster, prec, irec));
+    return static_cast<CRosterRole *>(pbasicRole);
 }
 
 template <class T> const T *PAt(const SCastArray<T> &ary, int i)
@@ -232,8 +255,9 @@ bool CCastList::FIsMemberLoaded(uint64_t idName) const
     if (FIsFixedName(idName))
         return true;
     const SMemberRecord *prec = PFindRecord(idName);
-    // A template that exists has its definition loaded with it.
-    return prec && prec->ploTemplate;
+    if (!prec || !prec->ploTemplate)
+        return false;
+    return FTemplateEntryReady(prec->ploTemplate) && (!prec->ploTemplateAlt || FTemplateEntryReady(prec->ploTemplateAlt));
 }
 
 const CCastList::SMemberRecord *CCastList::PFindRecord(uint64_t idName) const
@@ -335,9 +359,50 @@ CRosterRole *CCastList::PNewRoleForName(CRoster *proster, const SRosterRoleRecor
     const uint64_t idName = prec->m_idRoleName;
     if (!FIsHorseRoleName(idName) && !PFindRecord(idName))
         return nullptr;
-    CBasic *pbasicRole = nullptr;
-    TakeObjectRef(&pbasicRole, new CRosterRole(proster, prec, irec));
-    return static_cast<CRosterRole *>(pbasicRole);
+    return PNewCountedRole(proster, prec, irec);
+}
+
+CRosterRole *CCastList::PRoleForStep(CLo *ploStep) const
+{
+    CLo *ploGroupOwner = PGroupOwnerOf(PStepOf(ploStep));
+    if (!ploGroupOwner)
+        return nullptr;
+    for (const SMemberRecord *prec : m_aprec) {
+        if (prec->islot >= 0)
+            continue;
+        const bool fAlt = prec->ploTemplateAlt == ploGroupOwner;
+        if (prec->ploTemplate != ploGroupOwner && !fAlt)
+            continue;
+        CRosterRole *prole = PRoleForRecord(prec);
+        prole->SetSlotOnce(fAlt ? 1 : 0);
+        return prole;
+    }
+    return nullptr;
+}
+
+CRosterRole *CCastList::PRoleForRecord(const SMemberRecord *prec) const
+{
+    if (prec->islot >= 0) {
+        if (CStep *pstep = PStepOf(m_aslot[size_t(prec->islot)].plo); pstep && pstep->PRosterEntry()) {
+            CBasic *pbasicRole = nullptr;
+            TakeObjectRef(&pbasicRole, pstep->PRosterEntry());
+            return static_cast<CRosterRole *>(pbasicRole);
+        }
+    }
+    SRosterRoleRecord rec;
+    rec.m_idRoleName = prec->pentry->idName;
+    return PNewCountedRole(nullptr, &rec, -1);
+}
+
+CLo *CCastList::PSpawnMemberHidden(uint64_t idName)
+{
+    const SMemberRecord *prec = PFindRecord(idName);
+    if (!prec || !prec->ploTemplate)
+        return nullptr;
+    CLo *plo = PObjectOfClassOrSub(prec->ploTemplate, kcidStep, kkeySpawnMember);
+    if (plo)
+        plo->RequestRemove();
+    return plo;
 }
 
 CLo *CCastList::PSpawnFixedMember(CRosterRole *prole, int pass, int addMode)
@@ -398,7 +463,14 @@ CLo *CCastList::PSpawnMemberForRole(CRosterRole *prole, int pass, int addMode)
             CLo *ploTemplate = prole->FGetSlot(&bMark) && bMark == 1 ? prec->ploTemplateAlt : prec->ploTemplate;
             if (!ploTemplate)
                 return nullptr;
+            // A role placed at its slot spawns its character inside that slot's transform pass.
+            int8_t bSlot = 0;
+            const bool fPass = prole->FGetSlot(&bSlot);
+            if (fPass)
+                BeginTransformPass(uint32_t(uint8_t(bSlot)));
             plo = PObjectOfClassOrSub(ploTemplate, kcidStep, kkeySpawnMember);
+            if (fPass)
+                ClearTransformPassList();
             if (plo && addMode == 0)
                 plo->RequestRemove();
         }
@@ -423,9 +495,8 @@ CLo *CCastList::PSpawnMember(uint64_t idName, int pass, int addMode)
         return nullptr;
     SRosterRoleRecord rec;
     rec.m_idRoleName = idName;
-    CBasic *pbasicRole = nullptr;
-    TakeObjectRef(&pbasicRole, new CRosterRole(nullptr, &rec, -1));
-    CRosterRole *prole = static_cast<CRosterRole *>(pbasicRole);
+    CRosterRole *prole = PNewCountedRole(nullptr, &rec, -1);
+    CBasic *pbasicRole = prole;
     CLo *plo = PSpawnMemberForRole(prole, pass, addMode);
     // The temporary role leaves the character it filled.
     if (CStep *pstep = PStepOf(plo); pstep && pstep->PRosterEntry() == prole)
@@ -449,8 +520,7 @@ CLo *CCastList::PEnsureHorseForStep(CLo *ploStep, int pass)
     if (!ploHorse)
         ploHorse = pmountmgr->PMount();
     if (!ploHorse) {
-        // Character definitions name no preferred horse yet: every rider calls the plain horse.
-        uint64_t idHorse = ~0ull;
+        uint64_t idHorse = pstep->m_idHorsePreferred;
         const bool fHeroWithoutOwnHorse =
             pstep->ClassId() == kcidHero && !(g_pfnFHeroHasAbility && g_pfnFHeroHasAbility(kabilityOwnHorse));
         if (idHorse == ~0ull || idHorse == uint64_t(HashName("none")) || fHeroWithoutOwnHorse)

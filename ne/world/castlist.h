@@ -121,6 +121,16 @@ public:
     CLo *PFindMember(uint64_t idName) const;
     // A new counted role for a name the list can fill, or null.
     CRosterRole *PNewRoleForName(CRoster *proster, const SRosterRoleRecord *prec, int irec) const;
+    // A counted role for a character spawned from one of the members' templates (outside a
+    // shared slot): the role remembers, once, whether the alternate template made it. Null for
+    // a character of no group or of no member's template.
+    CRosterRole *PRoleForStep(CLo *ploStep) const;
+    // A counted role for the member: the role its shared slot's character plays, else a new one
+    // that carries the member's name.
+    CRosterRole *PRoleForRecord(const SMemberRecord *prec) const;
+    // The member's character spawned from its template and kept out of the world; null without
+    // a record, a template or a character.
+    CLo *PSpawnMemberHidden(uint64_t idName);
     // The member's character for the role: a fixed member, the shared slot's, the role's own, or
     // one spawned from the member's template (added to the world with addMode 1, kept out with
     // 0). The character takes the role as its roster entry.
