@@ -3,6 +3,7 @@
 #include "ne/core/hashmap.h"
 #include "ne/core/slotheap.h"
 #include "ne/online/platformidentity.h"
+#include "ne/world/contentid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -224,6 +225,9 @@ public:
     uint8_t m_abHostWorldId[16] = {};
     int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
     uint8_t m_gamemodeHost = 255;  // the host's game mode, 255 none
+    SContentId m_contentidHost;    // the host's content set
+    // The content set this machine runs; a warp in the co-op mode leaves a host whose set differs.
+    SContentId m_contentidLocal;
     // Events waiting for the transport, which sends them with the connection update.
     std::vector<SNetEventOut> m_aeventOut;
     // Pending authority requests by object id, with the seconds until "SnapReq" goes again.

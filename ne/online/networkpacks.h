@@ -14,6 +14,7 @@ public:
     bool FAllFinished() const { return m_cFinished >= m_cListed; }
 
     int32_t m_state = kstateIdle;
+    uint8_t m_fSwitchedOff = 0; // nothing is downloaded, and nothing waits for downloads
     int32_t m_cListed = 0;
     int32_t m_cFinished = 0;
 };

@@ -550,7 +550,7 @@ bool CWarpRequest::FrameWork()
         SetState(stateNext);
         break;
     case WARPSTATE_WaitForNetworkPacks:
-        if (m_fAbort || g_networkpacks.m_state == CNetworkPacks::kstateIdle)
+        if (UpdateWaitForNetworkPacks())
             SetState(stateNext);
         break;
     case WARPSTATE_LoadNetworkPacks:

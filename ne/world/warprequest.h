@@ -225,6 +225,7 @@ public:
     // Waits (warprequest_waits.cpp).
     bool UpdateWaitForNetConnection();
     bool UpdateWaitForTCSQuery();
+    bool UpdateWaitForNetworkPacks();
     // A player sent out of the co-op mode's content goes on to the lobby, or a first-time player
     // to the training, unless this warp already goes there.
     void TryStoryFollowUp();

@@ -6,13 +6,18 @@
 #include "ne/converse/installmgr.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/core/namedigest.h"
 #include "ne/input/joy.h"
 #include "ne/input/usermgr.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/online/leaderboard.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/networkpacks.h"
+#include "ne/online/systemdialog.h"
 #include "ne/online/telemetry.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
+#include "ne/ui/gametext.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
 
@@ -22,6 +27,7 @@
 
 namespace {
 
+constexpr int32_t kstateSession = 3;
 constexpr int32_t kstateConnecting = 4;
 constexpr int32_t kstateCoopClient = 5;
 constexpr int32_t kcTickAddressWait = 5 * TICKS_PER_SECOND;
@@ -42,6 +48,25 @@ int32_t TickOneSecondLater()
 {
     const double tick = double(TickGame()) + TICKS_PER_SECOND + 0.5;
     return tick >= 2147483647.0 ? 2147483647 : int32_t(tick);
+}
+
+constexpr uint64_t ktextContentDiffers = 0x49ec33f6de254931ull;
+
+// The host's content set is not this machine's: no host record, another kind, or other bytes (a
+// kind-0 set compares its 16-byte digest only; kinds other than 0 and 1 always match).
+bool FHostContentDiffers(const CNetSession &session)
+{
+    if (!session.m_fHostRecord)
+        return true;
+    const SContentId &idHost = session.m_contentidHost;
+    const SContentId &idLocal = session.m_contentidLocal;
+    if (idHost.kind != idLocal.kind)
+        return true;
+    if (idHost.kind == 0)
+        return !FEqualGuid(idHost.ab, idLocal.ab);
+    if (idHost.kind == 1)
+        return !SContentId::FEqual(idHost.ab, idLocal.ab);
+    return false;
 }
 
 CJoy *PJoyForButton(int32_t btnk)
@@ -101,6 +126,29 @@ bool CWarpRequest::UpdateWaitForTCSQuery()
     if (FIsReturningSagewindPlayer() || FAnySagewindClassUnlockFlag()) {
         TrainingCountEnsure();
         RequestSagewindWarp(kgrfWarpQueue, 0, 0);
+    }
+    return true;
+}
+
+bool CWarpRequest::UpdateWaitForNetworkPacks()
+{
+    if (!m_fAbort && !g_networkpacks.m_fSwitchedOff && g_networkpacks.m_state != CNetworkPacks::kstateIdle)
+        return false;
+    if (!g_gamestate.FIsSagewindMode())
+        return true;
+    CNetSession &session = g_netsession;
+    const bool fStale = session.GetConnectionState() == kstateSession && !PNetConfigManager()->FIsFresh();
+    if (!FHostContentDiffers(session) && !fStale)
+        return true;
+    // The peers' content cannot be played together: leave them, and say so unless a co-op warp
+    // ran alone.
+    const bool fHadPeers = session.m_grfPeer != 0;
+    session.DisconnectAll("WaitForNetPack");
+    TryStoryFollowUp();
+    if (fHadPeers || !(m_grf & kgrfWarpCoopMode)) {
+        CStr strMessage;
+        GetGameText(&strMessage, ktextContentDiffers, nullptr, 0);
+        PSystemDialogQueue()->PDialogPush(strMessage, CStr(), CStr())->Release();
     }
     return true;
 }
