@@ -459,17 +459,16 @@ CLo *CCastList::PSpawnMemberForRole(CRosterRole *prole, int pass, int addMode)
         if (!plo)
             plo = prole->PMember();
         if (!plo) {
-            int8_t bMark = 0;
-            CLo *ploTemplate = prole->FGetSlot(&bMark) && bMark == 1 ? prec->ploTemplateAlt : prec->ploTemplate;
+            int8_t bSlot = 0;
+            const bool fSlot = prole->FGetSlot(&bSlot);
+            CLo *ploTemplate = fSlot && bSlot == 1 ? prec->ploTemplateAlt : prec->ploTemplate;
             if (!ploTemplate)
                 return nullptr;
             // A role placed at its slot spawns its character inside that slot's transform pass.
-            int8_t bSlot = 0;
-            const bool fPass = prole->FGetSlot(&bSlot);
-            if (fPass)
+            if (fSlot)
                 BeginTransformPass(uint32_t(uint8_t(bSlot)));
             plo = PObjectOfClassOrSub(ploTemplate, kcidStep, kkeySpawnMember);
-            if (fPass)
+            if (fSlot)
                 ClearTransformPassList();
             if (plo && addMode == 0)
                 plo->RequestRemove();
