@@ -102,11 +102,21 @@ uint64_t *CHashMap::Insert(uint32_t hash, uint64_t key, uint64_t value)
 
 bool CHashMap::FRemove(uint32_t hash, uint64_t key)
 {
+    return FRemoveMatching(hash, key, false, 0);
+}
+
+bool CHashMap::FRemoveValue(uint32_t hash, uint64_t key, uint64_t value)
+{
+    return FRemoveMatching(hash, key, true, value);
+}
+
+bool CHashMap::FRemoveMatching(uint32_t hash, uint64_t key, bool fValue, uint64_t value)
+{
     if (m_cBucket == 0)
         return false;
     for (SNode **ppnode = &m_apBucket[hash % uint32_t(m_cBucket)]; *ppnode; ppnode = &(*ppnode)->pNext) {
         SNode *pnode = *ppnode;
-        if (pnode->hash == hash && pnode->key == key) {
+        if (pnode->hash == hash && pnode->key == key && (!fValue || pnode->value == value)) {
             *ppnode = pnode->pNext;
             pnode->pNext = m_pFree;
             m_pFree = pnode;

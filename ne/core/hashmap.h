@@ -56,6 +56,8 @@ public:
     // Unlinks the newest node with this hash and key onto the free list;
     // false when there is none.
     bool FRemove(uint32_t hash, uint64_t key);
+    // The same for the node that also holds this value, for maps whose key may repeat.
+    bool FRemoveValue(uint32_t hash, uint64_t key, uint64_t value);
 
     // Returns every node to the free list; buckets and node blocks stay with the map.
     void Clear();
@@ -83,6 +85,9 @@ public:
     int m_c = 0;                  // nodes in the map
     SNode **m_apBucket = nullptr; // m_cBucket chains
     SNode *m_pFree = nullptr;     // reusable nodes
+
+private:
+    bool FRemoveMatching(uint32_t hash, uint64_t key, bool fValue, uint64_t value);
 };
 
 static_assert(sizeof(CHashMap::SNode) == 32);

@@ -25,6 +25,7 @@
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
 #include "ne/render/bitmap.h"
+#include "ne/render/fxfile.h"
 #include "ne/render/shader.h"
 #include "ne/scene/iblprobedata.h"
 #include "ne/scene/light.h"
@@ -102,6 +103,8 @@ constexpr SHookBody s_ahookbody[] = {
     {703, kslotDeactivate, DeactivateRamFile},
     {kcidTerrainNodeLoaded, kslotActivate, STerrainNodeLoaded::OnLoaded},
     {kcidTerrainNodeLoaded, kslotDeactivate, STerrainNodeLoaded::OnUnload},
+    {kcidFxFile, kslotPostLoad, SFxFile::OnFxFileLinked},
+    {kcidFxFile, kslotDeactivate, SFxFile::OnFxFileUnlinked},
     {kcidShader, kslotPostLoad, SShader::OnShaderLinked},
     {kcidShader, kslotDeactivate, SShader::OnShaderUnlinked},
     {712, kslotUnlink, SLoData::UnlinkDefinition},

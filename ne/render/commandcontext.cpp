@@ -16,3 +16,9 @@ void InitEngineCommandContext(void *pvStorage)
 {
     new (pvStorage) CCommandContext;
 }
+
+int LookupFxSlotKind(uint8_t stage)
+{
+    static constexpr uint8_t s_astagek[8] = {2, 6, 4, 1, 5, 2, 4, 3};
+    return stage < 8 ? s_astagek[stage] : 0;
+}

@@ -38,5 +38,8 @@ public:
     std::vector<SGpuCommand> m_acmd;
 };
 
+// The context stage an effect shader's stage code 0..7 binds at; other codes bind at stage 0.
+int LookupFxSlotKind(uint8_t stage);
+
 // Constructs an engine command context in cleared storage.
 void InitEngineCommandContext(void *pvStorage);

@@ -1,6 +1,7 @@
 #include "ne/environ/grassparametersdata.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainresources.h"
+#include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/object/lodata.h"
 #include "ne/profile/gearmgr.h"
@@ -35,6 +36,7 @@ public:
     std::vector<std::vector<SLoadable *>> m_vecgroup;
     std::vector<bool> m_vecfActive, m_vecfLinked;
     std::vector<HookCall> m_veccall;
+    CPack m_pack{0x7E57, 9}; // the owner the hooks see
 
     void Add(std::vector<int32_t> veccid)
     {
@@ -61,7 +63,7 @@ public:
             if (m_vecfActive[i])
                 continue;
             for (SLoadable *pload : m_vecgroup[i]) {
-                pload->m_ppackOwner = reinterpret_cast<CPack *>(this);
+                pload->m_ppackOwner = &m_pack;
                 RunHook(pload, kslotPostLoad, true);
             }
         }
@@ -126,7 +128,7 @@ TEST(PackHooks, PackRunsHooksInOrderSkippingDefaults)
     pack.EnterPostLoad();
     EXPECT_EQ(pack.m_veccall,
               (std::vector<HookCall>{{kcidFxFile, kslotPostLoad}, {kcidHeroData, kslotPostLoad}}));
-    EXPECT_EQ(pdataHero->m_ppackOwner, reinterpret_cast<CPack *>(&pack));
+    EXPECT_EQ(pdataHero->m_ppackOwner, &pack.m_pack);
 
     pack.m_veccall.clear();
     pack.EnterActive();

@@ -1,0 +1,222 @@
+#include "ne/render/constblocklayout.h"
+#include "ne/render/fx.h"
+#include "ne/render/shader.h"
+#include "tests/ne/render/fxfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Fx, ResolveParamsFillsFeaturesStandardConstantsAndMaterialBlock)
+{
+    STestEffect fx;
+    const int32_t aiFeature[] = {439, 440, 109, -1, 0};
+    const SFxStdConstRecord astd[] = {
+        {g_ahashFxStdConst[18], 7, 3, {}},
+        {0x1234, 9, 9, {}},
+        {g_ahashFxStdConst[0], 4, 1, {}},
+        {g_ahashFxStdConst[0], 5, 2, {}}, // a second match is ignored
+    };
+    fx.atd[0].aiFeature = aiFeature;
+    fx.atd[0].ciFeature = 5;
+    fx.atd[0].astdconst = astd;
+    fx.atd[0].cstdconst = 4;
+    fx.avecpair[0][0] = {{2, 0}, {1, 1}, {4, 1}};
+    CFx *pfx = fx.PFxAlone();
+    pfx->ResolveParams();
+
+    EXPECT_TRUE(pfx->FHasFeature(439));
+    EXPECT_FALSE(pfx->FHasFeature(440));
+    EXPECT_EQ(pfx->m_agrfFeature[6], 1ull << (439 - 384)) << "nothing past bit 439";
+    EXPECT_EQ(pfx->m_agrfFeature[0], 1ull);
+    EXPECT_EQ(pfx->m_grfConst, 2 | 4) << "feature 109 asks for bit 2";
+    EXPECT_EQ(pfx->m_grfStdConst, 1u | 1u << 18);
+    EXPECT_EQ(pfx->m_astdconst[0].reg, 4);
+    EXPECT_EQ(pfx->m_astdconst[0].stage, 1);
+    EXPECT_EQ(pfx->m_astdconst[18].reg, 7);
+    EXPECT_EQ(pfx->m_astdconst[1].reg, 0);
+    EXPECT_EQ(pfx->m_pblockMaterial, &fx.ablock[1].hdr);
+    EXPECT_EQ(pfx->m_pblockMaterial->PDefaults()[2], 3u);
+}
+
+TEST(Fx, WithoutStandardConstantsOrFeaturesEverythingStaysClear)
+{
+    STestEffect fx;
+    CFx *pfx = fx.PFxAlone();
+    pfx->ResolveParams();
+    EXPECT_EQ(pfx->m_grfStdConst, 0u);
+    EXPECT_EQ(pfx->m_grfConst, 2);
+    EXPECT_EQ(pfx->m_pblockMaterial, nullptr);
+    for (const SFxRegStage &rs : pfx->m_astdconst)
+        EXPECT_EQ(rs.reg | rs.stage, 0);
+}
+
+// Parameters: one at the view constants and two material ones sharing a hash; lookups of
+// material parameters skip the first; a pair past the table is damaged data and skipped.
+TEST(Fx, LookupsScanTheTechniqueListsInOrder)
+{
+    STestEffect fx;
+    fx.vecparam = {{0xA, 0, 0, 11, 0}, {0xA, 0, 1, 22, 0x77}, {0xA, 0, 1, 33, 0}, {0xB, 0, 1, 44, 0}};
+    fx.vectexslot = {{0x7E, 0, 5, {}}, {0x7F, 0, 6, {}}};
+    SFxSampler sampler = {0x5A, 3, {}, {}};
+    sampler.abDesc[0] = 0x42;
+    fx.vecsampler = {{0x59, 1, {}, {}}, sampler};
+    fx.avecpair[0][1] = {{0, 9}, {0, 0}, {0, 1}, {0, 2}};
+    fx.avecpair[0][3] = {{0, 0}, {3, 0}, {1, 1}, {0, 7}};
+    fx.avecpair[0][2] = {{0, 1}, {3, 1}};
+    CFx *pfx = fx.PFxAlone();
+
+    int16_t slot;
+    uint32_t dwExtra = 0;
+    EXPECT_TRUE(pfx->FindParamEntry(0xA, &slot, &dwExtra));
+    EXPECT_EQ(slot, 22);
+    EXPECT_EQ(dwExtra, 0x77u);
+    EXPECT_FALSE(pfx->FindParamSlot(0xB, &slot)) << "0xB is not in the technique's list";
+    EXPECT_EQ(slot, -1);
+
+    uint8_t reg = 0, grfStage = 0x80;
+    pfx->FindTextureBinding(0x7E, &reg, &grfStage);
+    EXPECT_EQ(reg, 5);
+    EXPECT_EQ(grfStage, 0x80 | 1 << 2 | 1 << 1) << "stage codes 0 and 3 bind at stages 2 and 1";
+    pfx->FindTextureRegister(3, 0x7F, &reg);
+    EXPECT_EQ(reg, 0xFF) << "0x7F is read at stage code 1 only";
+    pfx->FindTextureRegister(1, 0x7F, &reg);
+    EXPECT_EQ(reg, 6);
+
+    uint8_t abDesc[16] = {};
+    grfStage = 0;
+    pfx->FindSamplerRegister(0x5A, &reg, &grfStage, abDesc);
+    EXPECT_EQ(reg, 3);
+    EXPECT_EQ(grfStage, 1 << 2) << "the first pair only";
+    EXPECT_EQ(abDesc[0], 0x42);
+    pfx->FindSamplerRegister(0x59, &reg, &grfStage, nullptr);
+    EXPECT_EQ(reg, 0xFF);
+}
+
+TEST(Fx, EngineConstantMaskOrsTheLayoutBitsOfParametersInItsSlot)
+{
+    const SConstVar avar[] = {{0xA, 0x1, 0, 1, 4}, {0xB, 0x8, 16, 1, 4}, {0xA, 0x100, 32, 1, 4}};
+    CConstBlockLayout layout(kidLayoutView, avar, 3);
+    STestEffect fx;
+    fx.vecparam = {{0xA, 0, 0, 0, 0}, {0xB, 0, 0, 1, 0}, {0xC, 0, 0, 2, 0}, {0xB, 0, 1, 3, 0}};
+    fx.avecpair[0][1] = {{0, 0}, {0, 2}, {0, 3}};
+    CFx *pfx = fx.PFxAlone();
+    pfx->ResolveParams();
+    EXPECT_EQ(pfx->m_grfEngineConst, 0x1u) << "first variable of a hash; 0xB of the material block is no view constant";
+    layout.Unregister();
+    EXPECT_EQ(PConstBlockLayout(kidLayoutView), nullptr);
+    EXPECT_EQ(pfx->MaskOfParamsInList(nullptr), 0u);
+}
+
+// Input records {slot, per-instance, semantic, index, format, size} and the elements they give.
+TEST(Fx, InputElementsFollowTheRecordRules)
+{
+    struct SCase
+    {
+        const char *pszName;
+        bool fOneSlot;
+        std::vector<uint8_t> ab;
+        std::vector<SFxInputElement> vecelem;
+        int32_t islotNull;
+    };
+    const SCase acase[] = {
+        {"running offsets per slot",
+         false,
+         {0, 0, 1, 0, 6, 12, 0, 0, 2, 0, 16, 8, 2, 1, 3, 1, 28, 4, 0, 0, 4, 0, 28, 4},
+         {{0x00060001, 0}, {0x00100002, 12}, {0x021C0103, 0xC0000000}, {0x001C0004, 20}},
+         -1},
+        {"one slot per element",
+         true,
+         {0, 0, 0, 0, 6, 12, 0, 1, 5, 2, 28, 4},
+         {{0x000D0000, 0}, {0x011C0205, 0xC0000000}},
+         -1},
+        {"null stream takes the counter",
+         false,
+         {3, 0, 1, 0, 6, 12, 255, 1, 7, 0, 28, 4},
+         {{0x03060001, 0}, {0x031C0007, 0x40000000}},
+         3},
+        {"a slot past the eight counters is dropped", false, {9, 0, 1, 0, 6, 12}, {}, -1},
+    };
+    for (const SCase &c : acase) {
+        STestEffect fx;
+        fx.atd[0].pbInput = c.ab.data();
+        fx.atd[0].cInput = int32_t(c.ab.size() / 6);
+        fx.atd[0].fOneSlotPerElement = c.fOneSlot;
+        CFx *pfx = fx.PFxAlone();
+        pfx->BuildInputElements();
+        ASSERT_EQ(pfx->m_aryinput.C(), int(c.vecelem.size())) << c.pszName;
+        for (size_t i = 0; i < c.vecelem.size(); ++i) {
+            EXPECT_EQ(pfx->m_aryinput[int(i)].element, c.vecelem[i].element) << c.pszName << " " << i;
+            EXPECT_EQ(pfx->m_aryinput[int(i)].offset, c.vecelem[i].offset) << c.pszName << " " << i;
+        }
+        EXPECT_EQ(pfx->m_islotNullVb, c.islotNull) << c.pszName;
+    }
+}
+
+TEST(Fx, ReleasingTwiceReturnsTheSlotOnce)
+{
+    ResetFxSlotTable();
+    CFx fxA, fxB;
+    fxA.m_slotk = fxB.m_slotk = 5;
+    fxA.m_islot = IFxSlotTake(5, &fxA);
+    fxB.m_islot = IFxSlotTake(5, &fxB);
+    EXPECT_EQ(fxA.m_islot, 0);
+    EXPECT_EQ(fxB.m_islot, 1);
+    EXPECT_EQ(CFx::s_aSlotTable[5].aqw[0], reinterpret_cast<uintptr_t>(&fxA));
+
+    fxA.ReleaseSlot();
+    fxA.ReleaseSlot();
+    EXPECT_EQ(fxA.m_islot, -1);
+    EXPECT_EQ(CFx::s_aSlotTable[5].iHead, 0);
+    EXPECT_EQ(CFx::s_aSlotTable[5].aqw[0], (1ull << 56) | 2) << "links to the old head";
+    EXPECT_EQ(IFxSlotTake(5, &fxB), 0);
+    EXPECT_EQ(IFxSlotTake(5, &fxB), 2);
+    EXPECT_EQ(IFxSlotTake(24, &fxB), -1);
+    ResetFxSlotTable();
+    fxB.m_islot = -1;
+}
+
+TEST(Fx, FullSlotKindGivesNoSlot)
+{
+    ResetFxSlotTable();
+    CFx fx;
+    for (int i = 0; i < CFx::s_cSlotEntry; ++i)
+        ASSERT_EQ(IFxSlotTake(7, &fx), i);
+    EXPECT_EQ(IFxSlotTake(7, &fx), -1);
+    ResetFxSlotTable();
+}
+
+TEST(Fx, MaterialAnimDataWalksTheEffectsKinds)
+{
+    STestEffect fx;
+    fx.pfxfile->m_cAnimKind = 3;
+    fx.pfxfile->m_aanimk[0] = 0;  // 6 words
+    fx.pfxfile->m_aanimk[1] = 16; // 5 words
+    fx.pfxfile->m_aanimk[2] = 37;
+    float afl[12] = {};
+    SShader shader;
+    shader.m_aflParams = afl;
+    CFx *pfx = fx.PFxAlone();
+    EXPECT_EQ(pfx->PMaterialAnimData(&shader, 0), afl);
+    EXPECT_EQ(pfx->PMaterialAnimData(&shader, 37), afl + 11);
+    EXPECT_EQ(pfx->PMaterialAnimData(&shader, 5), nullptr);
+}
+
+TEST(Fx, ObjectFeatureAndClassTests)
+{
+    uint64_t agrf[7] = {};
+    EXPECT_FALSE(FAnyObjectFeature(agrf));
+    agrf[277 >> 6] |= 1ull << (277 & 63);
+    EXPECT_TRUE(FAnyObjectFeature(agrf));
+
+    auto *pfxHair = static_cast<CFx *>(g_aclassrec[1239].m_pfnCreate(nullptr));
+    EXPECT_TRUE(pfxHair->FIsOfClass(1238));
+    EXPECT_TRUE(pfxHair->FIsOfClass(kcidFx));
+    EXPECT_FALSE(pfxHair->FIsOfClass(1240));
+    EXPECT_EQ(pfxHair->m_passk, 34u);
+    EXPECT_EQ(pfxHair->m_islot, -1);
+    EXPECT_EQ(pfxHair->m_fStencilOverride, 1);
+    g_aclassrec[1239].m_pfnDestroy(pfxHair);
+}
+
+} // namespace
