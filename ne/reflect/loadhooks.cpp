@@ -25,6 +25,7 @@
 #include "ne/profile/gearmgr.h"
 #include "ne/reflect/loadable.h"
 #include "ne/render/bitmap.h"
+#include "ne/render/csfile.h"
 #include "ne/render/fxfile.h"
 #include "ne/render/shader.h"
 #include "ne/scene/iblprobedata.h"
@@ -105,6 +106,8 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidTerrainNodeLoaded, kslotDeactivate, STerrainNodeLoaded::OnUnload},
     {kcidFxFile, kslotPostLoad, SFxFile::OnFxFileLinked},
     {kcidFxFile, kslotDeactivate, SFxFile::OnFxFileUnlinked},
+    {kcidCsFile, kslotActivate, SCsFile::OnCsFileLinked},
+    {kcidCsFile, kslotDeactivate, SCsFile::OnCsFileUnlinked},
     {kcidShader, kslotPostLoad, SShader::OnShaderLinked},
     {kcidShader, kslotDeactivate, SShader::OnShaderUnlinked},
     {712, kslotUnlink, SLoData::UnlinkDefinition},

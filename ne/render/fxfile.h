@@ -10,7 +10,6 @@ class CDrawList;
 class CGlobSet;
 
 constexpr int32_t kcidFxFile = 705;
-constexpr int32_t kcidCsFile = 706;
 
 // The pack kind of the shader pack: only its effects are found by name.
 constexpr int8_t kpackkShaders = 11;

@@ -24,28 +24,6 @@ void InitIndexed(SIndexedTechniqueRef *pref, uint64_t hash, int32_t index)
 
 } // namespace
 
-void InitHashRef(STechniqueRef *pref, uint64_t hash)
-{
-    pref->hash = hash;
-    pref->ptech = nullptr;
-    pref->fResolved = false;
-    pref->pvResolve = nullptr;
-}
-
-const void *ResolveTechniqueRef(STechniqueRef *pref)
-{
-    // Compute programs join the program list when their files are linked; none is linked in
-    // this build, so a reference keeps its null program and is tried again on its next use.
-    return pref->ptech ? pref->pvResolve : nullptr;
-}
-
-void ReleaseTechniqueRef(STechniqueRef *pref)
-{
-    pref->ptech = nullptr;
-    pref->fResolved = false;
-    pref->pvResolve = nullptr;
-}
-
 CRenderItemJobs::CRenderItemJobs()
 {
     InitHashRef(&m_tech0, 0xa307769445909d46);

@@ -3,20 +3,10 @@
 #include "ne/core/jobdep.h"
 #include "ne/core/jobmgr.h"
 #include "ne/render/commandcontext.h"
+#include "ne/render/techniqueref.h"
 
 #include <atomic>
 #include <cstdint>
-
-struct STechnique;
-
-// A technique named by hash and resolved on first use.
-struct STechniqueRef
-{
-    uint64_t hash;
-    const STechnique *ptech;
-    bool fResolved;
-    const void *pvResolve;
-};
 
 struct SIndexedTechniqueRef
 {
@@ -30,14 +20,6 @@ struct STechniqueHolder
     const void *pvtable;
     STechniqueRef ref;
 };
-
-// Stores the hash and clears the resolution.
-void InitHashRef(STechniqueRef *pref, uint64_t hash);
-// Resolves the reference on first use by its hash and returns its pipeline state; null while no
-// linked program carries the hash (the reference keeps a null program and is tried again).
-const void *ResolveTechniqueRef(STechniqueRef *pref);
-// Forgets what the reference resolved to; its hash stays.
-void ReleaseTechniqueRef(STechniqueRef *pref);
 
 struct SRenderItem;
 

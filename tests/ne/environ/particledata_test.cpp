@@ -154,7 +154,7 @@ TEST(ParticleEmitterData, LinkBuildsRunTimeStateAndUnlinkReleasesIt)
     ASSERT_NE(emitter.m_ptechrefSimulate, nullptr);
     EXPECT_EQ(emitter.m_ptechrefSpawn->hash, 0x5Au);
     EXPECT_EQ(emitter.m_ptechrefSimulate->hash, 0x51u);
-    EXPECT_EQ(emitter.m_ptechrefSpawn->ptech, nullptr); // no program carries the hash
+    EXPECT_EQ(emitter.m_ptechrefSpawn->pcsfile, nullptr); // no program carries the hash
 
     for (SEmitter *p : {&emitter, &emitterBare})
         RunHook(p, kslotDeactivate);

@@ -127,7 +127,7 @@ TEST(RenderItemJobs, BuiltBeforeMainWithTechniquesAndFreshBatch)
     EXPECT_EQ(jobs.m_holder3.ref.hash, 0xab5e8d22c857c914u);
     EXPECT_NE(jobs.m_holder0.pvtable, nullptr);
     EXPECT_EQ(jobs.m_tech6.hash, 0xed7cbe90c32d480du);
-    EXPECT_EQ(jobs.m_tech6.ptech, nullptr);
+    EXPECT_EQ(jobs.m_tech6.pcsfile, nullptr);
     EXPECT_EQ(jobs.m_batch.m_batch.m_state.load(), CJobBatch::s_stateNew);
     EXPECT_EQ(jobs.m_batch.m_batch.m_cJob, 0);
     EXPECT_EQ(jobs.m_batch.m_batch.m_class, CJobBatch::s_classNormal);
