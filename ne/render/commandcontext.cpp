@@ -1,6 +1,15 @@
 #include "ne/render/commandcontext.h"
 
+#include "ne/render/fxfile.h"
+
+#include <cstring>
 #include <new>
+
+CCommandContext::CCommandContext()
+{
+    ResetRenderState(&m_rsPending);
+    ResetRenderState(&m_rsApplied);
+}
 
 void CCommandContext::Record(gpucmdk kind, const void *pv0, const void *pv1, const void *pv2)
 {
@@ -21,4 +30,36 @@ int LookupFxSlotKind(uint8_t stage)
 {
     static constexpr uint8_t s_astagek[8] = {2, 6, 4, 1, 5, 2, 4, 3};
     return stage < 8 ? s_astagek[stage] : 0;
+}
+
+void CCommandContext::SetTechnique(const CFx *pfx)
+{
+    m_pfx = pfx;
+    m_fRebindConstants = 1;
+}
+
+void CCommandContext::SetSamplerSlots(int first, int count, const CSamplerDesc *adesc)
+{
+    if (first < 0 || first >= s_cSamplerSlot)
+        return;
+    for (int i = 0; i < count && first + i < s_cSamplerSlot; ++i) {
+        m_asampler[first + i] = adesc[i];
+        if (first + i > m_isamplerTouched)
+            m_isamplerTouched = first + i;
+    }
+}
+
+void CCommandContext::SetContextConstants(const SFxParamBlock *pblock)
+{
+    if (!pblock) {
+        m_cbContextConst = 0;
+        return;
+    }
+    // A block longer than the context's constants (damaged data) is cut to them.
+    int64_t cb = pblock->cDefault > 0 ? int64_t(pblock->cDefault) * 4 : 0;
+    if (cb > s_cbContextConstMax)
+        cb = s_cbContextConstMax;
+    std::memcpy(m_abContextConst, pblock->PDefaults(), size_t(cb));
+    m_cbContextConst = int32_t(cb);
+    m_fContextConstChanged = 1;
 }

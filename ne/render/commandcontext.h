@@ -1,7 +1,13 @@
 #pragma once
 
+#include "ne/render/renderstate.h"
+#include "ne/render/samplerdesc.h"
+
 #include <cstdint>
 #include <vector>
+
+class CFx;
+struct SFxParamBlock;
 
 // What an engine command context has recorded, one entry per GPU operation in recording order.
 enum gpucmdk : int32_t
@@ -31,11 +37,38 @@ struct SGpuCommand
 class CCommandContext
 {
 public:
+    static constexpr int s_cSamplerSlot = 8;
+    static constexpr int s_cbContextConstMax = 1024;
+
+    CCommandContext();
+
     void Record(gpucmdk kind, const void *pv0 = nullptr, const void *pv1 = nullptr,
                 const void *pv2 = nullptr);
 
+    // Makes the technique current; every engine constant buffer is bound again before the
+    // next draw.
+    void SetTechnique(const CFx *pfx);
+    // Binds count sampler descriptions from slot first on; a first slot above 7 binds nothing,
+    // and slots past 7 are dropped.
+    void SetSamplerSlots(int first, int count, const CSamplerDesc *adesc);
+    // Stages a material block's default words as the context constants; null stages none.
+    void SetContextConstants(const SFxParamBlock *pblock);
+    void SetInstanceCount(int32_t c) { m_cInstance = c; }
+
     bool m_fCompute = false; // a compute context dispatches compute techniques
     std::vector<SGpuCommand> m_acmd;
+
+    int32_t m_cInstance = 1; // instances of every non-indirect draw
+    CSamplerDesc m_asampler[s_cSamplerSlot] = {};
+    int32_t m_isamplerTouched = -1; // highest sampler slot bound, -1 none
+    const CFx *m_pfx = nullptr;     // the current technique
+    uint8_t m_fRebindConstants = 1; // the engine constant buffers are bound again at the next draw
+    uint8_t m_abContextConst[s_cbContextConstMax] = {};
+    int32_t m_cbContextConst = 0;
+    uint8_t m_fContextConstChanged = 1;
+    uint32_t m_grfRenderStateDirty = 0; // render-state groups to hand to the backend
+    SRenderState m_rsPending;
+    SRenderState m_rsApplied;
 };
 
 // The context stage an effect shader's stage code 0..7 binds at; other codes bind at stage 0.

@@ -6,6 +6,9 @@
 #include "ne/render/commandcontext.h"
 #include "ne/render/constblocklayout.h"
 #include "ne/render/fxfile.h"
+#include "ne/render/passkinds.h"
+#include "ne/render/renderstate.h"
+#include "ne/render/samplerdesc.h"
 #include "ne/render/shader.h"
 
 #include <cstring>
@@ -35,6 +38,9 @@ int32_t g_lodBiasOverride = 0;
 namespace {
 
 constexpr uint64_t kqwSlotFree = 1ull << 56; // the top byte of a free entry
+constexpr uint32_t kpasskNoOverrides = 27;     // draws with the state its pass set
+constexpr uint32_t kpasskLodBiasLast = 59;     // pass kinds below it take the LOD-bias override
+constexpr uint8_t kstageDepthCompare = 3;
 
 // The words each material-animation kind 0..38 keeps in a material's packed data.
 constexpr uint8_t s_acwMaterialAnim[39] = {
@@ -175,7 +181,57 @@ bool CFx::FAnimatesStream8() const
 
 bool CFx::ApplyRenderState(SItemRun *prun)
 {
-    return DrawItems(prun);
+    if (m_passk == kpasskNoOverrides)
+        return false;
+    CCommandContext *pctx = prun->pctx;
+    const bool fTwoSided = m_ptechdesc && (m_ptechdesc->grf & kgrfTechTwoSided);
+    const SRasterState rasterSaved = pctx->m_rsPending.raster;
+    if (fTwoSided) {
+        SRasterState raster = rasterSaved;
+        raster.cull = 0;
+        SetPendingRaster(pctx, raster);
+    }
+    if (m_fStencilOverride)
+        SetPendingStencilWord(pctx, uint32_t(m_bStencilRef) << 24 | uint32_t(m_bStencilWriteMask) << 16 | 0xFF00);
+    const bool fResult = DrawItems(prun);
+    if (m_fStencilOverride)
+        SetPendingStencilWord(pctx, 0xFF00);
+    if (fTwoSided)
+        SetPendingRaster(pctx, rasterSaved);
+    if (m_fInstanced)
+        pctx->SetInstanceCount(1);
+    return fResult;
+}
+
+void CFx::BindResources(CCommandContext *pctx) const
+{
+    pctx->SetTechnique(this);
+    const bool fDepthCompare = (m_fDepthCompareA && (m_slotk == 10 || m_slotk == 11 || m_slotk == 15)) ||
+                               (m_fDepthCompareB && (m_slotk == 10 || m_slotk == 11));
+    for (int32_t i = 0; m_ptechdesc && i < m_ptechdesc->cpairSampler; ++i) {
+        const SFxPair pair = m_ptechdesc->apairSampler[i];
+        const SFxSampler *psampler = PSamplerOfPair(m_pfxfile, pair);
+        if (!psampler)
+            continue;
+        CSamplerDesc desc;
+        std::memcpy(&desc, psampler->abDesc, sizeof(desc));
+        const auto fLinear = [](uint32_t filter) { return filter == 1 || filter == 3; };
+        if (g_lodBiasOverride != 0 && m_passk < kpasskLodBiasLast && fLinear(desc.MinFilter()) &&
+            fLinear(desc.MagFilter()) && desc.MipFilter() == 2 && (desc.AddressU() == 0 || desc.AddressV() == 0)) {
+            desc.SetLodBias(g_lodBiasOverride);
+            desc.MarkPerFrame();
+        }
+        if (fDepthCompare && pair.stage == kstageDepthCompare) {
+            // Compared depth is filtered without anisotropy.
+            const auto filterCompared = [](uint32_t filter) { return filter == 3 ? 1u : filter == 2 ? 0u : filter; };
+            desc.SetAnisotropy(0);
+            desc.SetMipFilter(m_slotk == 15 ? 1 : 2);
+            desc.SetMinFilter(filterCompared(desc.MinFilter()));
+            desc.SetMagFilter(filterCompared(desc.MagFilter()));
+        }
+        pctx->SetSamplerSlots(int(psampler->reg), 1, &desc);
+    }
+    pctx->SetContextConstants(m_pblockMaterial);
 }
 
 bool CFx::DrawItems(SItemRun *)

@@ -129,6 +129,9 @@ public:
     // The vertex layout from the technique description's 6-byte input records.
     void BuildInputElements();
 
+    // Makes the technique current on the context with its samplers and material defaults.
+    void BindResources(CCommandContext *pctx) const;
+
     SFxFile *m_pfxfile = nullptr;                  // the owning effect, not owned
     const STechniqueDesc *m_ptechdesc = nullptr;   // in the shader pack, not owned
     int32_t m_itech = -1;                          // index within the effect, -1 until placed

@@ -1,5 +1,7 @@
+#include "ne/render/commandcontext.h"
 #include "ne/render/constblocklayout.h"
 #include "ne/render/fx.h"
+#include "ne/render/passkinds.h"
 #include "ne/render/shader.h"
 #include "tests/ne/render/fxfixture.h"
 
@@ -217,6 +219,151 @@ TEST(Fx, ObjectFeatureAndClassTests)
     EXPECT_EQ(pfxHair->m_islot, -1);
     EXPECT_EQ(pfxHair->m_fStencilOverride, 1);
     g_aclassrec[1239].m_pfnDestroy(pfxHair);
+}
+
+} // namespace
+
+namespace {
+
+// A technique whose draw changes the state its base restores, and counts its calls.
+class CFxDrawProbe : public CFx
+{
+public:
+    bool DrawItems(SItemRun *prun) override
+    {
+        ++m_cDraw;
+        m_dwStencilSeen = prun->pctx->m_rsPending.dwStencil;
+        m_cullSeen = prun->pctx->m_rsPending.raster.cull;
+        SetPendingStencilWord(prun->pctx, 0x12345678);
+        prun->pctx->SetInstanceCount(9);
+        return true;
+    }
+
+    int m_cDraw = 0;
+    uint32_t m_dwStencilSeen = 0;
+    int32_t m_cullSeen = -1;
+};
+
+TEST(FxRenderState, OverridesWrapTheDrawAndAreTakenBack)
+{
+    STechniqueDesc td = {};
+    td.grf = kgrfTechTwoSided;
+    CFxDrawProbe fx;
+    fx.m_ptechdesc = &td;
+    fx.m_bStencilRef = 0x21;
+    fx.m_bStencilWriteMask = 0x0F;
+    fx.SetInstancedDrawing(true);
+    CCommandContext ctx;
+    SetPendingRaster(&ctx, {2, 0, 0, 1});
+    ctx.m_rsApplied = ctx.m_rsPending;
+    ctx.m_rsApplied.dwStencil = 0xFF00;
+    ctx.m_rsApplied.grfValid |= kgrpStencilWord;
+    ctx.m_grfRenderStateDirty = 0;
+    SItemRun run = {&ctx, nullptr, nullptr, 0, 1};
+
+    EXPECT_TRUE(fx.ApplyRenderState(&run));
+    EXPECT_EQ(fx.m_cDraw, 1);
+    EXPECT_EQ(fx.m_dwStencilSeen, 0x210FFF00u);
+    EXPECT_EQ(fx.m_cullSeen, 0) << "two-sided draws cull nothing";
+    EXPECT_EQ(ctx.m_rsPending.dwStencil, 0xFF00u);
+    EXPECT_EQ(ctx.m_rsPending.raster, (SRasterState{2, 0, 0, 1}));
+    EXPECT_EQ(ctx.m_cInstance, 1);
+    EXPECT_EQ(ctx.m_grfRenderStateDirty, 0u) << "both groups are back at their applied values";
+
+    // Without the override the stencil word is the draw's own.
+    fx.m_fStencilOverride = 0;
+    EXPECT_TRUE(fx.ApplyRenderState(&run));
+    EXPECT_EQ(ctx.m_rsPending.dwStencil, 0x12345678u);
+    EXPECT_EQ(ctx.m_grfRenderStateDirty, kgrpStencilWord);
+}
+
+TEST(FxRenderState, PassKind27LeavesTheContextAlone)
+{
+    CFxDrawProbe fx;
+    fx.SetPassKind(27);
+    fx.SetInstancedDrawing(true);
+    CCommandContext ctx;
+    ctx.SetInstanceCount(4);
+    SItemRun run = {&ctx, nullptr, nullptr, 0, 1};
+    EXPECT_FALSE(fx.ApplyRenderState(&run));
+    EXPECT_EQ(fx.m_cDraw, 0);
+    EXPECT_EQ(ctx.m_rsPending.grfValid, 0u);
+    EXPECT_EQ(ctx.m_cInstance, 4);
+}
+
+// Sampler descriptions: word 0 {address U (0-2), V (3-5), anisotropy (9-11), min (12-13),
+// mag (14-15), mip (18-19)}; what binding makes of them.
+TEST(FxBind, SamplersTakeTheLodOverrideAndDepthCompareFilters)
+{
+    constexpr uint32_t kdwTrilinearWrap = 1u << 12 | 1u << 14 | 2u << 18;
+    constexpr uint32_t kdwAnisoClampV = 1u | 4u << 9 | 3u << 12 | 2u << 14 | 2u << 18 | 1u << 3;
+    struct SCase
+    {
+        const char *pszName;
+        uint32_t dw0;
+        uint8_t stage;
+        uint32_t passk;
+        uint8_t fDepthCompareA;
+        int32_t lodBias;
+        uint32_t dw0Bound;
+        uint32_t dw1Bound;
+        uint32_t dw2Bound;
+    };
+    const SCase acase[] = {
+        {"bias on a wrapped trilinear sampler", kdwTrilinearWrap, 0, 0, 0, -64, kdwTrilinearWrap, 1u << 24,
+         0x3FC0},
+        {"no bias from pass kind 59 on", kdwTrilinearWrap, 0, 59, 0, -64, kdwTrilinearWrap, 0, 0xFC000},
+        {"no bias without linear mips", kdwTrilinearWrap & ~(3u << 18), 0, 0, 0, 5, kdwTrilinearWrap & ~(3u << 18),
+         0, 0xFC000},
+        {"depth compare at stage 3 (slot kind 11)", kdwAnisoClampV, 3, 3, 1, 0,
+         1u | 1u << 3 | 1u << 12 | 0u << 14 | 2u << 18, 0, 0xFC000},
+        {"depth compare at slot kind 15 takes point mips", kdwAnisoClampV, 3, 66, 1, 0,
+         1u | 1u << 3 | 1u << 12 | 0u << 14 | 1u << 18, 0, 0xFC000},
+        {"another stage is not compared", kdwAnisoClampV, 0, 3, 1, 0, kdwAnisoClampV, 0, 0xFC000},
+        {"flag A does not compare at slot kind 2", kdwAnisoClampV, 3, 8, 1, 0, kdwAnisoClampV, 0, 0xFC000},
+    };
+    for (const SCase &c : acase) {
+        STestEffect fx;
+        SFxSampler sampler = {0x5A, 6, {}, {}};
+        const uint32_t adw[4] = {c.dw0, 0, 0xFC000, 0};
+        std::memcpy(sampler.abDesc, adw, 16);
+        fx.vecsampler = {sampler};
+        fx.avecpair[0][2] = {{c.stage, 0}};
+        CFx *pfx = fx.PFxAlone();
+        pfx->SetPassKind(c.passk);
+        pfx->m_slotk = g_aslotkOfPassk[c.passk];
+        pfx->m_fDepthCompareA = c.fDepthCompareA;
+        g_lodBiasOverride = c.lodBias;
+        CCommandContext ctx;
+        pfx->BindResources(&ctx);
+        g_lodBiasOverride = 0;
+        EXPECT_EQ(ctx.m_pfx, pfx) << c.pszName;
+        EXPECT_EQ(ctx.m_isamplerTouched, 6) << c.pszName;
+        EXPECT_EQ(ctx.m_asampler[6].m_adw[0], c.dw0Bound) << c.pszName;
+        EXPECT_EQ(ctx.m_asampler[6].m_adw[1], c.dw1Bound) << c.pszName;
+        EXPECT_EQ(ctx.m_asampler[6].m_adw[2], c.dw2Bound) << c.pszName;
+    }
+}
+
+TEST(FxBind, MaterialDefaultsBecomeTheContextConstants)
+{
+    STestEffect fx;
+    fx.avecpair[0][0] = {{0, 1}};
+    CFx *pfx = fx.PFxAlone();
+    pfx->ResolveParams();
+    CCommandContext ctx;
+    ctx.m_fContextConstChanged = 0;
+    pfx->BindResources(&ctx);
+    ASSERT_EQ(ctx.m_cbContextConst, 12);
+    uint32_t adw[3];
+    std::memcpy(adw, ctx.m_abContextConst, 12);
+    EXPECT_EQ(adw[2], 3u);
+    EXPECT_EQ(ctx.m_fContextConstChanged, 1);
+
+    CFx fxBare;
+    fxBare.BindResources(&ctx);
+    EXPECT_EQ(ctx.m_cbContextConst, 0) << "no material block stages nothing";
+    EXPECT_EQ(ctx.m_pfx, &fxBare);
 }
 
 } // namespace
