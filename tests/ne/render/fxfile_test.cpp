@@ -51,6 +51,10 @@ TEST_F(FxFileTest, LinkBuildsEveryTechniqueAndUnlinkTakesThemBack)
     fx.atd[2].hashName = 0xE1;
     fx.pfxfile->m_aifxForPass[0] = 1;
     fx.Wire(3);
+    // The words of the technique list as a pack may leave them: not the effect's to free.
+    CFx *apfxPack[7] = {};
+    fx.pfxfile->m_apfx = apfxPack;
+    fx.pfxfile->m_cfx = 7;
 
     RunHook(fx.pfxfile, kslotPostLoad);
     SFxFile &file = *fx.pfxfile;
