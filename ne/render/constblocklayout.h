@@ -5,9 +5,9 @@
 // A variable of an engine constant buffer as the shaders see it.
 struct SConstVar
 {
-    uint64_t hash;    // HashName of the shader variable's name
-    uint32_t grfBit;  // its feature bit: the filler computes it when asked for the bit
-    uint32_t ib;      // byte offset in the buffer
+    uint64_t hash;   // HashName of the shader variable's name
+    uint32_t grfBit; // its feature bit: the filler computes it when asked for the bit
+    uint32_t ib;     // byte offset in the buffer
     uint32_t cRow;
     uint32_t cColumn;
 };

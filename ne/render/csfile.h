@@ -13,10 +13,10 @@ constexpr int32_t kcidCsFile = 706;
 // technique reference. Stored in a pack and linked in place. Main thread.
 struct SCsFile : SLoadable
 {
-    uint64_t m_hashName = ~0ull;       // -1 until loaded data sets it
-    STechniqueRef *m_pref = nullptr;   // the references bound to it, chained
-    int32_t m_acThread[3] = {};        // thread-group size x, y, z
-    int32_t m_acSlot[4] = {};          // slot counts; all 0 when it binds only constants
+    uint64_t m_hashName = ~0ull;     // -1 until loaded data sets it
+    STechniqueRef *m_pref = nullptr; // the references bound to it, chained
+    int32_t m_acThread[3] = {};      // thread-group size x, y, z
+    int32_t m_acSlot[4] = {};        // slot counts; all 0 when it binds only constants
     const void *m_pvBytecode = nullptr;
     uint32_t m_cbBytecode = 0;
 

@@ -26,9 +26,9 @@ const uint64_t g_ahashFxStdConst[CFx::s_cStdConst] = {
 };
 
 const uint8_t g_aslotkOfPassk[70] = {
-    0, 9,  10, 11, 0, 0, 0,  18, 2,  4,  2, 3, 5, 2, 6, 6, 6, 5, 7,  0,  19, 0,  0, 0,  7,
-    0, 0,  18, 18, 0, 0, 0,  0,  1,  23, 0, 17, 0, 8, 8, 8, 0, 0, 0, 0,  0,  12, 13, 0, 20,
-    20, 0, 0,  0,  14, 0, 0, 0, 17, 17, 17, 17, 17, 17, 17, 17, 15, 0, 0, 0,
+    0, 9,  10, 11, 0,  0, 0,  18, 2, 4, 2,  3,  5,  2,  6,  6,  6,  5,  7,  0, 19, 0, 0,  0,
+    7, 0,  0,  18, 18, 0, 0,  0,  0, 1, 23, 0,  17, 0,  8,  8,  8,  0,  0,  0, 0,  0, 12, 13,
+    0, 20, 20, 0,  0,  0, 14, 0,  0, 0, 17, 17, 17, 17, 17, 17, 17, 17, 15, 0, 0,  0,
 };
 
 const uint8_t g_acwGlobParam[11] = {9, 1, 1, 12, 1, 1, 1, 1, 1, 2, 2};
@@ -38,8 +38,8 @@ int32_t g_lodBiasOverride = 0;
 namespace {
 
 constexpr uint64_t kqwSlotFree = 1ull << 56; // the top byte of a free entry
-constexpr uint32_t kpasskNoOverrides = 27;     // draws with the state its pass set
-constexpr uint32_t kpasskLodBiasLast = 59;     // pass kinds below it take the LOD-bias override
+constexpr uint32_t kpasskNoOverrides = 27;   // draws with the state its pass set
+constexpr uint32_t kpasskLodBiasLast = 59;   // pass kinds below it take the LOD-bias override
 constexpr uint8_t kstageDepthCompare = 3;
 
 // The words each material-animation kind 0..38 keeps in a material's packed data.
@@ -192,7 +192,8 @@ bool CFx::ApplyRenderState(SItemRun *prun)
         SetPendingRaster(pctx, raster);
     }
     if (m_fStencilOverride)
-        SetPendingStencilWord(pctx, uint32_t(m_bStencilRef) << 24 | uint32_t(m_bStencilWriteMask) << 16 | 0xFF00);
+        SetPendingStencilWord(pctx,
+                              uint32_t(m_bStencilRef) << 24 | uint32_t(m_bStencilWriteMask) << 16 | 0xFF00);
     const bool fResult = DrawItems(prun);
     if (m_fStencilOverride)
         SetPendingStencilWord(pctx, 0xFF00);
@@ -217,13 +218,16 @@ void CFx::BindResources(CCommandContext *pctx) const
         std::memcpy(&desc, psampler->abDesc, sizeof(desc));
         const auto fLinear = [](uint32_t filter) { return filter == 1 || filter == 3; };
         if (g_lodBiasOverride != 0 && m_passk < kpasskLodBiasLast && fLinear(desc.MinFilter()) &&
-            fLinear(desc.MagFilter()) && desc.MipFilter() == 2 && (desc.AddressU() == 0 || desc.AddressV() == 0)) {
+            fLinear(desc.MagFilter()) && desc.MipFilter() == 2 &&
+            (desc.AddressU() == 0 || desc.AddressV() == 0)) {
             desc.SetLodBias(g_lodBiasOverride);
             desc.MarkPerFrame();
         }
         if (fDepthCompare && pair.stage == kstageDepthCompare) {
             // Compared depth is filtered without anisotropy.
-            const auto filterCompared = [](uint32_t filter) { return filter == 3 ? 1u : filter == 2 ? 0u : filter; };
+            const auto filterCompared = [](uint32_t filter) {
+                return filter == 3 ? 1u : filter == 2 ? 0u : filter;
+            };
             desc.SetAnisotropy(0);
             desc.SetMipFilter(m_slotk == 15 ? 1 : 2);
             desc.SetMinFilter(filterCompared(desc.MinFilter()));
@@ -445,7 +449,8 @@ void CFx::BuildInputElements()
             // Eight input slots keep running offsets: a record naming another is damaged.
             if (pb[0] >= 8)
                 continue;
-            elem = {bSemantic | bIndex << 8 | bFormat << 16 | uint32_t(pb[0]) << 24, aibSlot[pb[0]] & 0x3FFFFFFF};
+            elem = {bSemantic | bIndex << 8 | bFormat << 16 | uint32_t(pb[0]) << 24,
+                    aibSlot[pb[0]] & 0x3FFFFFFF};
             aibSlot[pb[0]] += pb[5];
             if (pb[0] > islot)
                 islot = pb[0];

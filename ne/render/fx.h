@@ -132,28 +132,28 @@ public:
     // Makes the technique current on the context with its samplers and material defaults.
     void BindResources(CCommandContext *pctx) const;
 
-    SFxFile *m_pfxfile = nullptr;                  // the owning effect, not owned
-    const STechniqueDesc *m_ptechdesc = nullptr;   // in the shader pack, not owned
-    int32_t m_itech = -1;                          // index within the effect, -1 until placed
+    SFxFile *m_pfxfile = nullptr;                // the owning effect, not owned
+    const STechniqueDesc *m_ptechdesc = nullptr; // in the shader pack, not owned
+    int32_t m_itech = -1;                        // index within the effect, -1 until placed
     uint8_t m_bStencilWriteMask = 0;
     uint8_t m_bStencilRef = 0;
     uint8_t m_fStencilOverride = 1;
     uint8_t m_fInstanced = 0;
     uint8_t m_bSpare = 0;
-    uint8_t m_grfConst = 2;                        // bit 1 to the engine-constant filler
-    float m_flScalar = 0.0f;                       // broadcast to the filler's vector
-    int32_t m_islot = -1;                          // entry of s_aSlotTable, -1 when none held
+    uint8_t m_grfConst = 2;  // bit 1 to the engine-constant filler
+    float m_flScalar = 0.0f; // broadcast to the filler's vector
+    int32_t m_islot = -1;    // entry of s_aSlotTable, -1 when none held
     SFxMaterialBinding m_atexbind[s_cTextureBindingMax] = {};
-    uint32_t m_ctexbind = 0;                       // <= 32
+    uint32_t m_ctexbind = 0; // <= 32
     SFxMaterialBinding m_asampbind[s_cSamplerBindingMax] = {};
-    uint32_t m_csampbind = 0;                      // <= 4
+    uint32_t m_csampbind = 0; // <= 4
     int32_t m_cMaterialTexture = 0;
     int32_t m_cMaterialSampler = 0;
     int32_t m_cThird = 0;
-    uint8_t m_aibInstanceParam[11] = {};           // word offset per globparamk kind
+    uint8_t m_aibInstanceParam[11] = {}; // word offset per globparamk kind
     SFxAnimBinding m_animbind;
-    uint32_t m_grfEngineConst = 0;                 // view-constant bits the technique reads
-    uint8_t m_regSpareTexture = 0xFF;              // spare slots the subclasses fill
+    uint32_t m_grfEngineConst = 0;    // view-constant bits the technique reads
+    uint8_t m_regSpareTexture = 0xFF; // spare slots the subclasses fill
     int16_t m_aslotSpare[2] = {-1, -1};
     uint8_t m_aregSpareTexture[2] = {0xFF, 0xFF};
     const SFxParamBlock *m_pblockMaterial = nullptr; // the block bound at slot 12, or null

@@ -1,7 +1,7 @@
 #include "ne/render/fxfile.h"
 
-#include "ne/core/hashname.h"
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/core/hashname.h"
 #include "ne/file/pack.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -19,7 +19,8 @@ static_assert(offsetof(SFxFile, m_aanimk) == 68 && offsetof(SFxFile, m_aifxForPa
 static_assert(offsetof(SFxFile, m_atechdesc) == 152 && offsetof(SFxFile, m_apfx) == 168);
 static_assert(offsetof(SFxFile, m_appblock) == 184 && offsetof(SFxFile, m_aparam) == 200);
 static_assert(offsetof(SFxFile, m_asampler) == 216 && offsetof(SFxFile, m_atexslot) == 232);
-static_assert(offsetof(SFxFile, m_aitexslotOfMaterial) == 248 && offsetof(SFxFile, m_aisamplerOfMaterial) == 264);
+static_assert(offsetof(SFxFile, m_aitexslotOfMaterial) == 248 &&
+              offsetof(SFxFile, m_aisamplerOfMaterial) == 264);
 static_assert(offsetof(SFxFile, m_aglobparamk) == 280 && offsetof(SFxFile, m_pfnDraw) == 296);
 static_assert(offsetof(SFxFile, m_fOwnsTechniques) == 180 && sizeof(SFxFile) == 304);
 #pragma GCC diagnostic pop
@@ -68,32 +69,34 @@ int8_t OwnerPackKind(const SLoadable *pload)
     return pload->m_ppackOwner ? pload->m_ppackOwner->m_kind : -1;
 }
 
-// A technique's material textures and samplers: every pair of its list that reads the table
-// entry a material index feeds. Bindings past the table's room are dropped.
+// Appends a binding for every pair of a technique's list that reads the table entry a
+// material index feeds; bindings past the room are dropped. PfnReg gives an entry's register.
+template <class PfnReg>
+void AppendMaterialBindings(const uint8_t *aiOfMaterial, int32_t cMaterial, const SFxPair *apair,
+                            int32_t cpair, int32_t cTable, PfnReg pfnReg, SFxMaterialBinding *abind,
+                            uint32_t *pcbind, uint32_t cbindMax)
+{
+    for (int32_t t = 0; t < cMaterial && aiOfMaterial; ++t) {
+        const uint8_t ientry = aiOfMaterial[t];
+        for (int32_t i = 0; i < cpair && ientry < cTable; ++i) {
+            if (apair[i].index == ientry && *pcbind < cbindMax)
+                abind[(*pcbind)++] = {pfnReg(ientry), apair[i].stage, uint16_t(t)};
+        }
+    }
+}
+
+// A technique's material textures and samplers, and the effect's counts.
 void BindMaterialTables(CFx *pfx, const SFxFile *pfxfile)
 {
     const STechniqueDesc &td = *pfx->m_ptechdesc;
-    for (int32_t t = 0; t < pfxfile->m_cMaterialTexture && pfxfile->m_aitexslotOfMaterial; ++t) {
-        const uint8_t islot = pfxfile->m_aitexslotOfMaterial[t];
-        for (int32_t i = 0; i < td.cpairTexture; ++i) {
-            const SFxPair pair = td.apairTexture[i];
-            if (pair.index != islot || islot >= pfxfile->m_ctexslot)
-                continue;
-            if (pfx->m_ctexbind < uint32_t(CFx::s_cTextureBindingMax))
-                pfx->m_atexbind[pfx->m_ctexbind++] = {pfxfile->m_atexslot[islot].reg, pair.stage, uint16_t(t)};
-        }
-    }
-    for (int32_t t = 0; t < pfxfile->m_cMaterialSampler && pfxfile->m_aisamplerOfMaterial; ++t) {
-        const uint8_t isampler = pfxfile->m_aisamplerOfMaterial[t];
-        for (int32_t i = 0; i < td.cpairSampler; ++i) {
-            const SFxPair pair = td.apairSampler[i];
-            if (pair.index != isampler || isampler >= pfxfile->m_csampler)
-                continue;
-            if (pfx->m_csampbind < uint32_t(CFx::s_cSamplerBindingMax))
-                pfx->m_asampbind[pfx->m_csampbind++] = {uint8_t(pfxfile->m_asampler[isampler].reg), pair.stage,
-                                                        uint16_t(t)};
-        }
-    }
+    AppendMaterialBindings(
+        pfxfile->m_aitexslotOfMaterial, pfxfile->m_cMaterialTexture, td.apairTexture, td.cpairTexture,
+        pfxfile->m_ctexslot, [pfxfile](uint8_t i) { return pfxfile->m_atexslot[i].reg; }, pfx->m_atexbind,
+        &pfx->m_ctexbind, CFx::s_cTextureBindingMax);
+    AppendMaterialBindings(
+        pfxfile->m_aisamplerOfMaterial, pfxfile->m_cMaterialSampler, td.apairSampler, td.cpairSampler,
+        pfxfile->m_csampler, [pfxfile](uint8_t i) { return uint8_t(pfxfile->m_asampler[i].reg); },
+        pfx->m_asampbind, &pfx->m_csampbind, CFx::s_cSamplerBindingMax);
     pfx->m_cMaterialTexture = pfxfile->m_cMaterialTexture;
     pfx->m_cMaterialSampler = pfxfile->m_cMaterialSampler;
     pfx->m_cThird = pfxfile->m_cThird;
@@ -117,9 +120,10 @@ CFx *PFxNewOfDesc(SFxFile *pfxfile, const STechniqueDesc &td)
 {
     const SClassRecord *pclassrec = PClassRecordFromClassId(td.cidFx);
     if (!FClassIdIsA(td.cidFx, kcidFx) || !pclassrec->m_pfnCreate) {
-        qv::LogChannel("Render", "Effect %lld: technique %llx names class %d, which is no effect class; skipped\n",
-                  static_cast<long long>(pfxfile->m_hashName), static_cast<unsigned long long>(td.hashName),
-                  td.cidFx);
+        qv::LogChannel("Render",
+                       "Effect %lld: technique %llx names class %d, which is no effect class; skipped\n",
+                       static_cast<long long>(pfxfile->m_hashName),
+                       static_cast<unsigned long long>(td.hashName), td.cidFx);
         return nullptr;
     }
     auto *pfx = static_cast<CFx *>(pclassrec->m_pfnCreate(nullptr));

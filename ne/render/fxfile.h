@@ -36,34 +36,34 @@ static_assert(sizeof(SFxStdConstRecord) == 32);
 // the engine reads are named.
 struct STechniqueDesc
 {
-    uint64_t hashName;                 // 0: HashName of the technique's name
+    uint64_t hashName; // 0: HashName of the technique's name
     uint8_t abUnused8[72];
-    const uint8_t *pbInput;            // 80: 6-byte vertex input records
-    int32_t cInput;                    // 88
+    const uint8_t *pbInput; // 80: 6-byte vertex input records
+    int32_t cInput;         // 88
     uint8_t abUnused92[4];
-    uint8_t fOneSlotPerElement;        // 96
+    uint8_t fOneSlotPerElement; // 96
     uint8_t abUnused97[39];
-    const SFxPair *apairBlock;         // 136
-    int32_t cpairBlock;                // 144
+    const SFxPair *apairBlock; // 136
+    int32_t cpairBlock;        // 144
     uint8_t abUnused148[4];
-    const SFxPair *apairParam;         // 152
-    int32_t cpairParam;                // 160
+    const SFxPair *apairParam; // 152
+    int32_t cpairParam;        // 160
     uint8_t abUnused164[4];
-    const SFxPair *apairSampler;       // 168
-    int32_t cpairSampler;              // 176
+    const SFxPair *apairSampler; // 168
+    int32_t cpairSampler;        // 176
     uint8_t abUnused180[4];
-    const SFxPair *apairTexture;       // 184
-    int32_t cpairTexture;              // 192
+    const SFxPair *apairTexture; // 184
+    int32_t cpairTexture;        // 192
     uint8_t abUnused196[4];
     const SFxStdConstRecord *astdconst; // 200
-    int32_t cstdconst;                 // 208
+    int32_t cstdconst;                  // 208
     uint8_t abUnused212[4];
-    const int32_t *aiFeature;          // 216: feature bit numbers
-    int32_t ciFeature;                 // 224
+    const int32_t *aiFeature; // 216: feature bit numbers
+    int32_t ciFeature;        // 224
     uint8_t abUnused228[4];
-    int32_t cidFx;                     // 232: the class of the technique's CFx
+    int32_t cidFx; // 232: the class of the technique's CFx
     uint8_t abUnused236[4];
-    uint8_t grf;                       // 240: bit 0 two-sided, bits 2 and 3 depth compare
+    uint8_t grf; // 240: bit 0 two-sided, bits 2 and 3 depth compare
     uint8_t abUnused241[7];
 };
 static_assert(sizeof(STechniqueDesc) == 248);
@@ -129,47 +129,47 @@ struct SFxFile : SLoadable
     static constexpr int s_cPass = 30;
     static constexpr uint8_t s_ipassNone = 255;
 
-    int32_t m_cidInstance = -1;                 // 24: class of the effect's instance object
-    uint8_t m_metak = 0;                        // 28
+    int32_t m_cidInstance = -1; // 24: class of the effect's instance object
+    uint8_t m_metak = 0;        // 28
     uint8_t m_abUnused29[3] = {};
-    uint64_t m_hashName = ~0ull;                // 32: HashName of the effect's name
+    uint64_t m_hashName = ~0ull; // 32: HashName of the effect's name
     uint64_t m_qwUnused40 = 0;
-    int32_t m_cMaterialTexture = 0;             // 48
-    int32_t m_cMaterialSampler = 0;             // 52
+    int32_t m_cMaterialTexture = 0; // 48
+    int32_t m_cMaterialSampler = 0; // 52
     int32_t m_nUnused56 = 0;
-    int32_t m_cThird = 0;                       // 60: copied into every technique
-    int32_t m_cAnimKind = 0;                    // 64: material-animation kinds
-    int32_t m_aanimk[8] = {};                   // 68
+    int32_t m_cThird = 0;     // 60: copied into every technique
+    int32_t m_cAnimKind = 0;  // 64: material-animation kinds
+    int32_t m_aanimk[8] = {}; // 68
     uint8_t m_abUnused100[20] = {};
-    uint8_t m_aifxForPass[s_cPass];             // 120: technique by render pass; 255: none
-    uint8_t m_cPass = 0;                        // 150
+    uint8_t m_aifxForPass[s_cPass]; // 120: technique by render pass; 255: none
+    uint8_t m_cPass = 0;            // 150
     uint8_t m_bUnused151 = 0;
     const STechniqueDesc *m_atechdesc = nullptr; // 152
-    int32_t m_ctechdesc = 0;                    // 160
+    int32_t m_ctechdesc = 0;                     // 160
     int32_t m_nUnused164 = 0;
-    CFx **m_apfx = nullptr;                     // 168: built at link, owned
-    int32_t m_cfx = 0;                          // 176
-    int32_t m_fOwnsTechniques = 0;              // 180: the list was built at link, the effect frees it
+    CFx **m_apfx = nullptr;                           // 168: built at link, owned
+    int32_t m_cfx = 0;                                // 176
+    int32_t m_fOwnsTechniques = 0;                    // 180: the list was built at link, the effect frees it
     const SFxParamBlock *const *m_appblock = nullptr; // 184
     int32_t m_cblock = 0;                             // 192
     int32_t m_nUnused196 = 0;
-    const SFxParam *m_aparam = nullptr;               // 200
-    int32_t m_cparam = 0;                             // 208
+    const SFxParam *m_aparam = nullptr; // 200
+    int32_t m_cparam = 0;               // 208
     int32_t m_nUnused212 = 0;
-    const SFxSampler *m_asampler = nullptr;           // 216
-    int32_t m_csampler = 0;                           // 224
+    const SFxSampler *m_asampler = nullptr; // 216
+    int32_t m_csampler = 0;                 // 224
     int32_t m_nUnused228 = 0;
-    const SFxTextureSlot *m_atexslot = nullptr;       // 232
-    int32_t m_ctexslot = 0;                           // 240
+    const SFxTextureSlot *m_atexslot = nullptr; // 232
+    int32_t m_ctexslot = 0;                     // 240
     int32_t m_nUnused244 = 0;
-    const uint8_t *m_aitexslotOfMaterial = nullptr;   // 248: one per material texture
+    const uint8_t *m_aitexslotOfMaterial = nullptr; // 248: one per material texture
     uint64_t m_qwUnused256 = 0;
-    const uint8_t *m_aisamplerOfMaterial = nullptr;   // 264: one per material sampler
+    const uint8_t *m_aisamplerOfMaterial = nullptr; // 264: one per material sampler
     uint64_t m_qwUnused272 = 0;
-    const int32_t *m_aglobparamk = nullptr;           // 280: ascending, 0 to 10
-    int32_t m_cglobparamk = 0;                        // 288
+    const int32_t *m_aglobparamk = nullptr; // 280: ascending, 0 to 10
+    int32_t m_cglobparamk = 0;              // 288
     int32_t m_nUnused292 = 0;
-    PfnFxDraw m_pfnDraw = nullptr;                    // 296
+    PfnFxDraw m_pfnDraw = nullptr; // 296
 
     SFxFile();
     // Frees the techniques the effect built, when it is destroyed still linked.

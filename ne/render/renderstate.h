@@ -34,7 +34,7 @@ struct SRenderState
     uint8_t bReserved400;
     uint8_t bReserved800;
     uint32_t dw1000;
-    uint32_t dw2000;  // 1 by default
+    uint32_t dw2000;   // 1 by default
     uint32_t grfValid; // bit g: group g holds a value
     CRenderTargetSet *prts;
     int32_t arect[4];

@@ -43,7 +43,8 @@ CPipelineState *ResolveTechniqueRef(STechniqueRef *pref)
     BindToProgram(pref, pcsfile);
     pref->fSrtOnly = pcsfile->m_acSlot[0] == 0 && pcsfile->m_acSlot[1] == 0 && pcsfile->m_acSlot[2] == 0 &&
                      pcsfile->m_acSlot[3] == 0;
-    pref->ppso = g_psotable.PComputeState({pcsfile->m_cbBytecode, pcsfile->m_pvBytecode, pref->fSrtOnly != 0});
+    pref->ppso =
+        g_psotable.PComputeState({pcsfile->m_cbBytecode, pcsfile->m_pvBytecode, pref->fSrtOnly != 0});
     return pref->ppso;
 }
 

@@ -104,7 +104,8 @@ TEST(Fx, EngineConstantMaskOrsTheLayoutBitsOfParametersInItsSlot)
     fx.avecpair[0][1] = {{0, 0}, {0, 2}, {0, 3}};
     CFx *pfx = fx.PFxAlone();
     pfx->ResolveParams();
-    EXPECT_EQ(pfx->m_grfEngineConst, 0x1u) << "first variable of a hash; 0xB of the material block is no view constant";
+    EXPECT_EQ(pfx->m_grfEngineConst, 0x1u)
+        << "first variable of a hash; 0xB of the material block is no view constant";
     layout.Unregister();
     EXPECT_EQ(PConstBlockLayout(kidLayoutView), nullptr);
     EXPECT_EQ(pfx->MaskOfParamsInList(nullptr), 0u);
@@ -313,8 +314,8 @@ TEST(FxBind, SamplersTakeTheLodOverrideAndDepthCompareFilters)
         {"bias on a wrapped trilinear sampler", kdwTrilinearWrap, 0, 0, 0, -64, kdwTrilinearWrap, 1u << 24,
          0x3FC0},
         {"no bias from pass kind 59 on", kdwTrilinearWrap, 0, 59, 0, -64, kdwTrilinearWrap, 0, 0xFC000},
-        {"no bias without linear mips", kdwTrilinearWrap & ~(3u << 18), 0, 0, 0, 5, kdwTrilinearWrap & ~(3u << 18),
-         0, 0xFC000},
+        {"no bias without linear mips", kdwTrilinearWrap & ~(3u << 18), 0, 0, 0, 5,
+         kdwTrilinearWrap & ~(3u << 18), 0, 0xFC000},
         {"depth compare at stage 3 (slot kind 11)", kdwAnisoClampV, 3, 3, 1, 0,
          1u | 1u << 3 | 1u << 12 | 0u << 14 | 2u << 18, 0, 0xFC000},
         {"depth compare at slot kind 15 takes point mips", kdwAnisoClampV, 3, 66, 1, 0,
