@@ -63,3 +63,12 @@ void CCommandContext::SetContextConstants(const SFxParamBlock *pblock)
     m_cbContextConst = int32_t(cb);
     m_fContextConstChanged = 1;
 }
+
+void CCommandContext::SetComputeShader(bool fSrtOnly, CPipelineState *ppso)
+{
+    m_fComputeSrtOnly = fSrtOnly ? 1 : 0;
+    if (ppso != m_ppsoCompute) {
+        m_ppsoCompute = ppso;
+        m_fComputeStateChanged = 1;
+    }
+}

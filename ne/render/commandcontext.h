@@ -7,7 +7,9 @@
 #include <vector>
 
 class CFx;
+class CPipelineState;
 struct SFxParamBlock;
+struct STechniqueRef;
 
 // What an engine command context has recorded, one entry per GPU operation in recording order.
 enum gpucmdk : int32_t
@@ -54,6 +56,9 @@ public:
     // Stages a material block's default words as the context constants; null stages none.
     void SetContextConstants(const SFxParamBlock *pblock);
     void SetInstanceCount(int32_t c) { m_cInstance = c; }
+    // The compute state of dispatches on this context: the SRT-only root signature or the full
+    // one, and the pipeline state, marked changed only when it differs.
+    void SetComputeShader(bool fSrtOnly, CPipelineState *ppso);
 
     bool m_fCompute = false; // a compute context dispatches compute techniques
     std::vector<SGpuCommand> m_acmd;
@@ -69,6 +74,10 @@ public:
     uint32_t m_grfRenderStateDirty = 0; // render-state groups to hand to the backend
     SRenderState m_rsPending;
     SRenderState m_rsApplied;
+    const STechniqueRef *m_prefCompute = nullptr; // the current compute program
+    uint8_t m_fComputeSrtOnly = 1;                // the compute root signature binds constants only
+    uint8_t m_fComputeStateChanged = 0;
+    CPipelineState *m_ppsoCompute = nullptr;
 };
 
 // The context stage an effect shader's stage code 0..7 binds at; other codes bind at stage 0.

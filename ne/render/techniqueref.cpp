@@ -1,6 +1,7 @@
 #include "ne/render/techniqueref.h"
 
 #include "ne/gfx/pipelinestatetable.h"
+#include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
 
 void InitHashRef(STechniqueRef *pref, uint64_t hash)
@@ -62,4 +63,10 @@ void ReleaseTechniqueRef(STechniqueRef *pref)
     pref->fSrtOnly = 0;
     pref->ppso = nullptr;
     pref->prefNextBound = nullptr;
+}
+
+void UseTechnique(const STechniqueRef *pref, CCommandContext *pctx)
+{
+    pctx->m_prefCompute = pref;
+    pctx->SetComputeShader(pref->fSrtOnly != 0, pref->ppso);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CCommandContext;
 struct SCsFile;
 class CPipelineState;
 
@@ -25,3 +26,6 @@ CPipelineState *ResolveTechniqueRef(STechniqueRef *pref);
 // Forgets what the reference resolved to and leaves its program's bound list, so it may be
 // freed; its hash stays.
 void ReleaseTechniqueRef(STechniqueRef *pref);
+// Makes the reference the context's current compute program and sets the context's compute
+// state from it. Only reads the reference; the recording thread.
+void UseTechnique(const STechniqueRef *pref, CCommandContext *pctx);

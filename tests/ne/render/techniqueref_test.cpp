@@ -1,6 +1,7 @@
 #include "ne/gfx/pipelinestatetable.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
+#include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
 #include "ne/render/techniqueref.h"
 #include "tests/support/loadhook.h"
@@ -106,6 +107,27 @@ TEST_F(TechniqueRefTest, ResolvesOnceAndUnlinkClearsEveryBoundReference)
         RunHook(pcsfile, kslotDeactivate);
     EXPECT_EQ(g_arycsfile.C(), 0);
     EXPECT_EQ(refB.pcsfile, nullptr);
+}
+
+TEST_F(TechniqueRefTest, UsingAReferenceSetsTheContextsComputeState)
+{
+    SCsFile *pcsfile = PProgram(0xD, "program d");
+    pcsfile->m_acSlot[0] = 2;
+    RunHook(pcsfile, kslotActivate);
+    STechniqueRef ref;
+    InitHashRef(&ref, 0xD);
+    CPipelineState *ppso = ResolveTechniqueRef(&ref);
+
+    CCommandContext ctx;
+    UseTechnique(&ref, &ctx);
+    EXPECT_EQ(ctx.m_prefCompute, &ref);
+    EXPECT_EQ(ctx.m_fComputeSrtOnly, 0) << "the program binds through tables";
+    EXPECT_EQ(ctx.m_ppsoCompute, ppso);
+    EXPECT_EQ(ctx.m_fComputeStateChanged, 1);
+    ctx.m_fComputeStateChanged = 0;
+    UseTechnique(&ref, &ctx);
+    EXPECT_EQ(ctx.m_fComputeStateChanged, 0) << "the same state again changes nothing";
+    RunHook(pcsfile, kslotDeactivate);
 }
 
 } // namespace
