@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,37 @@ TEST_F(FxFileTest, OnlyTheShaderPacksEffectsAreFoundByName)
     EXPECT_EQ(FindShaderEffectByHash(&g_shaderlib, 0x1234), fxA.pfxfile);
     RunHook(fxA.pfxfile, kslotDeactivate);
     EXPECT_EQ(g_shaderlib.m_mapEffect.C(), 0);
+}
+
+// A walk standing on the effect that unlinks goes on with the effect after it.
+TEST_F(FxFileTest, UnlinkMovesAWalkOnToTheNextEffect)
+{
+    STestEffect afx[3];
+    for (int i = 0; i < 3; ++i) {
+        afx[i].pfxfile->m_hashName = 0x100 + uint64_t(i);
+        afx[i].pfxfile->m_ppackOwner = &m_packShaders;
+        afx[i].Wire(0);
+        RunHook(afx[i].pfxfile, kslotPostLoad);
+    }
+    CShaderLibrary::SEffectWalk walk;
+    g_shaderlib.BeginWalk(&walk);
+    std::vector<SFxFile *> vecpfx = {g_shaderlib.PNextEffect(&walk)};
+    ASSERT_NE(walk.pnode, nullptr);
+    auto *pfxStanding = reinterpret_cast<SFxFile *>(uintptr_t(walk.pnode->value));
+    RunHook(pfxStanding, kslotDeactivate);
+    while (SFxFile *pfx = g_shaderlib.PNextEffect(&walk))
+        vecpfx.push_back(pfx);
+    g_shaderlib.EndWalk(&walk);
+    EXPECT_EQ(g_shaderlib.m_pwalkFirst, nullptr);
+
+    ASSERT_EQ(vecpfx.size(), 2u);
+    EXPECT_NE(vecpfx[0], vecpfx[1]);
+    for (SFxFile *pfx : vecpfx)
+        EXPECT_NE(pfx, pfxStanding);
+    for (STestEffect &fx : afx) {
+        if (fx.pfxfile != pfxStanding)
+            RunHook(fx.pfxfile, kslotDeactivate);
+    }
 }
 
 TEST_F(FxFileTest, DrawRoutineFollowsTheFirstClassInItsOrder)
