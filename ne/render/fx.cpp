@@ -42,12 +42,6 @@ constexpr uint32_t kpasskNoOverrides = 27;   // draws with the state its pass se
 constexpr uint32_t kpasskLodBiasLast = 59;   // pass kinds below it take the LOD-bias override
 constexpr uint8_t kstageDepthCompare = 3;
 
-// The words each material-animation kind 0..38 keeps in a material's packed data.
-constexpr uint8_t s_acwMaterialAnim[39] = {
-    6, 8, 2, 4, 1, 0, 1, 1, 0, 0, 3, 4, 4, 2, 1, 2, 5, 0, 0, 1,
-    2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1,
-};
-
 constexpr uint64_t s_ahashObjectParam[5] = {
     0xec1078f3754e015f, 0xf87685c610ace4c0, 0x6f1e517da6d828d5, 0xcfdef0d0df2c08b3, 0xbd64a05ddc730110,
 };
@@ -297,6 +291,7 @@ void CFx::ResolveParams()
     }
 
     m_grfEngineConst = MaskOfParamsInList(PConstBlockLayout(kidLayoutView));
+    BindMaterialAnims(&m_animbind, this);
     g_psotable.OnProgramLoad(this);
 }
 
@@ -414,9 +409,10 @@ const void *CFx::PMaterialAnimData(const SShader *pshader, int32_t kind) const
         const int32_t kindAt = m_pfxfile->m_aanimk[i];
         if (kindAt == kind)
             return pfl;
-        if (kindAt < 0 || kindAt >= int32_t(sizeof(s_acwMaterialAnim)))
+        const int cw = CwMaterialAnimData(kindAt);
+        if (cw < 0)
             return nullptr;
-        pfl += s_acwMaterialAnim[kindAt];
+        pfl += cw;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/render/materialanim.h"
 
 #include <cstdint>
 
@@ -38,19 +39,6 @@ struct SFxInputElement
 {
     uint32_t element;
     uint32_t offset;
-};
-
-// Where a technique finds its animated material parameters.
-struct SFxAnimBinding
-{
-    int32_t cKind = 0;
-    int32_t akind[5] = {-1, -1, -1, -1, -1};
-    int32_t aoffset[5] = {-1, -1, -1, -1, -1}; // words into the material's packed data
-    int32_t cKindTexture = 0;
-    int32_t akindTexture[5] = {-1, -1, -1, -1, -1};
-    int32_t aoffsetTexture[5] = {-1, -1, -1, -1, -1};
-    int16_t aslot[5] = {-1, -1, -1, -1, -1}; // -1: absent
-    uint8_t aregTexture[2] = {0xFF, 0xFF};   // 255: absent
 };
 
 // One technique of an effect and the base of every effect class (class ids 1230..1351): the
@@ -151,7 +139,7 @@ public:
     int32_t m_cMaterialSampler = 0;
     int32_t m_cThird = 0;
     uint8_t m_aibInstanceParam[11] = {}; // word offset per globparamk kind
-    SFxAnimBinding m_animbind;
+    SMaterialAnimBinding m_animbind;
     uint32_t m_grfEngineConst = 0;    // view-constant bits the technique reads
     uint8_t m_regSpareTexture = 0xFF; // spare slots the subclasses fill
     int16_t m_aslotSpare[2] = {-1, -1};

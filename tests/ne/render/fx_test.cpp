@@ -368,3 +368,63 @@ TEST(FxBind, MaterialDefaultsBecomeTheContextConstants)
 }
 
 } // namespace
+
+namespace {
+
+// Declared kinds {2, 13, 5, 27, 32, 0} take offsets {0, 2, 4, 4, 5, 5}; the shader reads kinds
+// 13 (two parameters), 5 and the texture of kind 32; kinds 2, 27 and 0 go to list 2 when the
+// technique animates on the CPU (feature 91), but for a shadow map only kind 2.
+TEST(FxMaterialAnims, ResolveSortsDeclaredKindsIntoTheTwoLists)
+{
+    constexpr int32_t kcidFxShadowMap = 1258;
+    struct SCase
+    {
+        int32_t cid;
+        bool fCpuAnims;
+        std::vector<int32_t> veckind;
+        std::vector<int32_t> vecoffset;
+        int32_t c1;
+    };
+    const SCase acase[] = {
+        {kcidFx, true, {13, 5, 32, 2, 27}, {2, 4, 5, 0, 4}, 3},
+        {kcidFx, false, {13, 5, 32}, {2, 4, 5}, 3},
+        {kcidFxShadowMap, true, {13, 5, 32, 2}, {2, 4, 5, 0}, 3},
+    };
+    for (const SCase &c : acase) {
+        STestEffect fx;
+        const int32_t akind[] = {2, 13, 5, 27, 32, 0};
+        fx.pfxfile->m_cAnimKind = 6;
+        std::memcpy(fx.pfxfile->m_aanimk, akind, sizeof(akind));
+        fx.vecparam = {{0x9af1c63c217a43de, 0, 1, 40, 0},
+                       {0xee4f2f68febe459f, 0, 1, 41, 0},
+                       {0x4845266620a3ee51, 0, 1, 7, 0}};
+        fx.avecpair[0][1] = {{0, 0}, {0, 1}, {0, 2}};
+        fx.vectexslot = {{0x640de3e4299de8f2, 0, 9, {}}};
+        fx.avecpair[0][3] = {{3, 0}};
+        const int32_t aiFeature[] = {91};
+        fx.atd[0].aiFeature = aiFeature;
+        fx.atd[0].ciFeature = c.fCpuAnims ? 1 : 0;
+        fx.Wire(1);
+        auto *pfx = static_cast<CFx *>(g_aclassrec[c.cid].m_pfnCreate(nullptr));
+        pfx->m_pfxfile = fx.pfxfile;
+        pfx->m_ptechdesc = &fx.atd[0];
+        pfx->ResolveParams();
+
+        const SMaterialAnimBinding &bind = pfx->m_animbind;
+        EXPECT_EQ(bind.c1, c.c1) << c.cid;
+        ASSERT_EQ(bind.c1 + bind.c2, int32_t(c.veckind.size())) << c.cid << " " << c.fCpuAnims;
+        for (size_t i = 0; i < c.veckind.size(); ++i) {
+            EXPECT_EQ(bind.akind[i], c.veckind[i]) << i;
+            EXPECT_EQ(bind.aoffset[i], c.vecoffset[i]) << i;
+        }
+        EXPECT_EQ(bind.aslot[9], 40);
+        EXPECT_EQ(bind.aslot[11], 41);
+        EXPECT_EQ(bind.aslot[4], 7);
+        EXPECT_EQ(bind.aslot[0], -1) << "kind 2 has no parameter";
+        EXPECT_EQ(bind.aregTexture[0], 9);
+        EXPECT_EQ(bind.aregTexture[1], 0xFF);
+        DeleteFxObject(pfx);
+    }
+}
+
+} // namespace
