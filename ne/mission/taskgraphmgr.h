@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CBasic;
 class CBlackboard;
@@ -72,6 +74,24 @@ struct STaskEvent
 };
 
 // A co-op client's request to the host to complete an instance.
+// A breakable's break parts handed to the task system, which breaks them as its task runs:
+// at most five part names, the object (weak) and the four values of the mapping.
+struct SBreakSequenceMap
+{
+    SBreakSequenceMap() = default;
+    SBreakSequenceMap(const SBreakSequenceMap &) = delete;
+    SBreakSequenceMap &operator=(const SBreakSequenceMap &) = delete;
+    ~SBreakSequenceMap();
+
+    uint64_t m_ahashPart[5] = {};
+    int32_t m_chashPart = 0;
+    CBasic *m_pso = nullptr; // weak
+    int64_t m_a = -1;
+    uint64_t m_b = 0;
+    uint64_t m_c = 0;
+    uint64_t m_d = 0;
+};
+
 struct STaskCompletionRequest
 {
     int32_t m_id;
@@ -100,6 +120,10 @@ public:
     virtual ~CTaskGraphMgr();
     CTaskGraphMgr(const CTaskGraphMgr &) = delete;
     CTaskGraphMgr &operator=(const CTaskGraphMgr &) = delete;
+
+    // Registers a breakable's named parts (1 to 5 names; more are cut) with the task system.
+    void MapBreakSequence(const uint64_t *ahashPart, int32_t chashPart, CLo *plo, int64_t a, uint64_t b,
+                          uint64_t c, uint64_t d);
 
     // Start-up: the pack request that keeps the current world's mission packs loaded.
     void CreateMissionPackRequest();
@@ -375,6 +399,8 @@ public:
     int16_t m_nJournalLast = 0;
     int32_t m_tickLastChange = -14400;
     int64_t m_cEventDropped = 0; // events a drain had to discard past its limit
+    // "MAP_SEQUENCE_TO_TASK": the mappings in the order they came; each keeps its own address.
+    std::vector<std::unique_ptr<SBreakSequenceMap>> m_arybreakseqmap;
 };
 
 CTaskGraphMgr *PTaskGraphMgr();

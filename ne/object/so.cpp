@@ -12,7 +12,9 @@
 #include "ne/object/sodata.h"
 #include "ne/object/swaprequest.h"
 #include "ne/object/transformpass.h"
-#include "ne/phys/breakable.h"
+#include "ne/core/servicelinks.h"
+#include "ne/phys/breakinstance.h"
+#include "ne/phys/breaktable.h"
 #include "ne/render/globset.h"
 #include "ne/render/modelinstancelist.h"
 #include "ne/scene/texturesetbinding.h"
@@ -185,7 +187,13 @@ void CSo::InitFromDefinition(const SSpawnArgs *pargs)
         !(grfSpawn & kfSpawnInfoNoPathObstacle))
         m_pPathObstacle = PCreateComponent<CPathObstacle>(pdata->m_ppathobstacledef, this, pargs);
     m_pGroupMember = PCreateComponent<SDayGroupController>(pdata->m_pgroupmemberdef, this, pargs);
-    m_pBreakable = PCreateComponent<CBreakable>(pdata->m_pbreakabledef, this, pargs);
+    // A damaged table is refused whole: the object spawns without breaks rather than reading
+    // past the pack's arrays later.
+    if (FBreakTableValid(pdata->m_pbreaktable))
+        m_pBreakInstance = PCreateComponent<SBreakInstance>(pdata->m_pbreaktable, this, pargs);
+    else
+        CoreLog("Breakable", "Break table of object %016llx refused: a count or index lies outside its arrays",
+                static_cast<unsigned long long>(pdata->m_nameid));
     m_pParticles = PCreateComponent<CParticleEmitterSet>(pdata->m_pparticledef, this, pargs);
 
     // The removed-group bits start as the group table's defaults.
@@ -203,7 +211,7 @@ void CSo::Despawn()
     m_pAnimSet = nullptr;
     FreeComponent(m_pTraversal);
     FreeComponent(m_pGroupMember);
-    FreeComponent(m_pBreakable);
+    FreeComponent(m_pBreakInstance);
     FreeComponent(m_pPathObstacle);
     FreeComponent(m_pParticles);
     if (m_agrfRemovedGroups)
@@ -224,7 +232,7 @@ CSo::~CSo()
     delete m_pAnimSet;
     FreeComponent(m_pTraversal);
     FreeComponent(m_pGroupMember);
-    FreeComponent(m_pBreakable);
+    FreeComponent(m_pBreakInstance);
     FreeComponent(m_pPathObstacle);
     FreeComponent(m_pParticles);
     FreeBoneBuffers();

@@ -13,7 +13,11 @@
 class CSpliceStruct;
 class CAnimSet;
 struct SAnimWindow;
-class CBreakable;
+class CDamageResult;
+class SBreakInstance;
+struct SBreakContext;
+struct SBreakFrameXform;
+struct SBreakTable;
 class CGlobSet;
 class CParticleEmitterSet;
 class CPathObstacle;
@@ -345,6 +349,7 @@ struct SJointCursor
 constexpr uint8_t kfSoCollisionRoot = 0x02;
 constexpr uint8_t kfSoPaletteFrozen = 0x08;
 constexpr uint8_t kfSoRealTimeAnim = 0x10;
+constexpr uint8_t kfSoAddedByBreak = 0x20; // handed to the model instance when the object is added
 
 // Which of its model instance's submissions a render hook of a solid object asks for.
 enum drawhookk : uint8_t
@@ -471,6 +476,77 @@ public:
     virtual bool FIsActive() const { return true; }
     virtual void UpdateAfterSolve() {}
 
+    // Breaks (break tables, sequences, graphs and events; the break instance's code).
+    // The definition's break table; null when it has none.
+    const SBreakTable *PBreakTable() const;
+    // Index -1 (any negative) the object itself, else the owner's linked object of that number;
+    // null unless it is a solid object.
+    CSo *PBreakMember(int32_t iMember);
+    // A break runs on behalf of something: the record goes on this object's stack until popped.
+    void PushBreakContext(SBreakContext *prec, uint8_t fSilent, CXo *pxoFrame, const SBreakFrameXform *pxfFrame);
+    // The first frame on the stack, from the head: its object and its transform (rotation rows
+    // scaled, translation from the position); with none, this object and identity.
+    void GetBreakFrame(CXo **ppxoFrame, SXform *pxf) const;
+    // A part's pivot in world space, through the break frame and then the frame object's world
+    // matrix.
+    SVec4 BreakPivotWorld(int32_t iPart) const;
+    // "IS_BREAK_SILENT": no break instance, or any record on the stack is silent.
+    bool FIsBreakSilent() const;
+    // "IS_DEMOLISHED": every part not excluded is final or locked, and there is one.
+    bool FIsDemolished() const;
+    bool FHasBreakPart(uint64_t hashPart) const;
+    bool FIsBreakPartBroken(uint64_t hashPart) const;
+    bool FIsAnyBreakPartBroken() const;
+    // Definition hooks of a breakable: the node links, then the restore of persistent parts the
+    // player profile holds as demolished (silently, to their final state).
+    void RegisterDefinitionHooks() override;
+    void LinkBreakNodeObjects();
+    void RestorePersistentBreaks();
+
+    // Transitions. The key filter, when it holds keys, lets a state be left only when the
+    // state's key list holds one of them.
+    void AdvanceBreakPartTo(int32_t iPart, int32_t iTarget, const uint64_t *ahashKey, int32_t chashKey);
+    void AdvanceBreakPart(int32_t iPart, const uint64_t *ahashKey, int32_t chashKey);
+    void DemolishBreakPart(int32_t iPart, const uint64_t *ahashKey, int32_t chashKey);
+    // The reset name goes to state 0 and the final name to the last; another name to the first
+    // state of that name; an unknown name does nothing.
+    void BreakPartToNamedState(int32_t iPart, uint64_t hashState);
+    void RunBreakCommands(int32_t iPart, int32_t iState);
+    // After every change of a part's state: breaks the part's node from its pivot.
+    virtual void OnBreakPartChanged(int32_t iPart);
+    // Breaks a node of the break graph and the nodes linked to it, each once: every part and
+    // member still standing is demolished after a delay that grows with its distance from the
+    // origin.
+    void BreakNode(int32_t iNode, const SVec4 &posOrigin);
+
+    // Break events, through the damage system. Part name -1 names every part not excluded.
+    void TriggerBreakEvent(uint64_t hashPart, const uint64_t *ahashKey, int32_t chashKey, uint8_t fSilent);
+    void TriggerBreakEventSecondary(uint64_t hashPart, const uint64_t *ahashKey, int32_t chashKey,
+                                    uint8_t fSilent);
+    void BreakToNamedState(uint64_t hashPart, uint64_t hashState, uint8_t fSilent);
+    // Locks the first part of that name.
+    void CancelSequence(uint64_t hashPart);
+    void ForgetPersistentBreaks(uint64_t hashPart);
+    // Up to five part names (-1 entries dropped) handed to the mission task system.
+    void MapSequenceToTask(const uint64_t *ahashPart, int32_t chashPart, int64_t a, uint64_t b, uint64_t c,
+                           uint64_t d);
+    // "BREAKABLE_DAMAGE_OWNER".
+    void SetBreakableDamageOwner(CLo *ploOwner);
+    CLo *PBreakableDamageOwner() const;
+    // A damage result applied to the object; characters override.
+    virtual void ApplyDamage(CDamageResult *presult) { ApplyDamageFlags(presult); }
+    // Removal, velocities and the result's break lists.
+    void ApplyDamageFlags(CDamageResult *presult);
+
+    // The pose instance's element ranges (the model's globs) that breaks show and hide, and the
+    // fade level of a pose being faded out (1 fully shown).
+    void PlayPoseRange(int32_t iFirst, int32_t iEnd);
+    void StopPoseRange(int32_t iFirst, int32_t iEnd);
+    void StopPoseLayer(int32_t iLayer) { StopPoseRange(iLayer, iLayer + 1); }
+    void SetPoseLodFromDistance(float fl);
+    // The attachment list holds a record of that kind.
+    bool FHasAttachmentKind(uint64_t kind) const;
+
     // Skeleton and bones; without a skeleton every bone query falls back to the root.
     const CModelSkeleton *PSkeleton() const;
     // Bone buffers filled with the rest pose and a palette of one entry per bone plus the root.
@@ -564,7 +640,7 @@ public:
     SDayGroupController *m_pGroupMember = nullptr;
     CPathObstacle *m_pPathObstacle = nullptr;
     CParticleEmitterSet *m_pParticles = nullptr;
-    CBreakable *m_pBreakable = nullptr;
+    SBreakInstance *m_pBreakInstance = nullptr; // null without a (valid) break table
     float m_invTextureImportance = 1.0f;
     std::vector<SSoAttachment> m_aryattachment;
     int32_t m_carryKind = -1;

@@ -258,7 +258,7 @@ void CSo::OnAdd()
     if (m_pTextureSets)
         m_pTextureSets->Enable();
     if (m_pModelInstance)
-        m_pModelInstance->OnObjectAdded((m_soFlags & 0x20) != 0);
+        m_pModelInstance->OnObjectAdded((m_soFlags & kfSoAddedByBreak) != 0);
     m_physSet.AddToWorld();
     RefreshAnimActivity(this);
     RefreshRenderPath();
@@ -390,6 +390,6 @@ void CSo::GetSnapshotCompMask(uint64_t *pgrfComp)
 {
     CXoSolve::GetSnapshotCompMask(pgrfComp);
     const SSoData *pdata = PSoData();
-    if (pdata && pdata->m_pbreakabledef)
+    if (pdata && pdata->m_pbreaktable)
         *pgrfComp |= 1ull << kcomptypeBreakable;
 }

@@ -5,7 +5,7 @@
 class CMeshPart;
 class CObjectDirectory;
 struct CModelSkeleton;
-struct SBreakableDef;
+struct SBreakTable;
 struct SGlobSetDef;
 struct SGroupMemberDef;
 struct SParticleSetDef;
@@ -108,7 +108,7 @@ struct SSoData : SXoSolveData
     const STraversalDef *m_ptraversaldef = nullptr;
     const SSystemicDef *m_psystemicdef = nullptr;
     const SGroupMemberDef *m_pgroupmemberdef = nullptr;
-    const SBreakableDef *m_pbreakabledef = nullptr;
+    const SBreakTable *m_pbreaktable = nullptr; // null: not breakable
     const SPathObstacleDef *m_ppathobstacledef = nullptr; // used only while its count is positive
     const SParticleSetDef *m_pparticledef = nullptr;
     void *m_pvReserved = nullptr;

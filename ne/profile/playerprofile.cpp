@@ -7,6 +7,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/script/signalhub.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -76,6 +77,31 @@ SModeProgress *CGameState::PModeBlock()
     if (FIsNewGamePlusMode())
         return &m_dataLive.m_modeNewGamePlus;
     return &m_dataLive.m_modeStory;
+}
+
+void CGameState::AddDemolishedId(int32_t id)
+{
+    std::vector<int32_t> &aid = PModeBlock()->m_aidDemolished;
+    const auto it = std::lower_bound(aid.begin(), aid.end(), id);
+    if (it != aid.end() && *it == id)
+        return;
+    aid.insert(it, id);
+    MarkChanged(PROFILESECTIONK_Progress);
+    RequestSave(0, PROFILESECTIONK_Progress);
+}
+
+void CGameState::RemoveDemolishedId(int32_t id)
+{
+    std::vector<int32_t> &aid = PModeBlock()->m_aidDemolished;
+    const auto it = std::lower_bound(aid.begin(), aid.end(), id);
+    if (it != aid.end() && *it == id)
+        aid.erase(it);
+}
+
+bool CGameState::FHasDemolishedId(int32_t id)
+{
+    const std::vector<int32_t> &aid = PModeBlock()->m_aidDemolished;
+    return std::binary_search(aid.begin(), aid.end(), id);
 }
 
 SHeroGearState *CGameState::PGear()

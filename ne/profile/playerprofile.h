@@ -44,6 +44,11 @@ public:
     // The live per-mode block and hero gear of the current game mode.
     SModeProgress *PModeBlock();
     SHeroGearState *PGear();
+    // The current mode block's set of demolished break parts. Adding a new id marks the progress
+    // changed and asks for a save; removing asks for none.
+    void AddDemolishedId(int32_t id);
+    void RemoveDemolishedId(int32_t id);
+    bool FHasDemolishedId(int32_t id);
     // Seconds since m_nsStart; -1 while it is 0.
     double StartTimer() const;
 

@@ -312,6 +312,7 @@ struct SModeProgress
     int32_t m_acItemB[kcCikSmall] = {};
     int32_t m_acItemC[kcCik] = {};
     int32_t m_acItemD[kcCikSmall] = {};
+    std::vector<int32_t> m_aidDemolished; // persistent ids of fully demolished break parts, sorted
 };
 
 struct SLoadoutGear

@@ -7,7 +7,8 @@
 #include "ne/object/daygroupcontroller.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
-#include "ne/phys/breakable.h"
+#include "ne/phys/breakinstance.h"
+#include "ne/phys/breaktable.h"
 #include "ne/render/globset.h"
 #include "ne/render/modelinstancelist.h"
 #include "ne/scene/texturesetbinding.h"
@@ -82,7 +83,7 @@ struct SSoFixture : SWorldObjectsFixture
         pdata->m_ptraversaldef = reinterpret_cast<const STraversalDef *>(&m_ab[1]);
         pdata->m_psystemicdef = reinterpret_cast<const SSystemicDef *>(&m_ab[2]);
         pdata->m_pgroupmemberdef = reinterpret_cast<const SGroupMemberDef *>(&m_ab[3]);
-        pdata->m_pbreakabledef = reinterpret_cast<const SBreakableDef *>(&m_ab[4]);
+        pdata->m_pbreaktable = &m_breaktable;
         pdata->m_pparticledef = reinterpret_cast<const SParticleSetDef *>(&m_ab[5]);
         pdata->m_ppathobstacledef = &m_pathdef;
         SSpawnArgs args;
@@ -99,6 +100,7 @@ struct SSoFixture : SWorldObjectsFixture
     SGlobSetDef m_globsetdef = {0, 0, &m_streamdesc};
     SPathObstacleDef m_pathdef;
     char m_ab[6] = {};
+    SBreakTable m_breaktable = {};
     int16_t m_aiParent[1] = {-1};
     SXform m_xformRest = g_xformIdentity;
     uint64_t m_ahash[1];
@@ -119,7 +121,7 @@ TEST_F(SSoFixture, DefinitionBuildsEveryComponentBoundToTheObject)
     EXPECT_FALSE(pso->m_pModelInstance->m_fSkinned);
     EXPECT_EQ(pso->m_physSet.m_psoOwner, pso);
     const CSoComponent *apcomp[] = {pso->m_pTextureSets,  pso->m_pTraversal,   pso->m_pSystemic,
-                                    pso->m_pPathObstacle, pso->m_pGroupMember, pso->m_pBreakable,
+                                    pso->m_pPathObstacle, pso->m_pGroupMember, pso->m_pBreakInstance,
                                     pso->m_pParticles};
     for (const CSoComponent *pcomp : apcomp) {
         ASSERT_NE(pcomp, nullptr);
@@ -149,7 +151,7 @@ TEST_F(SSoFixture, DespawnReleasesEachComponentOnceInOrderAndDestructionTheSyste
     Replace(pso->m_pSystemic, "systemic");
     Replace(pso->m_pPathObstacle, "pathobstacle");
     Replace(pso->m_pGroupMember, "groupmember");
-    Replace(pso->m_pBreakable, "breakable");
+    Replace(pso->m_pBreakInstance, "breakable");
     Replace(pso->m_pParticles, "particles");
     g_alog.clear();
 

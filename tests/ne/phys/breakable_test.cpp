@@ -1,0 +1,412 @@
+#include "ne/core/frameclock.h"
+#include "ne/damage/damageinfo.h"
+#include "ne/file/texman.h"
+#include "ne/mission/taskgraphmgr.h"
+#include "ne/object/ownerchainhash.h"
+#include "ne/object/so.h"
+#include "ne/object/sodata.h"
+#include "ne/phys/breakable.h"
+#include "ne/phys/breakinstance.h"
+#include "ne/phys/breaktable.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/render/globset.h"
+#include "ne/script/signallistener.h"
+#include "ne/world/worldtimer.h"
+#include "tests/support/worldobjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t khashA = 0xA1, khashB = 0xB2, khashC = 0xC3;
+constexpr uint64_t khashKey1 = 0x1001, khashKey2 = 0x1002;
+constexpr uint64_t khashStateReset = 0x4d320e6d364aaf64;
+constexpr uint64_t khashStateFinal = 0xb6f9e4e5cd8b1b48;
+constexpr int32_t kcidBreakableData = 744;
+
+SBreakCommand Command(int32_t brkck, int32_t m, int32_t s = 0, uint64_t n = ~0ull)
+{
+    SBreakCommand cmd = {};
+    cmd.m_brkck = brkck;
+    std::memcpy(cmd.m_abM, &m, 4);
+    std::memcpy(cmd.m_abM + 4, &s, 4);
+    std::memcpy(cmd.m_abN, &n, 8);
+    return cmd;
+}
+
+class CSignal42Log : public CSignalListener
+{
+public:
+    CSignal42Log() { Subscribe(ksignalBreakableDemolished); }
+    void OnSignal(int32_t n, CSignalArgs *) override { an.push_back(n); }
+    std::vector<int32_t> an;
+};
+
+// A breakable solid object under a proxy node of one spawn set. Its table, built in memory as a
+// pack would hold it:
+// - part A (0): three states; leaving state i hides glob i; state 0 holds key 1, states 1 and 2
+//   key 2; pivot at the origin; node 0.
+// - part B (1): two states; leaving state 0 hides glob 10; pivot (35, 0, 0); persistent,
+//   number 7.
+// - part C (2): excluded; one state.
+// - node 0 holds parts A and B, speed factor 0.01 and base delay 0.5 s, and links to itself.
+struct SBreakFixture : SProxyWorldFixture
+{
+    SBreakFixture()
+    {
+        m_tickSaved = g_frameclock.m_aclk[0].m_tick;
+        m_modeSaved = g_gamestate.m_dataLive.m_modeStory.m_aidDemolished;
+        for (int i = 0; i < 3; ++i)
+            m_acmdA[i] = Command(BRKCK_RemoveGeom, i, i + 1);
+        m_acmdB[0] = Command(BRKCK_RemoveGeom, 10, 11);
+        for (int i = 0; i < 3; ++i)
+            m_astateA[i] = {0x500u + uint64_t(i), i == 0 ? &khashKey1 : &khashKey2, 1, 0, -1.0f, 0, &m_acmdA[i], 1, 0};
+        m_astateB[0] = {0x600, nullptr, 0, 0, -1.0f, 0, m_acmdB, 1, 0};
+        m_astateB[1] = {0x601, nullptr, 0, 0, -1.0f, 0, nullptr, 0, 0};
+        m_astateC[0] = {0x700, nullptr, 0, 0, -1.0f, 0, nullptr, 0, 0};
+        m_apart[0] = {khashA, 0, 0, m_astateA, 3, 0, {0, 0, 0}, 0, 0, 0, 0, {}};
+        m_apart[1] = {khashB, 7, 0, m_astateB, 2, 0, {35, 0, 0}, 0, 0, 0, 1, {}};
+        m_apart[2] = {khashC, 0, 0, m_astateC, 1, 0, {0, 0, 0}, -1, 1, 0, 0, {}};
+        m_anode[0] = {m_aiNodePart, 2, 0, nullptr, 0, 0, m_aiNodeLinked, 1, 0, 0.01f, 0.5f};
+        m_table = {m_apart, 3, 0, m_anode, 1, 0, nullptr, 0, 0};
+        m_pproxy = PNode(0x51, nullptr);
+    }
+    ~SBreakFixture() override
+    {
+        DestroyAll();
+        g_worldmgr.CancelAllTimers();
+        g_frameclock.m_aclk[0].m_tick = m_tickSaved;
+        g_gamestate.m_dataLive.m_modeStory.m_aidDemolished = m_modeSaved;
+    }
+
+    CSo *PSpawnBreakable(const SBreakTable *ptable, int32_t cidData = kcidSoData, uint64_t nameid = 0x52)
+    {
+        SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(cidData, nullptr));
+        pdata->m_nameid = nameid;
+        pdata->m_pglobsetdef = &m_globsetdef;
+        pdata->m_pbreaktable = ptable;
+        CLo *plo = PLoSpawnComplete(pdata, m_pproxy, nullptr, nullptr);
+        m_aploTop.push_back(plo);
+        return static_cast<CSo *>(plo);
+    }
+
+    static bool FHidden(const CSo *pso, int iGlob) { return pso->m_pModelInstance->FIsGlobHidden(iGlob); }
+    static int32_t State(const CSo *pso, int32_t iPart) { return pso->m_pBreakInstance->m_aentry[iPart].m_iState; }
+
+    void AdvanceClock(int32_t dtick)
+    {
+        g_frameclock.m_aclk[0].m_tick += dtick;
+        FireDueWorldTimers(&g_worldmgr);
+    }
+
+    SBreakCommand m_acmdA[3];
+    SBreakCommand m_acmdB[1];
+    SBreakPartState m_astateA[3];
+    SBreakPartState m_astateB[2];
+    SBreakPartState m_astateC[1];
+    SBreakPart m_apart[3];
+    int32_t m_aiNodePart[2] = {0, 1};
+    int32_t m_aiNodeLinked[1] = {0};
+    SBreakNode m_anode[1];
+    SBreakTable m_table;
+    CProxyFile *m_pproxy = nullptr;
+    STexmanPartGroup m_groupStream = {};
+    STexmanStreamDesc m_streamdesc = {1, &m_groupStream, nullptr, 1};
+    SGlobSetDef m_globsetdef = {0, 0, &m_streamdesc};
+    int32_t m_tickSaved = 0;
+    std::vector<int32_t> m_modeSaved;
+};
+
+} // namespace
+
+// Break tables and instances
+
+TEST_F(SBreakFixture, InstanceQueriesFollowTheParts)
+{
+    CSo *psoPlain = PSpawnBreakable(nullptr);
+    EXPECT_EQ(psoPlain->m_pBreakInstance, nullptr);
+    EXPECT_TRUE(psoPlain->FIsBreakSilent());
+    EXPECT_FALSE(psoPlain->FIsDemolished());
+    EXPECT_FALSE(psoPlain->FHasBreakPart(khashA));
+
+    CSo *pso = PSpawnBreakable(&m_table);
+    ASSERT_NE(pso->m_pBreakInstance, nullptr);
+    EXPECT_FALSE(pso->FIsBreakSilent());
+    EXPECT_TRUE(pso->FHasBreakPart(khashC));
+    EXPECT_FALSE(pso->FHasBreakPart(0x99));
+    EXPECT_EQ(pso->m_pBreakInstance->m_afNodeBroken.size(), 1u);
+    // Only the persistent part has an id: number x 611957 + owner-chain hash x 31.
+    EXPECT_EQ(pso->m_pBreakInstance->m_aentry[0].m_idPersist, 0);
+    EXPECT_EQ(pso->m_pBreakInstance->m_aentry[1].m_idPersist, HashOwnerChainWithCount(7, pso));
+    EXPECT_EQ(uint32_t(HashOwnerChainWithCount(7, pso)),
+              7u * 611957u + (uint32_t(0x52) * 611957u * 31u + uint32_t(0x51) * 611957u) * 31u);
+
+    // A locked part that is not final counts as broken; the excluded part never counts.
+    pso->CancelSequence(khashA);
+    EXPECT_TRUE(pso->FIsBreakPartBroken(khashA));
+    EXPECT_TRUE(pso->FIsAnyBreakPartBroken());
+    EXPECT_FALSE(pso->FIsDemolished());
+    pso->m_pBreakInstance->m_aentry[1].m_fLocked = 1;
+    EXPECT_TRUE(pso->FIsDemolished());
+    EXPECT_FALSE(pso->FIsBreakPartBroken(khashC));
+
+    // A table whose parts are all excluded is never demolished.
+    SBreakPart apartExcluded[1] = {m_apart[2]};
+    SBreakTable tableExcluded = {apartExcluded, 1, 0, nullptr, 0, 0, nullptr, 0, 0};
+    CSo *psoExcluded = PSpawnBreakable(&tableExcluded);
+    psoExcluded->DemolishBreakPart(0, nullptr, 0);
+    EXPECT_EQ(State(psoExcluded, 0), 1);
+    EXPECT_FALSE(psoExcluded->FIsDemolished());
+    EXPECT_FALSE(psoExcluded->FIsAnyBreakPartBroken());
+}
+
+TEST_F(SBreakFixture, DamagedTablesAreRefusedWholeWithoutACrash)
+{
+    int32_t aiBad[1] = {9};
+    SBreakCommand cmdBad = Command(BRKCK_DemolishSequence, 5);
+    SBreakCommand cmdKind = Command(41, 0);
+    const struct
+    {
+        const char *pszCase;
+        void (*pfnDamage)(SBreakFixture *, int32_t *, SBreakCommand *, SBreakCommand *);
+    } acase[] = {
+        {"negative part count", [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *) { p->m_table.m_cpart = -1; }},
+        {"huge part count", [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *) { p->m_table.m_cpart = 1 << 30; }},
+        {"counted parts without an array",
+         [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *) { p->m_table.m_apart = nullptr; }},
+        {"states without an array",
+         [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *) { p->m_apart[1].m_astate = nullptr; }},
+        {"part names a node outside the graph",
+         [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *) { p->m_apart[0].m_iNode = 4; }},
+        {"node names a part outside the table",
+         [](SBreakFixture *p, int32_t *ai, SBreakCommand *, SBreakCommand *) { p->m_anode[0].m_aiPart = ai; p->m_anode[0].m_ciPart = 1; }},
+        {"node links a node outside the graph",
+         [](SBreakFixture *p, int32_t *ai, SBreakCommand *, SBreakCommand *) { p->m_anode[0].m_aiLinked = ai; }},
+        {"command names a part outside the table",
+         [](SBreakFixture *p, int32_t *, SBreakCommand *pcmd, SBreakCommand *) { p->m_astateB[0].m_acmd = pcmd; }},
+        {"unknown command kind",
+         [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *pcmd) { p->m_astateB[0].m_acmd = pcmd; }},
+        {"negative key count",
+         [](SBreakFixture *p, int32_t *, SBreakCommand *, SBreakCommand *) { p->m_astateA[1].m_chashKey = -3; }},
+    };
+    for (const auto &c : acase) {
+        SBreakFixture *pfix = this;
+        const SBreakTable tableSaved = m_table;
+        SBreakPart apartSaved[3];
+        std::copy(m_apart, m_apart + 3, apartSaved);
+        const SBreakNode nodeSaved = m_anode[0];
+        SBreakPartState astateA[3], astateB[2];
+        std::copy(m_astateA, m_astateA + 3, astateA);
+        std::copy(m_astateB, m_astateB + 2, astateB);
+        c.pfnDamage(pfix, aiBad, &cmdBad, &cmdKind);
+        EXPECT_FALSE(FBreakTableValid(&m_table)) << c.pszCase;
+        CSo *pso = PSpawnBreakable(&m_table);
+        EXPECT_EQ(pso->m_pBreakInstance, nullptr) << c.pszCase;
+        pso->TriggerBreakEvent(~0ull, nullptr, 0, 0);
+        EXPECT_FALSE(pso->FIsDemolished()) << c.pszCase;
+        m_table = tableSaved;
+        std::copy(apartSaved, apartSaved + 3, m_apart);
+        m_anode[0] = nodeSaved;
+        std::copy(astateA, astateA + 3, m_astateA);
+        std::copy(astateB, astateB + 2, m_astateB);
+    }
+    EXPECT_TRUE(FBreakTableValid(&m_table));
+}
+
+TEST_F(SBreakFixture, PersistentPartsAreRememberedRestoredSilentlyAndForgotten)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    const int32_t id = pso->m_pBreakInstance->m_aentry[1].m_idPersist;
+    pso->DemolishBreakPart(1, nullptr, 0);
+    EXPECT_TRUE(g_gamestate.FHasDemolishedId(id));
+
+    // A new object of the same place restores the part to its final state, running its commands
+    // silently.
+    std::erase(m_aploTop, pso);
+    CLo::Destroy(pso);
+    g_worldmgr.ReleaseDestroyedObjects();
+    CSo *psoAgain = PSpawnBreakable(&m_table);
+    EXPECT_EQ(State(psoAgain, 1), 2);
+    EXPECT_TRUE(FHidden(psoAgain, 10)) << "geometry changes as in a normal break";
+    EXPECT_EQ(State(psoAgain, 0), 0);
+    EXPECT_FALSE(psoAgain->FIsBreakSilent()) << "the restore's context is popped";
+
+    psoAgain->ForgetPersistentBreaks(khashB);
+    EXPECT_FALSE(g_gamestate.FHasDemolishedId(id));
+    EXPECT_EQ(psoAgain->m_pBreakInstance->m_aentry[1].m_fCleared, 1);
+}
+
+TEST_F(SBreakFixture, MembersAreSolidObjectsOfTheOwner)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    CLo *ploPlain = PSpawn(kcidLoData, 0x60);
+    CSo *psoMember = PSpawnBreakable(nullptr, kcidSoData, 0x61);
+    m_pspawnset->m_aplo.Append(ploPlain);
+    m_pspawnset->m_aplo.Append(psoMember);
+    EXPECT_EQ(pso->PBreakMember(-1), pso);
+    EXPECT_EQ(pso->PBreakMember(0), nullptr) << "not a solid object";
+    EXPECT_EQ(pso->PBreakMember(1), psoMember);
+    EXPECT_EQ(pso->PBreakMember(2), nullptr);
+}
+
+// Sequences
+
+TEST_F(SBreakFixture, AdvancingRunsEachLeftStatesCommandsInOrder)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    m_anode[0].m_ciPart = 0; // no timers from the graph here
+    pso->AdvanceBreakPartTo(0, 3, nullptr, 0);
+    EXPECT_EQ(State(pso, 0), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(FHidden(pso, i)) << i;
+
+    // Key 1 opens state 0 only: exactly one state.
+    CSo *psoKeyed = PSpawnBreakable(&m_table);
+    psoKeyed->AdvanceBreakPartTo(0, 3, &khashKey1, 1);
+    EXPECT_EQ(State(psoKeyed, 0), 1);
+    EXPECT_FALSE(FHidden(psoKeyed, 1));
+
+    // Named states: reset changes nothing, final demolishes, an unknown name does nothing.
+    const struct
+    {
+        uint64_t hashState;
+        int32_t iState;
+    } acase[] = {{khashStateReset, 0}, {0x9999, 0}, {0x501, 1}, {khashStateFinal, 3}};
+    for (const auto &c : acase) {
+        CSo *psoNamed = PSpawnBreakable(&m_table);
+        psoNamed->BreakPartToNamedState(0, c.hashState);
+        EXPECT_EQ(State(psoNamed, 0), c.iState) << std::hex << c.hashState;
+    }
+}
+
+TEST_F(SBreakFixture, ACommandThatMovesItsOwnPartEndsTheOuterLoop)
+{
+    // Leaving state 0 of A demolishes A itself, and then hides glob 5.
+    SBreakCommand acmd[2] = {Command(BRKCK_DemolishSequence, 0), Command(BRKCK_RemoveGeom, 5, 6)};
+    m_astateA[0].m_acmd = acmd;
+    m_astateA[0].m_ccmd = 2;
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table);
+    pso->AdvanceBreakPartTo(0, 1, nullptr, 0);
+    // The inner demolition ran states 1 and 2 as well, since state 0 was already being left.
+    EXPECT_EQ(State(pso, 0), 3);
+    EXPECT_TRUE(FHidden(pso, 1));
+    EXPECT_TRUE(FHidden(pso, 5)) << "the rest of the list still runs";
+}
+
+TEST_F(SBreakFixture, AutoAdvanceFiresAfterItsDelayUnlessTheSequenceIsCancelled)
+{
+    m_astateA[1].m_dtAdvance = 1.0f;
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table);
+    CSo *psoCancelled = PSpawnBreakable(&m_table);
+    pso->AdvanceBreakPart(0, nullptr, 0);
+    psoCancelled->AdvanceBreakPart(0, nullptr, 0);
+    psoCancelled->CancelSequence(khashA);
+    AdvanceClock(1439);
+    EXPECT_EQ(State(pso, 0), 1);
+    AdvanceClock(1);
+    EXPECT_EQ(State(pso, 0), 2);
+    EXPECT_EQ(State(psoCancelled, 0), 1);
+}
+
+// Graphs
+
+TEST_F(SBreakFixture, ANodeDemolishesItsPartsByDistanceAndBreaksOnce)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    pso->BreakNode(0, {0, 0, 0, 1});
+    EXPECT_EQ(pso->m_pBreakInstance->m_afNodeBroken[0], 1);
+    // Parts at 0 and 35 with speed 0.01 x 3500: 0.5 s and 1.5 s.
+    AdvanceClock(719);
+    EXPECT_EQ(State(pso, 0), 0);
+    AdvanceClock(1);
+    EXPECT_EQ(State(pso, 0), 3);
+    EXPECT_EQ(State(pso, 1), 0);
+    AdvanceClock(1439);
+    EXPECT_EQ(State(pso, 1), 0);
+    AdvanceClock(1);
+    EXPECT_EQ(State(pso, 1), 2);
+    EXPECT_TRUE(pso->FIsDemolished());
+}
+
+TEST_F(SBreakFixture, ADemolishedChildBreaksItsParentsNodeAndFiresSignal42)
+{
+    // The parent's node 0 also lists owner member 0, the child breakable.
+    int32_t aiMember[1] = {0};
+    m_anode[0].m_aiMember = aiMember;
+    m_anode[0].m_ciMember = 1;
+    SBreakPart apartChild[1] = {m_apart[2]};
+    apartChild[0].m_fExcluded = 0;
+    SBreakTable tableChild = {apartChild, 1, 0, nullptr, 0, 0, nullptr, 0, 0};
+    CSo *psoChild = PSpawnBreakable(&tableChild, kcidBreakableData, 0x70);
+    m_pspawnset->m_aplo.Append(psoChild);
+    ASSERT_EQ(psoChild->ClassId(), kcidBreakable);
+    CSo *psoParent = PSpawnBreakable(&m_table);
+    EXPECT_EQ(static_cast<CBreakable *>(psoChild)->m_pParentBreakable, psoParent);
+    EXPECT_EQ(static_cast<CBreakable *>(psoChild)->m_iParentNode, 0);
+
+    CSignal42Log log;
+    psoChild->DemolishBreakPart(0, nullptr, 0);
+    EXPECT_EQ(log.an.size(), 1u);
+    EXPECT_EQ(psoParent->m_pBreakInstance->m_afNodeBroken[0], 1);
+    AdvanceClock(1440 * 2);
+    EXPECT_TRUE(psoParent->FIsDemolished());
+}
+
+// Events and damage
+
+TEST_F(SBreakFixture, BreakEventsGoThroughTheDamageResult)
+{
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table);
+    pso->TriggerBreakEvent(~0ull, nullptr, 0, 0);
+    EXPECT_EQ(State(pso, 0), 1);
+    EXPECT_EQ(State(pso, 1), 1);
+    EXPECT_EQ(State(pso, 2), 0) << "excluded";
+
+    // A key no current state holds leaves the parts as they are.
+    pso->TriggerBreakEvent(khashA, &khashKey1, 1, 0);
+    EXPECT_EQ(State(pso, 0), 1);
+    pso->TriggerBreakEvent(khashA, &khashKey2, 1, 0);
+    EXPECT_EQ(State(pso, 0), 2);
+
+    pso->BreakToNamedState(khashA, ~0ull, 0);
+    EXPECT_EQ(State(pso, 0), 2);
+    pso->BreakToNamedState(khashA, khashStateFinal, 0);
+    EXPECT_EQ(State(pso, 0), 3);
+    pso->TriggerBreakEventSecondary(khashC, nullptr, 0, 0);
+    EXPECT_EQ(State(pso, 2), 1);
+
+    // A result naming an instigator makes it the damage owner; break events name none.
+    CSo *psoAttacker = PSpawnBreakable(nullptr, kcidSoData, 0x80);
+    CDamageResult *presult = CDamageResult::PNew(pso);
+    presult->SetInstigator(psoAttacker);
+    CDamageResult::BreakPartsSet(presult, {1}, 0);
+    CDamageResult::Dispatch(presult);
+    presult->Release();
+    EXPECT_EQ(pso->PBreakableDamageOwner(), psoAttacker);
+    pso->TriggerBreakEvent(khashA, nullptr, 0, 0);
+    EXPECT_EQ(pso->PBreakableDamageOwner(), nullptr);
+}
+
+TEST_F(SBreakFixture, SequencesMappedToTasksDropUnnamedEntries)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    const size_t cBefore = g_taskgraphmgr.m_arybreakseqmap.size();
+    const uint64_t ahashNone[2] = {~0ull, ~0ull};
+    pso->MapSequenceToTask(ahashNone, 2, -1, khashStateReset, khashStateReset, khashStateFinal);
+    EXPECT_EQ(g_taskgraphmgr.m_arybreakseqmap.size(), cBefore);
+    const uint64_t ahash[3] = {khashA, ~0ull, khashB};
+    pso->MapSequenceToTask(ahash, 3, -1, khashStateReset, khashStateReset, khashStateFinal);
+    ASSERT_EQ(g_taskgraphmgr.m_arybreakseqmap.size(), cBefore + 1);
+    const SBreakSequenceMap &map = *g_taskgraphmgr.m_arybreakseqmap.back();
+    EXPECT_EQ(map.m_chashPart, 2);
+    EXPECT_EQ(map.m_ahashPart[1], khashB);
+    EXPECT_EQ(map.m_pso, pso);
+    g_taskgraphmgr.m_arybreakseqmap.pop_back();
+}
