@@ -86,7 +86,7 @@ struct SBreakSequenceMap
     uint64_t m_ahashPart[5] = {};
     int32_t m_chashPart = 0;
     CBasic *m_pso = nullptr; // weak
-    int64_t m_a = -1;
+    uint64_t m_a = ~0ull;
     uint64_t m_b = 0;
     uint64_t m_c = 0;
     uint64_t m_d = 0;
@@ -122,7 +122,7 @@ public:
     CTaskGraphMgr &operator=(const CTaskGraphMgr &) = delete;
 
     // Registers a breakable's named parts (1 to 5 names; more are cut) with the task system.
-    void MapBreakSequence(const uint64_t *ahashPart, int32_t chashPart, CLo *plo, int64_t a, uint64_t b,
+    void MapBreakSequence(const uint64_t *ahashPart, int32_t chashPart, CLo *plo, uint64_t a, uint64_t b,
                           uint64_t c, uint64_t d);
 
     // Start-up: the pack request that keeps the current world's mission packs loaded.

@@ -9,7 +9,7 @@ SBreakSequenceMap::~SBreakSequenceMap()
     DropObjectRef(&m_pso);
 }
 
-void CTaskGraphMgr::MapBreakSequence(const uint64_t *ahashPart, int32_t chashPart, CLo *plo, int64_t a, uint64_t b,
+void CTaskGraphMgr::MapBreakSequence(const uint64_t *ahashPart, int32_t chashPart, CLo *plo, uint64_t a, uint64_t b,
                                      uint64_t c, uint64_t d)
 {
     auto pmap = std::make_unique<SBreakSequenceMap>();

@@ -528,7 +528,7 @@ public:
     void CancelSequence(uint64_t hashPart);
     void ForgetPersistentBreaks(uint64_t hashPart);
     // Up to five part names (-1 entries dropped) handed to the mission task system.
-    void MapSequenceToTask(const uint64_t *ahashPart, int32_t chashPart, int64_t a, uint64_t b, uint64_t c,
+    void MapSequenceToTask(const uint64_t *ahashPart, int32_t chashPart, uint64_t a, uint64_t b, uint64_t c,
                            uint64_t d);
     // "BREAKABLE_DAMAGE_OWNER".
     void SetBreakableDamageOwner(CLo *ploOwner);

@@ -75,7 +75,7 @@ void CSo::CancelSequence(uint64_t hashPart)
         pentry->m_fLocked = 1;
 }
 
-void CSo::MapSequenceToTask(const uint64_t *ahashPart, int32_t chashPart, int64_t a, uint64_t b, uint64_t c,
+void CSo::MapSequenceToTask(const uint64_t *ahashPart, int32_t chashPart, uint64_t a, uint64_t b, uint64_t c,
                             uint64_t d)
 {
     if (!m_pBreakInstance)

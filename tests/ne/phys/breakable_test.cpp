@@ -410,3 +410,24 @@ TEST_F(SBreakFixture, SequencesMappedToTasksDropUnnamedEntries)
     EXPECT_EQ(map.m_pso, pso);
     g_taskgraphmgr.m_arybreakseqmap.pop_back();
 }
+
+void SoBreakNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+void SoBreakToNamedStateNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
+
+TEST_F(SBreakFixture, BreakNativesTakeTheirDefaults)
+{
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table);
+    alignas(16) uint8_t ab[24] = {};
+    SoBreakToNamedStateNative(pso, ab, 0);
+    EXPECT_EQ(State(pso, 0), 0) << "the nil state does nothing";
+    SoBreakNative(pso, ab, 0);
+    EXPECT_EQ(State(pso, 0), 1);
+    EXPECT_EQ(State(pso, 1), 1);
+    EXPECT_EQ(State(pso, 2), 0);
+    std::memcpy(ab, &khashB, 8);
+    ab[16] = 1;
+    SoBreakNative(pso, ab, 0b101);
+    EXPECT_EQ(State(pso, 1), 2);
+    EXPECT_EQ(State(pso, 0), 1) << "a named part only";
+}
