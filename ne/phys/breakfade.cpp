@@ -7,6 +7,7 @@
 #include "ne/render/globset.h"
 #include "ne/script/basic.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldquery.h"
 
 #include <cmath>
 #include <limits>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int32_t kclkGame = 0;
 constexpr int32_t kiStageBreakFade = 0;
-constexpr uint32_t kgrfqBreakFade = 1;
+constexpr uint32_t kgrfqBreakFade = QUERYF_SelfOrDescendant;
 
 bool FFadable(const CSo *pso)
 {

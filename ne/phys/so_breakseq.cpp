@@ -1,3 +1,4 @@
+#include "ne/anim/animation.h"
 #include "ne/anim/animset.h"
 #include "ne/anim/clothrecord.h"
 #include "ne/core/random.h"
@@ -18,6 +19,8 @@
 #include "ne/script/splicesymbol.h"
 #include "ne/traverse/traversal.h"
 #include "ne/world/spawnset.h"
+#include "ne/world/worldmgr.h"
+#include "ne/world/worldquery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +269,19 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
             if (CSo *psoTarget = PBreakMember(cmd.IM()))
                 psoTarget->BreakToNamedState(cmd.QwN(), cmd.QwP(), 0);
             break;
+        case BRKCK_TriggerAnim:
+        case BRKCK_UntriggerAnim: {
+            CSo *psoTarget = PBreakMember(cmd.IM());
+            if (!psoTarget)
+                break;
+            if (CLo *ploAnim = g_worldmgr.PFindAnimationByName(QUERYF_Child, cmd.QwN(), psoTarget, nullptr))
+                CLo::Destroy(ploAnim);
+            // A silent break shows the animation only when it names the clip whose end it shows;
+            // placing the animation at that clip's end is the animation set's, once it has clips.
+            if (cmd.m_brkck == BRKCK_TriggerAnim && (!fSilent || cmd.QwP() != ~0ull))
+                psoTarget->PSpawnChildFromDefinition(kcidAnimationData, cmd.QwN(), psoTarget->PDefinitionTable());
+            break;
+        }
         case BRKCK_AddParkourSite:
         case BRKCK_RemoveParkourSite:
             if (m_pTraversal)
@@ -317,8 +333,8 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
             break;
         default:
             // Groups and break events are the damage system's; the rest belong to services
-            // (effects, sounds, rumble, fragments, split groups, animations) that act here once
-            // they exist.
+            // (particle effects, sounds, rumble, fragments, split groups, shockwaves) that act
+            // here once they exist.
             break;
         }
     }

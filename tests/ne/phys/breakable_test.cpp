@@ -1,5 +1,6 @@
 #include "ne/core/frameclock.h"
 #include "ne/damage/damageinfo.h"
+#include "ne/environ/particleemitterset.h"
 #include "ne/file/texman.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/ownerchainhash.h"
@@ -89,6 +90,8 @@ struct SBreakFixture : SProxyWorldFixture
         pdata->m_nameid = nameid;
         pdata->m_pglobsetdef = &m_globsetdef;
         pdata->m_pbreaktable = ptable;
+        // The emitter component only passes its definition through: any address does.
+        pdata->m_pparticledef = reinterpret_cast<const SParticleSetDef *>(&m_bParticleDef);
         CLo *plo = PLoSpawnComplete(pdata, m_pproxy, nullptr, nullptr);
         m_aploTop.push_back(plo);
         return static_cast<CSo *>(plo);
@@ -119,6 +122,7 @@ struct SBreakFixture : SProxyWorldFixture
     SGlobSetDef m_globsetdef = {0, 0, &m_streamdesc};
     int32_t m_tickSaved = 0;
     std::vector<int32_t> m_modeSaved;
+    char m_bParticleDef = 0;
 };
 
 } // namespace
@@ -312,6 +316,38 @@ TEST_F(SBreakFixture, AutoAdvanceFiresAfterItsDelayUnlessTheSequenceIsCancelled)
     AdvanceClock(1);
     EXPECT_EQ(State(pso, 0), 2);
     EXPECT_EQ(State(psoCancelled, 0), 1);
+}
+
+TEST_F(SBreakFixture, FadingRemovalsEndAsTheirImmediateFormsAfterTheirDelay)
+{
+    const float dtFade = 0.5f;
+    uint64_t qwDelay = 0;
+    std::memcpy(&qwDelay, &dtFade, sizeof(dtFade));
+    const struct
+    {
+        int32_t brkck;
+        bool fSilent;
+    } acase[] = {{BRKCK_RemoveGeomFade, false},
+                 {BRKCK_RemoveGeomFade, true},
+                 {BRKCK_RemoveParticleMeshesFade, false},
+                 {BRKCK_RemoveParticleMeshesFade, true}};
+    m_anode[0].m_ciPart = 0;
+    for (const auto &c : acase) {
+        SBreakCommand cmd = Command(c.brkck, 3, 5, qwDelay);
+        m_astateA[0].m_acmd = &cmd;
+        CSo *pso = PSpawnBreakable(&m_table);
+        const auto fRemoved = [pso, &c](int i) {
+            return c.brkck == BRKCK_RemoveGeomFade ? FHidden(pso, i) : !pso->m_pParticles->FIsEmitterEnabled(i);
+        };
+        SBreakContext ctx;
+        pso->PushBreakContext(&ctx, c.fSilent, nullptr, nullptr);
+        pso->AdvanceBreakPart(0, nullptr, 0);
+        SBreakContext::Pop(&ctx);
+        EXPECT_EQ(fRemoved(3) && fRemoved(4), c.fSilent) << c.brkck << " silent " << c.fSilent;
+        AdvanceClock(720);
+        EXPECT_TRUE(fRemoved(3) && fRemoved(4)) << c.brkck;
+        EXPECT_FALSE(fRemoved(2) || fRemoved(5)) << c.brkck;
+    }
 }
 
 // Graphs
