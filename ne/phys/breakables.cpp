@@ -2,5 +2,5 @@
 
 void CBreakables::FlushCounter()
 {
-    // No break instance exists yet, so no count is pending.
+    // Breaks keep no count of their own for the frame to flush.
 }

@@ -350,6 +350,89 @@ TEST_F(SBreakFixture, FadingRemovalsEndAsTheirImmediateFormsAfterTheirDelay)
     }
 }
 
+TEST_F(SBreakFixture, CommandsActOnTheirTargets)
+{
+    // Owner member 0 is a breakable whose parts A and B have no commands, member 1 a plain solid
+    // object attached to the breaker.
+    m_anode[0].m_ciPart = 0;
+    SBreakPartState astateQuiet[3] = {{0x500, nullptr, 0, 0, -1.0f, 0, nullptr, 0, 0},
+                                      {0x501, nullptr, 0, 0, -1.0f, 0, nullptr, 0, 0},
+                                      {0x502, nullptr, 0, 0, -1.0f, 0, nullptr, 0, 0}};
+    SBreakPart apartMember[2] = {m_apart[0], m_apart[1]};
+    for (SBreakPart &part : apartMember) {
+        part.m_astate = astateQuiet;
+        part.m_iNode = -1;
+    }
+    SBreakTable tableMember = {apartMember, 2, 0, nullptr, 0, 0, nullptr, 0, 0};
+    CSo *psoMember = PSpawnBreakable(&tableMember, kcidSoData, 0x61);
+    m_pspawnset->m_aplo.Append(psoMember);
+    int32_t aiRandom[1] = {1};
+    SBreakCommand acmdNamed[2] = {Command(BRKCK_SeekBreakable, 0), Command(BRKCK_DemolishRandomSequence, 0)};
+    std::memcpy(acmdNamed[0].m_abN, &khashA, 8);
+    std::memcpy(acmdNamed[0].m_abP, &khashStateFinal, 8);
+    const int32_t *pai = aiRandom;
+    std::memcpy(acmdNamed[1].m_abN, &pai, 8);
+    const struct
+    {
+        const char *pszCase;
+        SBreakCommand cmd;
+        void (*pfnCheck)(CSo *pso, CSo *psoMember, CSo *psoChild);
+    } acase[] = {
+        {"remove a member", Command(BRKCK_RemoveObject, 1),
+         [](CSo *, CSo *, CSo *psoChild) { EXPECT_TRUE(psoChild->FRemoved()); }},
+        {"add a member", Command(BRKCK_AddObject, 1),
+         [](CSo *, CSo *, CSo *psoChild) {
+             EXPECT_FALSE(psoChild->FRemoved());
+             EXPECT_TRUE(psoChild->m_soFlags & kfSoAddedByBreak);
+         }},
+        {"detach a member", Command(BRKCK_DetachObject, 1),
+         [](CSo *, CSo *, CSo *psoChild) {
+             EXPECT_EQ(psoChild->m_pParent, nullptr);
+             EXPECT_EQ(psoChild->m_physSet.m_level, 2);
+             EXPECT_TRUE(psoChild->m_soFlags & kfSoAddedByBreak);
+         }},
+        {"demolish a member breakable", Command(BRKCK_DemolishObject, 0),
+         [](CSo *, CSo *psoMember, CSo *) {
+             EXPECT_EQ(State(psoMember, 0), 1);
+             EXPECT_EQ(State(psoMember, 1), 1);
+         }},
+        {"seek a member's named state", acmdNamed[0],
+         [](CSo *, CSo *psoMember, CSo *) { EXPECT_EQ(State(psoMember, 0), 3); }},
+        {"demolish one of a list and lock the rest", acmdNamed[1],
+         [](CSo *pso, CSo *, CSo *) {
+             EXPECT_EQ(State(pso, 1), 2);
+             EXPECT_EQ(pso->m_pBreakInstance->m_aentry[0].m_fLocked, 1);
+             EXPECT_EQ(pso->m_pBreakInstance->m_aentry[2].m_fLocked, 1);
+             EXPECT_EQ(pso->m_pBreakInstance->m_aentry[1].m_fLocked, 0);
+         }},
+        {"groups and break events change only the state",
+         Command(BRKCK_RemoveGroup, 0, 40),
+         [](CSo *pso, CSo *, CSo *) {
+             EXPECT_EQ(State(pso, 0), 1);
+             EXPECT_FALSE(FHidden(pso, 0));
+         }},
+    };
+    for (const auto &c : acase) {
+        m_astateA[0].m_acmd = &c.cmd;
+        CSo *pso = PSpawnBreakable(&m_table);
+        CSo *psoChild = PSpawnBreakable(nullptr, kcidSoData, 0x62);
+        std::erase(m_aploTop, psoChild);
+        psoChild->AttachTo(pso, -1, 0);
+        if (c.cmd.m_brkck == BRKCK_AddObject)
+            psoChild->RequestRemove();
+        while (m_pspawnset->m_aplo.C() > 1)
+            m_pspawnset->m_aplo.RemoveAt(m_pspawnset->m_aplo.C() - 1);
+        m_pspawnset->m_aplo.Append(psoChild);
+        std::fill(psoMember->m_pBreakInstance->m_aentry.begin(), psoMember->m_pBreakInstance->m_aentry.end(),
+                  SBreakPartEntry{});
+        SCOPED_TRACE(c.pszCase);
+        pso->AdvanceBreakPart(0, nullptr, 0);
+        c.pfnCheck(pso, psoMember, psoChild);
+        if (!psoChild->m_pParent)
+            m_aploTop.push_back(psoChild);
+    }
+}
+
 // Graphs
 
 TEST_F(SBreakFixture, ANodeDemolishesItsPartsByDistanceAndBreaksOnce)
