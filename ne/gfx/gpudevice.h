@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ne/core/hashmap.h"
+#include "ne/gfx/descriptorheap.h"
 #include "ne/gfx/psocachewriter.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
+class CGpuResource;
 class CGpuTexture;
 class CTextureView;
 
@@ -41,8 +45,51 @@ public:
     };
     std::vector<SDeferredRelease> m_adeferred; // main thread
 
+    // Buffers (record fields and flags: gpuresource.h).
+    // Gives a record whose stride, count and view format are set its memory: a committed
+    // resource in the heap the flags name, mapped persistently for upload and read-back heaps,
+    // with a UAV counter slot when asked. A failed creation is logged on "D3D" and leaves the
+    // record without memory.
+    void CreateBufferResource(CGpuResource *pres, uint32_t grf);
+    // Frees the record's memory and counter slot (not the record).
+    void ReleaseBuffer(CGpuResource *pres);
+    // The record is released and deleted when the current frame parity comes round again.
+    // Any thread.
+    void DeferRelease(CGpuResource *pres);
+    // A buffer with the same stride, count and flags as one handed out two frames before gets
+    // that buffer back; otherwise a new one. Its contents live for the frame.
+    CGpuResource *PTransientBuffer(uint32_t cbStride, uint32_t cElement, uint32_t grf,
+                                   uint32_t dxgiFormat = 0);
+    // A CPU-writable buffer of cb one-byte elements (staging for uploads).
+    CGpuResource *PNewBuffer(uint32_t cb);
+    uint64_t GpuAddressOf(const CGpuResource *pres) const;
+    // Buffers registered by id: -1 when the count is 0.
+    int32_t CreateBuffer(uint32_t cbStride, uint32_t cElement, uint32_t grf, uint32_t dxgiFormat);
+    CGpuResource *PBufferById(int32_t id);
+    void ReleaseBufferById(int32_t id);
+    // Start of a frame: the frame counter and parity advance, and what was deferred for this
+    // parity is released (buffers, view indices). Main thread.
+    void BeginFrame();
+    uint32_t Frame() const { return m_frame; }
+    // Bindless indices of the views that stand for absent buffers.
+    int32_t GetNullSrvIndex();
+    int32_t GetNullUavIndex();
+
     d3d12::CDevice *m_pDevice = nullptr;
     CPsoCacheWriter m_psocachewriter;
+    CDescriptorHeap m_heapView;
+
+    std::mutex m_lockBuffer; // guards the deferred buffers, the transient maps and the id table
+    std::vector<CGpuResource *> m_apresDeferred[2];
+    CHashMap m_amapTransient[3]; // request key -> record, one map per frame modulo 3
+    CHashMap m_mapBufferId;      // id -> record
+    int32_t m_idBufferNext = 0;
+    uint32_t m_frame = 0;
+    int32_t m_iNullSrv = -1;
+    int32_t m_iNullUav = -1;
+    // UAV counter slots (offset + 4096), two pools; the last value goes first.
+    std::vector<uint32_t> m_aslotCounter[2];
+    bool m_fCounterPools = false;
 };
 
 // The one device object. As with the queue manager, the process end reclaims its device.
@@ -51,3 +98,8 @@ extern CGpuDevice g_device;
 // Start-up phase 1: brings the backend up on the device and main queue made in phase 0. False
 // (logged) when either is missing, since no frame could be recorded.
 bool FInitGpuBackend();
+
+// A buffer registered by id holding cbStride x cElement bytes of the data (none when null);
+// -1 when the count is 0.
+int32_t CreateGpuBufferWithData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t grf,
+                                uint32_t dxgiFormat);

@@ -1,13 +1,16 @@
 #include "ne/gfx/gpuupload.h"
 
-#include "ne/render/gpujob.h"
+#include "ne/gfx/gpuresource.h"
+#include "ne/render/gpubuffer.h"
 
 #include <cstring>
 
-bool UploadToNewBuffer(const void *pv, size_t cb, CGpuBuffer *pbuf, uint32_t)
+bool UploadToNewBuffer(const void *pv, size_t cb, CGpuBuffer *pbuf, uint32_t ibDst)
 {
-    if (!pv || !pbuf || cb > pbuf->m_ab.size())
+    CGpuResource *pres = pbuf ? pbuf->PResource() : nullptr;
+    uint8_t *pbDst = pres ? pres->PbContents() : nullptr;
+    if (!pv || !pbDst || ibDst > pres->CbSize() || cb > pres->CbSize() - ibDst)
         return false;
-    std::memcpy(pbuf->m_ab.data(), pv, cb);
+    std::memcpy(pbDst + ibDst, pv, cb);
     return true;
 }

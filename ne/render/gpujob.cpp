@@ -66,12 +66,3 @@ void ResetUploadRing()
                 s_ibUploadRing.load() < kcbUploadRing ? s_ibUploadRing.load() : kcbUploadRing);
     s_ibUploadRing.store(0);
 }
-
-void CGpuBuffer::Create(uint32_t cElement, uint32_t cbElement, uint32_t grfCreate)
-{
-    m_fResource = true;
-    m_cElement = cElement;
-    m_cbElement = cbElement;
-    m_grfCreate = grfCreate;
-    m_ab.assign(size_t(cElement) * cbElement, 0);
-}

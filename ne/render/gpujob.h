@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/render/commandcontext.h"
+#include "ne/render/gpubuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,25 +16,6 @@ struct STextureRecord
     uint32_t au[6];
 };
 static_assert(sizeof(STextureRecord) == 32);
-
-// A GPU buffer with a CPU-readable companion.
-class CGpuBuffer
-{
-public:
-    uint32_t ElementCount() const { return m_fResource ? m_cElement : 0; }
-    uint32_t ElementSize() const { return m_cbElement; }
-    // Records the copy of the buffer into its readback companion.
-    void CopyToReadbackCompute(CCommandContext *pctx) const { pctx->Record(GPUCMDK_CopyToReadback, this); }
-
-    // (Re)creates the buffer for cElement elements of cbElement bytes; its contents start zero.
-    void Create(uint32_t cElement, uint32_t cbElement, uint32_t grfCreate);
-
-    bool m_fResource = true;
-    uint32_t m_cElement = 0;
-    uint32_t m_cbElement = 0;
-    uint32_t m_grfCreate = 0;
-    std::vector<uint8_t> m_ab; // what the device holds; written by UploadToNewBuffer
-};
 
 // One submission of a GPU job: how many commands it carried and what came with it.
 struct SGpuSubmission

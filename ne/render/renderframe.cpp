@@ -1,5 +1,6 @@
 #include "ne/render/renderframe.h"
 
+#include "ne/gfx/gpudevice.h"
 #include "ne/gfx/presenttarget.h"
 #include "ne/render/textureview.h"
 
@@ -13,7 +14,8 @@ void CRenderFrame::Init()
 
 void CRenderFrame::Begin(uint32_t)
 {
-    // Nothing is recorded yet, so there is no GPU frame to open.
+    // Nothing is recorded yet; the device's per-frame memory and deferred releases still turn.
+    g_device.BeginFrame();
 }
 
 void CRenderFrame::Flip()

@@ -8,6 +8,8 @@ CSkinnedInstance::~CSkinnedInstance()
     for (SPaletteRecord *prec : {precCur, precPrev}) {
         if (!prec)
             continue;
+        if (prec->pbuf)
+            prec->pbuf->Release();
         delete prec->pbuf;
         delete prec;
     }

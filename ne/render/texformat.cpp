@@ -102,3 +102,51 @@ uint32_t DepthReadFormat(bool f32Bit)
 {
     return f32Bit ? 0xb1a704 : 0xb1a002;
 }
+
+namespace {
+
+// One layout's device formats by numeric class; 0 where the device has none.
+struct SDxgiByClass
+{
+    uint32_t layout;
+    uint32_t unorm, snorm, uint, sint, flt, srgb;
+};
+
+constexpr SDxgiByClass s_adxgi[] = {
+    {kTexLayoutR8, 61, 63, 62, 64, 0, 0},
+    {kTexLayoutR16, 56, 58, 57, 59, 54, 0},
+    {kTexLayoutR8G8, 49, 51, 50, 52, 0, 0},
+    {kTexLayoutR32, 0, 0, 42, 43, 41, 0},
+    {kTexLayoutR16G16, 35, 37, 36, 38, 34, 0},
+    {kTexLayoutR11G11B10, 0, 0, 0, 0, 26, 0},
+    {kTexLayoutR8G8B8A8, 28, 31, 30, 32, 0, 29},
+    {kTexLayoutR32G32, 0, 0, 17, 18, 16, 0},
+    {kTexLayoutR16G16B16A16, 11, 13, 12, 14, 10, 0},
+    {kTexLayoutR32G32B32, 0, 0, 7, 8, 6, 0},
+    {kTexLayoutR32G32B32A32, 0, 0, 3, 4, 2, 0},
+    {kTexLayoutBC1, 71, 0, 0, 0, 0, 72},
+    {kTexLayoutBC4, 80, 81, 0, 0, 0, 0},
+    {kTexLayoutBC7, 98, 0, 0, 0, 0, 99},
+};
+
+} // namespace
+
+uint32_t DxgiFormatFromTexFormat(uint32_t texformat)
+{
+    const uint32_t layout = TexFormatLayout(texformat);
+    const uint32_t cls = (texformat & kmaskTexFormatClass) >> kshiftTexFormatClass;
+    for (const SDxgiByClass &row : s_adxgi) {
+        if (row.layout != layout)
+            continue;
+        switch (cls) {
+        case kTexClassUnorm: return row.unorm;
+        case kTexClassSnorm: return row.snorm;
+        case kTexClassUint: return row.uint;
+        case kTexClassSint: return row.sint;
+        case kTexClassFloat: return row.flt;
+        case kTexClassSrgb: return row.srgb;
+        default: return 0;
+        }
+    }
+    return 0;
+}

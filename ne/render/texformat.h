@@ -66,3 +66,7 @@ bool FIsBlockCompressed(uint32_t texformat);
 
 // The format a depth buffer is read through: R32 float for a 32-bit depth, else R16 unorm.
 uint32_t DepthReadFormat(bool f32Bit);
+
+// The device (DXGI) format of a texformat by its layout and numeric class; 0 (unknown) for a
+// layout and class the device has no format for.
+uint32_t DxgiFormatFromTexFormat(uint32_t texformat);

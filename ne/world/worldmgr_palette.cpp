@@ -158,7 +158,8 @@ void CWorldManager::RegisterPaletteInstance(CSkinnedInstance *pinst, SSkinnedPar
     if (!prec->pbuf || prec->pbuf->ElementCount() < cBone) {
         if (!prec->pbuf)
             prec->pbuf = new CGpuBuffer;
-        prec->pbuf->Create(cBone, SPaletteUpload::kcbPaletteEntry, SPaletteUpload::kgrfPaletteBuffer);
+        prec->pbuf->Release();
+        prec->pbuf->Create(SPaletteUpload::kcbPaletteEntry, cBone, SPaletteUpload::kgrfPaletteBuffer);
     }
     std::copy(model.arowRot, model.arowRot + 3, prec->arowRot);
     prec->posRel = PosRelative(model, m_pviewCur ? m_pviewCur->GetPos() : g_vecOrigin);

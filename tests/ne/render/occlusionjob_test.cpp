@@ -36,10 +36,10 @@ struct SOcclusionJobFixture : testing::Test
         rec.aProj[2] = {0, -(kcy / 2.0f), 0, 0};
         rec.aProj[3] = {0, 0, 0, 0};
         rec.vEye = {0, 0, 0, 1};
-        bufOut.m_cElement = kcx * kcy;
-        bufOut.m_cbElement = 4;
+        bufOut.Create(4, kcx * kcy, kreqGpuBufReadback);
         rec.pbufOutput = &bufOut;
     }
+    ~SOcclusionJobFixture() override { bufOut.Release(); }
 
     void AddOccluder(float y, float halfExtent)
     {

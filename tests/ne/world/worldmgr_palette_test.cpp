@@ -1,6 +1,7 @@
 #include "ne/anim/modelskeleton.h"
 #include "ne/camera/view.h"
 #include "ne/core/jobmgr.h"
+#include "ne/gfx/gpuresource.h"
 #include "ne/render/gpujob.h"
 #include "ne/render/skinnedinstance.h"
 #include "ne/world/worldmgr.h"
@@ -85,8 +86,9 @@ struct SSkinnedFixture
         const CGpuBuffer *pbuf = inst.precCur ? inst.precCur->pbuf : nullptr;
         if (!pbuf || inst.precCur->frameUpload < 0)
             return {};
-        std::vector<float> afl(pbuf->m_ab.size() / sizeof(float));
-        std::memcpy(afl.data(), pbuf->m_ab.data(), pbuf->m_ab.size());
+        const CGpuResource *pres = pbuf->PResource();
+        std::vector<float> afl(size_t(pres->CbSize()) / sizeof(float));
+        std::memcpy(afl.data(), pres->PbContents(), size_t(pres->CbSize()));
         afl.resize(size_t(model.cBone - 1) * 12);
         return afl;
     }

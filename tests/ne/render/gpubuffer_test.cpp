@@ -1,0 +1,348 @@
+#include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/gpudevice.h"
+#include "ne/gfx/gpuresource.h"
+#include "ne/render/commandcontext.h"
+#include "ne/render/gpubuffer.h"
+#include "ne/render/texformat.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// Each test starts with nothing deferred: two frame starts release whatever an earlier test left.
+struct GpuBufferTest : testing::Test
+{
+    GpuBufferTest() { Flush(); }
+    ~GpuBufferTest() override { Flush(); }
+    static void Flush()
+    {
+        g_device.BeginFrame();
+        g_device.BeginFrame();
+        g_device.BeginFrame();
+    }
+    static size_t CDeferred() { return g_device.m_apresDeferred[0].size() + g_device.m_apresDeferred[1].size(); }
+};
+
+} // namespace
+
+TEST_F(GpuBufferTest, UsageFlagsFollowTheRequest)
+{
+    struct SCase
+    {
+        uint32_t req;
+        uint32_t grf; // view and usage flags expected
+    };
+    const SCase acase[] = {
+        {0, kgrfGpuBufPersistentViews},
+        {kreqGpuBufFrameViews, 0},
+        {kreqGpuBufPooled, kgrfGpuBufPooled},
+        {kreqGpuBufReadback, kgrfGpuBufPersistentViews | kgrfGpuBufUavCapable},
+        {kreqGpuBufCounter0, kgrfGpuBufPersistentViews | kgrfGpuBufUavCapable},
+        {kreqGpuBufCounter1, kgrfGpuBufPersistentViews | kgrfGpuBufUavCapable},
+        {kreqGpuBufUav, kgrfGpuBufPersistentViews | kgrfGpuBufUavCapable},
+        {kreqGpuBufStructuredUav, kgrfGpuBufPersistentViews | kgrfGpuBufUavCapable | kgrfGpuBufStructuredUav},
+        {kreqGpuBufUpload, kgrfGpuBufPersistentViews},
+    };
+    for (const SCase &c : acase) {
+        CGpuBuffer buf;
+        buf.Init(c.req);
+        EXPECT_EQ(buf.m_grf & ~kgrfGpuBufOwner, c.grf) << std::hex << c.req;
+        EXPECT_TRUE(buf.m_grf & kgrfGpuBufOwner);
+        EXPECT_EQ(buf.m_kind, kGpuBufKindNone);
+        EXPECT_EQ(buf.m_iSrv, -1);
+    }
+}
+
+TEST_F(GpuBufferTest, CreateDerivesTheBackendFlagsAndCompanion)
+{
+    struct SCase
+    {
+        uint32_t req;
+        uint32_t grfLocal;   // backend flags of the GPU-local buffer
+        int32_t grfCompanion; // -1 none, -2 the buffer itself
+    };
+    const SCase acase[] = {
+        {0, 0, -1},
+        {kreqGpuBufCpuVisible, kgrfGpuResUpload, -2},
+        {kreqGpuBufReadback, kgrfGpuResUav, int32_t(kgrfGpuResReadback)},
+        {kreqGpuBufUpload, 0, int32_t(kgrfGpuResUpload)},
+        {kreqGpuBufBackend20, kgrfGpuResSkinMatrices, -1},
+        {kreqGpuBufSmallPool, kgrfGpuResProxySet, -1},
+        {kreqGpuBufCounter0, kgrfGpuResUav | kgrfGpuResCounter, -1},
+        {kreqGpuBufCounter1, kgrfGpuResUav | kgrfGpuResCounter | kgrfGpuResCounterPool1, -1},
+        {kreqGpuBufCloth | kreqGpuBufCounter0, kgrfGpuResUav | kgrfGpuResCloth, -1},
+    };
+    for (const SCase &c : acase) {
+        CGpuBuffer buf;
+        buf.Init(0);
+        buf.Create(16, 8, c.req);
+        ASSERT_NE(buf.PResource(), nullptr) << std::hex << c.req;
+        EXPECT_EQ(buf.PResource()->m_grfCreate, c.grfLocal) << std::hex << c.req;
+        if (c.grfCompanion == -1)
+            EXPECT_EQ(buf.PCompanion(), nullptr);
+        else if (c.grfCompanion == -2)
+            EXPECT_EQ(buf.PCompanion(), buf.PResource());
+        else
+            EXPECT_EQ(buf.PCompanion()->m_grfCreate, uint32_t(c.grfCompanion));
+        EXPECT_EQ(buf.ElementCount(), 8u);
+        EXPECT_EQ(buf.Stride(), 16u);
+        buf.Release();
+    }
+}
+
+TEST_F(GpuBufferTest, ReadbackHandleCopiesCountTimesStride)
+{
+    CGpuBuffer buf;
+    buf.Init(0);
+    buf.Create(12, 10, kreqGpuBufReadback);
+    EXPECT_NE(buf.PMapped(), nullptr);
+    EXPECT_EQ(buf.PCompanion()->m_state, d3d12::kStateCopyDest);
+    CCommandContext ctx;
+    buf.CopyToReadback(&ctx);
+    buf.CopyRangeToReadbackCompute(&ctx, 24, 8, 36);
+    ASSERT_EQ(ctx.m_acmd.size(), 2u);
+    EXPECT_EQ(ctx.m_acmd[0].kind, GPUCMDK_CopyToReadback);
+    EXPECT_EQ(ctx.m_acmd[0].au[0], 120u);
+    EXPECT_EQ(ctx.m_acmd[1].au[0], 36u);
+    EXPECT_EQ(ctx.m_acmd[1].au[1], 24u);
+    EXPECT_EQ(ctx.m_acmd[1].au[2], 8u);
+    EXPECT_EQ(ctx.m_acmd[0].apv[2], buf.PCompanion());
+    buf.Release();
+}
+
+TEST_F(GpuBufferTest, ReleaseDefersOwnedBuffersOnceAndNeverWrappedOrPooledOnes)
+{
+    CGpuBuffer buf;
+    buf.Init(0);
+    buf.Create(4, 4, kreqGpuBufCpuVisible);
+    buf.Release();
+    EXPECT_EQ(CDeferred(), 1u); // the buffer is its own companion: handed over once
+    EXPECT_FALSE(buf.FHasResource());
+    EXPECT_TRUE(buf.m_grf & kgrfGpuBufOwner);
+
+    buf.Create(4, 4, kreqGpuBufReadback);
+    buf.Release();
+    EXPECT_EQ(CDeferred(), 3u);
+
+    CGpuResource *pres = PGpuResourceNew(&g_device, 4, 4, 0, 0);
+    CGpuBuffer bufWrap;
+    bufWrap.Init(0);
+    bufWrap.WrapResource(pres);
+    EXPECT_EQ(bufWrap.ElementCount(), 4u);
+    bufWrap.Release();
+    EXPECT_EQ(CDeferred(), 3u);
+
+    CGpuBuffer bufPool;
+    bufPool.Init(kreqGpuBufPooled);
+    bufPool.Create(4, 4, kreqGpuBufPooled);
+    bufPool.Release();
+    EXPECT_EQ(CDeferred(), 3u);
+
+    // An alias and a moved-from handle own nothing either.
+    CGpuBuffer bufSrc, bufAlias, bufDst;
+    bufSrc.Init(0);
+    bufSrc.Create(4, 4, 0);
+    bufAlias.InitAlias(bufSrc, 8);
+    EXPECT_EQ(bufAlias.m_grf & kgrfGpuBufOffsetMask, 8u);
+    bufAlias.Release();
+    CGpuResource *presSrc = bufSrc.PResource();
+    bufSrc.MoveTo(&bufDst);
+    EXPECT_EQ(bufDst.PResource(), presSrc);
+    EXPECT_FALSE(bufDst.m_grf & kgrfGpuBufOwner);
+    EXPECT_FALSE(bufSrc.FHasResource());
+    bufDst.Release();
+    EXPECT_EQ(CDeferred(), 3u);
+    g_device.ReleaseBuffer(pres);
+    delete pres;
+    g_device.ReleaseBuffer(presSrc);
+    delete presSrc;
+}
+
+TEST_F(GpuBufferTest, ZeroCountLeavesAnEmptyHandle)
+{
+    CGpuBuffer buf;
+    buf.Init(0);
+    buf.Create(16, 0, kreqGpuBufReadback);
+    EXPECT_FALSE(buf.FHasResource());
+    EXPECT_FALSE(buf.m_grf & kgrfGpuBufOwner);
+    buf.CreateRaw(3, 0); // less than one element
+    EXPECT_FALSE(buf.FHasResource());
+    buf.CreateWithData(nullptr, 4, 0, kreqGpuBufStaged);
+    EXPECT_FALSE(buf.FHasResource());
+    buf.Release();
+    EXPECT_EQ(CDeferred(), 0u);
+    EXPECT_EQ(buf.GetSrvIndex(), g_device.GetNullSrvIndex());
+    EXPECT_EQ(buf.GetUavIndex(), g_device.GetNullUavIndex());
+}
+
+TEST_F(GpuBufferTest, PersistentIndicesAreKeptAndFrameIndicesAreNot)
+{
+    CGpuBuffer buf;
+    buf.Init(0);
+    buf.Create(4, 4, kreqGpuBufUav);
+    const int32_t iSrv = buf.GetSrvIndex();
+    EXPECT_EQ(buf.GetSrvIndex(), iSrv);
+    EXPECT_NE(buf.GetUavIndex(), iSrv);
+    EXPECT_LT(iSrv, int32_t(CDescriptorHeap::s_cPersistent));
+    buf.Release();
+    EXPECT_EQ(buf.m_iSrv, -1);
+
+    CGpuBuffer bufFrame;
+    bufFrame.Init(0);
+    bufFrame.Create(4, 4, kreqGpuBufFrameViews);
+    const int32_t i0 = bufFrame.GetSrvIndex();
+    const int32_t i1 = bufFrame.GetSrvIndex();
+    EXPECT_NE(i0, i1);
+    EXPECT_GE(i0, int32_t(CDescriptorHeap::s_cPersistent));
+    bufFrame.Release();
+}
+
+TEST(DescriptorHeap, FreedIndicesComeBackOnlyAfterTheirFrameParity)
+{
+    CDescriptorHeap heap(CDescriptorHeap::s_cPersistent + 4);
+    const int32_t i0 = heap.AllocPersistent();
+    heap.FreeDeferred(i0);
+    EXPECT_NE(heap.AllocPersistent(), i0);
+    heap.BeginFrame();
+    EXPECT_NE(heap.AllocPersistent(), i0);
+    heap.BeginFrame();
+    EXPECT_EQ(heap.AllocPersistent(), i0);
+    // Two per-frame indices a half, then none.
+    EXPECT_GE(heap.AllocFrame(), 0);
+    EXPECT_GE(heap.AllocFrame(), 0);
+    EXPECT_EQ(heap.AllocFrame(), -1);
+}
+
+TEST_F(GpuBufferTest, DataReachesTheGpuLocalBuffer)
+{
+    const uint32_t au[6] = {1, 2, 3, 4, 5, 6};
+    CGpuBuffer buf;
+    buf.Init(0);
+    buf.CreateWithData(au, 8, 3, kreqGpuBufStaged);
+    EXPECT_EQ(buf.PCompanion(), nullptr); // the staging memory was forgotten
+    EXPECT_EQ(buf.PResource()->m_grfCreate, kgrfGpuResVertex);
+    EXPECT_EQ(std::memcmp(buf.PResource()->PbContents(), au, sizeof(au)), 0);
+    buf.Release();
+
+    buf.CreateWithData(au, 4, 6, 0); // directly written upload buffer
+    EXPECT_EQ(buf.PCompanion(), buf.PResource());
+    EXPECT_EQ(std::memcmp(buf.PMapped(), au, sizeof(au)), 0);
+    buf.Release();
+
+    buf.CreateFormattedWithData(nullptr, MakeTexFormat(kTexLayoutR32, kTexClassUint), 4, 6,
+                                kreqGpuBufStaged | kreqGpuBufPool8);
+    EXPECT_EQ(buf.PResource()->m_grfCreate, kgrfGpuResSkinWeights);
+    ASSERT_NE(buf.PMapped(), nullptr);
+    std::memcpy(buf.PMapped(), au, sizeof(au));
+    EXPECT_NE(std::memcmp(buf.PResource()->PbContents(), au, sizeof(au)), 0);
+    buf.CommitStaging();
+    EXPECT_EQ(buf.PCompanion(), nullptr);
+    EXPECT_EQ(std::memcmp(buf.PResource()->PbContents(), au, sizeof(au)), 0);
+    EXPECT_EQ(buf.PResource()->m_dxgiFormat, 42u);
+    buf.Release();
+
+    buf.CreateRawWithData(au, sizeof(au), 0);
+    EXPECT_EQ(buf.m_kind, kGpuBufKindRaw);
+    EXPECT_EQ(buf.ElementCount(), 6u);
+    EXPECT_EQ(buf.PResource()->m_dxgiFormat, kdxgiR32Typeless);
+    buf.Release();
+}
+
+TEST_F(GpuBufferTest, PooledBuffersComeBackTwoFramesLater)
+{
+    CGpuBuffer buf;
+    buf.Init(kreqGpuBufPooled);
+    buf.Create(16, 32, kreqGpuBufPooled);
+    CGpuResource *pres = buf.PResource();
+    buf.Release();
+    g_device.BeginFrame();
+    buf.Create(16, 32, kreqGpuBufPooled); // one frame later: still in use
+    EXPECT_NE(buf.PResource(), pres);
+    buf.Release();
+    g_device.BeginFrame();
+    buf.Create(16, 32, kreqGpuBufPooled);
+    EXPECT_EQ(buf.PResource(), pres);
+    buf.Release();
+    buf.Create(16, 33, kreqGpuBufPooled);
+    EXPECT_NE(buf.PResource(), pres);
+    buf.Release();
+}
+
+TEST_F(GpuBufferTest, CounterSlotsLieOn4096ByteStepsAndReturnOnRelease)
+{
+    CGpuBuffer a, b;
+    a.Init(0);
+    b.Init(0);
+    a.Create(4, 4, kreqGpuBufCounter0);
+    b.Create(4, 4, kreqGpuBufCounter0);
+    EXPECT_EQ(a.CounterOffset(), 4096u);
+    EXPECT_EQ(b.CounterOffset(), 8192u);
+    a.Release();
+    Flush();
+    a.Create(4, 4, kreqGpuBufCounter0);
+    EXPECT_EQ(a.CounterOffset(), 4096u);
+    a.Release();
+    b.Release();
+}
+
+TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
+{
+    void *pv = nullptr;
+    d3d12::Reset();
+    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv), d3d12::kOk);
+    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+    g_device.m_pDevice = pdevice;
+    const int cLive = pdevice->LiveResourceCount();
+    CGpuBuffer buf;
+    buf.Init(0);
+    const float afl[4] = {1, 2, 3, 4};
+    buf.CreateTypedWithData(afl, MakeTexFormat(kTexLayoutR32, kTexClassFloat), 4, 0);
+    EXPECT_EQ(pdevice->LiveResourceCount(), cLive + 1);
+    EXPECT_EQ(buf.PResource()->m_gpuAddress, buf.PResource()->m_pResource->GpuVirtualAddress());
+    EXPECT_TRUE(buf.PResource()->m_pResource->FMapped());
+    EXPECT_EQ(std::memcmp(buf.PMapped(), afl, sizeof(afl)), 0);
+    buf.Release();
+    Flush();
+    EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
+
+    // A refused creation leaves a handle whose buffer has no memory.
+    d3d12::FailNextCall("CreateCommittedResource", d3d12::kErrOutOfMemory);
+    buf.Create(4, 4, 0);
+    EXPECT_FALSE(buf.PResource()->FHasMemory());
+    buf.Release();
+    Flush();
+    g_device.m_pDevice = nullptr;
+    pdevice->Release();
+    d3d12::Reset();
+}
+
+TEST_F(GpuBufferTest, RangesPackAddressStrideAndCount)
+{
+    SGpuRange range;
+    range.SetStrided(0x123456789abcull, 12, 0x1000001);
+    EXPECT_EQ(range.Address(), 0x123456789abcull);
+    EXPECT_EQ(range.CountOrSize(), 1u); // 24 bits
+    EXPECT_EQ(range.Key64(), 0x000c123456789abcull);
+    EXPECT_EQ(range.m_idBuffer, -1);
+
+    const uint16_t aidx[3] = {0, 1, 2};
+    EXPECT_FALSE(range.CreateIndexBuffer(aidx, 3, 3));
+    ASSERT_TRUE(range.CreateIndexBuffer(aidx, 2, 3));
+    const CGpuResource *pres = g_device.PBufferById(range.m_idBuffer);
+    ASSERT_NE(pres, nullptr);
+    EXPECT_EQ(pres->m_dxgiFormat, 57u);
+    EXPECT_EQ(std::memcmp(pres->PbContents(), aidx, sizeof(aidx)), 0);
+    g_device.ReleaseBufferById(range.m_idBuffer);
+    EXPECT_EQ(g_device.PBufferById(range.m_idBuffer), nullptr);
+
+    // A 4-byte element read at stride 12 gets one element more; only the given bytes are copied.
+    const uint32_t au[6] = {};
+    range.CreateVertexBuffer(au, MakeTexFormat(kTexLayoutR32, kTexClassFloat), 12, 2);
+    pres = g_device.PBufferById(range.m_idBuffer);
+    ASSERT_NE(pres, nullptr);
+    EXPECT_EQ(pres->m_cElement, 3u);
+    EXPECT_EQ(range.CountOrSize(), 2u);
+    g_device.ReleaseBufferById(range.m_idBuffer);
+}
