@@ -1,6 +1,7 @@
 #include "ne/render/commandcontext.h"
 
 #include "ne/render/fxfile.h"
+#include "ne/render/gpubuffer.h"
 
 #include <cstring>
 #include <new>
@@ -19,6 +20,22 @@ void CCommandContext::Record(gpucmdk kind, const void *pv0, const void *pv1, con
     cmd.apv[1] = pv1;
     cmd.apv[2] = pv2;
     m_acmd.push_back(static_cast<SGpuCommand &&>(cmd));
+}
+
+void CCommandContext::SetConstantBuffers(uint32_t stage, uint32_t slot, const SGpuRange *arange, uint32_t c)
+{
+    for (uint32_t i = 0; i < c && slot + i < s_cConstantSlot; ++i) {
+        const uint64_t key = arange[i].Key64();
+        if (m_akeyConstant[slot + i] == key)
+            continue;
+        m_akeyConstant[slot + i] = key;
+        Record(GPUCMDK_SetConstantBuffer, &arange[i]);
+        SGpuCommand &cmd = m_acmd.back();
+        cmd.au[0] = slot + i;
+        cmd.au[1] = key;
+        cmd.au[2] = arange[i].CountOrSize();
+        cmd.au[3] = stage;
+    }
 }
 
 void InitEngineCommandContext(void *pvStorage)

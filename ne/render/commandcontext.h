@@ -10,6 +10,7 @@ class CFx;
 class CPipelineState;
 struct SFxParamBlock;
 struct STechniqueRef;
+struct SGpuRange;
 
 // What an engine command context has recorded, one entry per GPU operation in recording order.
 enum gpucmdk : int32_t
@@ -23,6 +24,7 @@ enum gpucmdk : int32_t
     GPUCMDK_CopyBuffer, // au[0] bytes
     GPUCMDK_CopyToReadback,
     GPUCMDK_DrawRun, // au[0] first, au[1] end of the sorted keys drawn with one call
+    GPUCMDK_SetConstantBuffer, // au[0] slot, au[1] address and stride (Key64), au[2] bytes, au[3] stage
 };
 
 struct SGpuCommand
@@ -78,6 +80,13 @@ public:
     uint8_t m_fComputeSrtOnly = 1;                // the compute root signature binds constants only
     uint8_t m_fComputeStateChanged = 0;
     CPipelineState *m_ppsoCompute = nullptr;
+    // Binds c consecutive ranges from the constant-buffer slot on; a slot whose range is
+    // unchanged is not bound again. Every stage sees the same slots; the stage only says who asked.
+    void SetConstantBuffers(uint32_t stage, uint32_t slot, const SGpuRange *arange, uint32_t c);
+
+    static constexpr uint32_t s_cConstantSlot = 16;
+
+    uint64_t m_akeyConstant[s_cConstantSlot] = {}; // Key64 of each slot's bound range, 0 none
 };
 
 // The context stage an effect shader's stage code 0..7 binds at; other codes bind at stage 0.
