@@ -103,3 +103,5 @@ bool FInitGpuBackend();
 // -1 when the count is 0.
 int32_t CreateGpuBufferWithData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t grf,
                                 uint32_t dxgiFormat);
+// A constant buffer (one element of cb bytes, the size rounded up to 256) holding the data.
+int32_t CreateConstantBufferWithData(uint32_t cb, const void *pv);

@@ -235,6 +235,11 @@ int32_t CreateGpuBufferWithData(const void *pv, uint32_t cbStride, uint32_t cEle
     return id;
 }
 
+int32_t CreateConstantBufferWithData(uint32_t cb, const void *pv)
+{
+    return CreateGpuBufferWithData(pv, cb, 1, kgrfGpuResConstant, kdxgiUnknown);
+}
+
 // CGpuResource
 
 CGpuResource::~CGpuResource()

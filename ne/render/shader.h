@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/reflect/loadable.h"
+#include "ne/render/gpubuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,7 @@ struct SShader : SLoadable
     const float *m_aflParams = nullptr;      // 72: the packed material-animation data
     int32_t m_cbConstant = 0;                // 80
     const void *m_pvConstant = nullptr;      // 88
-    uint8_t m_abRangeConstant[16] = {};      // 96: the constant buffer's GPU range, filled at link
+    SGpuRange m_rangeConstant;               // 96: the constant buffer's GPU range, filled at link
     STexmanMaterialTexture *m_amt = nullptr; // 112: {texture index, level bias} per slot
     int32_t m_cmt = 0;                       // 120
     uint16_t m_idSet = 0;                    // 124: the material set, 0 none
@@ -53,7 +54,8 @@ struct SShader : SLoadable
     uint64_t m_aqwReserved128[2] = {};
     uint64_t m_qwReserved144 = ~0ull; // 144
 
-    // The link and unlink callbacks of classes 707 and 708.
+    // The link and unlink callbacks of classes 707 and 708. Linking shares one GPU buffer among
+    // all materials with the same constant bytes; the buffers stay until exit.
     static void OnShaderLinked(SLoadable *pload);
     static void OnShaderUnlinked(SLoadable *pload);
 };
@@ -66,6 +68,9 @@ struct SShaderUI : SShader
     float m_flUiA = 1.0f;
     float m_flUiB = 0.0f;
 };
+
+// Materials whose constant data hashed alike share this many GPU buffers (one per hash).
+int CSharedShaderConstantBuffers();
 
 // The format codes a slot expecting plain textures converts.
 bool FFormatNeedsConversion(uint32_t format);
