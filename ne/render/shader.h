@@ -45,7 +45,7 @@ struct SShader : SLoadable
     const float *m_aflParams = nullptr;      // 72: the packed material-animation data
     int32_t m_cbConstant = 0;                // 80
     const void *m_pvConstant = nullptr;      // 88
-    SGpuRange m_rangeConstant;               // 96: the constant buffer's GPU range, filled at link
+    SGpuRange m_rangeConstant = {0, 0, 0, 0, 0}; // 96: the constant buffer's GPU range, zero until linked
     STexmanMaterialTexture *m_amt = nullptr; // 112: {texture index, level bias} per slot
     int32_t m_cmt = 0;                       // 120
     uint16_t m_idSet = 0;                    // 124: the material set, 0 none
