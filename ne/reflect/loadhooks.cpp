@@ -27,6 +27,8 @@
 #include "ne/render/bitmap.h"
 #include "ne/render/csfile.h"
 #include "ne/render/fxfile.h"
+#include "ne/scene/ambientlight.h"
+#include "ne/scene/ambientprobes.h"
 #include "ne/render/shader.h"
 #include "ne/scene/iblprobedata.h"
 #include "ne/scene/light.h"
@@ -110,6 +112,10 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidCsFile, kslotDeactivate, SCsFile::OnCsFileUnlinked},
     {kcidShader, kslotPostLoad, SShader::OnShaderLinked},
     {kcidShader, kslotDeactivate, SShader::OnShaderUnlinked},
+    {kcidAmbientLightProbes, kslotActivate, OnAmbientLightProbesLoaded},
+    {kcidAmbientLightProbes, kslotDeactivate, OnAmbientLightProbesUnloaded},
+    {kcidSkyVisibilityProbes, kslotActivate, OnSkyVisibilityProbesLoaded},
+    {kcidSkyVisibilityProbes, kslotDeactivate, OnSkyVisibilityProbesUnloaded},
     {712, kslotUnlink, SLoData::UnlinkDefinition},
     {712, kslotDeactivate, SLoData::ResetDefinitionSlot},
     {kcidSoData, kslotPostLoad, SSoData::PostLoad},
