@@ -79,7 +79,8 @@ public:
     CPsoCacheWriter m_psocachewriter;
     CDescriptorHeap m_heapView;
 
-    std::mutex m_lockBuffer; // guards the deferred buffers, the transient maps and the id table
+    // Guards the deferred buffers, the transient maps, the id table and the counter pools.
+    std::mutex m_lockBuffer;
     std::vector<CGpuResource *> m_apresDeferred[2];
     CHashMap m_amapTransient[3]; // request key -> record, one map per frame modulo 3
     CHashMap m_mapBufferId;      // id -> record

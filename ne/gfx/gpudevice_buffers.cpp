@@ -43,6 +43,8 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     if (cb == 0)
         return;
     if (grf & kgrfGpuResCounter) {
+        // Buffers may be made on job threads: the pools share the buffer lock.
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
         if (!m_fCounterPools) {
             for (std::vector<uint32_t> &aslot : m_aslotCounter)
                 for (uint32_t i = kcCounterSlot; i >= 1; --i)
@@ -93,8 +95,10 @@ void CGpuDevice::ReleaseBuffer(CGpuResource *pres)
 {
     if (!pres)
         return;
-    if (const uint32_t slot = pres->m_counter & kmaskCounterSlot)
+    if (const uint32_t slot = pres->m_counter & kmaskCounterSlot) {
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
         m_aslotCounter[pres->m_counter >> 24 & 1].push_back(slot);
+    }
     pres->m_counter = 0;
     if (pres->m_pResource) {
         if (pres->m_pVCpuWrite)
