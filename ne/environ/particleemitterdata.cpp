@@ -71,11 +71,11 @@ void SParticleEmitterNewData::Link(SLoadable *pload)
     const uint8_t *pbConst = pemitter->m_abConstInit.m_a;
     const int32_t cbConst = pemitter->m_abConstInit.m_c;
     if (pbConst && cbConst > 0) {
-        pemitter->m_constblock = AllocConstantBlockPersistent(uint32_t(cbConst));
-        if (pemitter->m_constblock.pv)
-            std::memcpy(pemitter->m_constblock.pv, pbConst, size_t(cbConst));
+        AllocConstantBlockPersistent(&pemitter->m_constblock, uint32_t(cbConst));
+        if (pemitter->m_constblock.m_pv)
+            std::memcpy(pemitter->m_constblock.m_pv, pbConst, size_t(cbConst));
     }
-    if (!pemitter->m_constblock.pv)
+    if (!pemitter->m_constblock.m_pv)
         pemitter->m_constblock = EmptyConstantBlock();
 
     PrepareTechniqueRef(&pemitter->m_ptechrefSpawn, pemitter->m_hashTechSpawn);
@@ -85,7 +85,7 @@ void SParticleEmitterNewData::Link(SLoadable *pload)
 void SParticleEmitterNewData::Unlink(SLoadable *pload)
 {
     auto *pemitter = static_cast<SParticleEmitterNewData *>(pload);
-    FreeConstantBlockPersistent(&pemitter->m_constblock);
+    FreeOwnedArray(&pemitter->m_constblock);
     g_particlemgr.RemoveBucketedEmitter(pemitter);
     DestroyTechniqueRef(&pemitter->m_ptechrefSpawn);
     DestroyTechniqueRef(&pemitter->m_ptechrefSimulate);

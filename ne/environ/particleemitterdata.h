@@ -2,7 +2,7 @@
 
 #include "ne/object/lodata.h"
 #include "ne/reflect/datalist.h"
-#include "ne/render/constantblock.h"
+#include "ne/render/constblock.h"
 
 #include <cstdint>
 
@@ -67,7 +67,7 @@ struct SParticleEmitterNewData : SLoData
     uint8_t *m_abOwned = nullptr;     // a block of its own, freed with a definition made at run time
     int32_t m_cbOwned = 0;
     uint64_t m_keyFragment = 0;  // the fragment entry it draws with (draw mode 1)
-    SConstantBlock m_constblock; // built from the initial constants while linked
+    SConstBlock m_constblock; // built from the initial constants while linked
 
     int32_t m_renderk = 0;  // 0-8
     int32_t m_drawmode = 0; // 1 fragment meshes, 6 not drawn

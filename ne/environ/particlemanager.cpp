@@ -88,9 +88,8 @@ void CParticleManager::UseFragmentBuffer(uint64_t key, const void *pvRecords, ui
     }
     auto *pfragbuf = new SFragmentBuffer;
     pfragbuf->cUse = 1;
-    pfragbuf->buf.Create(cElement, kcbFragmentRecord, kgrfCreateFragmentBuffer);
-    UploadToNewBuffer(pvRecords, size_t(cElement) * kcbFragmentRecord, &pfragbuf->buf,
-                      kgrfCreateFragmentBuffer);
+    pfragbuf->buf.Create(kcbFragmentRecord, cElement, kgrfCreateFragmentBuffer);
+    UploadToNewBuffer(pvRecords, size_t(cElement) * kcbFragmentRecord, &pfragbuf->buf, 0);
     m_mpkeyfragbuf.Insert(HashFragmentKey(key), key, reinterpret_cast<uint64_t>(pfragbuf));
 }
 
@@ -100,6 +99,7 @@ void CParticleManager::UnuseFragmentBuffer(uint64_t key)
     if (!pfragbuf || --pfragbuf->cUse > 0)
         return;
     m_mpkeyfragbuf.FRemove(HashFragmentKey(key), key);
+    pfragbuf->buf.Release();
     delete pfragbuf;
 }
 

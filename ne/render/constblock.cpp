@@ -1,12 +1,14 @@
 #include "ne/render/constblock.h"
 
-#include "ne/core/heap.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/gpujob.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
+
+alignas(kcbConstBlockAlign) const unsigned char s_abEmpty[kcbConstBlockAlign] = {};
 
 // Per-frame upload memory; the headless GPU reads it at its CPU address.
 void AllocFrameBlock(SConstBlock *pblock, uint32_t cb)
@@ -56,8 +58,13 @@ void AllocConstantBlockCompute(SConstBlock *pblock, CCommandContext *, uint32_t 
 void AllocConstantBlockPersistent(SConstBlock *pblock, uint32_t cb)
 {
     const uint32_t cbRounded = CbConstBlockRounded(cb);
-    pblock->m_pv = cbRounded ? PvAllocAligned(cbRounded, 16) : nullptr;
-    pblock->m_range.Set(0, pblock->m_pv ? cbRounded : 0);
+    // On the placement boundary itself, so the block can be copied or bound as it lies.
+    void *pv = cbRounded ? ::operator new(size_t(cbRounded), std::align_val_t(kcbConstBlockAlign), std::nothrow)
+                         : nullptr;
+    if (pv)
+        std::memset(pv, 0, cbRounded);
+    pblock->m_pv = pv;
+    pblock->m_range.Set(0, pv ? cbRounded : 0);
 }
 
 void UploadConstantBlock(SConstBlock *pblock, CCommandContext *)
@@ -82,8 +89,20 @@ void BindConstantBlockCompute(const SConstBlock *pblock, uint32_t slot, CCommand
 
 void FreeOwnedArray(SConstBlock *pblock)
 {
-    MemFree(pblock->m_pv);
-    pblock->m_pv = nullptr;
+    if (pblock->m_pv && pblock->m_pv != s_abEmpty)
+        ::operator delete(pblock->m_pv, std::align_val_t(kcbConstBlockAlign));
+    *pblock = SConstBlock{};
+}
+
+const SConstBlock &EmptyConstantBlock()
+{
+    static const SConstBlock s_block = [] {
+        SConstBlock block;
+        block.m_pv = const_cast<unsigned char *>(s_abEmpty);
+        block.m_range.Set(uint64_t(uintptr_t(s_abEmpty)), kcbConstBlockAlign);
+        return block;
+    }();
+    return s_block;
 }
 
 void SetConstantFloats(SConstStaging *pstaging, uint32_t iWord, const float *afl, uint32_t c)

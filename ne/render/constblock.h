@@ -27,15 +27,18 @@ uint32_t CbConstBlockRounded(uint32_t cb);
 // range). Any recording thread.
 void AllocConstantBlock(SConstBlock *pblock, CCommandContext *pctx, uint32_t cb);
 void AllocConstantBlockCompute(SConstBlock *pblock, CCommandContext *pctx, uint32_t cb);
-// Heap memory aligned 16; the range has address 0 and the rounded size.
+// Zeroed heap memory on a 256-byte boundary; the range has address 0 and the rounded size. No
+// memory (and an empty range) on a failed allocation.
 void AllocConstantBlockPersistent(SConstBlock *pblock, uint32_t cb);
 // Copies the block's memory into new per-frame memory and points the range at it.
 void UploadConstantBlock(SConstBlock *pblock, CCommandContext *pctx);
 void UploadConstantBlockCompute(SConstBlock *pblock, CCommandContext *pctx);
 void BindConstantBlock(const SConstBlock *pblock, uint32_t stage, uint32_t slot, CCommandContext *pctx);
 void BindConstantBlockCompute(const SConstBlock *pblock, uint32_t slot, CCommandContext *pctx);
-// Frees a persistent block's memory.
+// Frees a persistent block's memory and clears the block; the shared empty block is only cleared.
 void FreeOwnedArray(SConstBlock *pblock);
+// The engine's one empty block (256 zero bytes), bound where a user has no constants.
+const SConstBlock &EmptyConstantBlock();
 
 // Loose constants an effect or pass writes before uploading them: 256 words and a dirty byte
 // that any changing write sets. Owned by one thread at a time.

@@ -97,7 +97,7 @@ void RecordOcclusionJob(SOcclusionJobRecord *prec, CGpuJob *pjob)
     if (prec->pbufSecond) {
         pctx->Record(GPUCMDK_CopyBuffer, prec->pbufOutput, prec->pbufSecond);
         pctx->m_acmd.back().au[0] =
-            uint64_t(prec->pbufOutput->ElementCount()) * prec->pbufOutput->ElementSize();
+            uint64_t(prec->pbufOutput->ElementCount()) * prec->pbufOutput->Stride();
     }
     prec->pbufOutput->CopyToReadbackCompute(pctx);
 

@@ -4,6 +4,7 @@
 #include "ne/environ/particlesystemdata.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
+#include "ne/gfx/gpuresource.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/render/fx.h"
@@ -145,11 +146,11 @@ TEST(ParticleEmitterData, LinkBuildsRunTimeStateAndUnlinkReleasesIt)
     for (SEmitter *p : {&emitter, &emitterBare})
         RunHook(p, kslotActivate);
     EXPECT_EQ(emitter.m_iGpuRecord, -1);
-    ASSERT_NE(emitter.m_constblock.pv, nullptr);
-    EXPECT_NE(emitter.m_constblock.pv, EmptyConstantBlock().pv);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(emitter.m_constblock.pv) % kcbConstantBlockAlign, 0u);
-    EXPECT_EQ(std::memcmp(emitter.m_constblock.pv, abConst, sizeof abConst), 0);
-    EXPECT_EQ(emitterBare.m_constblock.pv, EmptyConstantBlock().pv);
+    ASSERT_NE(emitter.m_constblock.m_pv, nullptr);
+    EXPECT_NE(emitter.m_constblock.m_pv, EmptyConstantBlock().m_pv);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(emitter.m_constblock.m_pv) % kcbConstBlockAlign, 0u);
+    EXPECT_EQ(std::memcmp(emitter.m_constblock.m_pv, abConst, sizeof abConst), 0);
+    EXPECT_EQ(emitterBare.m_constblock.m_pv, EmptyConstantBlock().m_pv);
     ASSERT_NE(emitter.m_ptechrefSpawn, nullptr);
     ASSERT_NE(emitter.m_ptechrefSimulate, nullptr);
     EXPECT_EQ(emitter.m_ptechrefSpawn->hash, 0x5Au);
@@ -159,12 +160,12 @@ TEST(ParticleEmitterData, LinkBuildsRunTimeStateAndUnlinkReleasesIt)
     for (SEmitter *p : {&emitter, &emitterBare})
         RunHook(p, kslotDeactivate);
     for (SEmitter *p : {&emitter, &emitterBare}) {
-        EXPECT_EQ(p->m_constblock.pv, nullptr);
+        EXPECT_EQ(p->m_constblock.m_pv, nullptr);
         EXPECT_EQ(p->m_ptechrefSpawn, nullptr);
         EXPECT_EQ(p->m_ptechrefSimulate, nullptr);
         EXPECT_EQ(p->m_iSlot, -1);
     }
-    EXPECT_NE(EmptyConstantBlock().pv, nullptr); // the shared block outlives its users
+    EXPECT_NE(EmptyConstantBlock().m_pv, nullptr); // the shared block outlives its users
 }
 
 // Each texture entry gets the manager's record (0 while it has none); the textures are asked
@@ -220,8 +221,10 @@ TEST(ParticleFragmentSet, EntriesShareBuffersByKeyUntilTheLastLeaves)
     const CGpuBuffer *pbuf = g_particlemgr.PFragmentBuffer(kkeyShared);
     ASSERT_NE(pbuf, nullptr);
     EXPECT_EQ(pbuf->ElementCount(), 6u); // (last offset 2 + 1) x 2 fragments
-    EXPECT_EQ(pbuf->ElementSize(), 48u);
-    EXPECT_EQ(pbuf->m_ab, abRecords);
+    EXPECT_EQ(pbuf->Stride(), 48u);
+    ASSERT_NE(pbuf->PResource(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(pbuf->PResource()->PbContents(), pbuf->PResource()->PbContents() + abRecords.size()),
+              abRecords);
     EXPECT_EQ(g_particlemgr.PFragmentBuffer(kkeyEmpty), nullptr);
 
     RunHook(&setB, kslotActivate);

@@ -30,6 +30,33 @@ TEST(ConstBlock, SizesRoundUpTo256)
     ResetUploadRing();
 }
 
+// Persistent blocks start zeroed on a 256-byte boundary, whatever their size; freeing clears the
+// block and leaves the shared empty block alone.
+TEST(ConstBlock, PersistentBlocksAreAlignedZeroedAndFreedOnce)
+{
+    for (uint32_t cb : {1u, 256u, 300u, 4096u}) {
+        SConstBlock block;
+        AllocConstantBlockPersistent(&block, cb);
+        ASSERT_NE(block.m_pv, nullptr) << cb;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.m_pv) % kcbConstBlockAlign, 0u) << cb;
+        EXPECT_EQ(block.m_range.Address(), 0u);
+        const uint32_t cbRounded = CbConstBlockRounded(cb);
+        EXPECT_EQ(block.m_range.CountOrSize(), cbRounded);
+        const auto *pb = static_cast<const uint8_t *>(block.m_pv);
+        for (uint32_t i = 0; i < cbRounded; ++i)
+            ASSERT_EQ(pb[i], 0) << cb << " " << i;
+        FreeOwnedArray(&block);
+        EXPECT_EQ(block.m_pv, nullptr);
+        EXPECT_EQ(block.m_range.CountOrSize(), 0u);
+    }
+    SConstBlock blockEmpty = EmptyConstantBlock();
+    FreeOwnedArray(&blockEmpty);
+    EXPECT_EQ(blockEmpty.m_pv, nullptr);
+    ASSERT_NE(EmptyConstantBlock().m_pv, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t *>(EmptyConstantBlock().m_pv)[255], 0);
+    EXPECT_EQ(EmptyConstantBlock().m_range.CountOrSize(), kcbConstBlockAlign);
+}
+
 TEST(ConstBlock, PersistentBlockIsUploadedIntoFreshFrameMemory)
 {
     ResetUploadRing();

@@ -143,7 +143,7 @@ TEST_F(PaletteUpload, PalettesOnAnyWorkerCountMatchTheReference)
         EXPECT_EQ(m_pworld->EndFrame(), 2048);
         for (auto &pfix : afix) {
             ExpectMatches(*pfix, m_posCamera);
-            EXPECT_EQ(pfix->inst.precCur->pbuf->ElementSize(), 48u);
+            EXPECT_EQ(pfix->inst.precCur->pbuf->Stride(), 48u);
             EXPECT_EQ(pfix->inst.fReady.load(), 0); // the late job consumed the registration
         }
     }
