@@ -1,6 +1,5 @@
 #include "ne/render/glob.h"
 
-#include "ne/render/gpubufferrelease.h"
 #include "ne/render/gpujob.h"
 
 #include <cstring>
@@ -9,13 +8,6 @@ namespace {
 
 // Indices are 16-bit in the typed index format.
 constexpr uint32_t kcbGlobIndex = 2;
-
-void CreateWithData(CGpuBuffer *pbuf, const void *pv, uint32_t cElement, uint32_t cbElement, uint32_t grf)
-{
-    pbuf->Create(cElement, cbElement, grf);
-    if (pv && !pbuf->m_ab.empty())
-        std::memcpy(pbuf->m_ab.data(), pv, pbuf->m_ab.size());
-}
 
 } // namespace
 
@@ -91,13 +83,13 @@ void SGlob::CreateGeometry(SGlob *pglob)
         return;
     bool fVertexLive = false;
     for (int32_t j = 0; pglob->m_apbufVertex && j < pglob->m_cStream; ++j)
-        fVertexLive = fVertexLive || FGpuBufferLive(pglob->m_apbufVertex[j]);
+        fVertexLive = fVertexLive || pglob->m_apbufVertex[j].FHasResource();
     if (fVertexLive) {
         for (int32_t j = 0; j < pglob->m_cStream; ++j)
-            ReleaseGpuBuffer(&pglob->m_apbufVertex[j]);
+            pglob->m_apbufVertex[j].Release();
     }
-    if (pglob->m_pbufIndex && FGpuBufferLive(*pglob->m_pbufIndex))
-        ReleaseGpuBuffer(pglob->m_pbufIndex);
+    if (pglob->m_pbufIndex && pglob->m_pbufIndex->FHasResource())
+        pglob->m_pbufIndex->Release();
 
     if (pglob->m_apbufVertex && pglob->m_astream) {
         const int32_t iSkinned = pglob->m_iStreamSkinned;
@@ -109,20 +101,19 @@ void SGlob::CreateGeometry(SGlob *pglob)
             if (iBase != j) {
                 // An interleaved attribute: its handle names no storage of its own; the
                 // drawing finds the base buffer and the offset through IStreamBuffer.
-                ReleaseGpuBuffer(pbuf);
-                pbuf->m_cbElement = stream.m_cbStride;
+                pbuf->Release();
                 continue;
             }
             const bool fSkinned = j == iSkinned || (iSkinned < pglob->m_cStream && j == iSkinned + 1);
-            CreateWithData(pbuf, stream.m_pv, stream.m_cElement, stream.m_cbStride,
-                           fSkinned ? kgrfGlobVertexSkinned : kgrfGlobVertex);
+            pbuf->CreateWithData(stream.m_pv, stream.m_cbStride, stream.m_cElement,
+                                 fSkinned ? kgrfGlobVertexSkinned : kgrfGlobVertex);
         }
     }
     if (pglob->m_pbufIndex) {
         // A damaged count makes an empty index buffer rather than a vast one.
         const uint32_t cIndex =
             pglob->m_pvIndex && pglob->m_cIndexBuffer > 0 ? uint32_t(pglob->m_cIndexBuffer) : 0;
-        CreateWithData(pglob->m_pbufIndex, pglob->m_pvIndex, cIndex, kcbGlobIndex, kgrfGlobIndex);
+        pglob->m_pbufIndex->CreateWithData(pglob->m_pvIndex, kcbGlobIndex, cIndex, kgrfGlobIndex);
     }
 }
 
@@ -131,7 +122,7 @@ void SGlob::ReleaseGeometry(SGlob *pglob)
     if (!pglob)
         return;
     for (int32_t j = 0; pglob->m_apbufVertex && j < pglob->m_cStream; ++j)
-        ReleaseGpuBuffer(&pglob->m_apbufVertex[j]);
+        pglob->m_apbufVertex[j].Release();
     if (pglob->m_pbufIndex)
-        ReleaseGpuBuffer(pglob->m_pbufIndex);
+        pglob->m_pbufIndex->Release();
 }

@@ -11,9 +11,7 @@ CGpuBuffer *PNewGrimeBuffer(const void *pv, int32_t c, uint32_t cb)
 {
     auto *pbuf = new CGpuBuffer;
     const uint32_t cElement = c > 0 ? uint32_t(c) : 0;
-    pbuf->Create(cElement, cb, kgrfGlobGrimeBuffer);
-    if (pv && !pbuf->m_ab.empty())
-        std::memcpy(pbuf->m_ab.data(), pv, pbuf->m_ab.size());
+    pbuf->CreateWithData(pv, cb, cElement, kgrfGlobGrimeBuffer);
     return pbuf;
 }
 
@@ -46,8 +44,11 @@ void SGlobSetDef::Deactivate(SGlobSetDef *pdef)
 {
     if (!pdef || !pdef->m_pgrime)
         return;
-    delete pdef->m_pgrime->m_pbuf16;
-    delete pdef->m_pgrime->m_pbuf32;
+    for (CGpuBuffer *pbuf : {pdef->m_pgrime->m_pbuf16, pdef->m_pgrime->m_pbuf32}) {
+        if (pbuf)
+            pbuf->Release();
+        delete pbuf;
+    }
     pdef->m_pgrime->m_pbuf16 = nullptr;
     pdef->m_pgrime->m_pbuf32 = nullptr;
 }

@@ -1,7 +1,7 @@
 #include "ne/render/meshpart.h"
 
 #include "ne/file/pack.h"
-#include "ne/render/gpubufferrelease.h"
+#include "ne/render/gpubuffer.h"
 
 #include <cstring>
 
@@ -21,11 +21,10 @@ void CMeshPart::RebuildViews(CMeshPart *ppart)
     for (int i = 0; i < kcMeshPartBuffer; ++i) {
         const SMeshPartSource &src = ppart->m_asrc[i];
         CGpuBuffer *pbuf = &ppart->m_abuf[i];
-        ReleaseGpuBuffer(pbuf);
+        pbuf->Release();
         if (!src.m_pv || src.m_cElement == 0 || src.m_cbStride == 0)
             continue;
-        pbuf->Create(src.m_cElement, src.m_cbStride, kgrfMeshPartView);
-        std::memcpy(pbuf->m_ab.data(), src.m_pv, pbuf->m_ab.size());
+        pbuf->CreateWithData(src.m_pv, src.m_cbStride, src.m_cElement, kgrfMeshPartView);
     }
 }
 
@@ -34,5 +33,5 @@ void CMeshPart::ReleaseViews(CMeshPart *ppart)
     if (!ppart)
         return;
     for (int i = kcMeshPartBuffer - 1; i >= 0; --i)
-        ReleaseGpuBuffer(&ppart->m_abuf[i]);
+        ppart->m_abuf[i].Release();
 }

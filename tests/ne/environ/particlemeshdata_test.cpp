@@ -2,7 +2,7 @@
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/reflect/classrec.h"
-#include "ne/render/gpubufferrelease.h"
+#include "ne/render/gpubuffer.h"
 #include "tests/support/loadhook.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ TEST(ParticleMeshData, PostLoadSetsUpTheMeshPartAndNotesAKnownMesh)
 
         RunHook(pdata, kslotPostLoad);
         EXPECT_EQ(pdata->m_fMeshHeld, c.fHeld);
-        EXPECT_TRUE(FGpuBufferLive(pdata->m_part.m_abuf[6]));
-        EXPECT_FALSE(FGpuBufferLive(pdata->m_part.m_abuf[0]));
+        EXPECT_TRUE(pdata->m_part.m_abuf[6].FHasResource());
+        EXPECT_FALSE(pdata->m_part.m_abuf[0].FHasResource());
         const bool fRequested = pack.m_ptexowner && !pack.m_ptexowner->aitem.empty();
         EXPECT_EQ(fRequested, c.fHeld);
         if (fRequested) {

@@ -4,7 +4,7 @@
 #include "ne/reflect/classfactory.h"
 #include "ne/render/glob.h"
 #include "ne/render/globset.h"
-#include "ne/render/gpubufferrelease.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/meshpart.h"
 #include "tests/support/loadhook.h"
 
@@ -83,16 +83,16 @@ TEST(SolidData, LoadHooksActivateTheModelAndReleaseItInOrder)
         SSoData *pdataB = fx.PNewData(cid, apartB, 0x3E5B00);
 
         RunHook(pdataA, kslotPostLoad);
-        EXPECT_TRUE(FGpuBufferLive(apartA[0].m_abuf[0]));
-        EXPECT_TRUE(FGpuBufferLive(apartA[0].m_abuf[6]));
-        EXPECT_FALSE(FGpuBufferLive(apartA[0].m_abuf[1]));
+        EXPECT_TRUE(apartA[0].m_abuf[0].FHasResource());
+        EXPECT_TRUE(apartA[0].m_abuf[6].FHasResource());
+        EXPECT_FALSE(apartA[0].m_abuf[1].FHasResource());
         EXPECT_TRUE(fx.FRequested(0x3E5A00, kresMeshPart));
         EXPECT_TRUE(fx.FRequested(0x3E5A01, kresMeshPart));
 
         RunHook(pdataA, kslotActivate);
         RunHook(pdataB, kslotActivate);
         EXPECT_EQ(fx.glob.m_cGeometryRef, 2);
-        EXPECT_TRUE(FGpuBufferLive(fx.bufVertex));
+        EXPECT_TRUE(fx.bufVertex.FHasResource());
         ASSERT_NE(fx.grime.m_pbuf16, nullptr);
         ASSERT_NE(fx.grime.m_pbuf32, nullptr);
 
@@ -100,16 +100,16 @@ TEST(SolidData, LoadHooksActivateTheModelAndReleaseItInOrder)
         pdataA->m_iSlot = 3;
         RunHook(pdataA, kslotDeactivate);
         EXPECT_EQ(fx.glob.m_cGeometryRef, 1);
-        EXPECT_TRUE(FGpuBufferLive(fx.bufVertex)) << "the other definition still uses the glob";
+        EXPECT_TRUE(fx.bufVertex.FHasResource()) << "the other definition still uses the glob";
         EXPECT_EQ(fx.grime.m_pbuf16, nullptr);
         for (const CGpuBuffer &buf : apartA[0].m_abuf)
-            EXPECT_FALSE(FGpuBufferLive(buf));
+            EXPECT_FALSE(buf.FHasResource());
         EXPECT_EQ(pdataA->m_pvSlot, nullptr);
         EXPECT_EQ(pdataA->m_iSlot, -1);
 
         RunHook(pdataB, kslotDeactivate);
         EXPECT_EQ(fx.glob.m_cGeometryRef, 0);
-        EXPECT_FALSE(FGpuBufferLive(fx.bufVertex));
+        EXPECT_FALSE(fx.bufVertex.FHasResource());
 
         g_aclassrec[cid].m_pfnDestroy(pdataA);
         g_aclassrec[cid].m_pfnDestroy(pdataB);

@@ -1,7 +1,8 @@
 #include "ne/file/texman.h"
 #include "ne/render/glob.h"
 #include "ne/render/globset.h"
-#include "ne/render/gpubufferrelease.h"
+#include "ne/gfx/gpuresource.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/gpujob.h"
 
 #include <cstring>
@@ -58,31 +59,32 @@ TEST(Glob, GeometryBuffersFollowTheUseCount)
     SGlob::AddGeometryRef(&fx.glob);
     SGlob::AddGeometryRef(&fx.glob);
     EXPECT_EQ(fx.glob.m_cGeometryRef, 2);
-    ASSERT_TRUE(FGpuBufferLive(fx.abufVertex[0]));
-    EXPECT_EQ(fx.abufVertex[0].m_cElement, 4u);
-    EXPECT_EQ(fx.abufVertex[0].m_cbElement, 16u);
-    EXPECT_EQ(std::memcmp(fx.abufVertex[0].m_ab.data(), fx.abBlock, 64), 0);
-    EXPECT_FALSE(FGpuBufferLive(fx.abufVertex[1])) << "interleaved: no storage of its own";
+    ASSERT_TRUE(fx.abufVertex[0].FHasResource());
+    EXPECT_EQ(fx.abufVertex[0].ElementCount(), 4u);
+    EXPECT_EQ(fx.abufVertex[0].Stride(), 16u);
+    EXPECT_EQ(std::memcmp(fx.abufVertex[0].PResource()->PbContents(), fx.abBlock, 64), 0);
+    EXPECT_FALSE(fx.abufVertex[1].FHasResource()) << "interleaved: no storage of its own";
     uint32_t ib = 99;
     EXPECT_EQ(SGlob::IStreamBuffer(&fx.glob, 1, &ib), 0);
     EXPECT_EQ(ib, 3u);
     EXPECT_EQ(SGlob::IStreamBuffer(&fx.glob, 2, &ib), 2);
     EXPECT_EQ(ib, 0u);
     EXPECT_EQ(SGlob::IStreamBuffer(&fx.glob, 3, &ib), -1);
-    ASSERT_TRUE(FGpuBufferLive(fx.abufVertex[2]));
-    EXPECT_EQ(fx.abufVertex[0].m_grfCreate, kgrfGlobVertex);
-    EXPECT_EQ(fx.abufVertex[2].m_grfCreate, kgrfGlobVertexSkinned);
-    ASSERT_TRUE(FGpuBufferLive(fx.bufIndex));
-    EXPECT_EQ(fx.bufIndex.m_cElement, 6u);
-    EXPECT_EQ(fx.bufIndex.m_grfCreate, kgrfGlobIndex);
-    EXPECT_EQ(std::memcmp(fx.bufIndex.m_ab.data(), fx.aIndex, sizeof fx.aIndex), 0);
+    ASSERT_TRUE(fx.abufVertex[2].FHasResource());
+    // Plain streams take per-frame views; the skinned ones keep theirs.
+    EXPECT_FALSE(fx.abufVertex[0].m_grf & kgrfGpuBufPersistentViews);
+    EXPECT_TRUE(fx.abufVertex[2].m_grf & kgrfGpuBufPersistentViews);
+    ASSERT_TRUE(fx.bufIndex.FHasResource());
+    EXPECT_EQ(fx.bufIndex.ElementCount(), 6u);
+    EXPECT_EQ(fx.bufIndex.PResource()->m_grfCreate, kgrfGpuResVertex | kgrfGpuResIndex);
+    EXPECT_EQ(std::memcmp(fx.bufIndex.PResource()->PbContents(), fx.aIndex, sizeof fx.aIndex), 0);
 
     SGlob::ReleaseGeometryRef(&fx.glob);
-    EXPECT_TRUE(FGpuBufferLive(fx.abufVertex[0])) << "one use left";
+    EXPECT_TRUE(fx.abufVertex[0].FHasResource()) << "one use left";
     SGlob::ReleaseGeometryRef(&fx.glob);
-    EXPECT_FALSE(FGpuBufferLive(fx.abufVertex[0]));
-    EXPECT_FALSE(FGpuBufferLive(fx.abufVertex[2]));
-    EXPECT_FALSE(FGpuBufferLive(fx.bufIndex));
+    EXPECT_FALSE(fx.abufVertex[0].FHasResource());
+    EXPECT_FALSE(fx.abufVertex[2].FHasResource());
+    EXPECT_FALSE(fx.bufIndex.FHasResource());
     SGlob::ReleaseGeometryRef(&fx.glob);
     EXPECT_EQ(fx.glob.m_cGeometryRef, 0) << "an unbalanced release does not go below zero";
 }
@@ -91,12 +93,13 @@ TEST(Glob, PermanentGeometryIsNeitherCountedNorReleased)
 {
     SGlobFixture fx;
     fx.glob.m_cGeometryRef = kcGlobGeometryPermanent;
-    fx.abufVertex[0].Create(1, 4, 0);
+    fx.abufVertex[0].Create(4, 1, 0);
     SGlob::AddGeometryRef(&fx.glob);
     SGlob::ReleaseGeometryRef(&fx.glob);
     SGlob::ReleaseGeometryRef(&fx.glob);
     EXPECT_EQ(fx.glob.m_cGeometryRef, kcGlobGeometryPermanent);
-    EXPECT_EQ(fx.abufVertex[0].m_cElement, 1u) << "the buffer it was given stays";
+    EXPECT_EQ(fx.abufVertex[0].ElementCount(), 1u) << "the buffer it was given stays";
+    fx.abufVertex[0].Release();
 }
 
 // A damaged index count from a pack makes an empty index buffer, not a vast allocation.
@@ -105,9 +108,9 @@ TEST(Glob, NegativeIndexCountGivesAnEmptyIndexBuffer)
     SGlobFixture fx;
     fx.glob.m_cIndexBuffer = -5;
     SGlob::AddGeometryRef(&fx.glob);
-    EXPECT_EQ(fx.bufIndex.m_cElement, 0u);
-    EXPECT_TRUE(fx.bufIndex.m_ab.empty());
-    EXPECT_TRUE(FGpuBufferLive(fx.abufVertex[0]));
+    EXPECT_EQ(fx.bufIndex.ElementCount(), 0u);
+    EXPECT_FALSE(fx.bufIndex.FHasResource());
+    EXPECT_TRUE(fx.abufVertex[0].FHasResource());
 }
 
 // A model whose textures are partly known resolves them to their records and counts the rest;
@@ -144,11 +147,11 @@ TEST(GlobSetDef, ActivationResolvesTexturesAndMakesTheGrimeBuffers)
     EXPECT_EQ(def.m_cTextureMissing, 2);
     ASSERT_NE(grime.m_pbuf16, nullptr);
     ASSERT_NE(grime.m_pbuf32, nullptr);
-    EXPECT_EQ(grime.m_pbuf16->m_cElement, 2u);
-    EXPECT_EQ(grime.m_pbuf16->m_cbElement, 16u);
-    EXPECT_EQ(grime.m_pbuf32->m_cbElement, 32u);
-    EXPECT_EQ(grime.m_pbuf32->m_grfCreate, kgrfGlobGrimeBuffer);
-    EXPECT_EQ(grime.m_pbuf32->m_ab[0], 4);
+    EXPECT_EQ(grime.m_pbuf16->ElementCount(), 2u);
+    EXPECT_EQ(grime.m_pbuf16->Stride(), 16u);
+    EXPECT_EQ(grime.m_pbuf32->Stride(), 32u);
+    EXPECT_EQ(grime.m_pbuf32->PResource()->m_grfCreate, kgrfGpuResGpuRead | kgrfGpuResVertex);
+    EXPECT_EQ(grime.m_pbuf32->PResource()->PbContents()[0], 4);
     EXPECT_EQ(fx.glob.m_cGeometryRef, 0);
     SGlobSetDef::Deactivate(&def);
     EXPECT_EQ(grime.m_pbuf16, nullptr);
@@ -158,9 +161,9 @@ TEST(GlobSetDef, ActivationResolvesTexturesAndMakesTheGrimeBuffers)
     SGlobSetDef::AddRefGeometry(&def);
     EXPECT_EQ(fx.glob.m_cGeometryRef, 2);
     SGlobSetDef::ReleaseGeometry(&def);
-    EXPECT_TRUE(FGpuBufferLive(fx.abufVertex[0]));
+    EXPECT_TRUE(fx.abufVertex[0].FHasResource());
     SGlobSetDef::ReleaseGeometry(&def);
-    EXPECT_FALSE(FGpuBufferLive(fx.abufVertex[0]));
+    EXPECT_FALSE(fx.abufVertex[0].FHasResource());
     EXPECT_EQ(grime.m_pbuf16, nullptr);
 }
 

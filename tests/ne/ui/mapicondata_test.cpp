@@ -2,7 +2,7 @@
 #include "ne/file/texman.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/glob.h"
-#include "ne/render/gpubufferrelease.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/meshpart.h"
 #include "ne/ui/mapiconsetdata.h"
 #include "ne/ui/worldmap3ddata.h"
@@ -90,7 +90,7 @@ TEST(WorldMap3dData, PostLoadSetsUpTheSolidObjectThenRequestsIcons)
     data.m_apbatchdef = {apbatchdef, 2};
 
     RunHook(&data, kslotPostLoad);
-    EXPECT_TRUE(FGpuBufferLive(part.m_abuf[0]));
+    EXPECT_TRUE(part.m_abuf[0].FHasResource());
     EXPECT_EQ(fx.CRequestedIcons(), 1);
 }
 
