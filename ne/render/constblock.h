@@ -17,7 +17,7 @@ constexpr uint32_t kcbConstBlockMax = 16776960;
 struct SConstBlock
 {
     void *m_pv = nullptr;
-    SGpuRange m_range;
+    SGpuRange m_range = {0, 0, 0, 0, 0}; // all zero until allocated, as its holders' constructors leave it
 };
 
 // The rounded size: a multiple of 256, 0 past the largest block.
