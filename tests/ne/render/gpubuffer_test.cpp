@@ -1,5 +1,6 @@
 #include "extern/standin/d3d12/d3d12.h"
 #include "ne/gfx/gpudevice.h"
+#include "ne/gfx/gpuupload.h"
 #include "ne/gfx/gpuresource.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/gpubuffer.h"
@@ -345,4 +346,22 @@ TEST_F(GpuBufferTest, RangesPackAddressStrideAndCount)
     EXPECT_EQ(pres->m_cElement, 3u);
     EXPECT_EQ(range.CountOrSize(), 2u);
     g_device.ReleaseBufferById(range.m_idBuffer);
+}
+
+TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
+{
+    CGpuBuffer buf;
+    buf.Init(0);
+    buf.Create(4, 4, 0);
+    const uint8_t ab[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    ASSERT_TRUE(UploadToNewBuffer(ab, sizeof(ab), &buf, 12));
+    const uint8_t *pb = buf.PResource()->PbContents();
+    EXPECT_EQ(pb[11], 0);
+    EXPECT_EQ(std::memcmp(pb + 12, ab, 4), 0);
+    EXPECT_FALSE(UploadToNewBuffer(ab, sizeof(ab), &buf, 16)); // no room
+    EXPECT_FALSE(UploadToNewBuffer(nullptr, 4, &buf, 0));
+    CGpuBuffer bufEmpty;
+    bufEmpty.Init(0);
+    EXPECT_FALSE(UploadToNewBuffer(ab, 4, &bufEmpty, 0));
+    buf.Release();
 }
