@@ -146,9 +146,9 @@ TEST(ConstStaging, OnlyChangedWordsAreStoredAndMarkTheBlockDirty)
 TEST(ConstBlockLayout, RegistersUnderItsIdAndLooksUpFeatureBits)
 {
     const SConstVar avar[] = {
-        {HashName("g_vSun"), 0x4, 0, 1, 4},
-        {HashName("g_mView"), 0x1, 16, 4, 4},
-        {HashName("g_vSun"), 0x8, 80, 1, 4},
+        {uint64_t(HashName("g_vSun")), 0x4, 0, 1, 4},
+        {uint64_t(HashName("g_mView")), 0x1, 16, 4, 4},
+        {uint64_t(HashName("g_vSun")), 0x8, 80, 1, 4},
     };
     {
         CConstBlockLayout layout(29, avar, 3);
