@@ -1,13 +1,34 @@
 #include "ne/nav/scoringengine.h"
 
 #include "ne/core/slotheap.h"
+#include "ne/nav/scoringfunctionset.h"
 #include "ne/nav/slotheaps.h"
+#include "ne/nav/systemicbinding.h"
+#include "ne/object/so.h"
+#include "ne/object/volume.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 extern const uint32_t g_cbCScoringEngine = sizeof(CScoringEngine);
 
 namespace {
+
+constexpr int32_t kcidHero = 15;
+constexpr int32_t kcidCharacterFirst = 14;
+constexpr int32_t kcidCharacterLast = 17;
+constexpr int32_t kgrfRuleSection = 0xb00; // rules that need section handles
+constexpr int32_t kgrfRuleSight = 0xc0000;
+constexpr float kradiusSlotExclusion = 140.0f;
+constexpr float kmagnitudeSmall = 0.0001f;
+
+// Rule kinds each variable type can measure, by type.
+constexpr int32_t s_agrfCapability[] = {0x0017, 0x003f, 0x1402, 0x0c02, 0x007f, 0x00ff,
+                                         0x01ff, 0x0662, 0x2000, 0x040b, 0};
+
+std::vector<CScoringEngine *> g_apengineActive;
+bool g_fEarlyPass = false;
 
 // The definition is a world object, held weakly; its class is known here only as an object.
 CBasic **PpbasicOf(CScoringFunctionSet **ppscrfns)
@@ -15,7 +36,351 @@ CBasic **PpbasicOf(CScoringFunctionSet **ppscrfns)
     return reinterpret_cast<CBasic **>(ppscrfns);
 }
 
+CXo *PXoOf(CBasic *pbasic)
+{
+    return pbasic && FClassIdIsA(pbasic->ClassId(), kcidXo) ? static_cast<CXo *>(static_cast<CLo *>(pbasic)) : nullptr;
+}
+
+float HeadingOf(const SXform &mat)
+{
+    return std::atan2(mat.row[0].y, mat.row[0].x);
+}
+
+SVec4 PosOf(const SXform &mat)
+{
+    return WithW(mat.row[3], 1.0f);
+}
+
+float DistBox(const SVec4 &pos, const SVec4 &posMin, const SVec4 &posMax, bool fXY)
+{
+    const SVec4 posClamped = VecMin(VecMax(pos, posMin), posMax);
+    const SVec4 d = pos - posClamped;
+    return fXY ? LengthXY(d) : Length(WithW(d, 0.0f));
+}
+
+bool FBoxValid(const SVec4 &posMin, const SVec4 &posMax)
+{
+    return posMin.x < posMax.x && posMin.y < posMax.y && posMin.z < posMax.z;
+}
+
+bool FInsideBox(const SVec4 &pos, const SVec4 &posMin, const SVec4 &posMax)
+{
+    return pos.x >= posMin.x && pos.x <= posMax.x && pos.y >= posMin.y && pos.y <= posMax.y && pos.z >= posMin.z &&
+           pos.z <= posMax.z;
+}
+
+// Numeric rules score nothing inside [min, max] and scale the excess outside it.
+float NumericScore(const SScoringFunctionSetData::SRule &rule, float v)
+{
+    const float d = std::fabs(v - std::max(std::min(v, rule.m_max), rule.m_min));
+    return d == 0.0f ? 0.0f : d * rule.m_scale + rule.m_offset;
+}
+
 } // namespace
+
+// --- Variables -------------------------------------------------------------------------------
+
+CScoringEngine::SVarEntry::SVarEntry(const SVarEntry &entry)
+{
+    *this = entry;
+}
+
+CScoringEngine::SVarEntry &CScoringEngine::SVarEntry::operator=(const SVarEntry &entry)
+{
+    if (this == &entry)
+        return *this;
+    DropObjectRef(&m_pbasic);
+    TakeObjectRef(&m_pbasic, entry.m_pbasic);
+    m_xform = entry.m_xform;
+    m_heading = entry.m_heading;
+    m_posMin = entry.m_posMin;
+    m_posMax = entry.m_posMax;
+    m_sphere = entry.m_sphere;
+    m_hsection = entry.m_hsection;
+    m_fXformGiven = entry.m_fXformGiven;
+    return *this;
+}
+
+CScoringEngine::SVarEntry::~SVarEntry()
+{
+    DropObjectRef(&m_pbasic);
+}
+
+void CScoringEngine::SVarEntry::InitFromObject(CBasic *pbasic)
+{
+    DropObjectRef(&m_pbasic);
+    TakeObjectRef(&m_pbasic, pbasic);
+    if (const CXo *pxo = PXoOf(pbasic))
+        pxo->GetMatWorld(m_xform);
+    m_heading = HeadingOf(m_xform);
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitEmpty(int32_t id)
+{
+    SVariable var;
+    var.m_id = id;
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitPos(int32_t id, const SVec4 &pos)
+{
+    return InitPosList(id, &pos, 1);
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitPosList(int32_t id, const SVec4 *apos, int cpos)
+{
+    SVariable var = InitEmpty(id);
+    var.m_type = SCOREVARK_Pos;
+    var.m_status = 0;
+    for (int i = 0; i < cpos; ++i)
+        var.m_aentry.emplace_back().m_xform.row[3] = WithW(apos[i], 1.0f);
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitMat(int32_t id, const SXform &mat, float radius)
+{
+    SVariable var = InitEmpty(id);
+    var.m_type = SCOREVARK_Mat;
+    var.m_status = 0;
+    var.m_radius = radius;
+    SVarEntry &entry = var.m_aentry.emplace_back();
+    entry.m_xform = mat;
+    entry.m_heading = HeadingOf(mat);
+    entry.m_fXformGiven = true;
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitSphereList(int32_t id, const SVec4 *asphere, int csphere,
+                                                                   float radius)
+{
+    SVariable var = InitEmpty(id);
+    var.m_type = SCOREVARK_Sphere;
+    var.m_status = 0;
+    var.m_radius = radius;
+    for (int i = 0; i < csphere; ++i) {
+        SVarEntry &entry = var.m_aentry.emplace_back();
+        entry.m_sphere = asphere[i];
+        entry.m_xform.row[3] = WithW(asphere[i], 1.0f);
+    }
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitBoxList(int32_t id, const SVec4 *aposMinMax, int cbox,
+                                                                float radius)
+{
+    SVariable var = InitEmpty(id);
+    var.m_type = SCOREVARK_Box;
+    var.m_status = 0;
+    var.m_radius = radius;
+    for (int i = 0; i < cbox; ++i) {
+        SVarEntry &entry = var.m_aentry.emplace_back();
+        entry.m_posMin = aposMinMax[2 * i];
+        entry.m_posMax = aposMinMax[2 * i + 1];
+        entry.m_xform.row[3] = WithW((entry.m_posMin + entry.m_posMax) * 0.5f, 1.0f);
+    }
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitXo(int32_t id, CBasic *pbasic, float radius)
+{
+    return InitXoList(id, &pbasic, 1, radius);
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitXoList(int32_t id, CBasic *const *apbasic, int cbasic,
+                                                               float radius)
+{
+    SVariable var = InitEmpty(id);
+    var.m_status = 0;
+    var.m_radius = radius;
+    for (int i = 0; i < cbasic; ++i) {
+        if (apbasic[i])
+            var.m_aentry.emplace_back().InitFromObject(apbasic[i]);
+    }
+    var.ResolveType();
+    return var;
+}
+
+void CScoringEngine::SVariable::ResolveType()
+{
+    if (m_aentry.empty()) {
+        m_type = SCOREVARK_None;
+        return;
+    }
+    int type = 11;
+    for (const SVarEntry &entry : m_aentry) {
+        const int32_t cid = entry.m_pbasic ? entry.m_pbasic->ClassId() : -1;
+        if (!entry.m_pbasic)
+            type = SCOREVARK_Xo;
+        else if (cid == kcidHero)
+            type = std::min(type, int(SCOREVARK_Hero));
+        else if (cid >= kcidCharacterFirst && cid <= kcidCharacterLast)
+            type = std::min(type, int(SCOREVARK_Step));
+        else if (FClassIdIsA(cid, kcidVolume))
+            type = SCOREVARK_Volume;
+        else
+            type = SCOREVARK_Xo;
+    }
+    m_type = int8_t(type);
+}
+
+int32_t CScoringEngine::SVariable::GrfCapability() const
+{
+    return m_type >= 0 && m_type <= SCOREVARK_None ? s_agrfCapability[m_type] : 0;
+}
+
+bool CScoringEngine::SVariable::FRefreshEntries()
+{
+    if (m_status != 0 && m_status != 1)
+        return false;
+    const bool fSections = (m_grfKind & kgrfRuleSection) != 0;
+    switch (m_type) {
+    case SCOREVARK_Pos:
+    case SCOREVARK_Mat:
+        break;
+    case SCOREVARK_Xo:
+    case SCOREVARK_Step:
+    case SCOREVARK_Hero:
+    case SCOREVARK_Volume:
+        for (SVarEntry &entry : m_aentry) {
+            const CXo *pxo = PXoOf(entry.m_pbasic);
+            if (!entry.m_pbasic)
+                return false;
+            if (pxo && !(entry.m_fXformGiven && m_type != SCOREVARK_Volume)) {
+                pxo->GetMatWorld(entry.m_xform);
+                entry.m_heading = HeadingOf(entry.m_xform);
+            }
+        }
+        break;
+    case SCOREVARK_Sphere:
+    case SCOREVARK_Box:
+    case SCOREVARK_HeatMap:
+    case SCOREVARK_Cone:
+        return true;
+    default:
+        return false;
+    }
+    if (fSections) {
+        for (SVarEntry &entry : m_aentry)
+            entry.m_hsection = g_pathmanager.FindSectionAtPos(PosOf(entry.m_xform));
+    }
+    return true;
+}
+
+bool CScoringEngine::SVariable::Distance(const SVec4 &pos, bool fXY, float *pdist) const
+{
+    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Cone)
+        return false;
+    float distBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        float dist;
+        switch (m_type) {
+        case SCOREVARK_Sphere: {
+            const SVec4 d = pos - entry.m_sphere;
+            dist = std::max((fXY ? LengthXY(d) : Length(WithW(d, 0.0f))) - (entry.m_sphere.w + m_radius), 0.0f);
+            break;
+        }
+        case SCOREVARK_Box:
+            dist = std::max(DistBox(pos, entry.m_posMin, entry.m_posMax, fXY) - m_radius, 0.0f);
+            break;
+        case SCOREVARK_Volume: {
+            const CVolume *pvolume = static_cast<const CVolume *>(static_cast<CLo *>(entry.m_pbasic));
+            if (!pvolume)
+                continue;
+            const SVec4 posAt = fXY ? SVec4{pos.x, pos.y, entry.m_xform.row[3].z, 1.0f} : pos;
+            dist = std::max(pvolume->ProjectPoint(posAt).x - m_radius, 0.0f);
+            break;
+        }
+        default: {
+            const SVec4 d = pos - PosOf(entry.m_xform);
+            dist = fXY ? LengthXY(d) : Length(WithW(d, 0.0f));
+            break;
+        }
+        }
+        distBest = std::min(distBest, dist);
+        if (distBest < kmagnitudeSmall)
+            break;
+    }
+    *pdist = distBest;
+    return true;
+}
+
+bool CScoringEngine::SVariable::DistanceZ(const SVec4 &pos, float *pdist) const
+{
+    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type >= SCOREVARK_HeatMap)
+        return false;
+    float dzBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        float dz;
+        switch (m_type) {
+        case SCOREVARK_Sphere: {
+            const float excess = entry.m_sphere.w + m_radius, d = pos.z - entry.m_sphere.z;
+            dz = d > excess ? d - excess : d < -excess ? d + excess : 0.0f;
+            break;
+        }
+        case SCOREVARK_Box:
+            dz = pos.z - std::clamp(pos.z, entry.m_posMin.z, entry.m_posMax.z);
+            break;
+        default:
+            dz = pos.z - entry.m_xform.row[3].z;
+            break;
+        }
+        if (std::fabs(dz) < std::fabs(dzBest))
+            dzBest = dz;
+        if (std::fabs(dzBest) < kmagnitudeSmall)
+            break;
+    }
+    *pdist = dzBest;
+    return true;
+}
+
+bool CScoringEngine::SVariable::FInsideBounds(const SVec4 &pos, uint8_t *pbInside) const
+{
+    if (!(GrfCapability() & (1 << 10)) || m_type == SCOREVARK_Cone)
+        return false;
+    *pbInside = 0;
+    for (const SVarEntry &entry : m_aentry) {
+        bool fInside = false;
+        switch (m_type) {
+        case SCOREVARK_Sphere:
+            fInside = Length(WithW(pos - entry.m_sphere, 0.0f)) <= entry.m_sphere.w + m_radius;
+            break;
+        case SCOREVARK_Box:
+            fInside = m_radius > 0.0f ? DistBox(pos, entry.m_posMin, entry.m_posMax, false) <= m_radius
+                                      : FInsideBox(pos, entry.m_posMin, entry.m_posMax);
+            break;
+        case SCOREVARK_Volume: {
+            const CVolume *pvolume = static_cast<const CVolume *>(static_cast<CLo *>(entry.m_pbasic));
+            if (pvolume)
+                fInside = std::fabs(m_radius) >= kmagnitudeSmall ? pvolume->ProjectPoint(pos).x <= m_radius
+                                                                 : pvolume->FContainsPoint(pos);
+            break;
+        }
+        default:
+            break;
+        }
+        if (fInside) {
+            *pbInside = 1;
+            break;
+        }
+    }
+    return true;
+}
+
+bool CScoringEngine::SVariable::FWalkable(SPoolHandle hsection) const
+{
+    if (!(GrfCapability() & (1 << 4)))
+        return false;
+    for (const SVarEntry &entry : m_aentry) {
+        SPoolHandle h = entry.m_hsection;
+        if (!g_pathmanager.PSectionFromHandle(h))
+            h = g_pathmanager.FindSectionAtPos(PosOf(entry.m_xform));
+        if (g_pathmanager.FSectionsConnected(h, hsection, 0))
+            return true;
+    }
+    return false;
+}
+
+// --- The engine ------------------------------------------------------------------------------
 
 CScoringEngine::CScoringEngine(CScoringFunctionSet *pscrfns) : m_scoreBound(FLT_MAX)
 {
@@ -24,6 +389,9 @@ CScoringEngine::CScoringEngine(CScoringFunctionSet *pscrfns) : m_scoreBound(FLT_
 
 CScoringEngine::~CScoringEngine()
 {
+    if (m_fActive)
+        std::erase(g_apengineActive, this);
+    ClearCandidateObjects();
     DropObjectRef(PpbasicOf(&m_pscrfns));
 }
 
@@ -45,12 +413,456 @@ CScoringEngine *PScoringEngineNew(CScoringFunctionSet *pscrfns)
     return new CScoringEngine(pscrfns);
 }
 
+const SScoringFunctionSetData *CScoringEngine::PData() const
+{
+    return m_pscrfns ? m_pscrfns->PData() : nullptr;
+}
+
+void CScoringEngine::EnsureVariables()
+{
+    const SScoringFunctionSetData *pdata = PData();
+    if (!m_avar.empty() || !pdata)
+        return;
+    for (int i = 0; i < pdata->m_cvardecl; ++i)
+        m_avar.push_back(SVariable::InitEmpty(pdata->m_avardecl[i].m_id));
+}
+
+void CScoringEngine::SetVariable(const SVariable &var)
+{
+    EnsureVariables();
+    const SScoringFunctionSetData *pdata = PData();
+    const int ivar = pdata ? pdata->IndexOfVariable(var.m_id) : -1;
+    if (ivar < 0 || size_t(ivar) >= m_avar.size())
+        return;
+    SVariable &target = m_avar[size_t(ivar)];
+    target = var;
+    target.m_grfKind = pdata->m_avardecl[ivar].m_grfKind;
+    const bool fUsable = target.m_type != SCOREVARK_None && target.m_type != SCOREVARK_Unresolved &&
+                         !target.m_aentry.empty() && target.FRefreshEntries();
+    target.m_status = fUsable ? 3 : 2;
+}
+
+const CScoringEngine::SVariable *CScoringEngine::PFindUsableVariable(int32_t id) const
+{
+    const SScoringFunctionSetData *pdata = PData();
+    const int ivar = pdata ? pdata->IndexOfVariable(id) : -1;
+    if (ivar < 0 || size_t(ivar) >= m_avar.size() || m_avar[size_t(ivar)].m_status != 3)
+        return nullptr;
+    return &m_avar[size_t(ivar)];
+}
+
+CBasic *CScoringEngine::PCandidateObject(int32_t iSource) const
+{
+    return iSource >= 0 && size_t(iSource) < m_apbasicCandidate.size() ? m_apbasicCandidate[size_t(iSource)] : nullptr;
+}
+
+void CScoringEngine::ClearCandidateObjects()
+{
+    for (CBasic *&pbasic : m_apbasicCandidate)
+        DropObjectRef(&pbasic);
+    m_apbasicCandidate.clear();
+}
+
+void CScoringEngine::BeginRequest()
+{
+    EnsureVariables();
+    m_aresult.clear();
+    const SScoringFunctionSetData *pdata = PData();
+    m_scoreBound = pdata ? pdata->m_scoreFailLimit : FLT_MAX;
+    m_ivarSelf = -1;
+    if (pdata) {
+        for (int i = 0; i < pdata->m_cvardecl && size_t(i) < m_avar.size(); ++i) {
+            if (pdata->m_avardecl[i].m_id == 0 && m_avar[size_t(i)].m_status == 3) {
+                m_ivarSelf = i;
+                break;
+            }
+        }
+    }
+    m_acandidate.clear();
+    ClearCandidateObjects();
+    m_fDirty = false;
+}
+
+void CScoringEngine::BuildExclusionSpheres()
+{
+    m_asphereExclusion.clear();
+    if (m_searchk != SPOTSEARCHK_SiteSlots)
+        return;
+    // Spawn points that live systemic instances hold.
+    for (const CSystemicBinding *pbinding = CSystemicBinding::PFirst(); pbinding; pbinding = pbinding->m_pbindingNext) {
+        const SSystemicDef *pdef = pbinding->m_pdef;
+        for (int32_t iPoint : pbinding->m_aiSpawnPointUsed) {
+            if (iPoint < 0 || iPoint >= pdef->m_cspawnpoint)
+                continue;
+            const SVec4 pos = pbinding->GetSlotWorldPos(pdef->m_aspawnpoint[iPoint]);
+            const SVec4 sphere = WithW(pos, kradiusSlotExclusion);
+            if (DistBox(pos, m_posBoxMin, m_posBoxMax, false) <= kradiusSlotExclusion)
+                m_asphereExclusion.push_back(sphere);
+        }
+    }
+}
+
+void CScoringEngine::JoinActive()
+{
+    if (m_fActive)
+        return;
+    m_fActive = true;
+    g_apengineActive.push_back(this);
+}
+
+void CScoringEngine::FailPreparation()
+{
+    SetState(kstateFailed);
+}
+
+bool CScoringEngine::RequestPositions(const SVec4 *apos, int cpos, int cResult, int32_t mode)
+{
+    SetState(-1);
+    m_mode = mode;
+    m_searchk = SPOTSEARCHK_PosList;
+    BeginRequest();
+    if (cpos <= 0 || cResult <= 0) {
+        FailPreparation();
+        return false;
+    }
+    const bool fSections = PData() && (PData()->m_grfRuleKind & kgrfRuleSection);
+    for (int i = 0; i < cpos; ++i) {
+        SCandidate &candidate = m_acandidate.emplace_back();
+        candidate.m_xform.row[3] = WithW(apos[i], 1.0f);
+        if (fSections)
+            candidate.m_hsection = g_pathmanager.FindSectionAtPos(apos[i]);
+    }
+    m_cResultMax = cResult;
+    SetState(0);
+    Advance();
+    return m_state != kstateFailed && m_state != kstateAborting;
+}
+
+bool CScoringEngine::RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, int32_t grfSite, int cResult,
+                                      int32_t mode)
+{
+    SetState(-1);
+    m_mode = mode;
+    m_searchk = SPOTSEARCHK_SiteSlots;
+    BeginRequest();
+    if (!FBoxValid(posMin, posMax) || cResult <= 0 || !CSystemicBinding::PFirst()) {
+        FailPreparation();
+        return false;
+    }
+    m_posBoxMin = posMin;
+    m_posBoxMax = posMax;
+    m_grfSite = grfSite;
+    BuildExclusionSpheres();
+    for (const CSystemicBinding *pbinding = CSystemicBinding::PFirst(); pbinding; pbinding = pbinding->m_pbindingNext) {
+        if (!(pbinding->m_pdef->m_grfSite & grfSite) || !pbinding->m_pso)
+            continue;
+        SVec4 posSiteMin, posSiteMax;
+        pbinding->GetWorldBox(&posSiteMin, &posSiteMax);
+        if (!(posSiteMin.x < posMax.x && posSiteMax.x > posMin.x && posSiteMin.y < posMax.y &&
+              posSiteMax.y > posMin.y && posSiteMin.z < posMax.z && posSiteMax.z > posMin.z))
+            continue;
+        SCandidate &candidate = m_acandidate.emplace_back();
+        pbinding->GetOwnerMatrix(candidate.m_xform);
+        candidate.m_heading = HeadingOf(candidate.m_xform);
+        CBasic *&pbasic = m_apbasicCandidate.emplace_back(nullptr);
+        TakeObjectRef(&pbasic, pbinding->m_pso);
+    }
+    if (m_acandidate.empty()) {
+        FailPreparation();
+        return false;
+    }
+    m_cResultMax = cResult;
+    SetState(0);
+    Advance();
+    return m_state != kstateFailed && m_state != kstateAborting;
+}
+
+void CScoringEngine::Abort()
+{
+    if (m_state == kstateFailed)
+        return;
+    m_fDirty = false;
+    SetState(kstateFailed);
+}
+
+void CScoringEngine::SetState(int32_t state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (m_mode != 0 && ((state >= 0 && state <= 6) || state == kstateAborting))
+        JoinActive();
+    switch (state) {
+    case 1:
+        // A job's search: there is no worker pool yet, so it runs as it is handed over and the
+        // frame passes only see it finished.
+        if (m_mode != 0)
+            RunSearch();
+        break;
+    case 7:
+        if (m_searchk == SPOTSEARCHK_SiteSlots || m_searchk <= SPOTSEARCHK_XoIndexList)
+            FailLostObjects();
+        if (m_searchk != SPOTSEARCHK_PosList && m_searchk != SPOTSEARCHK_PosIndexList)
+            FilterAndSortResults();
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t CScoringEngine::Advance()
+{
+    if (!m_pscrfns && m_state >= 0 && m_state < kstateSucceeded)
+        Abort();
+    const SScoringFunctionSetData *pdata = PData();
+    const float scoreFail = pdata ? pdata->m_scoreFailLimit : FLT_MAX;
+    const auto fBestPasses = [&] { return !m_aresult.empty() && m_aresult.front().m_total < scoreFail; };
+    for (int32_t stateBefore = -2; stateBefore != m_state;) {
+        stateBefore = m_state;
+        switch (m_state) {
+        case 0:
+            if (m_mode == 0 || g_fEarlyPass)
+                SetState(1);
+            break;
+        case 1:
+            if (m_mode == 0)
+                RunSearch();
+            SetState(2);
+            break;
+        case 2:
+            if (fBestPasses())
+                SetState(pdata && (pdata->m_grfRuleKind & kgrfRuleSight) ? 3 : 6);
+            else
+                SetState(kstateFailed);
+            break;
+        case 3:
+            if (m_mode == 0)
+                SetState(4);
+            break;
+        case 4:
+            // No sight rays are queued yet, so every batch has its answer.
+            FilterAndSortResults();
+            SetState(5);
+            break;
+        case 5:
+            SetState(fBestPasses() ? 6 : kstateFailed);
+            break;
+        case 6:
+            if (m_mode == 0)
+                SetState(7);
+            break;
+        case 7:
+            SetState(fBestPasses() ? kstateSucceeded : kstateFailed);
+            break;
+        default:
+            break;
+        }
+    }
+    return m_state;
+}
+
 void CScoringEngine::UpdateEarly()
 {
-    // No spot search can be started yet, so no engine is active.
+    g_fEarlyPass = true;
+    for (size_t i = g_apengineActive.size(); i-- > 0;) {
+        if (i >= g_apengineActive.size())
+            continue;
+        CScoringEngine *pengine = g_apengineActive[i];
+        if (!pengine->m_pscrfns && pengine->m_state < kstateSucceeded)
+            pengine->Abort();
+        switch (pengine->m_state) {
+        case 0:
+            pengine->Advance();
+            break;
+        case 3:
+            pengine->SetState(4);
+            break;
+        case 6:
+            pengine->SetState(7);
+            pengine->Advance();
+            break;
+        default:
+            break;
+        }
+    }
+    g_fEarlyPass = false;
+    std::erase_if(g_apengineActive, [](CScoringEngine *pengine) {
+        const bool fInProgress = (pengine->m_state >= 0 && pengine->m_state <= 7) || pengine->m_state == kstateAborting;
+        if (!fInProgress)
+            pengine->m_fActive = false;
+        return !fInProgress;
+    });
 }
 
 void CScoringEngine::UpdateLate()
 {
-    // No spot search can be started yet, so there is no job to join.
+    for (size_t i = g_apengineActive.size(); i-- > 0;) {
+        CScoringEngine *pengine = g_apengineActive[i];
+        if (!pengine->m_pscrfns && pengine->m_state < kstateSucceeded)
+            pengine->Abort();
+        if (pengine->m_state == 1 || pengine->m_state == 4)
+            pengine->Advance();
+        else if (pengine->m_state == kstateAborting)
+            pengine->SetState(kstateFailed);
+    }
+}
+
+int CScoringEngine::CActive()
+{
+    return int(g_apengineActive.size());
+}
+
+void CScoringEngine::RunSearch()
+{
+    m_aresult.clear();
+    m_aresult.reserve(size_t(m_cResultMax));
+    if (m_searchk == SPOTSEARCHK_SiteSlots) {
+        SearchSiteSlots();
+        return;
+    }
+    for (size_t i = 0; i < m_acandidate.size(); ++i) {
+        SResult result;
+        static_cast<SCandidate &>(result) = m_acandidate[i];
+        result.m_iSource = int32_t(i);
+        if (FEvaluateCandidate(result) || m_fKeepFailing)
+            FAddResult(result);
+    }
+}
+
+void CScoringEngine::SearchSiteSlots()
+{
+    for (size_t i = 0; i < m_acandidate.size(); ++i) {
+        const CSo *pso = PCandidateObject(int32_t(i)) ? static_cast<const CSo *>(PXoOf(m_apbasicCandidate[i])) : nullptr;
+        const CSystemicBinding *pbinding = pso ? pso->m_pSystemic : nullptr;
+        if (!pbinding)
+            continue;
+        const SCandidate &candidate = m_acandidate[i];
+        for (int iPoint = 0; iPoint < pbinding->m_pdef->m_cspawnpoint; ++iPoint) {
+            const SSystemicSpawnPoint &point = pbinding->m_pdef->m_aspawnpoint[iPoint];
+            if (!(uint32_t(m_grfSite) >> (uint32_t(point.m_sitek) & 31) & 1))
+                continue;
+            const SVec4 pos = SXform::TransformPoint(SVec4{point.m_x, point.m_y, point.m_z, 1.0f}, candidate.m_xform);
+            if (!FInsideBox(pos, m_posBoxMin, m_posBoxMax))
+                continue;
+            SResult result;
+            SXform matYaw;
+            SXform::FromYawPitch(matYaw, point.m_yaw, 0.0f);
+            SXform mat = candidate.m_xform;
+            mat.row[3] = g_vecOrigin;
+            SXform::Multiply(result.m_xform, matYaw, mat);
+            result.m_xform.row[3] = WithW(pos, 1.0f);
+            result.m_heading = HeadingOf(result.m_xform);
+            result.m_hsection = g_pathmanager.FindSectionAtPos(pos);
+            result.m_slotType = point.m_sitek;
+            result.m_iSource = int32_t(i);
+            if (FEvaluateCandidate(result) || m_fKeepFailing)
+                FAddResult(result);
+        }
+    }
+}
+
+bool CScoringEngine::FEvaluateCandidate(SResult &result) const
+{
+    const SScoringFunctionSetData *pdata = PData();
+    if (!pdata)
+        return false;
+    const SVec4 pos = PosOf(result.m_xform);
+    const SVariable *pvarSelf = m_ivarSelf >= 0 ? &m_avar[size_t(m_ivarSelf)] : nullptr;
+    for (int bit = 0; bit < 3; ++bit) {
+        if (!(pdata->m_grfFail >> bit & 1))
+            continue;
+        bool fReject = false;
+        if (bit < 2)
+            // Without path-finding records, reaching a section is being connected to it.
+            fReject = pvarSelf && !pvarSelf->FWalkable(result.m_hsection);
+        else
+            fReject = std::any_of(m_asphereExclusion.begin(), m_asphereExclusion.end(), [&](const SVec4 &sphere) {
+                return LengthSq(WithW(pos - sphere, 0.0f)) <= sphere.w * sphere.w;
+            });
+        if (fReject) {
+            result.m_total = pdata->m_scoreFailLimit;
+            return false;
+        }
+    }
+    for (int irule = 0; irule < pdata->m_crule; ++irule) {
+        const SScoringFunctionSetData::SRule &rule = pdata->m_arule[irule];
+        const auto pvarOf = [&](int8_t ivar) -> const SVariable * {
+            return ivar >= 0 && size_t(ivar) < m_avar.size() && m_avar[size_t(ivar)].m_status == 3
+                       ? &m_avar[size_t(ivar)]
+                       : nullptr;
+        };
+        const SVariable *pvar = pvarOf(rule.m_ivarFirst);
+        float t = 0.0f;
+        float v;
+        uint8_t b;
+        switch (rule.m_kind) {
+        case SCORERULEK_Distance:
+        case SCORERULEK_DistanceXY:
+            if (pvar && pvar->Distance(pos, rule.m_kind == SCORERULEK_DistanceXY, &v))
+                t = NumericScore(rule, v);
+            break;
+        case SCORERULEK_DistanceZ:
+            if (pvar && pvar->DistanceZ(pos, &v))
+                t = NumericScore(rule, std::fabs(v));
+            break;
+        case SCORERULEK_Walkable:
+            if (pvar)
+                t = uint8_t(pvar->FWalkable(result.m_hsection)) == rule.m_bExpected ? 0.0f : rule.m_min;
+            break;
+        case SCORERULEK_InsideBounds:
+            if (pvar && pvar->FInsideBounds(pos, &b))
+                t = b == rule.m_bExpected ? 0.0f : rule.m_min;
+            break;
+        default:
+            // The other rule kinds need data the navigation does not keep yet; they score nothing.
+            break;
+        }
+        result.m_total += t;
+        if (result.m_total >= m_scoreBound)
+            return false;
+    }
+    return true;
+}
+
+bool CScoringEngine::FAddResult(const SResult &result)
+{
+    if (m_cResultMax <= 0)
+        return false;
+    const bool fFull = m_aresult.size() >= size_t(m_cResultMax);
+    if (fFull) {
+        if (!(result.m_total < m_aresult.back().m_total))
+            return false;
+        m_aresult.pop_back();
+    }
+    const auto it = std::lower_bound(m_aresult.begin(), m_aresult.end(), result.m_total,
+                                     [](const SResult &r, float total) { return r.m_total < total; });
+    m_aresult.insert(it, result);
+    if (fFull && m_fTightenBound)
+        m_scoreBound = std::min(m_scoreBound, m_aresult.back().m_total);
+    return true;
+}
+
+void CScoringEngine::FailLostObjects()
+{
+    const SScoringFunctionSetData *pdata = PData();
+    const float scoreFail = pdata ? pdata->m_scoreFailLimit : FLT_MAX;
+    for (SResult &result : m_aresult) {
+        if (result.m_iSource < 0 || !PCandidateObject(result.m_iSource)) {
+            result.m_total = scoreFail;
+            m_fDirty = true;
+        }
+    }
+}
+
+void CScoringEngine::FilterAndSortResults()
+{
+    if (!m_fDirty)
+        return;
+    const SScoringFunctionSetData *pdata = PData();
+    const float scoreFail = pdata ? pdata->m_scoreFailLimit : FLT_MAX;
+    if (!m_fKeepFailing)
+        std::erase_if(m_aresult, [&](const SResult &r) { return !(r.m_total < scoreFail); });
+    std::stable_sort(m_aresult.begin(), m_aresult.end(),
+                     [](const SResult &a, const SResult &b) { return a.m_total < b.m_total; });
+    m_fDirty = false;
 }

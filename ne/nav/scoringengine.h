@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/math/xform.h"
+#include "ne/nav/pathmgr.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -7,20 +9,125 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CScoringFunctionSet;
+struct SScoringFunctionSetData;
 
 constexpr int32_t kcidScoringEngine = 611;
 
-// A spot search: an engine scores candidate spots for its owner with the scoring functions of
-// its definition, inline or on a job worker; script threads that started a search wait on it.
-// The two frame passes drive the asynchronous searches of the global list of active engines.
-// Counted; records from the slot heap "CScoringEngine". Main thread only.
+// Spot search kinds ("spotsearchk").
+enum spotsearchk : int32_t
+{
+    SPOTSEARCHK_Xo = 0,
+    SPOTSEARCHK_XoList = 1,
+    SPOTSEARCHK_XoIndexList = 2,
+    SPOTSEARCHK_SpotList = 3,
+    SPOTSEARCHK_PosList = 4,
+    SPOTSEARCHK_PosIndexList = 5,
+    SPOTSEARCHK_SiteSlots = 6,
+};
+
+// Variable types ("scorevark").
+enum scorevark : int8_t
+{
+    SCOREVARK_Unresolved = -1,
+    SCOREVARK_Pos = 0,
+    SCOREVARK_Mat = 1,
+    SCOREVARK_Sphere = 2,
+    SCOREVARK_Box = 3,
+    SCOREVARK_Xo = 4,
+    SCOREVARK_Step = 5,
+    SCOREVARK_Hero = 6,
+    SCOREVARK_Volume = 7,
+    SCOREVARK_HeatMap = 8,
+    SCOREVARK_Cone = 9,
+    SCOREVARK_None = 10,
+};
+
+// A spot search: an engine scores candidate spots for its owner with the scoring rules of its
+// definition, inline or as a job that the frame passes drive; script threads that started a
+// search wait on it. Lower totals are better. Counted; records from the slot heap
+// "CScoringEngine". Main thread only.
 class CScoringEngine final : public CBasic, public CSpliceWaitable
 {
 public:
-    // The engine states from Succeeded on count as finished.
+    // States ("spotsearchstk"): 0 ready, 1 searching, 2 searched, 3-5 line of sight, 6 sorted,
+    // 7 finishing, 8 succeeded, 9 failed, 10 aborting.
     static constexpr int32_t kstateSucceeded = 8;
+    static constexpr int32_t kstateFailed = 9;
+    static constexpr int32_t kstateAborting = 10;
+
+    // One place or thing a variable names.
+    struct SVarEntry
+    {
+        SVarEntry() = default;
+        SVarEntry(const SVarEntry &entry);
+        SVarEntry &operator=(const SVarEntry &entry);
+        ~SVarEntry();
+        // A weak reference to the object and its world matrix and heading.
+        void InitFromObject(CBasic *pbasic);
+
+        CBasic *m_pbasic = nullptr; // weak
+        SXform m_xform = g_xformIdentity; // translation: the entry's position
+        float m_heading = 0.0f;
+        SVec4 m_posMin = {}, m_posMax = {}; // boxes
+        SVec4 m_sphere = {};                // centre and radius
+        SPoolHandle m_hsection = g_handleInvalid;
+        bool m_fXformGiven = false;
+    };
+
+    // A named input of the rules: positions, transforms, spheres, boxes or objects.
+    struct SVariable
+    {
+        static SVariable InitEmpty(int32_t id);
+        static SVariable InitPos(int32_t id, const SVec4 &pos);
+        static SVariable InitPosList(int32_t id, const SVec4 *apos, int cpos);
+        static SVariable InitMat(int32_t id, const SXform &mat, float radius);
+        static SVariable InitSphereList(int32_t id, const SVec4 *asphere, int csphere, float radius);
+        static SVariable InitBoxList(int32_t id, const SVec4 *aposMinMax, int cbox, float radius);
+        static SVariable InitXo(int32_t id, CBasic *pbasic, float radius);
+        static SVariable InitXoList(int32_t id, CBasic *const *apbasic, int cbasic, float radius);
+
+        // 10 without entries; else from the entries' objects: heroes 6, characters 5, volumes
+        // 7, other objects 4.
+        void ResolveType();
+        // Re-reads the objects' transforms; false when an object is gone.
+        bool FRefreshEntries();
+        // Smallest distance from the point (in x and y only for fXY); false when the type
+        // cannot measure it.
+        bool Distance(const SVec4 &pos, bool fXY, float *pdist) const;
+        // Signed vertical offset from the nearest entry.
+        bool DistanceZ(const SVec4 &pos, float *pdist) const;
+        // Whether the point lies inside a sphere, box or volume of the variable.
+        bool FInsideBounds(const SVec4 &pos, uint8_t *pbInside) const;
+        // Whether an entry's section is connected to the section.
+        bool FWalkable(SPoolHandle hsection) const;
+        // The rule kinds of which the type can measure (bit k for kind k).
+        int32_t GrfCapability() const;
+
+        int32_t m_id = 0;
+        int8_t m_type = SCOREVARK_Unresolved;
+        std::vector<SVarEntry> m_aentry;
+        int32_t m_grfKind = 0;   // rule kinds that read it
+        uint8_t m_status = 255;  // 0 being built, 2 set but not usable, 3 usable, 255 not set
+        float m_radius = 0.0f;
+    };
+
+    struct SCandidate
+    {
+        SXform m_xform = g_xformIdentity; // translation: the candidate's position, w 1
+        SPoolHandle m_hsection = g_handleInvalid;
+        float m_heading = 0.0f;
+        int32_t m_slotType = -1; // the site slot's kind, -1 for other searches
+        uint8_t m_grf = 0;       // bit 0: the heading is meaningful
+        uint8_t m_fValid = 1;
+    };
+    struct SResult : SCandidate
+    {
+        float m_total = 0.0f;
+        int32_t m_iSource = -1; // into the candidates or candidate objects
+    };
 
     explicit CScoringEngine(CScoringFunctionSet *pscrfns);
     ~CScoringEngine() override;
@@ -29,21 +136,71 @@ public:
     static void *operator new(size_t cb) noexcept;
     static void operator delete(void *pv) noexcept;
 
-    bool FPoll() override { return m_state >= kstateSucceeded; }
+    bool FPoll() override { return m_state >= kstateSucceeded && m_state <= kstateFailed; }
 
-    // Before the world update, while simulating.
+    // Before the world update, while simulating: the active searches take their next step.
     static void UpdateEarly();
-    // Near the end of the frame, after the world update.
+    // Near the end of the frame, after the world update: finished jobs are taken in.
     static void UpdateLate();
+    // The searches that run over frames.
+    static int CActive();
+
+    // The definition of its owner, or null once the owner is gone.
+    const SScoringFunctionSetData *PData() const;
+    // The variable of the same id takes the new one; ignored for ids the definition does not
+    // declare. Usable (status 3) when its entries can be read.
+    void SetVariable(const SVariable &var);
+    const SVariable *PFindUsableVariable(int32_t id) const;
+
+    // Requests: each starts a new search and is true unless the engine ended the call failed.
+    // A wait mode of 0 runs the search inside the call; 1 lets the frame passes run it.
+    bool RequestPositions(const SVec4 *apos, int cpos, int cResult, int32_t mode);
+    bool RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, int32_t grfSite, int cResult, int32_t mode);
+    // Ends a running search as failed.
+    void Abort();
+
+    void SetState(int32_t state);
+    // Moves the search on as far as it can go now.
+    int32_t Advance();
+
+    // The best result, or null.
+    const SResult *PBest() const { return m_aresult.empty() ? nullptr : &m_aresult.front(); }
+    // The candidate object of a result's source, or null.
+    CBasic *PCandidateObject(int32_t iSource) const;
 
     int32_t m_searchk = -1;
     int32_t m_mode = 0;                       // 0 inline, 1 job, 2 job with a waiting script thread
     CScoringFunctionSet *m_pscrfns = nullptr; // weak
-    uint8_t m_fTightenBound = 1;
-    uint8_t m_fKeepFailing = 0;
-    int32_t m_state = -1; // -1 until a search starts
-    float m_scoreBound;
+    uint8_t m_fTightenBound = 1;              // a full result list lowers the score bound
+    uint8_t m_fKeepFailing = 0;               // rejected candidates enter the results too
+    int32_t m_state = -1;                     // -1 until a search starts
+    float m_scoreBound;                       // a running total that reaches it is rejected
     int32_t m_ivarSelf = -1;
+    int32_t m_grfSite = 0; // site kinds of a site-slot search
+    SVec4 m_posBoxMin = {}, m_posBoxMax = {};
+    int32_t m_cResultMax = 0;
+    bool m_fDirty = false;
+    std::vector<SVariable> m_avar; // one per declaration, in declaration order
+    std::vector<SCandidate> m_acandidate;
+    std::vector<CBasic *> m_apbasicCandidate; // weak; parallel to the candidates of site searches
+    std::vector<SVec4> m_asphereExclusion;
+    std::vector<SResult> m_aresult; // ascending totals
+
+private:
+    void BeginRequest();
+    void EnsureVariables();
+    void BuildExclusionSpheres();
+    void FailPreparation();
+    void ClearCandidateObjects();
+    void RunSearch();
+    void SearchSiteSlots();
+    bool FEvaluateCandidate(SResult &result) const;
+    bool FAddResult(const SResult &result);
+    void FilterAndSortResults();
+    void FailLostObjects();
+    void JoinActive();
+
+    bool m_fActive = false;
 };
 
 // A new engine for the definition (which may be null); null when the slot heap cannot grow.

@@ -8,6 +8,7 @@
 #include "ne/aijob/aijob.h"
 #include "ne/anim/animation.h"
 #include "ne/damage/blackboard.h"
+#include "ne/mission/herodestination.h"
 #include "ne/mission/task.h"
 #include "ne/object/dict.h"
 #include "ne/object/encounter.h"

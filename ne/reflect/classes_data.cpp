@@ -5,6 +5,7 @@
 
 #include "ne/anim/animation.h"
 #include "ne/btree/behaviornodedata.h"
+#include "ne/mission/herodestination.h"
 #include "ne/object/lodata.h"
 #include "ne/object/sodata.h"
 #include "ne/object/triggerable.h"

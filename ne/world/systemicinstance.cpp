@@ -4,6 +4,7 @@
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/core/frameclock.h"
+#include "ne/nav/systemicbinding.h"
 #include "ne/object/encounter.h"
 #include "ne/object/lodata.h"
 #include "ne/object/lolist.h"
@@ -51,11 +52,20 @@ const CProxyFile *PProxy(const CBasic *pbasic)
     return static_cast<const CProxyFile *>(pbasic);
 }
 
+// The systemic binding of a site object, or null.
+CSystemicBinding *PBindingOfSite(CBasic *pbasic)
+{
+    if (!pbasic || !FClassIdIsA(pbasic->ClassId(), kcidSo))
+        return nullptr;
+    return static_cast<CSo *>(static_cast<CLo *>(pbasic))->m_pSystemic;
+}
+
 } // namespace
 
 void SSystemicInstance::Init(int64_t hashProxy, CBasic *pbasicObject, CLo *ploSite, int32_t iSpawnPoint, int32_t kind)
 {
-    // A reused record lets the previous instance's references go.
+    // A reused record lets the previous instance's references and spawn point go.
+    FreeSpawnPoint();
     DropObjectRef(&m_pbasicObject);
     DropObjectRef(&m_pbasicChild);
     DropObjectRef(&m_pbasicSite);
@@ -88,7 +98,23 @@ void SSystemicInstance::Init(int64_t hashProxy, CBasic *pbasicObject, CLo *ploSi
         m_grfKind |= int32_t(1u << (uint32_t(kind) & 31)) & ~kgrfKindGuideAnimal;
     }
     UpdateBounds();
+    if (CSystemicBinding *pbinding = PBindingOfSite(m_pbasicSite); pbinding && iSpawnPoint != -1)
+        pbinding->m_aiSpawnPointUsed.Append(iSpawnPoint);
     m_scramState = 0;
+}
+
+void SSystemicInstance::FreeSpawnPoint()
+{
+    CSystemicBinding *pbinding = PBindingOfSite(m_pbasicSite);
+    if (pbinding && m_iSpawnPoint != -1) {
+        for (int i = 0; i < pbinding->m_aiSpawnPointUsed.C(); ++i) {
+            if (pbinding->m_aiSpawnPointUsed[i] == m_iSpawnPoint) {
+                pbinding->m_aiSpawnPointUsed.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    m_iSpawnPoint = -1;
 }
 
 std::vector<CStep *> SSystemicInstance::Characters() const

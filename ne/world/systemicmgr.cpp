@@ -9,6 +9,9 @@
 #include "ne/reflect/classrec.h"
 #include "ne/script/signalargs.h"
 #include "ne/object/so.h"
+#include "ne/object/sysencrejectvolume.h"
+#include "ne/nav/scoringengine.h"
+#include "ne/nav/systemicbinding.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
@@ -68,6 +71,25 @@ void ClearSystemicCooldowns()
     g_acooldown.clear();
 }
 
+bool FSystemicCooldownRunning(uint64_t hashProxy)
+{
+    const int32_t tickNow = TickNow();
+    for (size_t i = g_acooldown.size(); i-- > 0;) {
+        SSystemicCooldown &cooldown = g_acooldown[i];
+        if (cooldown.m_tickStart > tickNow)
+            cooldown.m_tickEnd = tickNow + (cooldown.m_tickEnd - cooldown.m_tickStart);
+        cooldown.m_tickStart = tickNow;
+        if (double(cooldown.m_tickEnd - tickNow) / 1440.0 > 0.0) {
+            if (cooldown.m_hashProxy == hashProxy)
+                return true;
+        } else {
+            g_acooldown[i] = g_acooldown.back();
+            g_acooldown.pop_back();
+        }
+    }
+    return false;
+}
+
 CBasic *CSystemicManager::CStageClient::POwner()
 {
     return m_pmgr;
@@ -80,6 +102,7 @@ SSystemicProxyConfig::~SSystemicProxyConfig()
 
 SSystemicInstance::~SSystemicInstance()
 {
+    FreeSpawnPoint();
     DropObjectRef(&m_pbasicObject);
     DropObjectRef(&m_pbasicChild);
     DropObjectRef(&m_pbasicSite);
@@ -120,6 +143,8 @@ CSystemicManager::~CSystemicManager()
 {
     if (g_psystemicmgrActive == this)
         g_psystemicmgrActive = nullptr;
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_pengine));
+    DropObjectRef(&m_pbasicSiteSpawn);
     for (SSystemicProxyConfig *pconfig : m_apconfig)
         delete pconfig;
     for (SProxyGroup *pgroup : m_apgroup)
@@ -164,6 +189,8 @@ void CSystemicManager::OnAdd()
         if (plo->FAdded())
             SetProxyObject(plo);
     });
+    for (CSystemicBinding *pbinding = CSystemicBinding::PFirst(); pbinding; pbinding = pbinding->m_pbindingNext)
+        QueueSiteVisit(pbinding);
     SetState(FHeroMeetsSystemics() && !FIsNewGamePlusMode() ? SYSMGRSTATE_Idle : SYSMGRSTATE_Disabled);
 }
 
@@ -261,6 +288,9 @@ void CSystemicManager::SetState(int32_t state)
     const int32_t stateOld = m_state;
     if (state == stateOld)
         return;
+    if (stateOld == SYSMGRSTATE_BubbleSearch || stateOld == SYSMGRSTATE_RoadSearch)
+        TakeSearchResult(stateOld);
+    DropSearch(stateOld, state);
     if (state == SYSMGRSTATE_Removed) {
         m_stageclient.ReleaseSlot();
         m_listener.UnsubscribeAll();
@@ -304,6 +334,15 @@ void CSystemicManager::SetState(int32_t state)
             ppool->UpdateInstances(this, m_iPoolCurrent);
         }
         break;
+    case SYSMGRSTATE_BubbleSearch:
+        BeginBubbleSearch();
+        break;
+    case SYSMGRSTATE_RoadSearch:
+        StartRoadSearch();
+        break;
+    case SYSMGRSTATE_Spawn:
+        SpawnChosen();
+        break;
     default:
         break;
     }
@@ -317,6 +356,7 @@ void CSystemicManager::StageUpdate()
     }
     if (m_state == SYSMGRSTATE_Disabled)
         SetState(SYSMGRSTATE_Idle);
+    UpdateSiteVisits();
     if (FIsSagewindMode()) {
         SetState(SYSMGRSTATE_CoopPaused);
         return;
@@ -340,14 +380,41 @@ void CSystemicManager::Step()
                 SetState(SYSMGRSTATE_PoolTurn);
             break;
         case SYSMGRSTATE_PoolTurn: {
-            // A full pool ends its turn; the spot searches start from here.
             const SSystemicPool *ppool = PCurrentPool();
-            if (!ppool || ppool->m_aiActive.size() >= size_t(ppool->m_cMax))
+            if (!ppool) {
                 SetState(SYSMGRSTATE_Idle);
+                break;
+            }
+            // Outside a warp the hero must stand on loaded navigation; until then the turn waits.
+            if (!ppool->m_fDuringWarp && !FHeroOnLoadedSection())
+                break;
+            if (ppool->m_aiActive.size() >= size_t(ppool->m_cMax)) {
+                SetState(SYSMGRSTATE_Idle);
+                break;
+            }
+            int32_t grfRejectHero = 0;
+            if (const CXo *pxoHero = PXo(g_pHero)) {
+                const SVec4 posHero = pxoHero->GetPosWorld();
+                LoTypeList::Walk(g_worldmgr.PObjectListOfType(kcidSysencRejectVolume), [&](CLo *plo) {
+                    auto *pvolume = static_cast<CSysencRejectVolume *>(plo);
+                    if (pvolume->FAdded() && pvolume->FContainsPoint(posHero))
+                        grfRejectHero |= pvolume->m_grfReject;
+                });
+            }
+            if (grfRejectHero & ppool->m_grfProxyKind)
+                SetState(SYSMGRSTATE_Idle);
+            else
+                SetState(ppool->m_kind == SYSSPAWNK_RealityBubble ? SYSMGRSTATE_BubbleSearch : SYSMGRSTATE_RoadSearch);
             break;
         }
         case SYSMGRSTATE_BubbleSearch:
         case SYSMGRSTATE_RoadSearch:
+            if (!m_pengine || m_pengine->m_state == CScoringEngine::kstateFailed ||
+                m_pengine->m_state == CScoringEngine::kstateAborting)
+                SetState(SYSMGRSTATE_Idle);
+            else if (m_pengine->m_state == CScoringEngine::kstateSucceeded)
+                SetState(SYSMGRSTATE_Spawn);
+            break;
         case SYSMGRSTATE_Spawn:
             SetState(SYSMGRSTATE_Idle);
             break;

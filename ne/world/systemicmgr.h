@@ -2,6 +2,7 @@
 
 #include "ne/core/ary.h"
 #include "ne/math/vec.h"
+#include "ne/math/xform.h"
 #include "ne/object/lo.h"
 #include "ne/script/signallistener.h"
 #include "ne/world/handleslot.h"
@@ -11,9 +12,12 @@
 #include <vector>
 
 class CBasic;
+class CScoringEngine;
 class CStep;
+class CSystemicBinding;
 class CSystemicManager;
 class CSysencRejectVolume;
+struct SSystemicSiteSlot;
 
 constexpr int32_t kcidSystemicManager = 356;
 // The manager listens to these while it is in the world.
@@ -47,8 +51,63 @@ struct SSystemicEntry
     int16_t m_iUnused = -1;
     int16_t m_aiTaskRule[kcSystemicTaskRule] = {};
     int32_t m_cTaskRule = 0;
+
+    // Time of day, task states, rumours and location allow the entry at the position; the first
+    // rule that fails writes its reason (8 time of day, 9 task, 10 location, 11 rumour).
+    bool FRulesPass(const SVec4 &pos, const SSystemicSiteSlot &slot, int32_t *preason) const;
 };
 static_assert(sizeof(SSystemicEntry) == 40);
+
+// Why a spawn was refused.
+enum sysspawnreason : int32_t
+{
+    SYSSPAWNREASON_None = 0,
+    SYSSPAWNREASON_NoEntry = 1,
+    SYSSPAWNREASON_NoProxy = 2,
+    SYSSPAWNREASON_ForbiddenSection = 4,
+    SYSSPAWNREASON_OffMesh = 5,
+    SYSSPAWNREASON_PoolSpacing = 6,
+    SYSSPAWNREASON_GroupSpacing = 7,
+    SYSSPAWNREASON_ProxySpacing = 8, // also: time of day
+    SYSSPAWNREASON_TimeOfDay = 8,
+    SYSSPAWNREASON_Task = 9,
+    SYSSPAWNREASON_Location = 10,
+    SYSSPAWNREASON_Rumor = 11,
+};
+
+// A proxy a site visit chose for one of the site's points, spawned once its place is on the
+// loaded path mesh.
+struct SSystemicPendingSpawn
+{
+    SSystemicPendingSpawn(const SXform &xform, CLo *psite);
+    SSystemicPendingSpawn(SSystemicPendingSpawn &&pending) noexcept;
+    SSystemicPendingSpawn &operator=(SSystemicPendingSpawn &&pending) noexcept;
+    ~SSystemicPendingSpawn();
+
+    SXform m_xform;
+    CBasic *m_pbasicSite = nullptr; // weak: the proxy site
+};
+
+// The manager's visit of one systemic site: its points are filled once from the resource pools.
+struct SSystemicSiteVisit
+{
+    SSystemicSiteVisit() = default;
+    SSystemicSiteVisit(const SSystemicSiteVisit &) = delete;
+    SSystemicSiteVisit &operator=(const SSystemicSiteVisit &) = delete;
+    ~SSystemicSiteVisit();
+
+    // Each visit point that takes part for a resource pool gets a proxy of that pool; the
+    // earlier pool wins a point.
+    void ChooseSpawns(CSystemicManager *pmgr);
+    // The pending spawns on the loaded mesh are spawned (on an allowed section) and done with;
+    // the others wait.
+    void SpawnPending();
+
+    CBasic *m_pbasicOwner = nullptr; // weak: the site's object
+    int32_t m_state = 0;             // 0 new, 1 choosing, 2 spawning, 3 waiting, 4 done
+    int32_t m_tickWait = 0;
+    std::vector<SSystemicPendingSpawn> m_apending;
+};
 
 // A task-state test: the task at the path is (or is not) in the state.
 struct SSystemicTaskRule
@@ -112,6 +171,8 @@ struct SSystemicInstance
     void Release();
     // The members of every roster under its object.
     std::vector<CStep *> Characters() const;
+    // The spawn point leaves its site's used spawn points.
+    void FreeSpawnPoint();
 
     int64_t m_hashProxy = -1;
     CBasic *m_pbasicObject = nullptr; // weak
@@ -141,6 +202,9 @@ struct SSystemicPool
     // updated, and those gone or (after their first six seconds) out of the search radius of
     // the hero are released.
     void UpdateInstances(CSystemicManager *pmgr, int32_t iPool);
+    // The proxy site moves to the frame and spawns; a free record takes what it resolved to.
+    // The spawned object, or null.
+    CBasic *SpawnInstance(const SXform &xform, CLo *psite, int32_t kind, CLo *ploSite, int32_t iSpawnPoint);
 
     CBasic *m_pbasicScoring = nullptr; // weak: the template of its spot searches
     uint64_t m_hashName = 0;
@@ -221,6 +285,9 @@ constexpr int kcSystemicCooldownMax = 32;
 // The running and ended records.
 const std::vector<SSystemicCooldown> &SystemicCooldowns();
 void ClearSystemicCooldowns();
+// Whether a record of the proxy still runs. Walking the table re-bases records whose start lies
+// in the future (the clock went back) and removes those that ended.
+bool FSystemicCooldownRunning(uint64_t hashProxy);
 
 // The systemic manager: spawns the open world's unscripted encounters from the proxies its
 // script configures. At most one is active, the one last added to the world. Main thread.
@@ -263,6 +330,28 @@ public:
     int32_t PickNextPool() const;
     // A warp unloads the world: a running turn ends and every instance is released.
     void OnWarpUnload();
+    // A warp reached its end: every eligible pool takes one turn now.
+    void SpawnAllNow();
+    // The spot search's terms: the hero (or the frame), the hero's heading, the reject volumes
+    // and the live instances to keep away from, and the box around the frame's position.
+    void AddExclusionTerms(const SSystemicPool &pool, CLo *ploHero, const SXform &xform, float radius,
+                           CScoringEngine *pengine, SVec4 *pposMin, SVec4 *pposMax);
+    // A search at the roads ahead of the hero; nothing without a road network.
+    void StartRoadSearch();
+    // A weighted choice among the entries of the pool's slot that the rules, cooldowns, reject
+    // volumes and hero destinations allow at the frame; null when none.
+    const SSystemicEntry *PickEntry(SSystemicPool &pool, int32_t iSite, int32_t grfRoad, const SXform &xform);
+    // An entry's proxy site when its place is on an allowed section (moved onto one when it may
+    // be) and keeps the spacings, or null with the reason. The frame's position may move.
+    CLo *ChooseSpawn(SSystemicPool &pool, int32_t iSite, int32_t grfRoad, SXform &xform,
+                     const std::vector<SSystemicPendingSpawn> *papending, int32_t *preason);
+    // A site joins the world: a visit is queued (not in the co-op mode, nor for a site without
+    // visit points).
+    void QueueSiteVisit(CSystemicBinding *pbinding);
+    // The site's object leaves: its visit goes.
+    void ForgetSiteVisit(const CBasic *pbasicOwner);
+    // Each frame: visits advance until their state settles; done ones go.
+    void UpdateSiteVisits();
     // Both pool indices become -1 and every active instance of every pool is released.
     void ClearInstances();
     // Signal 86 (a character attacked) and 169 (a proxy's task state changed), while in the world.
@@ -316,6 +405,13 @@ public:
     int32_t m_iPoolCurrent = -1;
     int32_t m_iPoolPrevious = -1;
     float m_phaseRandom = DrawPhase(); // [0, 1): staggers the systemic sites' visit points
+    CScoringEngine *m_pengine = nullptr; // counted: the running or last spot search
+    CBasic *m_pbasicSiteSpawn = nullptr; // weak: the site of the chosen spot
+    int32_t m_iSpawnPoint = -1;          // the chosen spot's spawn point of that site
+    int32_t m_iSite = -1;                // site kind of the chosen spot
+    int32_t m_grfRoad = 0;
+    SXform m_xformSpawn = g_xformIdentity;
+    std::vector<std::unique_ptr<SSystemicSiteVisit>> m_avisit;
 
 private:
     // The frame's stage-list client (list 0) of the manager.
@@ -341,6 +437,15 @@ private:
         CAry<uint64_t> m_ahashProxy{MEMK_Object};
     };
     static float DrawPhase();
+    // The pool's spot search around the hero starts.
+    void BeginBubbleSearch();
+    // A finished search gives the spawn frame, site kind, site and spawn point.
+    void TakeSearchResult(int32_t stateOld);
+    // The chosen spot gets a proxy of the current pool.
+    void SpawnChosen();
+    // Leaving the searching states for good: an unfinished search takes one more step, then goes.
+    void DropSearch(int32_t stateOld, int32_t state);
+    static bool FHeroOnLoadedSection();
     // The last pool's slots of the current site mask; fWithEntry skips slots without entries.
     template <class Fn> void ForCurrentSlots(bool fWithEntry, Fn fn);
 

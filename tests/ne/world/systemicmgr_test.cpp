@@ -2,6 +2,7 @@
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/nav/pathmgr.h"
 #include "ne/object/encounter.h"
 #include "ne/object/sysencrejectvolume.h"
 #include "ne/world/proxysite.h"
@@ -335,9 +336,13 @@ struct SSystemicHeroFixture : SSystemicFixture
         g_pfnFHeroHasAbility = [](int32_t ability) { return s_fAbility && ability == 250; };
         g_pHero = PSpawn(kcidSoData, ~0ull);
         ClearSystemicCooldowns();
+        // The hero stands on loaded navigation, which pool turns outside warps need.
+        g_pathmanager.LoadBlock(0, 0);
+        g_pathmanager.AddSection(0, 1, SVec4{0, 0, 0, 1}, SVec4{100, 100, 0, 1});
     }
     ~SSystemicHeroFixture() override
     {
+        g_pathmanager.Clear();
         g_pHero = nullptr;
         g_pfnFHeroHasAbility = m_pfnSaved;
         g_gamemodeCurrent = m_gamemodeSaved;
