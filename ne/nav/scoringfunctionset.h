@@ -59,8 +59,10 @@ struct SScoringFunctionSetData : SLoData
 
     const SRule *m_arule = nullptr;
     int32_t m_crule = 0;
+    int32_t m_nReservedRule = 0; // the list's other half
     const SVarDecl *m_avardecl = nullptr;
     int32_t m_cvardecl = 0;
+    int32_t m_nReservedVarDecl = 0;
     float m_scoreFailLimit = 1e30f; // a total at or above it fails
     int32_t m_grfRuleKind = 0;      // bit k: a rule of kind k exists
     int32_t m_grfFail = 0;          // pre-filters: 1 walkable, 2 reachable, 4 exclusion spheres
