@@ -47,17 +47,22 @@ bool CHeroDestination::FDistanceTo(const SVec4 &pos, float dist) const
     return Length(WithW(pos - GetPosWorld(), 0.0f)) <= dist;
 }
 
+std::vector<CHeroDestination *> HeroDestinationsNear(const SVec4 &sphere, int32_t kind, float distNoVolume)
+{
+    std::vector<CHeroDestination *> apdest;
+    LoTypeList::Walk(g_worldmgr.PObjectListOfType(kcidHeroDestination), [&](CLo *plo) {
+        auto *pdest = static_cast<CHeroDestination *>(plo);
+        if (!pdest->FAdded() || pdest->Kind() != kind || !pdest->FInCurrentWorld())
+            return;
+        const CVolume *pvolume = pdest->PVolume();
+        if (pvolume ? pvolume->FIntersects(sphere)
+                    : Length(WithW(WithW(sphere, 1.0f) - pdest->GetPosWorld(), 0.0f)) <= distNoVolume)
+            apdest.push_back(pdest);
+    });
+    return apdest;
+}
+
 bool FHeroDestinationNear(const SVec4 &sphere, int32_t kind, float distNoVolume)
 {
-    bool fFound = false;
-    LoTypeList::Walk(g_worldmgr.PObjectListOfType(kcidHeroDestination), [&](CLo *plo) {
-        const auto *pdest = static_cast<const CHeroDestination *>(plo);
-        if (fFound || !pdest->FAdded() || pdest->Kind() != kind || !pdest->FInCurrentWorld())
-            return;
-        if (const CVolume *pvolume = pdest->PVolume())
-            fFound = pvolume->FIntersects(sphere);
-        else
-            fFound = Length(WithW(WithW(sphere, 1.0f) - pdest->GetPosWorld(), 0.0f)) <= distNoVolume;
-    });
-    return fFound;
+    return !HeroDestinationsNear(sphere, kind, distNoVolume).empty();
 }

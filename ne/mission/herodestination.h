@@ -5,6 +5,7 @@
 #include "ne/object/xodata.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int32_t kcidHeroDestination = 278;
 constexpr int32_t kcidHeroDestinationData = 988;
@@ -38,6 +39,7 @@ public:
     CBasic *m_pbasicVolume = nullptr; // weak
 };
 
-// Whether an added destination of the current world of the kind reaches the sphere: its volume
-// meets the sphere, or without a volume it lies within the distance of the sphere's centre.
+// The added destinations of the current world of the kind that reach the sphere: their volume
+// meets the sphere, or without a volume they lie within the distance of the sphere's centre.
+std::vector<CHeroDestination *> HeroDestinationsNear(const SVec4 &sphere, int32_t kind, float distNoVolume);
 bool FHeroDestinationNear(const SVec4 &sphere, int32_t kind, float distNoVolume);

@@ -4,6 +4,7 @@
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/core/frameclock.h"
+#include "ne/mission/herodestination.h"
 #include "ne/nav/systemicbinding.h"
 #include "ne/object/encounter.h"
 #include "ne/object/lodata.h"
@@ -29,6 +30,10 @@ constexpr float kdistEngaged = 500.0f;        // approached -> engaged
 constexpr float kdistUnspawnView = 5000.0f;   // too many characters: scrammed this far from the view
 constexpr float kradiusRejectSearch = 15000.0f; // reject volumes around the view that a turn considers
 constexpr int32_t kgrfKindGuideAnimal = 0x20000;
+constexpr int32_t kgrfKindDestinationCollect = 0xc9999; // pools whose turns look at hero destinations
+constexpr int32_t kgrfKindDestinationScram = 0xe9999;   // instances that hero destinations scram
+constexpr int32_t kkindDestinationSystemic = 43;
+constexpr float kdistDestinationNoVolume = 5000.0f;
 
 int32_t TickNow()
 {
@@ -203,7 +208,7 @@ bool SSystemicInstance::FRejectedBy(const CSysencRejectVolume *pvolume) const
 }
 
 void SSystemicInstance::Update(CSystemicManager *pmgr, const std::vector<CSysencRejectVolume *> &apvolumeReject,
-                               int32_t iPool, int32_t iInstance)
+                               const std::vector<CHeroDestination *> &apdest, int32_t iPool, int32_t iInstance)
 {
     UpdateBounds();
     for (int32_t stateBefore = -2; stateBefore != m_scramState;) {
@@ -212,6 +217,20 @@ void SSystemicInstance::Update(CSystemicManager *pmgr, const std::vector<CSysenc
             if (m_cAware < 1 && FHeroAtLeast(pmgr->SCRAM_MIN_DISTANCE)) {
                 for (const CSysencRejectVolume *pvolume : apvolumeReject) {
                     if (m_scramState == 0 && FRejectedBy(pvolume))
+                        Scram(0, iPool, iInstance);
+                }
+            }
+            if (m_scramState != 0)
+                continue;
+            // Hero destinations keep the kinds that would get in the hero's way clear of them.
+            if ((m_grfKind & kgrfKindDestinationScram) && m_pbasicObject) {
+                for (const CHeroDestination *pdest : apdest) {
+                    if (m_scramState != 0 || !pdest->FAdded() || !pdest->FInCurrentWorld() ||
+                        static_cast<const CBasic *>(pdest->m_pspawnOwner) == m_pbasicObject)
+                        continue;
+                    const CVolume *pvolume = pdest->PVolume();
+                    if (pvolume ? pvolume->FIntersects(m_sphere)
+                                : DistToSphere(pdest->GetPosWorld(), m_sphere) < kdistDestinationNoVolume)
                         Scram(0, iPool, iInstance);
                 }
             }
@@ -253,6 +272,7 @@ void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)
     const CXo *pxoHero = PXo(g_pHero);
     const int32_t tickNow = TickNow();
     std::vector<CSysencRejectVolume *> apvolumeReject;
+    std::vector<CHeroDestination *> apdest;
     if (const CView *pview = g_worldmgr.PCurrentView()) {
         const SVec4 posView = pview->GetPos();
         const SVec4 sphereView = {posView.x, posView.y, posView.z, kradiusRejectSearch};
@@ -261,6 +281,13 @@ void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)
             if ((pvolume->m_grfReject & m_grfProxyKind) && pvolume->FIntersects(sphereView))
                 apvolumeReject.push_back(pvolume);
         });
+        if (m_grfProxyKind & kgrfKindDestinationCollect) {
+            apdest = HeroDestinationsNear(sphereView, kkindDestinationSystemic, kradiusRejectSearch + kdistDestinationNoVolume);
+            if (pxoHero)
+                std::erase_if(apdest, [&](const CHeroDestination *pdest) {
+                    return !pdest->FDistanceTo(pxoHero->GetPosWorld(), kradiusRejectSearch);
+                });
+        }
     }
     for (int i = int(m_aiActive.size()) - 1; i >= 0; --i) {
         const int32_t iInstance = m_aiActive[size_t(i)];
@@ -278,7 +305,7 @@ void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)
             drop();
             continue;
         }
-        instance.Update(pmgr, apvolumeReject, iPool, iInstance);
+        instance.Update(pmgr, apvolumeReject, apdest, iPool, iInstance);
         const bool fGone = instance.m_scramState == 2;
         const bool fFar = tickNow >= instance.m_tickSpawn + kdtickYoungInstance && pxoHero &&
                           DistToSphere(pxoHero->GetPosWorld(), instance.m_sphere) >= m_radiusSearch;

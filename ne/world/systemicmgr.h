@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBasic;
+class CHeroDestination;
 class CScoringEngine;
 class CStep;
 class CSystemicBinding;
@@ -157,8 +158,8 @@ struct SSystemicInstance
     void UpdateEngagement(const std::vector<CStep *> &apstep);
     // Bounds first, then the scram rules of its state until the state settles; the reject
     // volumes are those its pool's turn collected.
-    void Update(CSystemicManager *pmgr, const std::vector<CSysencRejectVolume *> &apvolumeReject, int32_t iPool,
-                int32_t iInstance);
+    void Update(CSystemicManager *pmgr, const std::vector<CSysencRejectVolume *> &apvolumeReject,
+                const std::vector<CHeroDestination *> &apdest, int32_t iPool, int32_t iInstance);
     // No hero, or the hero is at least that far from its sphere.
     bool FHeroAtLeast(float dist) const;
     // The volume is added, rejects one of its kinds, is not its own object and meets its sphere.

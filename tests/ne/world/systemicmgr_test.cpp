@@ -2,6 +2,7 @@
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/mission/herodestination.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/encounter.h"
 #include "ne/object/sysencrejectvolume.h"
@@ -756,12 +757,39 @@ TEST_F(SystemicView, TooManyCharactersScramInstancesFarFromTheViewWhoseProxiesCo
     const int32_t iNear = SpawnWithEncounter(0xe2, 7, {100, 0, 0, 1});
     const std::vector<CSysencRejectVolume *> apvolumeNone;
     for (int32_t i : {iFar, iUncounted, iNear})
-        Instance(i).Update(m_pmgr, apvolumeNone, 0, i);
+        Instance(i).Update(m_pmgr, apvolumeNone, {}, 0, i);
     EXPECT_EQ(Instance(iFar).m_scramState, 2) << "scrammed, and with no busy roster it is gone at once";
     EXPECT_EQ(Instance(iUncounted).m_scramState, 0);
     EXPECT_EQ(Instance(iNear).m_scramState, 0);
     m_pmgr->UNSPAWN_SYSTEMICS_NPC_THRESHOLD = kcSystemicUnbounded;
     Instance(iNear).m_sphere.x = 0.0f;
-    Instance(iNear).Update(m_pmgr, apvolumeNone, 0, iNear);
+    Instance(iNear).Update(m_pmgr, apvolumeNone, {}, 0, iNear);
     EXPECT_EQ(Instance(iNear).m_scramState, 0) << "below the threshold";
+}
+
+TEST_F(SystemicView, AHeroDestinationForSystemicsScramsTheInstancesOfTheKindsThatWouldBlockIt)
+{
+    LookFrom(0.0f);
+    Pool().m_grfProxyKind = 1 << 7; // bandits: a kind that destinations look at
+    auto *pdest = static_cast<CHeroDestination *>(PSpawn(kcidHeroDestinationData, ~0ull));
+    const_cast<SHeroDestinationData *>(static_cast<const SHeroDestinationData *>(pdest->m_pdata))->m_kind = 43;
+    const struct
+    {
+        const char *pszName;
+        int32_t kind;
+        float xDest;
+        int32_t scramState;
+    } acase[] = {
+        {"a kind destinations scram, 4,000 from the sphere", 7, 4500.0f, 1},
+        {"the same, 5,000 from the sphere", 7, 5500.0f, 0},
+        {"a kind they leave alone", 5, 600.0f, 0},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        pdest->SetPosWorld(SVec4{c.xDest, 0, 0, 1});
+        const int32_t i = SpawnWithEncounter(0xe2, c.kind, SVec4{0, 0, 0, 1});
+        Pool().UpdateInstances(m_pmgr, 0);
+        EXPECT_EQ(Instance(i).m_scramState, c.scramState == 1 ? -1 : 0) << "a leaving instance is released at once";
+        m_pmgr->ClearInstances();
+    }
 }
