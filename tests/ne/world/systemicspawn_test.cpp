@@ -438,3 +438,38 @@ TEST(ScoringEngine, AFullResultListRefusesNoBetterTotalsAndTightensItsBound)
     EXPECT_EQ(CScoringEngine::CActive(), 0);
     DropObjectRef(&pbasicEngine);
 }
+
+TEST_F(SystemicSpawn, ASitesBoxAndSpawnPointsFollowItsWorldMatrix)
+{
+    CSo *psite = PSpawnSite(SVec4{1000, 0, 0, 1});
+    psite->SetYaw(float(M_PI / 2));
+    SVec4 posMin, posMax;
+    psite->m_pSystemic->GetWorldBox(&posMin, &posMax);
+    const float aexpected[] = {600, -700, -100, 1100, 100, 100};
+    const float aactual[] = {posMin.x, posMin.y, posMin.z, posMax.x, posMax.y, posMax.z};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(aactual[i], aexpected[i], 0.01f) << i;
+    const SVec4 pos = psite->m_pSystemic->GetSlotWorldPos(m_aspawnpoint[1]);
+    EXPECT_NEAR(pos.x, 1000.0f, 0.01f);
+    EXPECT_NEAR(pos.y, -500.0f, 0.01f);
+
+    psite->RequestRemove();
+    EXPECT_EQ(CSystemicBinding::PFirst(), nullptr) << "a site that leaves is no longer searched";
+}
+
+TEST_F(SystemicSpawn, ACooldownStartedBeforeTheClockWentBackEndsItsLengthAfterNow)
+{
+    CSystemicManager *pmgr = PSpawnManager();
+    const SSystemicProxyConfig *pconfig = pmgr->ProxyConfigure(0xe1, -1, -1, 7, 10.0f);
+    int32_t &tick = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    tick = 50000;
+    pmgr->StartCooldown(pconfig);
+    tick = 1000; // the clock went back
+    EXPECT_TRUE(FSystemicCooldownRunning(0xe1));
+    EXPECT_FALSE(FSystemicCooldownRunning(0xe2));
+    tick = 1000 + 10 * 1440 - 1;
+    EXPECT_TRUE(FSystemicCooldownRunning(0xe1));
+    tick = 1000 + 10 * 1440;
+    EXPECT_FALSE(FSystemicCooldownRunning(0xe1)) << "re-based, not running until its old end";
+    EXPECT_TRUE(SystemicCooldowns().empty()) << "an ended record goes";
+}
