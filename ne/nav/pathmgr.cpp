@@ -210,6 +210,25 @@ bool CPathManager::ProjectToMesh(const SVec4 &pos, int32_t grfKind, SVec4 *pposO
     return true;
 }
 
+bool CPathManager::FRaycastMesh(const SVec4 &pos, int walkk, SVec4 *pposHit) const
+{
+    (void)walkk;
+    if (!FIsPosOnMesh(pos))
+        return false;
+    const int32_t cx = CellOf(pos.x), cy = CellOf(pos.y);
+    const SPathSection *psectionHit = nullptr;
+    for (const SSlot &slot : m_aslotSection) {
+        const SPathSection &s = slot.m_section;
+        if (slot.m_fInUse && cx >= s.m_acellMin[0] && cx <= s.m_acellMax[0] && cy >= s.m_acellMin[1] &&
+            cy <= s.m_acellMax[1] && s.m_z <= pos.z && (!psectionHit || s.m_z > psectionHit->m_z))
+            psectionHit = &s;
+    }
+    if (!psectionHit)
+        return false;
+    *pposHit = {pos.x, pos.y, psectionHit->m_z, 1.0f};
+    return true;
+}
+
 bool CPathManager::FSectionsConnected(SPoolHandle a, SPoolHandle b, int level) const
 {
     (void)level; // one walk class so far

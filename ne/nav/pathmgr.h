@@ -77,6 +77,10 @@ public:
     // blocks: the position brought into the nearest cell's centre, at the section's height. False,
     // with nothing written, when no such section exists.
     bool ProjectToMesh(const SVec4 &pos, int32_t grfKind, SVec4 *pposOut, SPoolHandle *phandleOut) const;
+    // A downward cast from the point: the first section below it (or at its height) on a loaded
+    // block; the hit lies on that section under the point. Every walk kind walks the sections
+    // the grid keeps.
+    bool FRaycastMesh(const SVec4 &pos, int walkk, SVec4 *pposHit) const;
     // Both sections are live and share a connected component.
     bool FSectionsConnected(SPoolHandle a, SPoolHandle b, int level) const;
 

@@ -13,6 +13,7 @@
 
 class CBasic;
 class CHeroDestination;
+class CXo;
 class CScoringEngine;
 class CStep;
 class CSystemicBinding;
@@ -438,6 +439,9 @@ private:
         CAry<uint64_t> m_ahashProxy{MEMK_Object};
     };
     static float DrawPhase();
+    // A new spot search of the pool's scoring set, replacing the last, with the exclusion terms
+    // around the hero; null when none could be made.
+    CScoringEngine *PNewSearch(const SSystemicPool &pool, const CXo *pxoHero, SVec4 *pposMin, SVec4 *pposMax);
     // The pool's spot search around the hero starts.
     void BeginBubbleSearch();
     // A finished search gives the spawn frame, site kind, site and spawn point.

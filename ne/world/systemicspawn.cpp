@@ -19,7 +19,9 @@
 #include "ne/object/sysencrejectvolume.h"
 #include "ne/script/splicecallback.h"
 #include "ne/world/gamemode.h"
+#include "ne/camera/view.h"
 #include "ne/world/proxyfile.h"
+#include "ne/world/roadnetwork.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/spawnrequest.h"
 #include "ne/world/spawnset.h"
@@ -49,6 +51,12 @@ constexpr int32_t kgrfSiteProjectable = 0x7007fc0; // site kinds whose spawns ma
 constexpr int32_t kgrfKindDestinationCheck = 0xc9999;
 constexpr int32_t kkindDestinationSystemic = 43; // destinations that keep systemic encounters away
 constexpr int32_t kcallbackSystemicSpawned = 188;
+constexpr float kspeedRoadHeadingMin = 100.0f;
+constexpr float kangRoadFan = 0.5f;          // radians either side of the heading
+constexpr float kdistRoadAhead = 15000.0f;
+constexpr float kdistRoadSegment = 2000.0f;  // road keys this near the segment ahead are searched
+constexpr float kdistRoadNearest = 10000.0f;
+constexpr int kwalkkRoadCast = 1;
 
 int32_t TickNow()
 {
@@ -84,6 +92,12 @@ bool FWarpRunning()
 CXo *PXoHero()
 {
     return PXo(g_pHero);
+}
+
+// The pool's scoring set is a scoring definition that searches can be made from.
+bool FSearchable(const SSystemicPool &pool)
+{
+    return pool.m_pbasicScoring && FClassIdIsA(pool.m_pbasicScoring->ClassId(), kcidScoringFunctionSet);
 }
 
 // The added reject volumes whose masks meet the kinds and that reach into the sphere.
@@ -383,29 +397,69 @@ void CSystemicManager::AddExclusionTerms(const SSystemicPool &pool, CLo *ploHero
     pengine->SetVariable(SVariable::InitBoxList(ktermBox, aposBox, 1, 0.0f));
 }
 
+CScoringEngine *CSystemicManager::PNewSearch(const SSystemicPool &pool, const CXo *pxoHero, SVec4 *pposMin,
+                                             SVec4 *pposMax)
+{
+    CScoringEngine *pengine =
+        PScoringEngineNew(static_cast<CScoringFunctionSet *>(static_cast<CLo *>(pool.m_pbasicScoring)));
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_pengine));
+    if (!pengine)
+        return nullptr;
+    TakeObjectRef(reinterpret_cast<CBasic **>(&m_pengine), pengine);
+    SXform xformHero;
+    pxoHero->GetMatWorld(xformHero);
+    AddExclusionTerms(pool, g_pHero, xformHero, pool.m_radiusSearch, pengine, pposMin, pposMax);
+    return pengine;
+}
+
 void CSystemicManager::StartRoadSearch()
 {
-    // Roads are searched in the current road network; the world keeps none yet, so a road pool's
-    // turn ends without a search.
+    const CRoadNetwork *pnetwork = PCurrentRoadNetwork();
+    SSystemicPool *ppool = PCurrentPool();
+    CXo *pxoHero = PXoHero();
+    if (!pnetwork || !ppool || !pxoHero || !FSearchable(*ppool))
+        return;
+    // Ahead of the hero: the way it moves, else the way the view looks.
+    SVec4 vecHeading = pxoHero->GetVelCenterWorld();
+    if (!(Length(WithW(vecHeading, 0.0f)) > kspeedRoadHeadingMin)) {
+        vecHeading = g_vecXAxis;
+        if (const CView *pview = g_worldmgr.PCurrentView()) {
+            SXform xformView;
+            pview->GetWorldMatrix(xformView);
+            vecHeading = xformView.row[0];
+        }
+    }
+    const float angle = std::atan2(vecHeading.y, vecHeading.x);
+    const SVec4 posHero = pxoHero->GetPosWorld();
+    const SVec4 posA = posHero + SVec4{std::cos(angle - kangRoadFan), std::sin(angle - kangRoadFan), 0, 0} * kdistRoadAhead;
+    const SVec4 posB = posHero + SVec4{std::cos(angle + kangRoadFan), std::sin(angle + kangRoadFan), 0, 0} * kdistRoadAhead;
+    std::vector<SVec4> apos;
+    apos.reserve(1024);
+    pnetwork->CollectRoadKeysNearSegment(posA, posB, kdistRoadSegment, &apos);
+    if (apos.empty())
+        return;
+    for (SVec4 &pos : apos) {
+        SVec4 posHit;
+        if (g_pathmanager.FRaycastMesh(pos, kwalkkRoadCast, &posHit))
+            pos = posHit;
+    }
+    SVec4 posMin, posMax;
+    CScoringEngine *pengine = PNewSearch(*ppool, pxoHero, &posMin, &posMax);
+    if (!pengine)
+        return;
+    pengine->RequestPositions(apos.data(), int(apos.size()), kcResultSpot, FWarpRunning() ? 0 : 1);
 }
 
 void CSystemicManager::BeginBubbleSearch()
 {
     SSystemicPool *ppool = PCurrentPool();
     CXo *pxoHero = PXoHero();
-    if (!ppool || !ppool->m_pbasicScoring || !pxoHero ||
-        !FClassIdIsA(ppool->m_pbasicScoring->ClassId(), kcidScoringFunctionSet))
+    if (!ppool || !pxoHero || !FSearchable(*ppool))
         return;
-    CScoringEngine *pengine =
-        PScoringEngineNew(static_cast<CScoringFunctionSet *>(static_cast<CLo *>(ppool->m_pbasicScoring)));
-    DropObjectRef(reinterpret_cast<CBasic **>(&m_pengine));
+    SVec4 posMin, posMax;
+    CScoringEngine *pengine = PNewSearch(*ppool, pxoHero, &posMin, &posMax);
     if (!pengine)
         return;
-    TakeObjectRef(reinterpret_cast<CBasic **>(&m_pengine), pengine);
-    SXform xformHero;
-    pxoHero->GetMatWorld(xformHero);
-    SVec4 posMin, posMax;
-    AddExclusionTerms(*ppool, g_pHero, xformHero, ppool->m_radiusSearch, pengine, &posMin, &posMax);
     pengine->RequestSiteSlots(posMin, posMax, ppool->m_grfSite, kcResultSpot, FWarpRunning() ? 0 : 1);
 }
 
@@ -421,6 +475,25 @@ void CSystemicManager::TakeSearchResult(int32_t stateOld)
         return;
     SXform::FromYawPitch(m_xformSpawn, pbest->m_heading, 0.0f);
     m_xformSpawn.row[3] = PosOf(pbest->m_xform);
+    if (stateOld == SYSMGRSTATE_RoadSearch) {
+        // On a road the encounter faces along it, one way or the other.
+        SVec4 posRoad, dirRoad;
+        int32_t roadk = -1;
+        const CRoadNetwork *pnetwork = PCurrentRoadNetwork();
+        if (pnetwork && pnetwork->FNearestRoadPoint(PosOf(pbest->m_xform), kdistRoadNearest, kgrfRoadAll, &posRoad,
+                                                    &dirRoad, &roadk)) {
+            if (IsaacGlobal().NextU32() & 1)
+                dirRoad = -dirRoad;
+            const SVec4 dirFlat = {dirRoad.x, dirRoad.y, 0.0f, 0.0f};
+            if (LengthXY(dirFlat) > 0.0f) {
+                SXform xformRoad;
+                SXform::FromForwardZUp(xformRoad, Normalize(dirFlat));
+                for (int i = 0; i < 3; ++i)
+                    m_xformSpawn.row[i] = xformRoad.row[i];
+            }
+            m_grfRoad = int32_t(1u << (uint32_t(roadk) & 31));
+        }
+    }
     m_iSite = pbest->m_slotType >= 0 ? pbest->m_slotType : 0;
     if (pbest->m_slotType < 0)
         return;

@@ -14,6 +14,7 @@
 #include "ne/world/gamemode.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
+#include "ne/world/roadnetwork.h"
 #include "ne/world/spawnsetdef.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/world/worldtimer.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -472,4 +474,129 @@ TEST_F(SystemicSpawn, ACooldownStartedBeforeTheClockWentBackEndsItsLengthAfterNo
     tick = 1000 + 10 * 1440;
     EXPECT_FALSE(FSystemicCooldownRunning(0xe1)) << "re-based, not running until its old end";
     EXPECT_TRUE(SystemicCooldowns().empty()) << "an ended record goes";
+}
+
+namespace {
+
+// Straight roads of five keys 500 apart, each along y at its x, as a pack would hold them.
+struct SRoadFixture
+{
+    void AddRoad(float x, float z, int32_t roadk)
+    {
+        SRoad &road = m_aroad.emplace_back();
+        road.m_roadk = roadk;
+        for (int i = 0; i < 5; ++i) {
+            road.m_akey[i] = {};
+            road.m_akey[i].pos = {x, 500.0f * float(i), z, 1};
+            road.m_akey[i].time = float(i);
+            road.m_adist[i] = 500.0f * float(i);
+        }
+    }
+    CRoadNetwork *PSpawn(std::vector<CLo *> *paploTop)
+    {
+        for (SRoad &road : m_aroad) {
+            SRoadRecord &rec = m_arec.emplace_back();
+            std::memset(&rec, 0, sizeof(rec));
+            rec.m_posMin = {road.m_akey[0].pos.x, 0, road.m_akey[0].pos.z, 1};
+            rec.m_posMax = {road.m_akey[0].pos.x, 2000, road.m_akey[0].pos.z, 1};
+            rec.m_curve.kind = CURVEK_Linear;
+            rec.m_curve.count = 5;
+            rec.m_curve.keys = road.m_akey;
+            rec.m_curve.dists = road.m_adist;
+            rec.m_roadk = road.m_roadk;
+        }
+        auto *pdata = static_cast<SRoadNetworkData *>(PvCreateClassInstance(kcidRoadNetworkData, nullptr));
+        pdata->m_aroad = m_arec.data();
+        pdata->m_croad = int32_t(m_arec.size());
+        auto *pnetwork = static_cast<CRoadNetwork *>(PLoSpawnComplete(pdata, nullptr, nullptr, nullptr));
+        paploTop->push_back(pnetwork);
+        pnetwork->RefreshWorldState();
+        return pnetwork;
+    }
+    struct SRoad
+    {
+        SCurveKey m_akey[5];
+        float m_adist[5];
+        int32_t m_roadk;
+    };
+    std::vector<SRoad> m_aroad; // reserved so that the records' pointers stay put
+    std::vector<SRoadRecord> m_arec;
+    SRoadFixture()
+    {
+        m_aroad.reserve(8);
+        m_arec.reserve(8);
+    }
+};
+
+} // namespace
+
+TEST_F(SystemicSpawn, TheRoadNetworkFindsTheNearestRoadAndTheKeysNearASegment)
+{
+    SRoadFixture fixture;
+    fixture.AddRoad(1000, 0, ROADK_Secondary);
+    fixture.AddRoad(-1000, 0, ROADK_Primary); // as near to the origin
+    CRoadNetwork *pnetwork = fixture.PSpawn(&m_aploTop);
+    ASSERT_EQ(PCurrentRoadNetwork(), pnetwork);
+
+    SRoadPoint point;
+    point.Reset();
+    ASSERT_TRUE(pnetwork->FFindNearestRoadPoint(SVec4{0, 700, 0, 1}, 5000, kgrfRoadAll, &point));
+    EXPECT_EQ(point.m_iRoad, 0) << "a tie goes to the earlier road";
+    EXPECT_NEAR(point.m_pos.y, 700.0f, 0.01f);
+    EXPECT_NEAR(point.m_param, 700.0f, 0.01f);
+    EXPECT_EQ(point.m_length, 2000.0f);
+    ASSERT_TRUE(pnetwork->FFindNearestRoadPoint(SVec4{0, 700, 0, 1}, 5000, 1 << ROADK_Primary, &point));
+    EXPECT_EQ(point.m_iRoad, 1) << "only the kinds of the mask";
+
+    SVec4 pos = {7, 7, 7, 7};
+    EXPECT_FALSE(pnetwork->FNearestRoadPoint(SVec4{13000, 700, 0, 1}, 10000, kgrfRoadAll, &pos, nullptr, nullptr));
+    EXPECT_EQ(pos.x, 7.0f) << "nothing written";
+    EXPECT_FALSE(pnetwork->FNearestRoadPoint(SVec4{1000, 700, 0, 1}, 5000, 0, &pos, nullptr, nullptr));
+
+    std::vector<SVec4> apos;
+    pnetwork->CollectRoadKeysNearSegment(SVec4{1200, 900, 250, 1}, SVec4{1200, 900, 250, 1}, 300, &apos);
+    ASSERT_EQ(apos.size(), 1u) << "a point's segment: the keys near it in the horizontal plane (335 away in space)";
+    EXPECT_EQ(apos[0].y, 1000.0f);
+
+    CLo::Destroy(pnetwork);
+    std::erase(m_aploTop, pnetwork);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(PCurrentRoadNetwork(), nullptr);
+}
+
+TEST_F(SystemicSpawn, ARoadPoolSpawnsAlongTheRoadAheadOfTheHero)
+{
+    // Ahead of the hero (standing, without a view: along x) a road crosses its search segment
+    // 13,164 units away.
+    struct SNoView
+    {
+        ~SNoView() { g_worldmgr.m_pviewCur = m_pviewSaved; }
+        CView *m_pviewSaved = std::exchange(g_worldmgr.m_pviewCur, nullptr);
+    } noview;
+    SRoadFixture fixture;
+    fixture.AddRoad(13364, 50, ROADK_Secondary);
+    fixture.PSpawn(&m_aploTop);
+    g_pathmanager.LoadBlock(5, 0);
+    g_pathmanager.AddSection(0, 1, SVec4{12600, 0, 0, 1}, SVec4{14900, 2400, 0, 1});
+    CLo *pproxysite = PSpawnProxySite("proxy/riders");
+    CSystemicManager *pmgr = PSpawnManager();
+    pmgr->ProxyConfigure(uint64_t(HashName("proxy/riders")), -1, -1, 1 << ROADK_Secondary);
+    pmgr->AddPool(0xd, SYSSPAWNK_OnRoad, 1, m_pscoring, SVec4{1, 1, 0, 0}, 0.0f, 5000.0f);
+    pmgr->ConfigureSite(1, 1.0f);
+    pmgr->AddEntry(uint64_t(HashName("proxy/riders")));
+    pmgr->RequestAdd();
+
+    pmgr->StageUpdate();
+    ASSERT_EQ(pmgr->m_state, SYSMGRSTATE_RoadSearch);
+    for (int i = 0; i < 2; ++i)
+        CScoringEngine::UpdateEarly();
+    pmgr->StageUpdate();
+    EXPECT_EQ(pmgr->m_grfRoad, 1 << ROADK_Secondary) << "the road's kind";
+    ASSERT_EQ(pmgr->m_apool[0]->m_aiActive.size(), 1u);
+    SXform xform;
+    static_cast<CXo *>(pproxysite)->GetMatWorld(xform);
+    EXPECT_NEAR(xform.row[3].x, 13364.0f, 0.01f);
+    EXPECT_NEAR(xform.row[3].y, 0.0f, 0.01f) << "the road key nearest the hero";
+    EXPECT_NEAR(xform.row[3].z, 0.0f, 0.01f) << "cast down onto the path mesh";
+    EXPECT_NEAR(std::fabs(xform.row[0].y), 1.0f, 0.001f) << "facing along the road";
 }
