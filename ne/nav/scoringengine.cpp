@@ -12,6 +12,8 @@
 #include <cmath>
 
 extern const uint32_t g_cbCScoringEngine = sizeof(CScoringEngine);
+// Engines come from slots of this size; a larger engine could never be made.
+static_assert(sizeof(CScoringEngine) <= 560);
 
 namespace {
 

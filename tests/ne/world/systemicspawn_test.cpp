@@ -10,6 +10,7 @@
 #include "ne/nav/systemicbinding.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/sodata.h"
+#include "ne/object/sysencrejectvolume.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/proxyfile.h"
@@ -246,6 +247,31 @@ TEST_F(SystemicSpawn, WhenAWarpEndsEveryEligiblePoolTakesOneTurnAndSearchesInlin
     EXPECT_EQ(pmgr->PickNextPool(), -1) << "each pool took exactly one turn";
 }
 
+TEST_F(SystemicSpawn, ATurnEndsWithoutASearchWhileTheHeroStandsWhereItsProxiesAreRejected)
+{
+    PSpawnSite(SVec4{1000, 200, 0, 1});
+    PSpawnProxySite("proxy/bandits");
+    CSystemicManager *pmgr = PSpawnManager();
+    pmgr->ProxyConfigure(uint64_t(HashName("proxy/bandits")), -1, 7);
+    AddBubblePool(pmgr, 0xa, "proxy/bandits");
+    pmgr->RequestAdd();
+    auto *pvolume = static_cast<CSysencRejectVolume *>(PSpawn(901, ~0ull));
+    pvolume->m_vecHalfExtents = {500, 500, 500, 0};
+    pvolume->SetPosWorld(SVec4{200, 200, 0, 1});
+    const struct
+    {
+        int32_t grfReject;
+        int32_t state;
+    } acase[] = {{1 << 5, SYSMGRSTATE_BubbleSearch}, {1 << 7, SYSMGRSTATE_Idle}};
+    for (const auto &c : acase) {
+        pvolume->m_grfReject = c.grfReject;
+        pmgr->SetState(SYSMGRSTATE_Idle);
+        pmgr->m_apool[0]->m_tickNextTurn = 0;
+        pmgr->StageUpdate();
+        EXPECT_EQ(pmgr->m_state, c.state) << c.grfReject;
+    }
+}
+
 TEST_F(SystemicSpawn, ChoosingASpawnRefusesWithItsReason)
 {
     PSpawnProxySite("proxy/a");
@@ -321,6 +347,7 @@ TEST_F(SystemicSpawn, ChoosingASpawnRefusesWithItsReason)
 TEST_F(SystemicSpawn, EntryRulesRefuseWithTheirReasons)
 {
     SSystemicSiteSlot slot;
+    slot.m_agrfTimeOfDay = {0}; // no period of the day
     slot.m_agrfLocation = {0x30};
     slot.m_arumorrule = {{4, true}};
     SSystemicTaskRule rule = {};
@@ -337,8 +364,10 @@ TEST_F(SystemicSpawn, EntryRulesRefuseWithTheirReasons)
         int16_t iRumor, iLocation, iTask;
         bool fPass;
         int32_t reason;
+        int16_t iTimeOfDay = -1;
     } acase[] = {
         {"no rules", -1, -1, -1, true, -1},
+        {"a time of day that never comes", -1, -1, -1, false, SYSSPAWNREASON_TimeOfDay, 0},
         {"a task that must be in state 1 has no state", -1, -1, 0, false, SYSSPAWNREASON_Task},
         {"a task that must not be in state 1", -1, -1, 1, true, -1},
         {"a rumour while the crier has none", 0, -1, -1, false, SYSSPAWNREASON_Rumor},
@@ -347,7 +376,7 @@ TEST_F(SystemicSpawn, EntryRulesRefuseWithTheirReasons)
     for (const auto &c : acase) {
         SCOPED_TRACE(c.pszName);
         SSystemicEntry entry = {};
-        entry.m_iTimeOfDayRule = -1;
+        entry.m_iTimeOfDayRule = c.iTimeOfDay;
         entry.m_iRumorRule = c.iRumor;
         entry.m_iLocationRule = c.iLocation;
         if (c.iTask >= 0) {
