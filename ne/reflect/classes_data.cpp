@@ -4,6 +4,10 @@
 // class's owner replaces its row's STUB with OWNED.
 
 #include "ne/anim/animation.h"
+#include "ne/anim/animswitchdata.h"
+#include "ne/btree/stunanimationmapdata.h"
+#include "ne/character/stepdata.h"
+#include "ne/gadget/gadgetdata.h"
 #include "ne/btree/behaviornodedata.h"
 #include "ne/mission/herodestination.h"
 #include "ne/object/lodata.h"

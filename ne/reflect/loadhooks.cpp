@@ -1,6 +1,10 @@
 #include "ne/reflect/loadhooks.h"
 
 #include "ne/aicombat/awarenessstate.h"
+#include "ne/anim/animswitchdata.h"
+#include "ne/btree/stunanimationmapdata.h"
+#include "ne/character/stepdata.h"
+#include "ne/gadget/gadgetdata.h"
 #include "ne/btree/behaviornodedata.h"
 #include "ne/converse/barkdata.h"
 #include "ne/converse/barkerdata.h"
@@ -126,6 +130,13 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidMapIconSetData, kslotPostLoad, SMapIconSetData::PostLoad},
     {kcidMapIconSetData, kslotActivate, SMapIconSetData::Activate},
     {kcidParticleMeshData, kslotPostLoad, SParticleMeshData::PostLoad},
+    {kcidStepData, kslotDeactivate, SStepData::Deactivate},
+    {kcidStepSwapData, kslotActivate, SStepSwapData::Activate},
+    {kcidStepSwapData, kslotDeactivate, SStepSwapData::Deactivate},
+    {kcidGadgetData, kslotActivate, SGadgetData::Activate},
+    {kcidGadgetData, kslotDeactivate, SGadgetData::Deactivate},
+    {kcidAnimSwitchData, kslotActivate, SAnimSwitchData::OnLoaded},
+    {kcidStunAnimationMapData, kslotActivate, SStunAnimationMapData::ResolveClassIds},
     {kcidLootTableData, kslotActivate, SLootTableData::Activate},
     {kcidLootTableData, kslotDeactivate, SLootTableData::Deactivate},
     {kcidExperienceTableData, kslotActivate, SExperienceTableData::Activate},

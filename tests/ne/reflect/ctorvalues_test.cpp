@@ -13,8 +13,8 @@ namespace {
 
 // Classes whose owner defines them with a row in the table; their fields
 // follow their base's part.
-constexpr int32_t kacidOwnedWithRow[] = {701,  702,  704,  968,  992,  1062, 1074, 1078, 1079, 1091, 1092,
-                                         1093, 1094, 1122, 1151, 1158, 1160, 1163, 1225};
+constexpr int32_t kacidOwnedWithRow[] = {701,  702,  704,  734,  968,  992,  1040, 1062, 1074, 1078, 1079,
+                                         1091, 1092, 1093, 1094, 1122, 1151, 1158, 1160, 1163, 1225};
 
 bool FOwned(int32_t cid)
 {
