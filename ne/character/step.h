@@ -115,6 +115,7 @@ public:
     // deferred a while, 2 never.
     int32_t m_presenceState = 0;
     int32_t m_archetype = -1; // an "ARCHK" value, -1 none
+    int32_t m_anFlavorValue[2] = {0, 0}; // the two values a flavor may override (0 in a flavor: kept)
     SStepSavedState *m_psaved = nullptr;
     int32_t m_mountk = MOUNTK_None;
     CStep *m_pstepRider = nullptr;

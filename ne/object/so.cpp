@@ -228,6 +228,7 @@ CSo::~CSo()
     DeleteModelInstance();
     if (m_pModelOverride)
         m_pModelOverride->referrers.Remove(&m_pModelOverride);
+    delete m_pFlavors;
     FreeComponent(m_pTextureSets);
     delete m_pAnimSet;
     FreeComponent(m_pTraversal);
@@ -241,11 +242,3 @@ CSo::~CSo()
     m_physSet.Release();
 }
 
-void CSo::ResolveEffectAlias(int kind, const uint64_t *ahash, int chash, uint64_t *phashOut)
-{
-    const bool fKind = kind >= 0 && kind < kcEffectKind;
-    if (fKind && ahash && chash > 0)
-        m_ahashEffect[kind] = int64_t(ahash[0]);
-    if (phashOut)
-        *phashOut = uint64_t(fKind ? m_ahashEffect[kind] : -1);
-}

@@ -37,7 +37,18 @@ struct SSwapRequest;
 struct SGroupElements;
 struct SGroupRecord;
 struct SGroupWorldState;
+struct SFlavorData;
 struct SSoData;
+
+// An entry of a flavor's parameter lists: a parameter name (or -1) or a shader group, and a
+// kind 0 value.
+struct SParamListEntry
+{
+    uint64_t hash;
+    uint8_t abValue[36];
+    uint32_t nPad;
+};
+static_assert(sizeof(SParamListEntry) == 48);
 
 // Attachment flags (low byte).
 constexpr uint32_t kfAttachKeepPos = 0x01;
@@ -593,16 +604,35 @@ public:
     void RefreshSplitPosition();
     // The change of position that turning by rot about the object's centre makes.
     SVec4 GetOffsetWorld(const SQuat &rot) const;
-    // Effect aliases: per effect kind, the flavour the object's effects of that kind take (kind
-    // 1 is the flavour a spawner gives its root object). With names, the first becomes the
-    // kind's alias; the alias in effect (-1 for none, or a kind outside the table) is written
-    // to phashOut when given.
-    static constexpr int kcEffectKind = 4;
-    void ResolveEffectAlias(int kind, const uint64_t *ahash, int chash, uint64_t *phashOut);
-    int64_t EffectAlias(int kind) const
-    {
-        return kind >= 0 && kind < kcEffectKind ? m_ahashEffect[kind] : -1;
-    }
+    // Flavors (applied once; later requests do nothing). A random flavor id of the family among
+    // the non-abstract flavor definitions of the object's definition table ("Any" matches every
+    // family), -1 when there is none.
+    uint64_t PickFlavorOfFamily(uint64_t hashFamily) const;
+    // Walks the flavor tree from the requested ids, the constraint ids taking precedence in every
+    // slot that offers one, then records and applies the flavors met. A single abstract flavor,
+    // or a single id -1, applies nothing.
+    void ApplyFlavors(int cid, const uint64_t *aid, const uint64_t *aidConstraint, int cidConstraint);
+    // "FLAVOR", "FLAVOR_FAMILY": the last applied flavor's id and family, -1 when none.
+    int64_t LastFlavorId() const;
+    int64_t LastFlavorFamily() const;
+    // "FLAVOR" setter: a single "Random" id stands for a flavor of the family "default".
+    void SetFlavor(uint64_t id);
+    void SetFlavorFamily(uint64_t hashFamily);
+    // "FLAVOR_BY_DIFFICULTY", "FLAVOR_FAMILY_BY_DIFFICULTY": the entry of the current difficulty.
+    void ApplyFlavorByDifficulty(const uint64_t aid[4]);
+    void ApplyFlavorFamilyByDifficulty(const uint64_t ahashFamily[4]);
+    // "HAS_FLAVOR_ANCESTOR": an applied flavor has the id.
+    bool FHasFlavorAncestor(uint64_t id) const;
+
+    // Model parameters of the model instance. With part -1 every parameter of the kind that is not
+    // overridden takes the value; otherwise the part's parameter of the kind takes it and becomes
+    // overridden. True when anything was set.
+    bool SetModelParam(int iPart, int32_t kind, const void *pvValue);
+    // Kind 0 values by parameter name (-1: every parameter not overridden).
+    void ApplyShaderParams(const SParamListEntry *aentry, int centry);
+    // Each value goes to the material block of every part whose shader group matches and whose
+    // mesh carries material parameters.
+    void ApplyMaterialParams(const SParamListEntry *aentry, int centry);
 
     // Sound-event parameters: the object's own map from a key to a sound event or other value.
     // Setting a key again keeps one entry with the last value.
@@ -655,7 +685,8 @@ public:
     SVec4 m_posBase = {0, 0, 0, 0};
     SVec4 m_posBasePrev = {0, 0, 0, 0};
     uint8_t m_bXformFlags = 0;
-    int64_t m_ahashEffect[kcEffectKind] = {-1, -1, -1, -1};
+    // Applied flavors, oldest first; made on first use.
+    std::vector<const SFlavorData *> *m_pFlavors = nullptr;
 
 private:
     void SetGroupElementsIn(const SGroupElements &elems, bool fAdd);

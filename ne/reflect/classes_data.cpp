@@ -10,6 +10,7 @@
 #include "ne/gadget/gadgetdata.h"
 #include "ne/btree/behaviornodedata.h"
 #include "ne/mission/herodestination.h"
+#include "ne/object/flavordata.h"
 #include "ne/object/lodata.h"
 #include "ne/object/sodata.h"
 #include "ne/object/triggerable.h"

@@ -23,6 +23,7 @@
 #include "ne/file/ramfilesys.h"
 #include "ne/mission/taskgraphimage.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/object/flavordata.h"
 #include "ne/object/lodata.h"
 #include "ne/object/sodata.h"
 #include "ne/online/activityset.h"
@@ -137,6 +138,7 @@ constexpr SHookBody s_ahookbody[] = {
     {kcidGadgetData, kslotDeactivate, SGadgetData::Deactivate},
     {kcidAnimSwitchData, kslotActivate, SAnimSwitchData::OnLoaded},
     {kcidStunAnimationMapData, kslotActivate, SStunAnimationMapData::ResolveClassIds},
+    {kcidFlavorData, kslotActivate, SFlavorData::Reroll},
     {kcidLootTableData, kslotActivate, SLootTableData::Activate},
     {kcidLootTableData, kslotDeactivate, SLootTableData::Deactivate},
     {kcidExperienceTableData, kslotActivate, SExperienceTableData::Activate},

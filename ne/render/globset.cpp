@@ -9,6 +9,8 @@ CGlobSet *CGlobSet::Create(const SGlobSetDef *pdef, CSo *pso, uint8_t bSpawn)
     if (pdef) {
         pinst->m_kind = pdef->m_kind;
         pinst->m_grfPassMask = pdef->m_grfPassMask;
+        for (int32_t i = 0; i < pdef->m_cparamdef; ++i)
+            pinst->m_aparam.push_back(SModelParam{pdef->m_aparamdef[i]});
     }
     return pinst;
 }

@@ -3,6 +3,7 @@
 #include "ne/core/bitset.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGpuBuffer;
 class CSo;
@@ -32,13 +33,49 @@ struct SVisProgram
     uint32_t cb; // 0: none
 };
 
-// A part of a model as streaming sees it: the material it draws with.
+// A part of a model as streaming sees it: the material it draws with, the group of that
+// material's shader, and whether its mesh carries material parameters.
 constexpr uint8_t kfGlobSetPartHidden = 0x01;
+constexpr uint8_t kfGlobSetPartMaterialParams = 0x02;
 struct SGlobSetPart
 {
     const SShader *pshader = nullptr;
     uint8_t grf = 0;
+    uint64_t hashShaderGroup = ~0ull;
 };
+
+// A parameter of a model definition's table: its name, the part it belongs to (-1 the whole
+// model) and its kind. Kind 0 values are shader values of 36 bytes; the others one 64-bit word.
+struct SModelParamDef
+{
+    uint64_t hashName = ~0ull;
+    int32_t iPart = -1;
+    int32_t kind = 0;
+};
+constexpr int kcbModelParamValue = 36;
+inline int CbModelParamValue(int32_t kind)
+{
+    return kind == 0 ? kcbModelParamValue : 8;
+}
+
+// An instance's parameter: the definition's entry, its value and whether a write by name or part
+// fixed it, so that writes to every parameter of a kind pass it by.
+struct SModelParam
+{
+    SModelParamDef def;
+    uint8_t abValue[kcbModelParamValue] = {};
+    bool fOverridden = false;
+};
+
+// A part's material parameter block of an instance.
+struct SGlobMaterialParams
+{
+    uint8_t abValue[kcbModelParamValue] = {};
+    bool fOverridden = false;
+};
+
+// Bit of a model instance's parameter state: a parameter or material block changed.
+constexpr uint8_t kfGlobSetParamsChanged = 0x20;
 
 // What a model gives its instances: their transforms, a visibility program per kind, and its
 // streaming description with the parts it was made from (null: not streamed).
@@ -102,6 +139,8 @@ struct SGlobSetDef
     int32_t m_cTextureMissing = 0; // counted when the model is activated
     SGlobGrime *m_pgrime = nullptr;
 
+    const SModelParamDef *m_aparamdef = nullptr;      // the parameter table its instances copy
+    int32_t m_cparamdef = 0;
     // Activating a model resolves its textures through the texture manager and makes the grime
     // buffers; deactivating frees those buffers.
     static void Activate(SGlobSetDef *pdef);
@@ -197,4 +236,7 @@ public:
     int32_t m_cRefresh = 0;
     CBitSet m_globsHidden;
     int32_t m_cResourceRecompute = 0;
+    std::vector<SModelParam> m_aparam;            // from the definition's table
+    std::vector<SGlobMaterialParams> m_amatparam; // per model part, made on the first write
+    uint8_t m_grfParams = 0;                      // kfGlobSetParamsChanged
 };

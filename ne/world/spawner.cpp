@@ -65,8 +65,7 @@ void ApplySpawnFlavor(CSpawnSet *pset, int64_t hashFlavor)
     CLo *ploRoot = pset && hashFlavor != -1 ? pset->PRootObject() : nullptr;
     if (!FIsSo(ploRoot))
         return;
-    const uint64_t hash = uint64_t(hashFlavor);
-    static_cast<CSo *>(ploRoot)->ResolveEffectAlias(kEffectKindFlavor, &hash, 1, nullptr);
+    static_cast<CSo *>(ploRoot)->SetFlavor(uint64_t(hashFlavor));
 }
 
 void ApplyScriptInjection(CLo *plo, CBasic *pbasicContext, PfnSpliceSpawn pfnMember,

@@ -44,10 +44,8 @@ CSpawnSet *PSpawnFromSpawnSet(const SSpawnSetDef *pdef, uint64_t hashEntry, uint
 // destroyed and the result is null. The first argument is not read.
 CLo *PObjectOfSetOfClass(const void *pvIgnored, int32_t cid, CSpawnSet *pset);
 
-// The effect kind a spawner's flavour sets on the root object.
-constexpr int kEffectKindFlavor = 1;
 // A spawn hook's flavour: when it is not -1 and the set's root object is a solid object, the
-// root takes it as its kind-1 effect alias.
+// root applies it as its placement's flavour.
 void ApplySpawnFlavor(CSpawnSet *pset, int64_t hashFlavor);
 
 // With a script class: a new environment of the class for the object with the context is

@@ -2,12 +2,14 @@
 #include "ne/core/hashname.h"
 #include "ne/file/pack.h"
 #include "ne/file/packset.h"
+#include "ne/object/flavordata.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/lodata.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/objectdirectory.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/proxysite.h"
 #include "ne/world/spawnrequest.h"
@@ -233,20 +235,41 @@ TEST_F(ProxySite, SpawnsFromTheSitesOwnDefinitionTakeItsEntryAndChain)
     EXPECT_EQ(CSo::PSpawnSetAt(m_phero, &xf, nullptr), nullptr) << "a definition that names no entry";
 }
 
-TEST_F(ProxySite, FlavorOfTheSiteBecomesTheRootObjectsEffectAlias)
+TEST_F(ProxySite, FlavorOfTheSiteIsAppliedToTheRootObjectOnly)
 {
     const uint64_t hashEmber = uint64_t(HashName("flavor/ember"));
+    SFlavorData flavor;
+    flavor.m_cid = kcidFlavorData;
+    flavor.m_nameid = hashEmber;
+    flavor.m_cidFilter = kcidSo;
+    SLoadable *pslot = &flavor;
+    const SObjectDirectoryEntry entry = {int64_t(hashEmber), &pslot};
+    CObjectDirectory dir;
+    dir.m_aentry = &entry;
+    dir.m_c = 1;
+    // The spawned objects' definitions name the flavor in their definition table.
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    SSoData *apdata[2];
+    for (int i = 0; i < 2; ++i) {
+        apdata[i] = const_cast<SSoData *>(static_cast<const CSo *>(pset->m_aplo[i])->PSoData());
+        apdata[i]->m_pdirDefinitions = &dir;
+    }
+    CSo::ReleaseAllSpawned(m_psite);
+    g_worldmgr.ReleaseDestroyedObjects();
+
     for (int64_t hashFlavor : {int64_t(-1), int64_t(hashEmber)}) {
         m_psite->SetFlavor(uint64_t(hashFlavor));
-        CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+        pset = m_psite->SpawnInstance(nullptr);
         ASSERT_NE(pset, nullptr);
         const CSo *psoRoot = static_cast<const CSo *>(pset->PRootObject());
-        EXPECT_EQ(psoRoot->EffectAlias(kEffectKindFlavor), hashFlavor);
-        EXPECT_EQ(static_cast<const CSo *>(pset->m_aplo[1])->EffectAlias(kEffectKindFlavor), -1)
-            << "only the root takes it";
+        EXPECT_EQ(psoRoot->LastFlavorId(), hashFlavor);
+        EXPECT_EQ(static_cast<const CSo *>(pset->m_aplo[1])->LastFlavorId(), -1) << "only the root takes it";
         CSo::ReleaseAllSpawned(m_psite);
         g_worldmgr.ReleaseDestroyedObjects();
     }
+    for (SSoData *pdata : apdata)
+        pdata->m_pdirDefinitions = nullptr;
 }
 
 TEST_F(ProxySite, SiteSpawningWithItselfHandsItsTaskSpanToTheRootObjectsOnly)
