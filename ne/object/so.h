@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class CSpliceList;
 class CSpliceStruct;
 class CAnimSet;
 struct SAnimWindow;
@@ -621,8 +622,12 @@ public:
     // "FLAVOR_BY_DIFFICULTY", "FLAVOR_FAMILY_BY_DIFFICULTY": the entry of the current difficulty.
     void ApplyFlavorByDifficulty(const uint64_t aid[4]);
     void ApplyFlavorFamilyByDifficulty(const uint64_t ahashFamily[4]);
+    // "FLAVOR_WITH_CONSTRAINED_ANCESTRY": the id ("Random" replaced) with the constraint ids.
+    void ApplyFlavorConstrained(uint64_t id, const uint64_t *aidConstraint, int cidConstraint);
     // "HAS_FLAVOR_ANCESTOR": an applied flavor has the id.
     bool FHasFlavorAncestor(uint64_t id) const;
+    // "APPLIED_FLAVORS": a new list of the applied flavors' ids; null when none is applied.
+    CSpliceList *PAppliedFlavorList() const;
 
     // Model parameters of the model instance. With part -1 every parameter of the kind that is not
     // overridden takes the value; otherwise the part's parameter of the kind takes it and becomes

@@ -7,6 +7,7 @@
 #include "ne/object/flavordata.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/script/splicelist.h"
 #include "ne/world/objectdirectory.h"
 
 #include <algorithm>
@@ -171,9 +172,14 @@ int64_t CSo::LastFlavorFamily() const
 
 void CSo::SetFlavor(uint64_t id)
 {
+    ApplyFlavorConstrained(id, nullptr, 0);
+}
+
+void CSo::ApplyFlavorConstrained(uint64_t id, const uint64_t *aidConstraint, int cidConstraint)
+{
     if (id == HashRandom())
         id = PickFlavorOfFamily(HashDefault());
-    ApplyFlavors(1, &id, nullptr, 0);
+    ApplyFlavors(1, &id, aidConstraint, cidConstraint);
 }
 
 void CSo::SetFlavorFamily(uint64_t hashFamily)
@@ -205,4 +211,14 @@ bool CSo::FHasFlavorAncestor(uint64_t id) const
         return false;
     return std::any_of(m_pFlavors->begin(), m_pFlavors->end(),
                        [id](const SFlavorData *pflavor) { return pflavor->m_nameid == id; });
+}
+
+CSpliceList *CSo::PAppliedFlavorList() const
+{
+    if (!m_pFlavors || m_pFlavors->empty())
+        return nullptr;
+    std::vector<uint64_t> aid;
+    for (const SFlavorData *pflavor : *m_pFlavors)
+        aid.push_back(pflavor->m_nameid);
+    return PSpliceListNew(int(aid.size()), aid.data(), kVarkOid, CSpliceList::kModeOwned);
 }

@@ -10,6 +10,7 @@
 #include "ne/script/spliceenv.h"
 #include "ne/world/objectdirectory.h"
 #include "tests/support/loadhook.h"
+#include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
 
 #include <deque>
@@ -389,6 +390,44 @@ TEST_F(SFlavorFixture, CharacterTakesNonZeroOverridesAndTheScriptFunctionRuns)
     EXPECT_EQ(s_aevid, std::vector<int32_t>{1});
     SpliceCollect();
     EXPECT_EQ(CSpliceEnvLive(), cEnv);
+}
+
+// Scripts reach the flavors through the object's properties and methods.
+TEST_F(SFlavorFixture, ScriptMembersReadWriteAndCallFlavors)
+{
+    Flavor("f", Id("fam"));
+    Flavor("g", Id("fam"));
+    CSo *pso = PSo();
+    EXPECT_EQ(ReadProp<int64_t>(kcidSo, pso, "FLAVOR"), -1);
+    EXPECT_EQ(ReadProp<CSpliceList *>(kcidSo, pso, "APPLIED_FLAVORS"), nullptr);
+    ASSERT_TRUE(FWriteProp(kcidSo, pso, "FLAVOR", Id("f")));
+    EXPECT_EQ(ReadProp<uint64_t>(kcidSo, pso, "FLAVOR"), Id("f"));
+    EXPECT_EQ(ReadProp<uint64_t>(kcidSo, pso, "FLAVOR_FAMILY"), Id("fam"));
+    CSpliceList *plist = ReadProp<CSpliceList *>(kcidSo, pso, "APPLIED_FLAVORS");
+    ASSERT_NE(plist, nullptr);
+    plist->Retain();
+    ASSERT_EQ(plist->count, 1);
+    EXPECT_EQ(*static_cast<const uint64_t *>(plist->PvAt(0)), Id("f"));
+    plist->Release();
+
+    const SBuiltinSymbol *psym = PPropSym(kcidSo, "HAS_FLAVOR_ANCESTOR");
+    ASSERT_TRUE(psym && psym->m_pfnNative);
+    for (const char *psz : {"f", "g"}) {
+        alignas(16) uint8_t abBlock[64] = {};
+        const uint64_t id = Id(psz);
+        std::memcpy(abBlock + 8, &id, sizeof(id));
+        psym->m_pfnNative(pso, abBlock, 1);
+        EXPECT_EQ(abBlock[0], psz[0] == 'f');
+    }
+
+    // By difficulty: the entry of the current one, applied alone.
+    g_gamestate.m_dataLive.m_gdk = 2;
+    CSo *psoHard = PSo();
+    psym = PPropSym(kcidSo, "FLAVOR_BY_DIFFICULTY");
+    ASSERT_TRUE(psym && psym->m_pfnNative);
+    alignas(16) uint64_t aid[8] = {Id("f"), Id("f"), Id("g"), Id("f")};
+    psym->m_pfnNative(psoHard, aid, 0xF);
+    EXPECT_EQ(psoHard->LastFlavorId(), int64_t(Id("g")));
 }
 
 TEST(FlavorPick, FirstPatternWhoseThresholdIsNotBelow)
