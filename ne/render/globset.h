@@ -138,9 +138,9 @@ struct SGlobSetDef
     int32_t m_cTexture = 0;
     int32_t m_cTextureMissing = 0; // counted when the model is activated
     SGlobGrime *m_pgrime = nullptr;
-
-    const SModelParamDef *m_aparamdef = nullptr;      // the parameter table its instances copy
+    const SModelParamDef *m_aparamdef = nullptr; // the parameter table its instances copy
     int32_t m_cparamdef = 0;
+
     // Activating a model resolves its textures through the texture manager and makes the grime
     // buffers; deactivating frees those buffers.
     static void Activate(SGlobSetDef *pdef);
