@@ -82,7 +82,6 @@ public:
     bool FHasResource() const { return m_pres || m_presCpu; }
     uint32_t ElementCount() const;
     uint32_t Stride() const;
-    uint32_t ElementSize() const { return Stride(); } // older spelling, kept while callers move
     uint32_t CounterOffset() const;
     // The companion's persistent CPU mapping; null without one.
     void *PMapped() const;

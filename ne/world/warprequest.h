@@ -153,7 +153,7 @@ struct SWarpResolvedTask
 };
 
 // One spawn record: where and how the hero arrives.
-struct SSpawnRecord
+struct SArrivalSpawnRecord
 {
     SXform xf = {};
     int32_t mode = 0;
@@ -172,7 +172,7 @@ struct SSpawnRecordList
 {
     static constexpr int kcMax = 8;
     int32_t c = 0;
-    SSpawnRecord arec[kcMax];
+    SArrivalSpawnRecord arec[kcMax];
 };
 // Copies the count, clamped to the list's room, then the records.
 void CopySpawnRecord(SSpawnRecordList *pdst, const SSpawnRecordList &src);

@@ -50,7 +50,7 @@ SXform XformYawAt(float yaw, const SVec4 &pos)
 void SetSingleRecord(SSpawnRecordList *pout, const SXform &xf, int32_t mode, uint8_t bArrival)
 {
     pout->c = 1;
-    pout->arec[0] = SSpawnRecord{};
+    pout->arec[0] = SArrivalSpawnRecord{};
     pout->arec[0].xf = xf;
     pout->arec[0].mode = mode;
     pout->arec[0].bArrival = bArrival;
@@ -191,7 +191,7 @@ void CWarpRequest::OnLoadRegion()
         ChooseArrivalSpawn(posRef, 0, sources, &list);
     }
     CopySpawnRecord(&m_spawnlist, list);
-    const SSpawnRecord &rec = m_spawnlist.arec[0];
+    const SArrivalSpawnRecord &rec = m_spawnlist.arec[0];
     params.xfArrival = rec.xf;
     params.arrivalMode = rec.mode;
     params.iArrivalItem = rec.iItem;
