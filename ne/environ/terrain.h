@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/math/vec.h"
+#include "ne/render/techniqueref.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -71,7 +72,7 @@ void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit);
 class CTerrain
 {
 public:
-    CTerrain() = default;
+    CTerrain();
     ~CTerrain();
     CTerrain(const CTerrain &) = delete;
     CTerrain &operator=(const CTerrain &) = delete;
@@ -93,8 +94,13 @@ public:
     void QueueTileUpload(int32_t iNode);
     // A tile's pack unloads: its slot and its residency go.
     void ReleaseTile(int32_t iNode);
-    // Records tile iNode into a free slot; false, leaving it unrecorded, when none is free.
+    // Records tile iNode into a free slot; false, leaving it unrecorded, when none is free. On
+    // a context the slot's heights are converted from the tile's Height layer and its samples
+    // classified, both copied back for the CPU.
     bool UploadTile(const STerrainNodeLoaded *prec, int32_t iNode, CCommandContext *pctx);
+    // The CPU copy of the heights of tile iNode's slot, 513 x 513 samples row after row; null
+    // while the tile has no slot.
+    const float *PTileHeights(int32_t iNode) const;
 
     // The finest resident tile holding the cell, skipping the cSkip finest levels; -1 when
     // none does.
@@ -160,6 +166,7 @@ public:
     int32_t m_cPatchLevel = 0;
     float m_fHeightScale = 1.0f;
     float m_fHeightOffset = 0.0f;
+    STechniqueRef m_refClassify; // the program that classifies a tile's samples
 
     SVec4 m_posFocusOverride = {};
     uint8_t m_fFocusOverride = 0;

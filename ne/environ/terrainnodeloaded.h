@@ -2,15 +2,34 @@
 
 #include "ne/file/texman.h"
 #include "ne/reflect/loadable.h"
+#include "ne/render/textureview.h"
 
 #include <cstdint>
 
 constexpr int32_t kcidTerrainNodeLoaded = 704;
 
-// The loaded layers of one terrain tile, arriving with the tile's pack. So far what the tile
-// table and the streaming read of it: its extent and its streaming instance. Main thread.
+// A tile's layer textures, in their record's order.
+enum terrainlayer : int32_t
+{
+    TERRAINLAYER_Height,
+    TERRAINLAYER_Blends0,
+    TERRAINLAYER_Blends1,
+    TERRAINLAYER_GrassHeight,
+    TERRAINLAYER_GrassType,
+    TERRAINLAYER_Puddle,
+    TERRAINLAYER_WetnessBias,
+    TERRAINLAYER_BakedAo,
+    TERRAINLAYER_Biome,
+    TERRAINLAYER_Flow,
+    TERRAINLAYER_OceanEdgeSdf,
+    TERRAINLAYER_Max,
+};
+
+// The loaded layers of one terrain tile, arriving with the tile's pack: its layer textures,
+// its extent and its streaming instance. Main thread.
 struct STerrainNodeLoaded : SLoadable
 {
+    CTextureView m_aviewLayer[TERRAINLAYER_Max];
     int32_t m_x0 = 0; // the tile extent in cells, as its node's
     int32_t m_y0 = 0;
     int32_t m_x1 = 0;

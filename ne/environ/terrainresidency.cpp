@@ -7,10 +7,14 @@
 #include "ne/file/packreq.h"
 #include "ne/object/categorysearch.h"
 #include "ne/online/hashnames.h"
+#include "ne/render/commandcontext.h"
+#include "ne/render/gpujob.h"
+#include "ne/scene/texturetobuffer.h"
 #include "ne/world/worldmgr.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +26,13 @@ constexpr int kkindSmallTerrainNode = 24;
 constexpr int kkindLargeTerrainNode = 25;
 constexpr int32_t kstateWanted = 6;
 constexpr int32_t kLevelMax = 30; // a damaged extent never shifts past the int range
+constexpr uint64_t khashClassifyProgram = 0xa4c3b6c8fe917d20ull;
+constexpr uint32_t kcSampleRow = 513;
+// The classification's constant block: the tile's texture block, then the grid's size and the
+// class buffer's writable view.
+constexpr uint32_t kcbSampleBlock = 220;
+constexpr uint32_t kibSampleBlockGrid = 188;
+constexpr uint32_t kibSampleBlockClassUav = 204;
 
 int32_t FloorToInt(double v)
 {
@@ -67,10 +78,17 @@ bool FContains(const std::vector<int32_t> &ary, int32_t value)
 
 } // namespace
 
+CTerrain::CTerrain()
+{
+    InitHashRef(&m_refClassify, khashClassifyProgram);
+    ResolveTechniqueRef(&m_refClassify);
+}
+
 CTerrain::~CTerrain()
 {
     if (m_preq || g_pterrain == this)
         Despawn();
+    ReleaseTechniqueRef(&m_refClassify);
 }
 
 void CTerrain::RefreshWorldState()
@@ -193,14 +211,48 @@ void CTerrain::QueueTileUpload(int32_t iNode)
     m_aryUploadQueue.push_back(iNode);
 }
 
-bool CTerrain::UploadTile(const STerrainNodeLoaded *, int32_t iNode, CCommandContext *)
+bool CTerrain::UploadTile(const STerrainNodeLoaded *prec, int32_t iNode, CCommandContext *pctx)
 {
-    // The slots' height and class buffers are not made yet, so an upload is its slot alone.
     const int32_t iSlot = g_terrainres.PopFreeSlot();
     if (iSlot < 0)
         return false;
     m_aryTileSlot[size_t(iNode)] = iSlot;
+    STerrainTileSlot &slot = g_terrainres.m_aSlot[iSlot];
+    // Without the record or the slot's buffers there is nothing to convert; the slot still
+    // marks the tile as taken so its release gives it back.
+    if (!pctx || !prec || !slot.bufHeight.FHasResource() || !slot.bufClass.FHasResource())
+        return true;
+
+    TextureToBuffer(pctx, &prec->m_aviewLayer[TERRAINLAYER_Height], &slot.bufHeight, 1.0f, m_fHeightScale,
+                    m_fHeightOffset, 1);
+    slot.bufHeight.CopyToReadback(pctx);
+
+    uint32_t ibRing = 0;
+    auto *pbBlock = static_cast<uint8_t *>(PvAllocUploadRing(kcbSampleBlock, &ibRing));
+    if (pbBlock) {
+        std::memset(pbBlock, 0, kcbSampleBlock);
+        const float aflGrid[4] = {1.0f / kcSampleRow, 1.0f / kcSampleRow, float(kcSampleRow), float(kcSampleRow)};
+        std::memcpy(pbBlock + kibSampleBlockGrid, aflGrid, sizeof(aflGrid));
+        const int32_t iUav = slot.bufClass.GetUavIndex();
+        std::memcpy(pbBlock + kibSampleBlockClassUav, &iUav, 4);
+        pctx->Record(GPUCMDK_TransitionState, &slot.bufClass);
+        const size_t ccmd = pctx->m_acmd.size();
+        DispatchThreads(&m_refClassify, pctx, kcSampleRow, kcSampleRow, 1);
+        if (pctx->m_acmd.size() > ccmd) {
+            SGpuCommand &cmd = pctx->m_acmd.back();
+            cmd.au[3] = ibRing;
+            cmd.abConst.assign(pbBlock, pbBlock + kcbSampleBlock);
+        }
+    }
+    slot.bufClass.CopyToReadback(pctx);
     return true;
+}
+
+const float *CTerrain::PTileHeights(int32_t iNode) const
+{
+    if (iNode < 0 || size_t(iNode) >= m_aryTileSlot.size() || m_aryTileSlot[size_t(iNode)] < 0)
+        return nullptr;
+    return static_cast<const float *>(g_terrainres.m_aSlot[m_aryTileSlot[size_t(iNode)]].bufHeight.PMapped());
 }
 
 void CTerrain::CommitTileUploads(CCommandContext *pctx)

@@ -6,8 +6,10 @@
 #include "ne/environ/terrainnodeloaded.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
+#include "ne/render/texformat.h"
 
 #include <algorithm>
+#include <iterator>
 
 STerrainResources g_terrainres;
 
@@ -19,6 +21,7 @@ constexpr int32_t kstateSpawned = 6;
 constexpr uint64_t kgrfTileKinds = (1ull << 24) | (1ull << 25);
 constexpr int32_t kcCellTile = 512;
 constexpr float kflHalfCell = 19.53125f;
+constexpr int32_t kcSampleRow = 513; // samples across a tile
 
 void TerrainPackListener(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser)
 {
@@ -50,10 +53,22 @@ void STerrainResources::Init()
         g_packset.AddListener(&m_listenerPack);
         m_fListening = true;
     }
+    // The free-slot stack is filled from construction; the slots' buffers are made once.
+    const uint32_t cSample = uint32_t(kcSampleRow) * kcSampleRow;
+    for (STerrainTileSlot &slot : m_aSlot) {
+        if (slot.bufHeight.FHasResource())
+            continue;
+        slot.bufHeight.CreateTyped(MakeTexFormat(kTexLayoutR32, kTexClassFloat), cSample, kreqGpuBufReadback);
+        slot.bufClass.CreateTyped(MakeTexFormat(kTexLayoutR8, kTexClassUint), cSample, kreqGpuBufReadback);
+    }
+    m_cSlotRow = kcSampleRow;
 }
 
 void STerrainResources::BeginFrame()
 {
+    std::fill(std::begin(m_abFrame), std::end(m_abFrame), uint8_t(0));
+    m_pvGpuMarker = nullptr;
+    m_iFrameGpuMarker = -1;
     // The patch tree is not built yet; its first step, the tile requests, is.
     if (g_pterrain)
         g_pterrain->UpdateTileRequests();
@@ -61,6 +76,8 @@ void STerrainResources::BeginFrame()
 
 void STerrainResources::OnGpuReset()
 {
+    m_pvGpuMarker = nullptr;
+    m_iFrameGpuMarker = -1;
     CTerrain *pterrain = g_pterrain;
     if (!pterrain)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/file/packset.h"
+#include "ne/render/gpubuffer.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -29,18 +30,32 @@ struct STerrainLevel0Node
     int32_t gy;
 };
 
+// One GPU tile slot: a resident tile's heights (world units) and class bytes (material index
+// in the upper six bits, surface class in the lower two), one per sample of its 513 x 513 grid,
+// each with a CPU-visible copy the height queries read.
+struct STerrainTileSlot
+{
+    CGpuBuffer bufHeight;
+    CGpuBuffer bufClass;
+};
+
 // The terrain's global resources; they outlast every terrain object. The tile part joins the
 // terrain data's nodes to the tile packs as they load. Main thread.
 struct STerrainResources
 {
 public:
+    // The per-frame block the patch constants locate by its frame-buffer offset; it starts the
+    // record and is cleared at each frame's begin.
+    static constexpr int kcbFrame = 64;
+    uint8_t m_abFrame[kcbFrame] = {};
+
     STerrainResources();
-    // Start-up phase 2: the pack listener of the two tile kinds.
+    // Start-up phase 2: the pack listener of the two tile kinds and the tile slots' buffers.
     void Init();
-    // Per frame: the active terrain's tile requests.
+    // Per frame: clears the per-frame values, then the active terrain's tile requests.
     void BeginFrame();
-    // The frame executor dropped its per-frame GPU work: tiles recorded this frame are
-    // recorded again.
+    // The frame executor dropped its per-frame GPU work: the recorded marker goes, and tiles
+    // recorded this frame are recorded again.
     void OnGpuReset();
     // Per frame, after the patch tree.
     void UpdateNearbyHeight(CCommandContext *pctx);
@@ -71,6 +86,13 @@ public:
     static constexpr int kcSlot = 32;
     int32_t m_aiFreeSlot[kcSlot] = {};
     int32_t m_cFreeSlot = 0;
+    STerrainTileSlot m_aSlot[kcSlot];
+    int32_t m_cSlotRow = 0; // samples per row of a slot buffer, once the buffers exist
+
+    // The terrain pass's 16-byte scratch allocation and the frame it was taken in; both reset
+    // at each frame's begin.
+    void *m_pvGpuMarker = nullptr;
+    int64_t m_iFrameGpuMarker = -1;
 };
 
 // The one set of terrain resources, built before start-up.

@@ -70,3 +70,17 @@ void UseTechnique(const STechniqueRef *pref, CCommandContext *pctx)
     pctx->m_prefCompute = pref;
     pctx->SetComputeShader(pref->fSrtOnly != 0, pref->ppso);
 }
+
+void DispatchThreads(STechniqueRef *pref, CCommandContext *pctx, uint32_t x, uint32_t y, uint32_t z)
+{
+    ResolveTechniqueRef(pref);
+    if (!pref->pcsfile)
+        return;
+    UseTechnique(pref, pctx);
+    // The command keeps the thread counts; the program's group size divides them when it runs.
+    pctx->Record(GPUCMDK_Dispatch, pref);
+    SGpuCommand &cmd = pctx->m_acmd.back();
+    cmd.au[0] = x;
+    cmd.au[1] = y;
+    cmd.au[2] = z;
+}

@@ -29,3 +29,7 @@ void ReleaseTechniqueRef(STechniqueRef *pref);
 // Makes the reference the context's current compute program and sets the context's compute
 // state from it. Only reads the reference; the recording thread.
 void UseTechnique(const STechniqueRef *pref, CCommandContext *pctx);
+// Makes the reference's program current and records its dispatch over a thread count, which
+// the program's thread-group size divides into groups when it runs. Nothing while no linked
+// program has the hash.
+void DispatchThreads(STechniqueRef *pref, CCommandContext *pctx, uint32_t x, uint32_t y, uint32_t z);

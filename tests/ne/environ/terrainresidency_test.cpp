@@ -1,12 +1,21 @@
 #include "ne/environ/environpacks.h"
 #include "ne/environ/terrain.h"
 #include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/terrainresources.h"
 #include "ne/file/pack.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
+#include "ne/reflect/classrec.h"
+#include "ne/render/commandcontext.h"
+#include "ne/render/csfile.h"
+#include "ne/render/gpujob.h"
+#include "ne/scene/texturetobuffer.h"
 #include "ne/world/worldmgr.h"
 
+#include "tests/support/loadhook.h"
+
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -309,3 +318,86 @@ TEST_F(TerrainResidency, AWarpHoldsTheRequests)
 }
 
 } // namespace
+
+// An upload converts the tile's Height layer into its slot with the terrain's scale and offset,
+// copies the heights back, classifies every sample when the program is linked and copies the
+// classes back; the CPU heights follow the slot until the tile is released.
+TEST_F(TerrainResidency, UploadFillsTheSlotAndCopiesItBack)
+{
+    g_terrainres.Init();
+    for (const bool fProgram : {false, true}) {
+        SCOPED_TRACE(fProgram);
+        SCsFile *pcsfile = nullptr;
+        if (fProgram) {
+            pcsfile = static_cast<SCsFile *>(g_aclassrec[kcidCsFile].m_pfnCreate(nullptr));
+            pcsfile->m_hashName = 0xa4c3b6c8fe917d20ull;
+            pcsfile->m_acThread[0] = 8;
+            pcsfile->m_acThread[1] = 8;
+            RunHook(pcsfile, kslotActivate);
+        }
+        auto *prec = static_cast<STerrainNodeLoaded *>(g_aclassrec[kcidTerrainNodeLoaded].m_pfnCreate(nullptr));
+        {
+            STree tree(0, 0, 1);
+            Activate(tree);
+            g_terrainres.m_aryTile[2].prec = prec;
+            ResetUploadRing();
+            CCommandContext ctx;
+            m_terrain.QueueTileUpload(2);
+            m_terrain.CommitTileUploads(&ctx);
+            const int32_t iSlot = m_terrain.m_aryTileSlot[2];
+            ASSERT_GE(iSlot, 0);
+            const STerrainTileSlot &slot = g_terrainres.m_aSlot[iSlot];
+
+            std::vector<gpucmdk> arykind;
+            for (const SGpuCommand &cmd : ctx.m_acmd)
+                arykind.push_back(cmd.kind);
+            const std::vector<gpucmdk> arykindWant =
+                fProgram ? std::vector<gpucmdk>{GPUCMDK_Pass, GPUCMDK_CopyToReadback, GPUCMDK_TransitionState,
+                                                GPUCMDK_Dispatch, GPUCMDK_CopyToReadback}
+                         : std::vector<gpucmdk>{GPUCMDK_Pass, GPUCMDK_CopyToReadback, GPUCMDK_TransitionState,
+                                                GPUCMDK_CopyToReadback};
+            ASSERT_EQ(arykind, arykindWant);
+
+            const SGpuCommand &cmdConvert = ctx.m_acmd[0];
+            EXPECT_EQ(cmdConvert.au[0], kScenePassTextureToBuffer);
+            EXPECT_EQ(cmdConvert.apv[0], &prec->m_aviewLayer[TERRAINLAYER_Height]);
+            EXPECT_EQ(cmdConvert.apv[1], &slot.bufHeight);
+            EXPECT_EQ(cmdConvert.afl[0], 1.0f);
+            EXPECT_EQ(cmdConvert.afl[1], 2.0f); // the data's height scale
+            EXPECT_EQ(cmdConvert.afl[2], -5.0f);
+            EXPECT_EQ(ctx.m_acmd[1].apv[0], &slot.bufHeight);
+            EXPECT_EQ(ctx.m_acmd[1].au[0], 513u * 513u * 4u);
+            EXPECT_EQ(ctx.m_acmd.back().apv[0], &slot.bufClass);
+            EXPECT_EQ(ctx.m_acmd.back().au[0], 513u * 513u);
+            if (fProgram) {
+                const SGpuCommand &cmdClass = ctx.m_acmd[3];
+                EXPECT_EQ(cmdClass.au[0], 513u);
+                EXPECT_EQ(cmdClass.au[1], 513u);
+                EXPECT_EQ(cmdClass.au[2], 1u);
+                ASSERT_EQ(cmdClass.abConst.size(), 220u);
+                float aflGrid[4];
+                std::memcpy(aflGrid, cmdClass.abConst.data() + 188, sizeof(aflGrid));
+                EXPECT_EQ(aflGrid[0], 1.0f / 513);
+                EXPECT_EQ(aflGrid[3], 513.0f);
+                int32_t iUav = 0;
+                std::memcpy(&iUav, cmdClass.abConst.data() + 204, 4);
+                EXPECT_EQ(iUav, const_cast<CGpuBuffer &>(slot.bufClass).GetUavIndex());
+            }
+
+            ASSERT_NE(m_terrain.PTileHeights(2), nullptr);
+            EXPECT_EQ(m_terrain.PTileHeights(2), slot.bufHeight.PMapped());
+            EXPECT_EQ(m_terrain.PTileHeights(1), nullptr);
+            EXPECT_EQ(m_terrain.PTileHeights(-1), nullptr);
+            m_terrain.ReleaseTile(2);
+            EXPECT_EQ(m_terrain.PTileHeights(2), nullptr);
+            g_terrainres.m_aryTile[2].prec = nullptr;
+            m_terrain.Despawn();
+            g_terrainres.ClearTileTable();
+        }
+        g_aclassrec[kcidTerrainNodeLoaded].m_pfnDestroy(prec);
+        if (pcsfile) {
+            RunHook(pcsfile, kslotDeactivate);
+            g_aclassrec[kcidCsFile].m_pfnDestroy(pcsfile);
+        }
+    }
+}
