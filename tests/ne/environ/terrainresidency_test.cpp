@@ -10,6 +10,7 @@
 #include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/rendercontext.h"
 #include "ne/scene/texturetobuffer.h"
 #include "ne/world/worldmgr.h"
 
@@ -209,22 +210,58 @@ TEST_F(TerrainResidency, PendingMarksClearOnceEveryLoadedTileIsResident)
     EXPECT_FALSE(m_terrain.FHasPendingTiles());
 }
 
+// A frame whose recording overflowed drops its GPU work: the terrain's marker goes and the
+// tiles recorded in it are recorded again; a frame that did not overflow keeps them.
 TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
 {
-    STree tree(0, 0, 1);
-    Activate(tree);
-    m_terrain.QueueTileUpload(1);
-    m_terrain.QueueTileUpload(2);
-    m_terrain.CommitTileUploads(nullptr);
-    g_terrainres.OnGpuReset();
-    EXPECT_TRUE(m_terrain.m_aryUploading.empty());
-    EXPECT_EQ(m_terrain.m_aryUploadQueue, (std::vector<int32_t>{2, 1}));
-    EXPECT_EQ(m_terrain.m_aryTileSlot[1], -1);
-    EXPECT_EQ(m_terrain.m_aryTileSlot[2], -1);
-    m_terrain.CommitTileUploads(nullptr);
-    m_terrain.CommitTileUploads(nullptr);
-    EXPECT_TRUE(m_terrain.FTileResident(1));
-    EXPECT_TRUE(m_terrain.FTileResident(2));
+    for (const bool fBusy : {false, true}) {
+        SCOPED_TRACE(fBusy);
+        STree tree(0, 0, 1);
+        Activate(tree);
+        m_terrain.QueueTileUpload(1);
+        m_terrain.QueueTileUpload(2);
+        m_terrain.CommitTileUploads(nullptr);
+        int32_t marker = 0;
+        g_terrainres.m_pvGpuMarker = &marker;
+        g_terrainres.m_iFrameGpuMarker = 7;
+        const int32_t stage = g_renderctx.m_stageOverflow;
+        EXPECT_EQ(g_renderctx.FRecoverFrame(fBusy), fBusy);
+        if (!fBusy) {
+            EXPECT_EQ(m_terrain.m_aryUploading, (std::vector<int32_t>{1, 2}));
+            EXPECT_EQ(g_terrainres.m_pvGpuMarker, &marker);
+        } else {
+            EXPECT_EQ(g_renderctx.m_stageOverflow, stage + 1);
+            EXPECT_EQ(g_renderctx.m_fOverflowLastFrame, 1);
+            EXPECT_EQ(g_terrainres.m_pvGpuMarker, nullptr);
+            EXPECT_EQ(g_terrainres.m_iFrameGpuMarker, -1);
+            EXPECT_TRUE(m_terrain.m_aryUploading.empty());
+            EXPECT_EQ(m_terrain.m_aryUploadQueue, (std::vector<int32_t>{2, 1}));
+            EXPECT_EQ(m_terrain.m_aryTileSlot[1], -1);
+            EXPECT_EQ(m_terrain.m_aryTileSlot[2], -1);
+        }
+        m_terrain.CommitTileUploads(nullptr);
+        m_terrain.CommitTileUploads(nullptr);
+        EXPECT_TRUE(m_terrain.FTileResident(1));
+        EXPECT_TRUE(m_terrain.FTileResident(2));
+        g_terrainres.m_pvGpuMarker = nullptr;
+        m_terrain.Despawn();
+        g_terrainres.ClearTileTable();
+    }
+}
+
+// The frame's begin clears the terrain's per-frame values and its marker.
+TEST_F(TerrainResidency, FrameBeginClearsThePerFrameValues)
+{
+    int32_t marker = 0;
+    g_terrainres.m_abFrame[0] = 3;
+    g_terrainres.m_abFrame[STerrainResources::kcbFrame - 1] = 4;
+    g_terrainres.m_pvGpuMarker = &marker;
+    g_terrainres.m_iFrameGpuMarker = 12;
+    g_terrainres.BeginFrame();
+    for (uint8_t b : g_terrainres.m_abFrame)
+        EXPECT_EQ(b, 0);
+    EXPECT_EQ(g_terrainres.m_pvGpuMarker, nullptr);
+    EXPECT_EQ(g_terrainres.m_iFrameGpuMarker, -1);
 }
 
 // With every slot taken a tile waits in the queue rather than becoming resident without one.
