@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ne/math/vec.h"
+#include "ne/object/lo.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/render/techniqueref.h"
 
 #include <cstdint>
@@ -11,6 +13,8 @@ class CCommandContext;
 class CPackReq;
 struct STerrainNode;
 struct STerrainNodeLoaded;
+
+constexpr int32_t kcidTerrain = 364;
 
 // Grid cell edge of the terrain height field, in world units.
 inline constexpr float kflTerrainCell = 39.0625f;
@@ -68,21 +72,27 @@ void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit);
 // A world's terrain: a quadtree of streamed tiles drawn through clipmaps, and to physics and
 // gameplay a height field of triangles named by cell ids: bit 0 the triangle (1 upper-left),
 // bits 1..15 x + 16384, bits 16..31 y. Ids exist only while the root tile is resident.
-// Main thread owns residency; the queries take no lock.
-class CTerrain
+// The world spawns it from its terrain definition; it is active from its world-state refresh
+// to its despawn. Main thread owns residency; the queries take no lock.
+class CTerrain : public CLo
 {
 public:
     CTerrain();
-    ~CTerrain();
+    ~CTerrain() override;
     CTerrain(const CTerrain &) = delete;
     CTerrain &operator=(const CTerrain &) = delete;
+    QM_CLASS_IDENTITY(kcidTerrain)
 
+    // The world object's refresh, then activation.
+    void RefreshWorldState() override;
+    // Deactivation, then the world object's despawn.
+    void Despawn() override;
     // Activation: becomes the active terrain over the current terrain data's nodes, asks the
     // pager for tiles and queues the tiles already loaded.
-    void RefreshWorldState();
+    void Activate();
     // Deactivation: gives back every tile's slot and the pack request; no terrain is active
     // after it when this one was.
-    void Despawn();
+    void Deactivate();
 
     // Per frame while the terrain is active: tiles recorded last frame become resident, and
     // the tiles queued since are recorded into free GPU slots.

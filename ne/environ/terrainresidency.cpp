@@ -87,11 +87,25 @@ CTerrain::CTerrain()
 CTerrain::~CTerrain()
 {
     if (m_preq || g_pterrain == this)
-        Despawn();
+        Deactivate();
     ReleaseTechniqueRef(&m_refClassify);
 }
 
+QM_DEFINE_OBJECT_FACTORY(CTerrain)
+
 void CTerrain::RefreshWorldState()
+{
+    CLo::RefreshWorldState();
+    Activate();
+}
+
+void CTerrain::Despawn()
+{
+    Deactivate();
+    CLo::Despawn();
+}
+
+void CTerrain::Activate()
 {
     g_pterrain = this;
     if (m_preq)
@@ -134,7 +148,7 @@ void CTerrain::RefreshWorldState()
     }
 }
 
-void CTerrain::Despawn()
+void CTerrain::Deactivate()
 {
     // Every slot goes back, including those of tiles whose record is already gone.
     for (int32_t i = 0; i < m_cNode; ++i) {

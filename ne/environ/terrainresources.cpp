@@ -129,7 +129,7 @@ void STerrainResources::ClearTileTable()
 {
     // A terrain still active over these nodes would read them after they are gone.
     if (g_pterrain && m_aNode && g_pterrain->m_aNode == m_aNode)
-        g_pterrain->Despawn();
+        g_pterrain->Deactivate();
     g_packset.UnbindKinds24To25();
     ClearEnvironPacks();
     // Unbound packs are no longer heard: their records leave the streaming now.

@@ -6,6 +6,7 @@
 #include "ne/file/pack.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
@@ -61,11 +62,11 @@ protected:
     void Activate(const STree &tree)
     {
         g_terrainres.BuildTileTable(&tree.data);
-        m_terrain.RefreshWorldState();
+        m_terrain.Activate();
     }
     void TearDown() override
     {
-        m_terrain.Despawn();
+        m_terrain.Deactivate();
         g_terrainres.ClearTileTable();
     }
     // Recorded in one frame, resident in the next.
@@ -108,7 +109,7 @@ TEST_F(TerrainResidency, ActivationTakesTheDataAndAsksThePager)
     EXPECT_EQ(m_terrain.m_preq->m_fListed, 1);
     EXPECT_EQ(m_terrain.m_preq->m_mode, 1);
 
-    m_terrain.Despawn();
+    m_terrain.Deactivate();
     EXPECT_EQ(g_pterrain, nullptr);
     EXPECT_EQ(m_terrain.m_preq, nullptr);
 }
@@ -244,7 +245,7 @@ TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
         EXPECT_TRUE(m_terrain.FTileResident(1));
         EXPECT_TRUE(m_terrain.FTileResident(2));
         g_terrainres.m_pvGpuMarker = nullptr;
-        m_terrain.Despawn();
+        m_terrain.Deactivate();
         g_terrainres.ClearTileTable();
     }
 }
@@ -298,7 +299,7 @@ TEST_F(TerrainResidency, TilePacksQueueAndReleaseTheirTiles)
     EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
 
     MakeResident({0, 1});
-    m_terrain.Despawn();
+    m_terrain.Deactivate();
     EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
     EXPECT_TRUE(FEnvironPackReady(3));
     g_terrainres.OnPackStateChanged(&pack, 4, 0);
@@ -428,7 +429,7 @@ TEST_F(TerrainResidency, UploadFillsTheSlotAndCopiesItBack)
             m_terrain.ReleaseTile(2);
             EXPECT_EQ(m_terrain.PTileHeights(2), nullptr);
             g_terrainres.m_aryTile[2].prec = nullptr;
-            m_terrain.Despawn();
+            m_terrain.Deactivate();
             g_terrainres.ClearTileTable();
         }
         g_aclassrec[kcidTerrainNodeLoaded].m_pfnDestroy(prec);
@@ -437,4 +438,38 @@ TEST_F(TerrainResidency, UploadFillsTheSlotAndCopiesItBack)
             g_aclassrec[kcidCsFile].m_pfnDestroy(pcsfile);
         }
     }
+}
+
+// The world spawns its terrain definition as the terrain object, whose world-state refresh
+// activates it; destroying it gives back its slots and leaves no terrain active.
+TEST_F(TerrainResidency, TheSpawnedDefinitionIsTheActiveTerrain)
+{
+    auto *pdata = static_cast<STerrainData *>(PvCreateClassInstance(kcidTerrainData, nullptr));
+    ASSERT_NE(pdata, nullptr);
+    SLoData::AddRef(pdata);
+    STree tree(0, 0, 1);
+    pdata->m_anode = tree.aryNode.data();
+    pdata->m_cNode = int32_t(tree.aryNode.size());
+    g_terrainres.BuildTileTable(pdata);
+
+    CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+    ASSERT_NE(plo, nullptr);
+    ASSERT_EQ(plo->ClassId(), kcidTerrain);
+    auto *pterrain = static_cast<CTerrain *>(plo);
+    EXPECT_EQ(g_pterrain, pterrain);
+    EXPECT_EQ(pterrain->m_cNode, 5);
+    EXPECT_NE(pterrain->m_preq, nullptr);
+    const int32_t cFree = g_terrainres.m_cFreeSlot;
+    pterrain->QueueTileUpload(1);
+    pterrain->CommitTileUploads(nullptr);
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree - 1);
+
+    CLo::Destroy(plo);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(g_pterrain, nullptr);
+    EXPECT_EQ(g_terrainres.m_cFreeSlot, cFree);
+    g_terrainres.ClearTileTable();
+    pdata->m_anode = nullptr;
+    pdata->m_cNode = 0;
+    SLoData::Release(pdata);
 }

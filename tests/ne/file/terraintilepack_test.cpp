@@ -33,7 +33,7 @@ protected:
     }
     ~TerrainTilePack() override
     {
-        m_terrain.Despawn();
+        m_terrain.Deactivate();
         g_terrainres.ClearTileTable();
         g_packpagepools.RunDeferredReleases();
     }
@@ -78,7 +78,7 @@ protected:
 TEST_F(TerrainTilePack, ATilePackSpawnsOnceItsTileIsResident)
 {
     ASSERT_EQ(m_packs.m_status, 0);
-    m_terrain.RefreshWorldState();
+    m_terrain.Activate();
     CPack *ppack = PPackFindOrCreate(&g_packset, "testpack/tile0", kkindSmallTerrainNode);
     ASSERT_EQ(ppack->m_wBinding, 2u << 16) << "bound to node 0 of the terrain's table";
     CPackTicket *pticket = PPackTicketNew(&g_packset, ppack, kstatePackSpawned, kusFaClockOrigin, 5);

@@ -17,7 +17,7 @@ TEST_F(WarpTrace, TheTerrainAsksForItsTilesAsTheWarpLetsGo)
     data.m_cNode = 1;
     g_terrainres.BuildTileTable(&data);
     CTerrain terrain;
-    terrain.RefreshWorldState();
+    terrain.Activate();
 
     SetCurrent("game.sprig", "fixture_a");
     ASSERT_TRUE(FRequest("game.sprig", "fixture_a"));
@@ -28,7 +28,7 @@ TEST_F(WarpTrace, TheTerrainAsksForItsTilesAsTheWarpLetsGo)
     ASSERT_TRUE(FRunToEnd());
     EXPECT_EQ(terrain.m_cTileRequested, 1) << "asked as the hold was given back, with no frame tick";
 
-    terrain.Despawn();
+    terrain.Deactivate();
     g_terrainres.ClearTileTable();
 }
 
