@@ -239,6 +239,10 @@ TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
             EXPECT_EQ(m_terrain.m_aryUploadQueue, (std::vector<int32_t>{2, 1}));
             EXPECT_EQ(m_terrain.m_aryTileSlot[1], -1);
             EXPECT_EQ(m_terrain.m_aryTileSlot[2], -1);
+            // The next frame without overflow keeps the stage but not the overflow mark.
+            EXPECT_FALSE(g_renderctx.FRecoverFrame(false));
+            EXPECT_EQ(g_renderctx.m_stageOverflow, stage + 1);
+            EXPECT_EQ(g_renderctx.m_fOverflowLastFrame, 0);
         }
         m_terrain.CommitTileUploads(nullptr);
         m_terrain.CommitTileUploads(nullptr);
