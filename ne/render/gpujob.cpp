@@ -5,12 +5,15 @@
 
 namespace {
 
-constexpr uint32_t kcbUploadRing = 1u << 20;
+// Two halves, one per frame parity: what a frame wrote stays intact through the next frame,
+// while the GPU may still read it, and is reused the frame after.
+constexpr uint32_t kcbUploadHalf = 1u << 20;
 constexpr uint32_t kcbUploadAlign = 256;
 
 std::atomic<uint64_t> s_fenceNext{1};
-alignas(kcbUploadAlign) uint8_t s_abUploadRing[kcbUploadRing];
+alignas(kcbUploadAlign) uint8_t s_abUploadRing[2][kcbUploadHalf];
 std::atomic<uint32_t> s_ibUploadRing{0};
+std::atomic<uint32_t> s_parityUploadRing{0};
 
 } // namespace
 
@@ -53,16 +56,35 @@ uint64_t GpuFenceLast()
 void *PvAllocUploadRing(uint32_t cb, uint32_t *pibOffset)
 {
     const uint32_t cbAligned = (cb + kcbUploadAlign - 1) & ~(kcbUploadAlign - 1);
-    const uint32_t ib = s_ibUploadRing.fetch_add(cbAligned);
-    if (ib + cbAligned > kcbUploadRing || ib + cbAligned < ib)
+    if (cbAligned < cb || cbAligned > kcbUploadHalf)
         return nullptr;
-    *pibOffset = ib;
-    return s_abUploadRing + ib;
+    // A compare-exchange rather than an add, so refused requests never push the cursor round
+    // past zero into memory already handed out.
+    uint32_t ib = s_ibUploadRing.load(std::memory_order_relaxed);
+    do {
+        if (ib > kcbUploadHalf - cbAligned)
+            return nullptr;
+    } while (!s_ibUploadRing.compare_exchange_weak(ib, ib + cbAligned, std::memory_order_relaxed));
+    const uint32_t parity = s_parityUploadRing.load(std::memory_order_relaxed);
+    *pibOffset = parity * kcbUploadHalf + ib;
+    return s_abUploadRing[parity] + ib;
 }
 
 void ResetUploadRing()
 {
-    std::memset(s_abUploadRing, 0,
-                s_ibUploadRing.load() < kcbUploadRing ? s_ibUploadRing.load() : kcbUploadRing);
+    const uint32_t ib = s_ibUploadRing.load();
+    std::memset(s_abUploadRing[s_parityUploadRing.load()], 0, ib < kcbUploadHalf ? ib : kcbUploadHalf);
     s_ibUploadRing.store(0);
+}
+
+void TurnUploadRing()
+{
+    s_parityUploadRing.store(s_parityUploadRing.load() ^ 1u);
+    s_ibUploadRing.store(0);
+}
+
+uint32_t CbUploadRingUsed()
+{
+    const uint32_t ib = s_ibUploadRing.load();
+    return ib < kcbUploadHalf ? ib : kcbUploadHalf;
 }

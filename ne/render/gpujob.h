@@ -52,7 +52,13 @@ void WaitForGpuFence(CGpuJob *pjob, uint64_t fence);
 // The last fence value handed out.
 uint64_t GpuFenceLast();
 
-// The frame's upload ring: cb bytes aligned 256 and their offset in the ring; null when full.
-// Any thread.
+// The frame's upload ring: cb bytes aligned 256 and their offset in the ring; null when the
+// frame's half is full. Any thread.
 void *PvAllocUploadRing(uint32_t cb, uint32_t *pibOffset);
+// Empties the current frame's half (zeroing what it held) without turning the ring.
 void ResetUploadRing();
+// The frame starts: the half of the frame before last is reused, the last frame's stays intact.
+// Main thread, while nothing records.
+void TurnUploadRing();
+// Bytes handed out from the current frame's half.
+uint32_t CbUploadRingUsed();

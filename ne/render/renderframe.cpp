@@ -2,6 +2,7 @@
 
 #include "ne/gfx/gpudevice.h"
 #include "ne/gfx/presenttarget.h"
+#include "ne/render/gpujob.h"
 #include "ne/render/textureview.h"
 
 CRenderFrame g_renderframe;
@@ -16,6 +17,8 @@ void CRenderFrame::Begin(uint32_t)
 {
     // Nothing is recorded yet; the device's per-frame memory and deferred releases still turn.
     g_device.BeginFrame();
+    // Constant blocks and job uploads of this frame come from the other half of the ring.
+    TurnUploadRing();
 }
 
 void CRenderFrame::Flip()

@@ -3,6 +3,7 @@
 #include "ne/render/constblock.h"
 #include "ne/render/constblocklayout.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/renderframe.h"
 #include "ne/render/vecconstbuf.h"
 
 #include <cmath>
@@ -197,4 +198,44 @@ TEST(VecConstBuf, FiveVectorsFinaliseIntoTwoPaddedGroups)
     buf.Reset();
     EXPECT_EQ(buf.m_cGroup, 0);
     EXPECT_EQ(buf.m_agroup[0].x, 0.0f);
+}
+
+// Frame start turns the upload ring over: however many frames run, each gets its blocks, and a
+// frame's blocks stay intact through the next frame (the GPU may still read them).
+TEST(ConstBlock, FrameStartTurnsTheUploadRingOver)
+{
+    CCommandContext ctx;
+    SConstBlock blockLast;
+    for (int frame = 0; frame < 2000; ++frame) {
+        g_renderframe.Begin(0);
+        EXPECT_EQ(CbUploadRingUsed(), 0u) << frame;
+        if (frame > 0) {
+            EXPECT_EQ(static_cast<const uint8_t *>(blockLast.m_pv)[255], uint8_t(frame - 1)) << frame;
+        }
+        SConstBlock block;
+        for (int i = 0; i < 16; ++i) {
+            AllocConstantBlock(&block, &ctx, 16384);
+            ASSERT_NE(block.m_pv, nullptr) << frame << " " << i;
+            std::memset(block.m_pv, frame & 0xff, 16384);
+            if (i == 0)
+                blockLast = block;
+        }
+    }
+    ResetUploadRing();
+}
+
+// Refused requests leave the cursor where it was: a full half never wraps back into handed-out
+// memory, however often it is asked.
+TEST(ConstBlock, AFullUploadRingRefusesWithoutWrapping)
+{
+    ResetUploadRing();
+    uint32_t ib = 0;
+    ASSERT_NE(PvAllocUploadRing(1u << 19, &ib), nullptr);
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ(PvAllocUploadRing(1u << 20, &ib), nullptr) << i;
+    EXPECT_EQ(CbUploadRingUsed(), 1u << 19);
+    EXPECT_EQ(PvAllocUploadRing(0xffffff00u, &ib), nullptr);
+    EXPECT_NE(PvAllocUploadRing(1u << 19, &ib), nullptr);
+    EXPECT_EQ(PvAllocUploadRing(1, &ib), nullptr);
+    ResetUploadRing();
 }
