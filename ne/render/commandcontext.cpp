@@ -4,12 +4,126 @@
 #include "ne/render/gpubuffer.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+
+namespace {
+
+// The global generator takes no lock; contexts beginning on several threads take turns.
+std::mutex s_mutexNoiseSeed;
+
+} // namespace
 
 CCommandContext::CCommandContext()
 {
     ResetRenderState(&m_rsPending);
     ResetRenderState(&m_rsApplied);
+}
+
+void CCommandContext::ResetEngineState()
+{
+    uint32_t seed;
+    {
+        std::lock_guard<std::mutex> lock(s_mutexNoiseSeed);
+        seed = IsaacGlobal().NextU32();
+    }
+    ResetEngineStateSeeded(seed);
+}
+
+void CCommandContext::ResetEngineStateSeeded(uint32_t seed)
+{
+    m_randNoise.Seed(seed);
+    ResetRenderState(&m_rsPending);
+    ResetRenderState(&m_rsApplied);
+    // The records keep their values; only their blocks go, so the recording's first draw
+    // uploads and binds every engine constant buffer again.
+    for (int32_t reck = 0; reck < CONSTRECK_Max; ++reck) {
+        SConstRecord &rec = m_aconstrec[reck];
+        if (reck < CONSTRECK_UploadedMax)
+            rec.fChanged = 1;
+        rec.fRebind = 1;
+        rec.block = SConstBlock{};
+    }
+    // The context constants' block belongs to the last recording's frame too: a flush with
+    // nothing changed would otherwise leave the new command list without them.
+    m_blockContextConst = SConstBlock{};
+    m_grfRenderStateDirty = kgrfRenderStateAll;
+    // The bindings of the last recording are gone with its command list.
+    std::memset(m_akeyConstant, 0, sizeof(m_akeyConstant));
+    m_wMode = 0;
+    m_pfx = nullptr;
+    m_pvReserved = nullptr;
+}
+
+void CCommandContext::ReinitState()
+{
+    ResetRenderState(&m_rsPending);
+    ResetRenderState(&m_rsApplied);
+    m_grfRenderStateDirty = kgrfRenderStateAll;
+    m_wMode = 0;
+}
+
+void CCommandContext::ClearModeFlag()
+{
+    m_fMode = 0;
+    m_rsPending.fTessellation = 0;
+}
+
+uint8_t *CCommandContext::PbConstRecord(int32_t reck)
+{
+    if (reck < 0 || reck >= CONSTRECK_Max)
+        return nullptr;
+    return m_abConstRecord + IbConstRecord(reck);
+}
+
+uint32_t CCommandContext::CbConstRecord(int32_t reck)
+{
+    return reck < 0 || reck >= CONSTRECK_Max ? 0 : g_acbConstRecord[reck];
+}
+
+int32_t CCommandContext::IdLayoutOfConstRecord(int32_t reck)
+{
+    static constexpr int8_t s_aidLayout[CONSTRECK_UploadedMax] = {0, 1, 2, 4, 6, 7, 11, 8};
+    return reck < 0 || reck >= CONSTRECK_UploadedMax ? -1 : s_aidLayout[reck];
+}
+
+void FlushContextConstants(CCommandContext *pctx)
+{
+    if (pctx->m_cbContextConst <= 0 || (pctx->m_blockContextConst.m_pv && !pctx->m_fContextConstChanged))
+        return;
+    SConstBlock &block = pctx->m_blockContextConst;
+    AllocConstantBlock(&block, pctx, uint32_t(pctx->m_cbContextConst));
+    if (!block.m_pv)
+        return; // a full ring: the constants stay staged for the next try
+    std::memcpy(block.m_pv, pctx->m_abContextConst, size_t(pctx->m_cbContextConst));
+    pctx->m_fContextConstChanged = 0;
+    constexpr uint32_t kslotMaterial = 12;
+    BindConstantBlock(&block, 2, kslotMaterial, pctx);
+    BindConstantBlock(&block, 1, kslotMaterial, pctx);
+    if (pctx->m_rsPending.fTessellation) {
+        BindConstantBlock(&block, 6, kslotMaterial, pctx);
+        BindConstantBlock(&block, 5, kslotMaterial, pctx);
+    }
+}
+
+void FlushEngineConstRecord(CCommandContext *pctx, int32_t reck, uint32_t stage)
+{
+    if (reck < 0 || reck >= CONSTRECK_UploadedMax)
+        return;
+    SConstRecord &rec = pctx->m_aconstrec[reck];
+    const uint32_t slot = uint32_t(CCommandContext::IdLayoutOfConstRecord(reck));
+    if (rec.fChanged || !rec.block.m_pv) {
+        const uint32_t cb = CCommandContext::CbConstRecord(reck);
+        AllocConstantBlock(&rec.block, pctx, cb);
+        if (!rec.block.m_pv)
+            return; // a full ring: both bytes stay set, so the next draw tries again
+        std::memcpy(rec.block.m_pv, pctx->PbConstRecord(reck), cb);
+        BindConstantBlock(&rec.block, stage, slot, pctx);
+    } else if (rec.fRebind) {
+        BindConstantBlock(&rec.block, stage, slot, pctx);
+    }
+    rec.fChanged = 0;
+    rec.fRebind = 0;
 }
 
 void CCommandContext::Record(gpucmdk kind, const void *pv0, const void *pv1, const void *pv2)
@@ -52,7 +166,8 @@ int LookupFxSlotKind(uint8_t stage)
 void CCommandContext::SetTechnique(const CFx *pfx)
 {
     m_pfx = pfx;
-    m_fRebindConstants = 1;
+    for (SConstRecord &rec : m_aconstrec)
+        rec.fRebind = 1;
 }
 
 void CCommandContext::SetSamplerSlots(int first, int count, const CSamplerDesc *adesc)
@@ -68,6 +183,8 @@ void CCommandContext::SetSamplerSlots(int first, int count, const CSamplerDesc *
 
 void CCommandContext::SetContextConstants(const SFxParamBlock *pblock)
 {
+    // The staged words are new, so the block they were last flushed into is forgotten.
+    m_blockContextConst = SConstBlock{};
     if (!pblock) {
         m_cbContextConst = 0;
         return;

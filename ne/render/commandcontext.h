@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ne/core/random.h"
+#include "ne/render/constblock.h"
 #include "ne/render/renderstate.h"
 #include "ne/render/samplerdesc.h"
 
@@ -11,6 +13,45 @@ class CPipelineState;
 struct SFxParamBlock;
 struct STechniqueRef;
 struct SGpuRange;
+
+// The engine constant records a context stages, in their order on the context. The first eight
+// are uploaded whole when changed; the last four are the lit techniques' standard constants,
+// each a pending copy followed by the last-uploaded copy.
+enum constreck : int32_t
+{
+    CONSTRECK_View,         // layout 0
+    CONSTRECK_Object,       // layout 1
+    CONSTRECK_ObjectEnv,    // layout 2
+    CONSTRECK_ViewInverse,  // layout 4
+    CONSTRECK_Shadow,       // layout 6, the scene renderer's
+    CONSTRECK_LayerRequest, // layout 7
+    CONSTRECK_RequestCurve, // layout 11
+    CONSTRECK_Fullscreen,   // layout 8
+    CONSTRECK_Std0,
+    CONSTRECK_Std1,
+    CONSTRECK_Std2,
+    CONSTRECK_Std3,
+    CONSTRECK_Max,
+    CONSTRECK_UploadedMax = CONSTRECK_Std0, // records with a range and a changed byte
+};
+
+// The records' sizes in bytes and their offsets in the context's storage (16-byte steps).
+inline constexpr uint32_t g_acbConstRecord[CONSTRECK_Max] = {304, 256, 208, 176, 2992, 80, 128, 144, 224, 152, 16, 72};
+constexpr uint32_t IbConstRecord(int32_t reck)
+{
+    uint32_t ib = 0;
+    for (int32_t i = 0; i < reck; ++i)
+        ib += (g_acbConstRecord[i] + 15) & ~15u;
+    return ib;
+}
+
+// One engine constant record: the staged bytes live in the context's record storage.
+struct SConstRecord
+{
+    SConstBlock block;    // the per-frame copy last uploaded; no memory until the first upload
+    uint8_t fChanged = 1; // the staged bytes differ from the last upload
+    uint8_t fRebind = 1;  // the last upload must be bound again before the next draw
+};
 
 // What an engine command context has recorded, one entry per GPU operation in recording order.
 enum gpucmdk : int32_t
@@ -44,7 +85,29 @@ public:
     static constexpr int s_cSamplerSlot = 8;
     static constexpr int s_cbContextConstMax = 1024;
 
+    static constexpr uint32_t s_seedNoise = 47;
+
     CCommandContext();
+
+    // At the start of a recording: reseeds the noise from the global generator, resets both
+    // render-state blocks (every group dirty), sets every record's re-bind byte (and the
+    // changed byte of the first eight), forgets the blocks of the last recording and clears
+    // the mode word and technique.
+    void ResetEngineState();
+    void ResetEngineStateSeeded(uint32_t seed);
+    // A context reused outside a begin: both render-state blocks reset, every group dirty.
+    void ReinitState();
+    void MarkAllStateDirty() { m_grfRenderStateDirty = kgrfRenderStateAll; }
+    void SetModeFlag() { m_fMode = 1; }
+    // Also clears the tessellation byte.
+    void ClearModeFlag();
+
+    // The staged bytes of a record and their size; null and 0 outside the records.
+    uint8_t *PbConstRecord(int32_t reck);
+    static uint32_t CbConstRecord(int32_t reck);
+    // The layout id, which is also the constant-buffer slot, of the first eight records; -1 for
+    // the rest.
+    static int32_t IdLayoutOfConstRecord(int32_t reck);
 
     void Record(gpucmdk kind, const void *pv0 = nullptr, const void *pv1 = nullptr,
                 const void *pv2 = nullptr);
@@ -69,10 +132,16 @@ public:
     CSamplerDesc m_asampler[s_cSamplerSlot] = {};
     int32_t m_isamplerTouched = -1; // highest sampler slot bound, -1 none
     const CFx *m_pfx = nullptr;     // the current technique
-    uint8_t m_fRebindConstants = 1; // the engine constant buffers are bound again at the next draw
+    uint32_t m_wMode = 0;  // zeroed at every begin
+    CRand m_randNoise{s_seedNoise}; // per-context noise, reseeded at every begin
+    SConstRecord m_aconstrec[CONSTRECK_Max];
     uint8_t m_abContextConst[s_cbContextConstMax] = {};
     int32_t m_cbContextConst = 0;
     uint8_t m_fContextConstChanged = 1;
+    SConstBlock m_blockContextConst; // the block the context constants were last flushed into
+    void *m_pvReserved = nullptr;
+    uint32_t m_grfTargetBound = 0; // bit i: render-target slot i bound
+    uint32_t m_fMode = 0;          // the mode flag, 0 or 1
     uint32_t m_grfRenderStateDirty = 0; // render-state groups to hand to the backend
     SRenderState m_rsPending;
     SRenderState m_rsApplied;
@@ -87,7 +156,18 @@ public:
     static constexpr uint32_t s_cConstantSlot = 16;
 
     uint64_t m_akeyConstant[s_cConstantSlot] = {}; // Key64 of each slot's bound range, 0 none
+
+private:
+    alignas(16) uint8_t m_abConstRecord[IbConstRecord(CONSTRECK_Max)] = {};
 };
+
+// Uploads the context constants into a new per-frame block and binds it at slot 12 (stages 2
+// and 1, and 6 and 5 while tessellating) when they are staged and not yet uploaded. Nothing
+// with no constants staged.
+void FlushContextConstants(CCommandContext *pctx);
+// Uploads the first eight records' changed bytes into new per-frame blocks and binds each at its
+// layout's slot, or binds the last upload again when only its re-bind byte is set; clears both.
+void FlushEngineConstRecord(CCommandContext *pctx, int32_t reck, uint32_t stage);
 
 // The context stage an effect shader's stage code 0..7 binds at; other codes bind at stage 0.
 int LookupFxSlotKind(uint8_t stage);
