@@ -4,10 +4,13 @@
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/commandcontext.h"
+#include "ne/math/vec.h"
 #include "ne/render/constblocklayout.h"
+#include "ne/render/engineconstwriters.h"
 #include "ne/render/fxfile.h"
 #include "ne/render/passkinds.h"
 #include "ne/render/renderstate.h"
+#include "ne/render/renderview.h"
 #include "ne/render/samplerdesc.h"
 #include "ne/render/shader.h"
 
@@ -230,6 +233,26 @@ void CFx::BindResources(CCommandContext *pctx) const
         pctx->SetSamplerSlots(int(psampler->reg), 1, &desc);
     }
     pctx->SetContextConstants(m_pblockMaterial);
+}
+
+void CFx::UploadConstants(CCommandContext *pctx, const CView *pview) const
+{
+    if (m_grfEngineConst == 0)
+        return;
+    if (pview) {
+        const SVec4 s = {m_flScalar, m_flScalar, m_flScalar, m_flScalar};
+        WriteViewConstants(pview, s, (m_grfConst & 0x2) != 0, m_grfEngineConst, pctx,
+                           ConstRecordRef(pctx, CONSTRECK_View));
+    }
+    constexpr uint32_t kstagePixel = 2;
+    FlushEngineConstRecord(pctx, CONSTRECK_View, kstagePixel);
+}
+
+bool CFx::DrawItemRun(SItemRun *prun)
+{
+    BindResources(prun->pctx);
+    UploadConstants(prun->pctx, prun->pview ? prun->pview->m_pview : nullptr);
+    return ApplyRenderState(prun);
 }
 
 bool CFx::DrawItems(SItemRun *)

@@ -14,6 +14,7 @@ struct SShader;
 class CCommandContext;
 class CConstBlockLayout;
 class CRenderView;
+class CView;
 class CPipelineState;
 
 // A material texture or sampler that a technique binds: its register, its stage code and the
@@ -119,6 +120,13 @@ public:
 
     // Makes the technique current on the context with its samplers and material defaults.
     void BindResources(CCommandContext *pctx) const;
+    // Fills the context's view record with the view constants the technique reads and uploads
+    // and binds it at slot 0 when it changed, or binds the last upload again when asked. Nothing
+    // for a technique without engine constants; a null view writes nothing new.
+    void UploadConstants(CCommandContext *pctx, const CView *pview) const;
+    // Draws one run of equal sort keys: binds, uploads the view constants of the run's view and
+    // applies the technique's state around its draw; answers what that answers.
+    bool DrawItemRun(SItemRun *prun);
 
     SFxFile *m_pfxfile = nullptr;                // the owning effect, not owned
     const STechniqueDesc *m_ptechdesc = nullptr; // in the shader pack, not owned

@@ -1,10 +1,14 @@
+#include "ne/camera/view.h"
 #include "ne/render/commandcontext.h"
+#include "ne/render/gpujob.h"
+#include "ne/render/renderview.h"
 #include "ne/render/constblocklayout.h"
 #include "ne/render/fx.h"
 #include "ne/render/passkinds.h"
 #include "ne/render/shader.h"
 #include "tests/ne/render/fxfixture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,6 +280,54 @@ TEST(FxRenderState, OverridesWrapTheDrawAndAreTakenBack)
     EXPECT_TRUE(fx.ApplyRenderState(&run));
     EXPECT_EQ(ctx.m_rsPending.dwStencil, 0x12345678u);
     EXPECT_EQ(ctx.m_grfRenderStateDirty, kgrpStencilWord);
+}
+
+// A run draws with the view constants its technique reads: uploaded and bound at slot 0 when
+// they change, the last upload bound again after the technique is made current, nothing for a
+// technique that reads none.
+TEST(FxRenderState, DrawItemRunUploadsTheViewConstantsOnChange)
+{
+    ResetUploadRing();
+    CView view;
+    view.m_mpVp.row[0].x = 3.0f;
+    CRenderView rview;
+    rview.m_pview = &view;
+    CCommandContext ctx;
+    SItemRun run = {&ctx, &rview, nullptr, 0, 1};
+    const auto cBindsAtSlot0 = [&ctx] {
+        int c = 0;
+        for (const SGpuCommand &cmd : ctx.m_acmd)
+            c += cmd.kind == GPUCMDK_SetConstantBuffer && cmd.au[0] == 0;
+        return c;
+    };
+
+    CFxDrawProbe fxBare;
+    EXPECT_TRUE(fxBare.DrawItemRun(&run));
+    EXPECT_EQ(fxBare.m_cDraw, 1);
+    EXPECT_EQ(CbUploadRingUsed(), 0u) << "no engine constants: no upload";
+
+    CFxDrawProbe fx;
+    fx.m_grfEngineConst = 0x1;
+    EXPECT_TRUE(fx.DrawItemRun(&run));
+    ASSERT_EQ(cBindsAtSlot0(), 1);
+    const uint32_t cbUsed = CbUploadRingUsed();
+    EXPECT_EQ(cbUsed, 512u) << "the 304-byte record in one block";
+    float fl;
+    std::memcpy(&fl, ctx.PbConstRecord(CONSTRECK_View), sizeof(fl));
+    EXPECT_EQ(fl, 3.0f);
+    EXPECT_EQ(ctx.m_aconstrec[CONSTRECK_View].fChanged, 0);
+    EXPECT_EQ(ctx.m_aconstrec[CONSTRECK_View].fRebind, 0);
+
+    fx.DrawItemRun(&run);
+    EXPECT_EQ(CbUploadRingUsed(), cbUsed) << "unchanged constants are bound again, not uploaded";
+    EXPECT_EQ(ctx.m_aconstrec[CONSTRECK_View].fRebind, 0);
+
+    view.m_mpVp.row[0].x = 4.0f;
+    fx.DrawItemRun(&run);
+    EXPECT_EQ(CbUploadRingUsed(), 2 * cbUsed);
+    EXPECT_EQ(cBindsAtSlot0(), 2);
+    EXPECT_EQ(fx.m_cDraw, 3);
+    ResetUploadRing();
 }
 
 TEST(FxRenderState, PassKind27LeavesTheContextAlone)
