@@ -1,5 +1,7 @@
 #include "ne/render/gpujob.h"
 
+#include "ne/render/techniqueref.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -36,6 +38,13 @@ void CGpuJob::Destroy()
 {
     m_ctx.m_acmd.clear();
     m_ctx.m_acmd.shrink_to_fit();
+}
+
+void UseComputeTechnique(const STechniqueRef *pref, CGpuJob *pjob)
+{
+    UseTechnique(pref, &pjob->m_ctx);
+    if (pjob->m_wStateApplied != pjob->m_wStatePending)
+        pjob->m_wStateApplied = pjob->m_wStatePending;
 }
 
 void InitTransientGpuAllocKind2(CGpuJob *pjob, int, const void *, int cRecord)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+struct STechniqueRef;
+
 // A texture as the front end passes it around: two 16-byte descriptors; the first word holds
 // the size, width in the low 16 bits and height in the high 16 bits.
 struct STextureRecord
@@ -43,7 +45,15 @@ public:
     int32_t m_iConstPending = 0;
     int32_t m_cConstPending = 0;
     uint64_t m_fenceWaited = 0; // the last fence the CPU waited for
+    // The job context's compute state word: what its bindings ask for and what was last applied.
+    uint16_t m_wStatePending = 0;
+    uint16_t m_wStateApplied = 0;
 };
+
+// The reference becomes the job context's current compute program and sets its compute state
+// (changed only when the pipeline state differs); the pending state word is then applied.
+// Only reads the reference; the recording thread.
+void UseComputeTechnique(const STechniqueRef *pref, CGpuJob *pjob);
 
 // Adds cRecord transient allocation records of the kind to the job's next submission.
 void InitTransientGpuAllocKind2(CGpuJob *pjob, int kind, const void *pvRecord, int cRecord);

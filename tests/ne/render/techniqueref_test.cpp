@@ -3,6 +3,7 @@
 #include "ne/reflect/loadhooks.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
+#include "ne/render/gpujob.h"
 #include "ne/render/techniqueref.h"
 #include "tests/support/loadhook.h"
 
@@ -127,6 +128,16 @@ TEST_F(TechniqueRefTest, UsingAReferenceSetsTheContextsComputeState)
     ctx.m_fComputeStateChanged = 0;
     UseTechnique(&ref, &ctx);
     EXPECT_EQ(ctx.m_fComputeStateChanged, 0) << "the same state again changes nothing";
+
+    // On a GPU job's context the same, and its pending state word is applied.
+    CGpuJob job;
+    job.m_ctx.m_fCompute = true;
+    job.m_wStatePending = 0x0102;
+    UseComputeTechnique(&ref, &job);
+    EXPECT_EQ(job.m_ctx.m_prefCompute, &ref);
+    EXPECT_EQ(job.m_ctx.m_ppsoCompute, ppso);
+    EXPECT_EQ(job.m_ctx.m_fComputeStateChanged, 1);
+    EXPECT_EQ(job.m_wStateApplied, 0x0102);
     RunHook(pcsfile, kslotDeactivate);
 }
 
