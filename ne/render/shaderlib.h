@@ -1,10 +1,40 @@
 #pragma once
 
 #include "ne/core/hashmap.h"
+#include "ne/render/techniqueref.h"
 
 #include <cstdint>
 
+class CFx;
 struct SFxFile;
+
+// The engine's named techniques, by the first index of each effect's group; a group's
+// techniques follow in the order the binding table lists them.
+enum enginefxk : int32_t
+{
+    ENGINEFX_Clear = 0,                     // engine, rgba16unorm, r32, rgba32
+    ENGINEFX_Decompress = 4,                // class
+    ENGINEFX_CopyTexture = 5,               // ten techniques
+    ENGINEFX_CopyTextureMadd = 15,          // engine, rgba32, linear_to_srgb
+    ENGINEFX_CopyTextureAlphaTest = 18,
+    ENGINEFX_CopyTextureSingleChannel = 19, // engine, 3d
+    ENGINEFX_CopyTextureRamp = 21,          // engine, turbo
+    ENGINEFX_CopyTextureStencilRamp = 23,   // class
+    ENGINEFX_CopySkyLut = 24,               // four techniques
+    ENGINEFX_BilateralGridDebug = 28,       // blurred, detail, luminance
+    ENGINEFX_CopyYCbCr = 31,                // class
+    ENGINEFX_BlendRgba = 32,                // class
+    ENGINEFX_Text = 33,                     // six techniques
+    ENGINEFX_Spin = 39,                     // class
+    ENGINEFX_Occluder = 40,                 // class
+    ENGINEFX_DrawAtDepth = 41,
+    ENGINEFX_Filter = 42,                   // filter2, filter4, filter5, filter7: class each
+    ENGINEFX_DofGather = 46,                // seven techniques
+    ENGINEFX_DofCmpl = 53,                  // nine techniques
+    ENGINEFX_AoFinalize = 62,
+    ENGINEFX_AoCopySingleChannel = 63,
+    ENGINEFX_Max = 64,
+};
 
 // The one shader library: the shader pack's effects by the 64-bit hash of their name, filled
 // and emptied by the effect files' link and unlink callbacks. No lock: links, unlinks and
@@ -21,6 +51,11 @@ public:
         SEffectWalk *pwalkNext = nullptr;
     };
 
+    // Engine slot table entries 0-74 are techniques, 75-92 textures.
+    static constexpr int s_cEngineSlot = 93;
+    static constexpr int s_cEngineFxSlot = 75;
+    static constexpr int s_cProgram = 5;
+
     CShaderLibrary() { m_mapEffect.m_aryBlock.m_memk = MEMK_Shader; }
 
     void AddEffect(SFxFile *pfxfile);
@@ -34,6 +69,10 @@ public:
     void EndWalk(SEffectWalk *pwalk);
 
     CHashMap m_mapEffect; // name hash -> SFxFile
+    CFx *m_apfxNamed[ENGINEFX_Max] = {};      // null where the shader pack lacks the technique
+    CFx *m_apfxSlot[s_cEngineFxSlot] = {};    // the technique entries of the engine slot table
+    const void *m_apvSlotTexture[s_cEngineSlot - s_cEngineFxSlot] = {}; // its texture entries
+    STechniqueRef m_arefProgram[s_cProgram] = {}; // hash 0 until made
     SEffectWalk *m_pwalkFirst = nullptr;
 };
 
