@@ -3,6 +3,7 @@
 #include "ne/camera/view.h"
 #include "ne/math/xform.h"
 #include "ne/render/commandcontext.h"
+#include "ne/render/effecttime.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,10 @@ bool WriteViewConstants(const CView *pview, const SVec4 &s, bool fOriginRelative
         fChanged |= FWriteConstScalar(rec, 244, 5495.0f * 0.45258316f / flTanHalf);
     if (grfMask & 0x800)
         fChanged |= FWriteConstScalar(rec, 248, 5500.0f * 0.45258316f / flTanHalf);
+    if (grfMask & 0x4000)
+        fChanged |= FWriteConstScalar(rec, 252, EffectTimeSeconds());
+    if (grfMask & 0x8000)
+        fChanged |= FWriteConstScalar(rec, 256, EffectTimeSecondsClock2());
     // The HDR UI scale is written whatever the mask; without HDR output it is 1.
     fChanged |= FWriteConstScalar(rec, 264, 1.0f);
     return fChanged;

@@ -1,6 +1,8 @@
 #include "ne/camera/view.h"
+#include "ne/core/frameclock.h"
 #include "ne/math/xform.h"
 #include "ne/render/commandcontext.h"
+#include "ne/render/effecttime.h"
 #include "ne/render/engineconstwriters.h"
 
 #include <cmath>
@@ -151,4 +153,37 @@ TEST(EngineConstWriters, ViewInverseMapsTheRectangle)
     EXPECT_FLOAT_EQ(FlAt(rec.pb, 64 + 52), 1.0f - 2.0f);
     EXPECT_FLOAT_EQ(FlAt(rec.pb, 128 + 32), -0.5f) << "third row is I3 with w 0";
     EXPECT_EQ(FlAt(rec.pb, 128 + 44), 0.0f);
+}
+
+// Effect time runs from ten seconds before tick 0 and restarts at 0 past 10,000 seconds or when
+// its clock runs backwards; the view record carries clocks 0 and 2.
+TEST(EngineConstWriters, EffectTimeRestartsAndFeedsTheViewRecord)
+{
+    const STickClock aclkSaved[CLOCKK_Max] = {g_frameclock.m_aclk[0], g_frameclock.m_aclk[1], g_frameclock.m_aclk[2],
+                                              g_frameclock.m_aclk[3], g_frameclock.m_aclk[4]};
+    ResetEffectClocks();
+    for (STickClock &clk : g_frameclock.m_aclk)
+        clk.m_tick = 0;
+    EXPECT_EQ(EffectTimeSeconds(), 10.0f);
+    EXPECT_EQ(EffectTimeSecondsClock1(), 10.0f);
+    EXPECT_EQ(EffectTimeSecondsClock4(), 10.0f);
+
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick = TICK_NEVER + TICKS_PER_SECOND * 10001;
+    EXPECT_EQ(EffectTimeSeconds(), 0.0f) << "past 10,000 seconds";
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick += 24;
+    EXPECT_FLOAT_EQ(EffectTimeSeconds(), 24.0f / TICKS_PER_SECOND);
+    g_frameclock.m_aclk[CLOCKK_Game].m_tick -= 48;
+    EXPECT_EQ(EffectTimeSeconds(), 0.0f) << "the clock ran backwards";
+
+    g_frameclock.m_aclk[CLOCKK_Frame].m_tick = 1440;
+    CView view;
+    CCommandContext ctx;
+    SConstRecordRef rec = ConstRecordRef(&ctx, CONSTRECK_View);
+    WriteViewConstants(&view, {}, true, 0xC000, &ctx, rec);
+    EXPECT_EQ(FlAt(rec.pb, 256), 11.0f);
+    EXPECT_EQ(FlAt(rec.pb, 252), 0.0f);
+
+    ResetEffectClocks();
+    for (int k = 0; k < CLOCKK_Max; ++k)
+        g_frameclock.m_aclk[k] = aclkSaved[k];
 }
