@@ -2,6 +2,9 @@
 
 #include "ne/render/fxfile.h"
 #include "ne/render/gpubuffer.h"
+#include "ne/render/ndcrect.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <mutex>
@@ -67,6 +70,40 @@ void CCommandContext::ClearModeFlag()
 {
     m_fMode = 0;
     m_rsPending.fTessellation = 0;
+}
+
+void CCommandContext::UnbindRenderTargetsNotIn(uint32_t grfSlot)
+{
+    for (uint32_t slot = 0; slot < 32; ++slot) {
+        if ((m_grfTargetBound >> slot & 1) && !(grfSlot >> slot & 1)) {
+            Record(GPUCMDK_SetRenderTarget);
+            m_acmd.back().au[0] = slot;
+        }
+    }
+    m_grfTargetBound = grfSlot;
+}
+
+void CCommandContext::SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    m_arectScissor[0] = left;
+    m_arectScissor[1] = top;
+    m_arectScissor[2] = right;
+    m_arectScissor[3] = bottom;
+}
+
+void CCommandContext::SetScissorFromNdcRect(const float aflNdc[4])
+{
+    const int32_t *arectBound = m_rsPending.arect;
+    int32_t arect[4];
+    NdcRectToPixelRect(arect, aflNdc, arectBound);
+    arect[0] = std::clamp(arect[0], arectBound[0], std::max(arectBound[0], arectBound[2]));
+    arect[2] = std::clamp(arect[2], arectBound[0], std::max(arectBound[0], arectBound[2]));
+    arect[1] = std::clamp(arect[1], arectBound[1], std::max(arectBound[1], arectBound[3]));
+    arect[3] = std::clamp(arect[3], arectBound[1], std::max(arectBound[1], arectBound[3]));
+    if (arect[2] > arect[0] && arect[3] > arect[1])
+        SetScissorRect(arect[0], arect[1], arect[2], arect[3]);
+    else
+        SetScissorRect(0, 0, 0, 0);
 }
 
 uint8_t *CCommandContext::PbConstRecord(int32_t reck)

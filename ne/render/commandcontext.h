@@ -66,6 +66,7 @@ enum gpucmdk : int32_t
     GPUCMDK_CopyToReadback,
     GPUCMDK_DrawRun, // au[0] first, au[1] end of the sorted keys drawn with one call
     GPUCMDK_SetConstantBuffer, // au[0] slot, au[1] address and stride (Key64), au[2] bytes, au[3] stage
+    GPUCMDK_SetRenderTarget,   // au[0] slot, apv[0] the binding (null unbinds)
 };
 
 struct SGpuCommand
@@ -101,6 +102,14 @@ public:
     void SetModeFlag() { m_fMode = 1; }
     // Also clears the tessellation byte.
     void ClearModeFlag();
+
+    // Unbinds every slot bound now and absent from the mask, lowest first; the mask becomes the
+    // bound-target mask.
+    void UnbindRenderTargetsNotIn(uint32_t grfSlot);
+    void SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The normalised rectangle mapped into the bound pixel rectangle and clamped to it; an empty
+    // result sets the empty scissor.
+    void SetScissorFromNdcRect(const float aflNdc[4]);
 
     // The staged bytes of a record and their size; null and 0 outside the records.
     uint8_t *PbConstRecord(int32_t reck);
@@ -142,6 +151,7 @@ public:
     void *m_pvReserved = nullptr;
     uint32_t m_grfTargetBound = 0; // bit i: render-target slot i bound
     uint32_t m_fMode = 0;          // the mode flag, 0 or 1
+    int32_t m_arectScissor[4] = {}; // the scissor rectangle the draws are clipped to
     uint32_t m_grfRenderStateDirty = 0; // render-state groups to hand to the backend
     SRenderState m_rsPending;
     SRenderState m_rsApplied;

@@ -1,5 +1,6 @@
 #include "ne/render/commandcontext.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/ndcrect.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -132,4 +133,57 @@ TEST(CommandContextRecords, BeginResetsTheRecordingState)
     ctx.ClearModeFlag();
     EXPECT_EQ(ctx.m_fMode, 0u);
     EXPECT_EQ(ctx.m_rsPending.fTessellation, 0);
+}
+
+// Normalised rectangles to pixels, rounded, in any viewport; scissors clamp to the bound
+// rectangle and go empty outside it.
+TEST(CommandContextRects, NdcToPixelsAndScissors)
+{
+    struct
+    {
+        float aflNdc[4];
+        int32_t arectViewport[4];
+        int32_t arectExpected[4];
+    } acase[] = {
+        {{-1, -1, 1, 1}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {{0, 0, 1, 1}, {0, 0, 1920, 1080}, {960, 0, 1920, 540}},
+        {{-1, -1, 0, 0}, {100, 50, 300, 151}, {100, 101, 200, 151}},
+    };
+    for (const auto &c : acase) {
+        int32_t arect[4];
+        NdcRectToPixelRect(arect, c.aflNdc, c.arectViewport);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(arect[i], c.arectExpected[i]) << c.aflNdc[0] << " " << i;
+    }
+
+    CCommandContext ctx;
+    const int32_t arectBound[4] = {0, 0, 640, 480};
+    std::memcpy(ctx.m_rsPending.arect, arectBound, sizeof(arectBound));
+    const float aflWide[4] = {-2, -0.5f, 0.5f, 3};
+    ctx.SetScissorFromNdcRect(aflWide);
+    const int32_t arectClamped[4] = {0, 0, 480, 360};
+    EXPECT_EQ(std::memcmp(ctx.m_arectScissor, arectClamped, sizeof(arectClamped)), 0);
+    const float aflOutside[4] = {1.5f, -1, 2, 1};
+    ctx.SetScissorFromNdcRect(aflOutside);
+    const int32_t arectEmpty[4] = {};
+    EXPECT_EQ(std::memcmp(ctx.m_arectScissor, arectEmpty, sizeof(arectEmpty)), 0);
+
+    float aflUv[4];
+    const int32_t arectPx[4] = {0, 0, 4, 2};
+    PixelRectToUvRect(aflUv, arectPx, 4, 2);
+    EXPECT_FLOAT_EQ(aflUv[0], 0.125f - 0.000001f);
+    EXPECT_FLOAT_EQ(aflUv[3], 0.75f + 0.000001f);
+}
+
+// Binding fewer targets unbinds exactly the slots that were bound and are no longer.
+TEST(CommandContextRects, UnbindOnlyTheSlotsLeft)
+{
+    CCommandContext ctx;
+    ctx.UnbindRenderTargetsNotIn(0x1f);
+    EXPECT_TRUE(ctx.m_acmd.empty());
+    ctx.UnbindRenderTargetsNotIn(0x7);
+    ASSERT_EQ(ctx.m_acmd.size(), 2u);
+    EXPECT_EQ(ctx.m_acmd[0].au[0], 3u);
+    EXPECT_EQ(ctx.m_acmd[1].au[0], 4u);
+    EXPECT_EQ(ctx.m_grfTargetBound, 0x7u);
 }
