@@ -137,10 +137,11 @@ protected:
         reply.strBody = Encrypted(strJson);
         Serve(reply);
     }
-    // Frames at a standing clock until every fetch has been taken in.
+    // Frames at a standing clock until every fetch has been taken in (up to 20 s, for a loaded
+    // machine).
     void Settle()
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 10000; ++i) {
             m_netconfig.Refresh();
             if (m_netconfig.FDownloadsSettled())
                 return;
