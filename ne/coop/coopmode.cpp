@@ -29,6 +29,15 @@ int32_t CoopDifficulty()
     return kgdkMedium;
 }
 
+SPlatformId CoopSessionIdentity(const SPlatformId &idPlatform)
+{
+    for (int32_t i = 0; i < g_coopmode.csessid && i < kcCoopSessionIdentity; ++i) {
+        if (FEqualPlatformId(g_coopmode.asessid[i].idPlatform, idPlatform))
+            return g_coopmode.asessid[i].idSession;
+    }
+    return SPlatformId::None();
+}
+
 void CoopRegisterRelevantGroup(CLo *const *aplo, int c)
 {
     // The manager's group bookkeeping is not built yet; it only learns that a group formed.

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "ne/online/platformidentity.h"
 #include "ne/world/gamemode.h"
 
 #include <cstdint>
+
+constexpr int kcCoopSessionIdentity = 10; // one per co-op session slot
+
+// A player's platform identity and the session identity the co-op mode manager pairs with it.
+struct SCoopSessionIdentity
+{
+    SPlatformId idPlatform;
+    SPlatformId idSession;
+};
 
 // What the co-op mode manager tells the rest of the game: the conditions that gate photo mode
 // while the co-op mode runs (whether it runs is the world's game mode). Main thread.
@@ -26,6 +36,9 @@ struct SCoopModeState
     int32_t cPlayerMax = 4;            // MAX_PLAYER_COUNT
     int32_t sgwmsnk = -1;              // SAGEWIND_MISSION_KIND, -1 none
     int32_t modeStateReplicated = 2;   // from its replicated component; 2 without one
+    // The session identities it knows, by platform identity.
+    SCoopSessionIdentity asessid[kcCoopSessionIdentity] = {};
+    int32_t csessid = 0;
 };
 extern SCoopModeState g_coopmode;
 
@@ -64,6 +77,10 @@ inline const SSagewindWorldRecord *PSagewindWorldRecord()
 
 // Co-op mission kinds (SGWMSNK).
 constexpr int32_t kSgwmsnkTeamfight = 4;
+
+// The session identity the co-op mode manager pairs with a platform identity; none (kind -1)
+// when it knows no pair for it.
+SPlatformId CoopSessionIdentity(const SPlatformId &idPlatform);
 
 // The session's co-op object; null when absent.
 struct SCoopObject

@@ -190,6 +190,7 @@ public:
     uint8_t m_slotIndex = 0;
     int32_t m_role = kNetRoleAuthority;
     int32_t m_stateConnection = 3;
+    int32_t m_coopLinkState = 0; // the session's co-op link: active in states 1 and 2
     uint8_t m_fWorldLoaded = 0;
     int32_t m_stateSpawnRecord = -1; // -1 none, 0 requested, 1 waiting, 2 received
     int32_t m_cDisconnectAll = 0;

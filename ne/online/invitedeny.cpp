@@ -57,6 +57,19 @@ int32_t OnlinePlayDenial(const CWqMgr *pwqmgr)
     return kInvdenyAllowed;
 }
 
+// In a team fight over an active co-op link, a friend in another platform session than the one
+// the local player would invite to cannot follow the invitation.
+bool FFriendInOtherTeamfightSession(const CFriend *pfriend)
+{
+    const SCoopModeState &mgr = g_coopmode;
+    const int32_t linkState = PNetSession()->m_coopLinkState;
+    if (!mgr.fMissionInfoValid || mgr.sgwmsnk != kSgwmsnkTeamfight || (linkState != 1 && linkState != 2))
+        return false;
+    const CTnwNet *ptnw = PTnwNet();
+    const SPlatformId idLocal = ptnw->FOnline() ? ptnw->m_identity : SPlatformId::None();
+    return !FEqualPlatformId(CoopSessionIdentity(idLocal), pfriend->m_id);
+}
+
 } // namespace
 
 bool GetOnlinePlayState(const CWqMgr *pwqmgr, int32_t *pcode)
@@ -78,6 +91,8 @@ bool GetFriendInviteDeny(const CWqMgr *pwqmgr, const CFriend *pfriend, int32_t *
         code = kInvdenyFriendInSession;
     else if (!g_coopmode.fManager)
         code = kInvdenyNoCoopMode;
+    else if (FFriendInOtherTeamfightSession(pfriend))
+        code = kInvdenyFriendOtherSession;
     else
         code = OnlinePlayDenial(pwqmgr);
     if (pcode)

@@ -24,6 +24,7 @@ constexpr int32_t kInvdenyTeamTaken = 18;      // team fight: two members share 
 constexpr int32_t kInvdenyFriendInSession = 10; // the friend's account is a member already
 constexpr int32_t kInvdenyFriendCooldown = 11;  // the friend was invited too recently
 constexpr int32_t kInvdenyNoFriend = 12;        // no friend record
+constexpr int32_t kInvdenyFriendOtherSession = 20; // team fight: the friend is in another platform session
 
 constexpr uint64_t kkeyFriendInviteCooldown = 0x9900055410527863; // seconds (float), default 20
 

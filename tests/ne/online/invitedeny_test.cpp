@@ -216,6 +216,51 @@ TEST_F(FriendInvites, FriendRefusalsPrecedeTheSessionsAnswer)
     EXPECT_EQ(code, kInvdenyNoFriend);
 }
 
+// In a team fight over an active co-op link, the friend must be in the platform session the
+// co-op mode pairs with the local player's identity; offline, the local identity is none.
+TEST_F(FriendInvites, TeamFightRefusesAFriendOfAnotherPlatformSession)
+{
+    auto idSteam = [](uint8_t b) {
+        SPlatformId id = SPlatformId::None();
+        id.platk = kplatkSteam;
+        std::fill(std::begin(id.abAccountId), std::end(id.abAccountId), 0);
+        id.abAccountId[0] = b;
+        return id;
+    };
+    struct SCase
+    {
+        const char *pszName;
+        int32_t linkState;
+        int32_t sgwmsnk;
+        int32_t accessState;
+        uint8_t bFriendSession;
+        int32_t code;
+    };
+    const SCase acase[] = {
+        {"same session", 1, kSgwmsnkTeamfight, TNWACCESSK_Accessible, 7, kInvdenyAllowed},
+        {"other session", 2, kSgwmsnkTeamfight, TNWACCESSK_Accessible, 8, kInvdenyFriendOtherSession},
+        {"link inactive", 3, kSgwmsnkTeamfight, TNWACCESSK_Accessible, 8, kInvdenyAllowed},
+        {"not a team fight", 1, 2, TNWACCESSK_Accessible, 8, kInvdenyAllowed},
+        {"offline: no pair for the empty identity", 1, kSgwmsnkTeamfight, TNWACCESSK_Error, 7,
+         kInvdenyFriendOtherSession},
+    };
+    for (const SCase &c : acase) {
+        TearDown();
+        SetUp();
+        PTnwNet()->m_identity = idSteam(1);
+        PTnwNet()->m_accessState = c.accessState;
+        g_coopmode.sgwmsnk = c.sgwmsnk;
+        g_coopmode.asessid[0] = {idSteam(1), idSteam(7)};
+        g_coopmode.csessid = 1;
+        g_netsession.m_coopLinkState = c.linkState;
+        m_pfriend->m_id = idSteam(c.bFriendSession);
+        int32_t code = 99;
+        GetFriendInviteDeny(&m_wqmgr, m_pfriend, &code);
+        EXPECT_EQ(code, c.code) << c.pszName;
+    }
+    g_netsession.m_coopLinkState = 0;
+}
+
 TEST_F(FriendInvites, InvitationIsSentOnceAndStartsTheCooldown)
 {
     CFriend *pfriendOther = new CFriend;
