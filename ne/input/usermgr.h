@@ -140,6 +140,7 @@ public:
     bool m_fChangeRequested = false;
     int32_t m_btnmapkArbitrated = 0; // the layout and orientation of the last full arbitration
     int32_t m_contorkArbitrated = 0;
+    uint8_t m_bOverlay = 0; // a platform overlay holds the input; cleared by each controller update
 };
 
 // The one user manager.

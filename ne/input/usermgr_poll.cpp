@@ -491,6 +491,7 @@ void UpdateIdle(CUserManager *pusermgr)
 
 void UpdateControllers(CUserManager *pusermgr)
 {
+    pusermgr->m_bOverlay = 0;
     qv::IQvInput *pinput = qv::GetInput();
     if (!pinput)
         return;

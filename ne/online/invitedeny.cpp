@@ -4,7 +4,11 @@
 #include "ne/coop/netsession.h"
 #include "ne/online/cpwebmgr.h"
 #include "ne/online/friend.h"
+#include "ne/online/localusers.h"
 #include "ne/online/netconfig.h"
+#include "ne/online/systemdialog.h"
+#include "ne/online/tbpcimport.h"
+#include "ne/online/tbpctypes.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/online/wqwebworker.h"
@@ -114,4 +118,13 @@ bool TryInviteFriend(CWqMgr *pwqmgr, CFriend *pfriend)
     PNetConfigManager()->GetValue(CFGDK_Latest, kkeyFriendInviteCooldown, varDefault, &varCooldown);
     pfriend->m_inviteTime = TickAfterSeconds(TickNow(), varCooldown.GetFloat());
     return true;
+}
+
+int32_t ShowFriendsList()
+{
+    SZqeFriendsListDialogParam param;
+    const CAry<int32_t> *paryUser = PLocalUserIds();
+    param.idUser = paryUser->C() > 0 ? (*paryUser)[0] : -1;
+    param.hwnd = GameWindowHandle();
+    return zqeSystemServiceLaunchFriendsListDialog(&param);
 }

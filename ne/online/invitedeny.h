@@ -35,3 +35,5 @@ bool GetFriendInviteDeny(const CWqMgr *pwqmgr, const CFriend *pfriend, int32_t *
 // Sends the friend an invitation into the current platform session when allowed; the friend
 // may be invited again after the configured cool-down.
 bool TryInviteFriend(CWqMgr *pwqmgr, CFriend *pfriend);
+// Opens the platform's friends-list dialog for the first local user; the SDK's answer (0 opened).
+int32_t ShowFriendsList();

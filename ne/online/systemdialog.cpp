@@ -38,6 +38,12 @@ void ApplyExclusiveFullscreen(qv::IQvApp *papp, bool fOn)
 
 } // namespace
 
+uint64_t GameWindowHandle()
+{
+    qv::IQvApp *papp = PApp();
+    return papp ? uint64_t(reinterpret_cast<uintptr_t>(papp->PWindowHandle())) : 0;
+}
+
 CSystemDialog::CSystemDialog() : m_ticksState(ksd::Platform::MonotonicTicks()) {}
 
 CSystemDialog::~CSystemDialog()
@@ -83,7 +89,7 @@ void CSystemDialog::Open()
             ApplyExclusiveFullscreen(papp, false);
         }
     }
-    m_param.base.hwnd = papp ? uint64_t(reinterpret_cast<uintptr_t>(papp->PWindowHandle())) : 0;
+    m_param.base.hwnd = GameWindowHandle();
     m_param.base.magic = kZqeParamMagic + uint32_t(reinterpret_cast<uintptr_t>(&m_param.base));
     const int32_t err = zqeMsgDialogOpen(&m_param);
     if (err != 0) {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The game window's handle, the parent of the platform's dialogs; 0 without the application.
+uint64_t GameWindowHandle();
+
 // Dialog states; 4 and 5 are final.
 enum sysdlgstatek : int32_t
 {

@@ -348,3 +348,26 @@ int32_t zqeWqWebApi2PushEventUnregisterCallback(int32_t idUserContext, int32_t i
     return Call<int32_t(int32_t, int32_t)>(TBPCENTRY_WebApi2PushEventUnregisterCallback, idUserContext,
                                            idCallback);
 }
+
+int32_t zqeSystemServiceLaunchFriendsListDialog(const SZqeFriendsListDialogParam *pparam)
+{
+    return Call<int32_t(const SZqeFriendsListDialogParam *)>(TBPCENTRY_SystemServiceLaunchFriendsListDialog,
+                                                              pparam);
+}
+
+void zqeSystemServiceInitializePlayerDialogParam(SZqePlayerDialogParam *pparam)
+{
+    std::shared_lock lock(GetTbPcLock());
+    STbPcTable &table = Table();
+    if (table.fLoaded.load() == 0)
+        return;
+    if (table.pfnHook)
+        table.pfnHook(g_apszTbPcEntry[TBPCENTRY_SystemServiceInitializePlayerDialogParam]);
+    if (void *pfn = table.apfn[TBPCENTRY_SystemServiceInitializePlayerDialogParam])
+        reinterpret_cast<void (*)(SZqePlayerDialogParam *)>(pfn)(pparam);
+}
+
+int32_t zqeSystemServiceLaunchPlayerDialog(const SZqePlayerDialogParam *pparam)
+{
+    return Call<int32_t(const SZqePlayerDialogParam *)>(TBPCENTRY_SystemServiceLaunchPlayerDialog, pparam);
+}

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <shared_mutex>
 
+struct SZqeFriendsListDialogParam;
 struct SZqeMsgDialogParam;
+struct SZqePlayerDialogParam;
 struct SZqeMsgDialogResult;
 struct SZqePushDataType;
 struct SZqeWebApiContent;
@@ -46,6 +48,9 @@ enum tbpcentryk : int
     TBPCENTRY_WebApi2PushEventDeleteFilter = 103,
     TBPCENTRY_WebApi2PushEventRegisterCallback = 104,
     TBPCENTRY_WebApi2PushEventUnregisterCallback = 105,
+    TBPCENTRY_SystemServiceLaunchFriendsListDialog = 123,
+    TBPCENTRY_SystemServiceInitializePlayerDialogParam = 124,
+    TBPCENTRY_SystemServiceLaunchPlayerDialog = 125,
 };
 
 // The names of the table's rows, in row order.
@@ -97,3 +102,8 @@ int32_t zqeWqWebApi2PushEventDeleteFilter(int32_t idWebApi, int32_t idFilter);
 int32_t zqeWqWebApi2PushEventRegisterCallback(int32_t idUserContext, int32_t idFilter, PfnZqePushEvent pfn,
                                               void *pvUser);
 int32_t zqeWqWebApi2PushEventUnregisterCallback(int32_t idUserContext, int32_t idCallback);
+
+int32_t zqeSystemServiceLaunchFriendsListDialog(const SZqeFriendsListDialogParam *pparam);
+// Fills the parameter with the SDK's defaults; nothing without the SDK or the entry point.
+void zqeSystemServiceInitializePlayerDialogParam(SZqePlayerDialogParam *pparam);
+int32_t zqeSystemServiceLaunchPlayerDialog(const SZqePlayerDialogParam *pparam);

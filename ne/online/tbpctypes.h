@@ -77,3 +77,30 @@ static_assert(sizeof(SZqePushDataType) == 88);
 // A push event's callback: the user context, callback id, the user data and the push data type.
 using PfnZqePushEvent = void (*)(int32_t idUserContext, int32_t idCallback, void *pvUser,
                                  const char *pszDataType);
+
+// The friends-list dialog's parameter: its own size, the user and the parent window.
+struct SZqeFriendsListDialogParam
+{
+    uint64_t cb = 24;
+    uint32_t reserved = 0;
+    int32_t idUser = -1;
+    uint64_t hwnd = 0;
+};
+static_assert(sizeof(SZqeFriendsListDialogParam) == 24);
+
+// Modes of the player dialog.
+constexpr int32_t kZqePlayerDialogModeFull = 1;
+constexpr int32_t kZqePlayerDialogModeBrief = 2;
+
+// The player dialog's parameter, filled with the SDK's defaults before the program sets the
+// user, the player shown, the mode and the parent window.
+struct SZqePlayerDialogParam
+{
+    uint64_t cb = 48;
+    int32_t idUser = -1;
+    int32_t mode = 0;
+    uint64_t accountTarget = 0;
+    uint64_t hwnd = 0;
+    uint8_t abReserved[16] = {};
+};
+static_assert(sizeof(SZqePlayerDialogParam) == 48);

@@ -2,6 +2,7 @@
 
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/core/staticlock.h"
+#include "ne/input/usermgr.h"
 #include "ne/online/cpwebrequest.h"
 #include "ne/online/friend.h"
 #include "ne/online/netconfig.h"
@@ -151,12 +152,15 @@ void CWqMgr::Tick()
                 FriendsFetchStep();
                 MergeFriends();
                 BlocksResult();
+                if (!g_usermgr.m_bOverlay)
+                    m_grfRequest &= ~kgrfWqProfileDialog;
                 TakeInviteResult();
                 TakeJoinResult();
                 TakeCheckResult();
                 TakeLookupResult();
                 TakeLeaveResult();
                 TakeUpdateResult();
+                ProcessProfileLookups();
                 TakeLeaderResult();
                 SessionPhaseStep();
                 PollLeaderCheck();
@@ -189,6 +193,9 @@ void CWqMgr::ReleaseWebRequests()
         m_fetch.state = -1;
         m_grfRequest &= ~kgrfWqFriendsFetch;
     }
+    for (SProfileLookup &lookup : m_aprofilelookup)
+        PWqwebWorker()->Release(lookup.preq);
+    m_aprofilelookup.clear();
 }
 
 void CWqMgr::OnPushEvent(int32_t, int32_t, void *, const char *pszDataType)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <vector>
 
 class CCpWebRequest;
 class CDict;
@@ -89,6 +90,7 @@ constexpr uint32_t kgrfWqJoin = 0x10;
 constexpr uint32_t kgrfWqLeave = 0x20;
 constexpr uint32_t kgrfWqUpdate = 0x40;
 constexpr uint32_t kgrfWqFriendsFetch = 0x80;
+constexpr uint32_t kgrfWqProfileDialog = 0x100; // a player's profile dialog is open
 constexpr uint32_t kgrfWqBlocks = 0x200;
 constexpr uint32_t kgrfWqLeader = 0x2000;
 
@@ -181,6 +183,18 @@ struct SOnlineIdEntry
     uint64_t accountId = 0;
     CStr strOnlineId;
     int32_t lastUse = 0; // game ticks
+};
+
+constexpr int kcchOnlineId = 16; // an online id with its terminator
+
+// A user's online id learnt, with the account it belongs to.
+using PfnOnlineIdFound = void (*)(const char *pszOnlineId, uint64_t accountId);
+
+// A profile request waiting for its answer, and who hears of it.
+struct SProfileLookup
+{
+    CWqwebRequest *preq = nullptr;
+    PfnOnlineIdFound pfn = nullptr;
 };
 
 // The one object through which the game uses the console maker's network: it starts the
@@ -299,6 +313,13 @@ public:
     void CacheOnlineId(uint64_t accountId, const CStr &strOnlineId);
     // The cached name, else a friend's; false when neither knows the account.
     bool FLookUpOnlineId(uint64_t accountId, CStr &strOut);
+    // Follows a profile request the caller queued; its answer's online id goes to pfn.
+    void AddProfileLookup(CWqwebRequest *preq, PfnOnlineIdFound pfn);
+    // Each ended profile request is read and released; a readable one calls its callback.
+    void ProcessProfileLookups();
+    // The platform's profile dialog of a friend or peer (fFull: its full mode), while signed in
+    // and no other is open (DISPLAY_PROFILE_DIALOG).
+    void OpenProfileDialog(const CFriend *pfriend, bool fFull);
 
     int32_t m_platformState = PLATSTATEK_NotStarted;
     bool m_fSdkReady = false;                       // never set while the SDK is absent
@@ -357,6 +378,7 @@ public:
     CWqwebRequest *m_preqBlocks = nullptr;
     SOnlineIdEntry m_aonlineid[kcOnlineIdCached];
     int32_t m_conlineid = 0;
+    std::vector<SProfileLookup> m_aprofilelookup;
 
     // Set by the web API's push events on the request worker's thread, read and cleared here;
     // both under m_mutexDirty.

@@ -20,7 +20,6 @@ namespace {
 constexpr int32_t kSignalFriendsListUpdated = 57;
 constexpr float kdtBlocksFetchIntervalDefault = 60.0f; // seconds
 constexpr float kdtFriendsFetchIntervalDefault = 30.0f; // seconds
-constexpr int32_t kerrWqwebBadAnswer = int32_t(0x8C000003);
 
 int32_t TickNow()
 {

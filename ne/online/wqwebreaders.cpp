@@ -4,6 +4,7 @@
 #include "ne/core/str.h"
 #include "ne/online/wqwebrequest.h"
 
+#include <cstring>
 #include <string>
 
 const CJsonValue *PJsonPath(const CJsonValue *pjson, std::initializer_list<const char *> lpszPath)
@@ -46,4 +47,23 @@ CJsonValue *PWqwebResponseJson(CWqwebRequest *preq)
     CJsonValue *pjson = nullptr;
     CJsonValue::ParseText(uint64_t(str.size()), str.c_str(), &pjson);
     return pjson;
+}
+
+void ReadOnlineId(CWqwebRequest *preq, int32_t *pcode, uint64_t *paccountId, int32_t cchOnlineId,
+                  char *pszOnlineId)
+{
+    *pcode = kerrWqwebBadAnswer;
+    CJsonValue *pjson = PWqwebResponseJson(preq);
+    const CJsonValue *pjsonRoot = pjson ? pjson : &s_jsonEmpty;
+    const CJsonValue *pjsonAccount = PJsonPath(pjsonRoot, {"accountId"});
+    const uint64_t accountId = pjsonAccount->m_jsonk == JSONK_String ? ParseDecimalId(pjsonAccount->m_str) : 0;
+    if (accountId != 0) {
+        *paccountId = accountId;
+        const CJsonValue *pjsonName = PJsonPath(pjsonRoot, {"onlineId"});
+        if (pjsonName->m_jsonk == JSONK_String && pjsonName->m_str.Cch() < cchOnlineId) {
+            std::memcpy(pszOnlineId, pjsonName->m_str.Psz(), size_t(pjsonName->m_str.Cch()) + 1);
+            *pcode = 0;
+        }
+    }
+    ReleaseJsonValue(&pjson);
 }

@@ -7,6 +7,9 @@ class CJsonValue;
 class CStr;
 struct CWqwebRequest;
 
+// A web API answer not in the form its reader expects.
+constexpr int32_t kerrWqwebBadAnswer = int32_t(0x8C000003);
+
 // Member by member; a step that meets an array of exactly one element goes into it first. A
 // missing member leads to the empty value.
 const CJsonValue *PJsonPath(const CJsonValue *pjson, std::initializer_list<const char *> lpszPath);
@@ -16,3 +19,8 @@ uint64_t ParseDecimalId(const CStr &str);
 // A web API request's response read from its pages as JSON; null when it is none. The caller
 // releases it.
 CJsonValue *PWqwebResponseJson(CWqwebRequest *preq);
+// One user's account id and online id: a non-zero decimal "accountId" and an "onlineId" shorter
+// than cchOnlineId, copied with its terminator. *pcode is 0, or kerrWqwebBadAnswer when the
+// answer is not in that form (what was read before the fault stays written).
+void ReadOnlineId(CWqwebRequest *preq, int32_t *pcode, uint64_t *paccountId, int32_t cchOnlineId,
+                  char *pszOnlineId);
