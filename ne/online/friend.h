@@ -20,8 +20,13 @@ public:
     ~CFriend() override;
     QM_CLASS_IDENTITY(kcidFriend)
 
-    // The account is one of the co-op session's members.
+    // The account is one of the co-op session's members (IS_IN_CURRENT_GAME).
     bool FIsInSession() const;
+    // Script properties: name, IS_ONLINE, IS_PLAYING_CURRENT_TITLE, NEXT_INVITE_TIME_REAL.
+    const CStr &StrOnlineId() const { return m_strOnlineId; }
+    bool FOnline() const { return m_fOnline; }
+    bool FInContext() const { return m_fInContext; }
+    int32_t NextInviteTime() const { return m_inviteTime; }
 
     SPlatformId m_id = SPlatformId::None(); // kind -1 for friends of the list
     uint64_t m_accountId = 0;

@@ -1,5 +1,9 @@
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
+#include "ne/core/hashname.h"
+#include "ne/damage/symbolvalue.h"
+#include "ne/script/variant.h"
+#include "ne/symbols/builtinsymbol.h"
 #include "ne/online/friend.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/splicelist.h"
@@ -127,6 +131,42 @@ TEST(Friend, InSessionByAccountId)
     EXPECT_TRUE(pfriend->FIsInSession());
     g_netsession.m_amemberrec.clear();
     EXPECT_EQ(pfriend->ClassId(), kcidFriend);
+    DropObjectRef(&pbasic);
+}
+
+} // namespace
+
+namespace {
+
+// Scripts read a friend record's name, presence and cool-down through its properties.
+TEST(FriendProperties, ScriptsReadTheRecord)
+{
+    auto *pfriend = new CFriend;
+    CBasic *pbasic = nullptr;
+    TakeObjectRef(&pbasic, pfriend);
+    pfriend->m_strOnlineId = CStr("Wren");
+    pfriend->m_fOnline = true;
+    pfriend->m_fInContext = false;
+    pfriend->m_inviteTime = 20 * TICKS_PER_SECOND;
+    auto read = [pfriend](const char *pszName, CVariant *pvar) {
+        const SBuiltinSymbol *psym = PBuiltinSymbolFind(kcidFriend, uint64_t(HashName(pszName)), 0x0C);
+        ASSERT_NE(psym, nullptr) << pszName;
+        GetSymbolValue(pfriend, psym, pvar);
+    };
+    CVariant var;
+    read("name", &var);
+    ASSERT_NE(var.PszString(), nullptr);
+    EXPECT_STREQ(var.PszString(), "Wren");
+    struct
+    {
+        const char *pszName;
+        int32_t n;
+    } aprop[] = {{"IS_ONLINE", 1}, {"IS_PLAYING_CURRENT_TITLE", 0}, {"NEXT_INVITE_TIME_REAL", 20}}; // a time reads as seconds
+    for (const auto &c : aprop) {
+        CVariant varProp;
+        read(c.pszName, &varProp);
+        EXPECT_EQ(varProp.GetInt(), c.n) << c.pszName;
+    }
     DropObjectRef(&pbasic);
 }
 
