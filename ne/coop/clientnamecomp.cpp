@@ -1,11 +1,23 @@
 #include "ne/coop/clientnamecomp.h"
 
 #include "ne/coop/netsession.h"
+#include "ne/core/bitstream.h"
+#include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
 
+#include <algorithm>
 #include <cstring>
 
-CClientNameSnapshotComp::CClientNameSnapshotComp(int8_t slot) : m_slot(slot)
+namespace {
+
+constexpr int kcbSessionIdWire = kcchPlatformSessionId + 1;
+
+} // namespace
+
+CClientNameSnapshotComp::CClientNameSnapshotComp(int8_t slot, CSnapObject *psnapobj)
+    : CSnapshotComp(psnapobj, kcomptypeClientName, 9, 0), m_slot(slot)
 {
     CNetSession *psession = PNetSession();
     m_pPrev = psession->m_pmemberLast;
@@ -69,4 +81,123 @@ void CClientNameSnapshotComp::AddInvitedAccount(uint64_t accountId)
 {
     m_aaccountInvited[m_iInvitedNext] = accountId;
     m_iInvitedNext = (m_iInvitedNext + 1) % kcInvitedAccount;
+    ++m_cInvited;
+    MarkDirty(kgrfClientIdList);
+}
+
+void CClientNameSnapshotComp::Write(CBitWriter &writer, const SDirtyBlock &block)
+{
+    const uint32_t grf = block.GetBits();
+    if (grf & kgrfClientName) {
+        m_strDisplayName = PTnwNet()->m_strUserName;
+        const int cch = std::min(m_strDisplayName.Cch(), kcchDisplayNameWire);
+        writer.WriteRangedIntIncl(cch, 0, kcchDisplayNameWire);
+        writer.WriteBytes(cch, m_strDisplayName.Psz());
+    }
+    if (grf & kgrfClientSession) {
+        const CWqMgr *pwqmgr = PWqMgr();
+        std::memcpy(m_szSessionId, pwqmgr->m_szSessionId, sizeof(m_szSessionId));
+        m_szSessionId[kcchPlatformSessionId] = '\0';
+        writer.WriteBytes(kcbSessionIdWire, m_szSessionId);
+        writer.WriteBits(pwqmgr->m_fOwnsSession ? 1 : 0, 1);
+        writer.WriteBits(uint32_t(m_joinOrder), 32);
+        writer.WriteBits(uint32_t(m_sessionKind + 1), 4);
+    }
+    if (grf & kgrfClientCombineParties)
+        writer.WriteBits(m_fWantsCombineParties ? 1 : 0, 1);
+    if (grf & kgrfClientVoiceDisabled)
+        writer.WriteBits(m_fVoiceDisabled ? 1 : 0, 1);
+    if (grf & kgrfClientRegion) {
+        writer.WriteBits(m_region, 8);
+        writer.WriteBits(uint32_t(m_grfLanguage), 32);
+    }
+    if (grf & kgrfClientPartyState)
+        writer.WriteBits(uint32_t(m_partyState + 1), 2);
+    if (grf & kgrfClientIdList) {
+        const int cid = std::min(m_cInvited, kcInvitedAccount);
+        writer.WriteRangedIntIncl(cid, 0, kcInvitedAccount);
+        for (int i = 0; i < cid; ++i)
+            writer.WriteBits64(m_aaccountInvited[i], 64);
+    }
+    if (grf & kgrfClientArena) {
+        writer.WriteBits(uint32_t(m_arenaHovered + 1), 2);
+        writer.WriteBits(m_fArenaConfirmed ? 1 : 0, 1);
+        writer.WriteBits(uint32_t(m_arenaHero), 1);
+    }
+    if (grf & kgrfClientInvite) {
+        const bool fInvite = !m_strInviteSessionId.FEmpty();
+        writer.WriteBits(fInvite ? 1 : 0, 1);
+        if (fInvite) {
+            writer.WriteBoundedString(m_strInviteSessionId.Psz(), kcbSessionIdWire);
+            writer.WriteBits(uint32_t(m_inviteKind + 1), 2);
+        }
+    }
+}
+
+void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
+{
+    const uint32_t grf = block.GetBits();
+    if (grf & kgrfClientName) {
+        char szName[kcchDisplayNameWire + 1] = {};
+        const int cch = reader.ReadRangedIntIncl(0, kcchDisplayNameWire);
+        reader.ReadBytes(std::clamp(cch, 0, kcchDisplayNameWire), szName);
+        if (!reader.FBad()) {
+            m_strDisplayName = CStr(szName);
+            CWqMgr *pwqmgr = PWqMgr();
+            pwqmgr->CacheOnlineId(PNetSession()->SlotMemberRecord(m_slot).accountId, m_strDisplayName);
+            CSignalArgs args;
+            args.args[args.count++].AssignInt(m_slot);
+            FireSignal(&g_signalhub, kSignalClientDisplayNameChanged, &args);
+            args.Release();
+            pwqmgr->RefreshPeerName(m_slot);
+        }
+    }
+    if (grf & kgrfClientSession) {
+        char szSessionId[kcbSessionIdWire];
+        reader.ReadBytes(kcbSessionIdWire, szSessionId);
+        szSessionId[kcchPlatformSessionId] = '\0';
+        const bool fInSession = reader.ReadBits(1) != 0;
+        const int32_t joinOrder = int32_t(reader.ReadBits(32));
+        const int8_t sessionKind = int8_t(int(reader.ReadBits(4)) - 1);
+        if (!reader.FBad()) {
+            std::memcpy(m_szSessionId, szSessionId, sizeof(m_szSessionId));
+            m_fInSession = fInSession;
+            m_joinOrder = joinOrder;
+            m_sessionKind = sessionKind;
+            PWqMgr()->UpdateSession(m_slot);
+        }
+    }
+    if (grf & kgrfClientCombineParties)
+        m_fWantsCombineParties = reader.ReadBits(1) != 0;
+    if (grf & kgrfClientVoiceDisabled)
+        m_fVoiceDisabled = reader.ReadBits(1) != 0;
+    if (grf & kgrfClientRegion) {
+        m_region = uint8_t(reader.ReadBits(8));
+        m_grfLanguage = int32_t(reader.ReadBits(32));
+    }
+    if (grf & kgrfClientPartyState)
+        m_partyState = int8_t(int(reader.ReadBits(2)) - 1);
+    if (grf & kgrfClientIdList) {
+        const int cid = std::clamp(reader.ReadRangedIntIncl(0, kcInvitedAccount), 0, kcInvitedAccount);
+        for (int i = 0; i < cid; ++i)
+            m_aaccountInvited[i] = reader.ReadBits64(64);
+        m_cInvited = cid;
+        m_iInvitedNext = cid % kcInvitedAccount;
+    }
+    if (grf & kgrfClientArena) {
+        m_arenaHovered = int32_t(reader.ReadBits(2)) - 1;
+        m_fArenaConfirmed = reader.ReadBits(1) != 0;
+        m_arenaHero = int32_t(reader.ReadBits(1));
+    }
+    if (grf & kgrfClientInvite) {
+        if (reader.ReadBits(1)) {
+            char szInvite[kcbSessionIdWire] = {};
+            reader.ReadBoundedString(szInvite, kcbSessionIdWire);
+            m_strInviteSessionId = CStr(szInvite);
+            m_inviteKind = int32_t(reader.ReadBits(2)) - 1;
+        } else {
+            m_strInviteSessionId = CStr();
+            m_inviteKind = 0;
+        }
+    }
 }

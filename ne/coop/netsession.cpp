@@ -5,6 +5,8 @@
 #include "ne/core/staticlock.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
 
 namespace {
 
@@ -272,4 +274,21 @@ void CNetSession::SendSpawnRecordRequest(uint32_t, uint32_t, int32_t)
 {
     ++m_cSpawnRecordRequest;
     m_stateSpawnRecord = 0;
+}
+
+void CNetSession::OnMemberStatusChanged(int8_t slot, int32_t state)
+{
+    constexpr int32_t kSignalClientConnectionChange = 19;
+    constexpr int32_t kenumMemberState = 455;
+    if (state == 1)
+        PWqMgr()->AddPeerRecord(slot);
+    else if (state == 0)
+        PWqMgr()->RemoveSlot(slot);
+    else
+        return;
+    CSignalArgs args;
+    args.args[args.count++].AssignInt(slot);
+    args.args[args.count++].AssignEnum(kenumMemberState, state);
+    FireSignal(&g_signalhub, kSignalClientConnectionChange, &args);
+    args.Release();
 }

@@ -128,6 +128,10 @@ public:
     uint8_t SlotForAddress(const SPlatformId &id) const;
     // The identity and account of a slot's player; kind -1 and account 0 when none.
     SSessionMember SlotMemberRecord(int8_t slot) const;
+    // A member slot's entry changed state: present (1) or left (0). The online services keep
+    // the slot's friend record and platform session records in step, and scripts hear of it
+    // (ClientConnectionChange); other states tell nobody.
+    void OnMemberStatusChanged(int8_t slot, int32_t state);
     // The user id of a slot's player: our own for the local slot (0 while offline), 0 when no
     // player holds the slot.
     uint64_t UserIdOfSlot(int8_t slot) const;
