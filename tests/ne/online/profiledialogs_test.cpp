@@ -1,6 +1,7 @@
 #include "cpwebfake.h"
 #include "tbpcfake.h"
 #include "ne/input/usermgr.h"
+#include "ne/natives/nativebodies.h"
 #include "ne/online/friend.h"
 #include "ne/online/invitedeny.h"
 #include "ne/online/localusers.h"
@@ -88,6 +89,19 @@ TEST_F(PlatformDialogs, FriendsListGoesToTheFirstLocalUser)
     EXPECT_EQ(g_calls.aparamFriends[0].cb, 24u);
     EXPECT_EQ(g_calls.aparamFriends[0].reserved, 0u);
     EXPECT_EQ(g_calls.aparamFriends[0].idUser, 7);
+}
+
+// The script native opens the friends list only with a usable account.
+TEST_F(PlatformDialogs, NativeOpensTheFriendsListWhenAccessible)
+{
+    CTbPcFake sdk({{TBPCENTRY_SystemServiceLaunchFriendsListDialog, PvEntry(&FakeLaunchFriendsListDialog)}});
+    PTnwNet()->m_accessState = TNWACCESSK_AgeRestricted;
+    NativeOpenFriendDialog(nullptr);
+    EXPECT_TRUE(g_calls.aparamFriends.empty());
+    PTnwNet()->m_accessState = TNWACCESSK_Accessible;
+    NativeOpenFriendDialog(nullptr);
+    EXPECT_EQ(g_calls.aparamFriends.size(), 1u);
+    PTnwNet()->m_accessState = TNWACCESSK_Offline;
 }
 
 // One profile dialog at a time, signed in and for a record only; the flag stays while a
