@@ -9,10 +9,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
 constexpr int kcbSessionIdWire = kcchPlatformSessionId + 1;
+
+void FireDisplayNameChanged(int8_t slot)
+{
+    CSignalArgs args;
+    args.args[args.count++].AssignInt(slot);
+    FireSignal(&g_signalhub, kSignalClientDisplayNameChanged, &args);
+    args.Release();
+}
 
 } // namespace
 
@@ -56,8 +65,20 @@ void CClientNameSnapshotComp::SetPlatformSession(const char (&szSessionId)[kcchP
         }
         fChanged = true;
     }
-    if (fChanged)
+    if (fChanged) {
+        MarkDirty(kgrfClientSession);
         PWqMgr()->UpdateSession(m_slot);
+    }
+}
+
+void CClientNameSnapshotComp::SetDisplayName(const CStr &strName)
+{
+    if (strcasecmp(m_strDisplayName.Psz(), strName.Psz()) == 0)
+        return;
+    m_strDisplayName = strName;
+    FireDisplayNameChanged(m_slot);
+    if (!strName.FEmpty())
+        MarkDirty(kgrfClientName);
 }
 
 void CClientNameSnapshotComp::ResetPlatformFields()
@@ -145,10 +166,7 @@ void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
             m_strDisplayName = CStr(szName);
             CWqMgr *pwqmgr = PWqMgr();
             pwqmgr->CacheOnlineId(PNetSession()->SlotMemberRecord(m_slot).accountId, m_strDisplayName);
-            CSignalArgs args;
-            args.args[args.count++].AssignInt(m_slot);
-            FireSignal(&g_signalhub, kSignalClientDisplayNameChanged, &args);
-            args.Release();
+            FireDisplayNameChanged(m_slot);
             pwqmgr->RefreshPeerName(m_slot);
         }
     }

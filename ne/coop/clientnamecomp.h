@@ -42,6 +42,9 @@ public:
     // turning owner takes 1 + the highest join order of the listed members; any change tells
     // the online services to bring the slot's platform session in line.
     void SetPlatformSession(const char (&szSessionId)[kcchPlatformSessionId + 1], bool fInSession);
+    // A name differing other than in case is stored and announced (ClientDisplayNameChanged with
+    // the slot); only a name that is not empty is sent.
+    void SetDisplayName(const CStr &strName);
     // 255 clears.
     void SetHandoverSlot(uint8_t slot) { m_slotHandover = slot; }
     // Forgets the platform session: empty id, not in it, no hand-over.

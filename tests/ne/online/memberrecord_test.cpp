@@ -181,6 +181,21 @@ TEST_F(MemberRecordWire, TruncatedNameChangesNothing)
     EXPECT_TRUE(m_signals.m_asignal.empty());
 }
 
+// The owner's name changes are announced; a case change is none, and an empty name is not sent.
+TEST_F(MemberRecordWire, DisplayNameSetterAnnouncesAndMarksRealChanges)
+{
+    m_local.m_grfPeerSubscribed = 1;
+    m_local.SetDisplayName(CStr("Wren"));
+    EXPECT_EQ(m_local.BlockFor(0).GetBits(), kgrfClientName);
+    m_local.ClearDirty(0);
+    m_local.SetDisplayName(CStr("WREN"));
+    EXPECT_STREQ(m_local.m_strDisplayName.Psz(), "Wren");
+    m_local.SetDisplayName(CStr());
+    EXPECT_EQ(m_local.BlockFor(0).GetBits(), 0u);
+    EXPECT_EQ(m_signals.m_asignal, (std::vector<int32_t>{20, 20}));
+    EXPECT_EQ(m_signals.m_aslot, (std::vector<int32_t>{0, 0}));
+}
+
 // A member appearing in a slot gets a friend record; leaving releases it; other states pass.
 TEST_F(MemberRecordWire, MemberStatusKeepsTheSlotsFriendRecord)
 {
