@@ -6,6 +6,7 @@
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
+#include "ne/sound/worldsound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kcbSessionIdWire = kcchPlatformSessionId + 1;
+constexpr uint32_t kidEventMemberNamed = 1495904471; // a member's name arrived
 
 void FireDisplayNameChanged(int8_t slot)
 {
@@ -167,6 +169,7 @@ void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
             CWqMgr *pwqmgr = PWqMgr();
             pwqmgr->CacheOnlineId(PNetSession()->SlotMemberRecord(m_slot).accountId, m_strDisplayName);
             FireDisplayNameChanged(m_slot);
+            PostGlobalSoundEvent(kidEventMemberNamed);
             pwqmgr->RefreshPeerName(m_slot);
         }
     }

@@ -7,6 +7,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signallistener.h"
 #include "ne/script/variant.h"
+#include "ne/sound/worldsound.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -111,8 +112,11 @@ TEST_F(MemberRecordWire, EveryGroupArrivesAsTheOwnerHoldsIt)
     m_local.m_strInviteSessionId = CStr("feedface-0000-0000-0000-000000000000");
     m_local.m_inviteKind = 2;
     g_wqmgr.AddPeerRecord(3);
+    const int32_t cEventBefore = g_worldsound.cEvent;
 
     ASSERT_TRUE(Send(0x1ff));
+    EXPECT_EQ(g_worldsound.cEvent, cEventBefore + 1);
+    EXPECT_EQ(g_worldsound.idEventLast, 1495904471u);
     EXPECT_STREQ(m_remote.m_strDisplayName.Psz(), "Bartholomew_Quin");
     CStr strCached;
     ASSERT_TRUE(g_wqmgr.FLookUpOnlineId(1003, strCached));
