@@ -167,7 +167,10 @@ void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
         if (!reader.FBad()) {
             m_strDisplayName = CStr(szName);
             CWqMgr *pwqmgr = PWqMgr();
-            pwqmgr->CacheOnlineId(PNetSession()->SlotMemberRecord(m_slot).accountId, m_strDisplayName);
+            // Account 0 is nobody's: a name cached under it would answer for any unknown player.
+            const uint64_t accountId = PNetSession()->SlotMemberRecord(m_slot).accountId;
+            if (accountId != 0)
+                pwqmgr->CacheOnlineId(accountId, m_strDisplayName);
             FireDisplayNameChanged(m_slot);
             PostGlobalSoundEvent(kidEventMemberNamed);
             pwqmgr->RefreshPeerName(m_slot);

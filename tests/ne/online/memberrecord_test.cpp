@@ -149,6 +149,13 @@ TEST_F(MemberRecordWire, EveryGroupArrivesAsTheOwnerHoldsIt)
     EXPECT_EQ(m_cbitWritten, 1);
     EXPECT_TRUE(m_remote.m_strInviteSessionId.FEmpty());
     EXPECT_EQ(m_remote.m_inviteKind, 0);
+
+    // A slot without a known account still takes the name, but nothing is cached for account 0.
+    g_netsession.m_amemberBySlot[3] = SSessionMember::None();
+    PTnwNet()->m_strUserName = CStr("Nobody");
+    ASSERT_TRUE(Send(kgrfClientName));
+    EXPECT_STREQ(m_remote.m_strDisplayName.Psz(), "Nobody");
+    EXPECT_FALSE(g_wqmgr.FLookUpOnlineId(0, strCached));
 }
 
 TEST_F(MemberRecordWire, GroupWidthsAreFixed)
