@@ -19,6 +19,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorlayout.h"
 #include "ne/script/basic.h"
+#include "ne/story/rostercomponent.h"
 #include "ne/ui/ui.h"
 #include "ne/world/loary.h"
 #include "ne/character/step.h"

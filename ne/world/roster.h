@@ -20,8 +20,6 @@ struct SRosterRoleRecord;
 
 constexpr int32_t kcidRoster = 429;
 constexpr int32_t kcidRosterData = 1139;
-constexpr int32_t kcidRosterComponent = 118;
-constexpr int32_t kcidRosterComponentLast = 138;
 
 // Slot states.
 enum : int32_t

@@ -11,11 +11,13 @@
 #include "ne/object/lolist.h"
 #include "ne/object/so.h"
 #include "ne/object/sysencrejectvolume.h"
+#include "ne/story/rostercomponent.h"
 #include "ne/world/proxyfile.h"
 #include "ne/world/roster.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldquery.h"
+#include "ne/reflect/classrec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,7 @@ constexpr int32_t kgrfKindDestinationCollect = 0xc9999; // pools whose turns loo
 constexpr int32_t kgrfKindDestinationScram = 0xe9999;   // instances that hero destinations scram
 constexpr int32_t kkindDestinationSystemic = 43;
 constexpr float kdistDestinationNoVolume = 5000.0f;
+constexpr int32_t kSystemicScramMoveTrait = 5; // the move trait of members that leave a scrammed instance
 
 int32_t TickNow()
 {
@@ -63,6 +66,20 @@ CSystemicBinding *PBindingOfSite(CBasic *pbasic)
     if (!pbasic || !FClassIdIsA(pbasic->ClassId(), kcidSo))
         return nullptr;
     return static_cast<CSo *>(static_cast<CLo *>(pbasic))->m_pSystemic;
+}
+
+// The roster components among the objects of the set that spawned the node.
+std::vector<CRosterComponent *> RosterComponentsOf(const CBasic *pbasicObject)
+{
+    std::vector<CRosterComponent *> apcomp;
+    const CSpawnSet *pset = pbasicObject ? PProxy(pbasicObject)->m_pspawnset : nullptr;
+    if (!pset)
+        return apcomp;
+    for (CLo *plo : pset->m_aplo) {
+        if (plo && FClassIdIsA(plo->ClassId(), kcidRosterComponent))
+            apcomp.push_back(static_cast<CRosterComponent *>(plo));
+    }
+    return apcomp;
 }
 
 } // namespace
@@ -242,8 +259,11 @@ void SSystemicInstance::Update(CSystemicManager *pmgr, const std::vector<CSysenc
                 pconfig->m_fCountsTowardThresholds && pview && Dist3(pview->GetPos(), m_sphere) >= kdistUnspawnView)
                 Scram(0, iPool, iInstance);
         } else if (m_scramState == 1) {
-            // No roster component keeps its members busy yet, so the leaving ends at once.
-            m_scramState = 2;
+            // Without a view nobody watches them walk away.
+            const std::vector<CRosterComponent *> apcomp = RosterComponentsOf(m_pbasicObject);
+            const bool fBusy = std::any_of(apcomp.begin(), apcomp.end(), [](const CRosterComponent *pcomp) { return pcomp->FBusy(); });
+            if (!g_worldmgr.PCurrentView() || !fBusy)
+                m_scramState = 2;
         }
     }
 }
@@ -262,9 +282,14 @@ void SSystemicInstance::Scram(int32_t, int32_t, int32_t)
 
 void SSystemicInstance::SetScramState(int32_t state)
 {
-    // Leaving would ask the roster components of the object's set to walk their members off;
-    // none is kept yet.
+    if (state == m_scramState)
+        return;
     m_scramState = state;
+    if (state != 1)
+        return;
+    // Leaving: the set's roster components send their members off by the scram rule.
+    for (CRosterComponent *pcomp : RosterComponentsOf(m_pbasicObject))
+        pcomp->OrderScram(kSystemicScramMoveTrait, -1);
 }
 
 void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)

@@ -12,6 +12,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/splicelist.h"
+#include "ne/story/rostercomponent.h"
 #include "ne/symbols/symbolcall.h"
 #include "ne/world/gamemode.h"
 #include "tests/support/symbolprops.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int32_t kcidSystemicManagerData = 1066;
+constexpr int32_t kcidSpawnNpcsComponentData = 839;
 
 // The manager and its sites under one node, whose scope the manager searches for its sites.
 struct SSystemicFixture : SProxyWorldFixture
@@ -792,4 +794,36 @@ TEST_F(SystemicView, AHeroDestinationForSystemicsScramsTheInstancesOfTheKindsTha
         EXPECT_EQ(Instance(i).m_scramState, c.scramState == 1 ? -1 : 0) << "a leaving instance is released at once";
         m_pmgr->ClearInstances();
     }
+}
+
+TEST_F(SystemicView, ALeavingInstanceWaitsForItsBusyRosterComponentsWhileAViewWatches)
+{
+    LookFrom(100000.0f);
+    auto *pcomp = static_cast<CRosterComponent *>(PSpawn(kcidSpawnNpcsComponentData, ~0ull));
+    m_pspawnset->m_aplo.Append(pcomp);
+    pcomp->SetSpawnState(ROSTERSPAWN_Allowed);
+    const int32_t i = Spawn(0xe2);
+    const std::vector<CSysencRejectVolume *> apvolumeNone;
+
+    ASSERT_TRUE(m_pmgr->ScramObject(Instance(i).m_pbasicObject));
+    EXPECT_EQ(Instance(i).m_scramState, 1);
+    EXPECT_TRUE(pcomp->m_fScramOrdered);
+    EXPECT_EQ(pcomp->m_ruleDeferUnspawn, UNSPAWNRULE_Scram);
+    EXPECT_EQ(pcomp->m_traitScramMove, 5);
+    EXPECT_EQ(pcomp->m_traitScramExtra, -1);
+
+    Pool().UpdateInstances(m_pmgr, 0);
+    EXPECT_EQ(Instance(i).m_scramState, 1) << "its roster component is busy";
+    g_worldmgr.m_pviewCur = nullptr;
+    Instance(i).Update(m_pmgr, apvolumeNone, {}, 0, i);
+    EXPECT_EQ(Instance(i).m_scramState, 2) << "nobody watches";
+    Instance(i).m_scramState = 1;
+    g_worldmgr.m_pviewCur = &m_view;
+
+    pcomp->UpdateSpawnState();
+    EXPECT_FALSE(pcomp->FBusy());
+    Pool().UpdateInstances(m_pmgr, 0);
+    EXPECT_TRUE(Pool().m_aiActive.empty()) << "gone once idle, and released on the same turn";
+    EXPECT_EQ(Instance(i).m_scramState, -1);
+    m_pspawnset->m_aplo[m_pspawnset->m_aplo.C() - 1] = nullptr;
 }

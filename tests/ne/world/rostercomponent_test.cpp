@@ -1,0 +1,177 @@
+#include "ne/character/step.h"
+#include "ne/object/rosterrole.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/story/rostercomponent.h"
+#include "ne/world/roster.h"
+#include "tests/support/worldobjects.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kcidSpawnNpcsComponentData = 839;
+
+struct SRelease
+{
+    CLo *plo;
+    bool fDeferred;
+    int iDistance;
+};
+std::vector<SRelease> *g_parelease = nullptr;
+
+bool FHasMemberFake(uint64_t)
+{
+    return true;
+}
+
+CRosterRole *PNewRoleFake(CRoster *proster, const SRosterRoleRecord *prec, int irec)
+{
+    return PRosterRoleNew(proster, prec, irec);
+}
+
+void ReleaseFake(CLo *plo, bool fDeferred, int iDistance)
+{
+    g_parelease->push_back({plo, fDeferred, iDistance});
+}
+
+// Roster components spawned into the world, with one two-slot roster whose releases are logged.
+struct SRosterComponentFixture : SWorldObjectsFixture
+{
+    SRosterComponentFixture()
+    {
+        m_linksSaved = g_rostercastlinks;
+        g_rostercastlinks = {&FHasMemberFake, &PNewRoleFake, nullptr, nullptr, &ReleaseFake};
+        g_parelease = &m_arelease;
+        m_arec[0].m_idRoleName = 1;
+        m_arec[1].m_idRoleName = 2;
+        auto *pdata = static_cast<SRosterData *>(PvCreateClassInstance(kcidRosterData, nullptr));
+        pdata->m_arolerec = m_arec;
+        pdata->m_crolerec = 2;
+        m_proster->SetDefinition(pdata);
+        m_proster->BuildSlots();
+        m_proster->InitCounts();
+    }
+    ~SRosterComponentFixture() override
+    {
+        DestroyAll();
+        m_proster.reset();
+        g_rostercastlinks = m_linksSaved;
+        g_parelease = nullptr;
+    }
+
+    CRosterComponent *PComponent(CLo *ploParent = nullptr)
+    {
+        return static_cast<CRosterComponent *>(PSpawn(kcidSpawnNpcsComponentData, ~0ull, ploParent));
+    }
+    // The component owns the roster, whose slot i gets a member.
+    CStep *PMemberIn(CRosterComponent *pcomp, int i)
+    {
+        pcomp->AddRoster(m_proster.get());
+        m_proster->SetOwningComponent(pcomp);
+        m_apstep.push_back(std::make_unique<CStep>());
+        CStep *pstep = m_apstep.back().get();
+        pstep->RosterEntrySet(m_proster->PRole(i));
+        m_proster->PRole(i)->SetMember(pstep);
+        return pstep;
+    }
+
+    SRosterCastLinks m_linksSaved;
+    std::vector<SRelease> m_arelease;
+    SRosterRoleRecord m_arec[2] = {};
+    std::vector<std::unique_ptr<CStep>> m_apstep;
+    std::unique_ptr<CRoster> m_proster = std::make_unique<CRoster>();
+};
+
+using RosterComponent = SRosterComponentFixture;
+
+} // namespace
+
+TEST_F(RosterComponent, BlockReasonsComeInTheirOrder)
+{
+    const struct
+    {
+        bool fScram;
+        uint32_t grfSuppress;
+        int32_t state;
+        int32_t reason;
+    } acase[] = {
+        {true, 3, STORYSTATE_Active, 11},  {false, 3, STORYSTATE_Active, 12},
+        {false, 2, STORYSTATE_Active, 15}, {false, 0, STORYSTATE_PostActive, 0},
+        {false, 0, STORYSTATE_None, 0},    {false, 0, STORYSTATE_PreActive, 13},
+    };
+    for (const auto &c : acase) {
+        CRosterComponent *pcomp = PComponent();
+        if (c.fScram)
+            pcomp->OrderScram(5, -1);
+        pcomp->m_grfSuppress = c.grfSuppress;
+        pcomp->m_state = c.state;
+        EXPECT_EQ(pcomp->SpawnBlockReason(), c.reason)
+            << "scram " << c.fScram << ", suppress " << c.grfSuppress << ", state " << c.state;
+    }
+}
+
+TEST_F(RosterComponent, AScramOrderSendsTheMembersOffByTheScramRuleAndKeepsItBusyUntilTheyAreGone)
+{
+    CRosterComponent *pcomp = PComponent();
+    pcomp->m_state = STORYSTATE_Active;
+    CStep *pstep = PMemberIn(pcomp, 1);
+    pcomp->SetSpawnState(ROSTERSPAWN_Allowed);
+    EXPECT_TRUE(pcomp->FBusy());
+    EXPECT_FALSE(pcomp->FIsScramming());
+
+    pcomp->OrderScram(7, 9);
+    EXPECT_EQ(pcomp->m_traitScramMove, 7);
+    EXPECT_EQ(pcomp->m_traitScramExtra, 9);
+    pcomp->UpdateSpawnState();
+    EXPECT_EQ(pcomp->m_spawnState, ROSTERSPAWN_Withdrawn);
+    EXPECT_TRUE(pcomp->FIsScramming());
+    ASSERT_EQ(m_arelease.size(), 1u);
+    EXPECT_EQ(m_arelease[0].plo, pstep);
+    EXPECT_TRUE(m_arelease[0].fDeferred);
+    EXPECT_EQ(m_arelease[0].iDistance, UNSPAWNRULE_Scram);
+    EXPECT_TRUE(pcomp->FBusy()) << "its member is still walking away";
+
+    m_proster->PRole(1)->SetMember(nullptr);
+    EXPECT_FALSE(pcomp->FBusy());
+    pcomp->UpdateSpawnState();
+    EXPECT_EQ(pcomp->m_spawnState, ROSTERSPAWN_Dormant);
+    EXPECT_EQ(m_arelease.size(), 1u);
+}
+
+TEST_F(RosterComponent, AnOrderIsBusyUntilTheOwnerReDecidesAndNestedComponentsNeverDecide)
+{
+    CRosterComponent *pcompOuter = PComponent();
+    CRosterComponent *pcompInner = PComponent(pcompOuter);
+    EXPECT_EQ(CRosterComponent::POwnerOf(pcompInner), pcompOuter);
+    EXPECT_FALSE(pcompInner->FIsOwner());
+
+    pcompInner->m_spawnState = ROSTERSPAWN_Withdrawn;
+    pcompInner->OrderScram(5, -1);
+    EXPECT_TRUE(pcompInner->FBusy());
+    pcompInner->UpdateSpawnState();
+    EXPECT_EQ(pcompInner->m_spawnState, ROSTERSPAWN_Withdrawn) << "its owner decides";
+
+    pcompOuter->m_spawnState = ROSTERSPAWN_Withdrawn;
+    pcompOuter->OrderScram(5, -1);
+    EXPECT_TRUE(pcompOuter->FBusy()) << "ordered, not yet carried out";
+    pcompOuter->UpdateSpawnState();
+    EXPECT_FALSE(pcompOuter->FBusy());
+    EXPECT_EQ(pcompOuter->m_spawnState, ROSTERSPAWN_Dormant) << "blocked with nobody left";
+}
+
+TEST_F(RosterComponent, TheUnspawnRuleTakesOnlyItsValuesAndIsTheRostersReleaseMode)
+{
+    CRosterComponent *pcomp = PComponent();
+    for (const auto &[rule, ruleAfter] :
+         {std::pair{2, 2}, std::pair{4, 2}, std::pair{-1, 2}, std::pair{1, 1}}) {
+        pcomp->SetDeferUnspawnRule(rule);
+        EXPECT_EQ(pcomp->m_ruleDeferUnspawn, ruleAfter) << rule;
+    }
+    EXPECT_EQ(RosterComponentReleaseMode(pcomp), 1);
+    pcomp->SetPlacementHold(true);
+    EXPECT_EQ(pcomp->m_grfHold, kfRosterHoldPlacement);
+    pcomp->SetPlacementHold(false);
+    EXPECT_EQ(pcomp->m_grfHold, 0u);
+}
