@@ -1,6 +1,9 @@
 #include "ne/nav/scoringengine.h"
 
 #include "ne/core/slotheap.h"
+#include "ne/math/bounds.h"
+#include "ne/math/closest.h"
+#include "ne/math/scalar.h"
 #include "ne/nav/scoringfunctionset.h"
 #include "ne/nav/slotheaps.h"
 #include "ne/nav/systemicbinding.h"
@@ -24,6 +27,8 @@ constexpr int32_t kgrfRuleSection = 0xb00; // rules that need section handles
 constexpr int32_t kgrfRuleSight = 0xc0000;
 constexpr float kradiusSlotExclusion = 140.0f;
 constexpr float kmagnitudeSmall = 0.0001f;
+constexpr float kdistCoverMin = 10.0f; // entries nearer than this in the plane give no direction
+constexpr float kangleInCover = 0.7853982f;
 
 // Rule kinds each variable type can measure, by type.
 constexpr int32_t s_agrfCapability[] = {0x0017, 0x003f, 0x1402, 0x0c02, 0x007f, 0x00ff,
@@ -380,6 +385,84 @@ bool CScoringEngine::SVariable::FWalkable(SPoolHandle hsection) const
             return true;
     }
     return false;
+}
+
+bool CScoringEngine::SVariable::FReachable(SPoolHandle hsection) const
+{
+    // Without path-finding records, reaching a section is being connected to it.
+    return (GrfCapability() & 0xff) == 0xff && FWalkable(hsection);
+}
+
+bool CScoringEngine::SVariable::ClosestApproach(const SVec4 &posFrom, const SVec4 &pos, float *pdist) const
+{
+    // Volumes are boxes so far, and of them only spheres measure an approach.
+    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Cone || m_type == SCOREVARK_Volume)
+        return false;
+    const auto distToSegment = [&](const SVec4 &posPoint) {
+        const float t = ClosestParamPointSegment(posPoint, posFrom, pos);
+        return Length(WithW(posPoint - (posFrom + (pos - posFrom) * t), 0.0f));
+    };
+    float distBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        float dist;
+        switch (m_type) {
+        case SCOREVARK_Sphere:
+            dist = std::max(distToSegment(WithW(entry.m_sphere, 1.0f)) - (entry.m_sphere.w + m_radius), 0.0f);
+            break;
+        case SCOREVARK_Box: {
+            SVec4 posClosest;
+            SAabb::SegmentClosest(SAabb{entry.m_posMin, entry.m_posMax}, posFrom, pos, &posClosest, nullptr, nullptr);
+            dist = std::max(DistBox(posClosest, entry.m_posMin, entry.m_posMax, false) - m_radius, 0.0f);
+            break;
+        }
+        default:
+            dist = distToSegment(PosOf(entry.m_xform));
+            break;
+        }
+        distBest = std::min(distBest, dist);
+        if (distBest < kmagnitudeSmall)
+            break;
+    }
+    *pdist = distBest;
+    return true;
+}
+
+bool CScoringEngine::SVariable::TiltAngle(const SVec4 &pos, float *pangle) const
+{
+    if (!(GrfCapability() & (1 << 2)) || m_aentry.empty())
+        return false;
+    float angleBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = pos - PosOf(entry.m_xform);
+        const float angle = WrapAngle(std::atan2(d.z, LengthXY(d)));
+        if (std::fabs(angle) < std::fabs(angleBest))
+            angleBest = angle;
+        if (std::fabs(angleBest) < kmagnitudeSmall)
+            break;
+    }
+    *pangle = angleBest;
+    return true;
+}
+
+bool CScoringEngine::SVariable::CoverHeadingAngle(const SVec4 &pos, float heading, float *pangle) const
+{
+    if (!(GrfCapability() & 1))
+        return false;
+    float angleBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = pos - PosOf(entry.m_xform);
+        if (LengthXY(d) < kdistCoverMin)
+            continue;
+        const float angle = WrapAngle(std::atan2(d.y, d.x) - heading);
+        if (std::fabs(angle) < std::fabs(angleBest))
+            angleBest = angle;
+        if (std::fabs(angleBest) < kmagnitudeSmall)
+            break;
+    }
+    if (angleBest == FLT_MAX)
+        return false;
+    *pangle = angleBest;
+    return true;
 }
 
 // --- The engine ------------------------------------------------------------------------------
@@ -807,9 +890,45 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             if (pvar && pvar->DistanceZ(pos, &v))
                 t = NumericScore(rule, std::fabs(v));
             break;
+        case SCORERULEK_ClosestApproach: {
+            const SVariable *pvarFrom = pvarOf(rule.m_ivarSecond);
+            if (pvar && pvarFrom && pvarFrom->m_aentry.size() == 1 &&
+                pvar->ClosestApproach(PosOf(pvarFrom->m_aentry[0].m_xform), pos, &v))
+                t = NumericScore(rule, v);
+            break;
+        }
+        case SCORERULEK_TiltAngle:
+            if (pvar && pvar->TiltAngle(pos, &v))
+                t = NumericScore(rule, std::fabs(v));
+            break;
+        case SCORERULEK_CoverHeadingAngle:
+            if (!pvar)
+                break;
+            if (!(result.m_grf & 1)) {
+                // A spot without a heading of its own could face anywhere: the worse extreme.
+                if (pvar->GrfCapability() & 1)
+                    t = std::max(NumericScore(rule, 0.0f), NumericScore(rule, g_flPi));
+            } else if (pvar->CoverHeadingAngle(pos, result.m_heading, &v)) {
+                t = NumericScore(rule, std::fabs(v));
+            }
+            break;
+        case SCORERULEK_Reachable:
+            if (pvar)
+                t = uint8_t(pvar->FReachable(result.m_hsection)) == rule.m_bExpected ? 0.0f : rule.m_min;
+            break;
         case SCORERULEK_Walkable:
             if (pvar)
                 t = uint8_t(pvar->FWalkable(result.m_hsection)) == rule.m_bExpected ? 0.0f : rule.m_min;
+            break;
+        case SCORERULEK_InCover:
+            if (pvar && pvar->m_aentry.size() == 1) {
+                uint8_t fInCover = 0;
+                if (result.m_grf & 1) {
+                    const SVec4 d = PosOf(pvar->m_aentry[0].m_xform) - pos;
+                    fInCover = std::fabs(WrapAngle(std::atan2(d.y, d.x) - result.m_heading)) < kangleInCover;
+                }
+                t = fInCover == rule.m_bExpected ? 0.0f : rule.m_min;
+            }
             break;
         case SCORERULEK_InsideBounds:
             if (pvar && pvar->FInsideBounds(pos, &b))

@@ -103,6 +103,15 @@ public:
         bool FInsideBounds(const SVec4 &pos, uint8_t *pbInside) const;
         // Whether an entry's section is connected to the section.
         bool FWalkable(SPoolHandle hsection) const;
+        // Whether an entry's section reaches the section.
+        bool FReachable(SPoolHandle hsection) const;
+        // Smallest distance from the entries to the segment from posFrom to pos.
+        bool ClosestApproach(const SVec4 &posFrom, const SVec4 &pos, float *pdist) const;
+        // Signed elevation of the point seen from the entry nearest to level with it.
+        bool TiltAngle(const SVec4 &pos, float *pangle) const;
+        // Signed angle between the heading and the direction from an entry (at least 10 away
+        // in the plane) to the point, nearest to 0; false when no entry is that far.
+        bool CoverHeadingAngle(const SVec4 &pos, float heading, float *pangle) const;
         // The rule kinds of which the type can measure (bit k for kind k).
         int32_t GrfCapability() const;
 

@@ -1,0 +1,122 @@
+#include "ne/math/scalar.h"
+#include "ne/nav/scoringengine.h"
+#include "ne/nav/scoringfunctionset.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/world/worldmgr.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using SVariable = CScoringEngine::SVariable;
+
+constexpr float kTolerance = 1e-4f;
+
+// Distances and angles of the point from the variables' entries.
+TEST(ScoringMeasures, ApproachTiltAndCoverFollowTheEntriesNearest)
+{
+    const SVec4 apos[] = {{0, 0, 0, 1}, {100, 0, 0, 1}};
+    const SVariable varPos = SVariable::InitPosList(0, apos, 2);
+    const SVec4 asphere[] = {{0, 50, 0, 20}};
+    const SVariable varSphere = SVariable::InitSphereList(1, asphere, 1, 5.0f);
+    const SVec4 abox[] = {{40, 10, -5, 1}, {60, 30, 5, 1}};
+    const SVariable varBox = SVariable::InitBoxList(2, abox, 1, 2.0f);
+
+    const struct
+    {
+        const char *pszName;
+        const SVariable *pvar;
+        SVec4 posFrom, pos;
+        float dist;
+    } acaseApproach[] = {
+        {"positions: the nearer entry to the segment", &varPos, {-50, 10, 0, 1}, {150, 10, 0, 1}, 10.0f},
+        {"positions: the segment's end", &varPos, {200, 0, 0, 1}, {130, 0, 0, 1}, 30.0f},
+        {"spheres: less the radii", &varSphere, {-50, 0, 0, 1}, {50, 0, 0, 1}, 25.0f},
+        {"spheres: crossing is 0", &varSphere, {0, 0, 0, 1}, {0, 100, 0, 1}, 0.0f},
+        {"boxes: less the radius", &varBox, {0, 0, 0, 1}, {100, 0, 0, 1}, 8.0f},
+        {"a short segment is its start", &varPos, {100, 40, 0, 1}, {100, 40.001f, 0, 1}, 40.0f},
+    };
+    for (const auto &c : acaseApproach) {
+        float dist = -1.0f;
+        ASSERT_TRUE(c.pvar->ClosestApproach(c.posFrom, c.pos, &dist)) << c.pszName;
+        EXPECT_NEAR(dist, c.dist, 1e-3f) << c.pszName;
+    }
+
+    float angle;
+    ASSERT_TRUE(varPos.TiltAngle({100, 0, 100, 1}, &angle));
+    EXPECT_NEAR(angle, g_flPi / 4, kTolerance)
+        << "straight above the second entry: the first is nearer level";
+    ASSERT_TRUE(varPos.TiltAngle({200, 0, -100, 1}, &angle));
+    EXPECT_NEAR(angle, std::atan2(-1.0f, 2.0f), kTolerance) << "signed";
+    EXPECT_FALSE(varSphere.TiltAngle({0, 0, 0, 1}, &angle)) << "spheres have no eye";
+
+    // Cover: the angle between the spot's heading and the line from the entry to it.
+    ASSERT_TRUE(varPos.CoverHeadingAngle({5, 0, 0, 1}, 0.0f, &angle));
+    EXPECT_NEAR(std::fabs(angle), g_flPi, kTolerance) << "the entry at the spot is too near to count";
+    ASSERT_TRUE(varPos.CoverHeadingAngle({50, 0, 0, 1}, g_flPi, &angle));
+    EXPECT_NEAR(std::fabs(angle), 0.0f, kTolerance) << "facing away from the second entry";
+    const SVec4 posOnly[] = {{0, 0, 0, 1}};
+    EXPECT_FALSE(SVariable::InitPosList(0, posOnly, 1).CoverHeadingAngle({5, 5, 0, 1}, 0.0f, &angle))
+        << "no entry far enough";
+}
+
+// The engine adds each rule kind's score for position candidates, which have no heading.
+TEST(ScoringRules, EachKindScoresThroughTheEngine)
+{
+    const SVec4 aposFrom[] = {{-100, 30, 0, 1}};
+    const SVec4 aposEntry[] = {{0, 0, 0, 1}};
+    const struct
+    {
+        const char *pszName;
+        SScoringFunctionSetData::SRule rule;
+        SVec4 pos;
+        float total;
+    } acase[] = {
+        {"approach beyond 10", {0, 10, 0, 1, SCORERULEK_ClosestApproach, 0, 1, 0}, {100, 30, 0, 1}, 20.0f},
+        {"approach without its one start",
+         {0, 10, 0, 1, SCORERULEK_ClosestApproach, 0, 2, 0},
+         {100, 30, 0, 1},
+         0.0f},
+        {"tilt beyond 0.5",
+         {0, 0.5f, 0, 2, SCORERULEK_TiltAngle, 0, -1, 0},
+         {100, 0, -100, 1},
+         2 * (g_flPi / 4 - 0.5f)},
+        {"cover without a heading: the worse extreme",
+         {0, 1, 0, 1, SCORERULEK_CoverHeadingAngle, 0, -1, 0},
+         {100, 0, 0, 1},
+         g_flPi - 1},
+        {"in cover without a heading is not",
+         {7, 0, 0, 0, SCORERULEK_InCover, 0, -1, 1},
+         {100, 0, 0, 1},
+         7.0f},
+        {"not in cover without a heading", {7, 0, 0, 0, SCORERULEK_InCover, 0, -1, 0}, {100, 0, 0, 1}, 0.0f},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        SScoringFunctionSetData::SRule arule[] = {c.rule};
+        SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << c.rule.m_kind}, {1, 1 << c.rule.m_kind}};
+        auto *pdata = static_cast<SScoringFunctionSetData *>(
+            PvCreateClassInstance(kcidScoringFunctionSetData, nullptr));
+        pdata->m_arule = arule;
+        pdata->m_crule = 1;
+        pdata->m_avardecl = avardecl;
+        pdata->m_cvardecl = 2;
+        pdata->m_scoreFailLimit = 1e6f;
+        CLo *pset = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+        CBasic *pbasicEngine = nullptr;
+        TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+        auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+        pengine->SetVariable(SVariable::InitPosList(0, aposEntry, 1));
+        pengine->SetVariable(SVariable::InitPosList(1, aposFrom, 1));
+        ASSERT_TRUE(pengine->RequestPositions(&c.pos, 1, 1, 0));
+        ASSERT_NE(pengine->PBest(), nullptr);
+        EXPECT_NEAR(pengine->PBest()->m_total, c.total, 1e-3f);
+        DropObjectRef(&pbasicEngine);
+        CLo::Destroy(pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+}
+
+} // namespace
