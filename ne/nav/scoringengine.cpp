@@ -7,6 +7,7 @@
 #include "ne/nav/scoringfunctionset.h"
 #include "ne/nav/slotheaps.h"
 #include "ne/nav/systemicbinding.h"
+#include "ne/script/splicelist.h"
 #include "ne/object/so.h"
 #include "ne/object/volume.h"
 
@@ -470,6 +471,7 @@ bool CScoringEngine::SVariable::CoverHeadingAngle(const SVec4 &pos, float headin
 CScoringEngine::CScoringEngine(CScoringFunctionSet *pscrfns) : m_scoreBound(FLT_MAX)
 {
     TakeObjectRef(PpbasicOf(&m_pscrfns), reinterpret_cast<CBasic *>(pscrfns));
+    m_resultPrev.m_fValid = 0;
 }
 
 CScoringEngine::~CScoringEngine()
@@ -477,6 +479,7 @@ CScoringEngine::~CScoringEngine()
     if (m_fActive)
         std::erase(g_apengineActive, this);
     ClearCandidateObjects();
+    DropObjectRef(&m_pbasicPrev);
     DropObjectRef(PpbasicOf(&m_pscrfns));
 }
 
@@ -550,6 +553,12 @@ void CScoringEngine::ClearCandidateObjects()
 
 void CScoringEngine::BeginRequest()
 {
+    if (!m_aresult.empty()) {
+        m_resultPrev = m_aresult.front();
+        m_resultPrev.m_fValid = 1;
+        DropObjectRef(&m_pbasicPrev);
+        TakeObjectRef(&m_pbasicPrev, PCandidateObject(m_resultPrev.m_iSource));
+    }
     EnsureVariables();
     m_aresult.clear();
     const SScoringFunctionSetData *pdata = PData();
@@ -600,11 +609,19 @@ void CScoringEngine::FailPreparation()
     SetState(kstateFailed);
 }
 
-bool CScoringEngine::RequestPositions(const SVec4 *apos, int cpos, int cResult, int32_t mode)
+bool CScoringEngine::FStartSearch(int cResult)
+{
+    m_cResultMax = cResult;
+    SetState(0);
+    Advance();
+    return m_state != kstateFailed && m_state != kstateAborting;
+}
+
+bool CScoringEngine::RequestPositions(const SVec4 *apos, int cpos, int cResult, int32_t mode, int32_t searchk)
 {
     SetState(-1);
     m_mode = mode;
-    m_searchk = SPOTSEARCHK_PosList;
+    m_searchk = searchk == SPOTSEARCHK_PosIndexList ? searchk : SPOTSEARCHK_PosList;
     BeginRequest();
     if (cpos <= 0 || cResult <= 0) {
         FailPreparation();
@@ -617,10 +634,82 @@ bool CScoringEngine::RequestPositions(const SVec4 *apos, int cpos, int cResult, 
         if (fSections)
             candidate.m_hsection = g_pathmanager.FindSectionAtPos(apos[i]);
     }
-    m_cResultMax = cResult;
-    SetState(0);
-    Advance();
-    return m_state != kstateFailed && m_state != kstateAborting;
+    return FStartSearch(cResult);
+}
+
+bool CScoringEngine::RequestObjects(CBasic *const *apbasic, int cbasic, int cResult, CBasic *, int32_t mode,
+                                    int32_t searchk)
+{
+    SetState(-1);
+    m_mode = mode;
+    m_searchk = searchk >= SPOTSEARCHK_Xo && searchk <= SPOTSEARCHK_XoIndexList ? searchk : SPOTSEARCHK_XoList;
+    BeginRequest();
+    if (cbasic <= 0 || cResult <= 0) {
+        FailPreparation();
+        return false;
+    }
+    const bool fSections = PData() && (PData()->m_grfRuleKind & kgrfRuleSection);
+    for (int i = 0; i < cbasic; ++i) {
+        const CXo *pxo = PXoOf(apbasic[i]);
+        if (!pxo)
+            continue;
+        SCandidate &candidate = m_acandidate.emplace_back();
+        pxo->GetMatWorld(candidate.m_xform);
+        candidate.m_heading = HeadingOf(candidate.m_xform);
+        if (fSections)
+            candidate.m_hsection = g_pathmanager.FindSectionAtPos(PosOf(candidate.m_xform));
+        CBasic *&pbasic = m_apbasicCandidate.emplace_back(nullptr);
+        TakeObjectRef(&pbasic, apbasic[i]);
+    }
+    if (m_acandidate.empty()) {
+        FailPreparation();
+        return false;
+    }
+    return FStartSearch(cResult);
+}
+
+void CScoringEngine::CompleteScriptWait()
+{
+    const bool fSucceeded = m_state == kstateSucceeded;
+    if (m_searchk == SPOTSEARCHK_Xo) {
+        CBasic *pbasic = fSucceeded && !m_aresult.empty() ? PCandidateObject(m_aresult.front().m_iSource) : nullptr;
+        SetResult(&pbasic, kVarkObject);
+        Complete(1);
+        return;
+    }
+    CSpliceList *plist = nullptr;
+    switch (m_searchk) {
+    case SPOTSEARCHK_XoList: {
+        std::vector<CBasic *> apbasic;
+        for (const SResult &result : m_aresult) {
+            if (CBasic *pbasic = fSucceeded ? PCandidateObject(result.m_iSource) : nullptr)
+                apbasic.push_back(pbasic);
+        }
+        plist = PSpliceListNew(int(apbasic.size()), apbasic.data(), kVarkObject, CSpliceList::kModeOwned);
+        break;
+    }
+    case SPOTSEARCHK_XoIndexList:
+    case SPOTSEARCHK_PosIndexList: {
+        std::vector<int32_t> ai;
+        for (const SResult &result : m_aresult) {
+            if (fSucceeded)
+                ai.push_back(result.m_iSource);
+        }
+        plist = PSpliceListNew(int(ai.size()), ai.data(), kVarkInt, CSpliceList::kModeOwned);
+        break;
+    }
+    default: {
+        std::vector<SVec4> apos;
+        for (const SResult &result : m_aresult) {
+            if (fSucceeded)
+                apos.push_back(PosOf(result.m_xform));
+        }
+        plist = PSpliceListNew(int(apos.size()), apos.data(), kVarkPoint, CSpliceList::kModeOwned);
+        break;
+    }
+    }
+    SetResult(&plist, kVarkList);
+    Complete(1);
 }
 
 bool CScoringEngine::RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, int32_t grfSite, int cResult,
@@ -656,10 +745,7 @@ bool CScoringEngine::RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, 
         FailPreparation();
         return false;
     }
-    m_cResultMax = cResult;
-    SetState(0);
-    Advance();
-    return m_state != kstateFailed && m_state != kstateAborting;
+    return FStartSearch(cResult);
 }
 
 void CScoringEngine::Abort()
@@ -689,6 +775,11 @@ void CScoringEngine::SetState(int32_t state)
             FailLostObjects();
         if (m_searchk != SPOTSEARCHK_PosList && m_searchk != SPOTSEARCHK_PosIndexList)
             FilterAndSortResults();
+        break;
+    case kstateSucceeded:
+    case kstateFailed:
+        if (m_mode == 2)
+            CompleteScriptWait();
         break;
     default:
         break;
@@ -920,6 +1011,20 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             if (pvar)
                 t = uint8_t(pvar->FWalkable(result.m_hsection)) == rule.m_bExpected ? 0.0f : rule.m_min;
             break;
+        case SCORERULEK_PreviousBestResult: {
+            const CBasic *pbasicCandidate = PCandidateObject(result.m_iSource);
+            int h = -1;
+            if (m_pbasicPrev)
+                h = pbasicCandidate == m_pbasicPrev;
+            else if (!pbasicCandidate && m_resultPrev.m_fValid) {
+                const SVec4 d = pos - PosOf(m_resultPrev.m_xform);
+                h = std::fabs(d.x) <= kmagnitudeSmall && std::fabs(d.y) <= kmagnitudeSmall &&
+                    std::fabs(d.z) <= kmagnitudeSmall;
+            }
+            if (h >= 0)
+                t = uint8_t(h) == rule.m_bExpected ? 0.0f : rule.m_min;
+            break;
+        }
         case SCORERULEK_InCover:
             if (pvar && pvar->m_aentry.size() == 1) {
                 uint8_t fInCover = 0;

@@ -162,8 +162,15 @@ public:
     const SVariable *PFindUsableVariable(int32_t id) const;
 
     // Requests: each starts a new search and is true unless the engine ended the call failed.
-    // A wait mode of 0 runs the search inside the call; 1 lets the frame passes run it.
-    bool RequestPositions(const SVec4 *apos, int cpos, int cResult, int32_t mode);
+    // A wait mode of 0 runs the search inside the call; 1 lets the frame passes run it; 2 also
+    // completes the engine as a waitable with the kind's script result when the search ends.
+    // Positions: kinds 4 (SPOTSEARCHK_PosList) and 5 (SPOTSEARCHK_PosIndexList).
+    bool RequestPositions(const SVec4 *apos, int cpos, int cResult, int32_t mode,
+                          int32_t searchk = SPOTSEARCHK_PosList);
+    // Objects at their world transforms: kinds 0, 1 (SPOTSEARCHK_XoList) and 2. Characters do
+    // not keep what they saw yet, so the observer's view of them is their true place.
+    bool RequestObjects(CBasic *const *apbasic, int cbasic, int cResult, CBasic *pbasicObserver, int32_t mode,
+                        int32_t searchk = SPOTSEARCHK_XoList);
     bool RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, int32_t grfSite, int cResult, int32_t mode);
     // Ends a running search as failed.
     void Abort();
@@ -194,12 +201,18 @@ public:
     std::vector<CBasic *> m_apbasicCandidate; // weak; parallel to the candidates of site searches
     std::vector<SVec4> m_asphereExclusion;
     std::vector<SResult> m_aresult; // ascending totals
+    SResult m_resultPrev;           // the previous search's best; m_fValid 0 when there is none
+    CBasic *m_pbasicPrev = nullptr; // weak: its object
 
 private:
     void BeginRequest();
     void EnsureVariables();
     void BuildExclusionSpheres();
     void FailPreparation();
+    // Wait mode 2: the kind's script result becomes the waitable's and it completes.
+    void CompleteScriptWait();
+    // A request's common end: results reserved, requested, advanced.
+    bool FStartSearch(int cResult);
     void ClearCandidateObjects();
     void RunSearch();
     void SearchSiteSlots();

@@ -2,9 +2,14 @@
 #include "ne/nav/scoringengine.h"
 #include "ne/nav/scoringfunctionset.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/object/sodata.h"
+#include "ne/script/splicelist.h"
+#include "ne/script/splicethread.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -120,3 +125,130 @@ TEST(ScoringRules, EachKindScoresThroughTheEngine)
 }
 
 } // namespace
+
+namespace {
+
+// One definition scoring by distance from variable 0 and, with a penalty of 100, whether a spot
+// is the previous best; engines are made for it with a reference.
+struct SScoringSearchFixture : SWorldObjectsFixture
+{
+    SScoringSearchFixture()
+    {
+        auto *pdata =
+            static_cast<SScoringFunctionSetData *>(PvCreateClassInstance(kcidScoringFunctionSetData, nullptr));
+        pdata->m_arule = m_arule;
+        pdata->m_crule = 2;
+        pdata->m_avardecl = m_avardecl;
+        pdata->m_cvardecl = 1;
+        pdata->m_scoreFailLimit = 1e6f;
+        m_pset = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+        TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
+        Engine()->SetVariable(SVariable::InitPosList(0, m_aposOrigin, 1));
+    }
+    ~SScoringSearchFixture() override
+    {
+        DropObjectRef(&m_pbasicEngine);
+        CLo::Destroy(m_pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+    CScoringEngine *Engine() { return static_cast<CScoringEngine *>(m_pbasicEngine); }
+    CLo *PObjectAt(float x)
+    {
+        CLo *plo = PSpawn(kcidSoData, ~0ull);
+        static_cast<CXo *>(plo)->SetPosWorld({x, 0, 0, 1});
+        return plo;
+    }
+    // Runs a wait-mode-2 search to its end through the frame passes, with a thread waiting for
+    // a list; the list delivered.
+    CSpliceList *PListDelivered(const std::function<bool()> &request)
+    {
+        CSpliceThread *pthread = PSpliceThreadNew();
+        pthread->AddRef();
+        pthread->WaitOn(Engine());
+        CSpliceList *plist = nullptr;
+        pthread->m_pvDelivery = &plist;
+        pthread->m_vkDelivery = kVarkList;
+        request();
+        for (int i = 0; i < 10 && Engine()->m_state < CScoringEngine::kstateSucceeded; ++i)
+            CScoringEngine::UpdateEarly();
+        pthread->Abort();
+        pthread->Release();
+        return plist;
+    }
+
+    SScoringFunctionSetData::SRule m_arule[2] = {{0, 0, 0, 1, SCORERULEK_Distance, 0, -1, 0},
+                                                 {100, 0, 0, 0, SCORERULEK_PreviousBestResult, -1, -1, 1}};
+    SScoringFunctionSetData::SVarDecl m_avardecl[1] = {{0, 1 << SCORERULEK_Distance}};
+    const SVec4 m_aposOrigin[1] = {{0, 0, 0, 1}};
+    CLo *m_pset = nullptr;
+    CBasic *m_pbasicEngine = nullptr;
+};
+
+using ScoringSearch = SScoringSearchFixture;
+
+} // namespace
+
+TEST_F(ScoringSearch, ObjectKindsRankTheObjectsAndTheNextSearchPrefersThePreviousBest)
+{
+    CLo *aplo[] = {PObjectAt(30), PObjectAt(10), nullptr, PObjectAt(20)};
+    CBasic *apbasic[] = {aplo[0], aplo[1], aplo[2], aplo[3]};
+    ASSERT_TRUE(Engine()->RequestObjects(apbasic, 4, 2, nullptr, 0, SPOTSEARCHK_Xo));
+    ASSERT_EQ(Engine()->m_aresult.size(), 2u);
+    EXPECT_EQ(Engine()->PCandidateObject(Engine()->PBest()->m_iSource), aplo[1]);
+    EXPECT_NEAR(Engine()->m_aresult[0].m_total, 10.0f, 1e-3f) << "without a previous best the rule scores nothing";
+
+    ASSERT_TRUE(Engine()->RequestObjects(apbasic, 4, 3, nullptr, 0, SPOTSEARCHK_XoList));
+    std::vector<long> atotal;
+    for (const CScoringEngine::SResult &result : Engine()->m_aresult)
+        atotal.push_back(std::lround(result.m_total));
+    EXPECT_EQ(atotal, (std::vector<long>{10, 120, 130})) << "the previous best's object is free of it";
+
+    // Positions match the previous best by place when it had no object.
+    const SVec4 apos[] = {{5, 0, 0, 1}, {50, 0, 0, 1}};
+    ASSERT_TRUE(Engine()->RequestPositions(apos, 2, 2, 0, SPOTSEARCHK_PosIndexList));
+    EXPECT_NEAR(Engine()->PBest()->m_total, 105.0f, 1e-3f) << "the previous best had an object";
+    const SVec4 aposNear[] = {{50, 0, 0, 1}, {5.00001f, 0, 0, 1}};
+    ASSERT_TRUE(Engine()->RequestPositions(aposNear, 2, 2, 0, SPOTSEARCHK_PosIndexList));
+    EXPECT_EQ(Engine()->PBest()->m_iSource, 1);
+    EXPECT_NEAR(Engine()->PBest()->m_total, 5.0f, 1e-4f);
+
+    EXPECT_FALSE(Engine()->RequestObjects(&apbasic[2], 1, 2, nullptr, 0)) << "no object to score";
+    EXPECT_EQ(Engine()->m_state, CScoringEngine::kstateFailed);
+}
+
+TEST_F(ScoringSearch, AWaitingScriptGetsTheKindsListOrAnEmptyOneOnFailure)
+{
+    CLo *aplo[] = {PObjectAt(30), PObjectAt(10), PObjectAt(20)};
+    CBasic *apbasic[] = {aplo[0], aplo[1], aplo[2]};
+    const SVec4 apos[] = {{7, 0, 0, 1}, {3, 0, 0, 1}};
+    const struct
+    {
+        const char *pszName;
+        std::function<bool(CScoringEngine *)> request;
+        vark vkElement;
+        std::vector<int64_t> aexpected; // indices, object x or position x
+    } acase[] = {
+        {"objects", [&](CScoringEngine *p) { return p->RequestObjects(apbasic, 3, 2, nullptr, 2); }, kVarkObject, {10, 20}},
+        {"object indices", [&](CScoringEngine *p) { return p->RequestObjects(apbasic, 3, 3, nullptr, 2, SPOTSEARCHK_XoIndexList); }, kVarkInt, {1, 2, 0}},
+        {"positions", [&](CScoringEngine *p) { return p->RequestPositions(apos, 2, 2, 2); }, kVarkPoint, {3, 7}},
+        {"position indices", [&](CScoringEngine *p) { return p->RequestPositions(apos, 2, 2, 2, SPOTSEARCHK_PosIndexList); }, kVarkInt, {1, 0}},
+        {"a failed request", [&](CScoringEngine *p) { return p->RequestPositions(apos, 0, 2, 2); }, kVarkPoint, {}},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        CSpliceList *plist = PListDelivered([&] { return c.request(Engine()); });
+        ASSERT_NE(plist, nullptr);
+        EXPECT_EQ(plist->kind, c.vkElement);
+        std::vector<int64_t> avalue;
+        for (int i = 0; i < plist->count; ++i) {
+            if (c.vkElement == kVarkInt)
+                avalue.push_back(*static_cast<const int32_t *>(plist->PvAt(i)));
+            else if (c.vkElement == kVarkPoint)
+                avalue.push_back(std::lround(static_cast<const SVec4 *>(plist->PvAt(i))->x));
+            else
+                avalue.push_back(std::lround(PXo(*static_cast<CLo *const *>(plist->PvAt(i)))->GetPosWorld().x));
+        }
+        EXPECT_EQ(avalue, c.aexpected);
+        plist->Release();
+    }
+}
