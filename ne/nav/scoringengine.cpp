@@ -5,6 +5,7 @@
 #include "ne/math/closest.h"
 #include "ne/math/scalar.h"
 #include "ne/nav/scoringfunctionset.h"
+#include "ne/character/step.h"
 #include "ne/nav/slotheaps.h"
 #include "ne/nav/systemicbinding.h"
 #include "ne/script/splicelist.h"
@@ -30,6 +31,7 @@ constexpr float kradiusSlotExclusion = 140.0f;
 constexpr float kmagnitudeSmall = 0.0001f;
 constexpr float kdistCoverMin = 10.0f; // entries nearer than this in the plane give no direction
 constexpr float kangleInCover = 0.7853982f;
+constexpr float kheightPerceptionMin = 150.0f;
 
 // Rule kinds each variable type can measure, by type.
 constexpr int32_t s_agrfCapability[] = {0x0017, 0x003f, 0x1402, 0x0c02, 0x007f, 0x00ff,
@@ -236,6 +238,20 @@ int32_t CScoringEngine::SVariable::GrfCapability() const
     return m_type >= 0 && m_type <= SCOREVARK_None ? s_agrfCapability[m_type] : 0;
 }
 
+void CScoringEngine::SVariable::RefreshHeights(SVarEntry *pentry)
+{
+    const CXo *pxo = PXoOf(pentry->m_pbasic);
+    const int32_t cid = pxo ? pxo->ClassId() : -1;
+    if (cid < kcidCharacterFirst || cid > kcidCharacterLast)
+        return;
+    bool fFound = false;
+    const SXform xformHead = static_cast<const CStep *>(pxo)->BoneTransformGet(&fFound);
+    const float z = pentry->m_xform.row[3].z;
+    pentry->m_heightHead = fFound ? xformHead.row[3].z - z : 0.0f;
+    // Characters do not keep an awareness point yet: they perceive from the head.
+    pentry->m_heightPerception = std::max(pentry->m_heightHead, kheightPerceptionMin);
+}
+
 bool CScoringEngine::SVariable::FRefreshEntries()
 {
     if (m_status != 0 && m_status != 1)
@@ -257,6 +273,8 @@ bool CScoringEngine::SVariable::FRefreshEntries()
                 pxo->GetMatWorld(entry.m_xform);
                 entry.m_heading = HeadingOf(entry.m_xform);
             }
+            if (m_type == SCOREVARK_Step || m_type == SCOREVARK_Hero)
+                RefreshHeights(&entry);
         }
         break;
     case SCOREVARK_Sphere:
@@ -776,6 +794,9 @@ void CScoringEngine::SetState(int32_t state)
         if (m_searchk != SPOTSEARCHK_PosList && m_searchk != SPOTSEARCHK_PosIndexList)
             FilterAndSortResults();
         break;
+    case 4:
+        FQueueSightQueries();
+        break;
     case kstateSucceeded:
     case kstateFailed:
         if (m_mode == 2)
@@ -816,7 +837,7 @@ int32_t CScoringEngine::Advance()
                 SetState(4);
             break;
         case 4:
-            // No sight rays are queued yet, so every batch has its answer.
+            // Sight rays are cast as they are queued, so every batch has its answer.
             FilterAndSortResults();
             SetState(5);
             break;

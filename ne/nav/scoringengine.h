@@ -75,6 +75,9 @@ public:
         SVec4 m_sphere = {};                // centre and radius
         SPoolHandle m_hsection = g_handleInvalid;
         bool m_fXformGiven = false;
+        // Characters: of the head and of the eyes they perceive with, above their position.
+        float m_heightHead = 0.0f;
+        float m_heightPerception = 0.0f;
     };
 
     // A named input of the rules: positions, transforms, spheres, boxes or objects.
@@ -114,6 +117,8 @@ public:
         bool CoverHeadingAngle(const SVec4 &pos, float heading, float *pangle) const;
         // The rule kinds of which the type can measure (bit k for kind k).
         int32_t GrfCapability() const;
+        // A character's head and perception heights from its skeleton.
+        static void RefreshHeights(SVarEntry *pentry);
 
         int32_t m_id = 0;
         int8_t m_type = SCOREVARK_Unresolved;
@@ -221,6 +226,10 @@ private:
     void FilterAndSortResults();
     void FailLostObjects();
     void JoinActive();
+    // Line of sight: one batch of rays per sight rule, shared by results in nearly the same
+    // direction, cast at once; the results gain the rules' penalties. True when a batch was cast.
+    bool FQueueSightQueries();
+    bool FCastSightRule(int irule);
 
     bool m_fActive = false;
 };

@@ -3,11 +3,15 @@
 #include "ne/nav/scoringfunctionset.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/object/sodata.h"
+#include "ne/phys/physset.h"
+#include "ne/phys/physshape.h"
 #include "ne/script/splicelist.h"
 #include "ne/script/splicethread.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
+#include "tools/physgen/physgen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,6 +22,20 @@ namespace {
 using SVariable = CScoringEngine::SVariable;
 
 constexpr float kTolerance = 1e-4f;
+
+// A scoring definition over the arrays, with a fail score limit of 1e6, as a world object.
+CLo *PScoringSet(const SScoringFunctionSetData::SRule *arule, int crule,
+                 const SScoringFunctionSetData::SVarDecl *avardecl, int cvardecl, int32_t grfRuleKind = 0)
+{
+    auto *pdata = static_cast<SScoringFunctionSetData *>(PvCreateClassInstance(kcidScoringFunctionSetData, nullptr));
+    pdata->m_arule = arule;
+    pdata->m_crule = crule;
+    pdata->m_avardecl = avardecl;
+    pdata->m_cvardecl = cvardecl;
+    pdata->m_scoreFailLimit = 1e6f;
+    pdata->m_grfRuleKind = grfRuleKind;
+    return PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+}
 
 // Distances and angles of the point from the variables' entries.
 TEST(ScoringMeasures, ApproachTiltAndCoverFollowTheEntriesNearest)
@@ -102,14 +120,7 @@ TEST(ScoringRules, EachKindScoresThroughTheEngine)
         SCOPED_TRACE(c.pszName);
         SScoringFunctionSetData::SRule arule[] = {c.rule};
         SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << c.rule.m_kind}, {1, 1 << c.rule.m_kind}};
-        auto *pdata = static_cast<SScoringFunctionSetData *>(
-            PvCreateClassInstance(kcidScoringFunctionSetData, nullptr));
-        pdata->m_arule = arule;
-        pdata->m_crule = 1;
-        pdata->m_avardecl = avardecl;
-        pdata->m_cvardecl = 2;
-        pdata->m_scoreFailLimit = 1e6f;
-        CLo *pset = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+        CLo *pset = PScoringSet(arule, 1, avardecl, 2);
         CBasic *pbasicEngine = nullptr;
         TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
         auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
@@ -134,14 +145,7 @@ struct SScoringSearchFixture : SWorldObjectsFixture
 {
     SScoringSearchFixture()
     {
-        auto *pdata =
-            static_cast<SScoringFunctionSetData *>(PvCreateClassInstance(kcidScoringFunctionSetData, nullptr));
-        pdata->m_arule = m_arule;
-        pdata->m_crule = 2;
-        pdata->m_avardecl = m_avardecl;
-        pdata->m_cvardecl = 1;
-        pdata->m_scoreFailLimit = 1e6f;
-        m_pset = PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
+        m_pset = PScoringSet(m_arule, 2, m_avardecl, 1);
         TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
         Engine()->SetVariable(SVariable::InitPosList(0, m_aposOrigin, 1));
     }
@@ -251,4 +255,75 @@ TEST_F(ScoringSearch, AWaitingScriptGetsTheKindsListOrAnEmptyOneOnFailure)
         EXPECT_EQ(avalue, c.aexpected);
         plist->Release();
     }
+}
+
+namespace {
+
+// A wall across the x axis from 40 to 60 in the physics query world, and a definition scoring
+// by distance from variable 0 plus a sight rule from variable 0 to a spot's occupant (variable 1).
+struct SScoringSightFixture : ::testing::Test
+{
+    SScoringSightFixture()
+    {
+        PhysGenBox({40, -10, -10, 1}, {60, 10, 10, 1}, m_shapedata);
+        m_shape.Init(&m_shapedata.data, nullptr, &m_physset, &m_xformWall, 1);
+        m_shape.fActive = 1;
+        m_physset.m_ashape = &m_shape;
+        m_physset.m_cShape = 1;
+        g_worldmgr.m_xp.AddQuerySet(&m_physset);
+    }
+    ~SScoringSightFixture() override { g_worldmgr.m_xp.RemoveQuerySet(&m_physset); }
+
+    // The totals of a search of the positions, best first.
+    std::vector<long> Totals(uint8_t bExpected, const std::vector<SVec4> &apos)
+    {
+        SScoringFunctionSetData::SRule arule[] = {{0, 0, 0, 1, SCORERULEK_Distance, 0, -1, 0},
+                                                  {1000, 0, 0, 0, SCORERULEK_SightToHead, 0, 1, bExpected}};
+        SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_Distance | 1 << SCORERULEK_SightToHead},
+                                                        {1, 1 << SCORERULEK_SightToHead}};
+        CLo *pset = PScoringSet(arule, 2, avardecl, 2, 1 << SCORERULEK_Distance | 1 << SCORERULEK_SightToHead);
+        CBasic *pbasicEngine = nullptr;
+        TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+        auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+        const SVec4 aposOrigin[] = {{0, 0, 0, 1}};
+        pengine->SetVariable(SVariable::InitPosList(0, aposOrigin, 1));
+        pengine->SetVariable(SVariable::InitPosList(1, aposOrigin, 1));
+        EXPECT_TRUE(pengine->RequestPositions(apos.data(), int(apos.size()), int(apos.size()), 0));
+        std::vector<long> atotal;
+        for (const CScoringEngine::SResult &result : pengine->m_aresult)
+            atotal.push_back(std::lround(result.m_total));
+        DropObjectRef(&pbasicEngine);
+        CLo::Destroy(pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+        return atotal;
+    }
+
+    SPhysGenShape m_shapedata;
+    SXform m_xformWall = g_xformIdentity;
+    SPhysShape m_shape;
+    CPhysSet m_physset;
+};
+
+using ScoringSight = SScoringSightFixture;
+
+} // namespace
+
+TEST_F(ScoringSight, ResultsSharingARayAreBlockedOnlyBeyondTheHit)
+{
+    // (30, 0) and (100, 0) share one ray, which the wall stops at 40.
+    const std::vector<SVec4> apos = {{100, 0, 0, 1}, {30, 0, 0, 1}, {100, 100, 0, 1}};
+    EXPECT_EQ(Totals(1, apos), (std::vector<long>{30, 141, 1100})) << "must be seen";
+    EXPECT_EQ(Totals(0, apos), (std::vector<long>{100, 1030, 1141})) << "must be hidden";
+}
+
+TEST_F(ScoringSight, ResultsBeyondTheRaysABatchCanHoldPayThePenalty)
+{
+    std::vector<SVec4> apos;
+    for (int i = 0; i < 70; ++i) {
+        const float a = 3.0f + float(i) * 0.04f; // behind the viewer, away from the wall
+        apos.push_back({5000.0f * std::cos(a), 5000.0f * std::sin(a), 0, 1});
+    }
+    const std::vector<long> atotal = Totals(1, apos);
+    EXPECT_EQ(std::count(atotal.begin(), atotal.end(), 6000L), 6) << "64 rays, six results without one";
+    EXPECT_EQ(std::count(atotal.begin(), atotal.end(), 5000L), 64);
 }
