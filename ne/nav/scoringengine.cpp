@@ -1,16 +1,20 @@
 #include "ne/nav/scoringengine.h"
 
+#include "ne/camera/view.h"
+#include "ne/character/hero.h"
+#include "ne/character/step.h"
 #include "ne/core/slotheap.h"
+#include "ne/environ/terrain.h"
 #include "ne/math/bounds.h"
 #include "ne/math/closest.h"
 #include "ne/math/scalar.h"
 #include "ne/nav/scoringfunctionset.h"
-#include "ne/character/step.h"
 #include "ne/nav/slotheaps.h"
 #include "ne/nav/systemicbinding.h"
-#include "ne/script/splicelist.h"
 #include "ne/object/so.h"
 #include "ne/object/volume.h"
+#include "ne/script/splicelist.h"
+#include "ne/world/worldmgr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -32,6 +36,7 @@ constexpr float kmagnitudeSmall = 0.0001f;
 constexpr float kdistCoverMin = 10.0f; // entries nearer than this in the plane give no direction
 constexpr float kangleInCover = 0.7853982f;
 constexpr float kheightPerceptionMin = 150.0f;
+constexpr float kheightGrass = 75.0f; // a spot hides in grass whose top is this far above it
 
 // Rule kinds each variable type can measure, by type.
 constexpr int32_t s_agrfCapability[] = {0x0017, 0x003f, 0x1402, 0x0c02, 0x007f, 0x00ff,
@@ -252,6 +257,34 @@ void CScoringEngine::SVariable::RefreshHeights(SVarEntry *pentry)
     pentry->m_heightPerception = std::max(pentry->m_heightHead, kheightPerceptionMin);
 }
 
+void CScoringEngine::SVariable::RefreshView(SVarEntry *pentry)
+{
+    const CView *pview = pentry->m_pbasic && pentry->m_pbasic == g_pHero ? g_worldmgr.PCurrentView() : nullptr;
+    if (pview) {
+        SXform xformView;
+        pview->GetWorldMatrix(xformView);
+        pentry->m_headingView = HeadingOf(xformView);
+        pentry->m_posView = pview->GetPos();
+    } else {
+        // Without a view (the hero skill that steers it is not kept yet) it looks where it faces.
+        pentry->m_headingView = pentry->m_heading;
+        pentry->m_posView = PosOf(pentry->m_xform);
+    }
+}
+
+bool CScoringEngine::SVariable::HeadingAngle(const SVec4 &pos, float *pangle) const
+{
+    if (!(GrfCapability() & (1 << 8)) || m_aentry.empty())
+        return false;
+    float angleBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = pos - entry.m_posView;
+        angleBest = std::min(angleBest, std::fabs(WrapAngle(std::atan2(d.y, d.x) - entry.m_headingView)));
+    }
+    *pangle = angleBest;
+    return true;
+}
+
 bool CScoringEngine::SVariable::FRefreshEntries()
 {
     if (m_status != 0 && m_status != 1)
@@ -275,6 +308,8 @@ bool CScoringEngine::SVariable::FRefreshEntries()
             }
             if (m_type == SCOREVARK_Step || m_type == SCOREVARK_Hero)
                 RefreshHeights(&entry);
+            if (m_type == SCOREVARK_Hero)
+                RefreshView(&entry);
         }
         break;
     case SCOREVARK_Sphere:
@@ -1007,6 +1042,15 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             if (pvar && pvarFrom && pvarFrom->m_aentry.size() == 1 &&
                 pvar->ClosestApproach(PosOf(pvarFrom->m_aentry[0].m_xform), pos, &v))
                 t = NumericScore(rule, v);
+            break;
+        }
+        case SCORERULEK_HeadingAngle:
+            if (pvar && pvar->HeadingAngle(pos, &v))
+                t = NumericScore(rule, v);
+            break;
+        case SCORERULEK_StealthGrass: {
+            const uint8_t fInGrass = g_pterrain && g_pterrain->FIsUnderground(pos + SVec4{0, 0, kheightGrass, 0});
+            t = fInGrass == rule.m_bExpected ? 0.0f : rule.m_min;
             break;
         }
         case SCORERULEK_TiltAngle:

@@ -78,6 +78,9 @@ public:
         // Characters: of the head and of the eyes they perceive with, above their position.
         float m_heightHead = 0.0f;
         float m_heightPerception = 0.0f;
+        // Heroes: where they look from and toward.
+        SVec4 m_posView = {};
+        float m_headingView = 0.0f;
     };
 
     // A named input of the rules: positions, transforms, spheres, boxes or objects.
@@ -119,6 +122,11 @@ public:
         int32_t GrfCapability() const;
         // A character's head and perception heights from its skeleton.
         static void RefreshHeights(SVarEntry *pentry);
+        // The local hero looks through the current view; other heroes along their own heading.
+        static void RefreshView(SVarEntry *pentry);
+        // Smallest angle between an entry's view heading and the direction from its view
+        // position to the point, in the plane.
+        bool HeadingAngle(const SVec4 &pos, float *pangle) const;
 
         int32_t m_id = 0;
         int8_t m_type = SCOREVARK_Unresolved;

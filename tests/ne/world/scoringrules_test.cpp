@@ -9,6 +9,7 @@
 #include "ne/script/splicethread.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
+#include "tests/ne/phys/physfixture.h"
 #include "tools/physgen/physgen.h"
 
 #include <algorithm>
@@ -326,4 +327,63 @@ TEST_F(ScoringSight, ResultsBeyondTheRaysABatchCanHoldPayThePenalty)
     const std::vector<long> atotal = Totals(1, apos);
     EXPECT_EQ(std::count(atotal.begin(), atotal.end(), 6000L), 6) << "64 rays, six results without one";
     EXPECT_EQ(std::count(atotal.begin(), atotal.end(), 5000L), 64);
+}
+
+namespace {
+
+// Positions scored by one rule over variable 0, which holds the object; the totals in order.
+std::vector<float> TotalsForObject(const SScoringFunctionSetData::SRule &rule, CBasic *pbasic,
+                                   const std::vector<SVec4> &apos)
+{
+    SScoringFunctionSetData::SRule arule[] = {rule};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << rule.m_kind}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    pengine->SetVariable(SVariable::InitXo(0, pbasic, 0.0f));
+    std::vector<float> atotal;
+    for (const SVec4 &pos : apos) {
+        EXPECT_TRUE(pengine->RequestPositions(&pos, 1, 1, 0));
+        atotal.push_back(pengine->PBest() ? pengine->PBest()->m_total : -1.0f);
+    }
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
+    return atotal;
+}
+
+using ScoringHero = SWorldObjectsFixture;
+
+} // namespace
+
+TEST_F(ScoringHero, AHerosHeadingAngleAndGrassAroundASpot)
+{
+    constexpr int32_t kcidHeroData = 725;
+    CLo *phero = PSpawn(kcidHeroData, ~0ull);
+    CLo *pso = PSpawn(kcidSoData, ~0ull);
+    const std::vector<SVec4> apos = {{100, 0, 0, 1}, {100, 100, 0, 1}, {-100, 0, 0, 1}};
+    const SScoringFunctionSetData::SRule ruleHeading = {0, 0, 0, 1, SCORERULEK_HeadingAngle, 0, -1, 0};
+    const std::vector<float> atotal = TotalsForObject(ruleHeading, phero, apos);
+    ASSERT_EQ(atotal.size(), 3u);
+    EXPECT_NEAR(atotal[0], 0.0f, kTolerance);
+    EXPECT_NEAR(atotal[1], g_flPi / 4, kTolerance);
+    EXPECT_NEAR(atotal[2], g_flPi, kTolerance) << "without a view the hero looks where it faces";
+    EXPECT_EQ(TotalsForObject(ruleHeading, pso, apos), (std::vector<float>{0, 0, 0})) << "only heroes look";
+
+    // Flat ground: a spot more than 75 below it hides in the grass.
+    SPhysGenHeightField field;
+    PhysGenHeightField(0, 0, 3, 3, [](float, float) { return 0.0f; }, field);
+    field.aryMaterial.assign(9, uint8_t(5 << 2));
+    field.arySurfaceMaterial = {0, 0, 0, 0, 0, 17};
+    field.Bind();
+    const SScoringFunctionSetData::SRule ruleGrass = {9, 0, 0, 0, SCORERULEK_StealthGrass, -1, -1, 1};
+    phystest::CActiveTerrain terrain(field);
+    const float zGround = terrain.m_terrain.GetSurfaceOffset({10, 5, 0, 1}).x;
+    const std::vector<SVec4> aposGrass = {{10, 5, zGround - 100, 1}, {10, 5, zGround - 50, 1}};
+    EXPECT_EQ(TotalsForObject(ruleGrass, pso, aposGrass), (std::vector<float>{0, 9}));
+    CTerrain *pterrainActive = g_pterrain;
+    g_pterrain = nullptr;
+    EXPECT_EQ(TotalsForObject(ruleGrass, pso, aposGrass), (std::vector<float>{9, 9})) << "no terrain";
+    g_pterrain = pterrainActive;
 }
