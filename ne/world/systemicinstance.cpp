@@ -5,6 +5,8 @@
 #include "ne/character/step.h"
 #include "ne/core/frameclock.h"
 #include "ne/mission/herodestination.h"
+#include "ne/mission/taskgraph.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/nav/systemicbinding.h"
 #include "ne/object/encounter.h"
 #include "ne/object/lodata.h"
@@ -290,6 +292,44 @@ void SSystemicInstance::SetScramState(int32_t state)
     // Leaving: the set's roster components send their members off by the scram rule.
     for (CRosterComponent *pcomp : RosterComponentsOf(m_pbasicObject))
         pcomp->OrderScram(kSystemicScramMoveTrait, -1);
+}
+
+namespace {
+
+// Task types (bit n for type n) of the missions whose reject volumes the properties look at.
+constexpr uint64_t kgrfTaskTypeBuddy = 0x1feff;   // 0..7 and 9..16
+constexpr uint64_t kgrfTaskTypeJournal = 0x9fffd; // 0, 2..16 and 19
+
+// The hero stands in an added reject volume whose task slot names a live task object of one of
+// the types.
+bool FHeroInsideMissionRejectVolume(uint64_t grfTaskType)
+{
+    const CXo *pxoHero = PXo(g_pHero);
+    if (!pxoHero)
+        return false;
+    const SVec4 posHero = pxoHero->GetPosWorld();
+    const CTaskGraphMgr *ptaskgraph = PTaskGraphMgr();
+    bool fInside = false;
+    LoTypeList::Walk(g_worldmgr.PObjectListOfType(kcidSysencRejectVolume), [&](CLo *plo) {
+        if (fInside || !plo->FAdded() || !static_cast<CSysencRejectVolume *>(plo)->FContainsPoint(posHero))
+            return;
+        const int16_t iinst = plo->m_iFirstTask;
+        const STaskNode *pnode = ptaskgraph->PTaskObject(iinst) ? ptaskgraph->PTaskNodeOfInstance(iinst) : nullptr;
+        fInside = pnode && pnode->m_nodek < 64 && (grfTaskType >> pnode->m_nodek & 1);
+    });
+    return fInside;
+}
+
+} // namespace
+
+bool CSystemicManager::FIsHeroInsideBuddyMissionRejectVolume() const
+{
+    return FHeroInsideMissionRejectVolume(kgrfTaskTypeBuddy);
+}
+
+bool CSystemicManager::FIsHeroInsideJournalMissionRejectVolume() const
+{
+    return FHeroInsideMissionRejectVolume(kgrfTaskTypeJournal);
 }
 
 void SSystemicPool::UpdateInstances(CSystemicManager *pmgr, int32_t iPool)

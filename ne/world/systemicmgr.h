@@ -368,6 +368,11 @@ public:
     void ScramRejected(const CSysencRejectVolume *pvolume);
     // The first active instance that spawned the object, or null.
     SSystemicInstance *PFindInstance(const CBasic *pbasicObject);
+    // "IS_HERO_INSIDE_BUDDY_MISSION_SYSENC_REJECT_VOLUME" and
+    // "IS_HERO_INSIDE_JOURNAL_MISSION_SYSENC_REJECT_VOLUME": the hero stands in an added reject
+    // volume whose live task object is of one of the mission types.
+    bool FIsHeroInsideBuddyMissionRejectVolume() const;
+    bool FIsHeroInsideJournalMissionRejectVolume() const;
 
     // "ADD_POOL": ignored for an unbounded count unless the kind is Resource, and without a
     // scoring set below Resource. The delays are raised to 0.1 and ordered; a negative count

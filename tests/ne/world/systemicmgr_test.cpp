@@ -3,6 +3,9 @@
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/mission/herodestination.h"
+#include "ne/mission/task.h"
+#include "ne/mission/taskgraphimage.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/encounter.h"
 #include "ne/object/sysencrejectvolume.h"
@@ -17,11 +20,14 @@
 #include "ne/world/gamemode.h"
 #include "tests/support/symbolprops.h"
 #include "tests/support/worldobjects.h"
+#include "tools/tgc/tgc.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -826,4 +832,53 @@ TEST_F(SystemicView, ALeavingInstanceWaitsForItsBusyRosterComponentsWhileAViewWa
     EXPECT_TRUE(Pool().m_aiActive.empty()) << "gone once idle, and released on the same turn";
     EXPECT_EQ(Instance(i).m_scramState, -1);
     m_pspawnset->m_aplo[m_pspawnset->m_aplo.C() - 1] = nullptr;
+}
+
+TEST_F(SystemicInstances, TheHeroIsInsideAMissionsRejectVolumeOnlyWhileItsLiveTaskIsOfTheTypes)
+{
+    std::vector<uint8_t> blob;
+    std::string strError;
+    ASSERT_TRUE(TgcCompile("node buddy kind=8\ninst b node=buddy\nnode journal kind=1\ninst j node=journal\n"
+                           "node story kind=19\ninst s node=story\nentry b\n",
+                           &blob, &strError))
+        << strError;
+    CTaskGraphBlob graph;
+    ASSERT_TRUE(graph.FLoad(blob.data(), blob.size()));
+    ASSERT_TRUE(g_taskgraphmgr.Bind(graph.PImage(), graph.CbImage()));
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    const auto iinstOf = [](const char *psz) {
+        for (int i = 0; i < g_taskgraphmgr.m_cinst; ++i) {
+            if (g_taskgraphmgr.m_apinst[i]->m_hash == uint64_t(HashName(psz)))
+                return int16_t(i);
+        }
+        return int16_t(-1);
+    };
+    CSysencRejectVolume *pvolume = PSpawnVolume({0, 0, 0, 1}, 100.0f);
+    static_cast<CXo *>(g_pHero)->SetPosWorld({50, 0, 0, 1});
+    const auto fInside = [&](const char *pszProp) { return ReadProp<bool>(kcidSystemicManager, m_pmgr, pszProp); };
+    const char *const pszBuddy = "IS_HERO_INSIDE_BUDDY_MISSION_SYSENC_REJECT_VOLUME";
+    const char *const pszJournal = "IS_HERO_INSIDE_JOURNAL_MISSION_SYSENC_REJECT_VOLUME";
+    EXPECT_FALSE(fInside(pszBuddy)) << "no task";
+    EXPECT_FALSE(fInside(pszJournal));
+
+    const struct
+    {
+        const char *pszInst;
+        bool fBuddy, fJournal;
+    } acase[] = {{"b", false, true}, {"j", true, false}, {"s", false, true}};
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszInst);
+        const int16_t iinst = iinstOf(c.pszInst);
+        ASSERT_GE(iinst, 0);
+        pvolume->SetTaskSpan(iinst, iinst);
+        EXPECT_FALSE(fInside(pszBuddy)) << "no live task object";
+        auto ptask = std::make_unique<CTask>();
+        ptask->BindInst(g_taskgraphmgr.m_apinst[iinst]);
+        EXPECT_EQ(fInside(pszBuddy), c.fBuddy);
+        EXPECT_EQ(fInside(pszJournal), c.fJournal);
+        static_cast<CXo *>(g_pHero)->SetPosWorld({500, 0, 0, 1});
+        EXPECT_FALSE(fInside(pszBuddy) || fInside(pszJournal)) << "outside";
+        static_cast<CXo *>(g_pHero)->SetPosWorld({50, 0, 0, 1});
+    }
+    g_taskgraphmgr.ResetTaskGraph();
 }
