@@ -1,5 +1,6 @@
 #include "ne/nav/scoringengine.h"
 
+#include "ne/aicombat/awarecellset.h"
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
@@ -765,6 +766,29 @@ void CScoringEngine::CompleteScriptWait()
     Complete(1);
 }
 
+bool CScoringEngine::RequestSpots(const SVec4 &posMin, const SVec4 &posMax, const SVec4 *apos, int cpos, int cResult,
+                                  int32_t mode)
+{
+    SetState(-1);
+    m_mode = mode;
+    m_searchk = SPOTSEARCHK_SpotList;
+    BeginRequest();
+    if (!FBoxValid(posMin, posMax) || cpos < 0 || cResult <= 0) {
+        FailPreparation();
+        return false;
+    }
+    m_posBoxMin = posMin;
+    m_posBoxMax = posMax;
+    const bool fSections = PData() && (PData()->m_grfRuleKind & kgrfRuleSection);
+    for (int i = 0; i < cpos; ++i) {
+        SCandidate &candidate = m_acandidate.emplace_back();
+        candidate.m_xform.row[3] = WithW(apos[i], 1.0f);
+        if (fSections)
+            candidate.m_hsection = g_pathmanager.FindSectionAtPos(apos[i]);
+    }
+    return FStartSearch(cResult);
+}
+
 bool CScoringEngine::RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, int32_t grfSite, int cResult,
                                       int32_t mode)
 {
@@ -952,6 +976,10 @@ void CScoringEngine::RunSearch()
         SearchSiteSlots();
         return;
     }
+    if (m_searchk == SPOTSEARCHK_SpotList) {
+        SearchSpots();
+        return;
+    }
     for (size_t i = 0; i < m_acandidate.size(); ++i) {
         SResult result;
         static_cast<SCandidate &>(result) = m_acandidate[i];
@@ -1113,6 +1141,175 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             return false;
     }
     return true;
+}
+
+bool CScoringEngine::SVariable::FDistanceRangeToBlock(const SVec4 &posMin, const SVec4 &posMax, float *pdistMin,
+                                                      float *pdistMax) const
+{
+    if (!(GrfCapability() & 2) || m_aentry.empty() || (m_type >= SCOREVARK_HeatMap && m_type != SCOREVARK_Cone))
+        return false;
+    const SVec4 aposCorner[4] = {{posMin.x, posMin.y, 0, 1},
+                                 {posMax.x, posMin.y, 0, 1},
+                                 {posMin.x, posMax.y, 0, 1},
+                                 {posMax.x, posMax.y, 0, 1}};
+    float a = FLT_MAX, b = 0.0f;
+    for (const SVarEntry &entry : m_aentry) {
+        switch (m_type) {
+        case SCOREVARK_Sphere: {
+            const float radius = entry.m_sphere.w + m_radius;
+            a = std::min(a, std::max(DistBox(entry.m_sphere, posMin, posMax, true) - radius, 0.0f));
+            for (const SVec4 &posCorner : aposCorner)
+                b = std::max(b, std::max(LengthXY(entry.m_sphere - posCorner) - radius, 0.0f));
+            break;
+        }
+        case SCOREVARK_Box:
+            for (const SVec4 &posCorner : aposCorner) {
+                const float g = std::max(DistBox(posCorner, entry.m_posMin, entry.m_posMax, true) - m_radius, 0.0f);
+                a = std::min(a, g);
+                b = std::max(b, g);
+            }
+            if (entry.m_posMin.x - m_radius <= posMax.x && entry.m_posMax.x + m_radius >= posMin.x &&
+                entry.m_posMin.y - m_radius <= posMax.y && entry.m_posMax.y + m_radius >= posMin.y)
+                a = 0.0f;
+            break;
+        case SCOREVARK_Volume:
+        case SCOREVARK_Cone:
+            // Their shapes may reach into the block anywhere: no lower bound but 0.
+            a = 0.0f;
+            b = FLT_MAX;
+            break;
+        default: {
+            const SVec4 pos = PosOf(entry.m_xform);
+            a = std::min(a, DistBox(pos, posMin, posMax, true));
+            for (const SVec4 &posCorner : aposCorner)
+                b = std::max(b, LengthXY(pos - posCorner));
+            break;
+        }
+        }
+    }
+    *pdistMin = a;
+    *pdistMax = b;
+    return true;
+}
+
+bool CScoringEngine::SVariable::FBoundsTouchBox(const SVec4 &posMin, const SVec4 &posMax, uint8_t *pbTouch) const
+{
+    if (!(GrfCapability() & (1 << 10)) || m_aentry.empty())
+        return false;
+    *pbTouch = 0;
+    for (const SVarEntry &entry : m_aentry) {
+        bool fTouch = true; // volumes and cones may reach anywhere
+        if (m_type == SCOREVARK_Sphere)
+            fTouch = DistBox(entry.m_sphere, posMin, posMax, true) <= entry.m_sphere.w + m_radius;
+        else if (m_type == SCOREVARK_Box)
+            fTouch = entry.m_posMin.x - m_radius <= posMax.x && entry.m_posMax.x + m_radius >= posMin.x &&
+                     entry.m_posMin.y - m_radius <= posMax.y && entry.m_posMax.y + m_radius >= posMin.y;
+        if (fTouch) {
+            *pbTouch = 1;
+            break;
+        }
+    }
+    return true;
+}
+
+bool CScoringEngine::FBlockLowerBound(uint32_t idBlock, float *pbound) const
+{
+    const SScoringFunctionSetData *pdata = PData();
+    const float x = float(int16_t(idBlock & 0xffff)) * SAwareCellSet::kdCell;
+    const float y = float(int16_t(idBlock >> 16)) * SAwareCellSet::kdCell;
+    const SVec4 posMin = {x, y, 0, 1}, posMax = {x + SAwareCellSet::kdCell, y + SAwareCellSet::kdCell, 0, 1};
+    float bound = 0.0f;
+    for (int irule = 0; pdata && irule < pdata->m_crule; ++irule) {
+        const SScoringFunctionSetData::SRule &rule = pdata->m_arule[irule];
+        const int8_t ivar = rule.m_ivarFirst;
+        const SVariable *pvar =
+            ivar >= 0 && size_t(ivar) < m_avar.size() && m_avar[size_t(ivar)].m_status == 3 ? &m_avar[size_t(ivar)] : nullptr;
+        if (!pvar)
+            continue;
+        float a, b;
+        uint8_t bTouch;
+        if ((rule.m_kind == SCORERULEK_Distance || rule.m_kind == SCORERULEK_DistanceXY) &&
+            pvar->FDistanceRangeToBlock(posMin, posMax, &a, &b)) {
+            // The rule's smallest score over [a, b].
+            if (a > b)
+                std::swap(a, b);
+            bound += b >= rule.m_min && a <= rule.m_max ? 0.0f
+                                                        : std::min(NumericScore(rule, a), NumericScore(rule, b));
+        } else if (rule.m_kind == SCORERULEK_InsideBounds && rule.m_bExpected == 1 &&
+                   pvar->FBoundsTouchBox(posMin, posMax, &bTouch) && !bTouch) {
+            bound += rule.m_min;
+        }
+        if (bound >= m_scoreBound) {
+            *pbound = bound;
+            return false;
+        }
+    }
+    *pbound = bound;
+    return bound != FLT_MAX;
+}
+
+void CScoringEngine::SearchSpots()
+{
+    if (m_resultPrev.m_fValid) {
+        SResult result = m_resultPrev;
+        result.m_total = 0.0f;
+        result.m_iSource = -1;
+        if (FEvaluateCandidate(result) || m_fKeepFailing)
+            FAddResult(result);
+    }
+    for (size_t i = 0; i < m_acandidate.size(); ++i) {
+        SResult result;
+        static_cast<SCandidate &>(result) = m_acandidate[i];
+        result.m_iSource = int32_t(i);
+        if (FEvaluateCandidate(result) || m_fKeepFailing)
+            FAddResult(result);
+    }
+    // The blocks of the box that hold spots, best bound first.
+    const int32_t xMin = int32_t(std::floor(m_posBoxMin.x / SAwareCellSet::kdCell));
+    const int32_t yMin = int32_t(std::floor(m_posBoxMin.y / SAwareCellSet::kdCell));
+    const int32_t xEnd = int32_t(std::floor(m_posBoxMax.x / SAwareCellSet::kdCell)) + 1;
+    const int32_t yEnd = int32_t(std::floor(m_posBoxMax.y / SAwareCellSet::kdCell)) + 1;
+    const auto fHasSpots = [](uint32_t idBlock) {
+        for (const SAwareCellChunk *pchunk = g_awarecellset.PChunkOfCell(idBlock); pchunk; pchunk = pchunk->pchunkNext) {
+            if (pchunk->key == idBlock && pchunk->c > 0)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<uint32_t, float>> ablock;
+    for (int32_t y = yMin; y < yEnd; ++y) {
+        for (int32_t x = xMin; x < xEnd; ++x) {
+            const uint32_t idBlock = (uint32_t(y) << 16) | (uint32_t(x) & 0xffff);
+            float bound;
+            if (fHasSpots(idBlock) && (FBlockLowerBound(idBlock, &bound) || m_fKeepFailing))
+                ablock.emplace_back(idBlock, bound);
+        }
+    }
+    std::stable_sort(ablock.begin(), ablock.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    for (const auto &[idBlock, bound] : ablock) {
+        if (bound >= m_scoreBound && !m_fKeepFailing)
+            break;
+        const int iBucket = SAwareCellSet::IBucket(idBlock);
+        for (const SAwareCellChunk *pchunk = g_awarecellset.PChunkOfCell(idBlock); pchunk; pchunk = pchunk->pchunkNext) {
+            if (pchunk->key != idBlock)
+                continue;
+            for (int i = 0; i < pchunk->c; ++i) {
+                const SAwareSpotPos &spot = pchunk->arec[i];
+                const SVec4 pos = {spot.x, spot.y, spot.z, 1.0f};
+                if (!FInsideBox(pos, m_posBoxMin, m_posBoxMax))
+                    continue;
+                SResult result;
+                result.m_xform.row[3] = pos;
+                result.m_hsection = spot.hSection;
+                result.m_heading = spot.yaw;
+                result.m_grf = uint8_t(spot.grf);
+                result.m_idBlock = int32_t(idBlock);
+                result.m_revisionChunk = g_awarecellset.m_acRevision[iBucket];
+                if (FEvaluateCandidate(result) || m_fKeepFailing)
+                    FAddResult(result);
+            }
+        }
+    }
 }
 
 bool CScoringEngine::FAddResult(const SResult &result)

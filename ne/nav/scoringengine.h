@@ -127,6 +127,12 @@ public:
         // Smallest angle between an entry's view heading and the direction from its view
         // position to the point, in the plane.
         bool HeadingAngle(const SVec4 &pos, float *pangle) const;
+        // The range [*pdistMin, *pdistMax] of the entries' distances to a flat block in the plane;
+        // false when the type cannot measure distance.
+        bool FDistanceRangeToBlock(const SVec4 &posMin, const SVec4 &posMax, float *pdistMin, float *pdistMax) const;
+        // Whether an entry's region may touch the flat block (*pbTouch 1); false when the type has
+        // no regions or the variable no entries.
+        bool FBoundsTouchBox(const SVec4 &posMin, const SVec4 &posMax, uint8_t *pbTouch) const;
 
         int32_t m_id = 0;
         int8_t m_type = SCOREVARK_Unresolved;
@@ -148,7 +154,9 @@ public:
     struct SResult : SCandidate
     {
         float m_total = 0.0f;
-        int32_t m_iSource = -1; // into the candidates or candidate objects
+        int32_t m_iSource = -1;          // into the candidates or candidate objects
+        int32_t m_idBlock = 0x7fff7fff;  // a registry spot's cell key
+        int32_t m_revisionChunk = -1;    // its bucket's revision when it was found
     };
 
     explicit CScoringEngine(CScoringFunctionSet *pscrfns);
@@ -184,6 +192,9 @@ public:
     // not keep what they saw yet, so the observer's view of them is their true place.
     bool RequestObjects(CBasic *const *apbasic, int cbasic, int cResult, CBasic *pbasicObserver, int32_t mode,
                         int32_t searchk = SPOTSEARCHK_XoList);
+    // Registry spots in the box (strictly valid), after the previous best and the positions.
+    bool RequestSpots(const SVec4 &posMin, const SVec4 &posMax, const SVec4 *apos, int cpos, int cResult,
+                      int32_t mode);
     bool RequestSiteSlots(const SVec4 &posMin, const SVec4 &posMax, int32_t grfSite, int cResult, int32_t mode);
     // Ends a running search as failed.
     void Abort();
@@ -229,6 +240,10 @@ private:
     void ClearCandidateObjects();
     void RunSearch();
     void SearchSiteSlots();
+    void SearchSpots();
+    // The smallest total the rules can give a spot of the registry cell; false when it reaches
+    // the score bound.
+    bool FBlockLowerBound(uint32_t idBlock, float *pbound) const;
     bool FEvaluateCandidate(SResult &result) const;
     bool FAddResult(const SResult &result);
     void FilterAndSortResults();

@@ -1,3 +1,4 @@
+#include "ne/aicombat/awarecellset.h"
 #include "ne/math/scalar.h"
 #include "ne/nav/scoringengine.h"
 #include "ne/nav/scoringfunctionset.h"
@@ -386,4 +387,80 @@ TEST_F(ScoringHero, AHerosHeadingAngleAndGrassAroundASpot)
     g_pterrain = nullptr;
     EXPECT_EQ(TotalsForObject(ruleGrass, pso, aposGrass), (std::vector<float>{9, 9})) << "no terrain";
     g_pterrain = pterrainActive;
+}
+
+namespace {
+
+// Registry spots around the origin, scored by their distance from it.
+struct SScoringSpotsFixture : ::testing::Test
+{
+    SScoringSpotsFixture()
+    {
+        g_awarecellset.Allocate();
+        for (const SAwareSpotPos &spot : m_aspot)
+            g_awarecellset.Insert(spot);
+        m_pset = PScoringSet(m_arule, 1, m_avardecl, 1);
+        TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
+        Engine()->SetVariable(SVariable::InitPosList(0, m_aposOrigin, 1));
+    }
+    ~SScoringSpotsFixture() override
+    {
+        DropObjectRef(&m_pbasicEngine);
+        CLo::Destroy(m_pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+        g_awarecellset.ReleaseAll();
+    }
+    CScoringEngine *Engine() { return static_cast<CScoringEngine *>(m_pbasicEngine); }
+    std::vector<long> Totals()
+    {
+        std::vector<long> atotal;
+        for (const CScoringEngine::SResult &result : Engine()->m_aresult)
+            atotal.push_back(std::lround(result.m_total));
+        return atotal;
+    }
+
+    const SAwareSpotPos m_aspot[5] = {{100, 100, 0, 7, 0.0f, -1, 0},
+                                      {2600, 0, 0, 7, 0.0f, -1, 0},
+                                      {-2400, 0, 0, 7, 1.5f, 3, 1}, // a provider's, with its heading
+                                      {100, 6000, 0, 7, 0.0f, -1, 0},
+                                      {300, 0, 500, 7, 0.0f, -1, 0}};
+    SScoringFunctionSetData::SRule m_arule[1] = {{0, 0, 0, 1, SCORERULEK_Distance, 0, -1, 0}};
+    SScoringFunctionSetData::SVarDecl m_avardecl[1] = {{0, 1 << SCORERULEK_Distance}};
+    const SVec4 m_aposOrigin[1] = {{0, 0, 0, 1}};
+    CLo *m_pset = nullptr;
+    CBasic *m_pbasicEngine = nullptr;
+};
+
+using ScoringSpots = SScoringSpotsFixture;
+
+} // namespace
+
+TEST_F(ScoringSpots, TheBoxsRegistrySpotsCompeteWithThePositionsAndThePreviousBest)
+{
+    const SVec4 posMin = {-5000, -5000, -100, 1}, posMax = {5000, 5000, 100, 1};
+    const SVec4 apos[] = {{50, 0, 0, 1}};
+    ASSERT_TRUE(Engine()->RequestSpots(posMin, posMax, apos, 1, 3, 0));
+    EXPECT_EQ(Totals(), (std::vector<long>{50, 141, 2400})) << "outside the box: too far up, too far out";
+    const CScoringEngine::SResult &resultProvider = Engine()->m_aresult[2];
+    EXPECT_EQ(resultProvider.m_iSource, -1);
+    EXPECT_EQ(uint32_t(resultProvider.m_idBlock), SAwareCellSet::CellKey(-2400, 0));
+    EXPECT_EQ(resultProvider.m_grf, 1) << "a provider's spot has its heading";
+    EXPECT_EQ(resultProvider.m_heading, 1.5f);
+
+    // No positions: the previous best still competes.
+    ASSERT_TRUE(Engine()->RequestSpots(posMin, posMax, nullptr, 0, 2, 0));
+    EXPECT_EQ(Totals(), (std::vector<long>{50, 141}));
+    ASSERT_TRUE(Engine()->RequestSpots({1000, -1000, -100, 1}, {4000, 1000, 100, 1}, nullptr, 0, 2, 0));
+    EXPECT_EQ(Totals(), (std::vector<long>{50, 2600})) << "only the block east of the origin";
+
+    EXPECT_FALSE(Engine()->RequestSpots(posMax, posMin, apos, 1, 2, 0)) << "an inverted box";
+    EXPECT_FALSE(Engine()->RequestSpots({0, 0, 0, 1}, {10, 10, 0, 1}, apos, 1, 2, 0)) << "a flat box";
+}
+
+TEST_F(ScoringSpots, BlocksAreBoundedByTheirNearestPointSoAFarPositionHidesNoNearerSpot)
+{
+    const SVec4 apos[] = {{4900, 0, 0, 1}};
+    ASSERT_TRUE(Engine()->RequestSpots({-5000, -1000, -100, 1}, {5000, 1000, 100, 1}, apos, 1, 1, 0));
+    EXPECT_EQ(Totals(), (std::vector<long>{141}));
+    EXPECT_EQ(Engine()->PBest()->m_idBlock, int32_t(SAwareCellSet::CellKey(100, 100)));
 }
