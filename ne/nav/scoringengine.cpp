@@ -85,6 +85,20 @@ bool FInsideBox(const SVec4 &pos, const SVec4 &posMin, const SVec4 &posMax)
            pos.z <= posMax.z;
 }
 
+// The measures keep the smallest value (or the one nearest 0) and end once it is negligible.
+bool FKeepSmaller(float *pBest, float v)
+{
+    *pBest = std::min(*pBest, v);
+    return *pBest < kmagnitudeSmall;
+}
+
+bool FKeepNearerZero(float *pBest, float v)
+{
+    if (std::fabs(v) < std::fabs(*pBest))
+        *pBest = v;
+    return std::fabs(*pBest) < kmagnitudeSmall;
+}
+
 // Numeric rules score nothing inside [min, max] and scale the excess outside it.
 float NumericScore(const SScoringFunctionSetData::SRule &rule, float v)
 {
@@ -358,8 +372,7 @@ bool CScoringEngine::SVariable::Distance(const SVec4 &pos, bool fXY, float *pdis
             break;
         }
         }
-        distBest = std::min(distBest, dist);
-        if (distBest < kmagnitudeSmall)
+        if (FKeepSmaller(&distBest, dist))
             break;
     }
     *pdist = distBest;
@@ -386,9 +399,7 @@ bool CScoringEngine::SVariable::DistanceZ(const SVec4 &pos, float *pdist) const
             dz = pos.z - entry.m_xform.row[3].z;
             break;
         }
-        if (std::fabs(dz) < std::fabs(dzBest))
-            dzBest = dz;
-        if (std::fabs(dzBest) < kmagnitudeSmall)
+        if (FKeepNearerZero(&dzBest, dz))
             break;
     }
     *pdist = dzBest;
@@ -474,8 +485,7 @@ bool CScoringEngine::SVariable::ClosestApproach(const SVec4 &posFrom, const SVec
             dist = distToSegment(PosOf(entry.m_xform));
             break;
         }
-        distBest = std::min(distBest, dist);
-        if (distBest < kmagnitudeSmall)
+        if (FKeepSmaller(&distBest, dist))
             break;
     }
     *pdist = distBest;
@@ -490,9 +500,7 @@ bool CScoringEngine::SVariable::TiltAngle(const SVec4 &pos, float *pangle) const
     for (const SVarEntry &entry : m_aentry) {
         const SVec4 d = pos - PosOf(entry.m_xform);
         const float angle = WrapAngle(std::atan2(d.z, LengthXY(d)));
-        if (std::fabs(angle) < std::fabs(angleBest))
-            angleBest = angle;
-        if (std::fabs(angleBest) < kmagnitudeSmall)
+        if (FKeepNearerZero(&angleBest, angle))
             break;
     }
     *pangle = angleBest;
@@ -509,9 +517,7 @@ bool CScoringEngine::SVariable::CoverHeadingAngle(const SVec4 &pos, float headin
         if (LengthXY(d) < kdistCoverMin)
             continue;
         const float angle = WrapAngle(std::atan2(d.y, d.x) - heading);
-        if (std::fabs(angle) < std::fabs(angleBest))
-            angleBest = angle;
-        if (std::fabs(angleBest) < kmagnitudeSmall)
+        if (FKeepNearerZero(&angleBest, angle))
             break;
     }
     if (angleBest == FLT_MAX)
@@ -663,6 +669,17 @@ void CScoringEngine::FailPreparation()
     SetState(kstateFailed);
 }
 
+void CScoringEngine::SetCandidatesFromPositions(const SVec4 *apos, int cpos)
+{
+    const bool fSections = PData() && (PData()->m_grfRuleKind & kgrfRuleSection);
+    for (int i = 0; i < cpos; ++i) {
+        SCandidate &candidate = m_acandidate.emplace_back();
+        candidate.m_xform.row[3] = WithW(apos[i], 1.0f);
+        if (fSections)
+            candidate.m_hsection = g_pathmanager.FindSectionAtPos(apos[i]);
+    }
+}
+
 bool CScoringEngine::FStartSearch(int cResult)
 {
     m_cResultMax = cResult;
@@ -681,13 +698,7 @@ bool CScoringEngine::RequestPositions(const SVec4 *apos, int cpos, int cResult, 
         FailPreparation();
         return false;
     }
-    const bool fSections = PData() && (PData()->m_grfRuleKind & kgrfRuleSection);
-    for (int i = 0; i < cpos; ++i) {
-        SCandidate &candidate = m_acandidate.emplace_back();
-        candidate.m_xform.row[3] = WithW(apos[i], 1.0f);
-        if (fSections)
-            candidate.m_hsection = g_pathmanager.FindSectionAtPos(apos[i]);
-    }
+    SetCandidatesFromPositions(apos, cpos);
     return FStartSearch(cResult);
 }
 
@@ -779,13 +790,7 @@ bool CScoringEngine::RequestSpots(const SVec4 &posMin, const SVec4 &posMax, cons
     }
     m_posBoxMin = posMin;
     m_posBoxMax = posMax;
-    const bool fSections = PData() && (PData()->m_grfRuleKind & kgrfRuleSection);
-    for (int i = 0; i < cpos; ++i) {
-        SCandidate &candidate = m_acandidate.emplace_back();
-        candidate.m_xform.row[3] = WithW(apos[i], 1.0f);
-        if (fSections)
-            candidate.m_hsection = g_pathmanager.FindSectionAtPos(apos[i]);
-    }
+    SetCandidatesFromPositions(apos, cpos);
     return FStartSearch(cResult);
 }
 
@@ -980,6 +985,11 @@ void CScoringEngine::RunSearch()
         SearchSpots();
         return;
     }
+    ScoreCandidates();
+}
+
+void CScoringEngine::ScoreCandidates()
+{
     for (size_t i = 0; i < m_acandidate.size(); ++i) {
         SResult result;
         static_cast<SCandidate &>(result) = m_acandidate[i];
@@ -1257,13 +1267,7 @@ void CScoringEngine::SearchSpots()
         if (FEvaluateCandidate(result) || m_fKeepFailing)
             FAddResult(result);
     }
-    for (size_t i = 0; i < m_acandidate.size(); ++i) {
-        SResult result;
-        static_cast<SCandidate &>(result) = m_acandidate[i];
-        result.m_iSource = int32_t(i);
-        if (FEvaluateCandidate(result) || m_fKeepFailing)
-            FAddResult(result);
-    }
+    ScoreCandidates();
     // The blocks of the box that hold spots, best bound first.
     const int32_t xMin = int32_t(std::floor(m_posBoxMin.x / SAwareCellSet::kdCell));
     const int32_t yMin = int32_t(std::floor(m_posBoxMin.y / SAwareCellSet::kdCell));

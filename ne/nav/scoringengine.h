@@ -235,11 +235,15 @@ private:
     void FailPreparation();
     // Wait mode 2: the kind's script result becomes the waitable's and it completes.
     void CompleteScriptWait();
+    // One candidate per position: no heading, its section when rules need sections.
+    void SetCandidatesFromPositions(const SVec4 *apos, int cpos);
     // A request's common end: results reserved, requested, advanced.
     bool FStartSearch(int cResult);
     void ClearCandidateObjects();
     void RunSearch();
     void SearchSiteSlots();
+    // Every candidate, in order, scored and kept when it may enter the results.
+    void ScoreCandidates();
     void SearchSpots();
     // The smallest total the rules can give a spot of the registry cell; false when it reaches
     // the score bound.

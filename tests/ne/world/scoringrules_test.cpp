@@ -39,6 +39,30 @@ CLo *PScoringSet(const SScoringFunctionSetData::SRule *arule, int crule,
     return PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
 }
 
+// A definition over the arrays and an engine for it, with variable 0 at the origin; both go
+// with it.
+struct SEngineAtOrigin
+{
+    SEngineAtOrigin(const SScoringFunctionSetData::SRule *arule, int crule,
+                    const SScoringFunctionSetData::SVarDecl *avardecl, int cvardecl)
+    {
+        m_pset = PScoringSet(arule, crule, avardecl, cvardecl);
+        TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
+        const SVec4 posOrigin = {0, 0, 0, 1};
+        P()->SetVariable(SVariable::InitPosList(0, &posOrigin, 1));
+    }
+    ~SEngineAtOrigin()
+    {
+        DropObjectRef(&m_pbasicEngine);
+        CLo::Destroy(m_pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+    CScoringEngine *P() const { return static_cast<CScoringEngine *>(m_pbasicEngine); }
+
+    CLo *m_pset = nullptr;
+    CBasic *m_pbasicEngine = nullptr;
+};
+
 // Distances and angles of the point from the variables' entries.
 TEST(ScoringMeasures, ApproachTiltAndCoverFollowTheEntriesNearest)
 {
@@ -145,19 +169,7 @@ namespace {
 // is the previous best; engines are made for it with a reference.
 struct SScoringSearchFixture : SWorldObjectsFixture
 {
-    SScoringSearchFixture()
-    {
-        m_pset = PScoringSet(m_arule, 2, m_avardecl, 1);
-        TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
-        Engine()->SetVariable(SVariable::InitPosList(0, m_aposOrigin, 1));
-    }
-    ~SScoringSearchFixture() override
-    {
-        DropObjectRef(&m_pbasicEngine);
-        CLo::Destroy(m_pset);
-        g_worldmgr.ReleaseDestroyedObjects();
-    }
-    CScoringEngine *Engine() { return static_cast<CScoringEngine *>(m_pbasicEngine); }
+    CScoringEngine *Engine() { return m_engine.P(); }
     CLo *PObjectAt(float x)
     {
         CLo *plo = PSpawn(kcidSoData, ~0ull);
@@ -185,9 +197,7 @@ struct SScoringSearchFixture : SWorldObjectsFixture
     SScoringFunctionSetData::SRule m_arule[2] = {{0, 0, 0, 1, SCORERULEK_Distance, 0, -1, 0},
                                                  {100, 0, 0, 0, SCORERULEK_PreviousBestResult, -1, -1, 1}};
     SScoringFunctionSetData::SVarDecl m_avardecl[1] = {{0, 1 << SCORERULEK_Distance}};
-    const SVec4 m_aposOrigin[1] = {{0, 0, 0, 1}};
-    CLo *m_pset = nullptr;
-    CBasic *m_pbasicEngine = nullptr;
+    SEngineAtOrigin m_engine{m_arule, 2, m_avardecl, 1};
 };
 
 using ScoringSearch = SScoringSearchFixture;
@@ -399,18 +409,9 @@ struct SScoringSpotsFixture : ::testing::Test
         g_awarecellset.Allocate();
         for (const SAwareSpotPos &spot : m_aspot)
             g_awarecellset.Insert(spot);
-        m_pset = PScoringSet(m_arule, 1, m_avardecl, 1);
-        TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
-        Engine()->SetVariable(SVariable::InitPosList(0, m_aposOrigin, 1));
     }
-    ~SScoringSpotsFixture() override
-    {
-        DropObjectRef(&m_pbasicEngine);
-        CLo::Destroy(m_pset);
-        g_worldmgr.ReleaseDestroyedObjects();
-        g_awarecellset.ReleaseAll();
-    }
-    CScoringEngine *Engine() { return static_cast<CScoringEngine *>(m_pbasicEngine); }
+    ~SScoringSpotsFixture() override { g_awarecellset.ReleaseAll(); }
+    CScoringEngine *Engine() { return m_engine.P(); }
     std::vector<long> Totals()
     {
         std::vector<long> atotal;
@@ -426,9 +427,7 @@ struct SScoringSpotsFixture : ::testing::Test
                                       {300, 0, 500, 7, 0.0f, -1, 0}};
     SScoringFunctionSetData::SRule m_arule[1] = {{0, 0, 0, 1, SCORERULEK_Distance, 0, -1, 0}};
     SScoringFunctionSetData::SVarDecl m_avardecl[1] = {{0, 1 << SCORERULEK_Distance}};
-    const SVec4 m_aposOrigin[1] = {{0, 0, 0, 1}};
-    CLo *m_pset = nullptr;
-    CBasic *m_pbasicEngine = nullptr;
+    SEngineAtOrigin m_engine{m_arule, 1, m_avardecl, 1};
 };
 
 using ScoringSpots = SScoringSpotsFixture;
