@@ -855,6 +855,8 @@ void CScoringEngine::SetState(int32_t state)
     case 7:
         if (m_searchk == SPOTSEARCHK_SiteSlots || m_searchk <= SPOTSEARCHK_XoIndexList)
             FailLostObjects();
+        if (m_searchk == SPOTSEARCHK_SiteSlots || m_searchk == SPOTSEARCHK_SpotList)
+            RecheckFilters();
         if (m_searchk != SPOTSEARCHK_PosList && m_searchk != SPOTSEARCHK_PosIndexList)
             FilterAndSortResults();
         break;
@@ -1031,11 +1033,9 @@ void CScoringEngine::SearchSiteSlots()
     }
 }
 
-bool CScoringEngine::FEvaluateCandidate(SResult &result) const
+bool CScoringEngine::FPassesPreFilters(SResult &result) const
 {
     const SScoringFunctionSetData *pdata = PData();
-    if (!pdata)
-        return false;
     const SVec4 pos = PosOf(result.m_xform);
     const SVariable *pvarSelf = m_ivarSelf >= 0 ? &m_avar[size_t(m_ivarSelf)] : nullptr;
     for (int bit = 0; bit < 3; ++bit) {
@@ -1054,6 +1054,32 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             return false;
         }
     }
+    return true;
+}
+
+void CScoringEngine::RecheckFilters()
+{
+    const SScoringFunctionSetData *pdata = PData();
+    if (!pdata)
+        return;
+    if (pdata->m_grfFail & 4)
+        BuildExclusionSpheres();
+    // The navigation may have changed while the search ran.
+    for (SResult &result : m_aresult) {
+        if (!g_pathmanager.PSectionFromHandle(result.m_hsection))
+            result.m_hsection = g_pathmanager.FindSectionAtPos(PosOf(result.m_xform));
+        if (pdata->m_grfFail && m_ivarSelf >= 0)
+            FPassesPreFilters(result);
+    }
+    m_fDirty = true;
+}
+
+bool CScoringEngine::FEvaluateCandidate(SResult &result) const
+{
+    const SScoringFunctionSetData *pdata = PData();
+    if (!pdata || !FPassesPreFilters(result))
+        return false;
+    const SVec4 pos = PosOf(result.m_xform);
     for (int irule = 0; irule < pdata->m_crule; ++irule) {
         const SScoringFunctionSetData::SRule &rule = pdata->m_arule[irule];
         const auto pvarOf = [&](int8_t ivar) -> const SVariable * {

@@ -248,6 +248,11 @@ private:
     // The smallest total the rules can give a spot of the registry cell; false when it reaches
     // the score bound.
     bool FBlockLowerBound(uint32_t idBlock, float *pbound) const;
+    // The definition's fail flags: walkable and reachable from the self variable, outside the
+    // exclusion spheres; a failing result takes the fail score limit.
+    bool FPassesPreFilters(SResult &result) const;
+    // At the end of spot and site searches: the results' sections and pre-filters again.
+    void RecheckFilters();
     bool FEvaluateCandidate(SResult &result) const;
     bool FAddResult(const SResult &result);
     void FilterAndSortResults();

@@ -1,5 +1,6 @@
 #include "ne/aicombat/awarecellset.h"
 #include "ne/math/scalar.h"
+#include "ne/nav/pathmgr.h"
 #include "ne/nav/scoringengine.h"
 #include "ne/nav/scoringfunctionset.h"
 #include "ne/reflect/classfactory.h"
@@ -27,7 +28,8 @@ constexpr float kTolerance = 1e-4f;
 
 // A scoring definition over the arrays, with a fail score limit of 1e6, as a world object.
 CLo *PScoringSet(const SScoringFunctionSetData::SRule *arule, int crule,
-                 const SScoringFunctionSetData::SVarDecl *avardecl, int cvardecl, int32_t grfRuleKind = 0)
+                 const SScoringFunctionSetData::SVarDecl *avardecl, int cvardecl, int32_t grfRuleKind = 0,
+                 int32_t grfFail = 0)
 {
     auto *pdata = static_cast<SScoringFunctionSetData *>(PvCreateClassInstance(kcidScoringFunctionSetData, nullptr));
     pdata->m_arule = arule;
@@ -36,6 +38,7 @@ CLo *PScoringSet(const SScoringFunctionSetData::SRule *arule, int crule,
     pdata->m_cvardecl = cvardecl;
     pdata->m_scoreFailLimit = 1e6f;
     pdata->m_grfRuleKind = grfRuleKind;
+    pdata->m_grfFail = grfFail;
     return PLoSpawnComplete(pdata, nullptr, nullptr, nullptr);
 }
 
@@ -44,9 +47,9 @@ CLo *PScoringSet(const SScoringFunctionSetData::SRule *arule, int crule,
 struct SEngineAtOrigin
 {
     SEngineAtOrigin(const SScoringFunctionSetData::SRule *arule, int crule,
-                    const SScoringFunctionSetData::SVarDecl *avardecl, int cvardecl)
+                    const SScoringFunctionSetData::SVarDecl *avardecl, int cvardecl, int32_t grfFail = 0)
     {
-        m_pset = PScoringSet(arule, crule, avardecl, cvardecl);
+        m_pset = PScoringSet(arule, crule, avardecl, cvardecl, 0, grfFail);
         TakeObjectRef(&m_pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(m_pset)));
         const SVec4 posOrigin = {0, 0, 0, 1};
         P()->SetVariable(SVariable::InitPosList(0, &posOrigin, 1));
@@ -462,4 +465,23 @@ TEST_F(ScoringSpots, BlocksAreBoundedByTheirNearestPointSoAFarPositionHidesNoNea
     ASSERT_TRUE(Engine()->RequestSpots({-5000, -1000, -100, 1}, {5000, 1000, 100, 1}, apos, 1, 1, 0));
     EXPECT_EQ(Totals(), (std::vector<long>{141}));
     EXPECT_EQ(Engine()->PBest()->m_idBlock, int32_t(SAwareCellSet::CellKey(100, 100)));
+}
+
+TEST_F(ScoringSpots, ASearchOverFramesChecksAtItsEndThatItsSpotsStillStandOnTheNavigation)
+{
+    g_pathmanager.LoadBlock(0, 0);
+    const SPoolHandle hsection = g_pathmanager.AddSection(0, 1, {0, 0, 0, 1}, {1000, 1000, 0, 1});
+    g_awarecellset.Insert({100, 100, 0, hsection, 0.0f, -1, 0});
+    SEngineAtOrigin engine(m_arule, 1, m_avardecl, 1, /*walkable from the self variable*/ 1);
+    for (const bool fNavigationGoes : {false, true}) {
+        SCOPED_TRACE(fNavigationGoes ? "the navigation goes meanwhile" : "the navigation stays");
+        ASSERT_TRUE(engine.P()->RequestSpots({0, 0, -100, 1}, {1000, 1000, 100, 1}, nullptr, 0, 1, 1));
+        CScoringEngine::UpdateEarly();
+        EXPECT_EQ(engine.P()->m_state, 6) << "scored";
+        if (fNavigationGoes)
+            g_pathmanager.Clear();
+        CScoringEngine::UpdateEarly();
+        EXPECT_EQ(engine.P()->m_state, fNavigationGoes ? CScoringEngine::kstateFailed : CScoringEngine::kstateSucceeded);
+    }
+    g_pathmanager.Clear();
 }
