@@ -133,9 +133,13 @@ void CRosterComponent::SetSpawnState(int32_t state)
     }
 }
 
-bool CRosterComponent::FBusy() const
+bool CRosterComponent::FBusy()
 {
-    return m_spawnState == ROSTERSPAWN_Allowed || m_fScramPending || FAnyRosterHasMember();
+    // A nested component's characters come and go as its owner decides.
+    const CRosterComponent *pcompOwner = POwnerOf(this);
+    if (pcompOwner && (pcompOwner->m_spawnState == ROSTERSPAWN_Allowed || pcompOwner->m_fScramPending))
+        return true;
+    return FAnyRosterHasMember();
 }
 
 int RosterComponentReleaseMode(const CLo *ploComp)

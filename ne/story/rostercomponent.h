@@ -68,8 +68,9 @@ public:
     // The owner re-decides its spawn state until it no longer changes.
     void UpdateSpawnState();
     void SetSpawnState(int32_t state);
-    // Allowed, or a scram order not yet carried out, or a character still in one of its rosters.
-    bool FBusy() const;
+    // Its owner allows characters or has a scram order not yet carried out, or a character is
+    // still in one of its rosters.
+    bool FBusy();
 
     CRefAry<CBasic> m_aryprosterAll{MEMK_Object}; // "ALL_ROSTERS", weak
     int32_t m_spawnState = ROSTERSPAWN_None;

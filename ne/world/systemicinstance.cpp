@@ -263,7 +263,7 @@ void SSystemicInstance::Update(CSystemicManager *pmgr, const std::vector<CSysenc
         } else if (m_scramState == 1) {
             // Without a view nobody watches them walk away.
             const std::vector<CRosterComponent *> apcomp = RosterComponentsOf(m_pbasicObject);
-            const bool fBusy = std::any_of(apcomp.begin(), apcomp.end(), [](const CRosterComponent *pcomp) { return pcomp->FBusy(); });
+            const bool fBusy = std::any_of(apcomp.begin(), apcomp.end(), [](CRosterComponent *pcomp) { return pcomp->FBusy(); });
             if (!g_worldmgr.PCurrentView() || !fBusy)
                 m_scramState = 2;
         }

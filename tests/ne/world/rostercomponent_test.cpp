@@ -149,15 +149,17 @@ TEST_F(RosterComponent, AnOrderIsBusyUntilTheOwnerReDecidesAndNestedComponentsNe
 
     pcompInner->m_spawnState = ROSTERSPAWN_Withdrawn;
     pcompInner->OrderScram(5, -1);
-    EXPECT_TRUE(pcompInner->FBusy());
+    EXPECT_FALSE(pcompInner->FBusy()) << "its owner was not ordered and fields nobody";
     pcompInner->UpdateSpawnState();
     EXPECT_EQ(pcompInner->m_spawnState, ROSTERSPAWN_Withdrawn) << "its owner decides";
 
     pcompOuter->m_spawnState = ROSTERSPAWN_Withdrawn;
     pcompOuter->OrderScram(5, -1);
     EXPECT_TRUE(pcompOuter->FBusy()) << "ordered, not yet carried out";
+    EXPECT_TRUE(pcompInner->FBusy()) << "as its owner";
     pcompOuter->UpdateSpawnState();
     EXPECT_FALSE(pcompOuter->FBusy());
+    EXPECT_FALSE(pcompInner->FBusy());
     EXPECT_EQ(pcompOuter->m_spawnState, ROSTERSPAWN_Dormant) << "blocked with nobody left";
 }
 
