@@ -135,9 +135,11 @@ void CRosterComponent::SetSpawnState(int32_t state)
 
 bool CRosterComponent::FBusy()
 {
-    // A nested component's characters come and go as its owner decides.
+    // A nested component's characters come and go as its owner decides, and only an owner in the
+    // story decides at all.
     const CRosterComponent *pcompOwner = POwnerOf(this);
-    if (pcompOwner && (pcompOwner->m_spawnState == ROSTERSPAWN_Allowed || pcompOwner->m_fScramPending))
+    if (pcompOwner && (pcompOwner->m_spawnState == ROSTERSPAWN_Allowed ||
+                       (pcompOwner->m_fScramPending && pcompOwner->m_state != STORYSTATE_None)))
         return true;
     return FAnyRosterHasMember();
 }

@@ -68,8 +68,8 @@ public:
     // The owner re-decides its spawn state until it no longer changes.
     void UpdateSpawnState();
     void SetSpawnState(int32_t state);
-    // Its owner allows characters or has a scram order not yet carried out, or a character is
-    // still in one of its rosters.
+    // Its owner allows characters or, in the story, has a scram order not yet carried out, or a
+    // character is still in one of its rosters.
     bool FBusy();
 
     CRefAry<CBasic> m_aryprosterAll{MEMK_Object}; // "ALL_ROSTERS", weak

@@ -155,6 +155,8 @@ TEST_F(RosterComponent, AnOrderIsBusyUntilTheOwnerReDecidesAndNestedComponentsNe
 
     pcompOuter->m_spawnState = ROSTERSPAWN_Withdrawn;
     pcompOuter->OrderScram(5, -1);
+    EXPECT_FALSE(pcompOuter->FBusy()) << "out of the story nothing carries an order out";
+    pcompOuter->m_state = STORYSTATE_Active;
     EXPECT_TRUE(pcompOuter->FBusy()) << "ordered, not yet carried out";
     EXPECT_TRUE(pcompInner->FBusy()) << "as its owner";
     pcompOuter->UpdateSpawnState();
