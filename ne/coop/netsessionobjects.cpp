@@ -4,6 +4,7 @@
 #include "ne/file/pack.h"
 #include "ne/object/lo.h"
 #include "ne/object/xosolvesnapcomp.h"
+#include "ne/phys/breaksnapcomp.h"
 #include "ne/world/spawnset.h"
 
 #include <new>
@@ -22,6 +23,11 @@ CSnapshotComp *PTransformCompNew(CSnapObject *psnapobj)
     return new (std::nothrow) CXoSolveSnapshotComp(psnapobj);
 }
 
+CSnapshotComp *PBreakCompNew(CSnapObject *psnapobj)
+{
+    return new (std::nothrow) CBreakSnapshotComp(psnapobj);
+}
+
 // The component types the session can build so far, by type.
 struct SSnapshotCompType
 {
@@ -31,6 +37,7 @@ struct SSnapshotCompType
 constexpr SSnapshotCompType s_acomptype[] = {
     {kcomptypeObject, PObjectCompNew},
     {kcomptypeTransform, PTransformCompNew},
+    {kcomptypeBreakable, PBreakCompNew},
 };
 
 // A member of a pack's static group has the static id of its pack and member number.

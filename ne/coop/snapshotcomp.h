@@ -42,7 +42,7 @@ public:
     virtual void Apply() {}
     virtual const char *PszName() const = 0;
     // Gives the game object every field, as if all had changed.
-    void ApplyAll();
+    virtual void ApplyAll();
 
     // Due for every subscribed peer, with the dirty blocks of grfFlags.
     void MarkDirty(uint32_t grfFlags);

@@ -2,6 +2,7 @@
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/so.h"
 #include "ne/phys/breakinstance.h"
+#include "ne/phys/breaksnapcomp.h"
 #include "ne/phys/breaktable.h"
 #include "ne/script/basic.h"
 
@@ -97,6 +98,8 @@ void CSo::SetBreakableDamageOwner(CLo *ploOwner)
         return;
     DropObjectRef(&m_pBreakInstance->m_pDamageOwner);
     TakeObjectRef(&m_pBreakInstance->m_pDamageOwner, ploOwner);
+    if (CBreakSnapshotComp *pcomp = PBreakSnapshotCompOwned(this))
+        pcomp->SetDamageOwner(ploOwner);
 }
 
 CLo *CSo::PBreakableDamageOwner() const

@@ -8,6 +8,7 @@
 #include "ne/object/netrole.h"
 #include "ne/object/so.h"
 #include "ne/phys/breakfade.h"
+#include "ne/phys/breaksnapcomp.h"
 #include "ne/phys/breaktimer.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
@@ -94,6 +95,8 @@ void CSo::AdvanceBreakPartTo(int32_t iPart, int32_t iTarget, const uint64_t *aha
                 break;
         }
         pentry->m_iState = c + 1;
+        if (CBreakSnapshotComp *pcomp = PBreakSnapshotCompOwned(this))
+            pcomp->SetPartState(iPart, c + 1);
         if (c + 1 == part.m_cstate && part.m_fPersistent && !pentry->m_fCleared)
             g_gamestate.AddDemolishedId(pentry->m_idPersist);
         OnBreakPartChanged(iPart);

@@ -1,3 +1,6 @@
+#include "ne/coop/netsession.h"
+#include "ne/coop/snapobject.h"
+#include "ne/core/bitstream.h"
 #include "ne/core/frameclock.h"
 #include "ne/damage/damageinfo.h"
 #include "ne/environ/particleemitterset.h"
@@ -8,6 +11,7 @@
 #include "ne/object/sodata.h"
 #include "ne/phys/breakable.h"
 #include "ne/phys/breakinstance.h"
+#include "ne/phys/breaksnapcomp.h"
 #include "ne/phys/breaktable.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/render/globset.h"
@@ -18,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -549,4 +556,177 @@ TEST_F(SBreakFixture, BreakNativesTakeTheirDefaults)
     SoBreakNative(pso, ab, 0b101);
     EXPECT_EQ(State(pso, 1), 2);
     EXPECT_EQ(State(pso, 0), 1) << "a named part only";
+}
+
+// Break replication
+
+namespace {
+
+// A breakable with its break component, entered in the session's object table under its id and
+// subscribed by peer 0.
+struct SReplicatedBreakable
+{
+    CSo *pso = nullptr;
+    CSnapObject snapobj;
+    std::unique_ptr<CBreakSnapshotComp> pcomp;
+};
+
+struct SBreakSnapFixture : SBreakFixture
+{
+    SBreakSnapFixture()
+    {
+        m_anode[0].m_ciPart = 0;
+        m_tickFrameSaved = g_frameclock.m_aclk[CLOCKK_Frame].m_tick;
+    }
+    ~SBreakSnapFixture() override
+    {
+        for (auto &prep : m_aprep) {
+            prep->pcomp.reset();
+            PNetSession()->RemoveFromObjectTable(prep->snapobj.m_id);
+            prep->pso->m_psnapobj = nullptr;
+        }
+        g_frameclock.m_aclk[CLOCKK_Frame].m_tick = m_tickFrameSaved;
+    }
+
+    SReplicatedBreakable &Replicate(uint64_t nameid, uint32_t idSnap, bool fOwnedHere)
+    {
+        SReplicatedBreakable &rep = *m_aprep.emplace_back(std::make_unique<SReplicatedBreakable>());
+        rep.pso = PSpawnBreakable(&m_table, kcidSoData, nameid);
+        rep.snapobj.m_id = idSnap;
+        rep.snapobj.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + (fOwnedHere ? 0 : 1));
+        rep.snapobj.m_pGameObject = rep.pso;
+        rep.pcomp = std::make_unique<CBreakSnapshotComp>(&rep.snapobj);
+        rep.pcomp->m_grfPeerSubscribed = 1;
+        rep.snapobj.FAddComp(rep.pcomp.get());
+        rep.pso->m_psnapobj = &rep.snapobj;
+        PNetSession()->InsertObject(&rep.snapobj, "test");
+        return rep;
+    }
+
+    // Writes the owner's component as peer 0 sees it, reads it into the receiver's and applies
+    // it there; the number of bits written.
+    int Transfer(CBreakSnapshotComp *pcompFrom, CBreakSnapshotComp *pcompTo)
+    {
+        m_aw.fill(0);
+        CBitWriter writer(m_aw.data(), int(m_aw.size()) - 1);
+        pcompFrom->Write(writer, pcompFrom->m_ablockDirty[0]);
+        const int cbit = writer.m_cbitTotal;
+        writer.AlignToWord();
+        CBitReader reader(m_aw.data(), int(m_aw.size()) - 1);
+        pcompTo->Read(reader, pcompFrom->m_ablockDirty[0]);
+        pcompFrom->m_ablockDirty[0] = SDirtyBlock{};
+        pcompTo->Apply();
+        return cbit;
+    }
+
+    void AdvanceFrameClock(int32_t dtick)
+    {
+        g_frameclock.m_aclk[CLOCKK_Frame].m_tick += dtick;
+        FireDueWorldTimers(&g_worldmgr);
+    }
+
+    std::vector<std::unique_ptr<SReplicatedBreakable>> m_aprep;
+    std::array<uint32_t, 16> m_aw;
+    int32_t m_tickFrameSaved = 0;
+};
+
+} // namespace
+
+TEST_F(SBreakSnapFixture, ReceiverRunsTheOwnersTransitionsHalfASecondAfterArrival)
+{
+    SReplicatedBreakable &owner = Replicate(0x61, 0x20, true);
+    SReplicatedBreakable &receiver = Replicate(0x62, 0x21, false);
+    owner.pcomp->Capture();
+    owner.pcomp->MarkDirty(~0u);
+    // Count 11, no owner 1, three parts 4 each.
+    EXPECT_EQ(Transfer(owner.pcomp.get(), receiver.pcomp.get()), 11 + 1 + 3 * 4);
+    ASSERT_EQ(receiver.pcomp->m_aentry.size(), 3u);
+
+    // Part A jumps from 0 to 3 on the owner: one value arrives.
+    owner.pso->AdvanceBreakPartTo(0, 3, nullptr, 0);
+    EXPECT_EQ(owner.pcomp->m_aentry[0].m_iState, 3);
+    EXPECT_EQ(owner.pcomp->m_aentry[0].m_tick, -14400);
+    EXPECT_EQ(owner.pcomp->m_ablockDirty[0].GetBits(), CBreakSnapshotComp::GrfPart(0));
+    EXPECT_EQ(Transfer(owner.pcomp.get(), receiver.pcomp.get()), 4);
+    EXPECT_EQ(State(receiver.pso, 0), 0);
+    EXPECT_FALSE(receiver.pcomp->m_ablockDirty[0].FGet(kcomptypeBreakable)) << "receivers send nothing back";
+
+    AdvanceFrameClock(719);
+    EXPECT_EQ(State(receiver.pso, 0), 0);
+    AdvanceFrameClock(1);
+    EXPECT_EQ(State(receiver.pso, 0), 3);
+    for (int iGlob = 0; iGlob < 3; ++iGlob)
+        EXPECT_TRUE(FHidden(receiver.pso, iGlob)) << "the commands of state " << iGlob << " ran";
+    EXPECT_FALSE(FHidden(receiver.pso, 10));
+}
+
+TEST_F(SBreakSnapFixture, ALaterValueRestartsTheWaitFromItsOwnArrival)
+{
+    SReplicatedBreakable &owner = Replicate(0x61, 0x20, true);
+    SReplicatedBreakable &receiver = Replicate(0x62, 0x21, false);
+    owner.pcomp->Capture();
+    owner.pcomp->MarkDirty(~0u);
+    Transfer(owner.pcomp.get(), receiver.pcomp.get());
+
+    owner.pso->AdvanceBreakPart(0, nullptr, 0);
+    Transfer(owner.pcomp.get(), receiver.pcomp.get());
+    AdvanceFrameClock(400);
+    owner.pso->AdvanceBreakPart(0, nullptr, 0);
+    Transfer(owner.pcomp.get(), receiver.pcomp.get());
+    AdvanceFrameClock(320);
+    EXPECT_EQ(State(receiver.pso, 0), 0) << "the first wait was cancelled";
+    AdvanceFrameClock(399);
+    EXPECT_EQ(State(receiver.pso, 0), 0);
+    AdvanceFrameClock(1);
+    EXPECT_EQ(State(receiver.pso, 0), 2);
+    EXPECT_EQ(receiver.pcomp->TickFlushDue(), std::numeric_limits<int32_t>::max());
+
+    // A state behind the part's never applies and starts no timer once due.
+    receiver.pcomp->m_aentry[0].m_iState = 1;
+    receiver.pcomp->Apply();
+    EXPECT_EQ(State(receiver.pso, 0), 2);
+    EXPECT_EQ(receiver.pcomp->TickFlushDue(), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SBreakSnapFixture, PartsThirtyApartShareABit)
+{
+    CBreakSnapshotComp compOwner(nullptr), compReceiver(nullptr);
+    compOwner.m_grfPeerSubscribed = 1;
+    compOwner.m_aentry.assign(32, {0, -14400});
+    compReceiver.m_aentry.assign(32, {0, -14400});
+    compOwner.m_aentry[31].m_iState = 7;
+    compOwner.SetPartState(1, 20); // beyond the wire's four bits: sent as 15
+    EXPECT_EQ(CBreakSnapshotComp::GrfPart(1), CBreakSnapshotComp::GrfPart(31));
+    EXPECT_EQ(Transfer(&compOwner, &compReceiver), 8);
+    EXPECT_EQ(compReceiver.m_aentry[1].m_iState, 15);
+    EXPECT_EQ(compReceiver.m_aentry[31].m_iState, 7);
+    EXPECT_EQ(compReceiver.m_aentry[31].m_tick, g_frameclock.m_aclk[CLOCKK_Frame].m_tick);
+    EXPECT_EQ(compReceiver.m_aentry[0].m_iState, 0);
+}
+
+TEST_F(SBreakSnapFixture, DamageOwnerTravelsByNetIdAndClearingItCostsOneBit)
+{
+    SReplicatedBreakable &owner = Replicate(0x61, 0x20, true);
+    SReplicatedBreakable &receiver = Replicate(0x62, 0x21, false);
+    SReplicatedBreakable &attacker = Replicate(0x63, 0x22, false);
+    owner.pcomp->Capture();
+    receiver.pcomp->Capture();
+
+    owner.pso->SetBreakableDamageOwner(attacker.pso);
+    EXPECT_EQ(owner.pcomp->m_ablockDirty[0].GetBits(), 2u);
+    EXPECT_EQ(Transfer(owner.pcomp.get(), receiver.pcomp.get()), 1 + 32);
+    EXPECT_EQ(receiver.pso->PBreakableDamageOwner(), attacker.pso);
+    EXPECT_FALSE(receiver.pcomp->m_ablockDirty[0].FGet(kcomptypeBreakable));
+
+    owner.pso->SetBreakableDamageOwner(nullptr);
+    EXPECT_EQ(Transfer(owner.pcomp.get(), receiver.pcomp.get()), 1);
+    EXPECT_EQ(receiver.pso->PBreakableDamageOwner(), nullptr);
+
+    // A receiver that owns the record hands the owner on to its peers.
+    receiver.snapobj.m_idMachineOwner = PNetSession()->m_idMachineLocal;
+    receiver.pcomp->m_pDamageOwner = nullptr;
+    TakeObjectRef(&receiver.pcomp->m_pDamageOwner, attacker.pso);
+    receiver.pcomp->Apply();
+    EXPECT_EQ(receiver.pso->PBreakableDamageOwner(), attacker.pso);
+    EXPECT_EQ(receiver.pcomp->m_ablockDirty[0].GetBits(), 2u);
 }
