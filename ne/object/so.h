@@ -19,6 +19,7 @@ class SBreakInstance;
 struct SBreakContext;
 struct SBreakFrameXform;
 struct SBreakTable;
+struct SFragmentSpec;
 class CGlobSet;
 class CParticleEmitterSet;
 class CPathObstacle;
@@ -530,6 +531,11 @@ public:
     // member still standing is demolished after a delay that grows with its distance from the
     // origin.
     void BreakNode(int32_t iNode, const SVec4 &posOrigin);
+    // Spawns a fragment of the spec for this breakable, detached and free to move, flying off
+    // from the origin at the spec's speed times the linear scale with a random spin times the
+    // angular scale on top of the motion it inherited; null when nothing spawned.
+    CSo *PSpawnBreakFragment(const SFragmentSpec *pspec, const SVec4 &posOrigin, float flLinearScale,
+                             float flAngularScale);
 
     // Break events, through the damage system. Part name -1 names every part not excluded.
     void TriggerBreakEvent(uint64_t hashPart, const uint64_t *ahashKey, int32_t chashKey, uint8_t fSilent);

@@ -10,6 +10,7 @@ class CLo;
 class CSo;
 class CXo;
 struct SBreakTable;
+struct SXform;
 
 // The run-time state of one break part: its state index (0..state count, moving only forward),
 // its persistent id (0 unless the part is persistent), the lock that stops every further
@@ -41,6 +42,9 @@ struct SBreakFrameXform
     float m_aflPos[3];
     float m_aflRot[4];
     float m_aflScale[3];
+
+    // Rotation rows scaled by the scale, translation from the position, w = 1.
+    void ToXform(SXform *pxf) const;
 };
 
 // A break running on behalf of something, pushed on the affected object's context stack for as

@@ -3,6 +3,15 @@
 #include "ne/math/physhit.h"
 #include "ne/phys/physshape.h"
 
+#include <cstring>
+
+namespace {
+
+// Where a collision definition keeps its body material id.
+constexpr size_t kcbPhysSetDefBodyMaterial = 160;
+
+} // namespace
+
 namespace {
 
 // Fraction reported when no shape is hit.
@@ -83,6 +92,15 @@ void CPhysSet::Init(const SPhysSetDef *pdef, CSo *pso, const SSpawnArgs *pargs)
     (void)pargs;
     m_pdef = pdef;
     m_psoOwner = pso;
+}
+
+int32_t CPhysSet::IBodyMaterial() const
+{
+    if (!m_pdef)
+        return 0;
+    int32_t iMaterial;
+    std::memcpy(&iMaterial, reinterpret_cast<const uint8_t *>(m_pdef) + kcbPhysSetDefBodyMaterial, sizeof(iMaterial));
+    return iMaterial >= 0 && iMaterial < 8 ? iMaterial : 0;
 }
 
 void CPhysSet::SetShapesEnabled(int iBegin, int iEnd, bool fEnable)

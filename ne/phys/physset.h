@@ -78,4 +78,9 @@ public:
     SVec4 m_posBodyCenter = {0, 0, 0, 0}; // the body's centre in object space
     int32_t m_cTransformRefresh = 0;
     int32_t m_cReregister = 0;
+    // Contacts with the shapes it rejects are not made; a null callback accepts all.
+    SPhysShapeFilter m_filterContact = {nullptr, nullptr};
+
+    // The body material of the set's definition (0..7; 0 without one).
+    int32_t IBodyMaterial() const;
 };

@@ -8,6 +8,7 @@
 #include "ne/object/netrole.h"
 #include "ne/object/so.h"
 #include "ne/phys/breakfade.h"
+#include "ne/phys/breakfragment.h"
 #include "ne/phys/breaksnapcomp.h"
 #include "ne/phys/breaktimer.h"
 #include "ne/phys/breakinstance.h"
@@ -213,6 +214,10 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
                 if (const uint8_t *pb = PSpliceSymbolFind(spliceEnv, cmd.QwM(), kVarkProc))
                     RunSpliceFunction(this, *reinterpret_cast<const CLambda *>(pb));
             }
+            break;
+        case BRKCK_SpawnFragment:
+            if (!fSilent && fCondition)
+                PSpawnBreakFragment(static_cast<const SFragmentSpec *>(cmd.PvM()), BreakPivotWorld(iPart), 1.0f, 1.0f);
             break;
         case BRKCK_DetachObject: {
             CSo *psoTarget = PBreakMember(cmd.IM());

@@ -36,6 +36,14 @@ void CSo::PushBreakContext(SBreakContext *prec, uint8_t fSilent, CXo *pxoFrame, 
     m_pBreakInstance->m_pctxHead = prec;
 }
 
+void SBreakFrameXform::ToXform(SXform *pxf) const
+{
+    SXform::FromQuat(*pxf, SQuat(m_aflRot[0], m_aflRot[1], m_aflRot[2], m_aflRot[3]));
+    for (int i = 0; i < 3; ++i)
+        pxf->row[i] = pxf->row[i] * m_aflScale[i];
+    pxf->row[3] = {m_aflPos[0], m_aflPos[1], m_aflPos[2], 1.0f};
+}
+
 void CSo::GetBreakFrame(CXo **ppxoFrame, SXform *pxf) const
 {
     for (const SBreakContext *prec = m_pBreakInstance ? m_pBreakInstance->m_pctxHead : nullptr; prec;
@@ -44,13 +52,8 @@ void CSo::GetBreakFrame(CXo **ppxoFrame, SXform *pxf) const
             continue;
         *ppxoFrame = prec->m_pxoFrame;
         *pxf = g_xformIdentity;
-        if (const SBreakFrameXform *pframe = prec->m_pxfFrame) {
-            const SQuat rot(pframe->m_aflRot[0], pframe->m_aflRot[1], pframe->m_aflRot[2], pframe->m_aflRot[3]);
-            SXform::FromQuat(*pxf, rot);
-            for (int i = 0; i < 3; ++i)
-                pxf->row[i] = pxf->row[i] * pframe->m_aflScale[i];
-            pxf->row[3] = {pframe->m_aflPos[0], pframe->m_aflPos[1], pframe->m_aflPos[2], 1.0f};
-        }
+        if (prec->m_pxfFrame)
+            prec->m_pxfFrame->ToXform(pxf);
         return;
     }
     *ppxoFrame = const_cast<CSo *>(this);

@@ -202,6 +202,7 @@ public:
     uint8_t m_bFlags3 = 0;
     uint8_t m_bFadeInitial = 0;
     float m_flPoseLevel = 1.0f; // a fading pose's level: 1 shown fully, 0 gone
+    float m_distPoseDiagonal = 0; // the length of the pose bounds' diagonal; 0 until measured
     bool m_fHidden = false; // drawn by no view
     int32_t m_iXform = 0;   // the model's transform this instance is placed by
     const SGlobSetModel *m_pmodel = nullptr;

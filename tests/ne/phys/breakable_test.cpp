@@ -10,6 +10,10 @@
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/phys/breakable.h"
+#include "ne/phys/breakfragment.h"
+#include "ne/phys/physshape.h"
+#include "ne/camera/view.h"
+#include "ne/world/worldmgr.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaksnapcomp.h"
 #include "ne/phys/breaktable.h"
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <cstring>
@@ -729,4 +734,196 @@ TEST_F(SBreakSnapFixture, DamageOwnerTravelsByNetIdAndClearingItCostsOneBit)
     receiver.pcomp->Apply();
     EXPECT_EQ(receiver.pso->PBreakableDamageOwner(), attacker.pso);
     EXPECT_EQ(receiver.pcomp->m_ablockDirty[0].GetBits(), 2u);
+}
+
+// Breakable fragments
+
+namespace {
+
+constexpr int32_t kcidFragmentData = 745;
+
+struct SFragmentFixture : SBreakFixture
+{
+    SFragmentFixture()
+    {
+        m_pviewSaved = g_worldmgr.m_pviewCur;
+        g_worldmgr.m_pviewCur = nullptr;
+        m_pdataFragment = static_cast<SSoData *>(PvCreateClassInstance(kcidFragmentData, nullptr));
+        m_pdataFragment->m_nameid = 0x71;
+        m_pdataFragment->m_pglobsetdef = &m_globsetdef;
+        m_pvDef = m_pdataFragment;
+        m_spec = {&m_pvDef, nullptr, {{10, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}}, 0, 0.5f, ~0ull, 0.0f, 0};
+        m_cmdSpawn = Command(BRKCK_SpawnFragment, 0);
+        const SFragmentSpec *pspec = &m_spec;
+        std::memcpy(m_cmdSpawn.m_abM, &pspec, sizeof(pspec));
+        m_astateA[0].m_acmd = &m_cmdSpawn;
+        m_anode[0].m_ciPart = 0;
+    }
+    ~SFragmentFixture() override
+    {
+        DestroyAllBreakableFragments();
+        g_worldmgr.m_pviewCur = m_pviewSaved;
+    }
+
+    static std::vector<CBreakableFragment *> Live()
+    {
+        std::vector<CBreakableFragment *> apfrag;
+        for (CBreakableFragment *pfrag = g_fraglist.m_pHead; pfrag; pfrag = pfrag->m_pNext)
+            apfrag.push_back(pfrag);
+        return apfrag;
+    }
+
+    SSoData *m_pdataFragment = nullptr;
+    const void *m_pvDef = nullptr;
+    SFragmentSpec m_spec;
+    SBreakCommand m_cmdSpawn;
+    CView m_view;
+    CView *m_pviewSaved = nullptr;
+};
+
+} // namespace
+
+TEST_F(SFragmentFixture, SpawnFragmentLaunchesAFragmentFromThePivotUnlessSilent)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    SBreakContext ctx;
+    pso->PushBreakContext(&ctx, 1, nullptr, nullptr);
+    pso->AdvanceBreakPart(0, nullptr, 0);
+    SBreakContext::Pop(&ctx);
+    EXPECT_TRUE(Live().empty()) << "silent breaks spawn nothing";
+
+    m_spec.m_dtLife = 2.0f;
+    const int32_t cBefore = g_fraglist.m_cLive;
+    CSo *psoAgain = PSpawnBreakable(&m_table);
+    psoAgain->AdvanceBreakPart(0, nullptr, 0);
+    ASSERT_EQ(Live().size(), 1u);
+    CBreakableFragment *pfrag = Live()[0];
+    EXPECT_EQ(pfrag->ClassId(), kcidBreakableFragment);
+    EXPECT_EQ(g_fraglist.m_cLive, cBefore + 1);
+    EXPECT_EQ(pfrag->PParent(), nullptr);
+    EXPECT_EQ(pfrag->m_physSet.m_level, 2);
+    EXPECT_NE(pfrag->m_soFlags & kfSoAddedByBreak, 0);
+    EXPECT_EQ(pfrag->m_tickExpiry, g_frameclock.m_aclk[0].m_tick + 2 * 1440);
+    // Away from the pivot along +x at speed x 200.
+    EXPECT_NEAR(pfrag->GetVelCenterWorld().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(pfrag->GetVelCenterWorld().y, 0.0f, 1e-3f);
+}
+
+TEST_F(SFragmentFixture, AFragmentAtTheOriginFliesAlongX)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    m_spec.m_xf.m_aflPos[0] = 0;
+    m_spec.m_xf.m_aflPos[1] = 0;
+    CSo *pfrag = pso->PSpawnBreakFragment(&m_spec, pso->GetPosWorld(), 2.0f, 0.0f);
+    ASSERT_NE(pfrag, nullptr);
+    EXPECT_NEAR(pfrag->GetVelCenterWorld().x, 200.0f, 1e-3f);
+    EXPECT_TRUE(std::isfinite(pfrag->GetVelCenterWorld().y));
+
+    SFragmentSpec specEmpty = m_spec;
+    specEmpty.m_ppdef = nullptr;
+    EXPECT_EQ(pso->PSpawnBreakFragment(&specEmpty, g_vecZero, 1, 1), nullptr);
+    const void *pvNotSolid = PvCreateClassInstance(kcidLoData, nullptr);
+    specEmpty.m_ppdef = &pvNotSolid;
+    EXPECT_EQ(pso->PSpawnBreakFragment(&specEmpty, g_vecZero, 1, 1), nullptr) << "only solid definitions spawn";
+}
+
+TEST_F(SFragmentFixture, CullKeepsAFragmentWhileEveryTestPasses)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    auto PFrag = [&]() {
+        return static_cast<CBreakableFragment *>(pso->PSpawnBreakFragment(&m_spec, g_vecZero, 1, 1));
+    };
+    // Without a view only the lifetime and the discard flag count.
+    CBreakableFragment *pfragExpired = PFrag();
+    CBreakableFragment *pfragDiscarded = PFrag();
+    CBreakableFragment *pfragKept = PFrag();
+    pfragExpired->m_tickExpiry = g_frameclock.m_aclk[0].m_tick - 1;
+    pfragDiscarded->m_fDiscard = 1;
+    for (CBreakableFragment *pfrag : {pfragExpired, pfragDiscarded, pfragKept})
+        pfrag->UpdateCull();
+    EXPECT_EQ(Live(), std::vector<CBreakableFragment *>{pfragKept});
+
+    // With a view, the allowed distance falls from 20000 at one second of age to 10000 at four.
+    g_worldmgr.m_pviewCur = &m_view;
+    const struct
+    {
+        float dist;
+        int32_t dtickAge;
+        bool fKept;
+    } acase[] = {
+        {19990, 1440, true}, {20010, 0, false}, {14990, int32_t(2.5 * 1440), true},
+        {15010, int32_t(2.5 * 1440), false}, {10010, 5 * 1440, false},
+    };
+    for (const auto &c : acase) {
+        CBreakableFragment *pfrag = PFrag();
+        pfrag->m_tickFadeStart = g_frameclock.m_aclk[0].m_tick - c.dtickAge;
+        m_view.m_xformWorld.row[3] = pfrag->GetPosWorld() + SVec4{c.dist, 0, 0, 0};
+        g_fraglist.m_distKeptThis = 0;
+        pfrag->UpdateCull();
+        const std::vector<CBreakableFragment *> apfrag = Live();
+        EXPECT_EQ(std::find(apfrag.begin(), apfrag.end(), pfrag) != apfrag.end(), c.fKept) << c.dist;
+        EXPECT_NEAR(g_fraglist.m_distKeptThis, c.fKept ? c.dist : 0.0f, 0.01f);
+        if (c.fKept)
+            CLo::Destroy(pfrag);
+    }
+
+    // A crowd keeps only what is nearer than the farthest kept last frame.
+    g_fraglist.m_distKeptThis = 500;
+    ResetFragmentCullDistance();
+    EXPECT_EQ(g_fraglist.m_distKeptPrev, 500);
+    EXPECT_EQ(g_fraglist.m_distKeptThis, 0);
+    const int32_t cLiveSaved = g_fraglist.m_cLive;
+    g_fraglist.m_cLive = kcFragmentCrowd + 1;
+    m_view.m_xformWorld.row[3] = pfragKept->GetPosWorld() + SVec4{499, 0, 0, 0};
+    pfragKept->UpdateCull();
+    g_fraglist.m_cLive = cLiveSaved;
+    ASSERT_EQ(Live().size(), 1u);
+    g_fraglist.m_cLive = kcFragmentCrowd + 1;
+    m_view.m_xformWorld.row[3] = pfragKept->GetPosWorld() + SVec4{501, 0, 0, 0};
+    pfragKept->UpdateCull();
+    g_fraglist.m_cLive = cLiveSaved - 1;
+    EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(SFragmentFixture, DestroyingAllSurvivesAFragmentThatTakesAnotherWithIt)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    std::vector<CSo *> apfrag;
+    for (int i = 0; i < 4; ++i)
+        apfrag.push_back(pso->PSpawnBreakFragment(&m_spec, g_vecZero, 1, 1));
+    const int32_t cLive = g_fraglist.m_cLive;
+    apfrag[1]->ReparentInPlace(apfrag[0], 0); // destroyed with the first
+    apfrag[2]->ReparentInPlace(apfrag[3], 0); // destroyed with a later one, before its own turn
+    DestroyAllBreakableFragments();
+    EXPECT_TRUE(Live().empty());
+    EXPECT_EQ(g_fraglist.m_cLive, cLive - 4);
+    EXPECT_EQ(g_fraglist.m_pTail, nullptr);
+    EXPECT_EQ(g_fraglist.m_piterForward, nullptr);
+}
+
+TEST_F(SFragmentFixture, FragmentsRejectEachOtherAndCharactersWhenAsked)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    auto *pfrag = static_cast<CBreakableFragment *>(pso->PSpawnBreakFragment(&m_spec, g_vecZero, 1, 1));
+    CSo *pfragOther = pso->PSpawnBreakFragment(&m_spec, g_vecZero, 1, 1);
+    // The filter reads only the class of the other shape's owner.
+    struct SCharacterLike : CSo
+    {
+        QM_CLASS_IDENTITY(15)
+    } character;
+    CSo *psoCharacter = &character;
+    ASSERT_TRUE(pfrag && pfragOther);
+    SPhysShape shape = {};
+    auto FAccept = [&](CSo *psoOther) {
+        CPhysSet set;
+        set.m_psoOwner = psoOther;
+        shape.pset = &set;
+        return pfrag->m_physSet.m_filterContact.pfn(pfrag->m_physSet.m_filterContact.pvContext, &shape);
+    };
+    EXPECT_FALSE(FAccept(pfragOther));
+    EXPECT_TRUE(FAccept(pso));
+    EXPECT_TRUE(FAccept(psoCharacter));
+    pfrag->m_fIgnoreCharacters = 1;
+    EXPECT_FALSE(FAccept(psoCharacter));
+    EXPECT_TRUE(FAccept(pso));
 }
