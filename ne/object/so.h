@@ -534,6 +534,12 @@ public:
     // Spawns a fragment of the spec for this breakable, detached and free to move, flying off
     // from the origin at the spec's speed times the linear scale with a random spin times the
     // angular scale on top of the motion it inherited; null when nothing spawned.
+    // A split group's command, run while a state of the part is left: the first time, the
+    // pieces spawn (silently: the group's parts are locked instead); then the hit piece splits.
+    void RunSplitGraph(int32_t iPart, int32_t iGroup, int32_t iPieceHit);
+    // The hit piece breaks with its links; the pieces regroup into clusters of linked pieces,
+    // loose clusters move freely with the motion they had and anchored ones stay fixed.
+    void SplitBreakGroup(int32_t iGroup, int32_t iPieceHit);
     CSo *PSpawnBreakFragment(const SFragmentSpec *pspec, const SVec4 &posOrigin, float flLinearScale,
                              float flAngularScale);
 

@@ -30,7 +30,8 @@ bool FCommandValid(const SBreakCommand &cmd, const SBreakTable &table)
         return iLast >= 0 && iLast < kcBreakTableMax && ai && FIndicesIn(ai, iLast + 1, table.m_cpart);
     }
     case BRKCK_SplitGraph:
-        return cmd.IM() >= 0 && cmd.IM() < table.m_cgroup;
+        return cmd.IM() >= 0 && cmd.IM() < table.m_cgroup && cmd.IS() >= 0 &&
+               cmd.IS() < table.m_agroup[cmd.IM()].m_cpiece;
     case BRKCK_Jolt:
         return cmd.PvM() != nullptr;
     default:
@@ -61,6 +62,33 @@ bool FNodeValid(const SBreakNode &node, const SBreakTable &table)
            FIndicesIn(node.m_aiLinked, node.m_ciLinked, table.m_cnode);
 }
 
+bool FPartOrNone(int32_t iPart, const SBreakTable &table)
+{
+    return iPart < table.m_cpart;
+}
+
+bool FGroupValid(const SBreakGroup &group, const SBreakTable &table)
+{
+    if (!FArrayValid(group.m_apiece, group.m_cpiece) || !FArrayValid(group.m_alink, group.m_clink) ||
+        !FPartOrNone(group.m_iPartFirstSplit, table))
+        return false;
+    for (int32_t i = 0; i < group.m_cpiece; ++i) {
+        const SBreakPiece &piece = group.m_apiece[i];
+        if (!piece.m_pspec || !FArrayValid(piece.m_aiLink, piece.m_ciLink) ||
+            !FArrayValid(piece.m_aiPartSpawn, piece.m_ciPartSpawn) ||
+            !FIndicesIn(piece.m_aiLink, piece.m_ciLink, group.m_clink) ||
+            !FIndicesIn(piece.m_aiPartSpawn, piece.m_ciPartSpawn, table.m_cpart) ||
+            !FPartOrNone(piece.m_iPartHitBreakable, table) || !FPartOrNone(piece.m_iPartLooseBreakable, table))
+            return false;
+    }
+    for (int32_t i = 0; i < group.m_clink; ++i) {
+        const SBreakLink &link = group.m_alink[i];
+        if (!FIndicesIn(link.m_aw, 2, group.m_cpiece) || !FPartOrNone(link.m_aw[6], table))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FBreakTableValid(const SBreakTable *ptable)
@@ -71,17 +99,17 @@ bool FBreakTableValid(const SBreakTable *ptable)
     if (!FArrayValid(table.m_apart, table.m_cpart) || !FArrayValid(table.m_anode, table.m_cnode) ||
         !FArrayValid(table.m_agroup, table.m_cgroup))
         return false;
+    // Groups first: a split command's piece is checked against its group.
+    for (int32_t i = 0; i < table.m_cgroup; ++i) {
+        if (!FGroupValid(table.m_agroup[i], table))
+            return false;
+    }
     for (int32_t i = 0; i < table.m_cpart; ++i) {
         if (!FPartValid(table.m_apart[i], table))
             return false;
     }
     for (int32_t i = 0; i < table.m_cnode; ++i) {
         if (!FNodeValid(table.m_anode[i], table))
-            return false;
-    }
-    for (int32_t i = 0; i < table.m_cgroup; ++i) {
-        const SBreakGroup &group = table.m_agroup[i];
-        if (!FArrayValid(group.m_apiece, group.m_cpiece) || !FArrayValid(group.m_alink, group.m_clink))
             return false;
     }
     return true;

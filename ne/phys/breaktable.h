@@ -142,13 +142,45 @@ struct SBreakNode
 };
 static_assert(sizeof(SBreakNode) == 56);
 
-// A split group (40 bytes); its pieces and links are read by the split code.
+struct SFragmentSpec;
+
+// A piece of a split group (56 bytes): the fragment it spawns as (whose transform record is the
+// piece's frame), the links that touch it, the breakable's parts demolished when it spawns, and
+// what breaks when it is hit or its cluster comes loose. Negative parts name none.
+struct SBreakPiece
+{
+    const SFragmentSpec *m_pspec;
+    const int32_t *m_aiLink;
+    int32_t m_ciLink;
+    int32_t m_nPad0;
+    const int32_t *m_aiPartSpawn;
+    int32_t m_ciPartSpawn;
+    int32_t m_nPad1;
+    int64_t m_iPartHit;             // of the piece's own object, low 32 bits; -1 none
+    int16_t m_iPartHitBreakable;    // in the piece's frame
+    int16_t m_nExtra;               // stored in the piece's fragment
+    int16_t m_iPartLooseBreakable;  // in the piece's frame, when its cluster comes loose
+    uint8_t m_fAnchored;            // a cluster that holds this piece stays fixed
+    uint8_t m_bPad;
+};
+static_assert(sizeof(SBreakPiece) == 56);
+
+// A link between two pieces (32 bytes of int32 words): [0] piece A, [1] piece B, [2] part of
+// A's object and [4] of B's demolished when it breaks, [6] part of the breakable demolished then,
+// in the hit piece's frame (negative: none). The odd words are not read.
+struct SBreakLink
+{
+    int32_t m_aw[8];
+};
+static_assert(sizeof(SBreakLink) == 32);
+
+// A split group (40 bytes): pieces held together by links.
 struct SBreakGroup
 {
-    const void *m_apiece;
+    const SBreakPiece *m_apiece;
     int32_t m_cpiece;
     int32_t m_nPad0;
-    const void *m_alink;
+    const SBreakLink *m_alink;
     int32_t m_clink;
     int32_t m_nPad1;
     int32_t m_iPartFirstSplit;

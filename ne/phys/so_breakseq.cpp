@@ -215,6 +215,9 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
                     RunSpliceFunction(this, *reinterpret_cast<const CLambda *>(pb));
             }
             break;
+        case BRKCK_SplitGraph:
+            RunSplitGraph(iPart, cmd.IM(), cmd.IS());
+            break;
         case BRKCK_SpawnFragment:
             if (!fSilent && fCondition)
                 PSpawnBreakFragment(static_cast<const SFragmentSpec *>(cmd.PvM()), BreakPivotWorld(iPart), 1.0f, 1.0f);

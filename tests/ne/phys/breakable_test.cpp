@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -926,4 +927,130 @@ TEST_F(SFragmentFixture, FragmentsRejectEachOtherAndCharactersWhenAsked)
     pfrag->m_fIgnoreCharacters = 1;
     EXPECT_FALSE(FAccept(psoCharacter));
     EXPECT_TRUE(FAccept(pso));
+}
+
+// Split groups
+
+namespace {
+
+// A chain of three pieces 0 - 1 - 2 (links 0-1 and 1-2), piece 0 anchored; piece 2's cluster
+// coming loose demolishes part B. Leaving part A's state 0 splits the group at piece 2.
+struct SSplitFixture : SFragmentFixture
+{
+    SSplitFixture()
+    {
+        m_alink[0] = {{0, 1, -1, 0, -1, 0, -1, 0}};
+        m_alink[1] = {{1, 2, -1, 0, -1, 0, -1, 0}};
+        for (int i = 0; i < 3; ++i)
+            m_apiece[i] = {&m_spec, nullptr, 0, 0, nullptr, 0, 0, -1, -1, int16_t(40 + i), -1, uint8_t(i == 0), 0};
+        m_apiece[0].m_aiLink = m_aiLinks0;
+        m_apiece[0].m_ciLink = 1;
+        m_apiece[1].m_aiLink = m_aiLinks1;
+        m_apiece[1].m_ciLink = 2;
+        m_apiece[2].m_aiLink = m_aiLinks2;
+        m_apiece[2].m_ciLink = 1;
+        m_apiece[2].m_iPartLooseBreakable = 1;
+        m_group = {m_apiece, 3, 0, m_alink, 2, 0, -1, 0};
+        m_table.m_agroup = &m_group;
+        m_table.m_cgroup = 1;
+        m_cmdSplit = Command(BRKCK_SplitGraph, 0, 2);
+        m_astateA[0].m_acmd = &m_cmdSplit;
+    }
+
+    static CSo *PPiece(CSo *pso, int i) { return static_cast<CSo *>(pso->m_pBreakInstance->m_agroup[0].m_apPiece[i]); }
+
+    int32_t m_aiLinks0[1] = {0};
+    int32_t m_aiLinks1[2] = {0, 1};
+    int32_t m_aiLinks2[1] = {1};
+    SBreakLink m_alink[2];
+    SBreakPiece m_apiece[3];
+    SBreakGroup m_group;
+    SBreakCommand m_cmdSplit;
+};
+
+} // namespace
+
+TEST_F(SSplitFixture, HittingTheEndOfAnAnchoredChainLetsOnlyThatPieceFly)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    ASSERT_NE(pso->m_pBreakInstance, nullptr);
+    pso->AdvanceBreakPart(0, nullptr, 0);
+    ASSERT_EQ(Live().size(), 3u);
+    CSo *apso[3] = {PPiece(pso, 0), PPiece(pso, 1), PPiece(pso, 2)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(apso[i], nullptr);
+        const auto *pfrag = static_cast<CBreakableFragment *>(apso[i]);
+        EXPECT_EQ(pfrag->m_pBreakable, pso);
+        EXPECT_EQ(pfrag->m_iPiece, i);
+        EXPECT_EQ(pfrag->m_nPieceExtra, 40 + i);
+    }
+    const SBreakGroupEntry &entry = pso->m_pBreakInstance->m_agroup[0];
+    EXPECT_EQ(entry.m_afLinkIntact, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(entry.m_fSplit, 1);
+
+    // Pieces 0 and 1 stay fixed together; piece 2 comes loose, fires its loose part and flies
+    // on with the motion the chain had (piece 0 launched along +x at 0.5 x 200).
+    EXPECT_EQ(apso[0]->PParent(), nullptr);
+    EXPECT_EQ(apso[0]->m_physSet.m_level, 0);
+    EXPECT_NEAR(apso[0]->GetVelCenterWorld().x, 0.0f, 1e-3f);
+    EXPECT_EQ(apso[1]->PParent(), apso[0]);
+    EXPECT_EQ(apso[2]->PParent(), nullptr);
+    EXPECT_EQ(apso[2]->m_physSet.m_level, 2);
+    EXPECT_NEAR(apso[2]->GetVelCenterWorld().x, 100.0f, 1e-3f);
+    EXPECT_EQ(State(pso, 1), 2);
+
+    // A second hit on the same piece finds its link broken and splits nothing more.
+    pso->SplitBreakGroup(0, 2);
+    EXPECT_EQ(apso[1]->PParent(), apso[0]);
+    EXPECT_EQ(Live().size(), 3u);
+}
+
+TEST_F(SSplitFixture, ASilentSplitLocksTheGroupsPartsAndNeverSpawnsLater)
+{
+    int32_t aiSpawnPart[1] = {1};
+    m_apiece[1].m_aiPartSpawn = aiSpawnPart;
+    m_apiece[1].m_ciPartSpawn = 1;
+    m_group.m_iPartFirstSplit = 2;
+    CSo *pso = PSpawnBreakable(&m_table);
+    SBreakContext ctx;
+    pso->PushBreakContext(&ctx, 1, nullptr, nullptr);
+    pso->AdvanceBreakPart(0, nullptr, 0);
+    SBreakContext::Pop(&ctx);
+    EXPECT_TRUE(Live().empty());
+    EXPECT_EQ(pso->m_pBreakInstance->m_aentry[1].m_fLocked, 1);
+    EXPECT_EQ(pso->m_pBreakInstance->m_aentry[2].m_fLocked, 1);
+    EXPECT_EQ(State(pso, 1), 0);
+
+    pso->RunSplitGraph(0, 0, 2);
+    EXPECT_TRUE(Live().empty()) << "the group split once already";
+    EXPECT_EQ(pso->m_pBreakInstance->m_agroup[0].m_afLinkIntact, (std::vector<uint8_t>{1, 1}))
+        << "links between pieces that never spawned stay";
+}
+
+TEST_F(SSplitFixture, GroupsNamingPiecesLinksOrPartsOutsideTheirTablesAreRefused)
+{
+    EXPECT_TRUE(FBreakTableValid(&m_table));
+    int32_t aiBad[1] = {5};
+    const struct
+    {
+        const char *pszCase;
+        std::function<void()> damage;
+    } acase[] = {
+        {"link names a piece outside the group", [&] { m_alink[1].m_aw[1] = 3; }},
+        {"piece names a link outside the group", [&] { m_apiece[0].m_aiLink = aiBad; }},
+        {"piece spawns a part outside the table", [&] { m_apiece[0].m_aiPartSpawn = aiBad; m_apiece[0].m_ciPartSpawn = 1; }},
+        {"piece without a spec", [&] { m_apiece[2].m_pspec = nullptr; }},
+        {"loose part outside the table", [&] { m_apiece[2].m_iPartLooseBreakable = 3; }},
+        {"split command hits a piece outside its group", [&] { m_cmdSplit = Command(BRKCK_SplitGraph, 0, 3); }},
+    };
+    for (const auto &c : acase) {
+        const SBreakLink alinkSaved[2] = {m_alink[0], m_alink[1]};
+        const SBreakPiece apieceSaved[3] = {m_apiece[0], m_apiece[1], m_apiece[2]};
+        const SBreakCommand cmdSaved = m_cmdSplit;
+        c.damage();
+        EXPECT_FALSE(FBreakTableValid(&m_table)) << c.pszCase;
+        std::copy(alinkSaved, alinkSaved + 2, m_alink);
+        std::copy(apieceSaved, apieceSaved + 3, m_apiece);
+        m_cmdSplit = cmdSaved;
+    }
 }
