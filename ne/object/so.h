@@ -540,6 +540,10 @@ public:
     // The hit piece breaks with its links; the pieces regroup into clusters of linked pieces,
     // loose clusters move freely with the motion they had and anchored ones stay fixed.
     void SplitBreakGroup(int32_t iGroup, int32_t iPieceHit);
+    // Spawns the definition the record names at the transform record composed with the break
+    // frame, as a child of the frame object or placed in the world, and fires it when it is a
+    // particle system; the spawned object or null.
+    CLo *PSpawnBreakExplosion(const void *const *ppdef, const SBreakFrameXform *pxfRecord, uint8_t fChildOfFrame);
     CSo *PSpawnBreakFragment(const SFragmentSpec *pspec, const SVec4 &posOrigin, float flLinearScale,
                              float flAngularScale);
 

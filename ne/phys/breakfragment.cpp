@@ -3,6 +3,7 @@
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/random.h"
+#include "ne/environ/particlesystemnew.h"
 #include "ne/math/scalar.h"
 #include "ne/object/sodata.h"
 #include "ne/phys/breaktimer.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int32_t kclkGame = 0;
 constexpr uint32_t kgrfqEffectSite = 0x200008;
 constexpr int32_t kcidProxySite = 221;
-constexpr int32_t kcidParticleSystem = 258;
 constexpr uint32_t kgrfDetachFragment = kfAttachKeepPos | kfAttachKeepRot | kfAttachKeepScale;
 constexpr uint32_t kgrfAttachEffect = kfAttachKeepPos | kfAttachKeepRot;
 constexpr float kflLaunchScale = 200.0f;
@@ -120,7 +120,7 @@ CSo *CSo::PSpawnBreakFragment(const SFragmentSpec *pspec, const SVec4 &posOrigin
     if (pspec->m_hashEffectSite != ~0ull) {
         CLo *ploSite = g_worldmgr.PFindObjectByName(kgrfqEffectSite, pspec->m_hashEffectSite, this, nullptr);
         if (ploSite && FClassIdIsA(ploSite->ClassId(), kcidProxySite)) {
-            if (CLo *ploEffect = PObjectOfClassOrSub(ploSite, kcidParticleSystem, 0)) {
+            if (CLo *ploEffect = PObjectOfClassOrSub(ploSite, kcidParticleSystemNew, 0)) {
                 ploEffect->ReparentInPlace(pso, kgrfAttachEffect);
                 if (CXo *pxoEffect = PXo(ploEffect))
                     pxoEffect->SetPosLocal(g_vecZero);

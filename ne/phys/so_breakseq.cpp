@@ -4,6 +4,7 @@
 #include "ne/core/random.h"
 #include "ne/core/slotheap.h"
 #include "ne/environ/particleemitterset.h"
+#include "ne/environ/particlesystemnew.h"
 #include "ne/nav/pathobstacle.h"
 #include "ne/object/netrole.h"
 #include "ne/object/so.h"
@@ -155,6 +156,52 @@ void CSo::BreakPartToNamedState(int32_t iPart, uint64_t hashState)
         AdvanceBreakPartTo(iPart, iTarget, nullptr, 0);
 }
 
+CLo *CSo::PSpawnBreakExplosion(const void *const *ppdef, const SBreakFrameXform *pxfRecord, uint8_t fChildOfFrame)
+{
+    const auto *pdata = ppdef ? static_cast<const SLoData *>(*ppdef) : nullptr;
+    if (!pdata || !FClassIdIsA(pdata->m_cid, kcidLoData))
+        return nullptr;
+    SXform xfRecord = g_xformIdentity;
+    if (pxfRecord)
+        pxfRecord->ToXform(&xfRecord);
+    CXo *pxoFrame = nullptr;
+    SXform xfFrame;
+    GetBreakFrame(&pxoFrame, &xfFrame);
+    SXform xf;
+    SXform::MultiplyAffine(xf, xfRecord, xfFrame);
+    CLo *ploParent = pxoFrame;
+    if (!fChildOfFrame) {
+        SXform xfWorld, xfFrameWorld;
+        pxoFrame->GetMatWorld(xfFrameWorld);
+        SXform::MultiplyAffine(xfWorld, xf, xfFrameWorld);
+        xf = xfWorld;
+        ploParent = nullptr;
+    }
+    SVec4 pos, scale;
+    SXform xfRot;
+    SXform::Decompose(xf, &pos, &xfRot, &scale);
+    SQuat rot;
+    QuatFromMatrix(rot, xfRot);
+    SPlacement placement;
+    placement.m_aPos[0] = pos.x;
+    placement.m_aPos[1] = pos.y;
+    placement.m_aPos[2] = pos.z;
+    placement.m_aRot[0] = rot.x;
+    placement.m_aRot[1] = rot.y;
+    placement.m_aRot[2] = rot.z;
+    placement.m_aRot[3] = rot.w;
+    placement.m_aScale[0] = scale.x;
+    placement.m_aScale[1] = scale.y;
+    placement.m_aScale[2] = scale.z;
+    SSpawnArgs args;
+    args.m_pplacement = &placement;
+    args.m_fOwned = m_pspawnOwner != nullptr;
+    CLo *plo = PLoSpawnComplete(const_cast<SLoData *>(pdata), m_pspawnOwner, ploParent, &args);
+    if (CParticleSystemNew *ppsys = PParticleSystemNew(plo))
+        ppsys->Fire(-1);
+    return plo;
+}
+
 void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
 {
     if (!m_pBreakInstance || !m_pBreakInstance->PEntry(iPart))
@@ -214,6 +261,19 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
                 if (const uint8_t *pb = PSpliceSymbolFind(spliceEnv, cmd.QwM(), kVarkProc))
                     RunSpliceFunction(this, *reinterpret_cast<const CLambda *>(pb));
             }
+            break;
+        case BRKCK_Explode:
+            if (!fSilent) {
+                CLo *plo = cmd.IM() < 0 ? this : PGroupLinkedObject(m_pspawnOwner, cmd.IM());
+                CParticleSystemNew *ppsys = PParticleSystemNew(plo);
+                if (ppsys && ppsys->FAdded())
+                    ppsys->Fire(-1);
+            }
+            break;
+        case BRKCK_SpawnExplode:
+            if (!fSilent)
+                PSpawnBreakExplosion(static_cast<const void *const *>(cmd.PvM()),
+                                    static_cast<const SBreakFrameXform *>(cmd.PvN()), cmd.BP());
             break;
         case BRKCK_SplitGraph:
             RunSplitGraph(iPart, cmd.IM(), cmd.IS());

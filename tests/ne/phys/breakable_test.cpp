@@ -4,6 +4,8 @@
 #include "ne/core/frameclock.h"
 #include "ne/damage/damageinfo.h"
 #include "ne/environ/particleemitterset.h"
+#include "ne/environ/particlesystemdata.h"
+#include "ne/environ/particlesystemnew.h"
 #include "ne/file/texman.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/ownerchainhash.h"
@@ -1053,4 +1055,45 @@ TEST_F(SSplitFixture, GroupsNamingPiecesLinksOrPartsOutsideTheirTablesAreRefused
         std::copy(apieceSaved, apieceSaved + 3, m_apiece);
         m_cmdSplit = cmdSaved;
     }
+}
+
+TEST_F(SFragmentFixture, ExplosionsSpawnAndFireParticleSystemsUnlessSilent)
+{
+    CSo *pso = PSpawnBreakable(&m_table);
+    pso->SetPosLocal(SVec4{100, 0, 0, 0});
+    auto *pdataSystem = static_cast<SLoData *>(PvCreateClassInstance(kcidParticleSystemNewData, nullptr));
+    const void *pvSystem = pdataSystem;
+    const SBreakFrameXform xfRecord = {{5, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}};
+
+    // Placed in the world, composed with the breakable's own frame; or a child of the frame.
+    CLo *ploWorld = pso->PSpawnBreakExplosion(&pvSystem, &xfRecord, 0);
+    CParticleSystemNew *ppsys = PParticleSystemNew(ploWorld);
+    ASSERT_NE(ppsys, nullptr);
+    EXPECT_EQ(ppsys->PParent(), nullptr);
+    EXPECT_NEAR(ppsys->GetPosWorld().x, 105.0f, 1e-3f);
+    EXPECT_EQ(ppsys->m_cFire, 1);
+    EXPECT_EQ(ppsys->m_seedFire, -1);
+    CParticleSystemNew *ppsysChild = PParticleSystemNew(pso->PSpawnBreakExplosion(&pvSystem, &xfRecord, 1));
+    ASSERT_NE(ppsysChild, nullptr);
+    EXPECT_EQ(ppsysChild->PParent(), pso);
+    EXPECT_NEAR(ppsysChild->GetPosWorld().x, 105.0f, 1e-3f);
+    const void *pvNone = nullptr;
+    EXPECT_EQ(pso->PSpawnBreakExplosion(&pvNone, &xfRecord, 0), nullptr);
+
+    // Explode fires an added particle-system member; a silent break fires nothing.
+    const int32_t iMember = m_pspawnset->m_aplo.C();
+    m_pspawnset->m_aplo.Append(ppsys);
+    ppsys->RequestAdd();
+    SBreakCommand acmd[1] = {Command(BRKCK_Explode, iMember)};
+    m_astateA[0].m_acmd = acmd;
+    m_astateA[1].m_acmd = acmd;
+    CSo *psoBreaker = PSpawnBreakable(&m_table);
+    SBreakContext ctx;
+    psoBreaker->PushBreakContext(&ctx, 1, nullptr, nullptr);
+    psoBreaker->AdvanceBreakPart(0, nullptr, 0);
+    SBreakContext::Pop(&ctx);
+    EXPECT_EQ(ppsys->m_cFire, 1);
+    psoBreaker->AdvanceBreakPart(0, nullptr, 0);
+    EXPECT_EQ(ppsys->m_cFire, ppsys->FAdded() ? 2 : 1);
+    EXPECT_TRUE(ppsys->FAdded());
 }
