@@ -21,6 +21,7 @@
 #include "ne/object/lodata.h"
 #include "ne/object/objectframepasses.h"
 #include "ne/online/onlineframe.h"
+#include "ne/phys/breakfragment.h"
 #include "ne/profile/gearmgr.h"
 #include "ne/render/drawlist.h"
 #include "ne/render/ndcrect.h"
@@ -124,6 +125,8 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
         if (iList == 0) {
             AwarenessTargetsUpdate();
             g_polycutplayer.TickFrame();
+            // The fragment culls of this list measure against the farthest fragment kept last frame.
+            ResetFragmentCullDistance();
             // Physics queries issued by the first two lists wait for their bundle.
             m_xp.SetQueryHold(true);
         } else if (iList == 1) {

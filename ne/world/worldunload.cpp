@@ -22,6 +22,7 @@
 #include "ne/object/gametimetimer.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/rangedrejectvolume.h"
+#include "ne/phys/breakfragment.h"
 #include "ne/render/rendersettings.h"
 #include "ne/render/viewfanout.h"
 #include "ne/scene/lightlists.h"
@@ -77,6 +78,7 @@ void CWorldManager::UnloadWorld()
     m_damagelists.Clear();
     m_impactmgr.Clear();
     m_shockwavemgr.ClearAll();
+    DestroyAllBreakableFragments();
 
     g_standoffhelper.End();
     CTacticalMapManager::ReleaseMaps();
