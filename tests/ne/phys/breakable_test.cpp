@@ -1097,3 +1097,20 @@ TEST_F(SFragmentFixture, ExplosionsSpawnAndFireParticleSystemsUnlessSilent)
     EXPECT_EQ(ppsys->m_cFire, ppsys->FAdded() ? 2 : 1);
     EXPECT_TRUE(ppsys->FAdded());
 }
+
+TEST_F(SBreakSnapFixture, APeersCountAndStatesBeyondTheTableStopAtItsEnd)
+{
+    SReplicatedBreakable &receiver = Replicate(0x62, 0x21, false);
+    CBreakSnapshotComp compPeer(nullptr);
+    compPeer.m_grfPeerSubscribed = 1;
+    compPeer.m_aentry.assign(kcBreakSnapPartMax, {kiBreakSnapStateMax, -14400});
+    compPeer.MarkDirty(~0u & ~2u);
+    Transfer(&compPeer, receiver.pcomp.get());
+    ASSERT_EQ(receiver.pcomp->m_aentry.size(), size_t(kcBreakSnapPartMax));
+    AdvanceFrameClock(720);
+    EXPECT_EQ(State(receiver.pso, 0), 3);
+    EXPECT_EQ(State(receiver.pso, 1), 2);
+    EXPECT_EQ(State(receiver.pso, 2), 1);
+    EXPECT_EQ(receiver.pcomp->TickFlushDue(), std::numeric_limits<int32_t>::max())
+        << "states the parts cannot reach wait for nothing";
+}
