@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/math/vec.h"
 
 #include <cstdint>
 #include <vector>
@@ -101,6 +102,13 @@ public:
     virtual void OnCacheWorldMatrix() {}
     virtual void SetSolveLevel(bool fSolving) { m_fSolveLevel = fSolving; }
 
+    // The motion the current pose gives the object: linear, then angular velocity.
+    void GetMotion(SVec4 *pvel, SVec4 *pangvel) const
+    {
+        *pvel = m_velMotion;
+        *pangvel = m_angvelMotion;
+    }
+
     // Appends a request; its id comes from one counter shared by all sets (the first is 1).
     int32_t AddRequestWithArg(int32_t kind, uint64_t value, int32_t tickStart, int32_t tickEnd);
 
@@ -113,6 +121,8 @@ public:
     std::vector<SAnimLayer> m_alayer;                     // layers playing now
     std::vector<SAnimScheduledWindow> m_awindowScheduled; // windows placed ahead
     uint32_t m_grfActivity = 0;
+    SVec4 m_velMotion = {0, 0, 0, 0}; // the pose's root motion; zero while no layer moves the root
+    SVec4 m_angvelMotion = {0, 0, 0, 0};
     const CModelSkeleton *m_pskel = nullptr;
     CSo *m_pso = nullptr;
     SClothRecord *m_pcloth = nullptr; // the cloth record, when the skeleton has cloth

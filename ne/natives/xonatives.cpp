@@ -60,3 +60,17 @@ void XoPredictNative(CBasic *pbasic, void *pvArgs, uint32_t)
     const CXo *pxo = static_cast<const CXo *>(pbasic);
     NativeBlock::StoreStruct(pb, pxo->PPredictedTransformStruct(Val<int32_t>(pb + 12)));
 }
+
+// SNAP_TO_GROUND () on a solid object
+void SoSnapToGroundNative(CBasic *pbasic, void *, uint32_t)
+{
+    static_cast<CSo *>(PLoFromBasic(pbasic))->SnapToGround();
+}
+
+// IS_NEAR_GROUND (lmdz: CLm at 16) -> bool at 0
+void SoIsNearGroundNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    const SVec4 lmdz = Val<SVec4>(pb + 16);
+    NativeBlock::Put<bool>(pb, static_cast<const CSo *>(PLoFromBasic(pbasic))->FIsNearGround(lmdz));
+}

@@ -451,6 +451,18 @@ public:
     // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
     void UseBodyCenterOffset(bool fUse);
 
+    // The motion the animation set gives the object, linear then angular; zero without one.
+    virtual void GetAnimMotion(SVec4 *pvel, SVec4 *pangvel) const;
+    // Drops the object straight down onto the first surface below it; characters override.
+    virtual void SnapToGround();
+    // The ground 50 units above to 50 below a bone's palette position (-1 the root). Without a
+    // hit: point = the probe's empty result, normal (0, 0, 1), material -1. Only the given
+    // outputs are written.
+    void ProbeGroundBelowBone(int iBone, SVec4 *ppos, SVec4 *pnormal, int32_t *pmaterial) const;
+    // "IS_NEAR_GROUND": a surface between heights lmdz.y and lmdz.x about the object's world
+    // position. The object's own shapes never count.
+    bool FIsNearGround(const SVec4 &lmdz) const;
+
     // Render registration and streaming.
     void RefreshRenderPath();
     void RefreshDrawHooks();

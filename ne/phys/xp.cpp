@@ -2,8 +2,10 @@
 
 #include "ne/environ/terrain.h"
 #include "ne/phys/physset.h"
+#include "ne/phys/physshape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 void CXp::SetQueryHold(bool fHold)
@@ -96,4 +98,82 @@ int CXp::CastVerticalProbe(const SVec4 &pos, float zBelow, float zAbove, float *
     const int czOut = std::min(cz, czMax);
     std::copy(az, az + czOut, azHit);
     return czOut;
+}
+
+namespace {
+
+constexpr float kzWorldBottom = -100000.0f;
+
+// The terrain's upward normal at p from its heights one unit to either side.
+SVec4 TerrainNormal(const CTerrain &terrain, const SVec4 &p, float z)
+{
+    auto height = [&](float dx, float dy) {
+        const SVec4 q = {p.x + dx, p.y + dy, p.z, 1.0f};
+        const int32_t idAt = terrain.CellIdAt(q);
+        return idAt >= 0 ? terrain.SampleHeight(idAt, q, 0) : z;
+    };
+    const float dzdx = (height(1.0f, 0.0f) - height(-1.0f, 0.0f)) * 0.5f;
+    const float dzdy = (height(0.0f, 1.0f) - height(0.0f, -1.0f)) * 0.5f;
+    const float len = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0f);
+    return {-dzdx / len, -dzdy / len, 1.0f / len, 0.0f};
+}
+
+} // namespace
+
+bool CXp::CastVerticalProbe(const SVec4 &pos, const SVec4 &extents, SVec4 *ppos, const SPhysShape **ppshape,
+                            SVec4 *pnormal, int32_t *pmaterial, const SPhysShapeFilter *pfilter) const
+{
+    const float zTop = pos.z + extents.y;
+    const float zBottom = pos.z + extents.x;
+    if (!(zTop > zBottom))
+        return false;
+    const SVec4 posTop = {pos.x, pos.y, zTop, 1.0f};
+    const SVec4 posBottom = {pos.x, pos.y, zBottom, 1.0f};
+    float uBest = 2.0f;
+    SVec4 posBest = posTop, normalBest = {0, 0, 1, 0};
+    const SPhysShape *pshapeBest = nullptr;
+    int32_t materialBest = -1;
+    for (const CPhysSet *pphysset : m_apphyssetQuery) {
+        SVec4 posHit, plane;
+        const SPhysShape *pshape = nullptr;
+        int32_t index = -1;
+        float u = 2.0f;
+        if (!pphysset->CastRay(posTop, posBottom, pfilter, &posHit, &plane, &pshape, &index, &u) || u > 1.0f ||
+            u >= uBest)
+            continue;
+        uBest = u;
+        posBest = posHit;
+        normalBest = {plane.x, plane.y, plane.z, 0.0f};
+        pshapeBest = pshape;
+        materialBest = GetShapeMaterial(*pshape, index, posHit);
+    }
+    if (g_pterrain && g_pterrain->FRootResident()) {
+        const int32_t id = g_pterrain->CellIdAt(posTop);
+        const float z = id >= 0 ? g_pterrain->SampleHeight(id, posTop, 0) : zBottom - 1.0f;
+        const float u = (zTop - z) / (zTop - zBottom);
+        if (id >= 0 && u >= 0.0f && u <= 1.0f && u < uBest) {
+            uBest = u;
+            posBest = {pos.x, pos.y, z, 1.0f};
+            normalBest = TerrainNormal(*g_pterrain, posBest, z);
+            pshapeBest = nullptr;
+            materialBest = g_pterrain->GetSurfaceMaterial(id, posBest);
+        }
+    }
+    if (uBest > 1.0f)
+        return false;
+    if (ppos)
+        *ppos = posBest;
+    if (ppshape)
+        *ppshape = pshapeBest;
+    if (pnormal)
+        *pnormal = normalBest;
+    if (pmaterial)
+        *pmaterial = materialBest;
+    return true;
+}
+
+bool CXp::CastVerticalProbeUnbounded(const SVec4 &pos, SVec4 *ppos) const
+{
+    return CastVerticalProbe(pos, {kzWorldBottom - pos.z, 0.0f, 0.0f, 0.0f}, ppos, nullptr, nullptr, nullptr,
+                             nullptr);
 }

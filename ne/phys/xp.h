@@ -6,6 +6,7 @@
 #include <vector>
 
 class CPhysSet;
+struct SPhysShape;
 struct SPhysShapeFilter;
 
 // One segment of a ray batch.
@@ -44,6 +45,14 @@ public:
     // (the active terrain and the listed sets), highest first; at most czMax are written.
     // Returns the number written.
     int CastVerticalProbe(const SVec4 &pos, float zBelow, float zAbove, float *azHit, int czMax) const;
+    // The first surface met going down the vertical segment from pos.z + extents.y to
+    // pos.z + extents.x: the active terrain (no shape) and the shapes of the listed sets the
+    // filter accepts. On a hit the outputs get the point, the shape, the surface's upward normal
+    // and its material; on a miss they are left alone. Outputs may be null.
+    bool CastVerticalProbe(const SVec4 &pos, const SVec4 &extents, SVec4 *ppos, const SPhysShape **ppshape,
+                           SVec4 *pnormal, int32_t *pmaterial, const SPhysShapeFilter *pfilter) const;
+    // Straight down from pos to the bottom of the world, every shape taking part.
+    bool CastVerticalProbeUnbounded(const SVec4 &pos, SVec4 *ppos) const;
 
     // The sets that ray queries test; a set is listed once.
     void AddQuerySet(const CPhysSet *pphysset);
