@@ -2,6 +2,8 @@
 
 #include "extern/standin/soundengine/soundengine.h"
 #include "ne/sound/soundemitter.h"
+#include "ne/sound/soundemitterpos.h"
+#include "ne/sound/soundinstance.h"
 #include "ne/sound/soundinfo.h"
 
 #include <new>
@@ -20,6 +22,25 @@ CSound *PlaySoundOnObject(uint64_t hashEvent, CBasic *)
     return psound;
 }
 
+CSound::~CSound()
+{
+    if (m_pinstance)
+        m_pinstance->ReleaseHandle();
+    if (m_ppos)
+        m_ppos->Release();
+}
+
+void CSound::Stop()
+{
+    m_fActive = false;
+    if (m_ppos) {
+        m_ppos->Release();
+        m_ppos = nullptr;
+    }
+    if (m_pinstance)
+        m_pinstance->Stop();
+}
+
 int32_t CSound::PostTrigger(uint64_t hashTrigger)
 {
     const uint32_t idTrigger = SoundIdFromHash(hashTrigger);
@@ -30,7 +51,7 @@ int32_t CSound::PostTrigger(uint64_t hashTrigger)
 
 bool FIsSoundActive(const CSound *psound)
 {
-    return psound && psound->m_fActive;
+    return psound && psound->m_fActive && (!psound->m_pinstance || psound->m_pinstance->FActive());
 }
 
 void ReleaseSound(CSound *psound)

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class CSoundEmitter;
+class CSoundEmitterPos;
+class CSoundInstance;
 
 // The sound layer's share of rumbles: a rumble's sound event played on an object of the haptics
 // output, its strength parameter, and the master haptics parameter. Main thread.
@@ -21,9 +23,12 @@ class CSound final : public CBasic
 {
 public:
     CSound() { refcount = 1; }
+    // Lets go of the instance (the last handle going stamps its release) and of the position.
+    ~CSound() override;
     QM_CLASS_IDENTITY(kcidSound)
 
-    void Stop() { m_fActive = false; }
+    // Drops the handle's position, then stops the instance at once.
+    void Stop();
     // Fades the sound out over dt seconds; at once (stopped) for 0 or less.
     void FadeOut(float dt)
     {
@@ -45,6 +50,8 @@ public:
     float m_secPlay = 0.0f;              // seconds played, while tracked
     float m_dtFadeOut = -1.0f;           // seconds of the fade-out asked for; -1 while none was
     CSoundEmitter *m_pemitter = nullptr; // what it plays on; null while on nothing
+    CSoundInstance *m_pinstance = nullptr; // the play; one handle of it
+    CSoundEmitterPos *m_ppos = nullptr;     // the position the handle placed; one reference
 };
 
 // Starts the event on the object (null: the hero); null when nothing plays.

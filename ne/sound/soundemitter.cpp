@@ -5,6 +5,7 @@
 #include "ne/reflect/nametable.h"
 #include "ne/sound/slotheaps.h"
 #include "ne/sound/soundemitterpos.h"
+#include "ne/sound/soundinstance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +50,14 @@ void CSoundEmitter::Free()
 
 void CSoundEmitter::Update()
 {
-    // Positions on shared emitters stay while anything holds them; no instance exists yet to
-    // hold a map position of an ordinary emitter beyond the map's own reference.
+    CSoundInstance *pinstNext;
+    for (CSoundInstance *pinst = m_pinstHead; pinst; pinst = pinstNext) {
+        pinstNext = pinst->m_pinstNext;
+        pinst->Update();
+        if (pinst->m_state == SOUNDINSTS_Finalised && pinst->m_cHandle == 0)
+            pinst->Free();
+    }
+    // Positions stay while anything holds them.
     CSoundEmitterPos *pposNext;
     for (CSoundEmitterPos *ppos = m_pposHead; ppos; ppos = pposNext) {
         pposNext = ppos->m_pposNext;
@@ -58,8 +65,16 @@ void CSoundEmitter::Update()
             continue;
         ppos->Free();
     }
-    if (!m_pposHead)
+    if (!m_pposHead && !m_pinstHead)
         Free();
+}
+
+void CSoundEmitter::FlushAll()
+{
+    for (CSoundEmitter *pemitter = s_pemitterHead; pemitter; pemitter = pemitter->m_pemitterNext) {
+        if (pemitter->m_pinstHead && pemitter->m_pposHead)
+            pemitter->FlushCache();
+    }
 }
 
 void CSoundEmitter::UpdateAll()
@@ -87,6 +102,22 @@ void CSoundEmitter::UnlinkPos(CSoundEmitterPos *ppos)
     (ppos->m_pposNext ? ppos->m_pposNext->m_pposPrev : m_pposTail) = ppos->m_pposPrev;
     ppos->m_pposNext = ppos->m_pposPrev = nullptr;
     m_fPositionsChanged = 1;
+}
+
+void CSoundEmitter::AppendInstance(CSoundInstance *pinst)
+{
+    pinst->m_pemitter = this;
+    pinst->m_pinstPrev = m_pinstTail;
+    pinst->m_pinstNext = nullptr;
+    (m_pinstTail ? m_pinstTail->m_pinstNext : m_pinstHead) = pinst;
+    m_pinstTail = pinst;
+}
+
+void CSoundEmitter::UnlinkInstance(CSoundInstance *pinst)
+{
+    (pinst->m_pinstPrev ? pinst->m_pinstPrev->m_pinstNext : m_pinstHead) = pinst->m_pinstNext;
+    (pinst->m_pinstNext ? pinst->m_pinstNext->m_pinstPrev : m_pinstTail) = pinst->m_pinstPrev;
+    pinst->m_pinstNext = pinst->m_pinstPrev = nullptr;
 }
 
 void CSoundEmitter::SetRtpc(uint32_t idRtpc, float value)

@@ -4,6 +4,7 @@
 #include <vector>
 
 class CSoundEmitterPos;
+class CSoundInstance;
 
 // The sound engine's fixed game objects, registered at start-up; emitters take the ids after them.
 constexpr uint64_t kgameobjListener = 0;
@@ -38,9 +39,12 @@ public:
     // A new emitter on the next game object, registered with the sound engine and put at the
     // head of the emitter list; null when the slot heap is exhausted.
     static CSoundEmitter *PNew(int32_t emitterk, const char *pszName);
-    // The emitter update of every listed emitter: positions nothing holds any more are freed,
-    // then emitters with nothing on them.
+    // The emitter update of every listed emitter: each instance runs its state and is freed once
+    // finalised with no handle; positions nothing holds any more are freed; then emitters with
+    // neither instances nor positions.
     static void UpdateAll();
+    // The frame's sending: every emitter with both an instance and a position sends its cache.
+    static void FlushAll();
     static CSoundEmitter *PFirst() { return s_pemitterHead; }
 
     // Caches the value: an entry within 0.001 of it is left alone, else it takes the value and
@@ -56,6 +60,8 @@ public:
 
     void AppendPos(CSoundEmitterPos *ppos);
     void UnlinkPos(CSoundEmitterPos *ppos);
+    void AppendInstance(CSoundInstance *pinst);
+    void UnlinkInstance(CSoundInstance *pinst);
 
     struct SRtpcEntry
     {
@@ -75,6 +81,8 @@ public:
     uint8_t m_fPositionsChanged = 0; // resend all positions of a multi-position emitter
     CSoundEmitterPos *m_pposHead = nullptr;
     CSoundEmitterPos *m_pposTail = nullptr;
+    CSoundInstance *m_pinstHead = nullptr;
+    CSoundInstance *m_pinstTail = nullptr;
     std::vector<SRtpcEntry> m_aryrtpc;
     std::vector<SSwitchEntry> m_aryswitch;
     CSoundEmitter *m_pemitterNext = nullptr; // the emitter list; null links when not listed

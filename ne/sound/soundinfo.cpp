@@ -31,6 +31,17 @@ uint32_t SoundIdFromHash(uint64_t hash)
     return it != ary.end() && it->m_hash == hash ? it->m_id : 0;
 }
 
+const SSoundInfoData::SEventInfo *PSoundEventInfo(uint32_t idEvent)
+{
+    if (!g_psoundinfo)
+        return nullptr;
+    const auto &ary = g_psoundinfo->m_aryevent;
+    const auto it = std::lower_bound(
+        ary.begin(), ary.end(), idEvent,
+        [](const SSoundInfoData::SEventInfo &info, uint32_t id) { return info.m_id < id; });
+    return it != ary.end() && it->m_id == idEvent ? &*it : nullptr;
+}
+
 uint32_t AkIdOrSoundIdFromHash(uint64_t hash)
 {
     const uint32_t id = AkIdFromNameHash(hash);

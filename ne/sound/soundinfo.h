@@ -18,6 +18,14 @@ struct SSoundInfoData : SLoadable
         uint32_t m_id;
     };
     std::vector<SName> m_aryname; // sorted by hash
+    // What an event needs besides its id: the event that stops it (0 none) and whether it loops.
+    struct SEventInfo
+    {
+        uint32_t m_id;
+        uint32_t m_idStop;
+        uint8_t m_fLooping;
+    };
+    std::vector<SEventInfo> m_aryevent; // sorted by id
 
     // Load hooks: Activate makes the table current; Deactivate leaves none
     // current, unless a table loaded later has taken its place meanwhile.
@@ -27,6 +35,10 @@ struct SSoundInfoData : SLoadable
 
 // The current table, or null.
 extern const SSoundInfoData *g_psoundinfo;
+
+// The information of an event id in the current table; null without a table or for an id it
+// lacks.
+const SSoundInfoData::SEventInfo *PSoundEventInfo(uint32_t idEvent);
 
 // The sound engine's id of a name hash; 0 (unknown) without a table or for a name it lacks.
 uint32_t SoundIdFromHash(uint64_t hash);

@@ -4,6 +4,7 @@
 #include "ne/script/statelistener.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/soundemitter.h"
+#include "ne/sound/soundinstance.h"
 
 CSoundManager g_soundmanager;
 
@@ -41,8 +42,10 @@ void CSoundManager::IssueProbes()
 
 void CSoundManager::Update()
 {
+    CSoundInstance::TakeEndReports();
     UpdateListener();
     SendListenerTransform();
+    CSoundEmitter::FlushAll();
 }
 
 void CSoundManager::UpdateEmitters()

@@ -64,6 +64,29 @@ std::map<uint32_t, SBank> &MpBank()
     return s_mp;
 }
 
+struct SPlaying
+{
+    uint32_t idEvent;
+    uint64_t gameobj;
+    uint32_t grfCallback;
+    PfnEventCallback pfn;
+    void *pvCookie;
+};
+
+std::map<uint32_t, SPlaying> &MpPlaying()
+{
+    static std::map<uint32_t, SPlaying> s_mp;
+    return s_mp;
+}
+
+std::map<SObjectId, int32_t> &MpEventPosted()
+{
+    static std::map<SObjectId, int32_t> s_mp;
+    return s_mp;
+}
+
+uint32_t s_idPlayingNext = 1;
+
 } // namespace
 
 void *CCountingAlloc::Malloc(size_t cb)
@@ -258,6 +281,52 @@ int32_t UnloadBank(uint32_t idBank, const void *pvData)
 int CBankLoaded()
 {
     return int(MpBank().size());
+}
+
+
+uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, PfnEventCallback pfn,
+                   void *pvCookie)
+{
+    if (idEvent == 0 || !(gameobj == kgameobjGlobal || FIsGameObjRegistered(gameobj)))
+        return 0;
+    const uint32_t idPlaying = s_idPlayingNext++;
+    MpPlaying()[idPlaying] = {idEvent, gameobj, grfCallback, pfn, pvCookie};
+    ++MpEventPosted()[{gameobj, idEvent}];
+    return idPlaying;
+}
+
+void StopPlayingID(uint32_t idPlaying)
+{
+    MpPlaying().erase(idPlaying);
+}
+
+void CancelEventCallback(uint32_t idPlaying)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (it != MpPlaying().end())
+        it->second.pfn = nullptr;
+}
+
+bool FIsPlaying(uint32_t idPlaying)
+{
+    return MpPlaying().contains(idPlaying);
+}
+
+int32_t CEventPosted(uint32_t idEvent, uint64_t gameobj)
+{
+    const auto it = MpEventPosted().find({gameobj, idEvent});
+    return it == MpEventPosted().end() ? 0 : it->second;
+}
+
+void EndEvent(uint32_t idPlaying)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (it == MpPlaying().end())
+        return;
+    const SPlaying playing = it->second;
+    MpPlaying().erase(it);
+    if (playing.pfn && (playing.grfCallback & kCallbackEndOfEvent))
+        playing.pfn(CALLBACKK_EndOfEvent, idPlaying, playing.pvCookie);
 }
 
 } // namespace sndeng

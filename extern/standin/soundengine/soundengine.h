@@ -176,6 +176,26 @@ uint32_t SwitchState(uint32_t idGroup, uint64_t gameobj);
 int32_t CSwitchSet(uint32_t idGroup, uint64_t gameobj);
 bool FGetPosition(uint64_t gameobj, SSoundTransform *ptransform);
 
+// Events. A posted event plays until it is stopped or the engine ends it; an end reaches the
+// poster's callback (when it asked for end reports) on the engine's side, here from EndEvent.
+constexpr uint32_t kCallbackEndOfEvent = 0x1;
+enum : int32_t
+{
+    CALLBACKK_EndOfEvent = 0,
+};
+using PfnEventCallback = void (*)(int32_t callbackk, uint32_t idPlaying, void *pvCookie);
+// The playing id, 0 when refused (id 0, or a game object not registered).
+uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, PfnEventCallback pfn,
+                   void *pvCookie);
+// Ends it at once, without an end report.
+void StopPlayingID(uint32_t idPlaying);
+// No further reports for it.
+void CancelEventCallback(uint32_t idPlaying);
+// Read-back, and the engine's side: whether it still plays; ending it as its sound runs out.
+bool FIsPlaying(uint32_t idPlaying);
+int32_t CEventPosted(uint32_t idEvent, uint64_t gameobj);
+void EndEvent(uint32_t idPlaying);
+
 // Banks loaded from memory the caller keeps until it unloads them. The stand-in reads nothing
 // of a bank's contents: each load gets the next id, and a block already loaded is refused.
 int32_t LoadBankMemoryView(const void *pvData, uint32_t cbData, uint32_t *pidBank);

@@ -8,6 +8,10 @@
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundemitterpos.h"
 #include "ne/sound/soundinfo.h"
+#include "ne/sound/soundmanager.h"
+#include "ne/sound/soundplay.h"
+#include "ne/sound/rumblesound.h"
+#include "extern/standin/soundengine/soundengine.h"
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
@@ -338,6 +342,38 @@ TEST_F(SBoneSoundFixture, ParametersAndSwitchesGoToTheEmitterAtTheNamedBone)
     CSo::SetBoneSoundParam(psoOther, 0x9999, 1.0f, ~0ull);
     CSo::SetBoneSoundSwitch(psoOther, khashSoundGroup, 0x9999, ~0ull);
     EXPECT_EQ(CEmitters(), cEmitter);
+}
+
+TEST_F(SBoneSoundFixture, ABonesParametersReachTheSoundEngineOnlyWhileASoundPlaysThere)
+{
+    constexpr uint64_t khashEvent = 0x5000;
+    constexpr uint32_t kidEvent = 41;
+    m_info.m_aryname.push_back({khashEvent, kidEvent});
+    CSo *pso = PSpawnSkeletal(uint64_t(HashName("drum")));
+    CSo::SetBoneSoundParam(pso, khashSoundParam, 3.0f, uint64_t(HashName("hand")));
+    const uint64_t gameobj = AcquireObjectEmitter(pso, 1, g_vecZero)->m_pemitter->m_gameobj;
+    float value = 0;
+    g_soundmanager.Update();
+    EXPECT_FALSE(sndeng::FGetRTPCValue(kidSoundParam, gameobj, &value));
+
+    // A sound on the root does not carry the hand's parameters.
+    CSound *psoundRoot = PlaySoundOnObjectBone(khashEvent, pso, -1, g_vecZero);
+    g_soundmanager.UpdateEmitters();
+    g_soundmanager.Update();
+    EXPECT_FALSE(sndeng::FGetRTPCValue(kidSoundParam, gameobj, &value));
+
+    CSound *psound = PlaySoundOnObjectBone(khashEvent, pso, 1, g_vecZero);
+    ASSERT_NE(psound, nullptr);
+    EXPECT_EQ(psound->m_pemitter->m_gameobj, gameobj);
+    g_soundmanager.UpdateEmitters(); // posts it
+    EXPECT_EQ(sndeng::CEventPosted(kidEvent, gameobj), 1);
+    g_soundmanager.Update();
+    ASSERT_TRUE(sndeng::FGetRTPCValue(kidSoundParam, gameobj, &value));
+    EXPECT_EQ(value, 3.0f);
+    for (CSound *psoundHeld : {psound, psoundRoot}) {
+        psoundHeld->Stop();
+        ReleaseSound(psoundHeld);
+    }
 }
 
 TEST_F(SBoneSoundFixture, AnObjectThatIsNotSolidUsesItsOwnTransformWhateverTheBone)

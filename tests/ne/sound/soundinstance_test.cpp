@@ -1,0 +1,119 @@
+#include "extern/standin/soundengine/soundengine.h"
+#include "ne/math/vec.h"
+#include "ne/sound/rumblesound.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundinfo.h"
+#include "ne/sound/soundinstance.h"
+#include "ne/sound/soundmanager.h"
+#include "ne/sound/soundplay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint64_t khashOnce = 0x100, khashLoop = 0x200, khashUnknown = 0x300;
+constexpr uint32_t kidOnce = 51, kidLoop = 52;
+
+bool FEmitterListed(const CSoundEmitter *pemitterFind)
+{
+    for (CSoundEmitter *pemitter = CSoundEmitter::PFirst(); pemitter; pemitter = pemitter->m_pemitterNext) {
+        if (pemitter == pemitterFind)
+            return true;
+    }
+    return false;
+}
+
+// A sound-info table with one event that plays once and one that loops.
+struct SoundInstances : testing::Test
+{
+    SoundInstances()
+    {
+        m_info.m_aryname = {{khashOnce, kidOnce}, {khashLoop, kidLoop}};
+        m_info.m_aryevent = {{kidOnce, 0, 0}, {kidLoop, 0, 1}};
+        g_psoundinfo = &m_info;
+    }
+    ~SoundInstances() override
+    {
+        CSoundEmitter::UpdateAll();
+        g_psoundinfo = nullptr;
+    }
+
+    // One frame of the sound layer.
+    static void Frame()
+    {
+        g_soundmanager.Update();
+        g_soundmanager.UpdateEmitters();
+    }
+
+    SSoundInfoData m_info;
+};
+
+} // namespace
+
+TEST_F(SoundInstances, AReleasedSoundPlaysToItsEndAndThenItsEmitterGoes)
+{
+    CSound *psound = PlaySoundOnObjectBone(khashOnce, nullptr, -1, {1, 2, 3, 1});
+    ASSERT_NE(psound, nullptr);
+    CSoundInstance *pinst = psound->m_pinstance;
+    CSoundEmitter *pemitter = psound->m_pemitter;
+    EXPECT_TRUE(FIsSoundActive(psound)); // not yet posted
+    Frame();
+    ASSERT_EQ(pinst->m_state, SOUNDINSTS_Playing);
+    const uint32_t idPlaying = pinst->m_idPlaying;
+    EXPECT_TRUE(sndeng::FIsPlaying(idPlaying));
+    EXPECT_EQ(sndeng::CEventPosted(kidOnce, pemitter->m_gameobj), 1);
+
+    ReleaseSound(psound);
+    Frame();
+    EXPECT_TRUE(sndeng::FIsPlaying(idPlaying)); // let go, it still finishes
+    EXPECT_TRUE(FEmitterListed(pemitter));
+
+    sndeng::EndEvent(idPlaying);
+    Frame(); // the end report is taken, the instance ends and goes, and so does the emitter
+    EXPECT_FALSE(FEmitterListed(pemitter));
+}
+
+TEST_F(SoundInstances, ALoopingSoundStopsOnceNothingHoldsIt)
+{
+    CSound *psound = PlaySoundNoEmitter(khashLoop);
+    ASSERT_NE(psound, nullptr);
+    CSoundEmitter *pemitter = psound->m_pemitter;
+    Frame();
+    const uint32_t idPlaying = psound->m_pinstance->m_idPlaying;
+    ASSERT_TRUE(sndeng::FIsPlaying(idPlaying));
+    ReleaseSound(psound);
+    Frame();
+    EXPECT_FALSE(sndeng::FIsPlaying(idPlaying));
+    EXPECT_FALSE(FEmitterListed(pemitter));
+}
+
+TEST_F(SoundInstances, StoppedEndedByTheEngineOrUnknownSoundsAreNotActive)
+{
+    // Stopped: silent at once.
+    CSound *psoundStopped = PlaySoundNoEmitter(khashOnce);
+    Frame();
+    const uint32_t idPlaying = psoundStopped->m_pinstance->m_idPlaying;
+    psoundStopped->Stop();
+    EXPECT_FALSE(FIsSoundActive(psoundStopped));
+    EXPECT_FALSE(sndeng::FIsPlaying(idPlaying));
+
+    // Ended by the engine while held: inactive after the next frame's report.
+    CSound *psoundEnded = PlaySoundNoEmitter(khashOnce);
+    Frame();
+    sndeng::EndEvent(psoundEnded->m_pinstance->m_idPlaying);
+    EXPECT_TRUE(FIsSoundActive(psoundEnded));
+    Frame();
+    EXPECT_FALSE(FIsSoundActive(psoundEnded));
+
+    // Unknown: never posted.
+    CSound *psoundUnknown = PlaySoundNoEmitter(khashUnknown);
+    ASSERT_NE(psoundUnknown, nullptr);
+    Frame();
+    EXPECT_FALSE(FIsSoundActive(psoundUnknown));
+    EXPECT_EQ(psoundUnknown->m_pinstance->m_state, SOUNDINSTS_Finalised);
+
+    EXPECT_EQ(PlaySoundNoEmitter(~0ull), nullptr);
+    EXPECT_EQ(PlaySoundOnObjectBone(~0ull, nullptr, -1, g_vecZero), nullptr);
+    for (CSound *psound : {psoundStopped, psoundEnded, psoundUnknown})
+        ReleaseSound(psound);
+}
