@@ -1,4 +1,4 @@
-// The natives that make script-facing objects of other subsystems: outline parameters, nose
+// The natives that make script-facing objects of other subsystems: outline and wispen parameters, nose
 // targets, scoring engines and chatter requests.
 
 #include "ne/converse/chattermanager.h"
@@ -6,11 +6,17 @@
 #include "ne/natives/nativebodies.h"
 #include "ne/nav/scoringengine.h"
 #include "ne/object/outlineparams.h"
+#include "ne/object/wispenparams.h"
 #include "ne/skill/nosethunk.h"
 
 COutlineParams *NativeOutlineParamsNew(const CGlobalNativeCtx *)
 {
     return new COutlineParams;
+}
+
+CWispenParams *NativeWispenParamsCreate(const CGlobalNativeCtx *)
+{
+    return new CWispenParams;
 }
 
 CScoringEngine *PScoringEngineNew(const CGlobalNativeCtx *, CScoringFunctionSet *scrfns)

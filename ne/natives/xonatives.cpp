@@ -3,6 +3,7 @@
 
 #include "ne/natives/nativeblock.h"
 #include "ne/object/so.h"
+#include "ne/object/wispenparams.h"
 #include "ne/script/splicestruct.h"
 
 #include <cstdint>
@@ -73,4 +74,26 @@ void SoIsNearGroundNative(CBasic *pbasic, void *pvArgs, uint32_t)
     auto *pb = static_cast<uint8_t *>(pvArgs);
     const SVec4 lmdz = Val<SVec4>(pb + 16);
     NativeBlock::Put<bool>(pb, static_cast<const CSo *>(PLoFromBasic(pbasic))->FIsNearGround(lmdz));
+}
+
+namespace {
+
+CWispenParams *PWispenArg(const uint8_t *pb)
+{
+    CBasic *pbasic = Val<CBasic *>(pb);
+    return pbasic && pbasic->ClassId() == kcidWispenParams ? static_cast<CWispenParams *>(pbasic) : nullptr;
+}
+
+} // namespace
+
+// APPLY_WISPEN_PARAMS (pwispenp: CWispenParams at 0)
+void SoApplyWispenParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    static_cast<CSo *>(PLoFromBasic(pbasic))->ApplyWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
+}
+
+// RETRACT_WISPEN_PARAMS (pwispenp: CWispenParams at 0)
+void SoRetractWispenParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    static_cast<CSo *>(PLoFromBasic(pbasic))->RetractWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
 }

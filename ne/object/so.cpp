@@ -221,6 +221,9 @@ void CSo::Despawn()
 
 CSo::~CSo()
 {
+    // Records applied here become free again; their holders outlive this object.
+    while (m_pwispenFirst)
+        RetractWispenParams(m_pwispenFirst);
     // The list must never keep a dead object, whatever path ended it.
     UnlinkFromTransformPass(this);
     FreeComponent(m_pSystemic);

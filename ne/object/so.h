@@ -28,6 +28,7 @@ class CSolveLink;
 class CHashMap;
 class CSo;
 class CJointThunk;
+class CWispenParams;
 class CSoComponent;
 class CSpawnSet;
 class CSystemicBinding;
@@ -463,6 +464,15 @@ public:
     // position. The object's own shapes never count.
     bool FIsNearGround(const SVec4 &lmdz) const;
 
+    // "APPLY_WISPEN_PARAMS": a record that is free joins the head of the wispen list; one that
+    // has an owner or links already is left alone. "RETRACT_WISPEN_PARAMS": only a record of
+    // this object leaves. Either moves the object between the render paths.
+    void ApplyWispenParams(CWispenParams *pwispen);
+    void RetractWispenParams(CWispenParams *pwispen);
+    // The applied record of highest priority for the glob key (records of key -1 apply to
+    // every glob); the newer wins a tie. Null when none applies.
+    CWispenParams *PWispenParamsForKey(uint64_t keyGlob) const;
+
     // Render registration and streaming.
     void RefreshRenderPath();
     void RefreshDrawHooks();
@@ -690,6 +700,8 @@ public:
     CSoDrawHook m_hookModelAlt{this, DRAWHOOKK_ModelAlt};
     CSoDrawHook m_hookParts{this, DRAWHOOKK_Parts};
     SLoList m_lolistChild;
+    CWispenParams *m_pwispenFirst = nullptr; // applied wispen records, newest first
+    CWispenParams *m_pwispenLast = nullptr;
     uint8_t m_soFlags = 0;
     int8_t m_iBoneBuffer = 0;
     uint8_t m_solveStage = 255;

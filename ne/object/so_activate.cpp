@@ -103,8 +103,8 @@ void CSo::RefreshRenderPath()
     CGlobSet *pinst = m_pModelInstance;
     if (!pinst || (pinst->m_bRenderState & kfRenderStateFrozen))
         return;
-    // Wispen and outline effects join with their lists; none so far.
-    const bool fEffects = false;
+    // An object with effects is drawn through its hook, outside the batches.
+    const bool fEffects = m_pwispenFirst != nullptr;
     if (fEffects)
         pinst->m_bRenderState |= kfRenderStateEffects;
     else
