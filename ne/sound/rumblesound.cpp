@@ -30,15 +30,32 @@ CSound::~CSound()
         m_ppos->Release();
 }
 
-void CSound::Stop()
+void CSound::DropPosition()
 {
-    m_fActive = false;
     if (m_ppos) {
         m_ppos->Release();
         m_ppos = nullptr;
     }
+}
+
+void CSound::Stop()
+{
+    m_fActive = false;
+    DropPosition();
     if (m_pinstance)
         m_pinstance->Stop();
+}
+
+void CSound::FadeOut(float dt)
+{
+    m_dtFadeOut = dt > 0.0f ? dt : 0.0f;
+    if (!m_pinstance) {
+        if (!(dt > 0.0f))
+            Stop();
+        return;
+    }
+    DropPosition();
+    m_pinstance->FadeOut(dt);
 }
 
 int32_t CSound::PostTrigger(uint64_t hashTrigger)

@@ -29,13 +29,9 @@ public:
 
     // Drops the handle's position, then stops the instance at once.
     void Stop();
-    // Fades the sound out over dt seconds; at once (stopped) for 0 or less.
-    void FadeOut(float dt)
-    {
-        m_dtFadeOut = dt > 0.0f ? dt : 0.0f;
-        if (!(dt > 0.0f))
-            Stop();
-    }
+    // Drops the handle's position, then fades the sound out over dt seconds (an instance's own
+    // stop event when it has one); a sound without an instance stops at once for 0 or less.
+    void FadeOut(float dt);
     // Posts the trigger that the name hash names on the game object of the sound's emitter, while
     // a sound-info table is loaded; the sound engine's answer, or 0 when it was not posted.
     int32_t PostTrigger(uint64_t hashTrigger);
@@ -52,6 +48,9 @@ public:
     CSoundEmitter *m_pemitter = nullptr; // what it plays on; null while on nothing
     CSoundInstance *m_pinstance = nullptr; // the play; one handle of it
     CSoundEmitterPos *m_ppos = nullptr;     // the position the handle placed; one reference
+
+private:
+    void DropPosition();
 };
 
 // Starts the event on the object (null: the hero); null when nothing plays.

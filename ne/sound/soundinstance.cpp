@@ -13,8 +13,13 @@
 
 namespace {
 
+constexpr int32_t kticksPerSecond = 1440;
 // A released sound that does not loop may finish, but no longer than this.
-constexpr int32_t kticksReleasedMax = 60 * 1440;
+constexpr int32_t kticksReleasedMax = 60 * kticksPerSecond;
+// A stop event or fade that never reports its end is cut off after this.
+constexpr int32_t kticksStoppingMax = 20 * kticksPerSecond;
+// A fade ends this long after its length at the latest, reported or not.
+constexpr int32_t kticksFadeGrace = 144;
 
 struct SEndReport
 {
@@ -46,7 +51,10 @@ void SoundEventCallback(int32_t callbackk, uint32_t idPlaying, void *pvCookie)
 
 } // namespace
 
-CSoundInstance::CSoundInstance() : m_tickRelease(TICK_NEVER), m_tickPlayStart(TICK_NEVER) {}
+CSoundInstance::CSoundInstance()
+    : m_tickRelease(TICK_NEVER), m_tickPlayStart(TICK_NEVER), m_tickStop(TICK_NEVER), m_tickFadeEnd(TICK_NEVER)
+{
+}
 
 CSoundInstance *CSoundInstance::PNew(CSoundEmitter *pemitter, uint64_t hashEvent)
 {
@@ -73,8 +81,11 @@ void CSoundInstance::TakeEndReports()
     std::lock_guard lock(s_mutexEndReports);
     for (int i = 0; i < s_cEndReport; ++i) {
         CSoundInstance *pinst = s_aendreport[i].pinst;
-        if (pinst->m_idPlaying == s_aendreport[i].idPlaying)
+        const uint32_t idPlaying = s_aendreport[i].idPlaying;
+        if (pinst->m_idPlaying == idPlaying)
             pinst->m_idPlaying = 0;
+        if (pinst->m_idStopPlaying == idPlaying)
+            pinst->m_idStopPlaying = 0;
     }
     s_cEndReport = 0;
 }
@@ -95,8 +106,8 @@ void CSoundInstance::Free()
 
 bool CSoundInstance::FActive() const
 {
-    return m_state == SOUNDINSTS_Created ||
-           ((m_state == SOUNDINSTS_Playing || m_state == SOUNDINSTS_Stopping) && m_idPlaying != 0);
+    return m_state == SOUNDINSTS_Created || ((m_state == SOUNDINSTS_Playing || m_state == SOUNDINSTS_Stopping) &&
+                                             (m_idPlaying != 0 || m_idStopPlaying != 0));
 }
 
 void CSoundInstance::ReleaseHandle()
@@ -107,17 +118,51 @@ void CSoundInstance::ReleaseHandle()
 
 void CSoundInstance::StopIds()
 {
-    if (m_idPlaying)
-        sndeng::StopPlayingID(m_idPlaying);
+    for (uint32_t idPlaying : {m_idPlaying, m_idStopPlaying}) {
+        if (idPlaying)
+            sndeng::StopPlayingID(idPlaying);
+    }
 }
 
 void CSoundInstance::Stop()
 {
     if (m_state == SOUNDINSTS_Created || ((m_state == SOUNDINSTS_Playing || m_state == SOUNDINSTS_Stopping) &&
-                                          m_idPlaying != 0)) {
+                                          (m_idPlaying != 0 || m_idStopPlaying != 0))) {
         m_state = SOUNDINSTS_Stopped;
         StopIds();
     }
+}
+
+void CSoundInstance::FadeOut(float dt)
+{
+    if (m_state != SOUNDINSTS_Created && m_state != SOUNDINSTS_Playing)
+        return;
+    const int32_t tickNow = TickNow();
+    m_tickStop = tickNow;
+    if (m_state == SOUNDINSTS_Created) {
+        m_state = SOUNDINSTS_Ended;
+        return;
+    }
+    if (m_idStopEvent) {
+        m_idStopPlaying = sndeng::PostEvent(m_idStopEvent, m_pemitter->m_gameobj, sndeng::kCallbackEndOfEvent,
+                                            SoundEventCallback, this);
+        if (m_idStopPlaying) {
+            m_state = SOUNDINSTS_Stopping;
+        } else {
+            m_state = SOUNDINSTS_Failed;
+            StopIds();
+        }
+        return;
+    }
+    if (!m_idPlaying) {
+        m_state = SOUNDINSTS_Ended;
+        return;
+    }
+    const float dtFade = dt > 0.0f ? dt : 0.0f;
+    sndeng::ExecuteActionOnEvent(m_idEvent, sndeng::EVENTACTION_Stop, m_pemitter->m_gameobj,
+                                 int32_t(dtFade * 1000.0f), sndeng::kCurveLinear, m_idPlaying);
+    m_tickFadeEnd = tickNow + int32_t(dtFade * float(kticksPerSecond)) + kticksFadeGrace;
+    m_state = SOUNDINSTS_Stopping;
 }
 
 void CSoundInstance::Kill()
@@ -168,16 +213,23 @@ bool CSoundInstance::FStep()
         }
         break;
     case SOUNDINSTS_Stopping:
-        if (!m_idPlaying)
+        if (!m_idPlaying && !m_idStopPlaying) {
             m_state = SOUNDINSTS_Ended;
+        } else if (TickNow() - m_tickStop >= kticksStoppingMax ||
+                   (m_tickFadeEnd != TICK_NEVER && TickNow() >= m_tickFadeEnd)) {
+            m_state = SOUNDINSTS_Failed;
+            StopIds();
+        }
         break;
     case SOUNDINSTS_Ended:
     case SOUNDINSTS_Stopped:
     case SOUNDINSTS_Failed:
         m_state = SOUNDINSTS_Finalised;
-        if (m_idPlaying)
-            sndeng::CancelEventCallback(m_idPlaying);
-        m_idPlaying = 0;
+        for (uint32_t idPlaying : {m_idPlaying, m_idStopPlaying}) {
+            if (idPlaying)
+                sndeng::CancelEventCallback(idPlaying);
+        }
+        m_idPlaying = m_idStopPlaying = 0;
         break;
     default:
         break;

@@ -34,6 +34,9 @@ public:
     void Update();
     // Ends it at once: nothing more is heard.
     void Stop();
+    // Before the post: never plays. Playing: its stop event, else a fade of the event over dt
+    // seconds; it ends once the fade is over (20 s at most).
+    void FadeOut(float dt);
     void Kill();
     // Not yet posted, or posted and still playing.
     bool FActive() const;
@@ -48,7 +51,10 @@ public:
     int32_t m_tickRelease;   // TICK_NEVER while held
     int32_t m_tickStart = 0; // the earliest time the event may be posted
     int32_t m_tickPlayStart; // TICK_NEVER before the post
+    int32_t m_tickStop;    // TICK_NEVER until a fade or stop event is asked for
+    int32_t m_tickFadeEnd; // TICK_NEVER while no fade runs
     uint32_t m_idPlaying = 0;
+    uint32_t m_idStopPlaying = 0; // the stop event's play
     uint32_t m_idEvent = 0;
     uint32_t m_idStopEvent = 0;
     uint8_t m_fLooping = 0;

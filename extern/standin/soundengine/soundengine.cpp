@@ -71,6 +71,7 @@ struct SPlaying
     uint32_t grfCallback;
     PfnEventCallback pfn;
     void *pvCookie;
+    int32_t msFade = -1;
 };
 
 std::map<uint32_t, SPlaying> &MpPlaying()
@@ -290,9 +291,26 @@ uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, Pfn
     if (idEvent == 0 || !(gameobj == kgameobjGlobal || FIsGameObjRegistered(gameobj)))
         return 0;
     const uint32_t idPlaying = s_idPlayingNext++;
-    MpPlaying()[idPlaying] = {idEvent, gameobj, grfCallback, pfn, pvCookie};
+    MpPlaying()[idPlaying] = {idEvent, gameobj, grfCallback, pfn, pvCookie, -1};
     ++MpEventPosted()[{gameobj, idEvent}];
     return idPlaying;
+}
+
+int32_t ExecuteActionOnEvent(uint32_t idEvent, int32_t action, uint64_t gameobj, int32_t msFade, int32_t,
+                             uint32_t idPlaying)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (action != EVENTACTION_Stop || it == MpPlaying().end() || it->second.idEvent != idEvent ||
+        it->second.gameobj != gameobj || msFade < 0)
+        return kResultInvalidParameter;
+    it->second.msFade = msFade;
+    return kResultSuccess;
+}
+
+int32_t MsFadeAsked(uint32_t idPlaying)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    return it == MpPlaying().end() ? -1 : it->second.msFade;
 }
 
 void StopPlayingID(uint32_t idPlaying)

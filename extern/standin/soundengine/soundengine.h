@@ -191,6 +191,17 @@ uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, Pfn
 void StopPlayingID(uint32_t idPlaying);
 // No further reports for it.
 void CancelEventCallback(uint32_t idPlaying);
+// An action on a playing event: stop fades it out over the time, then it ends without an end
+// report; here the event plays on until stopped or ended, and the fade is kept for read-back.
+enum : int32_t
+{
+    EVENTACTION_Stop = 0,
+};
+constexpr int32_t kCurveLinear = 4;
+int32_t ExecuteActionOnEvent(uint32_t idEvent, int32_t action, uint64_t gameobj, int32_t msFade, int32_t curve,
+                             uint32_t idPlaying);
+// The fade asked for the playing id, -1 when none.
+int32_t MsFadeAsked(uint32_t idPlaying);
 // Read-back, and the engine's side: whether it still plays; ending it as its sound runs out.
 bool FIsPlaying(uint32_t idPlaying);
 int32_t CEventPosted(uint32_t idEvent, uint64_t gameobj);

@@ -1,4 +1,5 @@
 #include "extern/standin/soundengine/soundengine.h"
+#include "ne/core/frameclock.h"
 #include "ne/math/vec.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
@@ -115,5 +116,54 @@ TEST_F(SoundInstances, StoppedEndedByTheEngineOrUnknownSoundsAreNotActive)
     EXPECT_EQ(PlaySoundNoEmitter(~0ull), nullptr);
     EXPECT_EQ(PlaySoundOnObjectBone(~0ull, nullptr, -1, g_vecZero), nullptr);
     for (CSound *psound : {psoundStopped, psoundEnded, psoundUnknown})
+        ReleaseSound(psound);
+}
+
+TEST_F(SoundInstances, AFadeEndsTheSoundByItsEndAtTheLatestAndAStopEventIsCutAfterTwentySeconds)
+{
+    constexpr uint64_t khashWithStop = 0x400;
+    constexpr uint32_t kidWithStop = 53, kidStop = 54;
+    m_info.m_aryname.push_back({khashWithStop, kidWithStop});
+    m_info.m_aryevent.push_back({kidWithStop, kidStop, 0});
+    int32_t &tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    const int32_t tickSaved = tickNow;
+
+    // Faded before the post: it never plays.
+    CSound *psoundEarly = PlaySoundNoEmitter(khashOnce);
+    psoundEarly->FadeOut(1.0f);
+    Frame();
+    EXPECT_EQ(sndeng::CEventPosted(kidOnce, psoundEarly->m_pemitter->m_gameobj), 0);
+    EXPECT_FALSE(FIsSoundActive(psoundEarly));
+
+    // A fade of 0 s with no end report: still heard until 144 ticks have passed.
+    CSound *psoundFade = PlaySoundNoEmitter(khashOnce);
+    Frame();
+    const uint32_t idPlaying = psoundFade->m_pinstance->m_idPlaying;
+    psoundFade->FadeOut(0.0f);
+    EXPECT_EQ(sndeng::MsFadeAsked(idPlaying), 0);
+    tickNow += 143;
+    Frame();
+    EXPECT_TRUE(FIsSoundActive(psoundFade));
+    tickNow += 1;
+    Frame();
+    EXPECT_FALSE(FIsSoundActive(psoundFade));
+    EXPECT_FALSE(sndeng::FIsPlaying(idPlaying));
+
+    // Its own stop event instead of a fade; cut off after 20 s without an end.
+    CSound *psoundStopEvent = PlaySoundNoEmitter(khashWithStop);
+    Frame();
+    psoundStopEvent->FadeOut(2.0f);
+    const uint64_t gameobj = psoundStopEvent->m_pemitter->m_gameobj;
+    EXPECT_EQ(sndeng::CEventPosted(kidStop, gameobj), 1);
+    EXPECT_EQ(sndeng::MsFadeAsked(psoundStopEvent->m_pinstance->m_idPlaying), -1);
+    tickNow += 20 * 1440 - 1;
+    Frame();
+    EXPECT_TRUE(FIsSoundActive(psoundStopEvent));
+    tickNow += 1;
+    Frame();
+    EXPECT_FALSE(FIsSoundActive(psoundStopEvent));
+
+    tickNow = tickSaved;
+    for (CSound *psound : {psoundEarly, psoundFade, psoundStopEvent})
         ReleaseSound(psound);
 }
