@@ -7,6 +7,7 @@
 #include "ne/object/daygroupcontroller.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
+#include "ne/object/wispenparams.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
 #include "ne/render/globset.h"
@@ -239,4 +240,25 @@ TEST_F(SSoFixture, SplitPositionAddsUpToTheWorldPosition)
     EXPECT_EQ(pso->m_posBase.x, 100.0f);
     ExpectNear(pso->m_posBase + pso->m_posOffset, pso->GetPosWorld());
     EXPECT_TRUE(pso->FInTransformPass());
+}
+
+TEST_F(SSoFixture, AWispenRecordMovesABatchedObjectToItsHookUntilTheLastRecordGoes)
+{
+    m_globsetdef.m_kind = 1;
+    m_globsetdef.m_grfPassMask = 0x400; // the model pass
+    CSo *pso = PSpawnFull(1);
+    ASSERT_GE(pso->m_pModelInstance->m_iList, 0);
+    ASSERT_FALSE(pso->m_hookModel.FRegistered());
+    auto *pwispenA = new CWispenParams;
+    auto *pwispenB = new CWispenParams;
+    pso->ApplyWispenParams(pwispenA);
+    pso->ApplyWispenParams(pwispenB);
+    EXPECT_LT(pso->m_pModelInstance->m_iList, 0);
+    EXPECT_TRUE(pso->m_hookModel.FRegistered());
+    pso->RetractWispenParams(pwispenA);
+    EXPECT_LT(pso->m_pModelInstance->m_iList, 0);
+    delete pwispenB; // retracts itself: back into the batches
+    EXPECT_GE(pso->m_pModelInstance->m_iList, 0);
+    EXPECT_FALSE(pso->m_hookModel.FRegistered());
+    delete pwispenA;
 }
