@@ -2,6 +2,7 @@
 // then the parameters at their aligned offsets. Main thread.
 
 #include "ne/natives/nativeblock.h"
+#include "ne/object/outlineparams.h"
 #include "ne/object/so.h"
 #include "ne/object/wispenparams.h"
 #include "ne/script/splicestruct.h"
@@ -84,6 +85,12 @@ CWispenParams *PWispenArg(const uint8_t *pb)
     return pbasic && pbasic->ClassId() == kcidWispenParams ? static_cast<CWispenParams *>(pbasic) : nullptr;
 }
 
+COutlineParams *POutlineArg(const uint8_t *pb)
+{
+    CBasic *pbasic = Val<CBasic *>(pb);
+    return pbasic && pbasic->ClassId() == kcidOutlineParams ? static_cast<COutlineParams *>(pbasic) : nullptr;
+}
+
 } // namespace
 
 // APPLY_WISPEN_PARAMS (pwispenp: CWispenParams at 0)
@@ -96,4 +103,16 @@ void SoApplyWispenParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 void SoRetractWispenParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     static_cast<CSo *>(PLoFromBasic(pbasic))->RetractWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
+}
+
+// APPLY_OUTLINE_PARAMS (poutlp: COutlineParams at 0)
+void SoApplyOutlineParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    static_cast<CSo *>(PLoFromBasic(pbasic))->ApplyOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
+}
+
+// RETRACT_OUTLINE_PARAMS (poutlp: COutlineParams at 0)
+void SoRetractOutlineParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    static_cast<CSo *>(PLoFromBasic(pbasic))->RetractOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
 }

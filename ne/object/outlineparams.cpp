@@ -1,5 +1,7 @@
 #include "ne/object/outlineparams.h"
 
+#include "ne/object/so.h"
+
 extern const uint32_t g_cbCOutlineParams = sizeof(COutlineParams);
 
 namespace {
@@ -17,6 +19,12 @@ void SetSingleKey(CAry<SOutlineKey> *parykey, float g)
 SOutlineBlock::SOutlineBlock()
 {
     Reset();
+}
+
+SOutlineBlock::~SOutlineBlock()
+{
+    if (m_psoOwner)
+        m_psoOwner->RetractOutline(this);
 }
 
 void SOutlineBlock::Reset()

@@ -25,6 +25,8 @@ struct SOutlineKey
 struct SOutlineBlock
 {
     SOutlineBlock();
+    // A block destroyed while applied is retracted first.
+    ~SOutlineBlock();
     SOutlineBlock(const SOutlineBlock &) = delete;
     SOutlineBlock &operator=(const SOutlineBlock &) = delete;
 

@@ -224,6 +224,8 @@ CSo::~CSo()
     // Records applied here become free again; their holders outlive this object.
     while (m_pwispenFirst)
         RetractWispenParams(m_pwispenFirst);
+    while (m_pblockOutlineFirst)
+        RetractOutline(m_pblockOutlineFirst);
     // The list must never keep a dead object, whatever path ended it.
     UnlinkFromTransformPass(this);
     FreeComponent(m_pSystemic);

@@ -29,6 +29,8 @@ class CHashMap;
 class CSo;
 class CJointThunk;
 class CWispenParams;
+class COutlineParams;
+struct SOutlineBlock;
 class CSoComponent;
 class CSpawnSet;
 class CSystemicBinding;
@@ -472,6 +474,14 @@ public:
     // The applied record of highest priority for the glob key (records of key -1 apply to
     // every glob); the newer wins a tie. Null when none applies.
     CWispenParams *PWispenParamsForKey(uint64_t keyGlob) const;
+    // Outline blocks, as wispen records without keys; an applied block is stamped with the
+    // game time, a retracted one gets -14400 again. The holder forms are the script's
+    // "APPLY_OUTLINE_PARAMS" and "RETRACT_OUTLINE_PARAMS".
+    void ApplyOutline(SOutlineBlock *pblock);
+    void RetractOutline(SOutlineBlock *pblock);
+    void ApplyOutlineParams(COutlineParams *poutline);
+    void RetractOutlineParams(COutlineParams *poutline);
+    SOutlineBlock *PBestOutline() const;
 
     // Render registration and streaming.
     void RefreshRenderPath();
@@ -702,6 +712,8 @@ public:
     SLoList m_lolistChild;
     CWispenParams *m_pwispenFirst = nullptr; // applied wispen records, newest first
     CWispenParams *m_pwispenLast = nullptr;
+    SOutlineBlock *m_pblockOutlineFirst = nullptr; // applied outline blocks, newest first
+    SOutlineBlock *m_pblockOutlineLast = nullptr;
     uint8_t m_soFlags = 0;
     int8_t m_iBoneBuffer = 0;
     uint8_t m_solveStage = 255;

@@ -104,7 +104,7 @@ void CSo::RefreshRenderPath()
     if (!pinst || (pinst->m_bRenderState & kfRenderStateFrozen))
         return;
     // An object with effects is drawn through its hook, outside the batches.
-    const bool fEffects = m_pwispenFirst != nullptr;
+    const bool fEffects = m_pwispenFirst || m_pblockOutlineFirst;
     if (fEffects)
         pinst->m_bRenderState |= kfRenderStateEffects;
     else

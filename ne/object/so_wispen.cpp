@@ -1,5 +1,7 @@
-// The wispen records applied to a solid object.
+// The wispen records and outline blocks applied to a solid object.
 
+#include "ne/core/frameclock.h"
+#include "ne/object/outlineparams.h"
 #include "ne/object/so.h"
 #include "ne/object/wispenparams.h"
 
@@ -40,4 +42,54 @@ CWispenParams *CSo::PWispenParamsForKey(uint64_t keyGlob) const
         }
     }
     return pwispenBest;
+}
+
+void CSo::ApplyOutline(SOutlineBlock *pblock)
+{
+    if (!pblock || pblock->m_psoOwner || pblock->m_pblockNext || pblock->m_pblockPrev ||
+        m_pblockOutlineFirst == pblock)
+        return;
+    pblock->m_pblockNext = m_pblockOutlineFirst;
+    (m_pblockOutlineFirst ? m_pblockOutlineFirst->m_pblockPrev : m_pblockOutlineLast) = pblock;
+    m_pblockOutlineFirst = pblock;
+    pblock->m_psoOwner = this;
+    pblock->m_tickApplied = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    RefreshRenderPath();
+}
+
+void CSo::RetractOutline(SOutlineBlock *pblock)
+{
+    if (!pblock || pblock->m_psoOwner != this)
+        return;
+    (pblock->m_pblockPrev ? pblock->m_pblockPrev->m_pblockNext : m_pblockOutlineFirst) = pblock->m_pblockNext;
+    (pblock->m_pblockNext ? pblock->m_pblockNext->m_pblockPrev : m_pblockOutlineLast) = pblock->m_pblockPrev;
+    pblock->m_pblockNext = pblock->m_pblockPrev = nullptr;
+    pblock->m_psoOwner = nullptr;
+    pblock->m_tickApplied = TICK_NEVER;
+    RefreshRenderPath();
+}
+
+void CSo::ApplyOutlineParams(COutlineParams *poutline)
+{
+    if (poutline)
+        ApplyOutline(&poutline->m_block);
+}
+
+void CSo::RetractOutlineParams(COutlineParams *poutline)
+{
+    if (poutline)
+        RetractOutline(&poutline->m_block);
+}
+
+SOutlineBlock *CSo::PBestOutline() const
+{
+    SOutlineBlock *pblockBest = nullptr;
+    int64_t nPriorityBest = int64_t(INT_MIN) - 1;
+    for (SOutlineBlock *pblock = m_pblockOutlineFirst; pblock; pblock = pblock->m_pblockNext) {
+        if (pblock->m_nPriority > nPriorityBest) {
+            pblockBest = pblock;
+            nPriorityBest = pblock->m_nPriority;
+        }
+    }
+    return pblockBest;
 }

@@ -7,6 +7,7 @@
 #include "ne/object/daygroupcontroller.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
+#include "ne/object/outlineparams.h"
 #include "ne/object/wispenparams.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
@@ -242,7 +243,7 @@ TEST_F(SSoFixture, SplitPositionAddsUpToTheWorldPosition)
     EXPECT_TRUE(pso->FInTransformPass());
 }
 
-TEST_F(SSoFixture, AWispenRecordMovesABatchedObjectToItsHookUntilTheLastRecordGoes)
+TEST_F(SSoFixture, AWispenRecordOrOutlineMovesABatchedObjectToItsHookUntilTheLastOneGoes)
 {
     m_globsetdef.m_kind = 1;
     m_globsetdef.m_grfPassMask = 0x400; // the model pass
@@ -261,4 +262,12 @@ TEST_F(SSoFixture, AWispenRecordMovesABatchedObjectToItsHookUntilTheLastRecordGo
     EXPECT_GE(pso->m_pModelInstance->m_iList, 0);
     EXPECT_FALSE(pso->m_hookModel.FRegistered());
     delete pwispenA;
+
+    // An outline does the same.
+    auto *poutline = new COutlineParams;
+    pso->ApplyOutlineParams(poutline);
+    EXPECT_LT(pso->m_pModelInstance->m_iList, 0);
+    pso->RetractOutlineParams(poutline);
+    EXPECT_GE(pso->m_pModelInstance->m_iList, 0);
+    delete poutline;
 }

@@ -1,3 +1,5 @@
+#include "ne/core/frameclock.h"
+#include "ne/object/outlineparams.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/object/wispenparams.h"
@@ -80,4 +82,38 @@ TEST_F(SWispenFixture, ResetRestoresTheDefaultsAndKeepsTheOwner)
     EXPECT_EQ(pwispen->m_color.y, 1.0f);
     EXPECT_EQ(pwispen->m_psoOwner, pso);
     delete pwispen;
+}
+
+TEST_F(SWispenFixture, OutlinesAreStampedWhileAppliedAndTheNewerTakesATie)
+{
+    CSo *pso = PSo(0x56);
+    int32_t &tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    const int32_t tickSaved = tickNow;
+    tickNow = 5000;
+    auto *poutlineOld = new COutlineParams;
+    auto *poutlineNew = new COutlineParams;
+    auto *poutlineLow = new COutlineParams;
+    poutlineOld->m_block.m_nPriority = poutlineNew->m_block.m_nPriority = 2;
+    poutlineLow->m_block.m_nPriority = 1;
+    for (COutlineParams *poutline : {poutlineOld, poutlineNew, poutlineLow})
+        pso->ApplyOutlineParams(poutline);
+    EXPECT_EQ(poutlineNew->m_block.m_tickApplied, 5000);
+    EXPECT_EQ(pso->PBestOutline(), &poutlineNew->m_block);
+
+    // Applied elsewhere already: nothing changes; retracted: the stamp goes.
+    CSo *psoOther = PSo(0x57);
+    psoOther->ApplyOutlineParams(poutlineNew);
+    EXPECT_EQ(poutlineNew->m_block.m_psoOwner, pso);
+    pso->RetractOutlineParams(poutlineNew);
+    EXPECT_EQ(poutlineNew->m_block.m_tickApplied, -14400);
+    EXPECT_EQ(pso->PBestOutline(), &poutlineOld->m_block);
+
+    delete poutlineOld; // retracts itself
+    EXPECT_EQ(pso->PBestOutline(), &poutlineLow->m_block);
+    DestroyAll();
+    EXPECT_EQ(poutlineLow->m_block.m_psoOwner, nullptr);
+    EXPECT_EQ(poutlineLow->m_block.m_tickApplied, -14400);
+    delete poutlineNew;
+    delete poutlineLow;
+    tickNow = tickSaved;
 }
