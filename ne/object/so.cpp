@@ -222,10 +222,10 @@ void CSo::Despawn()
 CSo::~CSo()
 {
     // Records applied here become free again; their holders outlive this object.
-    while (m_pwispenFirst)
-        RetractWispenParams(m_pwispenFirst);
-    while (m_pblockOutlineFirst)
-        RetractOutline(m_pblockOutlineFirst);
+    while (m_wispenList.m_pFirst)
+        RetractWispenParams(m_wispenList.m_pFirst);
+    while (m_outlineList.m_pFirst)
+        RetractOutline(m_outlineList.m_pFirst);
     // The list must never keep a dead object, whatever path ended it.
     UnlinkFromTransformPass(this);
     FreeComponent(m_pSystemic);

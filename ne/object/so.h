@@ -710,10 +710,14 @@ public:
     CSoDrawHook m_hookModelAlt{this, DRAWHOOKK_ModelAlt};
     CSoDrawHook m_hookParts{this, DRAWHOOKK_Parts};
     SLoList m_lolistChild;
-    CWispenParams *m_pwispenFirst = nullptr; // applied wispen records, newest first
-    CWispenParams *m_pwispenLast = nullptr;
-    SOutlineBlock *m_pblockOutlineFirst = nullptr; // applied outline blocks, newest first
-    SOutlineBlock *m_pblockOutlineLast = nullptr;
+    // The applied effect records, newest first.
+    template <class T> struct SAppliedList
+    {
+        T *m_pFirst = nullptr;
+        T *m_pLast = nullptr;
+    };
+    SAppliedList<CWispenParams> m_wispenList;
+    SAppliedList<SOutlineBlock> m_outlineList;
     uint8_t m_soFlags = 0;
     int8_t m_iBoneBuffer = 0;
     uint8_t m_solveStage = 255;

@@ -104,7 +104,7 @@ void CSo::RefreshRenderPath()
     if (!pinst || (pinst->m_bRenderState & kfRenderStateFrozen))
         return;
     // An object with effects is drawn through its hook, outside the batches.
-    const bool fEffects = m_pwispenFirst || m_pblockOutlineFirst;
+    const bool fEffects = m_wispenList.m_pFirst || m_outlineList.m_pFirst;
     if (fEffects)
         pinst->m_bRenderState |= kfRenderStateEffects;
     else

@@ -10,11 +10,11 @@
 void CSo::ApplyWispenParams(CWispenParams *pwispen)
 {
     if (!pwispen || pwispen->m_psoOwner || pwispen->m_pwispenNext || pwispen->m_pwispenPrev ||
-        m_pwispenFirst == pwispen)
+        m_wispenList.m_pFirst == pwispen)
         return;
-    pwispen->m_pwispenNext = m_pwispenFirst;
-    (m_pwispenFirst ? m_pwispenFirst->m_pwispenPrev : m_pwispenLast) = pwispen;
-    m_pwispenFirst = pwispen;
+    pwispen->m_pwispenNext = m_wispenList.m_pFirst;
+    (m_wispenList.m_pFirst ? m_wispenList.m_pFirst->m_pwispenPrev : m_wispenList.m_pLast) = pwispen;
+    m_wispenList.m_pFirst = pwispen;
     pwispen->m_psoOwner = this;
     RefreshRenderPath();
 }
@@ -23,8 +23,8 @@ void CSo::RetractWispenParams(CWispenParams *pwispen)
 {
     if (!pwispen || pwispen->m_psoOwner != this)
         return;
-    (pwispen->m_pwispenPrev ? pwispen->m_pwispenPrev->m_pwispenNext : m_pwispenFirst) = pwispen->m_pwispenNext;
-    (pwispen->m_pwispenNext ? pwispen->m_pwispenNext->m_pwispenPrev : m_pwispenLast) = pwispen->m_pwispenPrev;
+    (pwispen->m_pwispenPrev ? pwispen->m_pwispenPrev->m_pwispenNext : m_wispenList.m_pFirst) = pwispen->m_pwispenNext;
+    (pwispen->m_pwispenNext ? pwispen->m_pwispenNext->m_pwispenPrev : m_wispenList.m_pLast) = pwispen->m_pwispenPrev;
     pwispen->m_pwispenNext = pwispen->m_pwispenPrev = nullptr;
     pwispen->m_psoOwner = nullptr;
     RefreshRenderPath();
@@ -34,7 +34,7 @@ CWispenParams *CSo::PWispenParamsForKey(uint64_t keyGlob) const
 {
     CWispenParams *pwispenBest = nullptr;
     int64_t nPriorityBest = int64_t(INT_MIN) - 1; // below every priority
-    for (CWispenParams *pwispen = m_pwispenFirst; pwispen; pwispen = pwispen->m_pwispenNext) {
+    for (CWispenParams *pwispen = m_wispenList.m_pFirst; pwispen; pwispen = pwispen->m_pwispenNext) {
         const bool fCandidate = pwispen->m_keyGlob == ~uint64_t(0) || pwispen->m_keyGlob == keyGlob;
         if (fCandidate && pwispen->m_nPriority > nPriorityBest) {
             pwispenBest = pwispen;
@@ -47,11 +47,11 @@ CWispenParams *CSo::PWispenParamsForKey(uint64_t keyGlob) const
 void CSo::ApplyOutline(SOutlineBlock *pblock)
 {
     if (!pblock || pblock->m_psoOwner || pblock->m_pblockNext || pblock->m_pblockPrev ||
-        m_pblockOutlineFirst == pblock)
+        m_outlineList.m_pFirst == pblock)
         return;
-    pblock->m_pblockNext = m_pblockOutlineFirst;
-    (m_pblockOutlineFirst ? m_pblockOutlineFirst->m_pblockPrev : m_pblockOutlineLast) = pblock;
-    m_pblockOutlineFirst = pblock;
+    pblock->m_pblockNext = m_outlineList.m_pFirst;
+    (m_outlineList.m_pFirst ? m_outlineList.m_pFirst->m_pblockPrev : m_outlineList.m_pLast) = pblock;
+    m_outlineList.m_pFirst = pblock;
     pblock->m_psoOwner = this;
     pblock->m_tickApplied = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
     RefreshRenderPath();
@@ -61,8 +61,8 @@ void CSo::RetractOutline(SOutlineBlock *pblock)
 {
     if (!pblock || pblock->m_psoOwner != this)
         return;
-    (pblock->m_pblockPrev ? pblock->m_pblockPrev->m_pblockNext : m_pblockOutlineFirst) = pblock->m_pblockNext;
-    (pblock->m_pblockNext ? pblock->m_pblockNext->m_pblockPrev : m_pblockOutlineLast) = pblock->m_pblockPrev;
+    (pblock->m_pblockPrev ? pblock->m_pblockPrev->m_pblockNext : m_outlineList.m_pFirst) = pblock->m_pblockNext;
+    (pblock->m_pblockNext ? pblock->m_pblockNext->m_pblockPrev : m_outlineList.m_pLast) = pblock->m_pblockPrev;
     pblock->m_pblockNext = pblock->m_pblockPrev = nullptr;
     pblock->m_psoOwner = nullptr;
     pblock->m_tickApplied = TICK_NEVER;
@@ -85,7 +85,7 @@ SOutlineBlock *CSo::PBestOutline() const
 {
     SOutlineBlock *pblockBest = nullptr;
     int64_t nPriorityBest = int64_t(INT_MIN) - 1;
-    for (SOutlineBlock *pblock = m_pblockOutlineFirst; pblock; pblock = pblock->m_pblockNext) {
+    for (SOutlineBlock *pblock = m_outlineList.m_pFirst; pblock; pblock = pblock->m_pblockNext) {
         if (pblock->m_nPriority > nPriorityBest) {
             pblockBest = pblock;
             nPriorityBest = pblock->m_nPriority;

@@ -41,8 +41,8 @@ TEST_F(SWispenFixture, TheHighestPriorityWinsAndTheNewerTakesATie)
     EXPECT_EQ(pwispenTie->m_psoOwner, nullptr);
     for (CWispenParams *pwispen : {pwispenLow, pwispenHigh, pwispenTie, pwispenMesh})
         delete pwispen; // the applied ones retract themselves
-    EXPECT_EQ(pso->m_pwispenFirst, nullptr);
-    EXPECT_EQ(pso->m_pwispenLast, nullptr);
+    EXPECT_EQ(pso->m_wispenList.m_pFirst, nullptr);
+    EXPECT_EQ(pso->m_wispenList.m_pLast, nullptr);
 }
 
 TEST_F(SWispenFixture, ARecordBelongsToOneObjectAtATimeAndOnlyItsOwnerRetractsIt)
@@ -55,9 +55,9 @@ TEST_F(SWispenFixture, ARecordBelongsToOneObjectAtATimeAndOnlyItsOwnerRetractsIt
     psoB->ApplyWispenParams(pwispen);
     psoB->RetractWispenParams(pwispen);
     EXPECT_EQ(pwispen->m_psoOwner, psoA);
-    EXPECT_EQ(psoA->m_pwispenFirst, pwispen);
-    EXPECT_EQ(psoA->m_pwispenLast, pwispen);
-    EXPECT_EQ(psoB->m_pwispenFirst, nullptr);
+    EXPECT_EQ(psoA->m_wispenList.m_pFirst, pwispen);
+    EXPECT_EQ(psoA->m_wispenList.m_pLast, pwispen);
+    EXPECT_EQ(psoB->m_wispenList.m_pFirst, nullptr);
 
     // The owner's end frees the record for another object.
     DestroyAll();
