@@ -96,23 +96,27 @@ COutlineParams *POutlineArg(const uint8_t *pb)
 // APPLY_WISPEN_PARAMS (pwispenp: CWispenParams at 0)
 void SoApplyWispenParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
-    static_cast<CSo *>(PLoFromBasic(pbasic))->ApplyWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
+    static_cast<CSo *>(PLoFromBasic(pbasic))
+        ->ApplyWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
 }
 
 // RETRACT_WISPEN_PARAMS (pwispenp: CWispenParams at 0)
 void SoRetractWispenParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
-    static_cast<CSo *>(PLoFromBasic(pbasic))->RetractWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
+    static_cast<CSo *>(PLoFromBasic(pbasic))
+        ->RetractWispenParams(PWispenArg(static_cast<const uint8_t *>(pvArgs)));
 }
 
 // APPLY_OUTLINE_PARAMS (poutlp: COutlineParams at 0)
 void SoApplyOutlineParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
-    static_cast<CSo *>(PLoFromBasic(pbasic))->ApplyOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
+    static_cast<CSo *>(PLoFromBasic(pbasic))
+        ->ApplyOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
 }
 
 // RETRACT_OUTLINE_PARAMS (poutlp: COutlineParams at 0)
 void SoRetractOutlineParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
-    static_cast<CSo *>(PLoFromBasic(pbasic))->RetractOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
+    static_cast<CSo *>(PLoFromBasic(pbasic))
+        ->RetractOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
 }

@@ -60,8 +60,8 @@ void CSo::ProbeGroundBelowBone(int iBone, SVec4 *ppos, SVec4 *pnormal, int32_t *
         SGroundFilterContext ctxBeneath = {&m_physSet, true};
         const SPhysShapeFilter filterBeneath = {FGroundShape, &ctxBeneath};
         SVec4 posBeneath, normalBeneath;
-        if (g_worldmgr.m_xp.CastVerticalProbe(posStart, kextentsGroundProbe, &posBeneath, nullptr, &normalBeneath,
-                                              nullptr, &filterBeneath)) {
+        if (g_worldmgr.m_xp.CastVerticalProbe(posStart, kextentsGroundProbe, &posBeneath, nullptr,
+                                              &normalBeneath, nullptr, &filterBeneath)) {
             pos = posBeneath;
             normal = normalBeneath;
         }
@@ -78,5 +78,6 @@ bool CSo::FIsNearGround(const SVec4 &lmdz) const
 {
     SGroundFilterContext ctx = {&m_physSet, false};
     const SPhysShapeFilter filter = {FGroundShape, &ctx};
-    return g_worldmgr.m_xp.CastVerticalProbe(GetPosWorld(), lmdz, nullptr, nullptr, nullptr, nullptr, &filter);
+    return g_worldmgr.m_xp.CastVerticalProbe(GetPosWorld(), lmdz, nullptr, nullptr, nullptr, nullptr,
+                                             &filter);
 }

@@ -23,8 +23,10 @@ void CSo::RetractWispenParams(CWispenParams *pwispen)
 {
     if (!pwispen || pwispen->m_psoOwner != this)
         return;
-    (pwispen->m_pwispenPrev ? pwispen->m_pwispenPrev->m_pwispenNext : m_wispenList.m_pFirst) = pwispen->m_pwispenNext;
-    (pwispen->m_pwispenNext ? pwispen->m_pwispenNext->m_pwispenPrev : m_wispenList.m_pLast) = pwispen->m_pwispenPrev;
+    (pwispen->m_pwispenPrev ? pwispen->m_pwispenPrev->m_pwispenNext : m_wispenList.m_pFirst) =
+        pwispen->m_pwispenNext;
+    (pwispen->m_pwispenNext ? pwispen->m_pwispenNext->m_pwispenPrev : m_wispenList.m_pLast) =
+        pwispen->m_pwispenPrev;
     pwispen->m_pwispenNext = pwispen->m_pwispenPrev = nullptr;
     pwispen->m_psoOwner = nullptr;
     RefreshRenderPath();
@@ -61,8 +63,10 @@ void CSo::RetractOutline(SOutlineBlock *pblock)
 {
     if (!pblock || pblock->m_psoOwner != this)
         return;
-    (pblock->m_pblockPrev ? pblock->m_pblockPrev->m_pblockNext : m_outlineList.m_pFirst) = pblock->m_pblockNext;
-    (pblock->m_pblockNext ? pblock->m_pblockNext->m_pblockPrev : m_outlineList.m_pLast) = pblock->m_pblockPrev;
+    (pblock->m_pblockPrev ? pblock->m_pblockPrev->m_pblockNext : m_outlineList.m_pFirst) =
+        pblock->m_pblockNext;
+    (pblock->m_pblockNext ? pblock->m_pblockNext->m_pblockPrev : m_outlineList.m_pLast) =
+        pblock->m_pblockPrev;
     pblock->m_pblockNext = pblock->m_pblockPrev = nullptr;
     pblock->m_psoOwner = nullptr;
     pblock->m_tickApplied = TICK_NEVER;

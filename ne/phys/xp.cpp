@@ -91,7 +91,8 @@ int CXp::CastVerticalProbe(const SVec4 &pos, float zBelow, float zAbove, float *
     for (const CPhysSet *pphysset : m_apphyssetQuery) {
         float u = 2.0f;
         if (cz < int(std::size(az)) &&
-            pphysset->CastRay(posTop, posBottom, nullptr, nullptr, nullptr, nullptr, nullptr, &u) && u <= 1.0f)
+            pphysset->CastRay(posTop, posBottom, nullptr, nullptr, nullptr, nullptr, nullptr, &u) &&
+            u <= 1.0f)
             az[cz++] = zAbove + (zBelow - zAbove) * u;
     }
     std::sort(az, az + cz, [](float a, float b) { return a > b; });
@@ -138,8 +139,8 @@ bool CXp::CastVerticalProbe(const SVec4 &pos, const SVec4 &extents, SVec4 *ppos,
         const SPhysShape *pshape = nullptr;
         int32_t index = -1;
         float u = 2.0f;
-        if (!pphysset->CastRay(posTop, posBottom, pfilter, &posHit, &plane, &pshape, &index, &u) || u > 1.0f ||
-            u >= uBest)
+        if (!pphysset->CastRay(posTop, posBottom, pfilter, &posHit, &plane, &pshape, &index, &u) ||
+            u > 1.0f || u >= uBest)
             continue;
         uBest = u;
         posBest = posHit;

@@ -3,8 +3,8 @@
 #include "extern/standin/soundengine/soundengine.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundemitterpos.h"
-#include "ne/sound/soundinstance.h"
 #include "ne/sound/soundinfo.h"
+#include "ne/sound/soundinstance.h"
 
 #include <new>
 

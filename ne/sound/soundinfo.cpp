@@ -1,7 +1,7 @@
 #include "ne/sound/soundinfo.h"
 
-#include "ne/reflect/nametable.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/nametable.h"
 
 #include <algorithm>
 
@@ -36,9 +36,9 @@ const SSoundInfoData::SEventInfo *PSoundEventInfo(uint32_t idEvent)
     if (!g_psoundinfo)
         return nullptr;
     const auto &ary = g_psoundinfo->m_aryevent;
-    const auto it = std::lower_bound(
-        ary.begin(), ary.end(), idEvent,
-        [](const SSoundInfoData::SEventInfo &info, uint32_t id) { return info.m_id < id; });
+    const auto it =
+        std::lower_bound(ary.begin(), ary.end(), idEvent,
+                         [](const SSoundInfoData::SEventInfo &info, uint32_t id) { return info.m_id < id; });
     return it != ary.end() && it->m_id == idEvent ? &*it : nullptr;
 }
 

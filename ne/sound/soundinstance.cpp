@@ -52,7 +52,8 @@ void SoundEventCallback(int32_t callbackk, uint32_t idPlaying, void *pvCookie)
 } // namespace
 
 CSoundInstance::CSoundInstance()
-    : m_tickRelease(TICK_NEVER), m_tickPlayStart(TICK_NEVER), m_tickStop(TICK_NEVER), m_tickFadeEnd(TICK_NEVER)
+    : m_tickRelease(TICK_NEVER), m_tickPlayStart(TICK_NEVER), m_tickStop(TICK_NEVER),
+      m_tickFadeEnd(TICK_NEVER)
 {
 }
 
@@ -106,8 +107,9 @@ void CSoundInstance::Free()
 
 bool CSoundInstance::FActive() const
 {
-    return m_state == SOUNDINSTS_Created || ((m_state == SOUNDINSTS_Playing || m_state == SOUNDINSTS_Stopping) &&
-                                             (m_idPlaying != 0 || m_idStopPlaying != 0));
+    return m_state == SOUNDINSTS_Created ||
+           ((m_state == SOUNDINSTS_Playing || m_state == SOUNDINSTS_Stopping) &&
+            (m_idPlaying != 0 || m_idStopPlaying != 0));
 }
 
 void CSoundInstance::ReleaseHandle()

@@ -51,8 +51,8 @@ public:
     int32_t m_tickRelease;   // TICK_NEVER while held
     int32_t m_tickStart = 0; // the earliest time the event may be posted
     int32_t m_tickPlayStart; // TICK_NEVER before the post
-    int32_t m_tickStop;    // TICK_NEVER until a fade or stop event is asked for
-    int32_t m_tickFadeEnd; // TICK_NEVER while no fade runs
+    int32_t m_tickStop;      // TICK_NEVER until a fade or stop event is asked for
+    int32_t m_tickFadeEnd;   // TICK_NEVER while no fade runs
     uint32_t m_idPlaying = 0;
     uint32_t m_idStopPlaying = 0; // the stop event's play
     uint32_t m_idEvent = 0;

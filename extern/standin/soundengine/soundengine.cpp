@@ -284,7 +284,6 @@ int CBankLoaded()
     return int(MpBank().size());
 }
 
-
 uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, PfnEventCallback pfn,
                    void *pvCookie)
 {

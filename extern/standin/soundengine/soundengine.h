@@ -198,8 +198,8 @@ enum : int32_t
     EVENTACTION_Stop = 0,
 };
 constexpr int32_t kCurveLinear = 4;
-int32_t ExecuteActionOnEvent(uint32_t idEvent, int32_t action, uint64_t gameobj, int32_t msFade, int32_t curve,
-                             uint32_t idPlaying);
+int32_t ExecuteActionOnEvent(uint32_t idEvent, int32_t action, uint64_t gameobj, int32_t msFade,
+                             int32_t curve, uint32_t idPlaying);
 // The fade asked for the playing id, -1 when none.
 int32_t MsFadeAsked(uint32_t idPlaying);
 // Read-back, and the engine's side: whether it still plays; ending it as its sound runs out.

@@ -1,6 +1,5 @@
-#include "ne/phys/xp.h"
-
 #include "ne/phys/physshape.h"
+#include "ne/phys/xp.h"
 #include "tests/ne/phys/physfixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +39,8 @@ TEST(Xp, VerticalProbeMeetsTheTerrainWithItsSlopeAndMaterial)
     EXPECT_TRUE(phystest::VecNear(normal, {-0.4472136f, 0, 0.8944272f, 0}, 1e-4f, 4));
     EXPECT_EQ(material, 17);
     // The surface lies below the probe's reach, or above its start.
-    EXPECT_FALSE(xp.CastVerticalProbe({100, 100, 60, 1}, {-5, 10, 0, 0}, &pos, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(xp.CastVerticalProbe({100, 100, 40, 1}, {-5, 5, 0, 0}, &pos, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        xp.CastVerticalProbe({100, 100, 60, 1}, {-5, 10, 0, 0}, &pos, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        xp.CastVerticalProbe({100, 100, 40, 1}, {-5, 5, 0, 0}, &pos, nullptr, nullptr, nullptr, nullptr));
 }
