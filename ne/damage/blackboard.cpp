@@ -110,6 +110,14 @@ void CBlackboard::CopyFactsFrom(const CBlackboard &bbSrc)
     }
 }
 
+void CBlackboard::ObjectFactSet(CBasic **ppFact, CBasic *pbasic)
+{
+    if (*ppFact == pbasic)
+        return;
+    DropObjectRef(ppFact);
+    TakeObjectRef(ppFact, pbasic);
+}
+
 bool CBlackboard::FDeclaresFact(int32_t cid, uint64_t key)
 {
     return PTypeInfoGet(cid)->PsymFind(key) != nullptr;

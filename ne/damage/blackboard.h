@@ -92,6 +92,9 @@ public:
     // Stores a copy of every stored fact of the source, replacing a fact of the same key
     // whatever its type: the blackboard then answers as the source does for those keys.
     void CopyFactsFrom(const CBlackboard &bbSrc);
+    // Points an object field of a blackboard at pbasic (null clears it), dropping the object
+    // it held; the field is weak or counted as the object's class holds references.
+    static void ObjectFactSet(CBasic **ppFact, CBasic *pbasic);
     // Whether the key is a built-in fact that blackboard class cid declares.
     static bool FDeclaresFact(int32_t cid, uint64_t key);
 

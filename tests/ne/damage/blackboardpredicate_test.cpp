@@ -2,6 +2,7 @@
 #include "ne/damage/blackboard.h"
 #include "ne/damage/blackboardpredicate.h"
 #include "ne/script/variant.h"
+#include "tests/ne/damage/predicateoperands.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@ SBlackboardPredicate Key(int16_t op, uint64_t key, uint64_t qwB, uint8_t grf = 0
     node.m_qwA = key;
     node.m_qwB = qwB;
     return node;
-}
-
-uint64_t Bounds(float rLow, float rHigh)
-{
-    uint32_t uLow, uHigh;
-    std::memcpy(&uLow, &rLow, 4);
-    std::memcpy(&uHigh, &rHigh, 4);
-    return uint64_t(uLow) | (uint64_t(uHigh) << 32);
 }
 
 // A root of op over the nodes that follow it.

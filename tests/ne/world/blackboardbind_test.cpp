@@ -5,6 +5,7 @@
 #include "ne/script/splicetype.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/world/blackboardbind.h"
+#include "tests/ne/damage/predicateoperands.h"
 
 #include <cfloat>
 #include <cmath>
@@ -75,19 +76,6 @@ void *GetOids(void *pv, void *pvValue, int32_t)
 uint64_t H(const char *psz)
 {
     return uint64_t(HashName(psz));
-}
-
-uint64_t Bounds(float rLow, float rHigh)
-{
-    uint32_t uLow, uHigh;
-    std::memcpy(&uLow, &rLow, 4);
-    std::memcpy(&uHigh, &rHigh, 4);
-    return uint64_t(uLow) | (uint64_t(uHigh) << 32);
-}
-
-uint64_t Halves(int32_t nFirst, int32_t nSecond)
-{
-    return uint64_t(uint32_t(nFirst)) | (uint64_t(uint32_t(nSecond)) << 32);
 }
 
 SBlackboardPredicate Node(int16_t op, uint64_t qwA, uint64_t qwB, uint8_t grf = 0)

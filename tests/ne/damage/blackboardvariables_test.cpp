@@ -1,0 +1,202 @@
+#include "ne/converse/barkdata.h"
+#include "ne/converse/barkerdata.h"
+#include "ne/converse/segmentdata.h"
+#include "ne/core/hashname.h"
+#include "ne/damage/blackboardpredicate.h"
+#include "ne/damage/conversationblackboard.h"
+#include "ne/damage/damageinfo.h"
+#include "ne/damage/damageresultblackboard.h"
+#include "ne/damage/stepblackboard.h"
+#include "ne/reflect/loadhooks.h"
+#include "ne/script/splicetype.h"
+#include "ne/world/blackboardbind.h"
+#include "tests/ne/damage/predicateoperands.h"
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+// Conditions as content holds them, naming the blackboard variables of the three
+// blackboard classes: the load hooks of barks, segments and barkers bind them to the
+// classes' fields and getters, and they then answer from live blackboards.
+
+namespace {
+
+SBlackboardPredicate Node(int16_t op, const char *pszVar, uint64_t qwB)
+{
+    SBlackboardPredicate node{};
+    node.m_op = op;
+    node.m_qwA = uint64_t(HashName(pszVar));
+    node.m_qwB = qwB;
+    return node;
+}
+
+// A root AND over nodes 1 to c.
+std::vector<SBlackboardPredicate> All(std::initializer_list<SBlackboardPredicate> anodeChild)
+{
+    std::vector<SBlackboardPredicate> anode(1);
+    anode[0].m_op = PREDOPK_And;
+    anode[0].m_qwA = uint64_t(1) | (uint64_t(anodeChild.size() + 1) << 16);
+    anode.insert(anode.end(), anodeChild);
+    return anode;
+}
+
+void RunActivate(SLoData *pdata, int32_t cid)
+{
+    pdata->m_cid = cid;
+    PfnHookOfSlot(&g_aclassrec[cid], kslotActivate)(pdata);
+}
+
+void ExpectAllBound(const std::vector<SBlackboardPredicate> &anode)
+{
+    for (size_t i = 1; i < anode.size(); ++i)
+        EXPECT_GE(anode[i].m_op, PREDOPK_FirstBound) << "node " << i << " still reads by name";
+}
+
+bool FHolds(const CBlackboard &bb, const std::vector<SBlackboardPredicate> &anode)
+{
+    const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
+    return bb.FPredicatesEvaluate(&list, SBlackboardStamp{});
+}
+
+} // namespace
+
+// A bark rule over a character's fields and list getters: each change to one fact turns
+// the whole condition false.
+TEST(BlackboardVariables, BarkRuleReadsCharacterFacts)
+{
+    const int32_t typeGadget = SpliceTypeFromName("GADGETK");
+    ASSERT_GT(typeGadget, 0);
+    std::vector<SBlackboardPredicate> anode =
+        All({Node(PREDOPK_Bool, "FOCUS_IS_ENEMY", 1), Node(PREDOPK_Range, "COMBAT_THREAT_DISTANCE", Bounds(0, 10)),
+             Node(PREDOPK_Int, "SQUAD_INDEX", Halves(2, 0)),
+             Node(PREDOPK_Range, "NOISE_TIME", Bounds(1, 100)),
+             Node(PREDOPK_ListHasInt, "GADGETS_AVAILABLE", Halves(typeGadget, 4)),
+             Node(PREDOPK_ListHasU64, "LAST_HOSTILE_DAMAGE_TAGS", uint64_t(HashName("FIRE"))),
+             Node(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(1e30f, INFINITY))});
+    SBarkEntry aentry[1] = {};
+    aentry[0].m_rule.m_list = {int32_t(anode.size()), 0, anode.data()};
+    SBarkData bark;
+    bark.m_aentry = {aentry, 1};
+    RunActivate(&bark, kcidBarkData);
+    ExpectAllBound(anode);
+
+    auto fill = [](CStepBlackboard &bb) {
+        bb.m_fFocusIsEnemy = 1;
+        bb.m_distCombatThreat = 4.5f;
+        bb.m_iSquad = 2;
+        bb.m_tickNoise = 1440 * 5; // 5 s
+        bb.m_agadgetkAvailable = {1, 4};
+        bb.m_ahashLastHostileDamageTag = {uint64_t(HashName("FIRE"))};
+    };
+    CStepBlackboard bbFresh;
+    EXPECT_FALSE(FHolds(bbFresh, anode));
+    {
+        CStepBlackboard bb;
+        fill(bb);
+        EXPECT_TRUE(FHolds(bb, anode));
+    }
+
+    const std::vector<std::function<void(CStepBlackboard &)>> abreak = {
+        [](CStepBlackboard &bb) { bb.m_fFocusIsEnemy = 0; },
+        [](CStepBlackboard &bb) { bb.m_distCombatThreat = 10.0f; },
+        [](CStepBlackboard &bb) { bb.m_iSquad = 3; },
+        [](CStepBlackboard &bb) { bb.m_tickNoise = ktickBlackboardNever; },
+        [](CStepBlackboard &bb) { bb.m_agadgetkAvailable = {1, 5}; },
+        [](CStepBlackboard &bb) { bb.m_ahashLastHostileDamageTag.clear(); },
+    };
+    for (size_t i = 0; i < abreak.size(); ++i) {
+        CStepBlackboard bb;
+        fill(bb);
+        abreak[i](bb);
+        EXPECT_FALSE(FHolds(bb, anode)) << "change " << i;
+    }
+}
+
+// The character facts start as the class gives them: times never, kinds none, the
+// hit-point fraction full and the remote hero as far as can be.
+TEST(BlackboardVariables, CharacterFactsStartAtTheirInitialValues)
+{
+    std::vector<SBlackboardPredicate> anode =
+        All({Node(PREDOPK_Int, "SQUAD_INDEX", Halves(-1, 0)),
+             Node(PREDOPK_Range, "CURRENT_HIT_POINTS_FRACTION", Bounds(1.0f, 1.5f)),
+             Node(PREDOPK_Range, "CLOSEST_REMOTE_HERO_DISTANCE", Bounds(1e30f, INFINITY)),
+             Node(PREDOPK_Range, "FOCUS_ACQUIRED_TIME", Bounds(-10.5f, -9.5f))});
+    const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
+    BindBlackboardNames(&list, kcidStepBlackboard);
+    ExpectAllBound(anode);
+    CStepBlackboard bb;
+    EXPECT_TRUE(FHolds(bb, anode));
+}
+
+// A segment line's rule over the conversation's fields and its one getter.
+TEST(BlackboardVariables, SegmentRuleReadsConversationFacts)
+{
+    std::vector<SBlackboardPredicate> anode =
+        All({Node(PREDOPK_Bool, "IS_FIRST_PLAY", 1), Node(PREDOPK_Bool, "CALLEE_IS_HERO", 1),
+             Node(PREDOPK_Range, "CALLEE_DISTANCE", Bounds(0, 20))});
+    SSegmentLine aline[1] = {};
+    aline[0].m_rule.m_list = {int32_t(anode.size()), 0, anode.data()};
+    SSegmentData segment;
+    segment.m_aline = {aline, 1};
+    RunActivate(&segment, kcidSegmentData);
+    ExpectAllBound(anode);
+
+    CConversationBlackboard bb;
+    bb.m_fCalleeIsHero = 1;
+    bb.m_distanceCallee = 12.0f;
+    EXPECT_TRUE(FHolds(bb, anode));
+    bb.m_playCount = 1; // played before
+    EXPECT_FALSE(FHolds(bb, anode));
+    bb.m_playCount = 0;
+    bb.m_fCalleeIsHero = 0;
+    EXPECT_FALSE(FHolds(bb, anode));
+}
+
+// A barker's damage rule over a damage result: the getters read the result's flags,
+// amounts and tags; a blackboard without a result reads zero and the rule fails.
+TEST(BlackboardVariables, BarkerDamageRuleReadsTheResult)
+{
+    std::vector<SBlackboardPredicate> anode =
+        All({Node(PREDOPK_Bool, "HAS_FLINCH", 1), Node(PREDOPK_Range, "damage_hit_points", Bounds(5, 100)),
+             Node(PREDOPK_Range, "HEAL_HIT_POINTS", Bounds(0, 0.5f)),
+             Node(PREDOPK_ListHasU64, "RESULT_TAGS", uint64_t(HashName("HEADSHOT")))});
+    SBarkerData barker;
+    barker.m_exprDamage.m_list = {int32_t(anode.size()), 0, anode.data()};
+    RunActivate(&barker, kcidBarkerData);
+    ExpectAllBound(anode);
+
+    struct SCase
+    {
+        uint32_t grf;
+        float flHealthDamage;
+        bool fTagged;
+        bool fHolds;
+    };
+    const SCase acase[] = {
+        {1u << 11, 20.0f, true, true},
+        {(1u << 11) | (1u << 12), 5.0f, true, true},
+        {1u << 12, 20.0f, true, false},  // a stumble, no flinch
+        {1u << 11, 2.0f, true, false},   // too little damage
+        {1u << 11, -20.0f, true, false}, // a heal
+        {1u << 11, 20.0f, false, false},
+    };
+    for (const SCase &c : acase) {
+        CDamageResult result;
+        result.AddRef();
+        result.grf = c.grf;
+        result.flHealthDamage = c.flHealthDamage;
+        if (c.fTagged)
+            result.ahashTag = {uint64_t(HashName("CRIT")), uint64_t(HashName("HEADSHOT"))};
+        {
+            CDamageResultBlackboard bb(nullptr, &result);
+            EXPECT_EQ(result.cRef, 2);
+            EXPECT_EQ(FHolds(bb, anode), c.fHolds) << c.grf << " " << c.flHealthDamage << " " << c.fTagged;
+        }
+        EXPECT_EQ(result.cRef, 1); // the blackboard gave its reference back
+    }
+    CDamageResultBlackboard bbEmpty;
+    EXPECT_FALSE(FHolds(bbEmpty, anode));
+}
