@@ -103,6 +103,12 @@ public:
 
     int CFact() const { return m_cFact; }
 
+    // The world facts every blackboard answers, as the frame's start left them.
+    int32_t TimeOfDayPeriod() const;
+    bool FIsDay() const;
+    bool FIsNight() const;
+    int32_t SinglePlayerDifficulty() const;
+
     // The variables of blackboard class cid (CBlackboard and the three below
     // it, ids 694 to 697); an empty map for any other class. The four maps are
     // built together, once, on the first call from any thread.

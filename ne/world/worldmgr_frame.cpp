@@ -13,6 +13,7 @@
 #include "ne/cine/screenfade.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/damage/blackboardworldfacts.h"
 #include "ne/damage/combatframepass.h"
 #include "ne/environ/environfocus.h"
 #include "ne/environ/renderparams.h"
@@ -123,6 +124,7 @@ void CWorldManager::RunEarlyFrameLists(bool fFull)
         StoryPrePass();
     for (int iList = fFull ? 0 : 9; iList <= 9; ++iList) {
         if (iList == 0) {
+            BlackboardWorldFactsUpdate();
             AwarenessTargetsUpdate();
             g_polycutplayer.TickFrame();
             // The fragment culls of this list measure against the farthest fragment kept last frame.

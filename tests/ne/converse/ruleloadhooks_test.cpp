@@ -21,7 +21,7 @@ std::vector<SBlackboardPredicate> Condition()
     anode[0].m_op = PREDOPK_And;
     anode[0].m_qwA = uint64_t(1) | (uint64_t(40) << 16);
     anode[1].m_op = PREDOPK_Bool;
-    anode[1].m_qwA = uint64_t(HashName("IS_DAY"));
+    anode[1].m_qwA = uint64_t(HashName("HERO_IS_MOUNTED"));
     anode[1].m_qwB = 1;
     anode[2].m_op = PREDOPK_Int;
     anode[2].m_qwA = uint64_t(HashName("NOT_A_VARIABLE"));
@@ -58,9 +58,9 @@ TEST(RuleLoadHooks, FactoriesStartEmpty)
     }
 }
 
-// Each hook walks every condition its data holds, empty and damaged ones included. The
-// blackboard classes place none of these variables by slot yet, so every name stays a name:
-// the conditions answer as they did before loading.
+// Each hook walks every condition its data holds, empty and damaged ones included. A
+// variable our layouts do not place yet, and a name that is no variable, stay names: the
+// conditions answer as they did before loading.
 TEST(RuleLoadHooks, ActivateWalksEveryConditionAndKeepsUnplacedNames)
 {
     const std::vector<SBlackboardPredicate> anodeExpected = Condition();

@@ -3,6 +3,7 @@
 #include "ne/converse/segmentdata.h"
 #include "ne/core/hashname.h"
 #include "ne/damage/blackboardpredicate.h"
+#include "ne/damage/blackboardworldfacts.h"
 #include "ne/damage/conversationblackboard.h"
 #include "ne/damage/damageinfo.h"
 #include "ne/damage/damageresultblackboard.h"
@@ -10,6 +11,7 @@
 #include "ne/reflect/loadhooks.h"
 #include "ne/script/splicetype.h"
 #include "ne/world/blackboardbind.h"
+#include "ne/world/ruledata.h"
 #include "tests/ne/damage/predicateoperands.h"
 
 #include <cfloat>
@@ -199,4 +201,51 @@ TEST(BlackboardVariables, BarkerDamageRuleReadsTheResult)
     }
     CDamageResultBlackboard bbEmpty;
     EXPECT_FALSE(FHolds(bbEmpty, anode));
+}
+
+// A rule over the world facts answers the same on every blackboard class, from the values
+// the frame's start copied; a rule over a character variable reads the character's blackboard.
+TEST(BlackboardVariables, RuleReadsWorldFactsOnEveryBlackboard)
+{
+    const SBlackboardWorldFacts factsSaved = g_bbworldfacts;
+    std::vector<SBlackboardPredicate> anode =
+        All({Node(PREDOPK_Bool, "IS_DAY", 1), Node(PREDOPK_Bool, "IS_NIGHT", 0),
+             Node(PREDOPK_Range, "SINGLE_PLAYER_DIFFICULTY", Bounds(1.5f, 2.5f))});
+    const std::vector<SBlackboardPredicate> anodeDay = anode;
+    SRuleData rule;
+    rule.m_exprPredicate.m_list = {int32_t(anode.size()), 0, anode.data()};
+    RunActivate(&rule, kcidRuleData);
+    // The difficulty is an enum: a range test does not bind to it and stays undecided.
+    EXPECT_GE(anode[1].m_op, PREDOPK_FirstBound);
+    EXPECT_GE(anode[2].m_op, PREDOPK_FirstBound);
+    EXPECT_EQ(anode[3].m_op, PREDOPK_Range);
+    anode.pop_back();
+    anode[0].m_qwA = uint64_t(1) | (uint64_t(3) << 16);
+
+    CBlackboard bb;
+    CStepBlackboard bbStep;
+    CDamageResultBlackboard bbResult;
+    struct SCase
+    {
+        int32_t todp;
+        bool fHolds;
+    };
+    for (const SCase c : {SCase{0, true}, SCase{1, true}, SCase{2, false}, SCase{3, false}}) {
+        g_bbworldfacts.m_todp = c.todp;
+        for (const CBlackboard *pbb : {static_cast<const CBlackboard *>(&bb), static_cast<const CBlackboard *>(&bbStep),
+                                       static_cast<const CBlackboard *>(&bbResult)})
+            EXPECT_EQ(FHolds(*pbb, anode), c.fHolds) << c.todp << " on class " << pbb->ClassId();
+    }
+
+    // Bound against the character's class, the world facts read the same.
+    std::vector<SBlackboardPredicate> anodeStep(anodeDay.begin(), anodeDay.end() - 1);
+    anodeStep[0].m_qwA = uint64_t(1) | (uint64_t(3) << 16);
+    const SBlackboardPredicateList listStep{int32_t(anodeStep.size()), 0, anodeStep.data()};
+    BindBlackboardNames(&listStep, kcidStepBlackboard);
+    ExpectAllBound(anodeStep);
+    g_bbworldfacts.m_todp = 1;
+    EXPECT_TRUE(FHolds(bbStep, anodeStep));
+    g_bbworldfacts.m_todp = 3;
+    EXPECT_FALSE(FHolds(bbStep, anodeStep));
+    g_bbworldfacts = factsSaved;
 }
