@@ -108,6 +108,9 @@ public:
     bool FIsDay() const;
     bool FIsNight() const;
     int32_t SinglePlayerDifficulty() const;
+    bool FSagewindMode() const;
+    bool FCombatAllowed() const;
+    bool FNewGamePlusActive() const;
 
     // The variables of blackboard class cid (CBlackboard and the three below
     // it, ids 694 to 697); an empty map for any other class. The four maps are

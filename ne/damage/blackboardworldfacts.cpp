@@ -5,12 +5,16 @@
 #include "ne/environ/timeofday.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/world/gamemode.h"
+#include "ne/world/worldmgr.h"
 
 SBlackboardWorldFacts g_bbworldfacts;
 
 void BlackboardWorldFactsUpdate()
 {
     g_bbworldfacts.m_todp = g_timeofday.m_todp;
+    g_bbworldfacts.m_fSagewindMode = FIsSagewindMode();
+    g_bbworldfacts.m_fCombatAllowed = !FIsCombatDisabled();
     const int32_t gdkPrev = g_bbworldfacts.m_gdk;
     g_bbworldfacts.m_gdk = GetDifficulty();
     // The first frame has no last frame to differ from.
@@ -36,4 +40,19 @@ bool CBlackboard::FIsNight() const
 int32_t CBlackboard::SinglePlayerDifficulty() const
 {
     return g_bbworldfacts.m_gdk;
+}
+
+bool CBlackboard::FSagewindMode() const
+{
+    return g_bbworldfacts.m_fSagewindMode != 0;
+}
+
+bool CBlackboard::FCombatAllowed() const
+{
+    return g_bbworldfacts.m_fCombatAllowed != 0;
+}
+
+bool CBlackboard::FNewGamePlusActive() const
+{
+    return FIsNewGamePlusMode();
 }

@@ -12,6 +12,7 @@
 #include "ne/script/splicetype.h"
 #include "ne/world/blackboardbind.h"
 #include "ne/world/ruledata.h"
+#include "ne/world/worldmgr.h"
 #include "tests/ne/damage/predicateoperands.h"
 
 #include <cfloat>
@@ -201,6 +202,32 @@ TEST(BlackboardVariables, BarkerDamageRuleReadsTheResult)
     }
     CDamageResultBlackboard bbEmpty;
     EXPECT_FALSE(FHolds(bbEmpty, anode));
+}
+
+// The mode facts read the game mode and the combat tokens as the frame's start found them.
+TEST(BlackboardVariables, ModeFactsFollowTheFrameCopy)
+{
+    const SBlackboardWorldFacts factsSaved = g_bbworldfacts;
+    std::vector<SBlackboardPredicate> anode =
+        All({Node(PREDOPK_Bool, "COMBAT_ALLOWED", 1), Node(PREDOPK_Bool, "sagewind_mode", 0)});
+    const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
+    BindBlackboardNames(&list, kcidBlackboard);
+    ExpectAllBound(anode);
+    CBlackboard bb;
+    EXPECT_TRUE(FHolds(bb, anode));
+    {
+        CBasic *pdisable = nullptr;
+        TakeObjectRef(&pdisable, new CDisableCombat);
+        EXPECT_TRUE(FHolds(bb, anode)); // until the next frame's copy
+        BlackboardWorldFactsUpdate();
+        EXPECT_FALSE(FHolds(bb, anode));
+        DropObjectRef(&pdisable);
+    }
+    BlackboardWorldFactsUpdate();
+    EXPECT_TRUE(FHolds(bb, anode));
+    g_bbworldfacts.m_fSagewindMode = 1;
+    EXPECT_FALSE(FHolds(bb, anode));
+    g_bbworldfacts = factsSaved;
 }
 
 // A rule over the world facts answers the same on every blackboard class, from the values
