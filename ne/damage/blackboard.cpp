@@ -1,6 +1,8 @@
 #include "ne/damage/blackboard.h"
 
+#include "ne/damage/symbolvalue.h"
 #include "ne/symbols/builtinsymbol.h"
+#include "ne/world/symbolvalue.h"
 
 namespace {
 
@@ -84,9 +86,12 @@ void CBlackboard::ValueSet(int ckey, const uint64_t *akey, const CVariant &var)
             pnode->value = var;
         return;
     }
-    // Built-in facts are read from their owner, never stored.
-    if (FDeclaresFact(int32_t(ClassId()), key))
+    // Built-in facts live in the blackboard's own fields, never in the table: a writable
+    // one is written there, a read-only one ignores the set.
+    if (const SBuiltinSymbol *psym = PTypeInfoGet(int32_t(ClassId()))->PsymFind(key)) {
+        SetSymbolValue(this, psym, var);
         return;
+    }
     const int32_t hashFolded = HashFolded(key);
     SNode *&pnodeHead = m_apnodeBucket[IBucket(hashFolded)];
     pnodeHead = new SNode{key, var, hashFolded, pnodeHead};
@@ -138,8 +143,18 @@ void CBlackboard::ValuesMerge(const SFactPair *apair, int cpair)
 
 CVariant CBlackboard::ValueGet(int ckey, const uint64_t *akey, const CVariant &varFallback) const
 {
-    const CVariant *pvar = ckey == 1 ? PFactFind(akey[0]) : nullptr;
-    return pvar ? *pvar : varFallback;
+    if (ckey != 1)
+        return varFallback;
+    if (const CVariant *pvar = PFactFind(akey[0]))
+        return *pvar;
+    // A built-in fact that our layouts place (a field or a getter) is read from there.
+    const SBlackboardSlot *pslot = PTypeInfoGet(int32_t(ClassId()))->PslotFind(akey[0]);
+    if (!pslot || !(pslot->m_grf & (kgrfSlotValue | kgrfSlotPointer)))
+        return varFallback;
+    CVariant var;
+    // The getters take the object as the scripts do; they do not change it.
+    GetSymbolValue(const_cast<CBlackboard *>(this), pslot->m_psym, &var);
+    return var;
 }
 
 SBlackboardSlot SBlackboardSlot::FromSymbol(const SBuiltinSymbol *psym)

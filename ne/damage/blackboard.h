@@ -80,13 +80,15 @@ public:
     // Adds the facts that are not stored yet; a stored fact is never overwritten, and a
     // void value is not stored.
     void ValuesMerge(const SFactPair *apair, int cpair);
-    // A copy of the fact at the end of the key path, or of the fallback when it is
-    // missing; a path of more than one key needs blackboards in the values it passes.
+    // A copy of the fact at the end of the key path: the stored fact, else the built-in
+    // fact's field or getter, else the fallback; a path of more than one key needs
+    // blackboards in the values it passes.
     CVariant ValueGet(int ckey, const uint64_t *akey, const CVariant &varFallback) const;
     // The stored fact of one key, or null.
     const CVariant *PFactFind(uint64_t key) const;
     // Stores a fact under a one-key path: a stored fact is replaced only by a value of its
-    // type; a declared (built-in) fact is not stored here; any other key is added. Longer
+    // type; a declared (built-in) fact is not stored here but written to its field when
+    // scripts may write it; any other key is added. Longer
     // paths need blackboards in the values they pass and change nothing.
     void ValueSet(int ckey, const uint64_t *akey, const CVariant &var);
     // Stores a copy of every stored fact of the source, replacing a fact of the same key

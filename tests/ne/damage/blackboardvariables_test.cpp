@@ -10,6 +10,7 @@
 #include "ne/damage/stepblackboard.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/script/splicetype.h"
+#include "ne/script/variant.h"
 #include "ne/world/blackboardbind.h"
 #include "ne/world/ruledata.h"
 #include "ne/world/worldmgr.h"
@@ -274,5 +275,61 @@ TEST(BlackboardVariables, RuleReadsWorldFactsOnEveryBlackboard)
     EXPECT_TRUE(FHolds(bbStep, anodeStep));
     g_bbworldfacts.m_todp = 3;
     EXPECT_FALSE(FHolds(bbStep, anodeStep));
+    g_bbworldfacts = factsSaved;
+}
+
+// Reading a fact by name finds the built-in variables after the stored facts; setting one
+// writes a field that scripts may write and leaves read-only ones and the table alone.
+TEST(BlackboardVariables, FactsByNameReachTheBuiltInVariables)
+{
+    const auto key = [](const char *psz) { return uint64_t(HashName(psz)); };
+    CVariant varFallback;
+    varFallback.AssignInt(7);
+
+    CStepBlackboard bb;
+    bb.m_fFocusIsEnemy = 1;
+    bb.m_distCombatThreat = 3.5f;
+    uint64_t k = key("FOCUS_IS_ENEMY");
+    CVariant var = bb.ValueGet(1, &k, varFallback);
+    EXPECT_EQ(var.TypeCode(), kSpliceTypeBool);
+    EXPECT_EQ(var.GetInt(), 1);
+    k = key("COMBAT_THREAT_DISTANCE");
+    EXPECT_FLOAT_EQ(bb.ValueGet(1, &k, varFallback).GetFloat(), 3.5f);
+    k = key("STALK_FAIL_FLEE_TARGET"); // a variable our layouts do not place
+    EXPECT_EQ(bb.ValueGet(1, &k, varFallback).GetInt(), 7);
+
+    CVariant varTrue;
+    varTrue.AssignBool(1);
+    k = key("INVESTIGATE_ACTIVE"); // scripts may write it
+    bb.ValueSet(1, &k, varTrue);
+    EXPECT_EQ(bb.m_fInvestigateActive, 1);
+    CVariant varFalse;
+    varFalse.AssignBool(0);
+    k = key("FOCUS_IS_ENEMY"); // read only
+    bb.ValueSet(1, &k, varFalse);
+    EXPECT_EQ(bb.m_fFocusIsEnemy, 1);
+    k = key("IS_DAY");
+    bb.ValueSet(1, &k, varFalse);
+    EXPECT_EQ(bb.CFact(), 0);
+
+    // A stored fact of another name is not hidden by them, nor they by it.
+    k = key("MY_FACT");
+    bb.ValueSet(1, &k, varFallback);
+    EXPECT_EQ(bb.ValueGet(1, &k, CVariant()).GetInt(), 7);
+
+    CDamageResult result;
+    result.AddRef();
+    result.flHealthDamage = 12.0f;
+    CDamageResultBlackboard bbResult(nullptr, &result);
+    k = key("damage_hit_points");
+    EXPECT_FLOAT_EQ(bbResult.ValueGet(1, &k, varFallback).GetFloat(), 12.0f);
+    k = key("ADJUST_HIT_POINTS");
+    EXPECT_FLOAT_EQ(bbResult.ValueGet(1, &k, varFallback).GetFloat(), -12.0f);
+
+    const SBlackboardWorldFacts factsSaved = g_bbworldfacts;
+    g_bbworldfacts.m_todp = 2;
+    CBlackboard bbWorld;
+    k = key("IS_NIGHT");
+    EXPECT_EQ(bbWorld.ValueGet(1, &k, varFallback).GetInt(), 1);
     g_bbworldfacts = factsSaved;
 }
