@@ -1,3 +1,4 @@
+#include "ne/character/step.h"
 #include "ne/converse/barkdata.h"
 #include "ne/converse/barkerdata.h"
 #include "ne/converse/segmentdata.h"
@@ -8,6 +9,7 @@
 #include "ne/damage/damageinfo.h"
 #include "ne/damage/damageresultblackboard.h"
 #include "ne/damage/stepblackboard.h"
+#include "ne/reflect/classfactory.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
@@ -332,4 +334,35 @@ TEST(BlackboardVariables, FactsByNameReachTheBuiltInVariables)
     k = key("IS_NIGHT");
     EXPECT_EQ(bbWorld.ValueGet(1, &k, varFallback).GetInt(), 1);
     g_bbworldfacts = factsSaved;
+}
+
+// Object facts hold their objects weakly: a fact reads null once its character dies, and the
+// threat-noise distance is measured from the owning character.
+TEST(BlackboardVariables, ObjectFactsAreWeakAndDistancesUseTheOwner)
+{
+    auto *pstepOwner = static_cast<CStep *>(static_cast<CBasic *>(PvCreateClassInstance(kcidStep, nullptr)));
+    auto *pstepTarget = static_cast<CStep *>(static_cast<CBasic *>(PvCreateClassInstance(kcidStep, nullptr)));
+    ASSERT_NE(pstepOwner, nullptr);
+    ASSERT_NE(pstepTarget, nullptr);
+    {
+        CStepBlackboard bb(pstepOwner);
+        CBlackboard::ObjectFactSet(&bb.m_pTargetStep, pstepTarget);
+        uint64_t k = uint64_t(HashName("TARGET_STEP"));
+        EXPECT_EQ(bb.ValueGet(1, &k, CVariant()).PObject(), pstepTarget);
+        DeleteVirtualObject(static_cast<CBasic *>(pstepTarget));
+        EXPECT_EQ(bb.m_pTargetStep, nullptr);
+        EXPECT_EQ(bb.ValueGet(1, &k, CVariant()).PObject(), nullptr);
+
+        std::vector<SBlackboardPredicate> anode =
+            All({Node(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(4.9f, 5.1f))});
+        const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
+        BindBlackboardNames(&list, kcidStepBlackboard);
+        ExpectAllBound(anode);
+        const SVec4 posOwner = pstepOwner->GetPosWorld();
+        bb.m_posRangedThreatNoise = {posOwner.x + 3.0f, posOwner.y + 4.0f, posOwner.z, posOwner.w};
+        EXPECT_FALSE(FHolds(bb, anode)); // no ranged threat heard yet: as far as can be
+        bb.m_tickRangedThreat = 0;
+        EXPECT_TRUE(FHolds(bb, anode));
+    }
+    DeleteVirtualObject(static_cast<CBasic *>(pstepOwner));
 }
