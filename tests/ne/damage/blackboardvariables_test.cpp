@@ -129,7 +129,8 @@ TEST(BlackboardVariables, CharacterFactsStartAtTheirInitialValues)
         All({Node(PREDOPK_Int, "SQUAD_INDEX", Halves(-1, 0)),
              Node(PREDOPK_Range, "CURRENT_HIT_POINTS_FRACTION", Bounds(1.0f, 1.5f)),
              Node(PREDOPK_Range, "CLOSEST_REMOTE_HERO_DISTANCE", Bounds(1e30f, INFINITY)),
-             Node(PREDOPK_Range, "FOCUS_ACQUIRED_TIME", Bounds(-10.5f, -9.5f))});
+             Node(PREDOPK_Range, "FOCUS_ACQUIRED_TIME", Bounds(-10.5f, -9.5f)),
+             Node(PREDOPK_Enum, "JOB_KIND", Halves(SpliceTypeFromName("AIJOBK"), -1))});
     const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
     BindBlackboardNames(&list, kcidStepBlackboard);
     ExpectAllBound(anode);
