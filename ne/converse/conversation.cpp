@@ -4,6 +4,7 @@
 #include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/core/frameclock.h"
+#include "ne/damage/conversationblackboard.h"
 #include "ne/object/lolist.h"
 #include "ne/world/worldmgr.h"
 
@@ -26,6 +27,23 @@ SNetEventOut StopCnvEvent(uint32_t idNet, int32_t reason, uint8_t idMachineOwner
 }
 
 } // namespace
+
+CConversation::~CConversation()
+{
+    DropObjectRef(&m_pBlackboard);
+}
+
+void CConversation::RefreshWorldState()
+{
+    CLo::RefreshWorldState();
+    DropObjectRef(&m_pBlackboard);
+    TakeObjectRef(&m_pBlackboard, new CConversationBlackboard(this));
+}
+
+CConversationBlackboard *CConversation::PBlackboard() const
+{
+    return static_cast<CConversationBlackboard *>(m_pBlackboard);
+}
 
 void CConversation::RequestStop(int32_t reason)
 {

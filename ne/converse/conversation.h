@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CConversationBlackboard;
+
 constexpr int32_t kcidConversation = 381;
 
 // The states of a conversation.
@@ -30,7 +32,13 @@ constexpr int kidEventStopCnv = 15;
 class CConversation final : public CLo
 {
 public:
+    ~CConversation() override;
     QM_CLASS_IDENTITY(kcidConversation)
+
+    // Starts the conversation's facts afresh: a new blackboard replaces any previous one.
+    void RefreshWorldState() override;
+    // The facts its lines' rules test; null before the first refresh.
+    CConversationBlackboard *PBlackboard() const;
 
     uint64_t TemplateId() const { return NameId(); }
 
@@ -46,6 +54,9 @@ public:
     int32_t m_tickState = -14400;  // the last state change, on the template's clock
     int32_t m_interruptState = -1; // -1 none, 0 mirrored, 1 with a resume point, 2 resuming
     int32_t m_interruptReason = -1;
+
+private:
+    CBasic *m_pBlackboard = nullptr; // counted CConversationBlackboard
 };
 
 // RequestStop (-1) on every live conversation of the template: on the ones this machine owns, or
