@@ -2,6 +2,7 @@
 
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/frameclock.h"
+#include "ne/damage/stepblackboard.h"
 #include "ne/horse/mountmgr.h"
 #include "ne/object/lolist.h"
 #include "ne/object/rosterrole.h"
@@ -25,6 +26,20 @@ CStep::~CStep()
 {
     RosterEntrySet(nullptr);
     delete m_pmountmgr;
+    DropObjectRef(&m_pBlackboard);
+}
+
+void CStep::InitFromDefinition(const SSpawnArgs *pargs)
+{
+    CPo::InitFromDefinition(pargs);
+    // A character that spawns again starts with fresh facts.
+    DropObjectRef(&m_pBlackboard);
+    TakeObjectRef(&m_pBlackboard, new CStepBlackboard(this));
+}
+
+CStepBlackboard *CStep::PBlackboard() const
+{
+    return static_cast<CStepBlackboard *>(m_pBlackboard);
 }
 
 CMountManager *CStep::PMountManager()

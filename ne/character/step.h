@@ -11,6 +11,7 @@ class CGadgetManager;
 class CLo;
 class CMountManager;
 class CRosterRole;
+class CStepBlackboard;
 struct SAabb;
 struct SPhysShape;
 struct SXform;
@@ -48,9 +49,14 @@ class CStep : public CPo
 {
 public:
     CStep() = default;
-    // Lets go of its roster entry.
+    // Lets go of its roster entry and its blackboard.
     ~CStep() override;
     QM_CLASS_IDENTITY(kcidStep)
+
+    // The solid object's spawn, then a fresh blackboard for the character.
+    void InitFromDefinition(const SSpawnArgs *pargs) override;
+    // The character's AI facts; null before it spawns from its definition.
+    CStepBlackboard *PBlackboard() const;
 
     // Roster membership. The role the character plays (counted), null when none.
     CRosterRole *PRosterEntry() const { return m_proleRoster; }
@@ -125,6 +131,7 @@ public:
     CGadgetManager *m_pgadgetmgr = nullptr;
     CMountManager *m_pmountmgr = nullptr; // owned
     CRosterRole *m_proleRoster = nullptr; // counted
+    CBasic *m_pBlackboard = nullptr;      // counted CStepBlackboard
     int32_t m_team = -1;
     uint8_t m_fFailOnDeath = 0; // its death fails the mission
     uint8_t m_bMarker = 0;
