@@ -7,6 +7,7 @@
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/world/blackboardbind.h"
+#include "tests/ne/damage/predicatenodes.h"
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,7 @@ TEST_F(StepBlackboard, SpawnGivesTheCharacterItsOwnBlackboard)
     GetSymbolValue(pstep, psym, &var);
     EXPECT_EQ(var.PObject(), pbb);
 
-    std::vector<SBlackboardPredicate> anode(2);
-    anode[0].m_op = PREDOPK_And;
-    anode[0].m_qwA = uint64_t(1) | (uint64_t(2) << 16);
-    anode[1].m_op = PREDOPK_Bool;
-    anode[1].m_qwA = uint64_t(HashName("THREATENED"));
-    anode[1].m_qwB = 1;
+    std::vector<SBlackboardPredicate> anode = AllOf({NamedNode(PREDOPK_Bool, "THREATENED", 1)});
     const SBlackboardPredicateList list{2, 0, anode.data()};
     BindBlackboardNames(&list, kcidStepBlackboard);
     ASSERT_GE(anode[1].m_op, PREDOPK_FirstBound);

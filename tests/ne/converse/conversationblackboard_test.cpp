@@ -7,6 +7,7 @@
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/loadhooks.h"
 #include "ne/script/variant.h"
+#include "tests/ne/damage/predicatenodes.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -15,14 +16,8 @@
 // line's rule, bound when its segment loaded, reads that blackboard's fields.
 TEST(ConversationBlackboard, RefreshMakesAFreshBlackboardThatLineRulesRead)
 {
-    std::vector<SBlackboardPredicate> anode(3);
-    anode[0].m_op = PREDOPK_And;
-    anode[0].m_qwA = uint64_t(1) | (uint64_t(3) << 16);
-    anode[1].m_op = PREDOPK_Bool;
-    anode[1].m_qwA = uint64_t(HashName("IS_FIRST_PLAY"));
-    anode[1].m_qwB = 1;
-    anode[2].m_op = PREDOPK_Int;
-    anode[2].m_qwA = uint64_t(HashName("PLAY_COUNT"));
+    std::vector<SBlackboardPredicate> anode =
+        AllOf({NamedNode(PREDOPK_Bool, "IS_FIRST_PLAY", 1), NamedNode(PREDOPK_Int, "PLAY_COUNT", 0)});
     SSegmentLine aline[1] = {};
     aline[0].m_rule.m_list = {int32_t(anode.size()), 0, anode.data()};
     SSegmentData segment;

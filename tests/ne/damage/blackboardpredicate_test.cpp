@@ -2,7 +2,7 @@
 #include "ne/damage/blackboard.h"
 #include "ne/damage/blackboardpredicate.h"
 #include "ne/script/variant.h"
-#include "tests/ne/damage/predicateoperands.h"
+#include "tests/ne/damage/predicatenodes.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

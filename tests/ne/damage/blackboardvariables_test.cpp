@@ -16,7 +16,7 @@
 #include "ne/world/blackboardbind.h"
 #include "ne/world/ruledata.h"
 #include "ne/world/worldmgr.h"
-#include "tests/ne/damage/predicateoperands.h"
+#include "tests/ne/damage/predicatenodes.h"
 
 #include <cfloat>
 #include <cmath>
@@ -29,25 +29,6 @@
 // classes' fields and getters, and they then answer from live blackboards.
 
 namespace {
-
-SBlackboardPredicate Node(int16_t op, const char *pszVar, uint64_t qwB)
-{
-    SBlackboardPredicate node{};
-    node.m_op = op;
-    node.m_qwA = uint64_t(HashName(pszVar));
-    node.m_qwB = qwB;
-    return node;
-}
-
-// A root AND over nodes 1 to c.
-std::vector<SBlackboardPredicate> All(std::initializer_list<SBlackboardPredicate> anodeChild)
-{
-    std::vector<SBlackboardPredicate> anode(1);
-    anode[0].m_op = PREDOPK_And;
-    anode[0].m_qwA = uint64_t(1) | (uint64_t(anodeChild.size() + 1) << 16);
-    anode.insert(anode.end(), anodeChild);
-    return anode;
-}
 
 void RunActivate(SLoData *pdata, int32_t cid)
 {
@@ -76,12 +57,12 @@ TEST(BlackboardVariables, BarkRuleReadsCharacterFacts)
     const int32_t typeGadget = SpliceTypeFromName("GADGETK");
     ASSERT_GT(typeGadget, 0);
     std::vector<SBlackboardPredicate> anode =
-        All({Node(PREDOPK_Bool, "FOCUS_IS_ENEMY", 1), Node(PREDOPK_Range, "COMBAT_THREAT_DISTANCE", Bounds(0, 10)),
-             Node(PREDOPK_Int, "SQUAD_INDEX", Halves(2, 0)),
-             Node(PREDOPK_Range, "NOISE_TIME", Bounds(1, 100)),
-             Node(PREDOPK_ListHasInt, "GADGETS_AVAILABLE", Halves(typeGadget, 4)),
-             Node(PREDOPK_ListHasU64, "LAST_HOSTILE_DAMAGE_TAGS", uint64_t(HashName("FIRE"))),
-             Node(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(1e30f, INFINITY))});
+        AllOf({NamedNode(PREDOPK_Bool, "FOCUS_IS_ENEMY", 1), NamedNode(PREDOPK_Range, "COMBAT_THREAT_DISTANCE", Bounds(0, 10)),
+             NamedNode(PREDOPK_Int, "SQUAD_INDEX", Halves(2, 0)),
+             NamedNode(PREDOPK_Range, "NOISE_TIME", Bounds(1, 100)),
+             NamedNode(PREDOPK_ListHasInt, "GADGETS_AVAILABLE", Halves(typeGadget, 4)),
+             NamedNode(PREDOPK_ListHasU64, "LAST_HOSTILE_DAMAGE_TAGS", uint64_t(HashName("FIRE"))),
+             NamedNode(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(1e30f, INFINITY))});
     SBarkEntry aentry[1] = {};
     aentry[0].m_rule.m_list = {int32_t(anode.size()), 0, anode.data()};
     SBarkData bark;
@@ -126,11 +107,11 @@ TEST(BlackboardVariables, BarkRuleReadsCharacterFacts)
 TEST(BlackboardVariables, CharacterFactsStartAtTheirInitialValues)
 {
     std::vector<SBlackboardPredicate> anode =
-        All({Node(PREDOPK_Int, "SQUAD_INDEX", Halves(-1, 0)),
-             Node(PREDOPK_Range, "CURRENT_HIT_POINTS_FRACTION", Bounds(1.0f, 1.5f)),
-             Node(PREDOPK_Range, "CLOSEST_REMOTE_HERO_DISTANCE", Bounds(1e30f, INFINITY)),
-             Node(PREDOPK_Range, "FOCUS_ACQUIRED_TIME", Bounds(-10.5f, -9.5f)),
-             Node(PREDOPK_Enum, "JOB_KIND", Halves(SpliceTypeFromName("AIJOBK"), -1))});
+        AllOf({NamedNode(PREDOPK_Int, "SQUAD_INDEX", Halves(-1, 0)),
+             NamedNode(PREDOPK_Range, "CURRENT_HIT_POINTS_FRACTION", Bounds(1.0f, 1.5f)),
+             NamedNode(PREDOPK_Range, "CLOSEST_REMOTE_HERO_DISTANCE", Bounds(1e30f, INFINITY)),
+             NamedNode(PREDOPK_Range, "FOCUS_ACQUIRED_TIME", Bounds(-10.5f, -9.5f)),
+             NamedNode(PREDOPK_Enum, "JOB_KIND", Halves(SpliceTypeFromName("AIJOBK"), -1))});
     const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
     BindBlackboardNames(&list, kcidStepBlackboard);
     ExpectAllBound(anode);
@@ -142,8 +123,8 @@ TEST(BlackboardVariables, CharacterFactsStartAtTheirInitialValues)
 TEST(BlackboardVariables, SegmentRuleReadsConversationFacts)
 {
     std::vector<SBlackboardPredicate> anode =
-        All({Node(PREDOPK_Bool, "IS_FIRST_PLAY", 1), Node(PREDOPK_Bool, "CALLEE_IS_HERO", 1),
-             Node(PREDOPK_Range, "CALLEE_DISTANCE", Bounds(0, 20))});
+        AllOf({NamedNode(PREDOPK_Bool, "IS_FIRST_PLAY", 1), NamedNode(PREDOPK_Bool, "CALLEE_IS_HERO", 1),
+             NamedNode(PREDOPK_Range, "CALLEE_DISTANCE", Bounds(0, 20))});
     SSegmentLine aline[1] = {};
     aline[0].m_rule.m_list = {int32_t(anode.size()), 0, anode.data()};
     SSegmentData segment;
@@ -167,9 +148,9 @@ TEST(BlackboardVariables, SegmentRuleReadsConversationFacts)
 TEST(BlackboardVariables, BarkerDamageRuleReadsTheResult)
 {
     std::vector<SBlackboardPredicate> anode =
-        All({Node(PREDOPK_Bool, "HAS_FLINCH", 1), Node(PREDOPK_Range, "damage_hit_points", Bounds(5, 100)),
-             Node(PREDOPK_Range, "HEAL_HIT_POINTS", Bounds(0, 0.5f)),
-             Node(PREDOPK_ListHasU64, "RESULT_TAGS", uint64_t(HashName("HEADSHOT")))});
+        AllOf({NamedNode(PREDOPK_Bool, "HAS_FLINCH", 1), NamedNode(PREDOPK_Range, "damage_hit_points", Bounds(5, 100)),
+             NamedNode(PREDOPK_Range, "HEAL_HIT_POINTS", Bounds(0, 0.5f)),
+             NamedNode(PREDOPK_ListHasU64, "RESULT_TAGS", uint64_t(HashName("HEADSHOT")))});
     SBarkerData barker;
     barker.m_exprDamage.m_list = {int32_t(anode.size()), 0, anode.data()};
     RunActivate(&barker, kcidBarkerData);
@@ -213,7 +194,7 @@ TEST(BlackboardVariables, ModeFactsFollowTheFrameCopy)
 {
     const SBlackboardWorldFacts factsSaved = g_bbworldfacts;
     std::vector<SBlackboardPredicate> anode =
-        All({Node(PREDOPK_Bool, "COMBAT_ALLOWED", 1), Node(PREDOPK_Bool, "sagewind_mode", 0)});
+        AllOf({NamedNode(PREDOPK_Bool, "COMBAT_ALLOWED", 1), NamedNode(PREDOPK_Bool, "sagewind_mode", 0)});
     const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
     BindBlackboardNames(&list, kcidBlackboard);
     ExpectAllBound(anode);
@@ -240,8 +221,8 @@ TEST(BlackboardVariables, RuleReadsWorldFactsOnEveryBlackboard)
 {
     const SBlackboardWorldFacts factsSaved = g_bbworldfacts;
     std::vector<SBlackboardPredicate> anode =
-        All({Node(PREDOPK_Bool, "IS_DAY", 1), Node(PREDOPK_Bool, "IS_NIGHT", 0),
-             Node(PREDOPK_Range, "SINGLE_PLAYER_DIFFICULTY", Bounds(1.5f, 2.5f))});
+        AllOf({NamedNode(PREDOPK_Bool, "IS_DAY", 1), NamedNode(PREDOPK_Bool, "IS_NIGHT", 0),
+             NamedNode(PREDOPK_Range, "SINGLE_PLAYER_DIFFICULTY", Bounds(1.5f, 2.5f))});
     const std::vector<SBlackboardPredicate> anodeDay = anode;
     SRuleData rule;
     rule.m_exprPredicate.m_list = {int32_t(anode.size()), 0, anode.data()};
@@ -355,7 +336,7 @@ TEST(BlackboardVariables, ObjectFactsAreWeakAndDistancesUseTheOwner)
         EXPECT_EQ(bb.ValueGet(1, &k, CVariant()).PObject(), nullptr);
 
         std::vector<SBlackboardPredicate> anode =
-            All({Node(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(4.9f, 5.1f))});
+            AllOf({NamedNode(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(4.9f, 5.1f))});
         const SBlackboardPredicateList list{int32_t(anode.size()), 0, anode.data()};
         BindBlackboardNames(&list, kcidStepBlackboard);
         ExpectAllBound(anode);

@@ -5,7 +5,7 @@
 #include "ne/script/splicetype.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/world/blackboardbind.h"
-#include "tests/ne/damage/predicateoperands.h"
+#include "tests/ne/damage/predicatenodes.h"
 
 #include <cfloat>
 #include <cmath>
