@@ -76,10 +76,24 @@ const CVariant *CBlackboard::PFactFind(uint64_t key) const
     return pnode ? &pnode->value : nullptr;
 }
 
+const CBlackboard *CBlackboard::PBlackboardAtPathEnd(int ckey, const uint64_t *akey) const
+{
+    const CBlackboard *pbb = this;
+    for (int i = 0; pbb && i < ckey - 1; ++i)
+        pbb = PBlackboardFromVariant(pbb->ValueGet(1, &akey[i], CVariant()));
+    return pbb;
+}
+
 void CBlackboard::ValueSet(int ckey, const uint64_t *akey, const CVariant &var)
 {
-    if (ckey != 1 || var.TypeCode() == kSpliceTypeVoid)
+    if (ckey < 1 || var.TypeCode() == kSpliceTypeVoid)
         return;
+    if (ckey > 1) {
+        // The path's blackboards are owned by their characters and conversations.
+        if (const CBlackboard *pbb = PBlackboardAtPathEnd(ckey, akey))
+            const_cast<CBlackboard *>(pbb)->ValueSet(1, &akey[ckey - 1], var);
+        return;
+    }
     const uint64_t key = akey[0];
     if (SNode *pnode = PNodeFind(key)) {
         if (pnode->value.TypeCode() == var.TypeCode())
@@ -143,8 +157,12 @@ void CBlackboard::ValuesMerge(const SFactPair *apair, int cpair)
 
 CVariant CBlackboard::ValueGet(int ckey, const uint64_t *akey, const CVariant &varFallback) const
 {
-    if (ckey != 1)
+    if (ckey < 1)
         return varFallback;
+    if (ckey > 1) {
+        const CBlackboard *pbb = PBlackboardAtPathEnd(ckey, akey);
+        return pbb ? pbb->ValueGet(1, &akey[ckey - 1], varFallback) : varFallback;
+    }
     if (const CVariant *pvar = PFactFind(akey[0]))
         return *pvar;
     // A built-in fact that our layouts place (a field or a getter) is read from there.

@@ -62,6 +62,10 @@ struct SBlackboardTypeInfo
 // A store of facts about one owner: typed values under 64-bit name hashes. So far the
 // dynamic facts alone; the built-in facts of each blackboard class come with their
 // symbols. Counted; main thread.
+// The blackboard a value leads a key path into: a blackboard itself, or the blackboard of a
+// character or a conversation; null for any other value.
+CBlackboard *PBlackboardFromVariant(const CVariant &var);
+
 class CBlackboard : public CBasic
 {
 public:
@@ -81,16 +85,19 @@ public:
     // void value is not stored.
     void ValuesMerge(const SFactPair *apair, int cpair);
     // A copy of the fact at the end of the key path: the stored fact, else the built-in
-    // fact's field or getter, else the fallback; a path of more than one key needs
-    // blackboards in the values it passes.
+    // fact's field or getter, else the fallback; a longer path reads on the blackboard its
+    // leading keys lead to, and gives the fallback when they lead to none.
     CVariant ValueGet(int ckey, const uint64_t *akey, const CVariant &varFallback) const;
     // The stored fact of one key, or null.
     const CVariant *PFactFind(uint64_t key) const;
     // Stores a fact under a one-key path: a stored fact is replaced only by a value of its
     // type; a declared (built-in) fact is not stored here but written to its field when
-    // scripts may write it; any other key is added. Longer
-    // paths need blackboards in the values they pass and change nothing.
+    // scripts may write it; any other key is added. A longer path stores on the blackboard
+    // its leading keys lead to, and changes nothing when they lead to none.
     void ValueSet(int ckey, const uint64_t *akey, const CVariant &var);
+    // The blackboard the leading keys of a path lead to: each key's value must be a
+    // blackboard, a character or a conversation; null when one is not.
+    const CBlackboard *PBlackboardAtPathEnd(int ckey, const uint64_t *akey) const;
     // Stores a copy of every stored fact of the source, replacing a fact of the same key
     // whatever its type: the blackboard then answers as the source does for those keys.
     void CopyFactsFrom(const CBlackboard &bbSrc);

@@ -4,6 +4,7 @@
 #include "ne/damage/blackboardpredicate.h"
 #include "ne/damage/stepblackboard.h"
 #include "ne/damage/symbolvalue.h"
+#include "ne/script/splicetype.h"
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/world/blackboardbind.h"
@@ -42,4 +43,40 @@ TEST_F(StepBlackboard, SpawnGivesTheCharacterItsOwnBlackboard)
     pbb->m_fThreatened = 1;
     EXPECT_TRUE(pbb->FPredicatesEvaluate(&list, SBlackboardStamp{}));
     EXPECT_FALSE(pstepOther->PBlackboard()->FPredicatesEvaluate(&list, SBlackboardStamp{}));
+}
+
+// A key path reads and writes on the blackboard of the character its leading fact names;
+// with that fact empty a read gives the fallback and a write changes nothing.
+TEST_F(StepBlackboard, KeyPathsGoThroughTheCharactersFactsName)
+{
+    auto *pstep = static_cast<CStep *>(PSpawn(kcidStepData, ~0ull));
+    auto *pstepTarget = static_cast<CStep *>(PSpawn(kcidStepData, ~0ull));
+    CStepBlackboard *pbb = pstep->PBlackboard();
+    CStepBlackboard *pbbTarget = pstepTarget->PBlackboard();
+    ASSERT_NE(pbb, nullptr);
+    ASSERT_NE(pbbTarget, nullptr);
+    pbbTarget->m_fInView = 1;
+    const uint64_t akeyInView[2] = {uint64_t(HashName("TARGET_STEP")), uint64_t(HashName("IN_VIEW"))};
+    const uint64_t akeyMine[2] = {uint64_t(HashName("TARGET_STEP")), uint64_t(HashName("MARKED"))};
+    CVariant varFallback;
+    varFallback.AssignInt(-5);
+    CVariant varSeven;
+    varSeven.AssignInt(7);
+
+    EXPECT_EQ(pbb->ValueGet(2, akeyInView, varFallback).GetInt(), -5);
+    pbb->ValueSet(2, akeyMine, varSeven);
+    EXPECT_EQ(pbb->CFact(), 0);
+    EXPECT_EQ(pbbTarget->CFact(), 0);
+
+    CBlackboard::ObjectFactSet(&pbb->m_pTargetStep, pstepTarget);
+    const CVariant varInView = pbb->ValueGet(2, akeyInView, varFallback);
+    EXPECT_EQ(varInView.TypeCode(), kSpliceTypeBool);
+    EXPECT_EQ(varInView.GetInt(), 1);
+    pbb->ValueSet(2, akeyMine, varSeven);
+    EXPECT_EQ(pbb->CFact(), 0);
+    EXPECT_EQ(pbbTarget->ValueGet(1, &akeyMine[1], varFallback).GetInt(), 7);
+    EXPECT_EQ(pbb->ValueGet(2, akeyMine, varFallback).GetInt(), 7);
+    // A value that is no blackboard, character or conversation ends the path.
+    const uint64_t akeyThroughInt[2] = {uint64_t(HashName("SQUAD_INDEX")), uint64_t(HashName("IN_VIEW"))};
+    EXPECT_EQ(pbb->ValueGet(2, akeyThroughInt, varFallback).GetInt(), -5);
 }
