@@ -62,7 +62,8 @@ TEST(BlackboardVariables, BarkRuleReadsCharacterFacts)
              NamedNode(PREDOPK_Range, "NOISE_TIME", Bounds(1, 100)),
              NamedNode(PREDOPK_ListHasInt, "GADGETS_AVAILABLE", Halves(typeGadget, 4)),
              NamedNode(PREDOPK_ListHasU64, "LAST_HOSTILE_DAMAGE_TAGS", uint64_t(HashName("FIRE"))),
-             NamedNode(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(1e30f, INFINITY))});
+             NamedNode(PREDOPK_Range, "DISTANCE_TO_RANGED_THREAT_NOISE_POS", Bounds(1e30f, INFINITY)),
+             NamedNode(PREDOPK_EnumAny, "COMBAT_THREAT_FLAGS", Halves(SpliceTypeFromName("FTHREAT"), 4 | 16))});
     SBarkEntry aentry[1] = {};
     aentry[0].m_rule.m_list = {int32_t(anode.size()), 0, anode.data()};
     SBarkData bark;
@@ -77,6 +78,7 @@ TEST(BlackboardVariables, BarkRuleReadsCharacterFacts)
         bb.m_tickNoise = 1440 * 5; // 5 s
         bb.m_agadgetkAvailable = {1, 4};
         bb.m_ahashLastHostileDamageTag = {uint64_t(HashName("FIRE"))};
+        bb.m_grfCombatThreatFlags = 2 | 16; // Running, Shortbow
     };
     CStepBlackboard bbFresh;
     EXPECT_FALSE(FHolds(bbFresh, anode));
@@ -93,6 +95,7 @@ TEST(BlackboardVariables, BarkRuleReadsCharacterFacts)
         [](CStepBlackboard &bb) { bb.m_tickNoise = ktickBlackboardNever; },
         [](CStepBlackboard &bb) { bb.m_agadgetkAvailable = {1, 5}; },
         [](CStepBlackboard &bb) { bb.m_ahashLastHostileDamageTag.clear(); },
+        [](CStepBlackboard &bb) { bb.m_grfCombatThreatFlags = 2 | 8; },
     };
     for (size_t i = 0; i < abreak.size(); ++i) {
         CStepBlackboard bb;
