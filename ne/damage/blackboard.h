@@ -59,13 +59,13 @@ struct SBlackboardTypeInfo
     int C() const { return m_mpvar.C(); }
 };
 
-// A store of facts about one owner: typed values under 64-bit name hashes. So far the
-// dynamic facts alone; the built-in facts of each blackboard class come with their
-// symbols. Counted; main thread.
 // The blackboard a value leads a key path into: a blackboard itself, or the blackboard of a
 // character or a conversation; null for any other value.
 CBlackboard *PBlackboardFromVariant(const CVariant &var);
 
+// A store of facts about one owner: typed values under 64-bit name hashes, stored ones in
+// its table and the built-in ones of its class (its symbols' variables) in its fields and
+// getters. Counted; main thread.
 class CBlackboard : public CBasic
 {
 public:
