@@ -22,7 +22,7 @@ TEST(BehaviorNodeData, FamilyHookWalksTheThreeConditions)
         anode[0].m_op = PREDOPK_Or;
         anode[0].m_qwA = uint64_t(1) | (uint64_t(9) << 16);
         anode[1].m_op = PREDOPK_Bool;
-        anode[1].m_qwA = uint64_t(HashName("IN_VIEW"));
+        anode[1].m_qwA = uint64_t(HashName("STALK_FAIL_FLEE_TARGET"));
         SBlackboardPredicate anodeBefore[2];
         std::memcpy(anodeBefore, anode, sizeof(anode));
         pdata->m_exprStart.m_list = {2, 0, anode};
