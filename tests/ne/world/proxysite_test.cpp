@@ -177,6 +177,9 @@ TEST_F(ProxySite, NodeReadsGiveTheirObjectsAndTheSiteOnlyAtTheTopOfTheInstance)
               (std::vector<CBasic *>{aplo[2], aplo[3]}));
 
     // A despawned object leaves a null slot, which the lists skip; its child goes with a root.
+    // The inner node lives only as long as something counts it: once its last object is gone it
+    // would go too, so the test holds it as a script holding the node would.
+    ++pproxyInner->refcount;
     CLo::Destroy(static_cast<CLo *>(aplo[3]));
     g_worldmgr.ReleaseDestroyedObjects();
     ASSERT_EQ(pset->m_aplo[3], nullptr);
@@ -189,6 +192,8 @@ TEST_F(ProxySite, NodeReadsGiveTheirObjectsAndTheSiteOnlyAtTheTopOfTheInstance)
     EXPECT_TRUE(ReadObjectList(kcidProxyFile, pproxyInner, "ROOT_OBJECTS", &fList).empty());
     EXPECT_TRUE(fList) << "an empty list, not nil";
     EXPECT_EQ(ReadObjectList(kcidProxyFile, pproxyTop, "ROOT_OBJECTS"), (std::vector<CBasic *>{aplo[0]}));
+    ReleaseCounted(pproxyInner);
+    EXPECT_EQ(pset->m_approxy[1], nullptr) << "the node left the set with its last reference";
 }
 
 TEST_F(ProxySite, ScriptUnspawnsEndTheInstanceAtOnceOrWithItsObjects)
