@@ -26,14 +26,17 @@ struct SSnapFixture : SWorldObjectsFixture
 {
     ~SSnapFixture() override
     {
-        for (SReplicated *prep : m_aprep) {
+        for (const std::unique_ptr<SReplicated> &prep : m_aprep) {
             PNetSession()->RemoveFromObjectTable(prep->snapobj.m_id);
             prep->pso->m_psnapobj = nullptr;
         }
     }
 
-    void Replicate(SReplicated &rep, uint64_t nameid, uint32_t idSnap, bool fOwnedHere)
+    // The record lives as long as the fixture: the session's object table names it until the
+    // fixture's teardown takes it out, after the test body has ended.
+    SReplicated &Replicate(uint64_t nameid, uint32_t idSnap, bool fOwnedHere)
     {
+        SReplicated &rep = *m_aprep.emplace_back(std::make_unique<SReplicated>());
         rep.pso = static_cast<CSo *>(PSpawn(kcidSoData, nameid));
         rep.snapobj.m_id = idSnap;
         rep.snapobj.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + (fOwnedHere ? 0 : 1));
@@ -44,7 +47,7 @@ struct SSnapFixture : SWorldObjectsFixture
         rep.pso->m_psnapobj = &rep.snapobj;
         rep.pso->m_replicationMode = 1;
         PNetSession()->InsertObject(&rep.snapobj, "test");
-        m_aprep.push_back(&rep);
+        return rep;
     }
 
     // Writes the owner's component as peer 0 sees it and reads it into the receiver's.
@@ -61,7 +64,7 @@ struct SSnapFixture : SWorldObjectsFixture
         return cbit;
     }
 
-    std::vector<SReplicated *> m_aprep;
+    std::vector<std::unique_ptr<SReplicated>> m_aprep;
     std::array<uint32_t, 16> m_aw;
 };
 
@@ -74,8 +77,7 @@ bool FDue(const SReplicated &rep)
 
 TEST_F(SSnapFixture, MovingUnderTwoUnitsSendsNothingAndTwoUnitsSendsAnUpdate)
 {
-    SReplicated rep;
-    Replicate(rep, 1, 0x10, true);
+    SReplicated &rep = Replicate(1, 0x10, true);
     rep.pso->SetPosLocal(g_vecZero);
     rep.pcomp->m_ablockDirty[0] = SDirtyBlock{};
     rep.pso->SetPosLocal(SVec4{1.9f, 0, 0, 0});
@@ -90,9 +92,8 @@ TEST_F(SSnapFixture, MovingUnderTwoUnitsSendsNothingAndTwoUnitsSendsAnUpdate)
 
 TEST_F(SSnapFixture, FieldsCostWhatTheWireFormatSaysAndRoundTrip)
 {
-    SReplicated owner, receiver;
-    Replicate(owner, 1, 0x10, true);
-    Replicate(receiver, 2, 0x11, false);
+    SReplicated &owner = Replicate(1, 0x10, true);
+    SReplicated &receiver = Replicate(2, 0x11, false);
     owner.pso->SetPosRotLocal(SVec4{1000, -2000, 50, 0}, QuatFromAxisAngle(g_vecZAxis, 0.5f));
     owner.pcomp->Capture();
     owner.pcomp->MarkDirty(1);
@@ -119,10 +120,9 @@ TEST_F(SSnapFixture, FieldsCostWhatTheWireFormatSaysAndRoundTrip)
 
 TEST_F(SSnapFixture, AttachAndDetachSendTheParentAndTheReceiverFollows)
 {
-    SReplicated parentOwner, owner, receiver;
-    Replicate(parentOwner, 1, 0x20, true);
-    Replicate(owner, 2, 0x21, true);
-    Replicate(receiver, 3, 0x22, false);
+    SReplicated &parentOwner = Replicate(1, 0x20, true);
+    SReplicated &owner = Replicate(2, 0x21, true);
+    SReplicated &receiver = Replicate(3, 0x22, false);
     owner.pso->m_replicationMode = 2; // only its parent link travels
     owner.pcomp->Capture();
     owner.pcomp->m_ablockDirty[0] = SDirtyBlock{};
@@ -147,8 +147,7 @@ TEST_F(SSnapFixture, AttachAndDetachSendTheParentAndTheReceiverFollows)
 
 TEST_F(SSnapFixture, PeerDataIsBoundedAndAMissingParentIsAwaited)
 {
-    SReplicated receiver, parent;
-    Replicate(receiver, 1, 0x30, false);
+    SReplicated &receiver = Replicate(1, 0x30, false);
     receiver.pso->SetPosLocal(SVec4{5, 0, 0, 0});
     receiver.pcomp->m_bContent = kfXoSnapTransform | kfXoSnapParent;
     receiver.pcomp->m_pos = SVec4{NAN, 0, 0, 0};
@@ -161,7 +160,7 @@ TEST_F(SSnapFixture, PeerDataIsBoundedAndAMissingParentIsAwaited)
     EXPECT_EQ(receiver.pso->PParent(), nullptr);
     EXPECT_GE(receiver.pcomp->m_hsubWait, 0);
 
-    Replicate(parent, 2, 0x31, false);
+    SReplicated &parent = Replicate(2, 0x31, false);
     PNetSession()->NotifySnapshotEvent(0, &parent.snapobj);
     EXPECT_LT(receiver.pcomp->m_hsubWait, 0);
     EXPECT_EQ(receiver.pso->PParent(), parent.pso);
