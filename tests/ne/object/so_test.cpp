@@ -26,16 +26,17 @@ namespace {
 
 std::vector<std::string> g_alog;
 
-// Components that log their release and destruction in place of the real ones.
-class CRecordingComponent final : public CSoComponent
+// Components of the real kinds, without a definition, that log their release and destruction:
+// the object calls members of each kind on them.
+template <class T> class CRecordingComponent final : public T
 {
 public:
-    explicit CRecordingComponent(std::string name) : m_name(std::move(name)) {}
+    explicit CRecordingComponent(std::string name) : T(nullptr), m_name(std::move(name)) {}
     ~CRecordingComponent() override { g_alog.push_back("free " + m_name); }
     void Release() override
     {
         g_alog.push_back("release " + m_name);
-        CSoComponent::Release();
+        T::Release();
     }
     std::string m_name;
 };
@@ -57,7 +58,7 @@ template <class T> void Replace(T *&p, const char *pszName)
     ASSERT_NE(p, nullptr) << pszName;
     p->Release();
     delete p;
-    p = reinterpret_cast<T *>(new CRecordingComponent(pszName));
+    p = new CRecordingComponent<T>(pszName);
 }
 
 struct SSoFixture : SWorldObjectsFixture
