@@ -81,10 +81,9 @@ void CSpliceObjectCtx::OnTargetGone(void *)
 {
     CSpliceThread *pthread = m_pthread;
     pthread->AddRef();
+    // A thread that dies frees its contexts, this one among them (each leaves its object's
+    // set as it goes), so nothing of this context may be touched past the abort.
     pthread->Abort();
-    // The set is being emptied: this entry must leave it either way.
-    m_pobj->referrers.Remove(reinterpret_cast<void *>(WatcherEntry(this)));
-    m_pobj = nullptr;
     if (pthread->m_runState != kSpliceRunDead) {
         while (pthread->m_pctxNewest)
             pthread->ObjectCtxRemoveNewest();
