@@ -2,6 +2,7 @@
 
 #include "ne/math/physhit.h"
 #include "ne/phys/physshape.h"
+#include "ne/world/worldmgr.h"
 
 #include <cstring>
 
@@ -109,9 +110,26 @@ void CPhysSet::SetShapesEnabled(int iBegin, int iEnd, bool fEnable)
         m_ashape[i].fDisabled = fEnable ? 0 : 1;
 }
 
+void CPhysSet::AddToWorld()
+{
+    if (m_fInWorld)
+        return;
+    m_fInWorld = true;
+    g_worldmgr.m_xp.AddQuerySet(this);
+}
+
+void CPhysSet::RemoveFromWorld()
+{
+    if (!m_fInWorld)
+        return;
+    m_fInWorld = false;
+    g_worldmgr.m_xp.RemoveQuerySet(this);
+}
+
 void CPhysSet::Release()
 {
-    m_fInWorld = false;
+    // A despawned object's shapes must never be met by a query again.
+    RemoveFromWorld();
     m_precord = nullptr;
     m_pdef = nullptr;
     m_psoOwner = nullptr;

@@ -43,13 +43,15 @@ class CPhysSet
 public:
     void Init(const SPhysSetDef *pdef, CSo *pso, const SSpawnArgs *pargs);
     void SetCollisionLevel(int32_t level) { m_level = level; }
-    void AddToWorld() { m_fInWorld = true; }
-    void RemoveFromWorld() { m_fInWorld = false; }
+    // Lists the set in the world's query world, so probes and ray casts meet its shapes, and takes
+    // it out again; adding or removing twice does nothing the second time.
+    void AddToWorld();
+    void RemoveFromWorld();
     // The object moved: the shapes' transforms follow, then their place in the world.
     void RefreshTransforms() { ++m_cTransformRefresh; }
     void Reregister() { ++m_cReregister; }
     void Rebind(CPhysRecord *precord) { m_precord = precord; }
-    // Lets go of the shapes; the set is empty after.
+    // Leaves the world and lets go of the shapes; the set is empty after.
     void Release();
     int32_t MotionState() const { return m_motionState; }
     bool FOwnsRecord(const CSo *pso) const { return m_precord && m_precord->m_psoOwner == pso; }

@@ -166,3 +166,39 @@ TEST_F(SGroundFixture, AnimationMotionComesFromTheAnimationSetAndIsZeroWithoutOn
     EXPECT_FLOAT_EQ(vel.y, 2);
     EXPECT_FLOAT_EQ(angvel.z, 4);
 }
+
+TEST_F(SGroundFixture, ASpawnedObjectsBodyIsQueriedUntilItLeavesTheWorld)
+{
+    // Every query over the world's sets, from above a box at z 0..1 around the origin.
+    auto hits = [](const char *what) {
+        SCOPED_TRACE(what);
+        int c = 0;
+        SVec4 pos;
+        if (g_worldmgr.m_xp.CastVerticalProbeUnbounded({0, 0, 50, 1}, &pos)) {
+            EXPECT_NEAR(pos.z, 1, 1e-4f);
+            ++c;
+        }
+        float az[4];
+        c += g_worldmgr.m_xp.CastVerticalProbe({0, 0, 0, 1}, -10, 10, az, 4);
+        const SRaySegment seg = {{0, 0, 50, 1}, {0, 0, -50, 1}};
+        float u = 0;
+        g_worldmgr.m_xp.CastRayBatch(1, &seg, nullptr, &u);
+        c += u < 1.5f;
+        return c;
+    };
+    SShapeSet body;
+    body.AddBox({-1, -1, 0, 1}, {1, 1, 1, 1}, 2);
+
+    CSo *pso = PSoAt({0, 0, 0, 1});
+    body.Build(&pso->m_physSet);
+    EXPECT_EQ(hits("added"), 3);
+    pso->RequestRemove();
+    EXPECT_EQ(hits("removed"), 0);
+
+    CSo *psoDespawned = PSoAt({0, 0, 0, 1});
+    body.Build(&psoDespawned->m_physSet);
+    EXPECT_EQ(hits("second object added"), 3);
+    DestroyAll();
+    EXPECT_EQ(hits("despawned"), 0);
+    EXPECT_TRUE(g_worldmgr.m_xp.m_apphyssetQuery.empty());
+}
