@@ -112,8 +112,7 @@ void CPhysSet::SetShapesEnabled(int iBegin, int iEnd, bool fEnable)
 
 void CPhysSet::AddToWorld()
 {
-    if (m_fInWorld)
-        return;
+    // Listed even when already marked in: a query-world reset forgets every set it had.
     m_fInWorld = true;
     g_worldmgr.m_xp.AddQuerySet(this);
 }
