@@ -563,9 +563,9 @@ public:
     // member still standing is demolished after a delay that grows with its distance from the
     // origin.
     void BreakNode(int32_t iNode, const SVec4 &posOrigin);
-    // Spawns a fragment of the spec for this breakable, detached and free to move, flying off
-    // from the origin at the spec's speed times the linear scale with a random spin times the
-    // angular scale on top of the motion it inherited; null when nothing spawned.
+    // Spawns the fragment a fragment record describes for this breakable, detached and free to
+    // move, flying off from the origin at the record's speed times the linear scale with a random
+    // spin times the angular scale on top of the motion it inherited; null when nothing spawned.
     // A split group's command, run while a state of the part is left: the first time, the
     // pieces spawn (silently: the group's parts are locked instead); then the hit piece splits.
     void RunSplitGraph(int32_t iPart, int32_t iGroup, int32_t iPieceHit);
