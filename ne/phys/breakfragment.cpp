@@ -133,27 +133,20 @@ CSo *CSo::PSpawnBreakFragment(const SFragmentSpec *pspec, const SVec4 &posOrigin
 // The live-fragment list and its walks.
 
 CFragmentListIter::CFragmentListIter(bool fForward)
-    : m_ppCursor(fForward ? &g_fraglist.m_pHead : &g_fraglist.m_pTail), m_fForward(fForward)
 {
-    CFragmentListIter **pphead = fForward ? &g_fraglist.m_piterForward : &g_fraglist.m_piterBackward;
-    m_pNext = *pphead;
-    *pphead = this;
+    g_fraglist.m_curchain.Push(&m_cur, fForward ? &g_fraglist.m_pHead : &g_fraglist.m_pTail, !fForward);
 }
 
 CFragmentListIter::~CFragmentListIter()
 {
-    CFragmentListIter **pp = m_fForward ? &g_fraglist.m_piterForward : &g_fraglist.m_piterBackward;
-    while (*pp && *pp != this)
-        pp = &(*pp)->m_pNext;
-    if (*pp)
-        *pp = m_pNext;
+    g_fraglist.m_curchain.Pop(&m_cur);
 }
 
 CBreakableFragment *CFragmentListIter::PNext()
 {
-    CBreakableFragment *pfrag = *m_ppCursor;
+    CBreakableFragment *pfrag = PCursorNext<CBreakableFragment>(m_cur);
     if (pfrag)
-        m_ppCursor = m_fForward ? &pfrag->m_pNext : &pfrag->m_pPrev;
+        m_cur.pvWord = m_cur.fBackward ? &pfrag->m_pPrev : &pfrag->m_pNext;
     return pfrag;
 }
 
@@ -169,14 +162,7 @@ void CFragmentList::Unlink(CFragmentList *plist, CBreakableFragment *pfrag)
 {
     CBreakableFragment **ppLinkBefore = pfrag->m_pPrev ? &pfrag->m_pPrev->m_pNext : &plist->m_pHead;
     CBreakableFragment **ppLinkAfter = pfrag->m_pNext ? &pfrag->m_pNext->m_pPrev : &plist->m_pTail;
-    for (CFragmentListIter *piter = plist->m_piterForward; piter; piter = piter->m_pNext) {
-        if (piter->m_ppCursor == &pfrag->m_pNext)
-            piter->m_ppCursor = ppLinkBefore;
-    }
-    for (CFragmentListIter *piter = plist->m_piterBackward; piter; piter = piter->m_pNext) {
-        if (piter->m_ppCursor == &pfrag->m_pPrev)
-            piter->m_ppCursor = ppLinkAfter;
-    }
+    plist->m_curchain.OnUnlink(&pfrag->m_pNext, ppLinkBefore, &pfrag->m_pPrev, ppLinkAfter);
     *ppLinkBefore = pfrag->m_pNext;
     *ppLinkAfter = pfrag->m_pPrev;
     pfrag->m_pNext = nullptr;

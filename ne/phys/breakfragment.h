@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/core/listcursor.h"
 #include "ne/object/so.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/world/handleslot.h"
@@ -42,9 +43,7 @@ public:
     // The fragment under the cursor, then the cursor moves past it; null at the end.
     CBreakableFragment *PNext();
 
-    CBreakableFragment **m_ppCursor;
-    CFragmentListIter *m_pNext = nullptr;
-    bool m_fForward;
+    SListCursor m_cur;
 };
 
 // The live fragments in spawn order, the walks over them, their count and the farthest distance
@@ -57,8 +56,7 @@ struct CFragmentList
 
     CBreakableFragment *m_pHead = nullptr;
     CBreakableFragment *m_pTail = nullptr;
-    CFragmentListIter *m_piterForward = nullptr;
-    CFragmentListIter *m_piterBackward = nullptr;
+    CListCursorChain m_curchain; // the walks over the list
     int32_t m_cLive = 0;
     float m_distKeptThis = 0;
     float m_distKeptPrev = 0;

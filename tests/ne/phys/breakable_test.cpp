@@ -901,7 +901,7 @@ TEST_F(SFragmentFixture, DestroyingAllSurvivesAFragmentThatTakesAnotherWithIt)
     EXPECT_TRUE(Live().empty());
     EXPECT_EQ(g_fraglist.m_cLive, cLive - 4);
     EXPECT_EQ(g_fraglist.m_pTail, nullptr);
-    EXPECT_EQ(g_fraglist.m_piterForward, nullptr);
+    EXPECT_TRUE(g_fraglist.m_curchain.FEmpty());
 }
 
 TEST_F(SFragmentFixture, FragmentsRejectEachOtherAndCharactersWhenAsked)
