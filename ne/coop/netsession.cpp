@@ -1,5 +1,7 @@
 #include "ne/coop/netsession.h"
 
+#include "ne/coop/memberstatuscomp.h"
+#include "ne/coop/netpeer.h"
 #include "ne/coop/slotheaps.h"
 #include "ne/coop/snapobject.h"
 #include "ne/core/staticlock.h"
@@ -19,13 +21,12 @@ CStaticLock s_lockConnection;
 static_assert(sizeof(SSnapshotEventSubscription) == 40 && alignof(SSnapshotEventSubscription) <= 8,
               "a subscription fits its slot heap's slot");
 
-CNetSession::CNetSession()
-{
-    for (SSessionMember &member : m_amemberBySlot)
-        member = SSessionMember::None();
-}
+CNetSession::CNetSession() = default;
 
-CNetSession::~CNetSession() = default;
+CNetSession::~CNetSession()
+{
+    RemoveAllPeers();
+}
 
 CNetSession g_netsession;
 int32_t g_tickJoinHoldOff = -14400;
@@ -37,7 +38,7 @@ CNetSession *PNetSession()
 
 void CNetSession::BuildRegistry()
 {
-    // No message kind or snapshot component type exists yet to register.
+    RegisterMemberUseEvent(this);
 }
 
 void CNetSession::StartLocalSession()
@@ -53,7 +54,10 @@ void CNetSession::ReceiveStep()
 
 void CNetSession::UpdateConnection()
 {
-    // No session runs (see StartLocalSession): nothing to join, elect, tick or send.
+    // The send step's share so far: with no session running there is no slot table, and no
+    // peer to sweep.
+    if (m_stateConnection >= 3)
+        UpdateMemberUse();
 }
 
 bool CNetSession::InsertObject(CSnapObject *psnapobj, const char *pszReason)
@@ -193,11 +197,14 @@ void CNetSession::RegisterEvent(const char *pszName, PfnNetEvent pfn, int idEven
     m_aevent[idEvent] = SNetEventDesc{pszName, pfn, grf};
 }
 
-bool CNetSession::FDispatchEvent(int idEvent, CBitReader &reader)
+bool CNetSession::FDispatchEvent(int idEvent, CBitReader &reader, uint8_t slotSender)
 {
     if (idEvent < 0 || idEvent >= kcNetEventMax || !m_aevent[idEvent].m_pfn)
         return false;
+    const uint8_t slotSenderOuter = m_slotEventSender;
+    m_slotEventSender = slotSender;
     m_aevent[idEvent].m_pfn(idEvent, reader);
+    m_slotEventSender = slotSenderOuter;
     return true;
 }
 
@@ -251,8 +258,18 @@ uint8_t CNetSession::SlotForAddress(uint64_t addr) const
 
 uint8_t CNetSession::SlotForAddress(const SPlatformId &id) const
 {
+    if (id.platk == kplatkUnset)
+        return 0xff;
+    for (int i = 0; i < m_cpeer; ++i) {
+        if (m_appeer[i]->m_slot < kcNetMemberSlot && FEqualPlatformId(m_appeer[i]->m_identity.id, id))
+            return m_appeer[i]->m_slot;
+    }
+    if (!m_pcompMember)
+        return 0xff;
     for (int slot = 0; slot < kcNetMemberSlot; ++slot) {
-        if (m_amemberBySlot[slot].id.platk != kplatkUnset && FEqualPlatformId(m_amemberBySlot[slot].id, id))
+        const SMemberEntry &entry = m_pcompMember->m_aentry[slot];
+        if (entry.m_state != kmemberFree && entry.m_identity.id.platk != kplatkUnset &&
+            FEqualPlatformId(entry.m_identity.id, id))
             return uint8_t(slot);
     }
     return 0xff;
@@ -260,10 +277,16 @@ uint8_t CNetSession::SlotForAddress(const SPlatformId &id) const
 
 SSessionMember CNetSession::SlotMemberRecord(int8_t slot) const
 {
-    return slot >= 0 && slot < kcNetMemberSlot ? m_amemberBySlot[slot] : SSessionMember::None();
+    if (slot < 0 || slot >= kcNetMemberSlot)
+        return SSessionMember::None();
+    if (const CNetPeer *ppeer = PPeerById(slot))
+        return ppeer->m_identity;
+    if (m_pcompMember && m_pcompMember->m_aentry[slot].m_state != kmemberFree)
+        return m_pcompMember->m_aentry[slot].m_identity;
+    return SSessionMember::None();
 }
 
-uint64_t CNetSession::UserIdOfSlot(int8_t slot) const
+uint64_t CNetSession::PlayerIdOfSlot(int8_t slot) const
 {
     if (slot >= 0 && slot == LocalSlot())
         return PTnwNet()->FOnline() ? PTnwNet()->m_accountId : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/coop/netreceipts.h"
 #include "ne/core/hashmap.h"
 #include "ne/core/slotheap.h"
 #include "ne/online/platformidentity.h"
@@ -12,6 +13,8 @@
 class CBitReader;
 class CClientNameSnapshotComp;
 class CLo;
+class CMemberStatusSnapshotComp;
+class CNetPeer;
 class CSnapObject;
 
 // A replicated event's handler: its id and the message's bits after the id.
@@ -27,6 +30,8 @@ struct SNetEventDesc
     uint32_t m_grf = 0;
 };
 
+constexpr int kcwNetEventPayload = 10; // room for "MemberUse" with all ten serials
+
 // A replicated event queued for sending: to every game peer (idMachine -1) or to one, into its
 // first or second outgoing queue.
 struct SNetEventOut
@@ -36,7 +41,7 @@ struct SNetEventOut
     int32_t m_idMachine;
     bool m_fFirstQueue;
     int32_t m_cbit;
-    uint32_t m_aw[4]; // the payload, most significant bit first
+    uint32_t m_aw[kcwNetEventPayload]; // the payload, most significant bit first
 };
 
 // Called with the replicated object and the subscriber's data.
@@ -124,17 +129,48 @@ public:
     void ResetSpawnRecordState() { m_stateSpawnRecord = -1; }
     // The peer slot of a resolved address; 0xff while it maps to none.
     uint8_t SlotForAddress(uint64_t addr) const;
-    // The member slot of a player's identity; 0xff when no slot holds it.
+    // The member slot of a player's identity: its peer's, else the slot table's; 0xff when no
+    // slot holds it.
     uint8_t SlotForAddress(const SPlatformId &id) const;
-    // The identity and account of a slot's player; kind -1 and account 0 when none.
+    // The identity and account of a slot's player: its peer's, else the slot table's while the
+    // slot is not free; kind -1 and account 0 when none.
     SSessionMember SlotMemberRecord(int8_t slot) const;
     // A member slot's entry changed state: present (1) or left (0). The online services keep
     // the slot's friend record and platform session records in step, and scripts hear of it
     // (ClientConnectionChange); other states tell nobody.
     void OnMemberStatusChanged(int8_t slot, int32_t state);
-    // The user id of a slot's player: our own for the local slot (0 while offline), 0 when no
-    // player holds the slot.
-    uint64_t UserIdOfSlot(int8_t slot) const;
+    // The account id of a slot's player: our own for the local slot (0 while offline), else
+    // as SlotMemberRecord; 0 when no player holds the slot.
+    uint64_t PlayerIdOfSlot(int8_t slot) const;
+
+    // Peers (netsessionpeers.cpp): one per remote machine, at most one per member slot.
+    // The peer of that identity (account ids compared, not the second id), or a new one without a
+    // slot; null when all ten exist.
+    CNetPeer *PPeerForAddress(const SSessionMember &identity, uint32_t nonce, int32_t peerclass);
+    CNetPeer *PPeerByAddress(const SSessionMember &identity) const;
+    // Null for -1 and for slots no peer holds.
+    CNetPeer *PPeerById(int8_t slot) const;
+    bool FHasPeerKey(int32_t peerclass) const;
+    // The peer now speaks for that member slot (255 none).
+    void SetPeerSlot(CNetPeer *ppeer, uint8_t slot);
+    // Forgets the peer and frees it.
+    void RemovePeer(CNetPeer *ppeer);
+    void RemoveAllPeers();
+
+    // Member use (netsessionmembers.cpp). The send step's member-use step, while in a session:
+    // frees left slots nobody uses any more, offers their orphaned objects for re-election, and a
+    // client tells the host which slots it has released.
+    void UpdateMemberUse();
+    // Queues "MemberUse" for the peer: the in-use mask, and the serials of the value mask's
+    // slots.
+    void SendMemberUse(CNetPeer *ppeer, uint32_t grfInUse, uint32_t grfValue,
+                       const uint32_t (&aserial)[kcNetMemberSlot]);
+    // Host: a member's "MemberUse" from the machine of that slot.
+    void OnMemberUse(uint8_t slotSender, CBitReader &reader);
+    // Clears from the mask every slot that still owns a pack.
+    void MaskMembersInUse(uint32_t *pgrfSlot) const;
+    // Starts an owner re-election of an object whose owner has left.
+    void BeginOwnerResolve(CSnapObject *psnapobj, uint32_t epoch);
     // Asks the host for this client's spawn record.
     void SendSpawnRecordRequest(uint32_t grf, uint32_t grf2, int32_t id);
     void CancelSpawnRecordRequest() { m_stateSpawnRecord = -1; }
@@ -143,7 +179,8 @@ public:
     // Replicated events: registration, and a received one handed to its handler (false for an
     // id nobody registered).
     void RegisterEvent(const char *pszName, PfnNetEvent pfn, int idEvent, uint32_t grf);
-    bool FDispatchEvent(int idEvent, CBitReader &reader);
+    // The handler learns the sender's slot from m_slotEventSender.
+    bool FDispatchEvent(int idEvent, CBitReader &reader, uint8_t slotSender = 0xff);
     // Queues an event for the game peers (peer class mask 1) or for the peer of one machine.
     void BroadcastEvent(const SNetEventOut &event);
     void QueueEventToPeer(const SNetEventOut &event);
@@ -189,7 +226,8 @@ public:
     uint32_t m_anSerialHighWater[kcNetSlotNibble] = {};
     uint32_t m_serialNext = 0; // the next serial of this machine's dynamic objects
     SNetEventDesc m_aevent[kcNetEventMax];
-    uint32_t m_grfPeer = 0; // bit per machine id of the session's peers
+    uint8_t m_slotEventSender = 0xff; // the sending peer's slot while a handler runs
+    uint32_t m_grfPeer = 0;           // bit per machine id of the session's peers
     // Non-zero while the session runs on its host's shared configuration.
     uint8_t m_slotIndex = 0;
     int32_t m_role = kNetRoleAuthority;
@@ -204,8 +242,14 @@ public:
     // -1 none, 0 leave the current session, 1 switch to the host named next.
     int32_t m_pendingSwitch = -1;
     SSessionMember m_memberHost = SSessionMember::None(); // the host connected or connecting to
-    // Per member slot, the player's identity and account (kind -1 where no player is).
-    SSessionMember m_amemberBySlot[kcNetMemberSlot];
+    // The slot table of the session object (type 0); null outside a session.
+    CMemberStatusSnapshotComp *m_pcompMember = nullptr;
+    CNetReceipts m_receipts{this};
+    CNetPeer *m_appeer[kcNetMemberSlot] = {}; // owned; the first m_cpeer are live
+    int32_t m_cpeer = 0;
+    CNetPeer *m_ppeerHost = nullptr; // the host's peer; null on the host
+    uint8_t m_fLeaveRequest = 0;     // the next peer sweep ends the session
+    uint8_t m_fPeerSweep = 0;        // a peer has gone or must go: sweep the peer list
     // The listed member records (CClientNameSnapshotComp), in the order they were made.
     CClientNameSnapshotComp *m_pmemberFirst = nullptr;
     CClientNameSnapshotComp *m_pmemberLast = nullptr;
@@ -229,8 +273,8 @@ public:
     uint8_t m_fHostAnswer = 0;
     uint8_t m_abHostWorldId[16] = {};
     int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
-    uint8_t m_gamemodeHost = 255;  // the host's game mode, 255 none
-    SContentId m_contentidHost;    // the host's content set
+    uint8_t m_gamemodeHost = 255; // the host's game mode, 255 none
+    SContentId m_contentidHost;   // the host's content set
     // The content set this machine runs; a warp in the co-op mode leaves a host whose set differs.
     SContentId m_contentidLocal;
     // Events waiting for the transport, which sends them with the connection update.
@@ -260,6 +304,9 @@ private:
 
 CNetSession *PNetSession();
 extern CNetSession g_netsession;
+
+// The member-slot protocol's message: "MemberUse".
+void RegisterMemberUseEvent(CNetSession *psession);
 
 // Game ticks before which joining the co-op mode is held off; -14400 never.
 extern int32_t g_tickJoinHoldOff;

@@ -60,13 +60,15 @@ public:
     uint8_t m_idMachineOwner = 0; // the machine that owns the object
     CLo *m_pGameObject = nullptr; // the bound game object; null until bound
     std::vector<std::unique_ptr<CClientVarSnapshot>> m_apcvsnap; // the machines' client variables
-    uint64_t m_grfComp = 0;                         // bit n: asks for component type n
-    uint32_t m_grf = 0;                             // kfSnapObj*
-    CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {}; // owned only with m_fOwnsComps
+    uint64_t m_grfComp = 0;                                      // bit n: asks for component type n
+    uint32_t m_grf = 0;                                          // kfSnapObj*
+    CSnapshotComp *m_apcomp[kcSnapObjCompMax] = {};              // owned only with m_fOwnsComps
     int32_t m_ccomp = 0;
     CSnapshotAuthorityThunk *m_phandleAuthority = nullptr; // weak: cleared when the handle dies
-    uint8_t m_state = 0;        // 0 unbound, 3 live (bound to its game object)
-    bool m_fOwnsComps = false;  // the session made the components: they die with the object
+    uint8_t m_state = 0;                                   // 0 unbound, 3 live (bound to its game object)
+    uint32_t m_epoch = 0;                                  // authority epoch, 5 bits on the wire
+    int32_t m_tickReelectRequest = -14400; // game ticks: when its re-election was last asked for
+    bool m_fOwnsComps = false;             // the session made the components: they die with the object
 
 private:
     // The entry the game object's back-pointer set holds for this watcher.

@@ -268,7 +268,7 @@ CCpWebRequest *CCpWebMgr::PSetLeader(const char *pszSessionId, const SPlatformId
         writer.WriteKeyCStr("accountId", StrDecimal(idLeader.IdValue()));
         writer.WriteKeyString("platform", idLeader.platk == kplatkConsole1 ? "TB5" : "TB4");
     } else {
-        writer.WriteKeyCStr("playerId", StrDecimal(PNetSession()->UserIdOfSlot(slot)));
+        writer.WriteKeyCStr("playerId", StrDecimal(PNetSession()->PlayerIdOfSlot(slot)));
     }
     body.Finish(preq);
     return preq;

@@ -1,3 +1,4 @@
+#include "tests/ne/online/slottable.h"
 #include "cpwebfake.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/coopmode.h"
@@ -47,8 +48,9 @@ protected:
     {
         g_cpwebmgr.m_strBaseUrl = CStr();
         *PTnwNet() = CTnwNet();
-        g_netsession.m_amemberBySlot[3] = SSessionMember::None();
+        m_slots.Clear(3);
     }
+    CTestSlotTable m_slots;
 };
 
 TEST_F(CrossPlayCalls, BuildersFormTheirMethodUrlAndBody)
@@ -61,7 +63,7 @@ TEST_F(CrossPlayCalls, BuildersFormTheirMethodUrlAndBody)
     idConsole.abAccountId[0] = 77;
     SPlatformId idSteam = SPlatformId::None();
     idSteam.platk = kplatkSteam;
-    g_netsession.m_amemberBySlot[3].accountId = 9001;
+    m_slots.SetAccount(3, 9001);
 
     struct SCase
     {

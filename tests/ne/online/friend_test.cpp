@@ -1,3 +1,4 @@
+#include "tests/ne/online/slottable.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/hashname.h"
@@ -31,19 +32,18 @@ protected:
     {
         for (int8_t slot = 0; slot < kcSessionSlot; ++slot)
             m_wqmgr.RemoveSlot(slot);
-        for (SSessionMember &member : g_netsession.m_amemberBySlot)
-            member = SSessionMember::None();
         g_netsession.m_amemberrec.clear();
         m_apnode.clear();
     }
     CClientNameSnapshotComp *AddPlayer(int8_t slot, const char *pszName)
     {
-        g_netsession.m_amemberBySlot[slot] = Member(slot);
+        m_slots.Set(slot, Member(slot));
         m_apnode.push_back(std::make_unique<CClientNameSnapshotComp>(slot));
         m_apnode.back()->m_strDisplayName = CStr(pszName);
         return m_apnode.back().get();
     }
     CWqMgr m_wqmgr;
+    CTestSlotTable m_slots;
     std::vector<std::unique_ptr<CClientNameSnapshotComp>> m_apnode;
 };
 

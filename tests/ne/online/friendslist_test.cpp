@@ -1,3 +1,4 @@
+#include "tests/ne/online/slottable.h"
 #include "cpwebfake.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
@@ -180,8 +181,9 @@ TEST_F(FriendsList, CategoriesTakeEachFriendOnceInTheOrderGiven)
 
 TEST_F(FriendsList, SessionPeersComeFirstExceptTheLocalPlayer)
 {
-    g_netsession.m_amemberBySlot[0].accountId = 900; // the local slot
-    g_netsession.m_amemberBySlot[2].accountId = 902;
+    CTestSlotTable slots;
+    slots.SetAccount(0, 900); // the local slot
+    slots.SetAccount(2, 902);
     m_wqmgr.AddPeerRecord(0);
     m_wqmgr.AddPeerRecord(2);
     m_wqmgr.m_apfriendPeer[2]->m_strOnlineId = CStr("peer");
@@ -192,8 +194,6 @@ TEST_F(FriendsList, SessionPeersComeFirstExceptTheLocalPlayer)
     EXPECT_EQ(Names(m_wqmgr.PFriendsList(acategory, 2, kgrfFflqSessionPeers)), "peer,other");
     for (int8_t slot : {0, 2})
         m_wqmgr.RemoveSlot(slot);
-    g_netsession.m_amemberBySlot[0] = SSessionMember::None();
-    g_netsession.m_amemberBySlot[2] = SSessionMember::None();
 }
 
 TEST_F(FriendsList, LosingTheAccountEmptiesTheListOnce)

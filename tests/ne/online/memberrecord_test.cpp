@@ -1,3 +1,4 @@
+#include "tests/ne/online/slottable.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/bitstream.h"
@@ -51,12 +52,12 @@ protected:
         member.id.platk = kplatkSteam;
         member.id.abAccountId[0] = 3;
         member.accountId = 1003;
-        g_netsession.m_amemberBySlot[3] = member;
+        m_slots.Set(3, member);
     }
     void TearDown() override
     {
         g_wqmgr.RemoveSlot(3);
-        g_netsession.m_amemberBySlot[3] = SSessionMember::None();
+        m_slots.Clear(3);
         *PTnwNet() = CTnwNet();
         std::fill(std::begin(g_wqmgr.m_szSessionId), std::end(g_wqmgr.m_szSessionId), '\0');
         g_wqmgr.m_fOwnsSession = false;
@@ -87,6 +88,7 @@ protected:
 
     CClientNameSnapshotComp m_local{0};
     CClientNameSnapshotComp m_remote{3};
+    CTestSlotTable m_slots;
     CMemberSignals m_signals;
     int m_cWordRead = 0;
     int m_cbitWritten = 0;
@@ -151,7 +153,7 @@ TEST_F(MemberRecordWire, EveryGroupArrivesAsTheOwnerHoldsIt)
     EXPECT_EQ(m_remote.m_inviteKind, 0);
 
     // A slot without a known account still takes the name, but nothing is cached for account 0.
-    g_netsession.m_amemberBySlot[3] = SSessionMember::None();
+    m_slots.Clear(3);
     PTnwNet()->m_strUserName = CStr("Nobody");
     ASSERT_TRUE(Send(kgrfClientName));
     EXPECT_STREQ(m_remote.m_strDisplayName.Psz(), "Nobody");

@@ -1,3 +1,4 @@
+#include "tests/ne/online/slottable.h"
 #include "cpwebfake.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
@@ -65,8 +66,6 @@ protected:
         wqmgr.m_leader = SSessionMember::None();
         wqmgr.m_sessioncheck.Reset();
         wqmgr.m_platformState = PLATSTATEK_NotStarted;
-        for (SSessionMember &member : g_netsession.m_amemberBySlot)
-            member = SSessionMember::None();
         g_netsession.m_idMachineLocal = 0;
         *PTnwNet() = CTnwNet();
     }
@@ -80,7 +79,7 @@ protected:
     }
     CClientNameSnapshotComp *AddNode(int8_t slot)
     {
-        g_netsession.m_amemberBySlot[slot] = Member(slot);
+        m_slots.Set(slot, Member(slot));
         m_apnode.push_back(std::make_unique<CClientNameSnapshotComp>(slot));
         return m_apnode.back().get();
     }
@@ -119,6 +118,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<CClientNameSnapshotComp>> m_apnode;
+    CTestSlotTable m_slots;
 };
 
 TEST_F(PlatformSessions, OwningTellsTheLocalMemberWhichMakesItTheRecordsLeader)
