@@ -1,6 +1,7 @@
 #include "ne/coop/clientnamecomp.h"
 
 #include "ne/coop/netsession.h"
+#include "ne/coop/snapobject.h"
 #include "ne/core/bitstream.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
@@ -37,6 +38,9 @@ CClientNameSnapshotComp::CClientNameSnapshotComp(int8_t slot, CSnapObject *psnap
     else
         psession->m_pmemberFirst = this;
     psession->m_pmemberLast = this;
+    // The record means nothing once its member has gone: it leaves the session with its owner.
+    if (psnapobj)
+        psnapobj->m_grf |= kfSnapObjDiesWithOwner;
 }
 
 CClientNameSnapshotComp::~CClientNameSnapshotComp()

@@ -194,10 +194,11 @@ public:
     // (netsessionpacks.cpp); -1 for an ordinal never reported.
     int PackStateOfOrdinal(int ordinal) const;
 
-    // Replicated objects (netsessionobjects.cpp). A new object with the components of the
-    // mask that have a type here (the object's own, type 1, and the transform, type 10), in
-    // ascending type order; the object owns them.
-    CSnapObject *PCreateSnapObject(uint64_t grfComp);
+    // Replicated objects (netsessionobjects.cpp). A new object of that owner (-1: this machine)
+    // with the components of the mask that have a type here (the slot table, type 0, the object's
+    // own, type 1, a member's record, type 7, the transform, type 10, and the breakable, type 11),
+    // in ascending type order; the object owns them.
+    CSnapObject *PCreateSnapObject(uint64_t grfComp, int idMachineOwner = -1);
     // Enters the object under a given id (a static pack object's); the owner stays as set.
     void RegisterStatic(CSnapObject *psnapobj, uint32_t id);
     // Gives the object the next id of the local slot, makes this machine its owner and enters it.

@@ -1,3 +1,5 @@
+#include "ne/coop/clientnamecomp.h"
+#include "ne/coop/memberstatuscomp.h"
 #include "ne/coop/netsession.h"
 #include "ne/coop/objectsnapcomp.h"
 #include "ne/coop/snapobject.h"
@@ -12,6 +14,17 @@
 namespace {
 
 using PfnSnapshotCompNew = CSnapshotComp *(*)(CSnapObject *psnapobj);
+
+CSnapshotComp *PMemberStatusCompNew(CSnapObject *psnapobj)
+{
+    return new (std::nothrow) CMemberStatusSnapshotComp(psnapobj);
+}
+
+// A member's record belongs to the slot of the machine that owns it.
+CSnapshotComp *PClientNameCompNew(CSnapObject *psnapobj)
+{
+    return new (std::nothrow) CClientNameSnapshotComp(int8_t(psnapobj->m_idMachineOwner), psnapobj);
+}
 
 CSnapshotComp *PObjectCompNew(CSnapObject *psnapobj)
 {
@@ -35,8 +48,8 @@ struct SSnapshotCompType
     PfnSnapshotCompNew pfnNew;
 };
 constexpr SSnapshotCompType s_acomptype[] = {
-    {kcomptypeObject, PObjectCompNew},
-    {kcomptypeTransform, PTransformCompNew},
+    {kcomptypeMemberStatus, PMemberStatusCompNew}, {kcomptypeObject, PObjectCompNew},
+    {kcomptypeClientName, PClientNameCompNew},     {kcomptypeTransform, PTransformCompNew},
     {kcomptypeBreakable, PBreakCompNew},
 };
 
@@ -52,12 +65,14 @@ uint32_t StaticIdOf(const CLo *plo)
 
 } // namespace
 
-CSnapObject *CNetSession::PCreateSnapObject(uint64_t grfComp)
+CSnapObject *CNetSession::PCreateSnapObject(uint64_t grfComp, int idMachineOwner)
 {
     CSnapObject *psnapobj = new (std::nothrow) CSnapObject;
     if (!psnapobj)
         return nullptr;
     psnapobj->m_grfComp = grfComp;
+    // Components that belong to a member read its slot from the owner as they are made.
+    psnapobj->m_idMachineOwner = idMachineOwner < 0 ? m_idMachineLocal : uint8_t(idMachineOwner);
     psnapobj->m_fOwnsComps = true;
     for (const SSnapshotCompType &comptype : s_acomptype) {
         if (!(grfComp & (1ull << comptype.type)))

@@ -14,8 +14,8 @@ class CSnapshotComp;
 
 // Flags of a replicated object.
 constexpr uint32_t kfSnapObjCreated = 0x08;
-constexpr uint32_t kfSnapObjResend = 0x40;
-constexpr uint32_t kfSnapObjSendPending = 0x80; // the owner must send its object component
+constexpr uint32_t kfSnapObjDiesWithOwner = 0x40; // leaves the session with its owner, never adopted
+constexpr uint32_t kfSnapObjSendPending = 0x80;   // the owner must send its object component
 constexpr uint32_t kfSnapObjDeleteOnMigration = 0x100;
 constexpr uint32_t kfSnapObjReelecting = 0x200; // an owner re-election runs: requests are refused
 

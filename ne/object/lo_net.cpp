@@ -143,7 +143,7 @@ void CLo::SendOwnerUpdate(uint64_t value, bool fFirstQueue)
 void CLo::SetDeleteUponMigration()
 {
     if (m_psnapobj)
-        m_psnapobj->m_grf |= kfSnapObjResend | kfSnapObjDeleteOnMigration;
+        m_psnapobj->m_grf |= kfSnapObjDiesWithOwner | kfSnapObjDeleteOnMigration;
 }
 
 CSnapshotAuthorityThunk *CLo::MakeAuthorityHandle(CSnapshotAuthorityListener *plistener)

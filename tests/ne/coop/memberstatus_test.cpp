@@ -1,3 +1,4 @@
+#include "ne/coop/clientnamecomp.h"
 #include "ne/coop/memberstatuscomp.h"
 #include "ne/coop/netpeer.h"
 #include "ne/coop/netsession.h"
@@ -370,6 +371,28 @@ TEST(ReceiptWindows, SerialsBelowTheBaseAreReceivedAndOnlyRemoteWindowsGrow)
     receipts.MarkReceived(idRemote5 - 1);
     EXPECT_EQ(receipts.Window(2).m_aw.size(), 0u);
     receipts.Reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SessionComponentTypes, TheSlotTableAndAMembersRecordAreMadeForTheirOwner)
+{
+    CNetSession *psession = PNetSession();
+    constexpr uint64_t kgrf = (1ull << kcomptypeMemberStatus) | (1ull << 7);
+    CSnapObject *psnapobj = psession->PCreateSnapObject(kgrf, 4);
+    ASSERT_NE(psnapobj, nullptr);
+    ASSERT_EQ(psnapobj->m_ccomp, 2);
+    EXPECT_EQ(psnapobj->m_apcomp[0]->m_type, kcomptypeMemberStatus) << "ascending type order";
+    EXPECT_STREQ(psnapobj->m_apcomp[0]->PszName(), "CMemberStatusSnapshotComp");
+    EXPECT_EQ(psnapobj->m_apcomp[0]->m_width, kcMemberEntry);
+    EXPECT_STREQ(psnapobj->m_apcomp[1]->PszName(), "CClientNameSnapshotComp");
+    EXPECT_EQ(PSessionMemberBySlot(4), psnapobj->m_apcomp[1]) << "listed under its owner's slot";
+    EXPECT_TRUE(psnapobj->m_grf & kfSnapObjDiesWithOwner);
+    EXPECT_EQ(psession->m_pcompMember, nullptr) << "a table is the session's only once linked or read";
+    psession->DestroyObject(psnapobj);
+    EXPECT_EQ(PSessionMemberBySlot(4), nullptr);
 }
 
 } // namespace

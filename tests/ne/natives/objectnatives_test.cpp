@@ -504,8 +504,8 @@ TEST_F(SObjectNativesFixture, NotifyAuthorityRunsTheCallbackOnTheOwnerAndPushAut
     ploUnder->m_pParent->m_psnapobj = nullptr;
 
     CNativeHarness(kcidLo, "DELETE_UPON_MIGRATION").CallDirect(plo);
-    EXPECT_EQ(snapobj.m_grf & (kfSnapObjResend | kfSnapObjDeleteOnMigration),
-              kfSnapObjResend | kfSnapObjDeleteOnMigration);
+    EXPECT_EQ(snapobj.m_grf & (kfSnapObjDiesWithOwner | kfSnapObjDeleteOnMigration),
+              kfSnapObjDiesWithOwner | kfSnapObjDeleteOnMigration);
     plo->m_psnapobj = nullptr;
     plo->m_replicationMode = -1;
     ploOther->m_psnapobj = nullptr;
