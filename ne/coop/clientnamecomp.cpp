@@ -2,12 +2,16 @@
 
 #include "ne/coop/netsession.h"
 #include "ne/coop/snapobject.h"
+#include "ne/coop/voicechat.h"
 #include "ne/core/bitstream.h"
+#include "ne/object/dict.h"
+#include "ne/online/activitymatchmgr.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/sound/worldsound.h"
+#include "ne/ui/textmessage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +21,25 @@ namespace {
 
 constexpr int kcbSessionIdWire = kcchPlatformSessionId + 1;
 constexpr uint32_t kidEventMemberNamed = 1495904471; // a member's name arrived
+constexpr uint32_t kidEventMemberLeft = 0xaf652eac;
+constexpr int32_t kMsgnotifkMember = 22;
+constexpr uint64_t ktextMemberNamed = 0x75b04f674419ebbd;
+constexpr uint64_t ktextMemberLeft = 0xf821aba2ee5b1117;
+constexpr uint64_t kkeyMemberName = 114333717; // the name's argument in both texts
+
+// A short HUD line about a member, its name filled in.
+void ShowMemberMessage(uint64_t tbid, const CStr &strName)
+{
+    CDict *pdictArgs = nullptr;
+    TakeObjectRef(reinterpret_cast<CBasic **>(&pdictArgs), PDictNew(MEMK_Network));
+    if (!pdictArgs)
+        return;
+    CVariant varName;
+    varName.AssignString(strName);
+    pdictArgs->SetValue(kkeyMemberName, varName);
+    ShowTransientTextMessage(kMsgnotifkMember, tbid, pdictArgs, -1);
+    DropObjectRef(reinterpret_cast<CBasic **>(&pdictArgs));
+}
 
 void FireDisplayNameChanged(int8_t slot)
 {
@@ -46,6 +69,11 @@ CClientNameSnapshotComp::CClientNameSnapshotComp(int8_t slot, CSnapObject *psnap
 CClientNameSnapshotComp::~CClientNameSnapshotComp()
 {
     CNetSession *psession = PNetSession();
+    // A remote member's record goes with its member: the others hear that it left.
+    if (m_slot != psession->LocalSlot()) {
+        ShowMemberMessage(ktextMemberLeft, m_strDisplayName);
+        PostGlobalSoundEvent(kidEventMemberLeft);
+    }
     (m_pPrev ? m_pPrev->m_pNext : psession->m_pmemberFirst) = m_pNext;
     (m_pNext ? m_pNext->m_pPrev : psession->m_pmemberLast) = m_pPrev;
 }
@@ -112,6 +140,15 @@ void CClientNameSnapshotComp::AddInvitedAccount(uint64_t accountId)
     MarkDirty(kgrfClientIdList);
 }
 
+void CClientNameSnapshotComp::SetAnnouncedMatch(const CStr &strMatchId, int32_t kind)
+{
+    if (m_inviteKind == kind && strcasecmp(m_strInviteSessionId.Psz(), strMatchId.Psz()) == 0)
+        return;
+    m_strInviteSessionId = strMatchId;
+    m_inviteKind = kind;
+    MarkDirty(kgrfClientInvite);
+}
+
 void CClientNameSnapshotComp::Write(CBitWriter &writer, const SDirtyBlock &block)
 {
     const uint32_t grf = block.GetBits();
@@ -176,6 +213,7 @@ void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
             if (accountId != 0)
                 pwqmgr->CacheOnlineId(accountId, m_strDisplayName);
             FireDisplayNameChanged(m_slot);
+            ShowMemberMessage(ktextMemberNamed, m_strDisplayName);
             PostGlobalSoundEvent(kidEventMemberNamed);
             pwqmgr->RefreshPeerName(m_slot);
         }
@@ -197,8 +235,15 @@ void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
     }
     if (grf & kgrfClientCombineParties)
         m_fWantsCombineParties = reader.ReadBits(1) != 0;
-    if (grf & kgrfClientVoiceDisabled)
+    if (grf & kgrfClientVoiceDisabled) {
         m_fVoiceDisabled = reader.ReadBits(1) != 0;
+        if (!reader.FBad()) {
+            // The member starts afresh in voice chat with its new choice.
+            CVoiceChat *pvoicechat = PVoiceChat();
+            pvoicechat->OnMemberLeft(m_slot);
+            pvoicechat->OnMemberVoiceFlag(m_slot, m_fVoiceDisabled);
+        }
+    }
     if (grf & kgrfClientRegion) {
         m_region = uint8_t(reader.ReadBits(8));
         m_grfLanguage = int32_t(reader.ReadBits(32));
@@ -227,5 +272,7 @@ void CClientNameSnapshotComp::Read(CBitReader &reader, const SDirtyBlock &block)
             m_strInviteSessionId = CStr();
             m_inviteKind = 0;
         }
+        if (!reader.FBad())
+            g_activitymatchmgr.SetLastMatch(m_strInviteSessionId, m_inviteKind);
     }
 }

@@ -51,6 +51,9 @@ public:
     void ResetPlatformFields();
     // An account the member invited; the oldest of the ring gives way.
     void AddInvitedAccount(uint64_t accountId);
+    // The match the member announces to the others (empty for none) and its kind; the id is
+    // compared without case.
+    void SetAnnouncedMatch(const CStr &strMatchId, int32_t kind);
 
     // The groups of the block, in group order. The owner writes the local user's current name
     // and the online services' current platform session.
@@ -72,14 +75,14 @@ public:
     int32_t m_cInvited = 0;                             // accounts ever added
     bool m_fWantsCombineParties = false;
     bool m_fVoiceDisabled = false;
-    uint8_t m_region = 0;          // 0 none, 1..3
-    int32_t m_grfLanguage = 0;     // the mask bit of the member's language
-    int8_t m_partyState = -1;      // -1..2
-    int32_t m_arenaHovered = -1;   // -1..2
+    uint8_t m_region = 0;        // 0 none, 1..3
+    int32_t m_grfLanguage = 0;   // the mask bit of the member's language
+    int8_t m_partyState = -1;    // -1..2
+    int32_t m_arenaHovered = -1; // -1..2
     bool m_fArenaConfirmed = false;
-    int32_t m_arenaHero = 0;       // 0 or 1
-    CStr m_strInviteSessionId;     // empty for none
-    int32_t m_inviteKind = 0;      // -1..2
+    int32_t m_arenaHero = 0;   // 0 or 1
+    CStr m_strInviteSessionId; // empty for none
+    int32_t m_inviteKind = 0;  // -1..2
 
     CClientNameSnapshotComp *m_pNext = nullptr;
     CClientNameSnapshotComp *m_pPrev = nullptr;

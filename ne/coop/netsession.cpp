@@ -4,6 +4,7 @@
 #include "ne/coop/netpeer.h"
 #include "ne/coop/slotheaps.h"
 #include "ne/coop/snapobject.h"
+#include "ne/coop/voicechat.h"
 #include "ne/core/staticlock.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
@@ -303,12 +304,14 @@ void CNetSession::OnMemberStatusChanged(int8_t slot, int32_t state)
 {
     constexpr int32_t kSignalClientConnectionChange = 19;
     constexpr int32_t kenumMemberState = 455;
-    if (state == 1)
+    if (state == 1) {
         PWqMgr()->AddPeerRecord(slot);
-    else if (state == 0)
+    } else if (state == 0) {
+        PVoiceChat()->OnMemberLeft(slot);
         PWqMgr()->RemoveSlot(slot);
-    else
+    } else {
         return;
+    }
     CSignalArgs args;
     args.args[args.count++].AssignInt(slot);
     args.args[args.count++].AssignEnum(kenumMemberState, state);

@@ -1,7 +1,8 @@
-#include "tests/ne/online/slottable.h"
 #include "ne/coop/clientnamecomp.h"
 #include "ne/coop/netsession.h"
+#include "ne/coop/voicechat.h"
 #include "ne/core/bitstream.h"
+#include "ne/online/activitymatchmgr.h"
 #include "ne/online/friend.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
@@ -9,6 +10,7 @@
 #include "ne/script/signallistener.h"
 #include "ne/script/variant.h"
 #include "ne/sound/worldsound.h"
+#include "tests/ne/online/slottable.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -224,6 +226,57 @@ TEST_F(MemberRecordWire, MemberStatusKeepsTheSlotsFriendRecord)
     EXPECT_EQ(g_wqmgr.m_apfriendPeer[3], nullptr);
     EXPECT_EQ(m_signals.m_asignal, (std::vector<int32_t>{19, 19}));
     EXPECT_EQ(m_signals.m_aslot, (std::vector<int32_t>{3, 3}));
+}
+
+// A member's new voice choice starts its voice slot afresh, but only while voice chat runs; its
+// leaving ends its part.
+TEST_F(MemberRecordWire, VoiceChoiceAndLeavingReachVoiceChat)
+{
+    CVoiceChat *pvoicechat = PVoiceChat();
+    m_local.m_fVoiceDisabled = true;
+    ASSERT_TRUE(Send(kgrfClientVoiceDisabled));
+    EXPECT_FALSE(pvoicechat->FIsMemberPresent(3)) << "voice chat is not running";
+
+    pvoicechat->m_fActive = true;
+    pvoicechat->m_aslot[3].m_fPresent = true;
+    pvoicechat->m_aslot[3].m_grfMute = 0b11;
+    ASSERT_TRUE(Send(kgrfClientVoiceDisabled));
+    EXPECT_TRUE(pvoicechat->FIsMemberPresent(3));
+    EXPECT_EQ(pvoicechat->m_aslot[3].m_grfMute, 0u) << "mutes end with the old slot state";
+    EXPECT_TRUE(pvoicechat->m_aslot[3].m_fVoiceDisabled);
+    EXPECT_EQ(pvoicechat->m_aslot[3].m_state, 2);
+
+    g_netsession.OnMemberStatusChanged(3, 0);
+    EXPECT_FALSE(pvoicechat->FIsMemberPresent(3));
+    *pvoicechat = CVoiceChat();
+}
+
+// The match a member announces reaches the match manager; a case change is no change.
+TEST_F(MemberRecordWire, AnnouncedMatchIsHandedToTheMatchManager)
+{
+    m_local.m_grfPeerSubscribed = 1;
+    m_local.SetAnnouncedMatch(CStr("Match-7"), 1);
+    EXPECT_EQ(m_local.BlockFor(0).GetBits(), kgrfClientInvite);
+    m_local.ClearDirty(0);
+    m_local.SetAnnouncedMatch(CStr("MATCH-7"), 1);
+    EXPECT_EQ(m_local.BlockFor(0).GetBits(), 0u);
+    ASSERT_TRUE(Send(kgrfClientInvite));
+    EXPECT_STREQ(g_activitymatchmgr.m_strLastMatchId.Psz(), "Match-7");
+    EXPECT_EQ(g_activitymatchmgr.m_lastMode, 1);
+    g_activitymatchmgr = CActivityMatchMgr();
+}
+
+// Only a remote member's record going away is heard.
+TEST_F(MemberRecordWire, ARemoteMembersRecordGoingIsHeard)
+{
+    for (int8_t slot : {int8_t(0), int8_t(5)}) {
+        const int32_t cEventBefore = g_worldsound.cEvent;
+        {
+            CClientNameSnapshotComp record(slot);
+        }
+        EXPECT_EQ(g_worldsound.cEvent - cEventBefore, slot == 0 ? 0 : 1) << int(slot);
+    }
+    EXPECT_EQ(g_worldsound.idEventLast, 0xaf652eacu);
 }
 
 } // namespace
