@@ -110,6 +110,16 @@ void CMemberStatusSnapshotComp::ClearSlot(int slot)
     MarkDirty(grfDirty);
 }
 
+void CMemberStatusSnapshotComp::DropVanishedMembers()
+{
+    const CNetSession *psession = PNetSession();
+    for (int slot = 0; slot < kcMemberEntry; ++slot) {
+        if (m_aentry[slot].m_state == kmemberPresent && slot != psession->LocalSlot() &&
+            !psession->PPeerById(int8_t(slot)))
+            ClearSlot(slot);
+    }
+}
+
 void CMemberStatusSnapshotComp::Write(CBitWriter &writer, const SDirtyBlock &block)
 {
     const uint32_t grf = block.GetBits();

@@ -46,6 +46,8 @@ public:
     // Host: the member of the slot has left; its ids stay in use until every present member
     // reports otherwise.
     void ClearSlot(int slot);
+    // Clears every present member other than this machine that no peer stands for.
+    void DropVanishedMembers();
 
     // Slots 0..7 marked in the block, one entry each.
     void Write(CBitWriter &writer, const SDirtyBlock &block) override;

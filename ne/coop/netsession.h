@@ -153,8 +153,11 @@ public:
     bool FHasPeerKey(int32_t peerclass) const;
     // The peer now speaks for that member slot (255 none).
     void SetPeerSlot(CNetPeer *ppeer, uint8_t slot);
-    // Forgets the peer and frees it.
+    // Forgets the peer and frees it; on the machine that keeps the slot table its member's slot
+    // is left.
     void RemovePeer(CNetPeer *ppeer);
+    // The slot table is this machine's own: the local slot owns the session object.
+    bool FKeepsMemberTable() const;
     void RemoveAllPeers();
 
     // Member use (netsessionmembers.cpp). The send step's member-use step, while in a session:

@@ -1,5 +1,7 @@
+#include "ne/coop/memberstatuscomp.h"
 #include "ne/coop/netpeer.h"
 #include "ne/coop/netsession.h"
+#include "ne/coop/snapobject.h"
 
 namespace {
 
@@ -68,11 +70,15 @@ void CNetSession::RemovePeer(CNetPeer *ppeer)
     for (int i = 0; i < m_cpeer; ++i) {
         if (m_appeer[i] != ppeer)
             continue;
-        SetPeerSlot(ppeer, kslotNone);
-        if (m_ppeerHost == ppeer)
-            m_ppeerHost = nullptr;
         m_appeer[i] = m_appeer[--m_cpeer];
         m_appeer[m_cpeer] = nullptr;
+        // The machine that keeps the slot table frees the member's slot.
+        const uint8_t slot = ppeer->m_slot;
+        SetPeerSlot(ppeer, kslotNone);
+        if (slot != kslotNone && FKeepsMemberTable())
+            m_pcompMember->ClearSlot(slot);
+        if (m_ppeerHost == ppeer)
+            m_ppeerHost = nullptr;
         delete ppeer;
         return;
     }
@@ -82,4 +88,11 @@ void CNetSession::RemoveAllPeers()
 {
     while (m_cpeer > 0)
         RemovePeer(m_appeer[m_cpeer - 1]);
+}
+
+bool CNetSession::FKeepsMemberTable() const
+{
+    const int8_t slotLocal = LocalSlot();
+    return m_pcompMember && m_pcompMember->m_psnapobj && slotLocal >= 0 &&
+           m_pcompMember->m_psnapobj->m_idMachineOwner == uint8_t(slotLocal);
 }

@@ -347,6 +347,31 @@ TEST_F(MemberSlots, LeavingOrADisconnectRequestSetsThePeerSweep)
     g_netsession.m_fLeaveRequest = 0;
 }
 
+TEST_F(MemberSlots, TheTableKeeperLeavesTheSlotsOfRemovedOrVanishedMembers)
+{
+    Assign(0);
+    Assign(1);
+    Assign(2);
+    CNetPeer *ppeer1 = g_netsession.PPeerForAddress(Member(1), 101, kpeerclassRemote);
+    g_netsession.SetPeerSlot(ppeer1, 1);
+    g_netsession.RemovePeer(ppeer1);
+    EXPECT_EQ(m_table.Entry(1).m_state, kmemberPresent) << "a table without its session object is nobody's";
+
+    CSnapObject obj; // the session object, owned by the host (slot 0)
+    m_table.m_psnapobj = &obj;
+    CNetPeer *ppeer2 = g_netsession.PPeerForAddress(Member(2), 102, kpeerclassRemote);
+    g_netsession.SetPeerSlot(ppeer2, 2);
+    m_table.DropVanishedMembers();
+    EXPECT_EQ(m_table.Entry(0).m_state, kmemberPresent) << "this machine";
+    EXPECT_EQ(m_table.Entry(1).m_state, kmemberLeft) << "no peer stands for it";
+    EXPECT_EQ(m_table.Entry(2).m_state, kmemberPresent);
+    g_netsession.RemovePeer(ppeer2);
+    EXPECT_EQ(m_table.Entry(2).m_state, kmemberLeft);
+    EXPECT_EQ(g_netsession.m_cpeer, 0);
+    EXPECT_EQ(g_netsession.m_grfPeer, 0u);
+    m_table.m_psnapobj = nullptr;
+}
+
 TEST(ReceiptWindows, SerialsBelowTheBaseAreReceivedAndOnlyRemoteWindowsGrow)
 {
     CNetSession &session = g_netsession;
