@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-constexpr int kcNetPeerSlot = 10;       // at most one peer per member slot
 constexpr int32_t kpeerclassRemote = 0; // a remote machine; 1 and 2 are in-process pseudo-peers
 constexpr uint8_t kslotNone = 255;
 

@@ -26,7 +26,7 @@ CNetPeer *CNetSession::PPeerForAddress(const SSessionMember &identity, uint32_t 
 {
     if (CNetPeer *ppeer = PPeerByAddress(identity))
         return ppeer;
-    if (m_cpeer >= kcNetPeerSlot)
+    if (m_cpeer >= kcNetMemberSlot)
         return nullptr;
     CNetPeer *ppeer = new CNetPeer;
     ppeer->m_identity = identity;

@@ -189,6 +189,13 @@ TEST_F(MemberSlots, MembersLearnTheTableMeetTheirPeersAndDropThoseNoLongerPresen
         EXPECT_EQ(g_netsession.m_cpeer, 2);
         EXPECT_EQ(m_signals.m_str, "0:1 1:1 ") << "the local slot is not announced";
 
+        // Read again for a raised serial, a known member keeps what it already delivered.
+        g_netsession.m_receipts.MarkReceived((1u << 28) | 3);
+        m_table.m_aentry[1].m_serialHighWater = 12;
+        Transfer(&client, 0b10);
+        EXPECT_TRUE(g_netsession.m_receipts.FIsReceived((1u << 28) | 3));
+        EXPECT_EQ(g_netsession.PPeerById(1), ppeer1);
+
         Become(3, 0);
         m_table.ClearSlot(1);
         m_table.ClearSlot(0);
