@@ -7,7 +7,7 @@
 #include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
-#include "ne/sound/soundinfo.h"
+#include "tests/support/soundinfo.h"
 #include "ne/sound/soundmanager.h"
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundpausethunk.h"
@@ -33,10 +33,10 @@ class SoundNatives : public testing::Test
 protected:
     void SetUp() override
     {
-        m_info.m_aryname = {{khashGroup, kidGroup},   {khashStateA, kidStateA}, {khashStateB, kidStateB},
+        m_info.m_aname = {{khashGroup, kidGroup},   {khashStateA, kidStateA}, {khashStateB, kidStateB},
                             {khashParamA, kidParamA}, {khashParamB, kidParamB}, {khashTrigger, kidTrigger},
-                            {khashGroupTable, 51}};
-        g_psoundinfo = &m_info;
+                          {khashGroupTable, 51}};
+        m_info.Bind();
     }
     void TearDown() override
     {
@@ -50,7 +50,7 @@ protected:
         PfnThunkOfNative(pszName)(nullptr, pv, grf);
     }
 
-    SSoundInfoData m_info;
+    STestSoundInfo m_info;
 };
 
 TEST_F(SoundNatives, SetSoundStateDefaultsToPriority100)
@@ -223,7 +223,7 @@ TEST_F(SoundNatives, MusicTriggersGoToTheLoopAndStopMusicLetsItGo)
     oid = khashTrigger;
     CallThunk("postmusictrigger", &oid, 1);
     EXPECT_EQ(sndeng::CTriggerPosted(kidTrigger, 9), 1);
-    g_psoundinfo = &m_info;
+    g_psoundinfo = &m_info.m_info;
 
     CallThunk("stopmusic", nullptr, 0);
     EXPECT_EQ(g_musicowner.m_psoundLoop, nullptr);

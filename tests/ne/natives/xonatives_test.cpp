@@ -2,7 +2,7 @@
 #include "ne/object/so.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundemitterpos.h"
-#include "ne/sound/soundinfo.h"
+#include "tests/support/soundinfo.h"
 #include "tests/ne/natives/nativeharness.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,13 @@ struct XoSoundNatives : testing::Test
 {
     XoSoundNatives()
     {
-        m_info.m_aryname = {{khashGroup, kidGroup}, {khashState, kidState}, {khashParam, kidParam}};
-        g_psoundinfo = &m_info;
+        m_info.m_aname = {{khashGroup, kidGroup}, {khashState, kidState}, {khashParam, kidParam}};
+        m_info.Bind();
     }
-    ~XoSoundNatives() override { g_psoundinfo = nullptr; }
 
     CSoundEmitter *PEmitterRoot() { return AcquireObjectEmitter(&m_xo, -1, g_vecZero)->m_pemitter; }
 
-    SSoundInfoData m_info;
+    STestSoundInfo m_info;
     CXo m_xo;
 };
 

@@ -7,7 +7,7 @@
 #include "ne/phys/physshape.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundemitterpos.h"
-#include "ne/sound/soundinfo.h"
+#include "tests/support/soundinfo.h"
 #include "ne/sound/soundmanager.h"
 #include "ne/sound/soundplay.h"
 #include "ne/sound/rumblesound.h"
@@ -292,16 +292,15 @@ struct SBoneSoundFixture : SSkeletonFixture
 {
     SBoneSoundFixture()
     {
-        m_info.m_aryname = {{khashSoundGroup, kidSoundGroup},
-                            {khashSoundState, kidSoundState},
-                            {khashSoundParam, kidSoundParam}};
-        g_psoundinfo = &m_info;
+        m_info.m_aname = {{khashSoundGroup, kidSoundGroup},
+                          {khashSoundState, kidSoundState},
+                          {khashSoundParam, kidSoundParam}};
+        m_info.Bind();
     }
     ~SBoneSoundFixture() override
     {
         DestroyAll();
         CSoundEmitter::UpdateAll(); // the dead objects' emitters go
-        g_psoundinfo = nullptr;
     }
 
     static int CEmitters()
@@ -312,7 +311,7 @@ struct SBoneSoundFixture : SSkeletonFixture
         return c;
     }
 
-    SSoundInfoData m_info;
+    STestSoundInfo m_info;
 };
 
 TEST_F(SBoneSoundFixture, ParametersAndSwitchesGoToTheEmitterAtTheNamedBone)
@@ -348,7 +347,7 @@ TEST_F(SBoneSoundFixture, ABonesParametersReachTheSoundEngineOnlyWhileASoundPlay
 {
     constexpr uint64_t khashEvent = 0x5000;
     constexpr uint32_t kidEvent = 41;
-    m_info.m_aryname.push_back({khashEvent, kidEvent});
+    m_info.AddName(khashEvent, kidEvent);
     CSo *pso = PSpawnSkeletal(uint64_t(HashName("drum")));
     CSo::SetBoneSoundParam(pso, khashSoundParam, 3.0f, uint64_t(HashName("hand")));
     const uint64_t gameobj = AcquireObjectEmitter(pso, 1, g_vecZero)->m_pemitter->m_gameobj;

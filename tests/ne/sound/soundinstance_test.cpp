@@ -3,7 +3,7 @@
 #include "ne/math/vec.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
-#include "ne/sound/soundinfo.h"
+#include "tests/support/soundinfo.h"
 #include "ne/sound/soundinstance.h"
 #include "ne/sound/soundmanager.h"
 #include "ne/sound/soundplay.h"
@@ -29,14 +29,12 @@ struct SoundInstances : testing::Test
 {
     SoundInstances()
     {
-        m_info.m_aryname = {{khashOnce, kidOnce}, {khashLoop, kidLoop}};
-        m_info.m_aryevent = {{kidOnce, 0, 0}, {kidLoop, 0, 1}};
-        g_psoundinfo = &m_info;
+        m_info.AddEvent(khashOnce, kidOnce, 0, false);
+        m_info.AddEvent(khashLoop, kidLoop, 0, true);
     }
     ~SoundInstances() override
     {
         CSoundEmitter::UpdateAll();
-        g_psoundinfo = nullptr;
     }
 
     // One frame of the sound layer.
@@ -46,7 +44,7 @@ struct SoundInstances : testing::Test
         g_soundmanager.UpdateEmitters();
     }
 
-    SSoundInfoData m_info;
+    STestSoundInfo m_info;
 };
 
 } // namespace
@@ -123,8 +121,7 @@ TEST_F(SoundInstances, AFadeEndsTheSoundByItsEndAtTheLatestAndAStopEventIsCutAft
 {
     constexpr uint64_t khashWithStop = 0x400;
     constexpr uint32_t kidWithStop = 53, kidStop = 54;
-    m_info.m_aryname.push_back({khashWithStop, kidWithStop});
-    m_info.m_aryevent.push_back({kidWithStop, kidStop, 0});
+    m_info.AddEvent(khashWithStop, kidWithStop, kidStop, false);
     int32_t &tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
     const int32_t tickSaved = tickNow;
 
