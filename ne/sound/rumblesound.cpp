@@ -32,16 +32,27 @@ CSound::~CSound()
 
 void CSound::DropPosition()
 {
-    if (m_ppos) {
-        m_ppos->Release();
-        m_ppos = nullptr;
-    }
+    CSoundEmitterPos *ppos = m_ppos;
+    if (!ppos)
+        return;
+    m_ppos = nullptr;
+    ppos->Release();
+    if (ppos->m_cRef == 0)
+        ppos->Free(); // its emitter resends its positions
+}
+
+bool CSound::FSharedPlayGoesOn() const
+{
+    const CSoundEmitter *pemitter = m_pinstance ? m_pinstance->m_pemitter : nullptr;
+    return pemitter && pemitter->m_emitterk == EMITTERK_MultiPoint && pemitter->m_pposHead;
 }
 
 void CSound::Stop()
 {
-    m_fActive = false;
     DropPosition();
+    if (FSharedPlayGoesOn())
+        return;
+    m_fActive = false;
     if (m_pinstance)
         m_pinstance->Stop();
 }
@@ -55,7 +66,20 @@ void CSound::FadeOut(float dt)
         return;
     }
     DropPosition();
-    m_pinstance->FadeOut(dt);
+    if (!FSharedPlayGoesOn())
+        m_pinstance->FadeOut(dt);
+}
+
+float CSound::GetPlaySeconds() const
+{
+    return m_pinstance ? m_pinstance->GetPlaySeconds() : m_secPlay;
+}
+
+void CSound::EnablePlayPosition()
+{
+    m_fTrackPlayPosition = true;
+    if (m_pinstance)
+        m_pinstance->EnablePlayPosition();
 }
 
 int32_t CSound::PostTrigger(uint64_t hashTrigger)

@@ -36,8 +36,9 @@ public:
     // a sound-info table is loaded; the sound engine's answer, or 0 when it was not posted.
     int32_t PostTrigger(uint64_t hashTrigger);
     // The play position in seconds, tracked once turned on before the sound starts.
-    float GetPlaySeconds() const { return m_secPlay; }
-    void EnablePlayPosition() { m_fTrackPlayPosition = true; }
+    float GetPlaySeconds() const;
+    // Before the sound starts only.
+    void EnablePlayPosition();
 
     uint64_t m_hashEvent = 0;
     bool m_fActive = true; // not started, pending or playing
@@ -50,7 +51,10 @@ public:
     CSoundEmitterPos *m_ppos = nullptr;     // the position the handle placed; one reference
 
 private:
+    // The handle's position goes; freed at once when nothing else holds it.
     void DropPosition();
+    // A multi-point play goes on while other handles keep positions on it.
+    bool FSharedPlayGoesOn() const;
 };
 
 // Starts the event on the object (null: the hero); null when nothing plays.

@@ -6,6 +6,7 @@
 #include "ne/sound/slotheaps.h"
 #include "ne/sound/soundemitterpos.h"
 #include "ne/sound/soundinstance.h"
+#include "ne/sound/soundrules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,8 @@ CSoundEmitter *CSoundEmitter::PNew(int32_t emitterk, const char *pszName)
 
 void CSoundEmitter::Free()
 {
+    if (m_emitterk == EMITTERK_SoundRules && g_psoundrules)
+        g_psoundrules->ForgetEmitter(this);
     (m_pemitterPrev ? m_pemitterPrev->m_pemitterNext : s_pemitterHead) = m_pemitterNext;
     if (m_pemitterNext)
         m_pemitterNext->m_pemitterPrev = m_pemitterPrev;

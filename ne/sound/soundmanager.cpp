@@ -5,6 +5,7 @@
 #include "ne/sound/musicowner.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundinstance.h"
+#include "ne/sound/soundplay.h"
 
 CSoundManager g_soundmanager;
 
@@ -45,7 +46,18 @@ void CSoundManager::Update()
     CSoundInstance::TakeEndReports();
     UpdateListener();
     SendListenerTransform();
+    // A one-shot played here may queue another for the next frame.
+    std::vector<SQueuedOneShot> aryoneshot;
+    aryoneshot.swap(m_aryoneshot);
+    for (const SQueuedOneShot &oneshot : aryoneshot)
+        PlaySoundOneShotAtPos(oneshot.m_hashEvent, *oneshot.m_ppos);
     CSoundEmitter::FlushAll();
+}
+
+void CSoundManager::QueueOneShot(CBasic *, const char *, uint64_t hashEvent, const SVec4 *ppos)
+{
+    if (ppos)
+        m_aryoneshot.push_back({hashEvent, ppos});
 }
 
 void CSoundManager::UpdateEmitters()

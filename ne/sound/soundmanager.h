@@ -2,8 +2,11 @@
 
 #include "ne/math/xform.h"
 
+#include <cstdint>
+
 #include <vector>
 
+class CBasic;
 class CListener;
 class CStateListener;
 
@@ -30,6 +33,10 @@ public:
     // Late in the frame.
     void UpdateEmitters();
 
+    // A one-shot at the world point read from the address at the next Update; the caller keeps
+    // the point alive until then. The requester and label do not change the play.
+    void QueueOneShot(CBasic *pobjRequester, const char *pszSource, uint64_t hashEvent, const SVec4 *ppos);
+
     // Places the listener between the current camera and its focus, smoothed, unless sound
     // mode 9 holds it; part of Update.
     void UpdateListener();
@@ -47,6 +54,14 @@ public:
     SVec4 m_posListenerMark = g_vecOrigin;
     bool m_fListenerMoved = false;         // more than 40 units from the mark this frame
     std::vector<CListener *> m_aplistener; // the placed listeners, in no order; not held
+    int32_t m_cStartMute = 0;              // while above 0 no new sound starts
+
+    struct SQueuedOneShot
+    {
+        uint64_t m_hashEvent;
+        const SVec4 *m_ppos;
+    };
+    std::vector<SQueuedOneShot> m_aryoneshot; // played at the next Update
 };
 
 extern CSoundManager g_soundmanager;

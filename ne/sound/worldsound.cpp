@@ -1,6 +1,11 @@
 #include "ne/sound/worldsound.h"
 
+#include "extern/standin/soundengine/soundengine.h"
 #include "ne/core/identity.h"
+#include "ne/sound/musicowner.h"
+#include "ne/sound/soundemitter.h"
+#include "ne/sound/soundinfo.h"
+#include "ne/sound/soundinstance.h"
 
 namespace {
 
@@ -48,15 +53,22 @@ void PostGlobalSoundEvent(uint32_t idEvent)
 {
     g_worldsound.idEventLast = idEvent;
     ++g_worldsound.cEvent;
+    if (g_psoundinfo)
+        sndeng::PostEvent(idEvent, kgameobjEngine, 0, nullptr, nullptr);
 }
 
 void PostPackageChangeSound()
 {
     PostGlobalSoundEvent(kidEventPackageChange);
+    for (CSoundEmitter *pemitter = CSoundEmitter::PFirst(); pemitter; pemitter = pemitter->m_pemitterNext) {
+        for (CSoundInstance *pinst = pemitter->m_pinstHead; pinst; pinst = pinst->m_pinstNext)
+            pinst->Finalise();
+    }
 }
 
 void PostWorldChangeSound()
 {
+    g_musicowner.m_fWarpSound = 1;
     PostGlobalSoundEvent(kidEventWorldChange);
 }
 

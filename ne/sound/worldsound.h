@@ -27,8 +27,11 @@ void SoundUnloadCounterRaise();
 void SoundUnloadCounterLower();
 void SoundUnloadStep();
 void StopWorldSounds();
-// Posts a sound event on the fixed game object.
+// Posts a sound event on the fixed game object "Engine", without callback, while a sound-info
+// table is loaded.
 void PostGlobalSoundEvent(uint32_t idEvent);
+// The warp's sounds: the package change's event, after which every sound is over at once; and
+// the world change's, which marks the warp sound posted.
 void PostPackageChangeSound();
 void PostWorldChangeSound();
 // The packages of the sound mode: "init_sound.sprig", "common_sound.sprig" and the mode's own.

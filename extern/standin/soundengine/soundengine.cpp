@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sndeng {
 
@@ -72,7 +73,28 @@ struct SPlaying
     PfnEventCallback pfn;
     void *pvCookie;
     int32_t msFade = -1;
+    int32_t msPosition = 0;
+    std::vector<std::pair<uint32_t, std::u16string>> aexternal; // {cookie, file}
 };
+
+// What a game object was last given besides parameters: several positions, occlusion, aux sends.
+struct SObjectState
+{
+    std::vector<SSoundTransform> atransform;
+    int32_t typeMulti = -1;
+    int32_t cMultiSet = 0;
+    float occlusion = -1.0f;
+    int32_t cOcclusionSet = 0;
+    std::vector<SObstructionOcclusion> aocclusion;
+    std::vector<SAuxSendValue> aauxsend;
+    int32_t cPositionSet = 0;
+};
+
+std::map<uint64_t, SObjectState> &MpObjectState()
+{
+    static std::map<uint64_t, SObjectState> s_mp;
+    return s_mp;
+}
 
 std::map<uint32_t, SPlaying> &MpPlaying()
 {
@@ -210,6 +232,7 @@ int32_t UnregisterGameObj(uint64_t gameobj)
     std::erase_if(MpRtpc(), [gameobj](const auto &entry) { return entry.first.first == gameobj; });
     std::erase_if(MpSwitch(), [gameobj](const auto &entry) { return entry.first.first == gameobj; });
     MpPosition().erase(gameobj);
+    MpObjectState().erase(gameobj);
     return kResultSuccess;
 }
 
@@ -231,6 +254,7 @@ int32_t SetSwitch(uint32_t idGroup, uint32_t idState, uint64_t gameobj)
 int32_t SetPosition(uint64_t gameobj, const SSoundTransform &transform)
 {
     MpPosition()[gameobj] = transform;
+    ++MpObjectState()[gameobj].cPositionSet;
     return kResultSuccess;
 }
 
@@ -285,12 +309,18 @@ int CBankLoaded()
 }
 
 uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, PfnEventCallback pfn,
-                   void *pvCookie)
+                   void *pvCookie, uint32_t cExternal, const SExternalSource *aexternal)
 {
     if (idEvent == 0 || !(gameobj == kgameobjGlobal || FIsGameObjRegistered(gameobj)))
         return 0;
+    if (cExternal > 0 && !aexternal)
+        return 0;
     const uint32_t idPlaying = s_idPlayingNext++;
-    MpPlaying()[idPlaying] = {idEvent, gameobj, grfCallback, pfn, pvCookie, -1};
+    SPlaying &playing = MpPlaying()[idPlaying];
+    playing = {idEvent, gameobj, grfCallback, pfn, pvCookie, -1, 0, {}};
+    for (uint32_t i = 0; i < cExternal; ++i)
+        playing.aexternal.emplace_back(aexternal[i].cookie,
+                                       aexternal[i].pwszFile ? std::u16string(aexternal[i].pwszFile) : u"");
     ++MpEventPosted()[{gameobj, idEvent}];
     return idPlaying;
 }
@@ -343,7 +373,188 @@ void EndEvent(uint32_t idPlaying)
     const SPlaying playing = it->second;
     MpPlaying().erase(it);
     if (playing.pfn && (playing.grfCallback & kCallbackEndOfEvent))
-        playing.pfn(CALLBACKK_EndOfEvent, idPlaying, playing.pvCookie);
+        playing.pfn(CALLBACKK_EndOfEvent, idPlaying, playing.pvCookie, nullptr);
+}
+
+void ReachMarker(uint32_t idPlaying, const char *pszLabel)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (it != MpPlaying().end() && it->second.pfn && (it->second.grfCallback & kCallbackMarker))
+        it->second.pfn(CALLBACKK_Marker, idPlaying, it->second.pvCookie, pszLabel);
+}
+
+int32_t SeekOnEvent(uint32_t idEvent, uint64_t gameobj, int32_t ms, bool, uint32_t idPlaying)
+{
+    int32_t result = kResultFail;
+    for (auto &[id, playing] : MpPlaying()) {
+        if ((idPlaying == 0 || id == idPlaying) && playing.idEvent == idEvent && playing.gameobj == gameobj &&
+            (playing.grfCallback & kCallbackEnableGetSourcePlayPosition) && ms >= 0) {
+            playing.msPosition = ms;
+            result = kResultSuccess;
+        }
+    }
+    return result;
+}
+
+int32_t GetSourcePlayPosition(uint32_t idPlaying, int32_t *pms, bool)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (!pms || it == MpPlaying().end() || !(it->second.grfCallback & kCallbackEnableGetSourcePlayPosition))
+        return kResultFail;
+    *pms = it->second.msPosition;
+    return kResultSuccess;
+}
+
+int32_t GetSourcePlayPositions(uint32_t idPlaying, SSourcePosition *asource, uint32_t *pc, bool)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (!pc || it == MpPlaying().end() || !(it->second.grfCallback & kCallbackEnableGetSourcePlayPosition))
+        return kResultFail;
+    // Each external source is one source; an event without any has its own one.
+    const SPlaying &playing = it->second;
+    const uint32_t cSource = playing.aexternal.empty() ? 1 : uint32_t(playing.aexternal.size());
+    for (uint32_t i = 0; asource && i < cSource && i < *pc; ++i) {
+        const uint32_t idMedia = playing.aexternal.empty() ? playing.idEvent : playing.aexternal[i].first;
+        asource[i] = {i + 1, idMedia, playing.msPosition};
+    }
+    *pc = cSource;
+    return kResultSuccess;
+}
+
+void SetSourcePlayPosition(uint32_t idPlaying, int32_t ms)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (it != MpPlaying().end())
+        it->second.msPosition = ms;
+}
+
+int32_t CExternalSource(uint32_t idPlaying)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    return it == MpPlaying().end() ? 0 : int32_t(it->second.aexternal.size());
+}
+
+std::u16string ExternalSourceFile(uint32_t idPlaying, int32_t i)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    if (it == MpPlaying().end() || i < 0 || size_t(i) >= it->second.aexternal.size())
+        return {};
+    return it->second.aexternal[size_t(i)].second;
+}
+
+uint32_t GrfCallbackPosted(uint32_t idPlaying)
+{
+    const auto it = MpPlaying().find(idPlaying);
+    return it == MpPlaying().end() ? 0 : it->second.grfCallback;
+}
+
+uint32_t IdPlayingLast()
+{
+    return s_idPlayingNext - 1;
+}
+
+int32_t SetMultiplePositions(uint64_t gameobj, const SSoundTransform *atransform, uint16_t c, int32_t type)
+{
+    if (!FIsGameObjRegistered(gameobj) || (c > 0 && !atransform))
+        return kResultInvalidParameter;
+    SObjectState &state = MpObjectState()[gameobj];
+    state.atransform.assign(atransform, atransform + c);
+    state.typeMulti = type;
+    ++state.cMultiSet;
+    return kResultSuccess;
+}
+
+int32_t SetObjectObstructionAndOcclusion(uint64_t gameobj, uint64_t, float, float occlusion)
+{
+    if (!FIsGameObjRegistered(gameobj))
+        return kResultInvalidParameter;
+    SObjectState &state = MpObjectState()[gameobj];
+    state.occlusion = occlusion;
+    ++state.cOcclusionSet;
+    return kResultSuccess;
+}
+
+int32_t SetMultipleObstructionAndOcclusion(uint64_t gameobj, uint64_t, const SObstructionOcclusion *avalue,
+                                           uint32_t c)
+{
+    if (!FIsGameObjRegistered(gameobj) || (c > 0 && !avalue))
+        return kResultInvalidParameter;
+    SObjectState &state = MpObjectState()[gameobj];
+    state.aocclusion.assign(avalue, avalue + c);
+    ++state.cOcclusionSet;
+    return kResultSuccess;
+}
+
+int32_t SetGameObjectAuxSendValues(uint64_t gameobj, const SAuxSendValue *avalue, uint32_t c)
+{
+    if (!FIsGameObjRegistered(gameobj) || (c > 0 && !avalue))
+        return kResultInvalidParameter;
+    MpObjectState()[gameobj].aauxsend.assign(avalue, avalue + c);
+    return kResultSuccess;
+}
+
+int32_t StopAll(uint64_t gameobj)
+{
+    std::erase_if(MpPlaying(), [gameobj](const auto &entry) { return entry.second.gameobj == gameobj; });
+    return kResultSuccess;
+}
+
+namespace {
+
+const SObjectState *PObjectState(uint64_t gameobj)
+{
+    const auto it = MpObjectState().find(gameobj);
+    return it == MpObjectState().end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+int32_t MultiPositionType(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->typeMulti : -1;
+}
+
+int32_t CMultiplePositionsSet(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->cMultiSet : 0;
+}
+
+std::vector<SSoundTransform> MultiplePositions(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->atransform : std::vector<SSoundTransform>{};
+}
+
+float OcclusionSet(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->occlusion : -1.0f;
+}
+
+int32_t COcclusionSet(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->cOcclusionSet : 0;
+}
+
+std::vector<SObstructionOcclusion> MultipleOcclusion(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->aocclusion : std::vector<SObstructionOcclusion>{};
+}
+
+std::vector<SAuxSendValue> AuxSends(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->aauxsend : std::vector<SAuxSendValue>{};
+}
+
+int32_t CPositionSet(uint64_t gameobj)
+{
+    const SObjectState *pstate = PObjectState(gameobj);
+    return pstate ? pstate->cPositionSet : 0;
 }
 
 } // namespace sndeng

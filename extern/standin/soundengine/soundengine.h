@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Stand-in for the sound engine's plug-in interface on a headless host: the list of plug-in
 // registrations the program links before main, the plug-in allocator, the output sink's
@@ -178,15 +180,27 @@ bool FGetPosition(uint64_t gameobj, SSoundTransform *ptransform);
 
 // Events. A posted event plays until it is stopped or the engine ends it; an end reaches the
 // poster's callback (when it asked for end reports) on the engine's side, here from EndEvent.
+// Markers reach it likewise (when it asked for them), here from ReachMarker.
 constexpr uint32_t kCallbackEndOfEvent = 0x1;
+constexpr uint32_t kCallbackMarker = 0x4;
+constexpr uint32_t kCallbackEnableGetSourcePlayPosition = 0x100000;
 enum : int32_t
 {
     CALLBACKK_EndOfEvent = 0,
+    CALLBACKK_Marker = 1,
 };
-using PfnEventCallback = void (*)(int32_t callbackk, uint32_t idPlaying, void *pvCookie);
+// The label is the marker's for a marker report, null otherwise.
+using PfnEventCallback = void (*)(int32_t callbackk, uint32_t idPlaying, void *pvCookie, const char *pszLabel);
+// A media file the event plays in place of the source named by the cookie.
+struct SExternalSource
+{
+    uint32_t cookie;
+    uint32_t codec;
+    const char16_t *pwszFile;
+};
 // The playing id, 0 when refused (id 0, or a game object not registered).
 uint32_t PostEvent(uint32_t idEvent, uint64_t gameobj, uint32_t grfCallback, PfnEventCallback pfn,
-                   void *pvCookie);
+                   void *pvCookie, uint32_t cExternal = 0, const SExternalSource *aexternal = nullptr);
 // Ends it at once, without an end report.
 void StopPlayingID(uint32_t idPlaying);
 // No further reports for it.
@@ -200,12 +214,66 @@ enum : int32_t
 constexpr int32_t kCurveLinear = 4;
 int32_t ExecuteActionOnEvent(uint32_t idEvent, int32_t action, uint64_t gameobj, int32_t msFade,
                              int32_t curve, uint32_t idPlaying);
+// Moves a playing event of the game object to the time: kResultSuccess when it was moved (only
+// plays posted with position tracking can be). Playing id 0 moves every play of the event there.
+int32_t SeekOnEvent(uint32_t idEvent, uint64_t gameobj, int32_t ms, bool fSnapToMarker, uint32_t idPlaying);
+// The play position in ms of a play posted with position tracking; kResultFail otherwise.
+int32_t GetSourcePlayPosition(uint32_t idPlaying, int32_t *pms, bool fExtrapolate);
+// The sources of such a play: up to *pc entries are written (none for a null array), *pc gets
+// the number of sources.
+struct SSourcePosition
+{
+    uint32_t idAudioNode;
+    uint32_t idMedia; // an external source's cookie
+    int32_t msTime;
+};
+int32_t GetSourcePlayPositions(uint32_t idPlaying, SSourcePosition *asource, uint32_t *pc, bool fExtrapolate);
 // The fade asked for the playing id, -1 when none.
 int32_t MsFadeAsked(uint32_t idPlaying);
-// Read-back, and the engine's side: whether it still plays; ending it as its sound runs out.
+// Read-back, and the engine's side: whether it still plays; ending it as its sound runs out,
+// reaching a marker, advancing its sources; the external files it was given; the callback
+// flags it was posted with.
 bool FIsPlaying(uint32_t idPlaying);
 int32_t CEventPosted(uint32_t idEvent, uint64_t gameobj);
 void EndEvent(uint32_t idPlaying);
+void ReachMarker(uint32_t idPlaying, const char *pszLabel);
+void SetSourcePlayPosition(uint32_t idPlaying, int32_t ms);
+int32_t CExternalSource(uint32_t idPlaying);
+std::u16string ExternalSourceFile(uint32_t idPlaying, int32_t i);
+uint32_t GrfCallbackPosted(uint32_t idPlaying);
+// The last playing id posted (0 before any).
+uint32_t IdPlayingLast();
+
+// Where a game object is heard from by several points, and how much of it is occluded.
+struct SObstructionOcclusion
+{
+    float obstruction;
+    float occlusion;
+};
+int32_t SetMultiplePositions(uint64_t gameobj, const SSoundTransform *atransform, uint16_t c, int32_t type);
+int32_t SetObjectObstructionAndOcclusion(uint64_t gameobj, uint64_t gameobjListener, float obstruction,
+                                         float occlusion);
+int32_t SetMultipleObstructionAndOcclusion(uint64_t gameobj, uint64_t gameobjListener,
+                                           const SObstructionOcclusion *avalue, uint32_t c);
+struct SAuxSendValue
+{
+    uint64_t gameobjListener;
+    uint32_t idAuxBus;
+    float level;
+};
+int32_t SetGameObjectAuxSendValues(uint64_t gameobj, const SAuxSendValue *avalue, uint32_t c);
+// Stops every play on the game object, without end reports.
+int32_t StopAll(uint64_t gameobj);
+// Read-back: the positions last set together and their type (-1 none), and how many times;
+// the occlusion last set (-1 none) and how many times; the aux sends last set.
+int32_t MultiPositionType(uint64_t gameobj);
+int32_t CMultiplePositionsSet(uint64_t gameobj);
+std::vector<SSoundTransform> MultiplePositions(uint64_t gameobj);
+float OcclusionSet(uint64_t gameobj);
+int32_t COcclusionSet(uint64_t gameobj);
+std::vector<SObstructionOcclusion> MultipleOcclusion(uint64_t gameobj);
+std::vector<SAuxSendValue> AuxSends(uint64_t gameobj);
+int32_t CPositionSet(uint64_t gameobj);
 
 // Banks loaded from memory the caller keeps until it unloads them. The stand-in reads nothing
 // of a bank's contents: each load gets the next id, and a block already loaded is refused.

@@ -3,10 +3,13 @@
 #include "ne/math/vec.h"
 #include "ne/sound/rumblesound.h"
 #include "ne/sound/soundemitter.h"
+#include "ne/sound/soundemitterpos.h"
 #include "tests/support/soundinfo.h"
 #include "ne/sound/soundinstance.h"
 #include "ne/sound/soundmanager.h"
+#include "ne/sound/soundmodes.h"
 #include "ne/sound/soundplay.h"
+#include "ne/sound/worldsound.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +166,146 @@ TEST_F(SoundInstances, AFadeEndsTheSoundByItsEndAtTheLatestAndAStopEventIsCutAft
     tickNow = tickSaved;
     for (CSound *psound : {psoundEarly, psoundFade, psoundStopEvent})
         ReleaseSound(psound);
+}
+
+TEST_F(SoundInstances, ASeekSetBeforeThePostIsAppliedOnTheFirstPlayingUpdateAndClearsItself)
+{
+    for (const bool fTracked : {true, false}) {
+        CSound *psound = PlaySoundNoEmitter(khashOnce);
+        CSoundInstance *pinst = psound->m_pinstance;
+        if (fTracked)
+            psound->EnablePlayPosition();
+        pinst->SetSeekSeconds(2.5f);
+        EXPECT_EQ(pinst->GetPlaySeconds(), 2.5f); // the request stands for the position meanwhile
+        Frame();
+        EXPECT_EQ(pinst->m_secSeek, fTracked ? -1.0f : 2.5f) << fTracked; // only tracked plays seek
+        if (fTracked) {
+            EXPECT_EQ(pinst->GetPlaySeconds(), 2.5f);
+            sndeng::SetSourcePlayPosition(pinst->m_idPlaying, 3250);
+            Frame();
+            EXPECT_FLOAT_EQ(psound->GetPlaySeconds(), 3.25f);
+        }
+        psound->EnablePlayPosition(); // once posted: no longer taken
+        EXPECT_EQ(pinst->m_fTrackPosition, uint8_t(fTracked));
+        ReleaseSound(psound);
+    }
+}
+
+TEST_F(SoundInstances, MarkersAreWatchedUpToEightAndReportedWithoutCase)
+{
+    CSound *psound = PlaySoundNoEmitter(khashOnce);
+    CSoundInstance *pinst = psound->m_pinstance;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(pinst->AddMarker(i == 3 ? "Hit" : "other"), i);
+    EXPECT_EQ(pinst->AddMarker("ninth"), -1);
+    Frame();
+    EXPECT_TRUE(sndeng::GrfCallbackPosted(pinst->m_idPlaying) & sndeng::kCallbackMarker);
+    sndeng::ReachMarker(pinst->m_idPlaying, "HIT");
+    sndeng::ReachMarker(pinst->m_idPlaying, "unknown");
+    EXPECT_TRUE(pinst->FMarkerHit(3));
+    EXPECT_FALSE(pinst->FMarkerHit(2));
+    EXPECT_FALSE(pinst->FMarkerHit(-1));
+    EXPECT_EQ(pinst->ClearMarkerHit(3), 1u << 3);
+    EXPECT_FALSE(pinst->FMarkerHit(3));
+    EXPECT_EQ(pinst->AddMarker("late"), -1); // posted
+    ReleaseSound(psound);
+}
+
+TEST_F(SoundInstances, ASoundWaitsForItsDelayTheStartMuteAndAModeHeldSinceItWasMade)
+{
+    int32_t &tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    const int32_t tickSaved = tickNow;
+    CSound *psound = PlaySoundNoEmitter(khashOnce);
+    CSoundInstance *pinst = psound->m_pinstance;
+    pinst->SetStartDelay(0.5f);
+    tickNow += 719;
+    Frame();
+    EXPECT_EQ(pinst->m_state, SOUNDINSTS_Created);
+    tickNow += 1;
+    g_soundmanager.m_cStartMute = 1;
+    Frame();
+    EXPECT_EQ(pinst->m_state, SOUNDINSTS_Created);
+    g_soundmanager.m_cStartMute = 0;
+    AcquireSoundMode(4);
+    Frame();
+    EXPECT_EQ(pinst->m_state, SOUNDINSTS_Created); // made with no mode held
+    ReleaseSoundMode(4);
+    Frame();
+    EXPECT_EQ(pinst->m_state, SOUNDINSTS_Playing);
+    tickNow = tickSaved;
+    ReleaseSound(psound);
+}
+
+TEST_F(SoundInstances, ALineOrFilePlaysThroughOneExternalSourceAndIsCutPastItsMaximumDuration)
+{
+    int32_t &tickNow = g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+    const int32_t tickSaved = tickNow;
+    CSound *psound = PlaySoundNoEmitter(khashOnce);
+    CSoundInstance *pinst = psound->m_pinstance;
+    pinst->SetFileName(CStr("vo_greeting_01"));
+    pinst->m_secMaxDuration = 1.0f;
+    Frame();
+    const uint32_t idPlaying = pinst->m_idPlaying;
+    ASSERT_EQ(sndeng::CExternalSource(idPlaying), 1);
+    const std::u16string wstrFile = sndeng::ExternalSourceFile(idPlaying, 0);
+    EXPECT_NE(wstrFile.find(u"vo_greeting_01.wem"), std::u16string::npos);
+    tickNow += 1440 * 3 / 2 - 1; // under 1.5 s
+    Frame();
+    EXPECT_EQ(sndeng::MsFadeAsked(idPlaying), -1);
+    tickNow += 1;
+    Frame();
+    EXPECT_EQ(sndeng::MsFadeAsked(idPlaying), 0);
+    tickNow = tickSaved;
+    ReleaseSound(psound);
+}
+
+TEST_F(SoundInstances, AOneShotOfALoopingEventNeverPlaysAndAQueuedOneReadsItsPointWhenPlayed)
+{
+    const int32_t cBefore = sndeng::IdPlayingLast();
+    PlaySoundOneShot(khashLoop);
+    Frame();
+    EXPECT_EQ(sndeng::IdPlayingLast(), uint32_t(cBefore));
+
+    PlaySoundOneShot(khashOnce);
+    Frame();
+    const uint32_t idPlaying = sndeng::IdPlayingLast();
+    EXPECT_TRUE(sndeng::FIsPlaying(idPlaying));
+    sndeng::EndEvent(idPlaying);
+    Frame();
+
+    SVec4 pos = {1, 2, 3, 1};
+    g_soundmanager.QueueOneShot(nullptr, "splice", khashOnce, &pos);
+    pos = {400, 500, 600, 1};
+    const uint32_t idBefore = sndeng::IdPlayingLast();
+    g_soundmanager.Update(); // played: its position is there until the emitter update
+    CSoundEmitter *pemitter = CSoundEmitter::PFirst();
+    ASSERT_NE(pemitter->m_pposHead, nullptr);
+    EXPECT_EQ(pemitter->m_pposHead->m_offset.x, 400.0f);
+    g_soundmanager.UpdateEmitters();
+    ASSERT_EQ(sndeng::IdPlayingLast(), idBefore + 1);
+    Frame();
+    EXPECT_EQ(sndeng::IdPlayingLast(), idBefore + 1); // played once
+    sndeng::EndEvent(idBefore + 1);
+    Frame();
+}
+
+TEST_F(SoundInstances, ThePackageChangeEndsEverySoundAtOnceAndGlobalEventsNeedATable)
+{
+    CSound *psound = PlaySoundNoEmitter(khashLoop);
+    Frame();
+    const uint32_t idPlaying = psound->m_pinstance->m_idPlaying;
+    PostPackageChangeSound();
+    EXPECT_EQ(sndeng::CEventPosted(418453197, kgameobjEngine), 1);
+    EXPECT_EQ(psound->m_pinstance->m_state, SOUNDINSTS_Finalised);
+    EXPECT_FALSE(FIsSoundActive(psound));
+    sndeng::EndEvent(idPlaying); // no report reaches the instance any more
+    Frame();
+    ReleaseSound(psound);
+
+    g_psoundinfo = nullptr;
+    PostGlobalSoundEvent(777);
+    EXPECT_EQ(sndeng::CEventPosted(777, kgameobjEngine), 0);
+    m_info.Bind();
+    PostGlobalSoundEvent(777);
+    EXPECT_EQ(sndeng::CEventPosted(777, kgameobjEngine), 1);
 }
