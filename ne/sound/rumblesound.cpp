@@ -70,6 +70,29 @@ void CSound::FadeOut(float dt)
         m_pinstance->FadeOut(dt);
 }
 
+void CSound::SetPosition(const SVec4 &pos)
+{
+    if (m_ppos) {
+        m_ppos->SetOffset(pos);
+        return;
+    }
+    if (!m_pinstance)
+        return;
+    m_ppos = CSoundEmitterPos::PNew(m_pinstance->m_pemitter, nullptr, -1, pos);
+    if (m_ppos)
+        m_ppos->AddRef();
+}
+
+SVec4 CSound::GetPosition() const
+{
+    return m_ppos ? m_ppos->PosWorld() : SVec4{0, 0, 0, 0};
+}
+
+void CSound::SetDirection(const SVec4 &dir)
+{
+    SetSoundSourceDirection(m_ppos, dir);
+}
+
 float CSound::GetPlaySeconds() const
 {
     return m_pinstance ? m_pinstance->GetPlaySeconds() : m_secPlay;

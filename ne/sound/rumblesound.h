@@ -9,6 +9,7 @@
 class CSoundEmitter;
 class CSoundEmitterPos;
 class CSoundInstance;
+struct SVec4;
 
 // The sound layer's share of rumbles: a rumble's sound event played on an object of the haptics
 // output, its strength parameter, and the master haptics parameter. Main thread.
@@ -35,6 +36,11 @@ public:
     // Posts the trigger that the name hash names on the game object of the sound's emitter, while
     // a sound-info table is loaded; the sound engine's answer, or 0 when it was not posted.
     int32_t PostTrigger(uint64_t hashTrigger);
+    // Places the sound at the world point: its position's offset, or a new position without owner
+    // on its emitter. The position's world point (zero without position); its facing.
+    void SetPosition(const SVec4 &pos);
+    SVec4 GetPosition() const;
+    void SetDirection(const SVec4 &dir);
     // The play position in seconds, tracked once turned on before the sound starts.
     float GetPlaySeconds() const;
     // Before the sound starts only.

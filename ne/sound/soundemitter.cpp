@@ -1,7 +1,10 @@
 #include "ne/sound/soundemitter.h"
 
 #include "extern/standin/soundengine/soundengine.h"
+#include "ne/character/step.h"
 #include "ne/core/slotheap.h"
+#include "ne/reflect/classrec.h"
+#include "ne/sound/soundmanager.h"
 #include "ne/reflect/nametable.h"
 #include "ne/sound/slotheaps.h"
 #include "ne/sound/soundemitterpos.h"
@@ -18,11 +21,29 @@ CSoundEmitter *CSoundEmitter::s_pemitterHead = nullptr;
 namespace {
 
 constexpr float kflRtpcTolerance = 0.001f;
+// A character's sound position nothing but the map holds is let go beyond this distance.
+constexpr float kflCharacterKeepDistSq = 6000.0f * 6000.0f;
+constexpr int32_t kDeathStateDead = 3;
 
 // Main thread: the game object the next emitter takes.
 uint64_t s_gameobjNext = kgameobjFirstEmitter;
 
 } // namespace
+
+bool CSoundEmitter::FKeepMapPosition(const CSoundEmitterPos *ppos) const
+{
+    CLo *plo = ppos->m_ploOwner;
+    if (!plo)
+        return false;
+    if (FClassIdIsA(plo->ClassId(), kcidStep)) {
+        const auto *pstep = static_cast<const CStep *>(plo);
+        if (pstep->m_deathState == kDeathStateDead)
+            return false;
+        const SVec4 d = WithW(ppos->PosWorld() - g_soundmanager.m_posListener, 0.0f);
+        return LengthSq(d) <= kflCharacterKeepDistSq;
+    }
+    return true;
+}
 
 CSoundEmitter *CSoundEmitter::PNew(int32_t emitterk, const char *pszName)
 {
@@ -43,6 +64,7 @@ void CSoundEmitter::Free()
 {
     if (m_emitterk == EMITTERK_SoundRules && g_psoundrules)
         g_psoundrules->ForgetEmitter(this);
+    g_soundmanager.ForgetOcclusionStart(this);
     (m_pemitterPrev ? m_pemitterPrev->m_pemitterNext : s_pemitterHead) = m_pemitterNext;
     if (m_pemitterNext)
         m_pemitterNext->m_pemitterPrev = m_pemitterPrev;
@@ -60,24 +82,20 @@ void CSoundEmitter::Update()
         if (pinst->m_state == SOUNDINSTS_Finalised && pinst->m_cHandle == 0)
             pinst->Free();
     }
-    // Positions stay while anything holds them.
     CSoundEmitterPos *pposNext;
     for (CSoundEmitterPos *ppos = m_pposHead; ppos; ppos = pposNext) {
         pposNext = ppos->m_pposNext;
-        if (ppos->m_cRef > 0)
+        if (ppos->m_cRef > 0 && !ppos->FOnlyTheMapHolds())
             continue;
+        if (ppos->m_cRef > 0) {
+            if (FKeepMapPosition(ppos))
+                continue;
+            ppos->ReleaseFromObject();
+        }
         ppos->Free();
     }
     if (!m_pposHead && !m_pinstHead)
         Free();
-}
-
-void CSoundEmitter::FlushAll()
-{
-    for (CSoundEmitter *pemitter = s_pemitterHead; pemitter; pemitter = pemitter->m_pemitterNext) {
-        if (pemitter->m_pinstHead && pemitter->m_pposHead)
-            pemitter->FlushCache();
-    }
 }
 
 void CSoundEmitter::UpdateAll()

@@ -57,6 +57,14 @@ public:
     int32_t SetSwitchFromEnum(uint32_t idGroup, int32_t value, bool fDeferred);
     // Sends every dirty parameter and switch.
     void FlushCache();
+    // The frame's sending of an ordinary emitter, from its first position: where it is heard
+    // from when it moved, its distance parameters, occlusion and aux send.
+    void FlushSingle(float dt);
+    // The frame's sending of a multi-point or rules emitter: every position, when its first
+    // instance's event is a multi-point event of the current rules with a type.
+    void FlushMulti(float dt);
+    // Whether any instance on it asks for the hero's distance or its closing speed.
+    bool FAnyInstanceWants(uint8_t CSoundInstance::*pf) const;
 
     void AppendPos(CSoundEmitterPos *ppos);
     void UnlinkPos(CSoundEmitterPos *ppos);
@@ -85,18 +93,26 @@ public:
     CSoundInstance *m_pinstTail = nullptr;
     std::vector<SRtpcEntry> m_aryrtpc;
     std::vector<SSwitchEntry> m_aryswitch;
+    uint64_t m_hashAuxLast = ~0ull; // the aux send last given, -1 none
+    float m_levelAuxLast = 0.0f;
     CSoundEmitter *m_pemitterNext = nullptr; // the emitter list; null links when not listed
     CSoundEmitter *m_pemitterPrev = nullptr;
 
 private:
     void Update();
     void Free();
+    // Whether a map position only the map holds stays: a character's while it lives and is within
+    // 6000 of the listener, any other object's.
+    bool FKeepMapPosition(const CSoundEmitterPos *ppos) const;
 
     static CSoundEmitter *s_pemitterHead;
 };
 
 // The global emitter on game object "Engine": global parameters are set and reset on it.
 extern CSoundEmitter g_soundemitterEngine;
+
+// The instance of any emitter with that playing id; null for 0 or none.
+CSoundInstance *InstanceFromPlayingId(uint32_t idPlaying);
 
 // Drops the emitter's cached entry of the parameter (the last entry takes its place) and resets
 // the parameter of its game object in the sound engine.

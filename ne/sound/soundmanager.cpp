@@ -4,6 +4,7 @@
 #include "ne/script/statelistener.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/soundemitter.h"
+#include "ne/sound/soundemitterpos.h"
 #include "ne/sound/soundinstance.h"
 #include "ne/sound/soundplay.h"
 
@@ -66,3 +67,15 @@ void CSoundManager::UpdateEmitters()
 }
 
 CStateListener g_listenerSound;
+
+void CSoundManager::ForgetQueuedProbe(const CSoundEmitterPos *ppos)
+{
+    if (ppos->m_iProbeQueue >= 0 && ppos->m_iProbeQueue < m_cProbe && m_apposProbe[ppos->m_iProbeQueue] == ppos)
+        m_apposProbe[ppos->m_iProbeQueue] = nullptr;
+}
+
+void CSoundManager::ForgetOcclusionStart(const CSoundEmitter *pemitter)
+{
+    if (m_pemitterOcclusionNext == pemitter)
+        m_pemitterOcclusionNext = nullptr;
+}

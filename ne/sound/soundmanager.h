@@ -8,6 +8,8 @@
 
 class CBasic;
 class CListener;
+class CSoundEmitter;
+class CSoundEmitterPos;
 class CStateListener;
 
 // The sound layer's one object: it starts the sound engine at start-up and
@@ -55,6 +57,19 @@ public:
     bool m_fListenerMoved = false;         // more than 40 units from the mark this frame
     std::vector<CListener *> m_aplistener; // the placed listeners, in no order; not held
     int32_t m_cStartMute = 0;              // while above 0 no new sound starts
+
+    // A freed position leaves this frame's probe queue.
+    void ForgetQueuedProbe(const CSoundEmitterPos *ppos);
+    // A freed emitter is no longer where the next occlusion pass starts.
+    void ForgetOcclusionStart(const CSoundEmitter *pemitter);
+
+    // This frame's probe queue of the occlusion pass: at most 25 positions (null: freed since)
+    // and their summed listener distance; the emitter where the next pass starts (not held).
+    static constexpr int kcProbeMax = 25;
+    CSoundEmitterPos *m_apposProbe[kcProbeMax] = {};
+    int32_t m_cProbe = 0;
+    float m_distProbeSum = 0.0f;
+    CSoundEmitter *m_pemitterOcclusionNext = nullptr;
 
     struct SQueuedOneShot
     {

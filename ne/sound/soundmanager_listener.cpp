@@ -7,6 +7,7 @@
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundmanager.h"
 #include "ne/sound/soundmodes.h"
+#include "ne/sound/soundspace.h"
 #include "ne/world/worldmgr.h"
 
 #include <cmath>
@@ -17,27 +18,6 @@ constexpr int kSoundModeListenerFrozen = 9;
 constexpr float kflListenerFollow = 0.8f;     // share of the way to its target per frame
 constexpr float kflMotionStepMin = 0.0001f;   // seconds; shorter steps give no motion
 constexpr float kflListenerMovedDist = 40.0f; // units
-constexpr float kflSoundEngineScale = 0.01f;  // world units to the sound engine's
-
-bool FFinite3(const SVec4 &v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// The sound engine's axes: y negated; positions scaled as well.
-void ConvertDir(const SVec4 &v, float out[3])
-{
-    out[0] = v.x;
-    out[1] = -v.y;
-    out[2] = v.z;
-}
-
-void ConvertPos(const SVec4 &v, float out[3])
-{
-    out[0] = kflSoundEngineScale * v.x;
-    out[1] = -kflSoundEngineScale * v.y;
-    out[2] = kflSoundEngineScale * v.z;
-}
 
 } // namespace
 
@@ -85,9 +65,9 @@ void CSoundManager::UpdateListener()
     SXform xformInv;
     SXform::Inverse(xformInv, xformRot);
     xformInv.row[3] = WithW(SXform::TransformDir(WithW(-pos, 0.0f), xformInv), 1.0f);
-    bool fFinite = FFinite3(pos) && FFinite3(vecMotion);
+    bool fFinite = FFiniteSound3(pos) && FFiniteSound3(vecMotion);
     for (int i = 0; i < 4; ++i)
-        fFinite = fFinite && FFinite3(xformInv.row[i]) && FFinite3(xformCamera.row[i]);
+        fFinite = fFinite && FFiniteSound3(xformInv.row[i]) && FFiniteSound3(xformCamera.row[i]);
     if (!fFinite)
         return; // a broken camera keeps last frame's listener
 
@@ -106,13 +86,13 @@ void CSoundManager::UpdateListener()
 void CSoundManager::SendListenerTransform() const
 {
     sndeng::SSoundTransform transform;
-    ConvertDir(m_vecListenerFront, transform.front);
-    ConvertDir(m_vecListenerTop, transform.top);
-    ConvertPos(m_posListener, transform.pos);
+    ConvertSoundDir(m_vecListenerFront, transform.front);
+    ConvertSoundDir(m_vecListenerTop, transform.top);
+    ConvertSoundPos(m_posListener, transform.pos);
     for (uint64_t gameobj : {kgameobjListener, kgameobjPadListener, kgameobjHaptics})
         sndeng::SetPosition(gameobj, transform);
     // The aux delay's listener keeps a fixed orientation.
-    ConvertDir(g_vecXAxis, transform.front);
-    ConvertDir(g_vecZAxis, transform.top);
+    ConvertSoundDir(g_vecXAxis, transform.front);
+    ConvertSoundDir(g_vecZAxis, transform.top);
     sndeng::SetPosition(kgameobjAuxQuadDelay, transform);
 }

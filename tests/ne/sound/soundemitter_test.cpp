@@ -3,6 +3,11 @@
 #include "ne/reflect/nametable.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundemitterpos.h"
+#include "ne/sound/rumblesound.h"
+#include "ne/sound/soundinstance.h"
+#include "ne/sound/soundmanager.h"
+#include "ne/sound/soundplay.h"
+#include "tests/support/soundinfo.h"
 
 #include <gtest/gtest.h>
 #include <new>
@@ -97,6 +102,76 @@ TEST_F(SoundEmitters, DeferredSwitchesAndParametersAreSentOnceWhenFlushed)
     EXPECT_EQ(sndeng::SwitchState(11, gameobj), 22u);
     EXPECT_EQ(sndeng::CSwitchSet(11, gameobj), 2);
     EXPECT_EQ(pemitter->SetSwitchFromEnum(0x7fff1234, 0, true), -1); // a group without an enum row
+}
+
+} // namespace
+
+namespace {
+
+// One frame's sending, then the emitter update.
+void FlushFrame()
+{
+    g_soundmanager.Update();
+    g_soundmanager.UpdateEmitters();
+}
+
+struct SoundFlush : SoundEmitters
+{
+    SoundFlush() : m_info({{0x100, 71}}) {}
+    STestSoundInfo m_info;
+};
+
+TEST_F(SoundFlush, APositionIsSentInTheEnginesSpaceAndAgainOnlyAfterMovingFortyUnits)
+{
+    CXo xo;
+    xo.SetPosLocal({1000, 2000, 300, 1});
+    CSound *psound = PlaySoundOnObjectBone(0x100, &xo, -1, {0, 0, 50, 0});
+    const uint64_t gameobj = psound->m_pemitter->m_gameobj;
+    FlushFrame();
+    sndeng::SSoundTransform transform;
+    ASSERT_TRUE(sndeng::FGetPosition(gameobj, &transform));
+    EXPECT_FLOAT_EQ(transform.pos[0], 10.0f);
+    EXPECT_FLOAT_EQ(transform.pos[1], -20.0f);
+    EXPECT_FLOAT_EQ(transform.pos[2], 3.5f);
+    EXPECT_FLOAT_EQ(transform.top[2], 1.0f);
+    EXPECT_EQ(sndeng::COcclusionSet(gameobj), 1); // new positions send their occlusion once
+    EXPECT_EQ(sndeng::OcclusionSet(gameobj), 0.0f);
+    float dist = 0;
+    ASSERT_TRUE(sndeng::FGetRTPCValue(640949982, gameobj, &dist));
+    EXPECT_NEAR(dist, Length(SVec4{10, 20, 3, 0}), 1e-3f);
+
+    const struct
+    {
+        float dx;
+        int cSent;
+    } acase[] = {{39.0f, 1}, {1.5f, 2}, {39.0f, 2}}; // from the last point sent
+    SVec4 pos = {1000, 2000, 300, 1};
+    for (const auto &c : acase) {
+        pos.x += c.dx;
+        xo.SetPosLocal(pos);
+        FlushFrame();
+        EXPECT_EQ(sndeng::CPositionSet(gameobj), c.cSent) << c.dx;
+    }
+    EXPECT_EQ(psound->GetPosition().z, 350.0f);
+    psound->Stop();
+    ReleaseSound(psound);
+}
+
+TEST_F(SoundFlush, ASoundPlacedAtAWorldPointIsHeardThereFacingItsDirection)
+{
+    CSound *psound = PlaySoundNoEmitter(0x100);
+    psound->SetPosition({500, 0, 0, 1});
+    psound->SetDirection({0, 1, 0, 0});
+    FlushFrame();
+    sndeng::SSoundTransform transform;
+    ASSERT_TRUE(sndeng::FGetPosition(psound->m_pemitter->m_gameobj, &transform));
+    EXPECT_FLOAT_EQ(transform.pos[0], 5.0f);
+    EXPECT_FLOAT_EQ(transform.front[1], -1.0f);
+    EXPECT_EQ(psound->GetPosition().x, 500.0f);
+    EXPECT_EQ(InstanceFromPlayingId(psound->m_pinstance->m_idPlaying), psound->m_pinstance);
+    EXPECT_EQ(InstanceFromPlayingId(0), nullptr);
+    psound->Stop();
+    ReleaseSound(psound);
 }
 
 } // namespace

@@ -146,3 +146,37 @@ TEST_F(SoundRules, EmitterIdsNameSharedEmittersWhileTheirRulesAreCurrent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundRules, AMultiPointEmitterSendsEveryPointOfItsPlaysAndResendsWhenOneGoes)
+{
+    PSpawnRules();
+    CXo axo[3];
+    CSound *apsound[3];
+    for (int i = 0; i < 3; ++i) {
+        axo[i].SetPosLocal({100.0f * float(i + 1), 0, 0, 1});
+        apsound[i] = PlaySoundOnObjectBone(khashMulti, &axo[i], -1, g_vecZero);
+    }
+    const uint64_t gameobj = apsound[0]->m_pemitter->m_gameobj;
+    Frame();
+    EXPECT_EQ(sndeng::MultiPositionType(gameobj), 1);
+    std::vector<sndeng::SSoundTransform> atransform = sndeng::MultiplePositions(gameobj);
+    ASSERT_EQ(atransform.size(), 3u);
+    EXPECT_FLOAT_EQ(atransform[2].pos[0], 3.0f); // 300 units, scaled
+    EXPECT_EQ(sndeng::MultipleOcclusion(gameobj).size(), 3u);
+    Frame(); // nothing moved: not sent again
+    EXPECT_EQ(sndeng::CMultiplePositionsSet(gameobj), 1);
+
+    apsound[1]->Stop();
+    Frame();
+    atransform = sndeng::MultiplePositions(gameobj);
+    ASSERT_EQ(atransform.size(), 2u);
+    EXPECT_FLOAT_EQ(atransform[1].pos[0], 3.0f);
+    for (CSound *psound : apsound) {
+        psound->Stop();
+        ReleaseSound(psound);
+    }
+}
+
+} // namespace
