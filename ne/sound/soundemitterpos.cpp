@@ -6,6 +6,7 @@
 #include "ne/sound/slotheaps.h"
 #include "ne/sound/soundemitter.h"
 #include "ne/sound/soundmanager.h"
+#include "ne/sound/soundocclusion.h"
 #include "ne/sound/soundspace.h"
 
 #include <cfloat>
@@ -206,6 +207,13 @@ void CSoundEmitterPos::UpdateMotion(float dt)
     const float step = dt > 0.0f ? dt : 0.0f;
     m_occlusion += std::fabs(dOcclusion) <= step ? dOcclusion : (dOcclusion > 0.0f ? step : -step);
     m_fOcclusionChanged = 1;
+}
+
+void CSoundEmitterPos::OnProbeDone()
+{
+    m_occlusionTarget = OcclusionFromRays(this);
+    m_pquery->m_idQuery = -1;
+    m_pquery->m_cRay = 0;
 }
 
 void SetSoundSourceDirection(CSoundEmitterPos *ppos, const SVec4 &dir)

@@ -53,6 +53,8 @@ public:
     // dt (seconds).
     void UpdateMotion(float dt);
     void SetOffset(const SVec4 &offset) { m_offset = offset; }
+    // The probe's results are in: the occlusion target follows them and the record empties.
+    void OnProbeDone();
 
     int32_t m_cRef = 0;
     uint8_t m_fInMap = 0;

@@ -27,21 +27,6 @@ void CSoundManager::Init()
     g_musicowner.Start();
 }
 
-void CSoundManager::StartOcclusionJob()
-{
-    // No emitter exists yet, so there is no occlusion pass to start.
-}
-
-void CSoundManager::FinishOcclusionJob()
-{
-    // No occlusion job is started yet, so there is none to wait for.
-}
-
-void CSoundManager::IssueProbes()
-{
-    // No occlusion pass queues positions yet, so there are no probes to issue.
-}
-
 void CSoundManager::Update()
 {
     CSoundInstance::TakeEndReports();

@@ -55,9 +55,13 @@ public:
     SVec4 m_vecListenerMotion = g_vecZero;
     SVec4 m_posListenerMark = g_vecOrigin;
     bool m_fListenerMoved = false;         // more than 40 units from the mark this frame
+    uint64_t m_hashAreaListener = ~0ull;   // the sound area the listener is in, -1 unknown
     std::vector<CListener *> m_aplistener; // the placed listeners, in no order; not held
     int32_t m_cStartMute = 0;              // while above 0 no new sound starts
 
+    // The occlusion pass over one emitter: positions near or far decided at once, probes queued
+    // for the others that want one.
+    void OcclusionPassEmitter(CSoundEmitter *pemitter);
     // A freed position leaves this frame's probe queue.
     void ForgetQueuedProbe(const CSoundEmitterPos *ppos);
     // A freed emitter is no longer where the next occlusion pass starts.
