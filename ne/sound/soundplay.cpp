@@ -8,6 +8,7 @@
 #include "ne/sound/soundemitterpos.h"
 #include "ne/sound/soundinstance.h"
 #include "ne/sound/soundrules.h"
+#include "ne/sound/voicelinedb.h"
 #include "ne/world/proxysite.h"
 
 #include <new>
@@ -122,12 +123,69 @@ void PlaySoundOneShotOnObject(uint64_t hashEvent, CBasic *pobj)
     DropOneShot(PlaySoundOnObjectBone(hashEvent, pobj, -1, SVec4{0, 0, 0, 0}));
 }
 
-CSound *PlayVoiceLineOnObject(uint64_t, uint64_t, CBasic *, uint64_t, float)
+namespace {
+
+// The voice events that play a line's first event; any other line plays its second one.
+constexpr uint64_t s_ahashVoiceEvent[] = {
+    0x0a945419bb535115, 0x1989643dd268e3a3, 0x31e600630d89a435, 0x48ee3d4bfb8983ee, 0x4d96833897bd8445,
+    0x68883e9e37d70b08, 0x76017e9459896820, 0x7795a2800d131bbe, 0x8d9f0c6bfc79a237, 0x97a2b9d5d8bf2b56,
+    0x9a7f9df50582de2f, 0xbdb44ad80280cb69, 0xbf6d0bfed2905fef, 0xe0ca8a96a88d2167, 0xe946d636b2a408e1,
+};
+
+// The line of the key chosen for the voice; false when none is (its file name may still be
+// empty: nothing is said then).
+bool FSelectLine(SVoiceLineResult *presult, uint64_t key, uint64_t hashEvent, uint64_t voice, const CLo *pspeaker)
 {
-    return nullptr;
+    if (key == khashNone || !FHasVoiceLineKey(key))
+        return false;
+    SelectVoiceLine(presult, key, voice, hashEvent, pspeaker);
+    return presult->m_idLine != -1 && !presult->m_strFile.FEmpty();
 }
 
-CSound *PlayVoiceLineOnEmitterId(uint64_t, uint64_t, uint64_t, uint64_t, float)
+uint64_t HashVoiceEvent(const SVoiceLineResult &result)
 {
-    return nullptr;
+    for (uint64_t hash : s_ahashVoiceEvent) {
+        if (hash == result.m_eventFirst)
+            return result.m_eventFirst;
+    }
+    return result.m_eventSecond;
+}
+
+// The line's media, length and delay on a new play.
+void ApplyLine(CSound *psound, const SVoiceLineResult &result, float secDelay)
+{
+    CSoundInstance *pinst = psound->m_pinstance;
+    if (!pinst->FActive())
+        return;
+    pinst->m_idLine = int32_t(result.m_idLine);
+    pinst->SetFileName(result.m_strFile);
+    if (result.m_secDuration > 0.0f)
+        pinst->m_secMaxDuration = result.m_secDuration;
+    pinst->SetStartDelay(secDelay);
+}
+
+} // namespace
+
+CSound *PlayVoiceLineOnObject(uint64_t tbid, uint64_t hashEvent, CBasic *pobjSpeaker, uint64_t voice, float secDelay)
+{
+    CLo *ploSpeaker = pobjSpeaker ? PLoFromBasic(pobjSpeaker) : nullptr;
+    SVoiceLineResult result;
+    if (!FSelectLine(&result, tbid, hashEvent, voice, ploSpeaker))
+        return nullptr;
+    CSound *psound = PlaySoundOnObjectBone(HashVoiceEvent(result), ploSpeaker, -1, SVec4{0, 0, 0, 0});
+    if (psound)
+        ApplyLine(psound, result, secDelay);
+    return psound;
+}
+
+CSound *PlayVoiceLineOnEmitterId(uint64_t tbid, uint64_t hashEvent, uint64_t oidEmitter, uint64_t voice,
+                                 float secDelay)
+{
+    SVoiceLineResult result;
+    if (!FSelectLine(&result, tbid, hashEvent, voice, nullptr))
+        return nullptr;
+    CSound *psound = PlaySoundOnEmitterId(HashVoiceEvent(result), oidEmitter);
+    if (psound)
+        ApplyLine(psound, result, secDelay);
+    return psound;
 }

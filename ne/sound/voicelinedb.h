@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/core/str.h"
 #include "ne/reflect/datalist.h"
 #include "ne/reflect/loadable.h"
 
@@ -65,3 +66,25 @@ const SVldbData *PVldbLoaded(int i);
 bool FHasVoiceLineKey(uint64_t key);
 // Whether the first loaded table that has the key has a line for the voice.
 bool FHasVoiceLine(uint64_t key, uint64_t voice);
+
+class CLo;
+
+// The outcome of a voice-line selection: the two input flags, then what to play, or why nothing
+// is said.
+struct SVoiceLineResult
+{
+    uint8_t m_fIgnoreCooldowns = 0;   // input
+    uint8_t m_fIgnoreProbability = 0; // input
+    CStr m_strFile;                   // empty when nothing was selected
+    int64_t m_idLine = -1;            // the file name's hash, -1 when nothing was selected
+    float m_secDuration = 0.0f;
+    uint64_t m_eventFirst = ~0ull;
+    uint64_t m_eventSecond = ~0ull;
+    CStr m_strReason; // empty on success
+};
+
+// Chooses the line of the key in the voice by the tables' rules (cooldowns, chance, maximum
+// plays) and moves those rules on; on failure only the reason is filled and nothing changes.
+// A first event other than -1 replaces the line's own.
+void SelectVoiceLine(SVoiceLineResult *presult, uint64_t key, uint64_t voice, uint64_t eventFirstOverride,
+                     const CLo *pspeaker);
