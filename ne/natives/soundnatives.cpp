@@ -9,7 +9,9 @@
 #include "ne/sound/listener.h"
 #include "ne/sound/musicowner.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/natives/nativeblock.h"
 #include "ne/sound/soundemitter.h"
+#include "ne/sound/soundinstance.h"
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/soundpausethunk.h"
 #include "ne/sound/soundplay.h"
@@ -175,4 +177,28 @@ CListener *NativeListenerNew(const CGlobalNativeCtx *, CXo *xo, const SVec4 &pos
                              int32_t pri)
 {
     return new CListener(xo, pos, rviewtofocus, pri);
+}
+
+// CSound "seek" (seconds: float at 0): a negative time takes the request back.
+void SoundSeekNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *psound = static_cast<CSound *>(pbasic);
+    if (psound->m_pinstance)
+        psound->m_pinstance->SetSeekSeconds(NativeBlock::Val<float>(static_cast<const uint8_t *>(pvArgs)));
+}
+
+// CSound "SET_PARAMETER" (parameter name: OID at 0, value: float at 8), cached on the sound's emitter.
+void SoundSetParameterNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    if (CSoundEmitter *pemitter = static_cast<CSound *>(pbasic)->m_pemitter)
+        pemitter->SetRtpcByHash(NativeBlock::Val<uint64_t>(pb), NativeBlock::Val<float>(pb + 8));
+}
+
+// CSound "SET_SWITCH" (group: OID at 0, state: OID at 8), set at once on the sound's emitter.
+void SoundSetSwitchNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    const auto *pb = static_cast<const uint8_t *>(pvArgs);
+    if (CSoundEmitter *pemitter = static_cast<CSound *>(pbasic)->m_pemitter)
+        pemitter->SetSwitchByHashes(NativeBlock::Val<uint64_t>(pb), NativeBlock::Val<uint64_t>(pb + 8), false);
 }

@@ -93,6 +93,22 @@ void CSound::SetDirection(const SVec4 &dir)
     SetSoundSourceDirection(m_ppos, dir);
 }
 
+bool CSound::FIsPlaying() const
+{
+    return FIsSoundActive(this);
+}
+
+bool CSound::FTracksPlayPosition() const
+{
+    return m_pinstance ? m_pinstance->m_fTrackPosition != 0 : m_fTrackPlayPosition;
+}
+
+void CSound::SetTrackPlayPosition(bool fTrack)
+{
+    if (fTrack)
+        EnablePlayPosition();
+}
+
 float CSound::GetPlaySeconds() const
 {
     return m_pinstance ? m_pinstance->GetPlaySeconds() : m_secPlay;

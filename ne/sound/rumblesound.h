@@ -45,6 +45,11 @@ public:
     float GetPlaySeconds() const;
     // Before the sound starts only.
     void EnablePlayPosition();
+    // Script members: whether it is active; whether its play position is tracked (turning
+    // tracking on, before the sound starts; turning it off does nothing).
+    bool FIsPlaying() const;
+    bool FTracksPlayPosition() const;
+    void SetTrackPlayPosition(bool fTrack);
 
     uint64_t m_hashEvent = 0;
     bool m_fActive = true; // not started, pending or playing

@@ -8,6 +8,7 @@
 #include "ne/reflect/nametable.h"
 #include "ne/sound/slotheaps.h"
 #include "ne/sound/soundemitterpos.h"
+#include "ne/sound/soundinfo.h"
 #include "ne/sound/soundinstance.h"
 #include "ne/sound/soundrules.h"
 
@@ -153,6 +154,20 @@ void CSoundEmitter::SetRtpc(uint32_t idRtpc, float value)
         return;
     it->m_value = value;
     it->m_fDirty = 1;
+}
+
+void CSoundEmitter::SetRtpcByHash(uint64_t hashRtpc, float value)
+{
+    if (const uint32_t id = AkIdOrSoundIdFromHash(hashRtpc))
+        SetRtpc(id, value);
+}
+
+void CSoundEmitter::SetSwitchByHashes(uint64_t hashGroup, uint64_t hashState, bool fDeferred)
+{
+    const uint32_t idGroup = AkIdOrSoundIdFromHash(hashGroup);
+    const uint32_t idState = AkIdOrSoundIdFromHash(hashState);
+    if (idGroup && idState)
+        SetSwitch(idGroup, idState, fDeferred);
 }
 
 void CSoundEmitter::SetSwitch(uint32_t idGroup, uint32_t idState, bool fDeferred)

@@ -50,8 +50,13 @@ public:
     // Caches the value: an entry within 0.001 of it is left alone, else it takes the value and
     // is marked to send; a new parameter is appended, marked to send.
     void SetRtpc(uint32_t idRtpc, float value);
+    // The same by name hash (the compiled name table's id, else the sound-info table's);
+    // unknown names do nothing.
+    void SetRtpcByHash(uint64_t hashRtpc, float value);
     // At once on the game object, or cached to send (dirty when the state changed).
     void SetSwitch(uint32_t idGroup, uint32_t idState, bool fDeferred);
+    // The same with both named by hash; unknown names do nothing.
+    void SetSwitchByHashes(uint64_t hashGroup, uint64_t hashState, bool fDeferred);
     // The state in column `value` of the group's enum row; -1 for a group without a row, 0 when
     // the column holds no state (nothing is set), else 1.
     int32_t SetSwitchFromEnum(uint32_t idGroup, int32_t value, bool fDeferred);

@@ -13,7 +13,10 @@
 #include "ne/sound/soundpausethunk.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/soundstates.h"
+#include "ne/sound/soundinstance.h"
+#include "ne/sound/soundplay.h"
 #include "tests/ne/natives/nativebyname.h"
+#include "tests/support/symbolprops.h"
 
 #include <cfloat>
 #include <cstring>
@@ -34,7 +37,7 @@ protected:
     void SetUp() override
     {
         m_info.m_aname = {{khashGroup, kidGroup},   {khashStateA, kidStateA}, {khashStateB, kidStateB},
-                            {khashParamA, kidParamA}, {khashParamB, kidParamB}, {khashTrigger, kidTrigger},
+                          {khashParamA, kidParamA}, {khashParamB, kidParamB}, {khashTrigger, kidTrigger},
                           {khashGroupTable, 51}};
         m_info.Bind();
     }
@@ -336,4 +339,45 @@ TEST(ListenerNatives, CreatedListenerIsPlacedOnTheObjectPointAndLeavesWithItsLas
     ASSERT_EQ(g_soundmanager.m_aplistener.size(), 1u);
     DropObjectRef(&pbasic);
     EXPECT_TRUE(g_soundmanager.m_aplistener.empty());
+}
+
+TEST_F(SoundNatives, ASoundsScriptMembersReachItsInstanceAndEmitter)
+{
+    CXo xo;
+    CSound *psound = PlaySoundOnObjectBone(khashTrigger, &xo, -1, g_vecZero);
+    ASSERT_NE(psound, nullptr);
+    EXPECT_TRUE(ReadProp<bool>(kcidSound, psound, "IS_PLAYING"));
+    EXPECT_FALSE(ReadProp<bool>(kcidSound, psound, "TRACK_TIME_PLAYING"));
+    EXPECT_TRUE(FWriteProp<bool>(kcidSound, psound, "TRACK_TIME_PLAYING", true));
+    EXPECT_TRUE(ReadProp<bool>(kcidSound, psound, "TRACK_TIME_PLAYING"));
+
+    const auto call = [&](const char *pszName, const void *pvArgs, size_t cb) {
+        const SBuiltinSymbol *psym = PPropSym(kcidSound, pszName);
+        ASSERT_TRUE(psym && psym->m_pfnNative) << pszName;
+        alignas(16) uint8_t ab[32] = {};
+        std::memcpy(ab, pvArgs, cb);
+        psym->m_pfnNative(psound, ab, 3);
+    };
+    const float secSeek = 1.5f;
+    call("seek", &secSeek, sizeof secSeek);
+    EXPECT_EQ(psound->m_pinstance->m_secSeek, 1.5f);
+    struct alignas(8)
+    {
+        uint64_t oid;
+        float value;
+    } param = {khashParamA, 4.0f};
+    call("SET_PARAMETER", &param, sizeof param);
+    const uint64_t aoidSwitch[2] = {khashGroup, khashStateB};
+    call("SET_SWITCH", aoidSwitch, sizeof aoidSwitch);
+    const uint64_t gameobj = psound->m_pemitter->m_gameobj;
+    EXPECT_EQ(sndeng::SwitchState(kidGroup, gameobj), kidStateB);
+    g_soundmanager.Update(); // the parameter is cached until the flush
+    float value = 0;
+    EXPECT_TRUE(sndeng::FGetRTPCValue(kidParamA, gameobj, &value));
+    EXPECT_EQ(value, 4.0f);
+
+    psound->Stop();
+    EXPECT_FALSE(ReadProp<bool>(kcidSound, psound, "IS_PLAYING"));
+    ReleaseSound(psound);
+    g_soundmanager.UpdateEmitters();
 }
