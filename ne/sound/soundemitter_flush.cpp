@@ -139,14 +139,15 @@ void CSoundEmitter::FlushMulti(float dt)
 {
     std::vector<sndeng::SSoundTransform> atransform;
     std::vector<sndeng::SObstructionOcclusion> aocclusion;
-    bool fMoved = false, fOcclusionChanged = false;
+    bool fMoved = false, fOcclusionChanged = false, fFinite = true;
     int c = 0;
     for (CSoundEmitterPos *ppos = m_pposHead; ppos && c < kcMultiPositionMax; ppos = ppos->m_pposNext, ++c) {
         ppos->UpdateMotion(dt);
         fMoved = fMoved || ppos->m_fMoved;
         const SVec4 pos = ppos->PosWorld();
         const SVec4 front = ppos->DirWorld();
-        atransform.push_back(FFiniteSound3(pos) ? SoundTransform(pos, front) : SoundTransform(g_vecOrigin, front));
+        fFinite = fFinite && FFiniteSound3(pos) && FFiniteSound3(front);
+        atransform.push_back(SoundTransform(pos, front));
         aocclusion.push_back({0.0f, ppos->m_occlusion});
         fOcclusionChanged = fOcclusionChanged || ppos->m_fOcclusionChanged;
         ppos->m_fOcclusionChanged = 0;
@@ -154,6 +155,11 @@ void CSoundEmitter::FlushMulti(float dt)
     const int32_t type = g_psoundrules ? g_psoundrules->MultiPositionType(m_pinstHead->m_hashEvent) : 0;
     if (type == 0)
         return;
+    // A point that is not finite holds every point back this frame; they go once it is again.
+    if (!fFinite) {
+        m_fPositionsChanged = 1;
+        return;
+    }
     if (fMoved || m_fPositionsChanged)
         sndeng::SetMultiplePositions(m_gameobj, atransform.data(), uint16_t(atransform.size()), type);
     if (fOcclusionChanged || m_fPositionsChanged)

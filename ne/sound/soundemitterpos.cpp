@@ -108,6 +108,11 @@ void CSoundEmitterPos::ReleaseFromObject()
 
 void CSoundEmitterPos::OnTargetGone(void *)
 {
+    // A point that outlives its owner stays where the owner last was.
+    if (m_posLast.x != FLT_MAX && FFiniteSound3(m_posLast)) {
+        m_offset = m_posLast;
+        m_iBone = -1;
+    }
     ReleaseFromObject();
 }
 

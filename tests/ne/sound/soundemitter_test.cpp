@@ -1,4 +1,5 @@
 #include "extern/standin/soundengine/soundengine.h"
+#include "ne/character/step.h"
 #include "ne/object/so.h"
 #include "ne/reflect/nametable.h"
 #include "ne/sound/soundemitter.h"
@@ -172,6 +173,58 @@ TEST_F(SoundFlush, ASoundPlacedAtAWorldPointIsHeardThereFacingItsDirection)
     EXPECT_EQ(InstanceFromPlayingId(0), nullptr);
     psound->Stop();
     ReleaseSound(psound);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundEmitters, AMapPositionAloneInTheMapGoesWithADeadOrFarCharacterAndStaysForOthers)
+{
+    g_soundmanager.m_posListener = g_vecOrigin;
+    const struct
+    {
+        const char *pszName;
+        bool fCharacter;
+        int32_t deathState;
+        float x;
+        bool fKept;
+    } acase[] = {
+        {"near living character", true, 0, 5000.0f, true},
+        {"far living character", true, 0, 6500.0f, false},
+        {"dead character", true, 3, 10.0f, false},
+        {"downed character", true, 2, 10.0f, true},
+        {"other object far away", false, 0, 9000.0f, true},
+    };
+    for (const auto &c : acase) {
+        CStep step;
+        CXo xo;
+        CXo *pxo = c.fCharacter ? static_cast<CXo *>(&step) : &xo;
+        step.m_deathState = c.deathState;
+        pxo->SetPosLocal({c.x, 0, 0, 1});
+        pxo->CacheWorldMatrix(); // a solving object is heard from its cached palette
+        CSoundEmitterPos *ppos = AcquireObjectEmitter(pxo, -1, {});
+        const uint64_t gameobj = ppos->m_pemitter->m_gameobj;
+        CSoundEmitter::UpdateAll();
+        EXPECT_EQ(sndeng::FIsGameObjRegistered(gameobj), c.fKept) << c.pszName;
+        if (c.fKept) {
+            EXPECT_EQ(AcquireObjectEmitter(pxo, -1, {}), ppos) << c.pszName;
+        }
+    }
+    CSoundEmitter::UpdateAll();
+}
+
+TEST_F(SoundEmitters, APositionOutlivingItsOwnerStaysWhereTheOwnerWasLastHeard)
+{
+    auto *pxo = new CXo;
+    pxo->SetPosLocal({300, 400, 0, 1});
+    CSoundEmitterPos *ppos = AcquireObjectEmitter(pxo, -1, {0, 0, 10, 0});
+    ppos->AddRef(); // a handle's
+    ppos->UpdateMotion(0.0f);
+    delete pxo;
+    EXPECT_EQ(ppos->PosWorld().x, 300.0f);
+    EXPECT_EQ(ppos->PosWorld().z, 10.0f);
+    ppos->Release();
 }
 
 } // namespace
