@@ -85,7 +85,10 @@ CSound *PlaySoundOnObjectBone(uint64_t hashEvent, CBasic *pobj, int32_t bone, co
     CLo *plo = pobj ? PLoFromBasic(pobj) : nullptr;
     if (CSoundInstance *pinstMulti = MultiPointInstance(hashEvent)) {
         CSoundEmitterPos *ppos = CSoundEmitterPos::PNew(pinstMulti->m_pemitter, plo, bone, offset);
-        return ppos ? PSoundOn(pinstMulti, ppos) : nullptr;
+        CSound *psound = ppos ? PSoundOn(pinstMulti, ppos) : nullptr;
+        if (!psound && pinstMulti->m_cHandle == 0)
+            pinstMulti->Kill(); // nothing would ever let go of it
+        return psound;
     }
     CSoundEmitterPos *ppos = nullptr;
     if (plo) {
