@@ -7,8 +7,16 @@
 #include "ne/sound/soundemitterpos.h"
 #include "ne/sound/soundinstance.h"
 #include "ne/sound/soundplay.h"
+#include "ne/world/gamemode.h"
 
 CSoundManager g_soundmanager;
+
+namespace {
+
+constexpr int32_t kcVoiceLimit = 200;
+constexpr int32_t kcVoiceLimitCoop = 88;
+
+} // namespace
 
 void CSoundManager::Init()
 {
@@ -38,6 +46,12 @@ void CSoundManager::Update()
     for (const SQueuedOneShot &oneshot : aryoneshot)
         PlaySoundOneShotAtPos(oneshot.m_hashEvent, *oneshot.m_ppos);
     CSoundEmitter::FlushAll();
+    // Fewer voices in the co-op mode.
+    const int32_t cVoiceLimit = FIsSagewindMode() ? kcVoiceLimitCoop : kcVoiceLimit;
+    if (cVoiceLimit != m_cVoiceLimit) {
+        m_cVoiceLimit = cVoiceLimit;
+        sndeng::SetMaxNumVoicesLimit(uint16_t(cVoiceLimit));
+    }
 }
 
 void CSoundManager::QueueOneShot(CBasic *, const char *, uint64_t hashEvent, const SVec4 *ppos)

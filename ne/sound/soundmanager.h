@@ -58,6 +58,7 @@ public:
     uint64_t m_hashAreaListener = ~0ull;   // the sound area the listener is in, -1 unknown
     std::vector<CListener *> m_aplistener; // the placed listeners, in no order; not held
     int32_t m_cStartMute = 0;              // while above 0 no new sound starts
+    int32_t m_cVoiceLimit = 0;             // the voice limit last given to the sound engine
 
     // The occlusion pass over one emitter: positions near or far decided at once, probes queued
     // for the others that want one.

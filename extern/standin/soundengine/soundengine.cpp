@@ -109,6 +109,8 @@ std::map<SObjectId, int32_t> &MpEventPosted()
 }
 
 uint32_t s_idPlayingNext = 1;
+uint16_t s_cVoiceMax = 0;
+int32_t s_cVoiceMaxSet = 0;
 
 } // namespace
 
@@ -555,6 +557,23 @@ int32_t CPositionSet(uint64_t gameobj)
 {
     const SObjectState *pstate = PObjectState(gameobj);
     return pstate ? pstate->cPositionSet : 0;
+}
+
+int32_t SetMaxNumVoicesLimit(uint16_t cVoiceMax)
+{
+    s_cVoiceMax = cVoiceMax;
+    ++s_cVoiceMaxSet;
+    return kResultSuccess;
+}
+
+uint16_t MaxNumVoicesLimit()
+{
+    return s_cVoiceMax;
+}
+
+int32_t CMaxNumVoicesLimitSet()
+{
+    return s_cVoiceMaxSet;
 }
 
 } // namespace sndeng

@@ -275,6 +275,11 @@ std::vector<SObstructionOcclusion> MultipleOcclusion(uint64_t gameobj);
 std::vector<SAuxSendValue> AuxSends(uint64_t gameobj);
 int32_t CPositionSet(uint64_t gameobj);
 
+// The most voices the engine plays at once; read-back of the last limit given (0 none).
+int32_t SetMaxNumVoicesLimit(uint16_t cVoiceMax);
+uint16_t MaxNumVoicesLimit();
+int32_t CMaxNumVoicesLimitSet();
+
 // Banks loaded from memory the caller keeps until it unloads them. The stand-in reads nothing
 // of a bank's contents: each load gets the next id, and a block already loaded is refused.
 int32_t LoadBankMemoryView(const void *pvData, uint32_t cbData, uint32_t *pidBank);

@@ -10,6 +10,7 @@
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundplay.h"
 #include "ne/sound/worldsound.h"
+#include "ne/world/gamemode.h"
 
 #include <gtest/gtest.h>
 
@@ -308,4 +309,24 @@ TEST_F(SoundInstances, ThePackageChangeEndsEverySoundAtOnceAndGlobalEventsNeedAT
     m_info.Bind();
     PostGlobalSoundEvent(777);
     EXPECT_EQ(sndeng::CEventPosted(777, kgameobjEngine), 1);
+}
+
+TEST(SoundManagerFrame, SwitchingBetweenTheCoopModeAndSinglePlayerSetsTheVoiceLimitOnceOnTheNextFrame)
+{
+    const uint8_t gamemodeSaved = g_gamemodeCurrent;
+    const struct
+    {
+        uint8_t gamemode;
+        uint16_t cVoice;
+    } acase[] = {{kGamemodeStory, 200}, {kGamemodeSagewind, 88}, {kGamemodeNewGamePlus, 200}};
+    for (const auto &c : acase) {
+        g_gamemodeCurrent = c.gamemode;
+        g_soundmanager.Update();
+        const int32_t cSet = sndeng::CMaxNumVoicesLimitSet();
+        EXPECT_EQ(sndeng::MaxNumVoicesLimit(), c.cVoice);
+        g_soundmanager.Update();
+        EXPECT_EQ(sndeng::CMaxNumVoicesLimitSet(), cSet); // unchanged: not given again
+    }
+    g_gamemodeCurrent = gamemodeSaved;
+    g_soundmanager.Update();
 }
