@@ -33,6 +33,9 @@ struct SoundInstances : testing::Test
 {
     SoundInstances()
     {
+        // Global events go to the engine's own game object, which the sound manager registers
+        // at start-up.
+        sndeng::RegisterGameObj(kgameobjEngine, "Engine");
         m_info.AddEvent(khashOnce, kidOnce, 0, false);
         m_info.AddEvent(khashLoop, kidLoop, 0, true);
     }
