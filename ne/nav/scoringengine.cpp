@@ -128,6 +128,11 @@ CScoringEngine::SVarEntry &CScoringEngine::SVarEntry::operator=(const SVarEntry 
     m_sphere = entry.m_sphere;
     m_hsection = entry.m_hsection;
     m_fXformGiven = entry.m_fXformGiven;
+    m_heightHead = entry.m_heightHead;
+    m_heightPerception = entry.m_heightPerception;
+    m_posView = entry.m_posView;
+    m_headingView = entry.m_headingView;
+    m_radConeHalf = entry.m_radConeHalf;
     return *this;
 }
 
@@ -344,8 +349,13 @@ bool CScoringEngine::SVariable::FRefreshEntries()
 
 bool CScoringEngine::SVariable::Distance(const SVec4 &pos, bool fXY, float *pdist) const
 {
-    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Cone)
+    if (!(GrfCapability() & 2) || m_aentry.empty())
         return false;
+    if (m_type == SCOREVARK_Cone) {
+        // Cones lie in the plane: both distances are horizontal.
+        *pdist = ConePointDistance(pos);
+        return true;
+    }
     float distBest = FLT_MAX;
     for (const SVarEntry &entry : m_aentry) {
         float dist;
@@ -408,7 +418,7 @@ bool CScoringEngine::SVariable::DistanceZ(const SVec4 &pos, float *pdist) const
 
 bool CScoringEngine::SVariable::FInsideBounds(const SVec4 &pos, uint8_t *pbInside) const
 {
-    if (!(GrfCapability() & (1 << 10)) || m_type == SCOREVARK_Cone)
+    if (!(GrfCapability() & (1 << 10)))
         return false;
     *pbInside = 0;
     for (const SVarEntry &entry : m_aentry) {
@@ -426,6 +436,12 @@ bool CScoringEngine::SVariable::FInsideBounds(const SVec4 &pos, uint8_t *pbInsid
             if (pvolume)
                 fInside = std::fabs(m_radius) >= kmagnitudeSmall ? pvolume->ProjectPoint(pos).x <= m_radius
                                                                  : pvolume->FContainsPoint(pos);
+            break;
+        }
+        case SCOREVARK_Cone: {
+            const SVec4 d = pos - PosOf(entry.m_xform);
+            fInside = std::fabs(WrapAngle(std::atan2(d.y, d.x) - entry.m_heading)) - entry.m_radConeHalf <
+                      kmagnitudeSmall;
             break;
         }
         default:
@@ -462,8 +478,12 @@ bool CScoringEngine::SVariable::FReachable(SPoolHandle hsection) const
 bool CScoringEngine::SVariable::ClosestApproach(const SVec4 &posFrom, const SVec4 &pos, float *pdist) const
 {
     // Volumes are boxes so far, and of them only spheres measure an approach.
-    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Cone || m_type == SCOREVARK_Volume)
+    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Volume)
         return false;
+    if (m_type == SCOREVARK_Cone) {
+        *pdist = ConeSegmentDistance(posFrom, pos);
+        return true;
+    }
     const auto distToSegment = [&](const SVec4 &posPoint) {
         const float t = ClosestParamPointSegment(posPoint, posFrom, pos);
         return Length(WithW(posPoint - (posFrom + (pos - posFrom) * t), 0.0f));
@@ -524,6 +544,78 @@ bool CScoringEngine::SVariable::CoverHeadingAngle(const SVec4 &pos, float headin
         return false;
     *pangle = angleBest;
     return true;
+}
+
+bool CScoringEngine::SVariable::ViewHeadingAngle(const SVec4 &pos, float *pangle) const
+{
+    if (!(GrfCapability() & (1 << 3)) || m_aentry.empty())
+        return false;
+    float angleBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = pos - PosOf(entry.m_xform);
+        if (LengthXY(d) < kdistCoverMin) {
+            // Standing on the entry, the point is in view whatever the heading.
+            angleBest = 0.0f;
+            break;
+        }
+        const float angle = WrapAngle(std::atan2(d.y, d.x) - entry.m_heading);
+        const float excess = std::fabs(angle) > entry.m_radConeHalf
+                                 ? angle - std::copysign(entry.m_radConeHalf, angle)
+                                 : 0.0f;
+        if (FKeepNearerZero(&angleBest, excess))
+            break;
+    }
+    *pangle = angleBest;
+    return true;
+}
+
+float CScoringEngine::SVariable::ConePointDistance(const SVec4 &pos) const
+{
+    float distBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = WithW(pos - PosOf(entry.m_xform), 0.0f);
+        const float angle = WrapAngle(std::atan2(d.y, d.x) - entry.m_heading);
+        if (std::fabs(angle) <= entry.m_radConeHalf)
+            return 0.0f;
+        const float yawEdge = entry.m_heading + std::copysign(entry.m_radConeHalf, angle);
+        const SVec4 dirEdge = {std::cos(yawEdge), std::sin(yawEdge), 0.0f, 0.0f};
+        const float along = d.x * dirEdge.x + d.y * dirEdge.y;
+        const float dist = along <= 0.0f ? LengthXY(d) : LengthXY(d - dirEdge * along);
+        if (FKeepSmaller(&distBest, dist))
+            break;
+    }
+    return distBest;
+}
+
+float CScoringEngine::SVariable::ConeSegmentDistance(const SVec4 &posA, const SVec4 &posB) const
+{
+    constexpr float kdistEdge = 1000000.0f;
+    const SVec4 a = {posA.x, posA.y, 0.0f, 1.0f}, b = {posB.x, posB.y, 0.0f, 1.0f};
+    float distBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 posApex = {entry.m_xform.row[3].x, entry.m_xform.row[3].y, 0.0f, 1.0f};
+        // How far the segment lies beyond an edge, across it and away from the cone's inside
+        // (negative on the inside); 0 when the segment meets the edge.
+        const auto offsetBeyond = [&](float side) {
+            const float yaw = entry.m_heading + side * entry.m_radConeHalf;
+            const SVec4 dir = {std::cos(yaw), std::sin(yaw), 0.0f, 0.0f};
+            SVec4 aparam[2];
+            ClosestParamsSegmentSegment(a, b, posApex, posApex + dir * kdistEdge, aparam);
+            const SVec4 d = (a + (b - a) * aparam[0].x) - (posApex + dir * (kdistEdge * aparam[1].x));
+            if (LengthXY(d) < 0.01f)
+                return 0.0f;
+            const SVec4 dirOut = {-dir.y * side, dir.x * side, 0.0f, 0.0f};
+            return d.x * dirOut.x + d.y * dirOut.y;
+        };
+        const float m = offsetBeyond(1.0f), n = offsetBeyond(-1.0f);
+        const bool fMissed =
+            std::fabs(m) >= kmagnitudeSmall && std::fabs(n) >= kmagnitudeSmall && (m >= kmagnitudeSmall || n >= kmagnitudeSmall);
+        if (!fMissed)
+            return 0.0f;
+        if (FKeepSmaller(&distBest, m >= 0.0f ? m : n))
+            break;
+    }
+    return distBest;
 }
 
 // --- The engine ------------------------------------------------------------------------------
@@ -1112,6 +1204,10 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             if (pvar && pvar->HeadingAngle(pos, &v))
                 t = NumericScore(rule, v);
             break;
+        case SCORERULEK_ViewHeadingAngle:
+            if (pvar && pvar->ViewHeadingAngle(pos, &v))
+                t = NumericScore(rule, std::fabs(v));
+            break;
         case SCORERULEK_StealthGrass: {
             const uint8_t fInGrass = g_pterrain && g_pterrain->FIsUnderground(pos + SVec4{0, 0, kheightGrass, 0});
             t = fInGrass == rule.m_bExpected ? 0.0f : rule.m_min;
@@ -1189,6 +1285,32 @@ bool CScoringEngine::SVariable::FDistanceRangeToBlock(const SVec4 &posMin, const
                                  {posMin.x, posMax.y, 0, 1},
                                  {posMax.x, posMax.y, 0, 1}};
     float a = FLT_MAX, b = 0.0f;
+    if (m_type == SCOREVARK_Cone) {
+        for (const SVec4 &posCorner : aposCorner) {
+            const float d = ConePointDistance(posCorner);
+            a = std::min(a, d);
+            b = std::max(b, d);
+        }
+        // A block that an edge crosses, or whose centre a cone's angle holds, may have spots in it.
+        const SAabb box = {posMin, posMax};
+        const SVec4 posCentre = (posMin + posMax) * 0.5f;
+        for (const SVarEntry &entry : m_aentry) {
+            const SVec4 posApex = PosOf(entry.m_xform);
+            const SVec4 d = posCentre - posApex;
+            bool fMeets = std::fabs(WrapAngle(std::atan2(d.y, d.x) - entry.m_heading)) <= entry.m_radConeHalf;
+            for (float side = -1.0f; !fMeets && side <= 1.0f; side += 2.0f) {
+                const float yaw = entry.m_heading + side * entry.m_radConeHalf;
+                const SVec4 posEnd = posApex + SVec4{std::cos(yaw), std::sin(yaw), 0.0f, 0.0f} * 1000000.0f;
+                SVec4 posHit;
+                fMeets = SAabb::FSegmentOverlapsXY(box, posApex, posEnd, &posHit);
+            }
+            if (fMeets)
+                a = 0.0f;
+        }
+        *pdistMin = a;
+        *pdistMax = b;
+        return true;
+    }
     for (const SVarEntry &entry : m_aentry) {
         switch (m_type) {
         case SCOREVARK_Sphere: {
@@ -1209,8 +1331,7 @@ bool CScoringEngine::SVariable::FDistanceRangeToBlock(const SVec4 &posMin, const
                 a = 0.0f;
             break;
         case SCOREVARK_Volume:
-        case SCOREVARK_Cone:
-            // Their shapes may reach into the block anywhere: no lower bound but 0.
+            // Its shape may reach into the block anywhere: no lower bound but 0.
             a = 0.0f;
             b = FLT_MAX;
             break;

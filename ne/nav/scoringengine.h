@@ -81,6 +81,8 @@ public:
         // Heroes: where they look from and toward.
         SVec4 m_posView = {};
         float m_headingView = 0.0f;
+        // Cones: the half-angle either side of the heading, about the position as apex.
+        float m_radConeHalf = 0.0f;
     };
 
     // A named input of the rules: positions, transforms, spheres, boxes or objects.
@@ -118,6 +120,16 @@ public:
         // Signed angle between the heading and the direction from an entry (at least 10 away
         // in the plane) to the point, nearest to 0; false when no entry is that far.
         bool CoverHeadingAngle(const SVec4 &pos, float heading, float *pangle) const;
+        // The angle by which the point lies outside an entry's heading plus or minus its cone
+        // half-angle, nearest to 0; 0 at once for an entry nearer than 10 in the plane.
+        bool ViewHeadingAngle(const SVec4 &pos, float *pangle) const;
+        // Horizontal distance from the point to the nearest cone: 0 inside one's angle, else to
+        // its nearer edge ray (its apex when the point lies behind it); the largest float
+        // without cones.
+        float ConePointDistance(const SVec4 &pos) const;
+        // Horizontal distance from the segment to the nearest cone, measured across the edge it
+        // passes; 0 when it meets one; the largest float without cones.
+        float ConeSegmentDistance(const SVec4 &posA, const SVec4 &posB) const;
         // The rule kinds of which the type can measure (bit k for kind k).
         int32_t GrfCapability() const;
         // A character's head and perception heights from its skeleton.

@@ -15,6 +15,7 @@
 #include "tools/physgen/physgen.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,6 +113,92 @@ TEST(ScoringMeasures, ApproachTiltAndCoverFollowTheEntriesNearest)
     const SVec4 posOnly[] = {{0, 0, 0, 1}};
     EXPECT_FALSE(SVariable::InitPosList(0, posOnly, 1).CoverHeadingAngle({5, 5, 0, 1}, 0.0f, &angle))
         << "no entry far enough";
+}
+
+// Cones lie in the plane about their apex: a point or a segment inside one's angle is at 0,
+// else at its distance across the nearer edge (from the apex when behind it).
+TEST(ScoringMeasures, ConesMeasureAcrossTheirNearerEdge)
+{
+    SVariable varCone = SVariable::InitEmpty(0);
+    varCone.m_type = SCOREVARK_Cone;
+    CScoringEngine::SVarEntry entry;
+    entry.m_xform.row[3] = {0, 0, 50, 1};
+    entry.m_radConeHalf = g_flPi / 4;
+    varCone.m_aentry.push_back(entry);
+    const float kEdge = 100.0f / std::sqrt(2.0f);
+
+    const struct
+    {
+        const char *pszName;
+        SVec4 pos;
+        float dist;
+        uint8_t bInside;
+    } acasePoint[] = {
+        {"inside the angle, far off and at another height", {5000, 3000, -400, 1}, 0.0f, 1},
+        {"beyond the left edge", {0, 100, 0, 1}, kEdge, 0},
+        {"beyond the right edge", {0, -100, 0, 1}, kEdge, 0},
+        {"behind the apex", {-100, 0, 0, 1}, 100.0f, 0},
+    };
+    for (const auto &c : acasePoint) {
+        float dist = -1.0f;
+        ASSERT_TRUE(varCone.Distance(c.pos, false, &dist)) << c.pszName;
+        EXPECT_NEAR(dist, c.dist, 1e-2f) << c.pszName;
+        uint8_t bInside = 2;
+        ASSERT_TRUE(varCone.FInsideBounds(c.pos, &bInside)) << c.pszName;
+        EXPECT_EQ(bInside, c.bInside) << c.pszName;
+    }
+
+    const struct
+    {
+        const char *pszName;
+        SVec4 posA, posB;
+        float dist;
+    } acaseSegment[] = {
+        {"crossing the cone", {100, -300, 0, 1}, {100, 300, 0, 1}, 0.0f},
+        {"beyond the left edge", {0, 100, 0, 1}, {-50, 100, 0, 1}, kEdge},
+        {"beyond the right edge", {0, -100, 0, 1}, {-50, -100, 0, 1}, kEdge},
+        {"crossing an edge", {0, 100, 0, 1}, {200, 100, 0, 1}, 0.0f},
+    };
+    for (const auto &c : acaseSegment) {
+        float dist = -1.0f;
+        ASSERT_TRUE(varCone.ClosestApproach(c.posA, c.posB, &dist)) << c.pszName;
+        EXPECT_NEAR(dist, c.dist, 1e-1f) << c.pszName;
+    }
+
+    // The view heading angle is what lies beyond the half-angle.
+    float angle = -1.0f;
+    ASSERT_TRUE(varCone.ViewHeadingAngle({100, 100 * std::tan(g_flPi / 3), 0, 1}, &angle));
+    EXPECT_NEAR(angle, g_flPi / 12, 1e-4f);
+    ASSERT_TRUE(varCone.ViewHeadingAngle({-5, 5, 0, 1}, &angle));
+    EXPECT_EQ(angle, 0.0f) << "on the apex";
+    const SVec4 aposOnly[] = {{0, 0, 0, 1}};
+    EXPECT_FALSE(SVariable::InitPosList(0, aposOnly, 1).ViewHeadingAngle({100, 0, 0, 1}, &angle))
+        << "positions have no heading";
+    SVariable varNone = SVariable::InitEmpty(1);
+    varNone.m_type = SCOREVARK_Cone;
+    EXPECT_EQ(varNone.ConePointDistance({0, 0, 0, 1}), FLT_MAX);
+}
+
+// VIEW_HEADING_ANGLE through the engine: a transform's heading with no half-angle scores the
+// whole angle off it.
+TEST(ScoringRules, ViewHeadingAngleScoresTheAngleOffTheHeading)
+{
+    SScoringFunctionSetData::SRule arule[] = {{0, 0, 0, 2, SCORERULEK_ViewHeadingAngle, 0, -1, 0}};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_ViewHeadingAngle}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    pengine->SetVariable(SVariable::InitMat(0, g_xformIdentity, 0.0f));
+    const SVec4 apos[] = {{-100, 100, 0, 1}, {100, 100, 0, 1}, {100, 0, 0, 1}};
+    ASSERT_TRUE(pengine->RequestPositions(apos, 3, 3, 0));
+    ASSERT_EQ(pengine->m_aresult.size(), 3u);
+    EXPECT_NEAR(pengine->m_aresult[0].m_total, 0.0f, 1e-4f);
+    EXPECT_NEAR(pengine->m_aresult[1].m_total, 2 * g_flPi / 4, 1e-4f);
+    EXPECT_NEAR(pengine->m_aresult[2].m_total, 2 * 3 * g_flPi / 4, 1e-4f);
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
 }
 
 // The engine adds each rule kind's score for position candidates, which have no heading.
