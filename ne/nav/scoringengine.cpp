@@ -1,6 +1,7 @@
 #include "ne/nav/scoringengine.h"
 
 #include "ne/aicombat/awarecellset.h"
+#include "ne/aicombat/heatmap.h"
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
@@ -133,12 +134,17 @@ CScoringEngine::SVarEntry &CScoringEngine::SVarEntry::operator=(const SVarEntry 
     m_posView = entry.m_posView;
     m_headingView = entry.m_headingView;
     m_radConeHalf = entry.m_radConeHalf;
+    if (m_pheatmap != entry.m_pheatmap) {
+        DropObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap));
+        TakeObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap), entry.m_pheatmap);
+    }
     return *this;
 }
 
 CScoringEngine::SVarEntry::~SVarEntry()
 {
     DropObjectRef(&m_pbasic);
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap));
 }
 
 void CScoringEngine::SVarEntry::InitFromObject(CBasic *pbasic)
@@ -197,6 +203,17 @@ CScoringEngine::SVariable CScoringEngine::SVariable::InitSphereList(int32_t id, 
         entry.m_sphere = asphere[i];
         entry.m_xform.row[3] = WithW(asphere[i], 1.0f);
     }
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitHeatMapList(int32_t id, CHeatMap *const *apheatmap,
+                                                                    int cheatmap)
+{
+    SVariable var = InitEmpty(id);
+    var.m_type = SCOREVARK_HeatMap;
+    var.m_status = 0;
+    for (int i = 0; i < cheatmap; ++i)
+        TakeObjectRef(reinterpret_cast<CBasic **>(&var.m_aentry.emplace_back().m_pheatmap), apheatmap[i]);
     return var;
 }
 
@@ -616,6 +633,41 @@ float CScoringEngine::SVariable::ConeSegmentDistance(const SVec4 &posA, const SV
             break;
     }
     return distBest;
+}
+
+bool CScoringEngine::SVariable::HeatAtPoint(const SVec4 &pos, float *pheat) const
+{
+    if (!(GrfCapability() & (1 << 13)))
+        return false;
+    uint8_t bMax = 0;
+    for (const SVarEntry &entry : m_aentry) {
+        if (entry.m_pheatmap)
+            bMax = std::max(bMax, entry.m_pheatmap->GetCell(pos));
+        if (bMax == 255)
+            break;
+    }
+    *pheat = float(bMax);
+    return true;
+}
+
+bool CScoringEngine::SVariable::HeatAlongLine(const SVec4 &posFrom, const SVec4 &pos, bool fSum, float *pheat) const
+{
+    if (!(GrfCapability() & (1 << 13)))
+        return false;
+    float heat = 0.0f;
+    for (const SVarEntry &entry : m_aentry) {
+        if (!entry.m_pheatmap)
+            continue;
+        if (fSum) {
+            heat += float(entry.m_pheatmap->SampleSegmentSum(posFrom, pos));
+        } else {
+            heat = std::max(heat, float(entry.m_pheatmap->SampleSegmentMax(posFrom, pos)));
+            if (heat >= 255.0f)
+                break;
+        }
+    }
+    *pheat = heat;
+    return true;
 }
 
 // --- The engine ------------------------------------------------------------------------------
@@ -1208,6 +1260,19 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             if (pvar && pvar->ViewHeadingAngle(pos, &v))
                 t = NumericScore(rule, std::fabs(v));
             break;
+        case SCORERULEK_HeatAtPoint:
+            if (pvar && pvar->HeatAtPoint(pos, &v))
+                t = NumericScore(rule, v);
+            break;
+        case SCORERULEK_HeatMaxAlongLine:
+        case SCORERULEK_HeatSumAlongLine: {
+            const SVariable *pvarFrom = pvarOf(rule.m_ivarSecond);
+            if (pvar && pvarFrom && pvarFrom->m_aentry.size() == 1 &&
+                pvar->HeatAlongLine(PosOf(pvarFrom->m_aentry[0].m_xform), pos,
+                                    rule.m_kind == SCORERULEK_HeatSumAlongLine, &v))
+                t = NumericScore(rule, v);
+            break;
+        }
         case SCORERULEK_StealthGrass: {
             const uint8_t fInGrass = g_pterrain && g_pterrain->FIsUnderground(pos + SVec4{0, 0, kheightGrass, 0});
             t = fInGrass == rule.m_bExpected ? 0.0f : rule.m_min;

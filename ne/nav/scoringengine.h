@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class CHeatMap;
 class CScoringFunctionSet;
 struct SScoringFunctionSetData;
 
@@ -83,6 +84,7 @@ public:
         float m_headingView = 0.0f;
         // Cones: the half-angle either side of the heading, about the position as apex.
         float m_radConeHalf = 0.0f;
+        CHeatMap *m_pheatmap = nullptr; // counted
     };
 
     // A named input of the rules: positions, transforms, spheres, boxes or objects.
@@ -94,6 +96,7 @@ public:
         static SVariable InitMat(int32_t id, const SXform &mat, float radius);
         static SVariable InitSphereList(int32_t id, const SVec4 *asphere, int csphere, float radius);
         static SVariable InitBoxList(int32_t id, const SVec4 *aposMinMax, int cbox, float radius);
+        static SVariable InitHeatMapList(int32_t id, CHeatMap *const *apheatmap, int cheatmap);
         static SVariable InitXo(int32_t id, CBasic *pbasic, float radius);
         static SVariable InitXoList(int32_t id, CBasic *const *apbasic, int cbasic, float radius);
 
@@ -130,6 +133,10 @@ public:
         // Horizontal distance from the segment to the nearest cone, measured across the edge it
         // passes; 0 when it meets one; the largest float without cones.
         float ConeSegmentDistance(const SVec4 &posA, const SVec4 &posB) const;
+        // Heat maps: the highest heat at the point, the highest along the segment from posFrom to
+        // it, or the sum along that segment over the maps; false for other types.
+        bool HeatAtPoint(const SVec4 &pos, float *pheat) const;
+        bool HeatAlongLine(const SVec4 &posFrom, const SVec4 &pos, bool fSum, float *pheat) const;
         // The rule kinds of which the type can measure (bit k for kind k).
         int32_t GrfCapability() const;
         // A character's head and perception heights from its skeleton.

@@ -1,4 +1,5 @@
 #include "ne/aicombat/awarecellset.h"
+#include "ne/aicombat/heatmap.h"
 #include "ne/math/scalar.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/nav/scoringengine.h"
@@ -199,6 +200,54 @@ TEST(ScoringRules, ViewHeadingAngleScoresTheAngleOffTheHeading)
     DropObjectRef(&pbasicEngine);
     CLo::Destroy(pset);
     g_worldmgr.ReleaseDestroyedObjects();
+}
+
+// The heat rules read the variable's maps: the highest heat at the spot, or the highest or the
+// summed heat on the way to it from the second variable's one entry, over all the maps.
+TEST(ScoringRules, HeatRulesReadEveryMapOfTheVariable)
+{
+    CBasic *apbasicMap[2] = {};
+    TakeObjectRef(&apbasicMap[0], PHeatMapNew({{0, 0, -100, 1}, {1000, 100, 100, 1}}, 100.0f, 0, HPP_Add));
+    TakeObjectRef(&apbasicMap[1], PHeatMapNew({{0, 0, -100, 1}, {1000, 100, 100, 1}}, 100.0f, 0, HPP_Add));
+    CHeatMap *apmap[2] = {static_cast<CHeatMap *>(apbasicMap[0]), static_cast<CHeatMap *>(apbasicMap[1])};
+    apmap[0]->SetCell({150, 50, 0, 1}, 10);
+    apmap[0]->SetCell({850, 50, 0, 1}, 40);
+    apmap[1]->SetCell({150, 50, 0, 1}, 25);
+    const SVec4 aposFrom[] = {{50, 50, 0, 1}};
+    const SVec4 pos = {850, 50, 0, 1};
+    const struct
+    {
+        const char *pszName;
+        int32_t kind;
+        int8_t ivarFirst;
+        float total;
+    } acase[] = {
+        {"at the spot", SCORERULEK_HeatAtPoint, 0, 40.0f},
+        {"highest on the way", SCORERULEK_HeatMaxAlongLine, 0, 40.0f},
+        {"summed on the way", SCORERULEK_HeatSumAlongLine, 0, 75.0f},
+        {"a position variable has no heat", SCORERULEK_HeatAtPoint, 1, 0.0f},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        SScoringFunctionSetData::SRule arule[] = {{0, 0, 0, 1, c.kind, c.ivarFirst, 1, 0}};
+        SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << c.kind}, {1, 1 << c.kind}};
+        CLo *pset = PScoringSet(arule, 1, avardecl, 2);
+        CBasic *pbasicEngine = nullptr;
+        TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+        auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+        pengine->SetVariable(SVariable::InitHeatMapList(0, apmap, 2));
+        pengine->SetVariable(SVariable::InitPosList(1, aposFrom, 1));
+        ASSERT_NE(pengine->PFindUsableVariable(0), nullptr);
+        ASSERT_TRUE(pengine->RequestPositions(&pos, 1, 1, 0));
+        ASSERT_NE(pengine->PBest(), nullptr);
+        EXPECT_NEAR(pengine->PBest()->m_total, c.total, 1e-3f);
+        DropObjectRef(&pbasicEngine);
+        CLo::Destroy(pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+    EXPECT_EQ(apbasicMap[0]->refcount, 1) << "the variables let their maps go";
+    DropObjectRef(&apbasicMap[0]);
+    DropObjectRef(&apbasicMap[1]);
 }
 
 // The engine adds each rule kind's score for position candidates, which have no heading.
