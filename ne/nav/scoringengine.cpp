@@ -134,6 +134,7 @@ CScoringEngine::SVarEntry &CScoringEngine::SVarEntry::operator=(const SVarEntry 
     m_posView = entry.m_posView;
     m_headingView = entry.m_headingView;
     m_radConeHalf = entry.m_radConeHalf;
+    m_level = entry.m_level;
     if (m_pheatmap != entry.m_pheatmap) {
         DropObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap));
         TakeObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap), entry.m_pheatmap);
@@ -633,6 +634,21 @@ float CScoringEngine::SVariable::ConeSegmentDistance(const SVec4 &posA, const SV
             break;
     }
     return distBest;
+}
+
+bool CScoringEngine::SVariable::FDirectPath(const SVec4 &pos) const
+{
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 posEntry = PosOf(entry.m_xform);
+        SPoolHandle h = entry.m_hsection;
+        if (!g_pathmanager.PSectionFromHandle(h))
+            h = g_pathmanager.FindSectionAtPos(posEntry);
+        const CPathManager::SRayQuery query = {&posEntry, &pos, h,
+                                               uint32_t(CPathManager::GetGridConstant(entry.m_level))};
+        if (g_pathmanager.FRaycastClear(query))
+            return true;
+    }
+    return false;
 }
 
 bool CScoringEngine::SVariable::HeatAtPoint(const SVec4 &pos, float *pheat) const
@@ -1259,6 +1275,10 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
         case SCORERULEK_ViewHeadingAngle:
             if (pvar && pvar->ViewHeadingAngle(pos, &v))
                 t = NumericScore(rule, std::fabs(v));
+            break;
+        case SCORERULEK_DirectPath:
+            if (pvar && (pvar->GrfCapability() & 0x17) == 0x17)
+                t = uint8_t(pvar->FDirectPath(pos)) == rule.m_bExpected ? 0.0f : rule.m_min;
             break;
         case SCORERULEK_HeatAtPoint:
             if (pvar && pvar->HeatAtPoint(pos, &v))

@@ -85,6 +85,7 @@ public:
         // Cones: the half-angle either side of the heading, about the position as apex.
         float m_radConeHalf = 0.0f;
         CHeatMap *m_pheatmap = nullptr; // counted
+        int32_t m_level = 1; // movement level: which section kinds its walks may enter
     };
 
     // A named input of the rules: positions, transforms, spheres, boxes or objects.
@@ -133,6 +134,9 @@ public:
         // Horizontal distance from the segment to the nearest cone, measured across the edge it
         // passes; 0 when it meets one; the largest float without cones.
         float ConeSegmentDistance(const SVec4 &posA, const SVec4 &posB) const;
+        // Whether a straight walk over the navigation grid from some entry, in its section, reaches
+        // the point.
+        bool FDirectPath(const SVec4 &pos) const;
         // Heat maps: the highest heat at the point, the highest along the segment from posFrom to
         // it, or the sum along that segment over the maps; false for other types.
         bool HeatAtPoint(const SVec4 &pos, float *pheat) const;

@@ -250,6 +250,34 @@ TEST(ScoringRules, HeatRulesReadEveryMapOfTheVariable)
     DropObjectRef(&apbasicMap[1]);
 }
 
+// DIRECT_PATH walks the navigation grid from the variable's entries to each spot through the
+// section kinds of the entry's movement level; positions only, objects and the like.
+TEST(ScoringRules, DirectPathPaysWhereNoStraightWalkReachesTheSpot)
+{
+    g_pathmanager.LoadBlock(0, 0);
+    g_pathmanager.AddSection(0, 1, {0, 0, 0, 1}, {990, 990, 0, 1});
+    g_pathmanager.AddSection(2, 1, {1000, 0, 0, 1}, {1990, 990, 0, 1});
+    SScoringFunctionSetData::SRule arule[] = {{5, 0, 0, 0, SCORERULEK_DirectPath, 0, -1, 1}};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_DirectPath}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    const SVec4 aposEntry[] = {{1500, 500, 0, 1}, {100, 100, 0, 1}};
+    pengine->SetVariable(SVariable::InitPosList(0, aposEntry, 2));
+    const SVec4 apos[] = {{900, 900, 0, 1}, {1200, 100, 0, 1}, {100, 1200, 0, 1}};
+    ASSERT_TRUE(pengine->RequestPositions(apos, 3, 3, 0, SPOTSEARCHK_PosIndexList));
+    ASSERT_EQ(pengine->m_aresult.size(), 3u);
+    EXPECT_EQ(pengine->m_aresult[0].m_iSource, 0) << "the second entry walks to it";
+    EXPECT_EQ(pengine->m_aresult[0].m_total, 0.0f);
+    EXPECT_EQ(pengine->m_aresult[1].m_total, 5.0f) << "into water";
+    EXPECT_EQ(pengine->m_aresult[2].m_total, 5.0f) << "off the navigation";
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
+    g_pathmanager.Clear();
+}
+
 // The engine adds each rule kind's score for position candidates, which have no heading.
 TEST(ScoringRules, EachKindScoresThroughTheEngine)
 {
