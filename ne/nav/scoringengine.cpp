@@ -696,6 +696,7 @@ CScoringEngine::CScoringEngine(CScoringFunctionSet *pscrfns) : m_scoreBound(FLT_
 
 CScoringEngine::~CScoringEngine()
 {
+    ReleaseSightBatches();
     if (m_fActive)
         std::erase(g_apengineActive, this);
     ClearCandidateObjects();
@@ -1002,6 +1003,9 @@ void CScoringEngine::SetState(int32_t state)
 {
     if (state == m_state)
         return;
+    // Leaving the sight stage, by its end, an abort or a new request: what is still queued goes.
+    if (m_state == 4)
+        ReleaseSightBatches();
     m_state = state;
     if (m_mode != 0 && ((state >= 0 && state <= 6) || state == kstateAborting))
         JoinActive();
@@ -1021,7 +1025,7 @@ void CScoringEngine::SetState(int32_t state)
             FilterAndSortResults();
         break;
     case 4:
-        FQueueSightQueries();
+        FQueueSightQueries(m_mode == 0 || m_fSightSync != 0);
         break;
     case kstateSucceeded:
     case kstateFailed:
@@ -1063,7 +1067,9 @@ int32_t CScoringEngine::Advance()
                 SetState(4);
             break;
         case 4:
-            // Sight rays are cast as they are queued, so every batch has its answer.
+            // Queued sight rays are answered while the physics query world delivers its bundles.
+            if (FSightPending())
+                break;
             FilterAndSortResults();
             SetState(5);
             break;

@@ -2,6 +2,7 @@
 
 #include "ne/math/xform.h"
 #include "ne/nav/pathmgr.h"
+#include "ne/phys/xpquery.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -50,7 +51,7 @@ enum scorevark : int8_t
 // definition, inline or as a job that the frame passes drive; script threads that started a
 // search wait on it. Lower totals are better. Counted; records from the slot heap
 // "CScoringEngine". Main thread only.
-class CScoringEngine final : public CBasic, public CSpliceWaitable
+class CScoringEngine final : public CBasic, public CXpQueryListener, public CSpliceWaitable
 {
 public:
     // States ("spotsearchstk"): 0 ready, 1 searching, 2 searched, 3-5 line of sight, 6 sorted,
@@ -182,6 +183,27 @@ public:
         int32_t m_revisionChunk = -1;    // its bucket's revision when it was found
     };
 
+    // One ray of a sight rule, shared by up to 16 results in nearly its direction.
+    struct SSightCluster
+    {
+        SVec4 m_dir;    // unit
+        float m_length; // the farthest member's
+        int32_t m_aiResult[16];
+        float m_adist[16];
+        int32_t m_cMember = 0;
+        int32_t m_iSegment = -1;
+    };
+    // The rays of one sight rule and the query casting them (-1 when none is pending); the two
+    // objects whose shapes never block them: the placed character and the viewer.
+    struct SSightBatch
+    {
+        int32_t m_irule = -1;
+        int32_t m_idQuery = -1;
+        std::vector<SSightCluster> m_acluster;
+        std::vector<SRaySegment> m_aseg;
+        const CBasic *m_apbasicIgnored[2] = {};
+    };
+
     explicit CScoringEngine(CScoringFunctionSet *pscrfns);
     ~CScoringEngine() override;
     QM_CLASS_IDENTITY(kcidScoringEngine)
@@ -248,6 +270,8 @@ public:
     std::vector<CBasic *> m_apbasicCandidate; // weak; parallel to the candidates of site searches
     std::vector<SVec4> m_asphereExclusion;
     std::vector<SResult> m_aresult; // ascending totals
+    std::vector<SSightBatch> m_asightbatch; // while sight queries are pending
+    int32_t m_fSightSync = 0;               // cast sight rays at once even in the frame passes
     SResult m_resultPrev;           // the previous search's best; m_fValid 0 when there is none
     CBasic *m_pbasicPrev = nullptr; // weak: its object
 
@@ -282,9 +306,17 @@ private:
     void FailLostObjects();
     void JoinActive();
     // Line of sight: one batch of rays per sight rule, shared by results in nearly the same
-    // direction, cast at once; the results gain the rules' penalties. True when a batch was cast.
-    bool FQueueSightQueries();
-    bool FCastSightRule(int irule);
+    // direction, cast at once (fSynchronous) or queued to the physics query world; the results
+    // gain the rules' penalties as the hits arrive. True when a batch exists afterwards.
+    bool FQueueSightQueries(bool fSynchronous);
+    // The batch's clusters and segments; false when the rule has no usable variables or no result
+    // to test.
+    bool FillSightRays(SSightBatch *pbatch);
+    void ApplySightResults(const SSightBatch &batch, const float *auHit);
+    // Every pending query is cancelled and the batches freed.
+    void ReleaseSightBatches();
+    bool FSightPending() const;
+    void OnQueryComplete(int32_t idQuery, int cseg, const float *auHit) override;
 
     bool m_fActive = false;
 };

@@ -467,7 +467,16 @@ struct SScoringSightFixture : ::testing::Test
         const SVec4 aposOrigin[] = {{0, 0, 0, 1}};
         pengine->SetVariable(SVariable::InitPosList(0, aposOrigin, 1));
         pengine->SetVariable(SVariable::InitPosList(1, aposOrigin, 1));
-        EXPECT_TRUE(pengine->RequestPositions(apos.data(), int(apos.size()), int(apos.size()), 0));
+        EXPECT_TRUE(pengine->RequestPositions(apos.data(), int(apos.size()), int(apos.size()), m_mode));
+        // Over frames: the sight rays are queued in one early pass, cast in the world update and
+        // taken in by the late pass.
+        for (int i = 0; i < 10 && pengine->m_state < CScoringEngine::kstateSucceeded; ++i) {
+            CScoringEngine::UpdateEarly();
+            m_cQueuedMax = std::max(m_cQueuedMax, g_worldmgr.m_xp.CQueuedQuery());
+            g_worldmgr.m_xp.ProcessQueuedBundles();
+            CScoringEngine::UpdateLate();
+        }
+        EXPECT_EQ(pengine->m_state, CScoringEngine::kstateSucceeded);
         std::vector<long> atotal;
         for (const CScoringEngine::SResult &result : pengine->m_aresult)
             atotal.push_back(std::lround(result.m_total));
@@ -477,6 +486,8 @@ struct SScoringSightFixture : ::testing::Test
         return atotal;
     }
 
+    int32_t m_mode = 0;
+    int m_cQueuedMax = 0;
     SPhysGenShape m_shapedata;
     SXform m_xformWall = g_xformIdentity;
     SPhysShape m_shape;
@@ -493,6 +504,39 @@ TEST_F(ScoringSight, ResultsSharingARayAreBlockedOnlyBeyondTheHit)
     const std::vector<SVec4> apos = {{100, 0, 0, 1}, {30, 0, 0, 1}, {100, 100, 0, 1}};
     EXPECT_EQ(Totals(1, apos), (std::vector<long>{30, 141, 1100})) << "must be seen";
     EXPECT_EQ(Totals(0, apos), (std::vector<long>{100, 1030, 1141})) << "must be hidden";
+}
+
+// Searches over frames queue their rays to the physics query world and score as the inline ones
+// once the world update has cast them; an abort while they wait takes them back.
+TEST_F(ScoringSight, QueuedRaysAreAnsweredInTheWorldUpdateAndGoWithAnAbort)
+{
+    m_mode = 1;
+    const std::vector<SVec4> apos = {{100, 0, 0, 1}, {30, 0, 0, 1}, {100, 100, 0, 1}};
+    EXPECT_EQ(Totals(1, apos), (std::vector<long>{30, 141, 1100}));
+    EXPECT_EQ(m_cQueuedMax, 1) << "one batch for the one sight rule";
+    EXPECT_EQ(g_worldmgr.m_xp.CQueuedQuery(), 0);
+
+    SScoringFunctionSetData::SRule arule[] = {{1000, 0, 0, 0, SCORERULEK_SightToHead, 0, 0, 1}};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_SightToHead}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1, 1 << SCORERULEK_SightToHead);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    const SVec4 aposOrigin[] = {{0, 0, 0, 1}};
+    pengine->SetVariable(SVariable::InitPosList(0, aposOrigin, 1));
+    ASSERT_TRUE(pengine->RequestPositions(apos.data(), 3, 3, 1));
+    CScoringEngine::UpdateEarly();
+    CScoringEngine::UpdateEarly();
+    ASSERT_EQ(pengine->m_state, 4);
+    CScoringEngine::UpdateLate();
+    EXPECT_EQ(pengine->m_state, 4) << "waits for its rays";
+    ASSERT_EQ(g_worldmgr.m_xp.CQueuedQuery(), 1);
+    pengine->Abort();
+    EXPECT_EQ(pengine->m_state, CScoringEngine::kstateFailed);
+    EXPECT_EQ(g_worldmgr.m_xp.CQueuedQuery(), 0);
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
 }
 
 TEST_F(ScoringSight, ResultsBeyondTheRaysABatchCanHoldPayThePenalty)
