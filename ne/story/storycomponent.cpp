@@ -126,6 +126,32 @@ void CStoryComponent::MarkStateDirty()
     }
 }
 
+void CStoryComponent::OnAdd()
+{
+    CSo::OnAdd();
+    if (m_state == STORYSTATE_None)
+        MarkStateDirty();
+}
+
+void CStoryComponent::OnRemove()
+{
+    CSo::OnRemove();
+    m_stateEvaluated = STORYSTATE_None;
+    if (m_state == STORYSTATE_None)
+        return;
+    const int32_t stateOld = m_state;
+    m_fChanging = 1;
+    m_state = STORYSTATE_None;
+    OnStateChanged(stateOld, STORYSTATE_None);
+    m_fChanging = 0;
+}
+
+void CStoryComponent::Despawn()
+{
+    CSo::Despawn();
+    UnlinkQueue();
+}
+
 int32_t CStoryComponent::GetChildState(const CStoryComponent *) const
 {
     return m_stateEvaluated;

@@ -44,6 +44,12 @@ public:
     // World unload: both lists are emptied.
     static void ResetLists();
 
+    // Added to the world out of the story: queued to be resolved. Removed: out of the story at
+    // once. Despawned: out of the queue.
+    void OnAdd() override;
+    void OnRemove() override;
+    void Despawn() override;
+
     virtual void UpdatePreActive() {}
     virtual void UpdateActive(bool fPostActive) { (void)fPostActive; }
     // Entering the story joins the active list, leaving it leaves the list and the world.

@@ -181,20 +181,19 @@ TEST_F(RosterComponent, TheUnspawnRuleTakesOnlyItsValuesAndIsTheRostersReleaseMo
     EXPECT_EQ(pcomp->m_grfHold, 0u);
 }
 
-// The story's frame resolves a queued component into the story (Active while added, without a
-// task), which takes its rosters over and withdraws; from then on each frame re-decides its
-// spawn state. Forced off, it leaves the story, the active list and its rosters.
+// A component added to the world waits in the queue; the story's frame resolves it into the
+// story (Active while added, without a task), which takes its rosters over and withdraws; from
+// then on each frame re-decides its spawn state. Forced off, it leaves the story, the active list
+// and its rosters; removed from the world, it leaves the story at once.
 TEST_F(RosterComponent, TheStoryUpdateDrivesTheComponentsItHolds)
 {
     CRosterComponent *pcomp = PComponent();
     CStep *pstep = PMemberIn(pcomp, 0);
     m_proster->SetOwningComponent(nullptr);
     ASSERT_TRUE(pcomp->FAdded());
-    EXPECT_EQ(pcomp->EvaluateState(), STORYSTATE_Active);
-    CStoryComponent::UpdateAll();
-    EXPECT_EQ(pcomp->m_state, STORYSTATE_None) << "nothing queued it";
+    EXPECT_TRUE(pcomp->FQueued()) << "added out of the story";
+    EXPECT_EQ(pcomp->m_state, STORYSTATE_None);
 
-    pcomp->MarkStateDirty();
     CStoryComponent::UpdateAll();
     EXPECT_EQ(pcomp->m_state, STORYSTATE_Active);
     EXPECT_TRUE(pcomp->FOnActiveList());
@@ -214,8 +213,16 @@ TEST_F(RosterComponent, TheStoryUpdateDrivesTheComponentsItHolds)
     CStoryComponent::UpdateAll();
     EXPECT_EQ(pcomp->m_state, STORYSTATE_None);
     EXPECT_FALSE(pcomp->FOnActiveList());
+    EXPECT_FALSE(pcomp->FAdded()) << "out of the story, out of the world";
     EXPECT_EQ(pcomp->m_spawnState, ROSTERSPAWN_None);
     EXPECT_EQ(m_proster->POwningComponent(), nullptr);
+
+    CRosterComponent *pcompOther = PComponent();
+    CStoryComponent::UpdateAll();
+    ASSERT_EQ(pcompOther->m_state, STORYSTATE_Active);
+    pcompOther->RequestRemove();
+    EXPECT_EQ(pcompOther->m_state, STORYSTATE_None);
+    EXPECT_FALSE(pcompOther->FOnActiveList());
     g_jobplanmanager.m_aryprole.Clear();
 }
 
