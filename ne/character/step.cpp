@@ -59,6 +59,55 @@ void CStep::RosterEntrySet(CRosterRole *prole)
     TakeObjectRef(&pbasicNew, prole);
     m_proleRoster = prole;
     DropObjectRef(&pbasicOld);
+    // Out of a roster, no slot forces anything on it.
+    if (!prole)
+        RosterOverridesSet(-1, -1);
+}
+
+void CStep::KindIndexRefresh()
+{
+    ++m_cKindRefresh;
+    const int32_t combatantk = m_iCombatantKindOverride != -1 ? m_iCombatantKindOverride : m_iCombatantKindDefault;
+    if (combatantk == m_iCombatantKind)
+        return;
+    m_iCombatantKind = combatantk;
+    HeroRelationshipRefresh();
+}
+
+void CStep::HeroRelationshipRefresh()
+{
+    constexpr int32_t kcombatantkJoinHeroFights = 2;
+    constexpr int32_t kherelkBuddy = 0;
+    m_iHeroRelationship = m_iHeroRelationshipOverride != -1      ? m_iHeroRelationshipOverride
+                          : m_iCombatantKind == kcombatantkJoinHeroFights ? kherelkBuddy
+                                                                          : m_iHeroRelationshipDefault;
+}
+
+void CStep::DefaultCombatantKindSet(int32_t combatantk)
+{
+    if (combatantk == m_iCombatantKindDefault)
+        return;
+    m_iCombatantKindDefault = combatantk;
+    KindIndexRefresh();
+}
+
+void CStep::DefaultHeroRelationshipSet(int32_t herelk)
+{
+    if (herelk == m_iHeroRelationshipDefault)
+        return;
+    m_iHeroRelationshipDefault = herelk;
+    HeroRelationshipRefresh();
+}
+
+void CStep::RosterOverridesSet(int32_t combatantk, int32_t herelk)
+{
+    m_iCombatantKindOverride = combatantk;
+    if (herelk == m_iHeroRelationshipOverride)
+        return;
+    // The kind refresh derives the relationship only when the kind changes, so a forced
+    // relationship that changes alone is derived here.
+    m_iHeroRelationshipOverride = herelk;
+    HeroRelationshipRefresh();
 }
 
 uint64_t CStep::RosterSlotGet() const

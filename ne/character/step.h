@@ -71,9 +71,25 @@ public:
     bool FIsCalm() const { return !m_fAlert; }
     void JobTargetClear() { m_ploJobTarget = nullptr; }
     // The kind index and channel follow the character's modifiers; each refresh is counted
-    // until the trait list reads them.
-    void KindIndexRefresh() { ++m_cKindRefresh; }
+    // until the trait list reads them. The refresh derives the combatant kind (the roster slot's
+    // override, else the default) and, when it changed, the relationship to the hero.
+    void KindIndexRefresh();
     void ChannelRefresh() {}
+
+    // Allegiance ("COMBATANTK": 0 DisableHostility, 1 AvoidFights, 2 JoinHeroFights, 3
+    // StartFights; "HERELK": 0 Buddy, 1 BuddyIndependent, 2 Enemy; -1 unset). Each default setter
+    // stores a changed value and refreshes what it derives.
+    void DefaultCombatantKindSet(int32_t combatantk);
+    void DefaultHeroRelationshipSet(int32_t herelk);
+    // What the roster slot forces (-1: nothing); a changed relationship is derived again.
+    void RosterOverridesSet(int32_t combatantk, int32_t herelk);
+    // The relationship to the hero: the roster slot's override, else Buddy for a character that
+    // joins the hero's fights, else the default.
+    void HeroRelationshipRefresh();
+    int32_t CombatantKindGet() const { return m_iCombatantKind; } // "CURRENT_COMBATANT_KIND"
+    int32_t HeroRelationshipGet() const { return m_iHeroRelationship; } // "CURRENT_HERO_RELATIONSHIP"
+    // A buddy of the hero: its relationship is Buddy or BuddyIndependent.
+    bool FIsHeroBuddy() const { return m_iHeroRelationship == 0 || m_iHeroRelationship == 1; }
 
     // The world transform of the character's focus bone (the one cameras and the sound
     // listener follow); identity when the skeleton lacks it (*pfFound false).
@@ -140,6 +156,12 @@ public:
     uint8_t m_fAlert = 0;
     CLo *m_ploJobTarget = nullptr;
     int32_t m_cKindRefresh = 0;
+    int32_t m_iCombatantKindDefault = -1;
+    int32_t m_iCombatantKind = -1;
+    int32_t m_iHeroRelationshipDefault = -1;
+    int32_t m_iHeroRelationship = -1;
+    int32_t m_iCombatantKindOverride = -1;     // the roster slot's
+    int32_t m_iHeroRelationshipOverride = -1; // the roster slot's
     // The role name of the horse the character calls, from its definition; -1 or "none" when it
     // names none (it then calls the plain horse).
     uint64_t m_idHorsePreferred = ~0ull;

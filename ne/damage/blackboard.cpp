@@ -112,6 +112,17 @@ void CBlackboard::ValueSet(int ckey, const uint64_t *akey, const CVariant &var)
     ++m_cFact;
 }
 
+void CBlackboard::IntAdd(int ckey, const uint64_t *akey, int32_t d)
+{
+    const CVariant var = ValueGet(ckey, akey, CVariant());
+    if (var.TypeCode() != kSpliceTypeInt)
+        return;
+    CVariant varNew;
+    // Scripts count in 32 bits and wrap at the ends rather than stop.
+    varNew.AssignInt(int32_t(uint32_t(var.GetInt()) + uint32_t(d)));
+    ValueSet(ckey, akey, varNew);
+}
+
 void CBlackboard::CopyFactsFrom(const CBlackboard &bbSrc)
 {
     if (&bbSrc == this)

@@ -95,6 +95,10 @@ public:
     // scripts may write it; any other key is added. A longer path stores on the blackboard
     // its leading keys lead to, and changes nothing when they lead to none.
     void ValueSet(int ckey, const uint64_t *akey, const CVariant &var);
+    // Adds (or takes) one to the int fact at the end of the key path, stored or built in;
+    // a fact of another type, or none, is left alone and nothing is created.
+    void IntIncrement(int ckey, const uint64_t *akey) { IntAdd(ckey, akey, 1); }
+    void IntDecrement(int ckey, const uint64_t *akey) { IntAdd(ckey, akey, -1); }
     // The blackboard the leading keys of a path lead to: each key's value must be a
     // blackboard, a character or a conversation; null when one is not.
     const CBlackboard *PBlackboardAtPathEnd(int ckey, const uint64_t *akey) const;
@@ -142,6 +146,7 @@ private:
     static int IBucket(int32_t hashFolded) { return int(uint32_t(hashFolded) % s_cBucket); }
 
     SNode *PNodeFind(uint64_t key) const;
+    void IntAdd(int ckey, const uint64_t *akey, int32_t d);
 
     SNode *m_apnodeBucket[s_cBucket] = {};
     int m_cFact = 0;

@@ -32,12 +32,179 @@ CPathManager *PPathManager()
     return &g_pathmanager;
 }
 
+int32_t CPathManager::FineOf(float v)
+{
+    const float fine = std::floor(v * 0.8192f);
+    return fine >= 2147483520.0f ? INT32_MAX : fine <= -2147483648.0f ? INT32_MIN : int32_t(fine);
+}
+
 int32_t CPathManager::CellOf(float v)
 {
     // A fine coordinate (1.220703125 units) first, then 16 of them to a cell.
-    const float fine = std::floor(v * 0.8192f);
-    const int32_t ifine = fine >= 2147483520.0f ? INT32_MAX : fine <= -2147483648.0f ? INT32_MIN : int32_t(fine);
-    return FloorDiv(ifine, 16);
+    return FloorDiv(FineOf(v), 16);
+}
+
+void CPathManager::InitGridLineWalk(SGridLineWalk *pwalk, const SVec4 &posFrom, const SVec4 &posTo)
+{
+    SGridLineWalk &walk = *pwalk;
+    walk = SGridLineWalk{};
+    const int32_t sx = FineOf(posFrom.x), sy = FineOf(posFrom.y);
+    const int32_t ex = FineOf(posTo.x), ey = FineOf(posTo.y);
+    walk.m_sx0 = sx;
+    walk.m_sy0 = sy;
+    walk.m_fReversed = sx > ex || (sx == ex && sy > ey);
+    walk.m_acell[0] = FloorDiv(sx, 16);
+    walk.m_acell[1] = FloorDiv(sy, 16);
+    const int64_t dx = int64_t(ex) - sx, dy = int64_t(ey) - sy;
+    walk.m_xStep = dx < 0 ? -1 : 1;
+    walk.m_yStep = dy < 0 ? -1 : 1;
+    walk.m_lengthMajor = dx < 0 ? -dx : dx;
+    walk.m_lengthMinor = dy < 0 ? -dy : dy;
+    if (walk.m_lengthMinor > walk.m_lengthMajor) {
+        std::swap(walk.m_lengthMajor, walk.m_lengthMinor);
+        walk.m_fYMajor = true;
+    }
+    const int64_t distX = (int64_t(walk.m_acell[0]) * 16 + (walk.m_xStep > 0 ? 15 : 0) - sx) * walk.m_xStep;
+    const int64_t distY = (int64_t(walk.m_acell[1]) * 16 + (walk.m_yStep > 0 ? 15 : 0) - sy) * walk.m_yStep;
+    walk.m_distMajor = walk.m_fYMajor ? distY : distX;
+    walk.m_distMinor = walk.m_fYMajor ? distX : distY;
+}
+
+bool CPathManager::SGridLineWalk::FStep(int32_t *pcellX, int32_t *pcellY)
+{
+    if (m_fDone)
+        return false;
+    *pcellX = m_acell[0];
+    *pcellY = m_acell[1];
+    m_aentry[0] = m_aentryPending[0];
+    m_aentry[1] = m_aentryPending[1];
+    m_fractionEntry = m_fractionPending;
+    if (m_distMajor >= m_lengthMajor && m_distMinor >= m_lengthMinor) {
+        m_aentryPending[0] = m_aentryPending[1] = INT32_MAX;
+        m_fractionPending = 1.0f;
+        m_fDone = true;
+        return true;
+    }
+    // Which boundary the segment meets first. Reversed walks take the major one on a tie, so that a
+    // segment and its reverse cross the same cells. Wide enough for any two points of the grid.
+    const int64_t t = (2 * m_distMajor + 1) * m_lengthMinor - (2 * m_distMinor + 1) * m_lengthMajor;
+    const bool fMajor = m_fReversed ? t <= 0 : t < 0;
+    if (fMajor) {
+        const int64_t minor = ((2 * m_distMajor + 1) * m_lengthMinor / m_lengthMajor + 1) / 2;
+        m_aentryPending[0] = int32_t(m_distMajor);
+        m_aentryPending[1] = int32_t(std::min(minor, m_distMinor));
+        m_fractionPending = float(m_distMajor) / float(m_lengthMajor);
+        m_distMajor += 16;
+    } else {
+        const int64_t num = (2 * m_distMinor + 1) * m_lengthMajor;
+        const int64_t q = (num + m_lengthMinor - 1) / m_lengthMinor;
+        m_aentryPending[0] = int32_t(std::max(q / 2, m_distMajor - 15));
+        m_aentryPending[1] = int32_t(m_distMinor);
+        m_fractionPending = float(m_distMinor) / float(m_lengthMinor);
+        m_distMinor += 16;
+    }
+    if (fMajor != m_fYMajor)
+        m_acell[0] += m_xStep;
+    else
+        m_acell[1] += m_yStep;
+    return true;
+}
+
+void CPathManager::SGridLineWalk::EntryFine(int32_t *psx, int32_t *psy) const
+{
+    const int32_t offX = m_fYMajor ? m_aentry[1] : m_aentry[0];
+    const int32_t offY = m_fYMajor ? m_aentry[0] : m_aentry[1];
+    *psx = m_sx0 + m_xStep * offX;
+    *psy = m_sy0 + m_yStep * offY;
+}
+
+const SPathSection *CPathManager::PSectionAcrossEdge(SPoolHandle hsection, int32_t cellX, int32_t cellY, int dir,
+                                                     SPoolHandle *phandle) const
+{
+    static constexpr int32_t s_adx[4] = {1, 0, -1, 0};
+    static constexpr int32_t s_ady[4] = {0, 1, 0, -1};
+    const int32_t nx = cellX + s_adx[dir & 3], ny = cellY + s_ady[dir & 3];
+    const auto fHolds = [&](const SPathSection &s) {
+        return nx >= s.m_acellMin[0] && nx <= s.m_acellMax[0] && ny >= s.m_acellMin[1] && ny <= s.m_acellMax[1];
+    };
+    if (const SPathSection *psection = PSectionFromHandle(hsection); psection && fHolds(*psection)) {
+        *phandle = hsection;
+        return psection;
+    }
+    *phandle = g_handleInvalid;
+    if (!FBlockLoaded(PackBlock(BlockOfCell(nx), BlockOfCell(ny))))
+        return nullptr;
+    for (size_t i = 0; i < m_aslotSection.size(); ++i) {
+        const SSlot &slot = m_aslotSection[i];
+        if (slot.m_fInUse && fHolds(slot.m_section)) {
+            *phandle = MakeHandle(i, slot.m_generation);
+            return &slot.m_section;
+        }
+    }
+    return nullptr;
+}
+
+bool CPathManager::Raycast(const SRayQuery &query, SRayHit *phit) const
+{
+    const SVec4 &posStart = *query.m_pposStart, &posEnd = *query.m_pposEnd;
+    const auto fKindAllowed = [&](int32_t kind) { return kind >= 0 && kind < 32 && (query.m_grfKind >> kind & 1); };
+    const int32_t cx0 = CellOf(posStart.x), cy0 = CellOf(posStart.y);
+    const SPathSection *psection = PSectionFromHandle(query.m_hsectionStart);
+    if (!psection || !fKindAllowed(psection->m_kind) || cx0 < psection->m_acellMin[0] ||
+        cx0 > psection->m_acellMax[0] || cy0 < psection->m_acellMin[1] || cy0 > psection->m_acellMax[1])
+        return false;
+    SPoolHandle hsection = query.m_hsectionStart;
+    SGridLineWalk walk;
+    InitGridLineWalk(&walk, posStart, posEnd);
+    int32_t aprev[2] = {cx0, cy0};
+    walk.FStep(&aprev[0], &aprev[1]);
+    int32_t acur[2];
+    while (walk.FStep(&acur[0], &acur[1])) {
+        const int dir = acur[0] - aprev[0] == 1 ? 0 : acur[0] - aprev[0] == -1 ? 2 : acur[1] - aprev[1] == 1 ? 1 : 3;
+        SPoolHandle hsectionNext;
+        const SPathSection *psectionNext = PSectionAcrossEdge(hsection, aprev[0], aprev[1], dir, &hsectionNext);
+        // Where no section lies the grid answers with the reserved kind of "no navigation".
+        if (!fKindAllowed(psectionNext ? psectionNext->m_kind : g_sectkNone) || !psectionNext) {
+            phit->m_acell[0] = aprev[0];
+            phit->m_acell[1] = aprev[1];
+            phit->m_edge = dir;
+            phit->m_hsection = hsection;
+            int32_t sx, sy;
+            walk.EntryFine(&sx, &sy);
+            if (sx == FineOf(posStart.x) && sy == FineOf(posStart.y)) {
+                phit->m_aposPoint[0] = posStart.x;
+                phit->m_aposPoint[1] = posStart.y;
+                phit->m_aposPoint[2] = posStart.z;
+                phit->m_fraction = 0.0f;
+            } else {
+                phit->m_aposPoint[0] = float(sx) * 1.220703125f + 0.6103515625f;
+                phit->m_aposPoint[1] = float(sy) * 1.220703125f + 0.6103515625f;
+                phit->m_aposPoint[2] = 0.0f;
+                phit->m_fraction = walk.m_fractionEntry;
+            }
+            phit->m_aposPoint[3] = 1.0f;
+            return true;
+        }
+        aprev[0] = acur[0];
+        aprev[1] = acur[1];
+        hsection = hsectionNext;
+    }
+    phit->m_aposPoint[0] = posEnd.x;
+    phit->m_aposPoint[1] = posEnd.y;
+    phit->m_aposPoint[2] = posEnd.z;
+    phit->m_aposPoint[3] = 1.0f;
+    phit->m_acell[0] = aprev[0];
+    phit->m_acell[1] = aprev[1];
+    phit->m_edge = -1;
+    phit->m_hsection = hsection;
+    phit->m_fraction = 1.0f;
+    return true;
+}
+
+bool CPathManager::FRaycastClear(const SRayQuery &query) const
+{
+    SRayHit hit;
+    return Raycast(query, &hit) && hit.m_edge == -1;
 }
 
 int32_t CPathManager::BlockOfCell(int32_t cell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,63 @@ struct SPathSection
 class CPathManager
 {
 public:
+    // The walk of a segment over the cells it crosses, in fine units (16 to a cell): one cell per
+    // step, consecutive cells differing in one coordinate by one. A segment and its reverse cross
+    // the same cells.
+    struct SGridLineWalk
+    {
+        // The next cell; false once the cell holding the end has been given.
+        bool FStep(int32_t *pcellX, int32_t *pcellY);
+        // Where, in fine units from the fine start, the walk entered the cell given last
+        // (INT_MAX for the first), and at what fraction of the segment.
+        int32_t m_aentry[2] = {INT32_MAX, INT32_MAX}; // major, minor
+        float m_fractionEntry = 0.0f;
+        // The entry's fine position.
+        void EntryFine(int32_t *psx, int32_t *psy) const;
+
+        int32_t m_sx0 = 0, m_sy0 = 0;
+        int64_t m_lengthMajor = 0, m_lengthMinor = 0;
+        int64_t m_distMajor = 0, m_distMinor = 0;
+        int32_t m_acell[2] = {};
+        int32_t m_xStep = 1, m_yStep = 1;
+        bool m_fYMajor = false;
+        bool m_fReversed = false;
+        bool m_fDone = false;
+        int32_t m_aentryPending[2] = {INT32_MAX, INT32_MAX};
+        float m_fractionPending = 0.0f;
+    };
+    static void InitGridLineWalk(SGridLineWalk *pwalk, const SVec4 &posFrom, const SVec4 &posTo);
+    // A world coordinate's fine unit (1.220703125 units), floored.
+    static int32_t FineOf(float v);
+
+    // A straight walk over the grid: from start, in its section, toward end, through sections of
+    // the allowed kinds (bit k for kind k).
+    struct SRayQuery
+    {
+        const SVec4 *m_pposStart;
+        const SVec4 *m_pposEnd;
+        SPoolHandle m_hsectionStart;
+        uint32_t m_grfKind;
+    };
+    struct SRayHit
+    {
+        float m_aposPoint[4] = {};                      // where it stopped, w 1
+        int32_t m_acell[2] = {INT32_MAX, INT32_MAX};   // the last cell it accepted
+        int32_t m_edge = -1;                            // direction of the refused crossing; -1 at the end
+        SPoolHandle m_hsection = g_handleInvalid;       // the section of that cell
+        float m_fraction = 0.0f;                        // 1 at the end
+    };
+    // False, with the hit untouched, when the start section is not live, not of an allowed kind or
+    // does not hold the start cell; else the walk's stop.
+    bool Raycast(const SRayQuery &query, SRayHit *phit) const;
+    // The walk took place and reached the end.
+    bool FRaycastClear(const SRayQuery &query) const;
+    // The section across the direction's edge (0 +x, 1 +y, 2 -x, 3 -y) of a cell of the section:
+    // the section itself while it holds the neighbour cell, else the first that does on a loaded
+    // block; null where none does (no navigation there).
+    const SPathSection *PSectionAcrossEdge(SPoolHandle hsection, int32_t cellX, int32_t cellY, int dir,
+                                           SPoolHandle *phandle) const;
+
     // Grid geometry: a world coordinate's cell (19.53125 units), a cell's block (128 cells).
     static int32_t CellOf(float v);
     static int32_t BlockOfCell(int32_t cell);

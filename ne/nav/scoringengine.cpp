@@ -1,6 +1,7 @@
 #include "ne/nav/scoringengine.h"
 
 #include "ne/aicombat/awarecellset.h"
+#include "ne/aicombat/heatmap.h"
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
@@ -128,12 +129,23 @@ CScoringEngine::SVarEntry &CScoringEngine::SVarEntry::operator=(const SVarEntry 
     m_sphere = entry.m_sphere;
     m_hsection = entry.m_hsection;
     m_fXformGiven = entry.m_fXformGiven;
+    m_heightHead = entry.m_heightHead;
+    m_heightPerception = entry.m_heightPerception;
+    m_posView = entry.m_posView;
+    m_headingView = entry.m_headingView;
+    m_radConeHalf = entry.m_radConeHalf;
+    m_level = entry.m_level;
+    if (m_pheatmap != entry.m_pheatmap) {
+        DropObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap));
+        TakeObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap), entry.m_pheatmap);
+    }
     return *this;
 }
 
 CScoringEngine::SVarEntry::~SVarEntry()
 {
     DropObjectRef(&m_pbasic);
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_pheatmap));
 }
 
 void CScoringEngine::SVarEntry::InitFromObject(CBasic *pbasic)
@@ -192,6 +204,17 @@ CScoringEngine::SVariable CScoringEngine::SVariable::InitSphereList(int32_t id, 
         entry.m_sphere = asphere[i];
         entry.m_xform.row[3] = WithW(asphere[i], 1.0f);
     }
+    return var;
+}
+
+CScoringEngine::SVariable CScoringEngine::SVariable::InitHeatMapList(int32_t id, CHeatMap *const *apheatmap,
+                                                                    int cheatmap)
+{
+    SVariable var = InitEmpty(id);
+    var.m_type = SCOREVARK_HeatMap;
+    var.m_status = 0;
+    for (int i = 0; i < cheatmap; ++i)
+        TakeObjectRef(reinterpret_cast<CBasic **>(&var.m_aentry.emplace_back().m_pheatmap), apheatmap[i]);
     return var;
 }
 
@@ -344,8 +367,13 @@ bool CScoringEngine::SVariable::FRefreshEntries()
 
 bool CScoringEngine::SVariable::Distance(const SVec4 &pos, bool fXY, float *pdist) const
 {
-    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Cone)
+    if (!(GrfCapability() & 2) || m_aentry.empty())
         return false;
+    if (m_type == SCOREVARK_Cone) {
+        // Cones lie in the plane: both distances are horizontal.
+        *pdist = ConePointDistance(pos);
+        return true;
+    }
     float distBest = FLT_MAX;
     for (const SVarEntry &entry : m_aentry) {
         float dist;
@@ -408,7 +436,7 @@ bool CScoringEngine::SVariable::DistanceZ(const SVec4 &pos, float *pdist) const
 
 bool CScoringEngine::SVariable::FInsideBounds(const SVec4 &pos, uint8_t *pbInside) const
 {
-    if (!(GrfCapability() & (1 << 10)) || m_type == SCOREVARK_Cone)
+    if (!(GrfCapability() & (1 << 10)))
         return false;
     *pbInside = 0;
     for (const SVarEntry &entry : m_aentry) {
@@ -426,6 +454,12 @@ bool CScoringEngine::SVariable::FInsideBounds(const SVec4 &pos, uint8_t *pbInsid
             if (pvolume)
                 fInside = std::fabs(m_radius) >= kmagnitudeSmall ? pvolume->ProjectPoint(pos).x <= m_radius
                                                                  : pvolume->FContainsPoint(pos);
+            break;
+        }
+        case SCOREVARK_Cone: {
+            const SVec4 d = pos - PosOf(entry.m_xform);
+            fInside = std::fabs(WrapAngle(std::atan2(d.y, d.x) - entry.m_heading)) - entry.m_radConeHalf <
+                      kmagnitudeSmall;
             break;
         }
         default:
@@ -462,8 +496,12 @@ bool CScoringEngine::SVariable::FReachable(SPoolHandle hsection) const
 bool CScoringEngine::SVariable::ClosestApproach(const SVec4 &posFrom, const SVec4 &pos, float *pdist) const
 {
     // Volumes are boxes so far, and of them only spheres measure an approach.
-    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Cone || m_type == SCOREVARK_Volume)
+    if (!(GrfCapability() & 2) || m_aentry.empty() || m_type == SCOREVARK_Volume)
         return false;
+    if (m_type == SCOREVARK_Cone) {
+        *pdist = ConeSegmentDistance(posFrom, pos);
+        return true;
+    }
     const auto distToSegment = [&](const SVec4 &posPoint) {
         const float t = ClosestParamPointSegment(posPoint, posFrom, pos);
         return Length(WithW(posPoint - (posFrom + (pos - posFrom) * t), 0.0f));
@@ -526,6 +564,128 @@ bool CScoringEngine::SVariable::CoverHeadingAngle(const SVec4 &pos, float headin
     return true;
 }
 
+bool CScoringEngine::SVariable::ViewHeadingAngle(const SVec4 &pos, float *pangle) const
+{
+    if (!(GrfCapability() & (1 << 3)) || m_aentry.empty())
+        return false;
+    float angleBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = pos - PosOf(entry.m_xform);
+        if (LengthXY(d) < kdistCoverMin) {
+            // Standing on the entry, the point is in view whatever the heading.
+            angleBest = 0.0f;
+            break;
+        }
+        const float angle = WrapAngle(std::atan2(d.y, d.x) - entry.m_heading);
+        const float excess = std::fabs(angle) > entry.m_radConeHalf
+                                 ? angle - std::copysign(entry.m_radConeHalf, angle)
+                                 : 0.0f;
+        if (FKeepNearerZero(&angleBest, excess))
+            break;
+    }
+    *pangle = angleBest;
+    return true;
+}
+
+float CScoringEngine::SVariable::ConePointDistance(const SVec4 &pos) const
+{
+    float distBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 d = WithW(pos - PosOf(entry.m_xform), 0.0f);
+        const float angle = WrapAngle(std::atan2(d.y, d.x) - entry.m_heading);
+        if (std::fabs(angle) <= entry.m_radConeHalf)
+            return 0.0f;
+        const float yawEdge = entry.m_heading + std::copysign(entry.m_radConeHalf, angle);
+        const SVec4 dirEdge = {std::cos(yawEdge), std::sin(yawEdge), 0.0f, 0.0f};
+        const float along = d.x * dirEdge.x + d.y * dirEdge.y;
+        const float dist = along <= 0.0f ? LengthXY(d) : LengthXY(d - dirEdge * along);
+        if (FKeepSmaller(&distBest, dist))
+            break;
+    }
+    return distBest;
+}
+
+float CScoringEngine::SVariable::ConeSegmentDistance(const SVec4 &posA, const SVec4 &posB) const
+{
+    constexpr float kdistEdge = 1000000.0f;
+    const SVec4 a = {posA.x, posA.y, 0.0f, 1.0f}, b = {posB.x, posB.y, 0.0f, 1.0f};
+    float distBest = FLT_MAX;
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 posApex = {entry.m_xform.row[3].x, entry.m_xform.row[3].y, 0.0f, 1.0f};
+        // How far the segment lies beyond an edge, across it and away from the cone's inside
+        // (negative on the inside); 0 when the segment meets the edge.
+        const auto offsetBeyond = [&](float side) {
+            const float yaw = entry.m_heading + side * entry.m_radConeHalf;
+            const SVec4 dir = {std::cos(yaw), std::sin(yaw), 0.0f, 0.0f};
+            SVec4 aparam[2];
+            ClosestParamsSegmentSegment(a, b, posApex, posApex + dir * kdistEdge, aparam);
+            const SVec4 d = (a + (b - a) * aparam[0].x) - (posApex + dir * (kdistEdge * aparam[1].x));
+            if (LengthXY(d) < 0.01f)
+                return 0.0f;
+            const SVec4 dirOut = {-dir.y * side, dir.x * side, 0.0f, 0.0f};
+            return d.x * dirOut.x + d.y * dirOut.y;
+        };
+        const float m = offsetBeyond(1.0f), n = offsetBeyond(-1.0f);
+        const bool fMissed =
+            std::fabs(m) >= kmagnitudeSmall && std::fabs(n) >= kmagnitudeSmall && (m >= kmagnitudeSmall || n >= kmagnitudeSmall);
+        if (!fMissed)
+            return 0.0f;
+        if (FKeepSmaller(&distBest, m >= 0.0f ? m : n))
+            break;
+    }
+    return distBest;
+}
+
+bool CScoringEngine::SVariable::FDirectPath(const SVec4 &pos) const
+{
+    for (const SVarEntry &entry : m_aentry) {
+        const SVec4 posEntry = PosOf(entry.m_xform);
+        SPoolHandle h = entry.m_hsection;
+        if (!g_pathmanager.PSectionFromHandle(h))
+            h = g_pathmanager.FindSectionAtPos(posEntry);
+        const CPathManager::SRayQuery query = {&posEntry, &pos, h,
+                                               uint32_t(CPathManager::GetGridConstant(entry.m_level))};
+        if (g_pathmanager.FRaycastClear(query))
+            return true;
+    }
+    return false;
+}
+
+bool CScoringEngine::SVariable::HeatAtPoint(const SVec4 &pos, float *pheat) const
+{
+    if (!(GrfCapability() & (1 << 13)))
+        return false;
+    uint8_t bMax = 0;
+    for (const SVarEntry &entry : m_aentry) {
+        if (entry.m_pheatmap)
+            bMax = std::max(bMax, entry.m_pheatmap->GetCell(pos));
+        if (bMax == 255)
+            break;
+    }
+    *pheat = float(bMax);
+    return true;
+}
+
+bool CScoringEngine::SVariable::HeatAlongLine(const SVec4 &posFrom, const SVec4 &pos, bool fSum, float *pheat) const
+{
+    if (!(GrfCapability() & (1 << 13)))
+        return false;
+    float heat = 0.0f;
+    for (const SVarEntry &entry : m_aentry) {
+        if (!entry.m_pheatmap)
+            continue;
+        if (fSum) {
+            heat += float(entry.m_pheatmap->SampleSegmentSum(posFrom, pos));
+        } else {
+            heat = std::max(heat, float(entry.m_pheatmap->SampleSegmentMax(posFrom, pos)));
+            if (heat >= 255.0f)
+                break;
+        }
+    }
+    *pheat = heat;
+    return true;
+}
+
 // --- The engine ------------------------------------------------------------------------------
 
 CScoringEngine::CScoringEngine(CScoringFunctionSet *pscrfns) : m_scoreBound(FLT_MAX)
@@ -536,6 +696,7 @@ CScoringEngine::CScoringEngine(CScoringFunctionSet *pscrfns) : m_scoreBound(FLT_
 
 CScoringEngine::~CScoringEngine()
 {
+    ReleaseSightBatches();
     if (m_fActive)
         std::erase(g_apengineActive, this);
     ClearCandidateObjects();
@@ -842,6 +1003,9 @@ void CScoringEngine::SetState(int32_t state)
 {
     if (state == m_state)
         return;
+    // Leaving the sight stage, by its end, an abort or a new request: what is still queued goes.
+    if (m_state == 4)
+        ReleaseSightBatches();
     m_state = state;
     if (m_mode != 0 && ((state >= 0 && state <= 6) || state == kstateAborting))
         JoinActive();
@@ -861,7 +1025,7 @@ void CScoringEngine::SetState(int32_t state)
             FilterAndSortResults();
         break;
     case 4:
-        FQueueSightQueries();
+        FQueueSightQueries(m_mode == 0 || m_fSightSync != 0);
         break;
     case kstateSucceeded:
     case kstateFailed:
@@ -903,7 +1067,9 @@ int32_t CScoringEngine::Advance()
                 SetState(4);
             break;
         case 4:
-            // Sight rays are cast as they are queued, so every batch has its answer.
+            // Queued sight rays are answered while the physics query world delivers its bundles.
+            if (FSightPending())
+                break;
             FilterAndSortResults();
             SetState(5);
             break;
@@ -1112,6 +1278,27 @@ bool CScoringEngine::FEvaluateCandidate(SResult &result) const
             if (pvar && pvar->HeadingAngle(pos, &v))
                 t = NumericScore(rule, v);
             break;
+        case SCORERULEK_ViewHeadingAngle:
+            if (pvar && pvar->ViewHeadingAngle(pos, &v))
+                t = NumericScore(rule, std::fabs(v));
+            break;
+        case SCORERULEK_DirectPath:
+            if (pvar && (pvar->GrfCapability() & 0x17) == 0x17)
+                t = uint8_t(pvar->FDirectPath(pos)) == rule.m_bExpected ? 0.0f : rule.m_min;
+            break;
+        case SCORERULEK_HeatAtPoint:
+            if (pvar && pvar->HeatAtPoint(pos, &v))
+                t = NumericScore(rule, v);
+            break;
+        case SCORERULEK_HeatMaxAlongLine:
+        case SCORERULEK_HeatSumAlongLine: {
+            const SVariable *pvarFrom = pvarOf(rule.m_ivarSecond);
+            if (pvar && pvarFrom && pvarFrom->m_aentry.size() == 1 &&
+                pvar->HeatAlongLine(PosOf(pvarFrom->m_aentry[0].m_xform), pos,
+                                    rule.m_kind == SCORERULEK_HeatSumAlongLine, &v))
+                t = NumericScore(rule, v);
+            break;
+        }
         case SCORERULEK_StealthGrass: {
             const uint8_t fInGrass = g_pterrain && g_pterrain->FIsUnderground(pos + SVec4{0, 0, kheightGrass, 0});
             t = fInGrass == rule.m_bExpected ? 0.0f : rule.m_min;
@@ -1189,6 +1376,32 @@ bool CScoringEngine::SVariable::FDistanceRangeToBlock(const SVec4 &posMin, const
                                  {posMin.x, posMax.y, 0, 1},
                                  {posMax.x, posMax.y, 0, 1}};
     float a = FLT_MAX, b = 0.0f;
+    if (m_type == SCOREVARK_Cone) {
+        for (const SVec4 &posCorner : aposCorner) {
+            const float d = ConePointDistance(posCorner);
+            a = std::min(a, d);
+            b = std::max(b, d);
+        }
+        // A block that an edge crosses, or whose centre a cone's angle holds, may have spots in it.
+        const SAabb box = {posMin, posMax};
+        const SVec4 posCentre = (posMin + posMax) * 0.5f;
+        for (const SVarEntry &entry : m_aentry) {
+            const SVec4 posApex = PosOf(entry.m_xform);
+            const SVec4 d = posCentre - posApex;
+            bool fMeets = std::fabs(WrapAngle(std::atan2(d.y, d.x) - entry.m_heading)) <= entry.m_radConeHalf;
+            for (float side = -1.0f; !fMeets && side <= 1.0f; side += 2.0f) {
+                const float yaw = entry.m_heading + side * entry.m_radConeHalf;
+                const SVec4 posEnd = posApex + SVec4{std::cos(yaw), std::sin(yaw), 0.0f, 0.0f} * 1000000.0f;
+                SVec4 posHit;
+                fMeets = SAabb::FSegmentOverlapsXY(box, posApex, posEnd, &posHit);
+            }
+            if (fMeets)
+                a = 0.0f;
+        }
+        *pdistMin = a;
+        *pdistMax = b;
+        return true;
+    }
     for (const SVarEntry &entry : m_aentry) {
         switch (m_type) {
         case SCOREVARK_Sphere: {
@@ -1209,8 +1422,7 @@ bool CScoringEngine::SVariable::FDistanceRangeToBlock(const SVec4 &posMin, const
                 a = 0.0f;
             break;
         case SCOREVARK_Volume:
-        case SCOREVARK_Cone:
-            // Their shapes may reach into the block anywhere: no lower bound but 0.
+            // Its shape may reach into the block anywhere: no lower bound but 0.
             a = 0.0f;
             b = FLT_MAX;
             break;

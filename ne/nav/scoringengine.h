@@ -2,6 +2,7 @@
 
 #include "ne/math/xform.h"
 #include "ne/nav/pathmgr.h"
+#include "ne/phys/xpquery.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class CHeatMap;
 class CScoringFunctionSet;
 struct SScoringFunctionSetData;
 
@@ -49,7 +51,7 @@ enum scorevark : int8_t
 // definition, inline or as a job that the frame passes drive; script threads that started a
 // search wait on it. Lower totals are better. Counted; records from the slot heap
 // "CScoringEngine". Main thread only.
-class CScoringEngine final : public CBasic, public CSpliceWaitable
+class CScoringEngine final : public CBasic, public CXpQueryListener, public CSpliceWaitable
 {
 public:
     // States ("spotsearchstk"): 0 ready, 1 searching, 2 searched, 3-5 line of sight, 6 sorted,
@@ -81,6 +83,10 @@ public:
         // Heroes: where they look from and toward.
         SVec4 m_posView = {};
         float m_headingView = 0.0f;
+        // Cones: the half-angle either side of the heading, about the position as apex.
+        float m_radConeHalf = 0.0f;
+        CHeatMap *m_pheatmap = nullptr; // counted
+        int32_t m_level = 1; // movement level: which section kinds its walks may enter
     };
 
     // A named input of the rules: positions, transforms, spheres, boxes or objects.
@@ -92,6 +98,7 @@ public:
         static SVariable InitMat(int32_t id, const SXform &mat, float radius);
         static SVariable InitSphereList(int32_t id, const SVec4 *asphere, int csphere, float radius);
         static SVariable InitBoxList(int32_t id, const SVec4 *aposMinMax, int cbox, float radius);
+        static SVariable InitHeatMapList(int32_t id, CHeatMap *const *apheatmap, int cheatmap);
         static SVariable InitXo(int32_t id, CBasic *pbasic, float radius);
         static SVariable InitXoList(int32_t id, CBasic *const *apbasic, int cbasic, float radius);
 
@@ -118,6 +125,23 @@ public:
         // Signed angle between the heading and the direction from an entry (at least 10 away
         // in the plane) to the point, nearest to 0; false when no entry is that far.
         bool CoverHeadingAngle(const SVec4 &pos, float heading, float *pangle) const;
+        // The angle by which the point lies outside an entry's heading plus or minus its cone
+        // half-angle, nearest to 0; 0 at once for an entry nearer than 10 in the plane.
+        bool ViewHeadingAngle(const SVec4 &pos, float *pangle) const;
+        // Horizontal distance from the point to the nearest cone: 0 inside one's angle, else to
+        // its nearer edge ray (its apex when the point lies behind it); the largest float
+        // without cones.
+        float ConePointDistance(const SVec4 &pos) const;
+        // Horizontal distance from the segment to the nearest cone, measured across the edge it
+        // passes; 0 when it meets one; the largest float without cones.
+        float ConeSegmentDistance(const SVec4 &posA, const SVec4 &posB) const;
+        // Whether a straight walk over the navigation grid from some entry, in its section, reaches
+        // the point.
+        bool FDirectPath(const SVec4 &pos) const;
+        // Heat maps: the highest heat at the point, the highest along the segment from posFrom to
+        // it, or the sum along that segment over the maps; false for other types.
+        bool HeatAtPoint(const SVec4 &pos, float *pheat) const;
+        bool HeatAlongLine(const SVec4 &posFrom, const SVec4 &pos, bool fSum, float *pheat) const;
         // The rule kinds of which the type can measure (bit k for kind k).
         int32_t GrfCapability() const;
         // A character's head and perception heights from its skeleton.
@@ -157,6 +181,27 @@ public:
         int32_t m_iSource = -1;          // into the candidates or candidate objects
         int32_t m_idBlock = 0x7fff7fff;  // a registry spot's cell key
         int32_t m_revisionChunk = -1;    // its bucket's revision when it was found
+    };
+
+    // One ray of a sight rule, shared by up to 16 results in nearly its direction.
+    struct SSightCluster
+    {
+        SVec4 m_dir;    // unit
+        float m_length; // the farthest member's
+        int32_t m_aiResult[16];
+        float m_adist[16];
+        int32_t m_cMember = 0;
+        int32_t m_iSegment = -1;
+    };
+    // The rays of one sight rule and the query casting them (-1 when none is pending); the two
+    // objects whose shapes never block them: the placed character and the viewer.
+    struct SSightBatch
+    {
+        int32_t m_irule = -1;
+        int32_t m_idQuery = -1;
+        std::vector<SSightCluster> m_acluster;
+        std::vector<SRaySegment> m_aseg;
+        const CBasic *m_apbasicIgnored[2] = {};
     };
 
     explicit CScoringEngine(CScoringFunctionSet *pscrfns);
@@ -225,6 +270,8 @@ public:
     std::vector<CBasic *> m_apbasicCandidate; // weak; parallel to the candidates of site searches
     std::vector<SVec4> m_asphereExclusion;
     std::vector<SResult> m_aresult; // ascending totals
+    std::vector<SSightBatch> m_asightbatch; // while sight queries are pending
+    int32_t m_fSightSync = 0;               // cast sight rays at once even in the frame passes
     SResult m_resultPrev;           // the previous search's best; m_fValid 0 when there is none
     CBasic *m_pbasicPrev = nullptr; // weak: its object
 
@@ -259,9 +306,17 @@ private:
     void FailLostObjects();
     void JoinActive();
     // Line of sight: one batch of rays per sight rule, shared by results in nearly the same
-    // direction, cast at once; the results gain the rules' penalties. True when a batch was cast.
-    bool FQueueSightQueries();
-    bool FCastSightRule(int irule);
+    // direction, cast at once (fSynchronous) or queued to the physics query world; the results
+    // gain the rules' penalties as the hits arrive. True when a batch exists afterwards.
+    bool FQueueSightQueries(bool fSynchronous);
+    // The batch's clusters and segments; false when the rule has no usable variables or no result
+    // to test.
+    bool FillSightRays(SSightBatch *pbatch);
+    void ApplySightResults(const SSightBatch &batch, const float *auHit);
+    // Every pending query is cancelled and the batches freed.
+    void ReleaseSightBatches();
+    bool FSightPending() const;
+    void OnQueryComplete(int32_t idQuery, int cseg, const float *auHit) override;
 
     bool m_fActive = false;
 };

@@ -85,6 +85,7 @@ public:
     uint8_t m_bStepMark = 0;  // marks its member
     int32_t m_state = 0;      // slot state
     uint8_t m_bReplicatedFlag = 0;
+    uint8_t m_fSpawnedAndReady = 0; // its owner component lets it be fielded and ready
     uint32_t m_grfRole = 0; // kfRole*
     int8_t m_bSlot = -1;    // set once
     uint8_t m_fEnabled = 1;

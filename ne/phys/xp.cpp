@@ -5,6 +5,7 @@
 #include "ne/phys/physshape.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 
@@ -25,7 +26,29 @@ void CXp::RefitTree()
 
 void CXp::ProcessQueuedBundles()
 {
-    // No bundle can be queued yet, so none waits for delivery.
+    // One at a time, in queue order: a listener may queue or cancel others as it hears its own.
+    while (!m_fHold && !m_aquery.empty()) {
+        SQueuedQuery query = std::move(m_aquery.front());
+        m_aquery.erase(m_aquery.begin());
+        std::vector<float> auHit(query.m_aseg.size());
+        CastRayBatch(int(query.m_aseg.size()), query.m_aseg.data(), &query.m_filter, auHit.data());
+        if (query.m_plistener)
+            query.m_plistener->OnQueryComplete(query.m_id, int(auHit.size()), auHit.data());
+    }
+}
+
+int32_t CXp::QueueQuery(int32_t querykind, int cseg, const SRaySegment *aseg, const SRaySetFilter &filter,
+                        uint32_t grf, CXpQueryListener *plistener)
+{
+    const int32_t id = m_idQueryNext;
+    m_idQueryNext = m_idQueryNext >= INT32_MAX - 2 ? 2 : m_idQueryNext + 2;
+    m_aquery.push_back({id, querykind, grf, std::vector<SRaySegment>(aseg, aseg + std::max(cseg, 0)), filter, plistener});
+    return id;
+}
+
+void CXp::CancelQueuedQuery(int32_t idQuery)
+{
+    std::erase_if(m_aquery, [&](const SQueuedQuery &query) { return query.m_id == idQuery; });
 }
 
 void CXp::AddQuerySet(const CPhysSet *pphysset)
@@ -74,6 +97,7 @@ void CXp::Reset()
 {
     m_fHold = 0;
     m_apphyssetQuery.clear();
+    m_aquery.clear();
 }
 
 int CXp::CastVerticalProbe(const SVec4 &pos, float zBelow, float zAbove, float *azHit, int czMax) const

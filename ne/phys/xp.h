@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/math/vec.h"
+#include "ne/phys/xpquery.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,20 +9,6 @@
 class CPhysSet;
 struct SPhysShape;
 struct SPhysShapeFilter;
-
-// One segment of a ray batch.
-struct SRaySegment
-{
-    SVec4 posStart;
-    SVec4 posEnd;
-};
-
-// Decides per set whether its shapes take part in a batch (null context: all do).
-struct SRaySetFilter
-{
-    bool (*pfn)(void *pvContext, const CPhysSet *pphysset);
-    void *pvContext;
-};
 
 // The physics query world, a member of the world object: the query hold (bundles queued
 // meanwhile wait and start together at the release) and the shape sets that queries see.
@@ -61,7 +48,29 @@ public:
     // entry fraction of segment i that is above 0 (a hit where the segment starts does not
     // count), 2.0 when nothing is hit.
     void CastRayBatch(int cseg, const SRaySegment *aseg, const SRaySetFilter *pfilter, float *auHit) const;
+    // Queues the segments to be cast when the queued bundles are next delivered (not while the
+    // query hold is set); the listener then hears the hits under the returned id, an even number.
+    // The filter's context and the listener must live until then or until the query is
+    // cancelled.
+    int32_t QueueQuery(int32_t querykind, int cseg, const SRaySegment *aseg, const SRaySetFilter &filter,
+                       uint32_t grf, CXpQueryListener *plistener);
+    // A queued query that has not been delivered is dropped unheard; any other id does nothing.
+    void CancelQueuedQuery(int32_t idQuery);
+    int CQueuedQuery() const { return int(m_aquery.size()); }
 
     uint8_t m_fHold = 0;
     std::vector<const CPhysSet *> m_apphyssetQuery;
+
+private:
+    struct SQueuedQuery
+    {
+        int32_t m_id;
+        int32_t m_kind;
+        uint32_t m_grf;
+        std::vector<SRaySegment> m_aseg;
+        SRaySetFilter m_filter;
+        CXpQueryListener *m_plistener;
+    };
+    std::vector<SQueuedQuery> m_aquery; // in queue order
+    int32_t m_idQueryNext = 2;
 };

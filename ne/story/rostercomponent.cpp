@@ -1,7 +1,12 @@
 #include "ne/story/rostercomponent.h"
 
+#include "ne/aijob/jobplanmgr.h"
+#include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/signalargs.h"
+#include "ne/script/signalhub.h"
+#include "ne/script/splicecallback.h"
 #include "ne/script/statelistener.h"
 #include "ne/world/roster.h"
 
@@ -120,17 +125,118 @@ void CRosterComponent::SetSpawnState(int32_t state)
 {
     if (state == m_spawnState)
         return;
+    const int32_t stateOld = m_spawnState;
+    // The proximity packs a component registers while it allows characters come from the pack
+    // mask its link fills from the cast list; no mask is kept yet, so there is nothing to register
+    // on entering Allowed nor to unregister on leaving it.
     m_spawnState = state;
     // Withdrawn or out of the story: the members walk away by the rule; dormant: they go at once.
     const bool fRelease =
         state == ROSTERSPAWN_Withdrawn || state == ROSTERSPAWN_None || state == ROSTERSPAWN_Dormant;
-    if (!fRelease)
-        return;
-    const int value = state == ROSTERSPAWN_Dormant ? 0 : 1;
-    for (int i = 0; i < m_aryprosterAll.C(); ++i) {
-        if (CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]))
-            proster->ReleaseAllMembers(value);
+    if (fRelease) {
+        const int value = state == ROSTERSPAWN_Dormant ? 0 : 1;
+        for (int i = 0; i < m_aryprosterAll.C(); ++i) {
+            if (CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]))
+                proster->ReleaseAllMembers(value);
+        }
     }
+    // Between fielding (Withdrawn, Allowed) and not fielding (None, Dormant) every slot is the
+    // job planner's to fill again.
+    const auto fFielding = [](int32_t s) { return s == ROSTERSPAWN_Withdrawn || s == ROSTERSPAWN_Allowed; };
+    if (fFielding(stateOld) != fFielding(state)) {
+        for (int i = 0; i < m_aryprosterAll.C(); ++i) {
+            CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]);
+            for (int islot = 0; proster && islot < proster->CSlot(); ++islot)
+                g_jobplanmanager.AddRole(proster->PRole(islot));
+        }
+    }
+    if (stateOld == ROSTERSPAWN_Allowed)
+        RefreshSpawnedAndReady();
+}
+
+void CRosterComponent::RefreshSpawnedAndReady()
+{
+    // Only the machine that owns the component decides; job plans, which also make a slot
+    // ready, are not built, so a slot is ready while its owner allows characters.
+    const CRosterComponent *pcompOwner = POwnerOf(this);
+    const bool fAllowed = pcompOwner && pcompOwner->m_spawnState == ROSTERSPAWN_Allowed;
+    bool fReady = true;
+    for (int i = 0; i < m_aryprosterAll.C(); ++i) {
+        CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]);
+        if (!proster) {
+            fReady = false;
+            continue;
+        }
+        for (int islot = 0; islot < proster->CSlot(); ++islot) {
+            CRosterRole *prole = proster->PRole(islot);
+            if (!prole)
+                continue;
+            if (FIsLocallyOwned() && prole->m_fSpawnedAndReady != uint8_t(fAllowed)) {
+                prole->m_fSpawnedAndReady = uint8_t(fAllowed);
+                CSignalArgs args;
+                args.AppendObject(prole, kcidRosterRole);
+                FireSignal(&g_signalhub, kSignalSpawnedAndReadyChanged, &args);
+                args.Release();
+            }
+            fReady = fReady && prole->m_fSpawnedAndReady;
+        }
+    }
+    const bool fWasReady = m_fRostersReady;
+    m_fRostersReady = uint8_t(fReady);
+    if (fReady && !fWasReady)
+        OnRostersSpawnedAndReady();
+}
+
+void CRosterComponent::OnRostersSpawnedAndReady()
+{
+    RunSpliceCallback(this, EVID_OnOwnedRostersSpawnedAndReady);
+}
+
+void CRosterComponent::TakeRosterOwnership()
+{
+    for (int i = 0; i < m_aryprosterAll.C(); ++i) {
+        CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]);
+        if (proster && proster->POwningComponent() != this)
+            proster->SetOwningComponent(this);
+    }
+    if (FIsLocallyOwned())
+        SetSpawnState(ROSTERSPAWN_Withdrawn);
+}
+
+void CRosterComponent::OnStateChanged(int32_t stateOld, int32_t stateNew)
+{
+    CStoryComponent::OnStateChanged(stateOld, stateNew);
+    if (!FIsOwner())
+        return;
+    const bool fEntering = stateNew == STORYSTATE_PreActive || stateNew == STORYSTATE_Active;
+    if (fEntering && (stateOld == STORYSTATE_None || stateOld == STORYSTATE_PostActive)) {
+        TakeRosterOwnership();
+    } else if (stateNew == STORYSTATE_None) {
+        SetSpawnState(ROSTERSPAWN_None);
+        for (int i = 0; i < m_aryprosterAll.C(); ++i) {
+            CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]);
+            if (proster && proster->POwningComponent() == this)
+                proster->SetOwningComponent(nullptr);
+        }
+    }
+}
+
+void CRosterComponent::UpdateRosters()
+{
+    // The locus, the deck's planning and dead-member releases, the deck-complete flag and the
+    // rejection volume need job decks and loci, which are not built; the spawn state is.
+    UpdateSpawnState();
+}
+
+void CRosterComponent::UpdatePreActive()
+{
+    UpdateRosters();
+}
+
+void CRosterComponent::UpdateActive(bool fPostActive)
+{
+    CStoryComponent::UpdateActive(fPostActive);
+    UpdateRosters();
 }
 
 bool CRosterComponent::FBusy()

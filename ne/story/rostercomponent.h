@@ -32,13 +32,17 @@ enum : int32_t
     UNSPAWNRULE_Scram = 3,
 };
 
+constexpr int32_t kSignalSpawnedAndReadyChanged = 197;
+constexpr int32_t EVID_OnOwnedRostersSpawnedAndReady = 59;
+
 // Bit 0 of the hold word: an object placer has not placed the component yet.
 constexpr uint32_t kfRosterHoldPlacement = 0x1;
 
 // The story component of a step that fields characters: it owns the rosters it names while it
 // is in the story, decides when their characters may be there and sends them away when it is
-// blocked or ordered to scram. Job decks, proximity packs and the story update that drives it
-// each frame are not built yet: a component without a deck stays blocked. Main thread.
+// blocked or ordered to scram; the story update re-decides it every frame while it is in the
+// story. Job decks and proximity packs are not built yet: a component without a deck stays
+// blocked. Main thread.
 class CRosterComponent : public CStoryComponent
 {
 public:
@@ -68,6 +72,17 @@ public:
     // The owner re-decides its spawn state until it no longer changes.
     void UpdateSpawnState();
     void SetSpawnState(int32_t state);
+    // Re-evaluates every slot's spawned-and-ready flag (signal 197 on a change) and whether all
+    // are ready; becoming ready runs OnRostersSpawnedAndReady.
+    void RefreshSpawnedAndReady();
+    virtual void OnRostersSpawnedAndReady();
+
+    // The roster update of the story's frame.
+    void UpdatePreActive() override;
+    void UpdateActive(bool fPostActive) override;
+    // Entering the story as owner takes the rosters over and withdraws; leaving it lets them go.
+    void OnStateChanged(int32_t stateOld, int32_t stateNew) override;
+
     // Its owner allows characters or, in the story, has a scram order not yet carried out, or a
     // character is still in one of its rosters.
     bool FBusy();
@@ -81,9 +96,12 @@ public:
     int32_t m_traitScramMove = 5;   // "SCRAM_MOVE_TRAIT"
     int32_t m_traitScramExtra = -1; // "SCRAM_EXTRA_TRAIT"
     uint32_t m_grfHold = 0;
+    uint8_t m_fRostersReady = 0; // every slot of its rosters spawned and ready
 
 private:
     bool FAnyRosterHasMember() const;
+    void UpdateRosters();
+    void TakeRosterOwnership();
 };
 
 // What a roster asks of the story component that owns it. Until the modifier settings and the

@@ -1,10 +1,13 @@
 #include "ne/story/storyframe.h"
 
+#include "ne/story/storycomponent.h"
+
 SStoryFrameCounts g_storyframecounts;
 
 void StoryPrePass()
 {
     ++g_storyframecounts.cPrePass;
+    CStoryComponent::UpdateAll();
 }
 
 void StoryFramePass()
@@ -15,6 +18,7 @@ void StoryFramePass()
 void StoryComponentManagerReset()
 {
     ++g_storyframecounts.cManagerReset;
+    CStoryComponent::ResetLists();
 }
 
 void StoryResetForLoad()

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// The story components' frame passes around the first frame-stage list and their world resets.
-// The components are not built yet: each entry counts its calls. Main thread.
+// The story components' frame passes around the first frame-stage list and their world resets;
+// each entry counts its calls. The pre-pass is the story update; the world unload empties the
+// story's lists. Main thread.
 void StoryPrePass();
 void StoryFramePass();
 void StoryComponentManagerReset(); // world unload

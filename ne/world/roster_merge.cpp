@@ -137,6 +137,7 @@ void CRoster::ApplyModsToSlot(int islot)
         DropCounted(&mods.m_ptraitctx);
         mods.m_ptraitctx = CTraitContext::PCreate(pstep, v.m_traitExtra);
     }
+    pstep->RosterOverridesSet(v.m_combatantkForced, v.m_relationForced);
     pstep->KindIndexRefresh();
     pstep->ChannelRefresh();
 }

@@ -189,11 +189,17 @@ void SSystemicInstance::UpdateBounds()
 
 void SSystemicInstance::UpdateEngagement(const std::vector<CStep *> &apstep)
 {
-    // Characters do not keep relations, awareness or targets yet: none marks the instance as
-    // allied to the hero or aware of it, so only the view's distance raises the level.
-    (void)apstep;
+    // Kinds whose characters meet the hero as buddies: their engagement follows them, not the
+    // view. Characters keep no awareness or targets yet, so none counts as aware of the hero or
+    // raises the level by looking at it; the mark alone holds the view's levels back.
+    constexpr int32_t kgrfKindBuddies = 0x9998;
+    bool fMarkAllied = false;
+    if (m_grfKind & kgrfKindBuddies) {
+        for (const CStep *pstep : apstep)
+            fMarkAllied = fMarkAllied || pstep->FIsHeroBuddy();
+    }
     m_cAware = 0;
-    if (m_engagement > 2)
+    if (m_engagement > 2 || (fMarkAllied && m_engagement > 0))
         return;
     const CView *pview = g_worldmgr.PCurrentView();
     if (!pview)
@@ -203,9 +209,9 @@ void SSystemicInstance::UpdateEngagement(const std::vector<CStep *> &apstep)
         int32_t level = m_engagement;
         if (level == 0 && d <= kdistNoticed)
             level = 1;
-        else if (level == 1 && d <= kdistNoticed)
+        else if (level == 1 && d <= kdistNoticed && !fMarkAllied)
             level = 2;
-        else if (level == 2 && d <= kdistEngaged)
+        else if (level == 2 && d <= kdistEngaged && !fMarkAllied)
             level = 3;
         if (level == m_engagement)
             break;

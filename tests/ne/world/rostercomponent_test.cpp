@@ -1,3 +1,4 @@
+#include "ne/aijob/jobplanmgr.h"
 #include "ne/character/step.h"
 #include "ne/object/rosterrole.h"
 #include "ne/reflect/classfactory.h"
@@ -178,4 +179,108 @@ TEST_F(RosterComponent, TheUnspawnRuleTakesOnlyItsValuesAndIsTheRostersReleaseMo
     EXPECT_EQ(pcomp->m_grfHold, kfRosterHoldPlacement);
     pcomp->SetPlacementHold(false);
     EXPECT_EQ(pcomp->m_grfHold, 0u);
+}
+
+// A component added to the world waits in the queue; the story's frame resolves it into the
+// story (Active while added, without a task), which takes its rosters over and withdraws; from
+// then on each frame re-decides its spawn state. Forced off, it leaves the story, the active list
+// and its rosters; removed from the world, it leaves the story at once.
+TEST_F(RosterComponent, TheStoryUpdateDrivesTheComponentsItHolds)
+{
+    CRosterComponent *pcomp = PComponent();
+    CStep *pstep = PMemberIn(pcomp, 0);
+    m_proster->SetOwningComponent(nullptr);
+    ASSERT_TRUE(pcomp->FAdded());
+    EXPECT_TRUE(pcomp->FQueued()) << "added out of the story";
+    EXPECT_EQ(pcomp->m_state, STORYSTATE_None);
+
+    CStoryComponent::UpdateAll();
+    EXPECT_EQ(pcomp->m_state, STORYSTATE_Active);
+    EXPECT_TRUE(pcomp->FOnActiveList());
+    EXPECT_FALSE(pcomp->FQueued());
+    EXPECT_EQ(m_proster->POwningComponent(), pcomp);
+    EXPECT_EQ(pcomp->m_spawnState, ROSTERSPAWN_Withdrawn) << "blocked without a deck, a member still there";
+    ASSERT_EQ(m_arelease.size(), 1u);
+    EXPECT_EQ(m_arelease[0].plo, pstep);
+    EXPECT_TRUE(g_jobplanmanager.FHasRole(m_proster->PRole(1))) << "the slots are the planner's again";
+
+    m_proster->PRole(0)->SetMember(nullptr);
+    CStoryComponent::UpdateAll();
+    EXPECT_EQ(pcomp->m_spawnState, ROSTERSPAWN_Dormant) << "the frame re-decided";
+
+    pcomp->m_fForcedOff = 1;
+    pcomp->MarkStateDirty();
+    CStoryComponent::UpdateAll();
+    EXPECT_EQ(pcomp->m_state, STORYSTATE_None);
+    EXPECT_FALSE(pcomp->FOnActiveList());
+    EXPECT_FALSE(pcomp->FAdded()) << "out of the story, out of the world";
+    EXPECT_EQ(pcomp->m_spawnState, ROSTERSPAWN_None);
+    EXPECT_EQ(m_proster->POwningComponent(), nullptr);
+
+    CRosterComponent *pcompOther = PComponent();
+    CStoryComponent::UpdateAll();
+    ASSERT_EQ(pcompOther->m_state, STORYSTATE_Active);
+    pcompOther->RequestRemove();
+    EXPECT_EQ(pcompOther->m_state, STORYSTATE_None);
+    EXPECT_FALSE(pcompOther->FOnActiveList());
+    g_jobplanmanager.m_aryprole.Clear();
+}
+
+// Story children take their parent's state; leavers resolve before components entering, and a
+// component destroyed while it is listed leaves both lists.
+TEST_F(RosterComponent, StoryChildrenFollowTheirParentAndDestroyedComponentsLeaveTheLists)
+{
+    CRosterComponent *pcompOuter = PComponent();
+    CRosterComponent *pcompInner = PComponent(pcompOuter);
+    pcompOuter->MarkStateDirty();
+    EXPECT_TRUE(pcompInner->FQueued()) << "its children are queued with it";
+    CStoryComponent::UpdateAll();
+    EXPECT_EQ(pcompOuter->m_state, STORYSTATE_Active);
+    EXPECT_EQ(pcompInner->m_state, STORYSTATE_Active);
+    EXPECT_EQ(pcompInner->m_spawnState, ROSTERSPAWN_None) << "its owner decides";
+
+    pcompOuter->m_fForcedOff = 1;
+    pcompOuter->MarkStateDirty();
+    CStoryComponent::UpdateAll();
+    EXPECT_EQ(pcompInner->m_state, STORYSTATE_None);
+    EXPECT_FALSE(pcompInner->FOnActiveList());
+
+    // A component taken out of the story was removed from the world: without a task it stays out.
+    pcompOuter->m_fForcedOff = 0;
+    pcompOuter->MarkStateDirty();
+    CStoryComponent::UpdateAll();
+    EXPECT_EQ(pcompOuter->m_state, STORYSTATE_None);
+
+    CRosterComponent *pcompOther = PComponent();
+    pcompOther->MarkStateDirty();
+    CStoryComponent::UpdateAll();
+    ASSERT_TRUE(pcompOther->FOnActiveList());
+    pcompOther->m_fForcedOff = 1;
+    pcompOther->MarkStateDirty();
+    DestroyAll();
+    CStoryComponent::UpdateAll(); // walks nothing freed
+}
+
+// Leaving Allowed clears every slot's spawned-and-ready flag, and an empty set of slots counts as
+// ready.
+TEST_F(RosterComponent, LeavingAllowedRefreshesSpawnedAndReady)
+{
+    CRosterComponent *pcomp = PComponent();
+    pcomp->m_state = STORYSTATE_Active;
+    pcomp->AddRoster(m_proster.get());
+    m_proster->SetOwningComponent(pcomp);
+    pcomp->SetSpawnState(ROSTERSPAWN_Allowed);
+    pcomp->RefreshSpawnedAndReady();
+    EXPECT_TRUE(m_proster->PRole(0)->m_fSpawnedAndReady);
+    EXPECT_TRUE(m_proster->PRole(1)->m_fSpawnedAndReady);
+    EXPECT_TRUE(pcomp->m_fRostersReady);
+    pcomp->SetSpawnState(ROSTERSPAWN_Withdrawn);
+    EXPECT_FALSE(m_proster->PRole(0)->m_fSpawnedAndReady);
+    EXPECT_FALSE(pcomp->m_fRostersReady);
+
+    CRosterComponent *pcompEmpty = PComponent();
+    pcompEmpty->SetSpawnState(ROSTERSPAWN_Allowed);
+    pcompEmpty->SetSpawnState(ROSTERSPAWN_Withdrawn);
+    EXPECT_TRUE(pcompEmpty->m_fRostersReady);
+    g_jobplanmanager.m_aryprole.Clear();
 }

@@ -1,4 +1,5 @@
 #include "ne/aicombat/awarecellset.h"
+#include "ne/aicombat/heatmap.h"
 #include "ne/math/scalar.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/nav/scoringengine.h"
@@ -15,6 +16,7 @@
 #include "tools/physgen/physgen.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,6 +114,168 @@ TEST(ScoringMeasures, ApproachTiltAndCoverFollowTheEntriesNearest)
     const SVec4 posOnly[] = {{0, 0, 0, 1}};
     EXPECT_FALSE(SVariable::InitPosList(0, posOnly, 1).CoverHeadingAngle({5, 5, 0, 1}, 0.0f, &angle))
         << "no entry far enough";
+}
+
+// Cones lie in the plane about their apex: a point or a segment inside one's angle is at 0,
+// else at its distance across the nearer edge (from the apex when behind it).
+TEST(ScoringMeasures, ConesMeasureAcrossTheirNearerEdge)
+{
+    SVariable varCone = SVariable::InitEmpty(0);
+    varCone.m_type = SCOREVARK_Cone;
+    CScoringEngine::SVarEntry entry;
+    entry.m_xform.row[3] = {0, 0, 50, 1};
+    entry.m_radConeHalf = g_flPi / 4;
+    varCone.m_aentry.push_back(entry);
+    const float kEdge = 100.0f / std::sqrt(2.0f);
+
+    const struct
+    {
+        const char *pszName;
+        SVec4 pos;
+        float dist;
+        uint8_t bInside;
+    } acasePoint[] = {
+        {"inside the angle, far off and at another height", {5000, 3000, -400, 1}, 0.0f, 1},
+        {"beyond the left edge", {0, 100, 0, 1}, kEdge, 0},
+        {"beyond the right edge", {0, -100, 0, 1}, kEdge, 0},
+        {"behind the apex", {-100, 0, 0, 1}, 100.0f, 0},
+    };
+    for (const auto &c : acasePoint) {
+        float dist = -1.0f;
+        ASSERT_TRUE(varCone.Distance(c.pos, false, &dist)) << c.pszName;
+        EXPECT_NEAR(dist, c.dist, 1e-2f) << c.pszName;
+        uint8_t bInside = 2;
+        ASSERT_TRUE(varCone.FInsideBounds(c.pos, &bInside)) << c.pszName;
+        EXPECT_EQ(bInside, c.bInside) << c.pszName;
+    }
+
+    const struct
+    {
+        const char *pszName;
+        SVec4 posA, posB;
+        float dist;
+    } acaseSegment[] = {
+        {"crossing the cone", {100, -300, 0, 1}, {100, 300, 0, 1}, 0.0f},
+        {"beyond the left edge", {0, 100, 0, 1}, {-50, 100, 0, 1}, kEdge},
+        {"beyond the right edge", {0, -100, 0, 1}, {-50, -100, 0, 1}, kEdge},
+        {"crossing an edge", {0, 100, 0, 1}, {200, 100, 0, 1}, 0.0f},
+    };
+    for (const auto &c : acaseSegment) {
+        float dist = -1.0f;
+        ASSERT_TRUE(varCone.ClosestApproach(c.posA, c.posB, &dist)) << c.pszName;
+        EXPECT_NEAR(dist, c.dist, 1e-1f) << c.pszName;
+    }
+
+    // The view heading angle is what lies beyond the half-angle.
+    float angle = -1.0f;
+    ASSERT_TRUE(varCone.ViewHeadingAngle({100, 100 * std::tan(g_flPi / 3), 0, 1}, &angle));
+    EXPECT_NEAR(angle, g_flPi / 12, 1e-4f);
+    ASSERT_TRUE(varCone.ViewHeadingAngle({-5, 5, 0, 1}, &angle));
+    EXPECT_EQ(angle, 0.0f) << "on the apex";
+    const SVec4 aposOnly[] = {{0, 0, 0, 1}};
+    EXPECT_FALSE(SVariable::InitPosList(0, aposOnly, 1).ViewHeadingAngle({100, 0, 0, 1}, &angle))
+        << "positions have no heading";
+    SVariable varNone = SVariable::InitEmpty(1);
+    varNone.m_type = SCOREVARK_Cone;
+    EXPECT_EQ(varNone.ConePointDistance({0, 0, 0, 1}), FLT_MAX);
+}
+
+// VIEW_HEADING_ANGLE through the engine: a transform's heading with no half-angle scores the
+// whole angle off it.
+TEST(ScoringRules, ViewHeadingAngleScoresTheAngleOffTheHeading)
+{
+    SScoringFunctionSetData::SRule arule[] = {{0, 0, 0, 2, SCORERULEK_ViewHeadingAngle, 0, -1, 0}};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_ViewHeadingAngle}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    pengine->SetVariable(SVariable::InitMat(0, g_xformIdentity, 0.0f));
+    const SVec4 apos[] = {{-100, 100, 0, 1}, {100, 100, 0, 1}, {100, 0, 0, 1}};
+    ASSERT_TRUE(pengine->RequestPositions(apos, 3, 3, 0));
+    ASSERT_EQ(pengine->m_aresult.size(), 3u);
+    EXPECT_NEAR(pengine->m_aresult[0].m_total, 0.0f, 1e-4f);
+    EXPECT_NEAR(pengine->m_aresult[1].m_total, 2 * g_flPi / 4, 1e-4f);
+    EXPECT_NEAR(pengine->m_aresult[2].m_total, 2 * 3 * g_flPi / 4, 1e-4f);
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
+}
+
+// The heat rules read the variable's maps: the highest heat at the spot, or the highest or the
+// summed heat on the way to it from the second variable's one entry, over all the maps.
+TEST(ScoringRules, HeatRulesReadEveryMapOfTheVariable)
+{
+    CBasic *apbasicMap[2] = {};
+    TakeObjectRef(&apbasicMap[0], PHeatMapNew({{0, 0, -100, 1}, {1000, 100, 100, 1}}, 100.0f, 0, HPP_Add));
+    TakeObjectRef(&apbasicMap[1], PHeatMapNew({{0, 0, -100, 1}, {1000, 100, 100, 1}}, 100.0f, 0, HPP_Add));
+    CHeatMap *apmap[2] = {static_cast<CHeatMap *>(apbasicMap[0]), static_cast<CHeatMap *>(apbasicMap[1])};
+    apmap[0]->SetCell({150, 50, 0, 1}, 10);
+    apmap[0]->SetCell({850, 50, 0, 1}, 40);
+    apmap[1]->SetCell({150, 50, 0, 1}, 25);
+    const SVec4 aposFrom[] = {{50, 50, 0, 1}};
+    const SVec4 pos = {850, 50, 0, 1};
+    const struct
+    {
+        const char *pszName;
+        int32_t kind;
+        int8_t ivarFirst;
+        float total;
+    } acase[] = {
+        {"at the spot", SCORERULEK_HeatAtPoint, 0, 40.0f},
+        {"highest on the way", SCORERULEK_HeatMaxAlongLine, 0, 40.0f},
+        {"summed on the way", SCORERULEK_HeatSumAlongLine, 0, 75.0f},
+        {"a position variable has no heat", SCORERULEK_HeatAtPoint, 1, 0.0f},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        SScoringFunctionSetData::SRule arule[] = {{0, 0, 0, 1, c.kind, c.ivarFirst, 1, 0}};
+        SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << c.kind}, {1, 1 << c.kind}};
+        CLo *pset = PScoringSet(arule, 1, avardecl, 2);
+        CBasic *pbasicEngine = nullptr;
+        TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+        auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+        pengine->SetVariable(SVariable::InitHeatMapList(0, apmap, 2));
+        pengine->SetVariable(SVariable::InitPosList(1, aposFrom, 1));
+        ASSERT_NE(pengine->PFindUsableVariable(0), nullptr);
+        ASSERT_TRUE(pengine->RequestPositions(&pos, 1, 1, 0));
+        ASSERT_NE(pengine->PBest(), nullptr);
+        EXPECT_NEAR(pengine->PBest()->m_total, c.total, 1e-3f);
+        DropObjectRef(&pbasicEngine);
+        CLo::Destroy(pset);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+    EXPECT_EQ(apbasicMap[0]->refcount, 1) << "the variables let their maps go";
+    DropObjectRef(&apbasicMap[0]);
+    DropObjectRef(&apbasicMap[1]);
+}
+
+// DIRECT_PATH walks the navigation grid from the variable's entries to each spot through the
+// section kinds of the entry's movement level; positions only, objects and the like.
+TEST(ScoringRules, DirectPathPaysWhereNoStraightWalkReachesTheSpot)
+{
+    g_pathmanager.LoadBlock(0, 0);
+    g_pathmanager.AddSection(0, 1, {0, 0, 0, 1}, {990, 990, 0, 1});
+    g_pathmanager.AddSection(2, 1, {1000, 0, 0, 1}, {1990, 990, 0, 1});
+    SScoringFunctionSetData::SRule arule[] = {{5, 0, 0, 0, SCORERULEK_DirectPath, 0, -1, 1}};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_DirectPath}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    const SVec4 aposEntry[] = {{1500, 500, 0, 1}, {100, 100, 0, 1}};
+    pengine->SetVariable(SVariable::InitPosList(0, aposEntry, 2));
+    const SVec4 apos[] = {{900, 900, 0, 1}, {1200, 100, 0, 1}, {100, 1200, 0, 1}};
+    ASSERT_TRUE(pengine->RequestPositions(apos, 3, 3, 0, SPOTSEARCHK_PosIndexList));
+    ASSERT_EQ(pengine->m_aresult.size(), 3u);
+    EXPECT_EQ(pengine->m_aresult[0].m_iSource, 0) << "the second entry walks to it";
+    EXPECT_EQ(pengine->m_aresult[0].m_total, 0.0f);
+    EXPECT_EQ(pengine->m_aresult[1].m_total, 5.0f) << "into water";
+    EXPECT_EQ(pengine->m_aresult[2].m_total, 5.0f) << "off the navigation";
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
+    g_pathmanager.Clear();
 }
 
 // The engine adds each rule kind's score for position candidates, which have no heading.
@@ -303,7 +467,16 @@ struct SScoringSightFixture : ::testing::Test
         const SVec4 aposOrigin[] = {{0, 0, 0, 1}};
         pengine->SetVariable(SVariable::InitPosList(0, aposOrigin, 1));
         pengine->SetVariable(SVariable::InitPosList(1, aposOrigin, 1));
-        EXPECT_TRUE(pengine->RequestPositions(apos.data(), int(apos.size()), int(apos.size()), 0));
+        EXPECT_TRUE(pengine->RequestPositions(apos.data(), int(apos.size()), int(apos.size()), m_mode));
+        // Over frames: the sight rays are queued in one early pass, cast in the world update and
+        // taken in by the late pass.
+        for (int i = 0; i < 10 && pengine->m_state < CScoringEngine::kstateSucceeded; ++i) {
+            CScoringEngine::UpdateEarly();
+            m_cQueuedMax = std::max(m_cQueuedMax, g_worldmgr.m_xp.CQueuedQuery());
+            g_worldmgr.m_xp.ProcessQueuedBundles();
+            CScoringEngine::UpdateLate();
+        }
+        EXPECT_EQ(pengine->m_state, CScoringEngine::kstateSucceeded);
         std::vector<long> atotal;
         for (const CScoringEngine::SResult &result : pengine->m_aresult)
             atotal.push_back(std::lround(result.m_total));
@@ -313,6 +486,8 @@ struct SScoringSightFixture : ::testing::Test
         return atotal;
     }
 
+    int32_t m_mode = 0;
+    int m_cQueuedMax = 0;
     SPhysGenShape m_shapedata;
     SXform m_xformWall = g_xformIdentity;
     SPhysShape m_shape;
@@ -329,6 +504,39 @@ TEST_F(ScoringSight, ResultsSharingARayAreBlockedOnlyBeyondTheHit)
     const std::vector<SVec4> apos = {{100, 0, 0, 1}, {30, 0, 0, 1}, {100, 100, 0, 1}};
     EXPECT_EQ(Totals(1, apos), (std::vector<long>{30, 141, 1100})) << "must be seen";
     EXPECT_EQ(Totals(0, apos), (std::vector<long>{100, 1030, 1141})) << "must be hidden";
+}
+
+// Searches over frames queue their rays to the physics query world and score as the inline ones
+// once the world update has cast them; an abort while they wait takes them back.
+TEST_F(ScoringSight, QueuedRaysAreAnsweredInTheWorldUpdateAndGoWithAnAbort)
+{
+    m_mode = 1;
+    const std::vector<SVec4> apos = {{100, 0, 0, 1}, {30, 0, 0, 1}, {100, 100, 0, 1}};
+    EXPECT_EQ(Totals(1, apos), (std::vector<long>{30, 141, 1100}));
+    EXPECT_EQ(m_cQueuedMax, 1) << "one batch for the one sight rule";
+    EXPECT_EQ(g_worldmgr.m_xp.CQueuedQuery(), 0);
+
+    SScoringFunctionSetData::SRule arule[] = {{1000, 0, 0, 0, SCORERULEK_SightToHead, 0, 0, 1}};
+    SScoringFunctionSetData::SVarDecl avardecl[] = {{0, 1 << SCORERULEK_SightToHead}};
+    CLo *pset = PScoringSet(arule, 1, avardecl, 1, 1 << SCORERULEK_SightToHead);
+    CBasic *pbasicEngine = nullptr;
+    TakeObjectRef(&pbasicEngine, PScoringEngineNew(static_cast<CScoringFunctionSet *>(pset)));
+    auto *pengine = static_cast<CScoringEngine *>(pbasicEngine);
+    const SVec4 aposOrigin[] = {{0, 0, 0, 1}};
+    pengine->SetVariable(SVariable::InitPosList(0, aposOrigin, 1));
+    ASSERT_TRUE(pengine->RequestPositions(apos.data(), 3, 3, 1));
+    CScoringEngine::UpdateEarly();
+    CScoringEngine::UpdateEarly();
+    ASSERT_EQ(pengine->m_state, 4);
+    CScoringEngine::UpdateLate();
+    EXPECT_EQ(pengine->m_state, 4) << "waits for its rays";
+    ASSERT_EQ(g_worldmgr.m_xp.CQueuedQuery(), 1);
+    pengine->Abort();
+    EXPECT_EQ(pengine->m_state, CScoringEngine::kstateFailed);
+    EXPECT_EQ(g_worldmgr.m_xp.CQueuedQuery(), 0);
+    DropObjectRef(&pbasicEngine);
+    CLo::Destroy(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
 }
 
 TEST_F(ScoringSight, ResultsBeyondTheRaysABatchCanHoldPayThePenalty)

@@ -1,4 +1,5 @@
 #include "ne/character/hero.h"
+#include "ne/character/step.h"
 #include "ne/camera/view.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
@@ -8,8 +9,11 @@
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/encounter.h"
+#include "ne/object/rosterrole.h"
 #include "ne/object/sysencrejectvolume.h"
 #include "ne/world/proxysite.h"
+#include "ne/world/roster.h"
+#include "ne/world/rostermod.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/script/signalargs.h"
@@ -751,6 +755,56 @@ TEST_F(SystemicView, TheViewsDistanceRaisesTheEngagementInOneScanAndNeverLowersI
         EXPECT_EQ(Instance(i).m_tickEngagement, c.levelAfter != c.levelBefore ? 2000 : 1000);
         Pool().m_aiActive.pop_back();
         Instance(i).m_engagement = 0; // no cooldown
+        Instance(i).Release();
+    }
+}
+
+// Encounters whose characters meet the hero as buddies are not approached or engaged by the view
+// coming near: a buddy among the instance's characters holds the level at noticed. Enemies and
+// other kinds of encounter follow the view.
+TEST_F(SystemicView, BuddiesOfTheHeroHoldTheViewsEngagementAtNoticed)
+{
+    LookFrom(1000); // 500 from the sphere: engaged for a plain encounter
+    const struct
+    {
+        const char *pszName;
+        int32_t kind;
+        int32_t herelkDefault, herelkForced, combatantk;
+        int32_t levelAfter;
+    } acase[] = {
+        {"a buddy", 7, 0, -1, -1, 1},
+        {"an independent buddy", 7, 1, -1, -1, 1},
+        {"joining the hero's fights makes a buddy", 7, -1, -1, 2, 1},
+        {"an enemy", 7, 2, -1, -1, 3},
+        {"forced to be an enemy by its roster", 7, 0, 2, -1, 3},
+        {"a buddy of a kind that meets no buddies", 17, 0, -1, -1, 3},
+    };
+    SRosterRoleRecord rec = {};
+    rec.m_idRoleName = 1;
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        const int32_t i = SpawnWithEncounter(0xe2, c.kind, {0, 0, 0, 1});
+        auto *proster = static_cast<CRoster *>(
+            PSpawn(kcidRosterData, ~0ull, nullptr, static_cast<CProxyFile *>(Instance(i).m_pbasicObject)));
+        CRosterRole *prole = PRosterRoleNew(proster, &rec, 0);
+        proster->AddSlot(prole);
+        DropObjectRef(reinterpret_cast<CBasic **>(&prole));
+        CStep step;
+        step.DefaultHeroRelationshipSet(c.herelkDefault);
+        step.DefaultCombatantKindSet(c.combatantk);
+        step.RosterEntrySet(proster->PRole(0));
+        proster->PRole(0)->SetMember(&step);
+        CRosterMod *pmod = nullptr;
+        if (c.herelkForced != -1)
+            CreateRosterMod(proster, &pmod, 0, 0, -1, -1, nullptr, nullptr, c.herelkForced, -1, nullptr, nullptr, 1);
+        Instance(i).UpdateBounds();
+        EXPECT_EQ(Instance(i).m_engagement, c.levelAfter);
+        ReleaseRosterMod(&pmod);
+        proster->PRole(0)->SetMember(nullptr);
+        step.RosterEntrySet(nullptr);
+        EXPECT_EQ(step.HeroRelationshipGet(), c.combatantk == 2 ? 0 : c.herelkDefault) << "its roster forces nothing now";
+        Pool().m_aiActive.pop_back();
+        Instance(i).m_engagement = 0;
         Instance(i).Release();
     }
 }
