@@ -1,18 +1,33 @@
 #include "ne/online/cpwebmgr.h"
 
+#include "extern/qvapp/Src/qvepic.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/qvapp/Src/qvsettings.h"
+#include "ne/boot/platformidentity.h"
+#include "ne/boot/platforminvite.h"
 #include "ne/coop/netsession.h"
+#include "ne/coop/platformidtext.h"
+#include "ne/core/base64.h"
+#include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/core/json.h"
+#include "ne/core/platform_time.h"
 #include "ne/core/staticlock.h"
 #include "ne/core/stream.h"
+#include "ne/online/cpinvite.h"
 #include "ne/online/cpwebrequest.h"
 #include "ne/online/httpclient.h"
+#include "ne/online/netconfig.h"
+#include "ne/online/platformidentity.h"
 #include "ne/online/tnwnet.h"
+#include "ne/online/wqwebworker.h"
+#include "ne/script/variant.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -46,6 +61,51 @@ CStr StrDecimal(uint64_t n)
 CStr StrOwnUserId()
 {
     return StrDecimal(PTnwNet()->m_accountId);
+}
+
+constexpr double kdtAuthRetryFirst = 30.0;     // seconds after the first failure
+constexpr double kAuthRetryGrowth = 1.5;       // each further failure waits this much longer
+constexpr float kdtAuthRetryMaxDefault = 300.0f; // seconds
+
+// Seconds since 1970 on the wall clock.
+int64_t WallSecondsNow()
+{
+    const uint64_t ns = CFrameClock::s_links.pfnWallClockNs ? CFrameClock::s_links.pfnWallClockNs()
+                                                            : ksd::Platform::WallClockNs();
+    return int64_t(ns / 1000000000ull);
+}
+
+int32_t GameTickNow()
+{
+    return g_frameclock.m_aclk[CLOCKK_Game].m_tick;
+}
+
+// The Epic store service when it runs; absent in this build unless a test provides one.
+qv::IQvEpic *PEpicAvailable()
+{
+    qv::IQvEpic *pepic = qv::GetEpic();
+    return pepic && pepic->FIsInitialized() ? pepic : nullptr;
+}
+
+// Zeroes a secret's bytes before they are given up, so no copy lingers in freed memory.
+void WipeBytes(std::vector<uint8_t> *pvb)
+{
+    volatile uint8_t *pb = pvb->data();
+    for (size_t ib = 0; ib < pvb->size(); ++ib)
+        pb[ib] = 0;
+    pvb->clear();
+}
+
+void WipeSecret(CStr *pstr)
+{
+    if (pstr->FEmpty())
+        return;
+    if (pstr->CRef() == 1) {
+        volatile char *pch = pstr->PchMakeUnique();
+        for (int ich = 0; pch[ich]; ++ich)
+            pch[ich] = 0;
+    }
+    *pstr = CStr();
 }
 
 CCpWebRequest *PNewCall(int32_t method, const CStr &strUrl)
@@ -105,6 +165,11 @@ CCpWebMgr::~CCpWebMgr()
 {
     // Calls still queued belong to their holders, which are gone at exit too.
     DeleteCpWebRequest(&m_preqAuth);
+    for (CCpWebRequest **ppreq : {&m_preqInvitesGet, &m_preqInvitesDelete, &m_preqSessionGet})
+        DeleteCpWebRequest(ppreq);
+    WipeSecret(&m_strToken);
+    WipeSecret(&m_strLastEpicToken);
+    WipeBytes(&m_vbTicket);
 }
 
 CStr CCpWebMgr::StrServiceRoot() const
@@ -145,9 +210,115 @@ void CCpWebMgr::Enqueue(CCpWebRequest *preq)
 
 void CCpWebMgr::Update()
 {
+    const bool fNoToken = m_strToken.FEmpty();
+    UpdateInvites();
     // Authorization waits for the player's account on the maker's network, which stays unknown
     // without its SDK; queued calls go out with whatever token there is.
+    UpdateAuth();
+    if (fNoToken && !m_strToken.FEmpty())
+        StartInvitePoll();
     PumpQueue();
+}
+
+void CCpWebMgr::UpdateAuth()
+{
+    const bool fAccountReady = PTnwNet()->m_fAccountReady;
+    qv::IQvEpic *pepicAvailable = PEpicAvailable();
+
+    // A new Epic token asks for a new authorization at once.
+    CStr strEpicToken;
+    if (pepicAvailable && pepicAvailable->FIsLoggedIn())
+        strEpicToken = CStr(pepicAvailable->StrAccessToken().c_str());
+    const bool fEpicTokenChanged =
+        !strEpicToken.FEmpty() && strcasecmp(strEpicToken.Psz(), m_strLastEpicToken.Psz()) != 0;
+
+    if (fAccountReady && (m_tokenExpiry != -1 || fEpicTokenChanged)) {
+        // The old token stays in use until a new one arrives.
+        if (WallSecondsNow() >= m_tokenExpiry || fEpicTokenChanged) {
+            m_tokenExpiry = -1;
+            m_fNeedAuth = true;
+            m_authRetryAt = TICK_NEVER;
+        }
+    }
+    if (m_authRetryAt != TICK_NEVER && GameTickNow() > m_authRetryAt) {
+        m_fNeedAuth = true;
+        m_authRetryAt = TICK_NEVER;
+    }
+
+    const bool fEpicReady = !pepicAvailable || pepicAvailable->FIsLoggedIn();
+    if (fAccountReady && fEpicReady && !m_preqAuth && m_fNeedAuth) {
+        m_fNeedAuth = false;
+        if (FSteamInitialized()) {
+            // The Steam service sends at most one such request per 120 s; within that time it
+            // answers with its last ticket, possibly at once.
+            RequestPlatformEncryptedTicket([this](const uint8_t *pbTicket, uint32_t cbTicket, bool fOk) {
+                OnSteamAppTicket(pbTicket, cbTicket, fOk);
+            });
+        } else if (pepicAvailable) {
+            WipeBytes(&m_vbTicket);
+            m_vbTicket.assign(strEpicToken.Psz(), strEpicToken.Psz() + strEpicToken.Cch());
+            SendAuthorize();
+            WipeSecret(&m_strLastEpicToken);
+            m_strLastEpicToken = strEpicToken;
+        }
+    }
+    WipeSecret(&strEpicToken);
+
+    if (m_preqAuth && !m_preqAuth->m_fWaiting) {
+        m_authRetryAt = TICK_NEVER;
+        CStr strToken;
+        int32_t err = 0;
+        int32_t iat = -1;
+        int32_t exp = -1;
+        if (!m_preqAuth->FFailed() && m_preqAuth->FParseToken(&err, &strToken, &iat, &exp)) {
+            m_cAuthFailure = 0;
+            m_tokenExpiry = iat != -1 && exp != -1 ? WallSecondsNow() + (int64_t(exp) - int64_t(iat)) : -1;
+            WipeSecret(&m_strToken);
+            m_strToken = strToken;
+        } else {
+            ++m_cAuthFailure;
+            static const uint64_t s_keyMaxRetry = uint64_t(HashName("auth_token_max_retry"));
+            CVariant varDefault;
+            varDefault.AssignFloat(kdtAuthRetryMaxDefault);
+            CVariant varMax;
+            const double dtMax = PNetConfigManager()->GetValue(CFGDK_Latest, s_keyMaxRetry, varDefault, &varMax).GetFloat();
+            const double dt = std::min(
+                kdtAuthRetryFirst * std::pow(kAuthRetryGrowth, double(std::max<int64_t>(int64_t(m_cAuthFailure) - 1, 0))),
+                dtMax);
+            const double tick = std::trunc(double(GameTickNow()) + dt * TICKS_PER_SECOND + 0.5);
+            m_authRetryAt = tick == tick ? int32_t(std::clamp(tick, double(INT32_MIN), double(INT32_MAX))) : TICK_NEVER;
+        }
+        DeleteCpWebRequest(&m_preqAuth);
+    }
+}
+
+void CCpWebMgr::OnSteamAppTicket(const uint8_t *pbTicket, uint32_t cbTicket, bool fOk)
+{
+    // A failed ticket leaves no retry behind: a later cause asks again. A ticket that finds an
+    // authorize call already in flight is not needed.
+    if (!fOk || !pbTicket || m_preqAuth)
+        return;
+    WipeBytes(&m_vbTicket);
+    m_vbTicket.assign(pbTicket, pbTicket + cbTicket);
+    SendAuthorize();
+}
+
+void CCpWebMgr::SendAuthorize()
+{
+    m_preqAuth = PAuthorize(m_vbTicket.data(), int(m_vbTicket.size()));
+    if (!m_preqAuth)
+        return;
+    m_preqAuth->m_stage = CPSTAGEK_Sent;
+    m_preqAuth->Send(m_phttp, CStr());
+}
+
+void CCpWebMgr::StartInvitePoll()
+{
+    if (m_inboxState != kinboxNever && m_inboxState != kinboxIdle)
+        return;
+    m_preqInvitesGet = PGetInvites();
+    Enqueue(m_preqInvitesGet);
+    m_inboxState = kinboxFetching;
 }
 
 void CCpWebMgr::PumpQueue()
@@ -174,6 +345,35 @@ void CCpWebMgr::PumpQueue()
         m_preqCur->m_stage = CPSTAGEK_Finished;
         m_preqCur = nullptr;
     }
+}
+
+CCpWebRequest *CCpWebMgr::PAuthorize(const uint8_t *pbTicket, int cbTicket)
+{
+    const char *pszLoginType = FSteamInitialized() ? "steam" : PEpicAvailable() ? "epic" : nullptr;
+    if (!pszLoginType)
+        return nullptr;
+    CCpWebRequest *preq = PNewCall(kHttpPost, StrServiceUrl("/v1/authorize"));
+    std::vector<char> vchTicket(size_t(cbTicket + 2) / 3 * 4 + 1);
+    const int cchTicket = Base64Encode(cbTicket, pbTicket, int(vchTicket.size()), vchTicket.data(), true);
+    char szIdentity[80];
+    FormatPlatformIdentity(g_localPlatformIdentity, szIdentity, sizeof(szIdentity));
+    const char *pszColon = std::strrchr(szIdentity, ':');
+
+    CAry<uint8_t> aryb{MEMK_Network};
+    CAryOutStream stream{&aryb};
+    CJsonWriter writer{&stream};
+    writer.BeginObject();
+    writer.WriteKeyString("logintype", pszLoginType);
+    writer.WriteKeyCStr("ticket", CStr(vchTicket.data(), uint64_t(std::max(cchTicket, 0))));
+    writer.WriteKeyString("userid", pszColon ? pszColon + 1 : szIdentity);
+    writer.WriteKeyCStr("online_id", PTnwNet()->m_strOnlineId);
+    writer.EndObject();
+    preq->m_http.m_arybBody.AppendBytes(aryb.C(), aryb.m_pv);
+    preq->m_http.m_vheaderRequest.push_back({CStr("Content-Type"), CStr("application/json")});
+    // The body carries the ticket: wipe the writer's copy.
+    std::memset(aryb.m_pv, 0, size_t(aryb.C()));
+    std::memset(vchTicket.data(), 0, vchTicket.size());
+    return preq;
 }
 
 CCpWebRequest *CCpWebMgr::PCreateSession(int32_t cPlayerMax, const char *const *apszName,
@@ -271,5 +471,20 @@ CCpWebRequest *CCpWebMgr::PSetLeader(const char *pszSessionId, const SPlatformId
         writer.WriteKeyCStr("playerId", StrDecimal(PNetSession()->PlayerIdOfSlot(slot)));
     }
     body.Finish(preq);
+    return preq;
+}
+
+CCpWebRequest *CCpWebMgr::PGetInvites()
+{
+    CStr strUrl = StrServiceUrl("/v1/invites");
+    strUrl.AppendSz("&userid=");
+    strUrl.AppendSz(StrOwnUserId().Psz());
+    return PNewCall(kHttpGet, strUrl);
+}
+
+CCpWebRequest *CCpWebMgr::PDeleteInvites()
+{
+    CCpWebRequest *preq = PGetInvites();
+    preq->m_http.m_method = kHttpDelete;
     return preq;
 }

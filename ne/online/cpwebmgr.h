@@ -1,12 +1,17 @@
 #pragma once
 
+#include "ne/core/frameclock.h"
 #include "ne/core/str.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCpWebRequest;
 class CHttpClient;
+class CSpliceList;
 class CStaticLock;
+struct CWqwebRequest;
+struct SCpInvite;
 struct SPlatformId;
 
 constexpr int kcCpWebQueue = 16;
@@ -33,6 +38,15 @@ public:
     CStr StrServiceRoot() const;
     CStr StrServiceUrl(const char *pszPath) const;
 
+    // Authorization: refreshes the bearer token when it runs out, when the Epic token changes,
+    // after a 401 and after a failure's back-off. Waits for the player's account to be ready.
+    void UpdateAuth();
+    // The Steam ticket asked for by the authorization arrived (main thread, from the Steam
+    // service's update); a failure ends this attempt.
+    void OnSteamAppTicket(const uint8_t *pbTicket, uint32_t cbTicket, bool fOk);
+
+    // The authorize call for a platform ticket; null when neither Steam nor the Epic store runs.
+    CCpWebRequest *PAuthorize(const uint8_t *pbTicket, int cbTicket);
     // Builders of the session calls; each returns a new call at its first stage.
     CCpWebRequest *PCreateSession(int32_t cPlayerMax, const char *const *apszName, const CStr &strCustomData);
     CCpWebRequest *PUpdateSession(const char *pszSessionId, const CStr &strCustomData);
@@ -42,6 +56,21 @@ public:
     CCpWebRequest *PSetLeader(const char *pszSessionId, const SPlatformId &idLeader, int8_t slot);
     // Invites one account into the session; the account id is also the call's tag.
     CCpWebRequest *PSendInvite(const char *pszSessionId, uint64_t accountInvited);
+    // The player's invitations waiting on the service, and their removal there.
+    CCpWebRequest *PGetInvites();
+    CCpWebRequest *PDeleteInvites();
+
+    // The invite inbox. A poll starts on an event of the invite listener (or the first
+    // token) only while the inbox is idle; invitations reach scripts with their senders' names
+    // looked up and their sessions checked.
+    void OnInviteEvent();
+    void UpdateInvites();
+    // Indexes of the received list; other values are ignored.
+    void DismissInvite(int iInvite);
+    void AcceptInvite(int iInvite);
+    // The scripts' view of the pending invitations: {sender's name, index} structs, in order.
+    // Null when no list could be had.
+    CSpliceList *PListPendingInvites() const;
 
     CHttpClient *m_phttp; // the client whose cross-play worker sends the calls
     CStr m_strToken;      // the bearer token; empty until the first authorization
@@ -54,8 +83,44 @@ public:
     CCpWebRequest *m_apreqQueue[kcCpWebQueue] = {};
     CCpWebRequest *m_preqCur = nullptr; // the call being sent or awaited
 
+    // Authorization.
+    int64_t m_tokenExpiry = -1;        // wall-clock seconds since 1970 when the token runs out; -1 unknown
+    int32_t m_authRetryAt = TICK_NEVER; // game ticks of the next try after a failure; TICK_NEVER none
+    uint32_t m_cAuthFailure = 0;       // failed authorizations in a row
+    std::vector<uint8_t> m_vbTicket;   // the platform ticket last sent; wiped when replaced
+    CStr m_strLastEpicToken;           // the Epic token of the last Epic authorization
+
+    // The invite inbox.
+    std::vector<SCpInvite> m_vinviteNew;      // invitations of the current poll
+    std::vector<SCpInvite> m_vinviteReceived; // the inbox scripts see
+    std::vector<uint64_t> m_vlookupId;        // every sender looked up in this run, first seen first
+    CCpWebRequest *m_preqInvitesGet = nullptr;
+    CWqwebRequest *m_preqProfiles = nullptr;
+    CCpWebRequest *m_preqInvitesDelete = nullptr;
+    CCpWebRequest *m_preqSessionGet = nullptr;
+    int16_t m_inboxState = kinboxNever;
+    int32_t m_iCheck = -1; // the invitation whose session is being checked
+
+    // States of the invite inbox.
+    static constexpr int16_t kinboxNever = -1;
+    static constexpr int16_t kinboxFetching = 0;
+    static constexpr int16_t kinboxLookingUp = 1;
+    static constexpr int16_t kinboxDeleting = 2;
+    static constexpr int16_t kinboxChecking = 3;
+    static constexpr int16_t kinboxIdle = 4;
+
 private:
     void PumpQueue();
+    // Starts a poll when the inbox is never polled or idle; the call goes into the ring.
+    void StartInvitePoll();
+    // The authorize call for the ticket bytes, sent at once without a token.
+    void SendAuthorize();
+    // Queues the session check of the first invitation not checked yet; null when none is left.
+    CCpWebRequest *PNextSessionCheck();
+    void InboxFetched();
+    void InboxLookedUp();
+    void InboxSessionChecked();
+    void DeliverInvites();
 };
 
 CCpWebMgr *PCpWebMgr();

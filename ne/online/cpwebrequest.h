@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class CHttpClient;
 class CJsonValue;
 class CStr;
+struct SCpInvite;
 struct SPlatformId;
 
 constexpr int kcchCpSessionId = 36;
@@ -50,6 +52,14 @@ public:
 
     // Readers of the answer; each takes the response out, so an answer is read once. The code
     // is 0, or 0x8C000003 when the answer is not in the expected form.
+    // The bearer token of an authorize answer (a string "token"), with the "iat" and "exp" of
+    // its payload (-1 when missing or outside 32 bits). False, with no token, when the answer or
+    // the token's payload is not in that form.
+    bool FParseToken(int32_t *perr, CStr *pstrToken, int32_t *piat, int32_t *pexp);
+    // The "invites" of an invite poll, in order, replacing *pvinvite. False when the answer is
+    // not an array of objects with string "sessionid", "online_id" and "from"; what was read
+    // before the fault stays in the list.
+    bool FParseInvites(int32_t *perr, std::vector<SCpInvite> *pvinvite);
     // playerSessions.sessionId of a created session.
     bool FParseSessionId(int32_t *perr, char (&szSessionId)[kcchCpSessionId + 1]);
     // The session id and its leader's account (the console leader's, else the other one's).

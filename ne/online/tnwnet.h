@@ -38,6 +38,7 @@ public:
     SPlatformId m_identity = SPlatformId::None(); // the player's platform identity
     uint64_t m_accountId = 0;                     // the player's account on the maker's network
     CStr m_strUserName;                           // the player's name there
+    CStr m_strOnlineId;                           // the player's online id, at most 16 characters
     bool m_fAccountReady = false;                 // the account data is known (a token step ran signed in)
     int32_t m_recheckTime = TICK_NEVER;           // game ticks of the next sign-in re-check; now = at once
     // The environment of the maker's services as last published: 0 to 3, -1 unknown.

@@ -67,3 +67,21 @@ void ReadOnlineId(CWqwebRequest *preq, int32_t *pcode, uint64_t *paccountId, int
     }
     ReleaseJsonValue(&pjson);
 }
+
+bool FReadOnlineIds(CWqwebRequest *preq, int32_t *pcode, std::vector<CStr> *pvstr, bool fAllowMissing)
+{
+    CJsonValue *pjson = PWqwebResponseJson(preq);
+    const CJsonValue *pjsonProfiles = PJsonPath(pjson ? pjson : &s_jsonEmpty, {"profiles"});
+    bool fOk = pjsonProfiles->m_jsonk == JSONK_Array;
+    for (int i = 0; fOk && i < pjsonProfiles->CElement(); ++i) {
+        const CJsonValue *pjsonProfile = pjsonProfiles->PElement(i);
+        const CJsonValue *pjsonName = CJsonValue::PMember(pjsonProfile, "onlineId", &s_jsonEmpty);
+        fOk = pjsonProfile->m_jsonk == JSONK_Object && (pjsonName->m_jsonk == JSONK_String || fAllowMissing);
+        if (fOk && int(pvstr->size()) < kcOnlineIdListMax)
+            pvstr->push_back(pjsonName->m_jsonk == JSONK_String ? pjsonName->m_str : CStr());
+    }
+    ReleaseJsonValue(&pjson);
+    if (!fOk)
+        *pcode = kerrWqwebBadAnswer;
+    return fOk;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 class CJsonValue;
 class CStr;
@@ -24,3 +25,11 @@ CJsonValue *PWqwebResponseJson(CWqwebRequest *preq);
 // answer is not in that form (what was read before the fault stays written).
 void ReadOnlineId(CWqwebRequest *preq, int32_t *pcode, uint64_t *paccountId, int32_t cchOnlineId,
                   char *pszOnlineId);
+
+// The most online ids a profiles answer is read for.
+constexpr int kcOnlineIdListMax = 2000;
+// The "onlineId" of every element of a profiles answer's "profiles" array, appended to *pvstr in
+// order (at most kcOnlineIdListMax). An element without a string "onlineId" gives an empty text
+// when fAllowMissing is set and is malformed otherwise. False with *pcode 0x8C000003 when the
+// answer is not in that form (what was read before the fault stays appended).
+bool FReadOnlineIds(CWqwebRequest *preq, int32_t *pcode, std::vector<CStr> *pvstr, bool fAllowMissing);
