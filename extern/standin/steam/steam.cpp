@@ -55,6 +55,7 @@ struct SClient
     uint32_t nextTicket = 0;
     uint64_t nextCall = 0;
     int cCancelledTicket = 0;
+    int cAppTicketRequest = 0;
     int cStore = 0;
     int cBeginBatch = 0;
     int cEndBatch = 0;
@@ -193,8 +194,14 @@ public:
         if (!s_pclient)
             return 0;
         const uint8_t *pb = static_cast<const uint8_t *>(pvData);
-        s_pclient->appTicketData.assign(pb, pb + (pb && cbData > 0 ? cbData : 0));
+        ++s_pclient->cAppTicketRequest;
         const uint64_t hCall = ++s_pclient->nextCall;
+        if (s_pclient->config.fAppTicketFails) {
+            // A refused request leaves the last ticket the client made as it was.
+            QueueLocked(kidEncryptedAppTicketResponse, EncryptedAppTicketResponse_t{kResultFail}, true, hCall);
+            return hCall;
+        }
+        s_pclient->appTicketData.assign(pb, pb + (pb && cbData > 0 ? cbData : 0));
         QueueLocked(kidEncryptedAppTicketResponse, EncryptedAppTicketResponse_t{kResultOk}, true, hCall);
         return hCall;
     }
@@ -842,6 +849,7 @@ std::vector<SOverlayCall> OverlayCalls()
         return s_pclient ? s_pclient->field : 0;                                                             \
     }
 QM_STEAM_COUNTER(CancelledTicketCount, cCancelledTicket)
+QM_STEAM_COUNTER(AppTicketRequestCount, cAppTicketRequest)
 QM_STEAM_COUNTER(StoreCount, cStore)
 QM_STEAM_COUNTER(BeginBatchCount, cBeginBatch)
 QM_STEAM_COUNTER(EndBatchCount, cEndBatch)
@@ -873,6 +881,13 @@ void SetStoreFails(bool fFails)
     std::lock_guard<std::mutex> guard(s_lock);
     if (s_pclient)
         s_pclient->config.fStoreFails = fFails;
+}
+
+void SetAppTicketFails(bool fFails)
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (s_pclient)
+        s_pclient->config.fAppTicketFails = fFails;
 }
 
 } // namespace steam

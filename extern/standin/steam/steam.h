@@ -262,6 +262,7 @@ struct SLocalClientConfig
     bool fOverlayEnabled = true;
     bool fInitFails = false;                    // SteamAPI_Init answers false
     bool fStoreFails = false;                   // StoreStats is answered with a failure and writes nothing
+    bool fAppTicketFails = false;               // encrypted application tickets are refused
     std::vector<std::string> remotePlayClients; // one session per client name
     int cController = 0;                        // Steam Input controllers connected, handles 1..n
     int inputType = 0;                          // what GetInputTypeForHandle reports for each
@@ -315,5 +316,8 @@ SGamepadTextRequest GamepadTextRequest();
 // text cannot be read back. Queues callback 714.
 void DismissGamepadText(const std::string &strText, bool fSubmitted, bool fReadFails = false);
 void SetStoreFails(bool fFails);
+void SetAppTicketFails(bool fFails);
+// Encrypted application tickets asked for so far.
+int AppTicketRequestCount();
 
 } // namespace steam

@@ -176,6 +176,38 @@ TEST_F(SteamTest, SecondRequestsNeverStrandTheFirstCaller)
     EXPECT_EQ(cTickets, 3);
 }
 
+// Within 120 s of a request the cached ticket is the answer; a later request that the client
+// refuses fails its caller and leaves the cached ticket to the next ones.
+TEST_F(SteamTest, AppTicketIsAskedAtMostOncePer120Seconds)
+{
+    static int64_t s_ticks;
+    s_ticks = 5000;
+    QvSteamImpl *psteam = Start();
+    psteam->SetTimeSource([] { return s_ticks; });
+    std::vector<std::string> vticket;
+    const auto record = [&](const uint8_t *pb, uint32_t cb, bool fOk) {
+        vticket.push_back(fOk ? std::string(reinterpret_cast<const char *>(pb), cb) : "failed");
+    };
+    const std::string strTicket = "ticket:" + std::to_string(m_config.steamId) + ":Ada";
+    EXPECT_TRUE(psteam->RequestEncryptedAppTicket(record, "Ada", 3));
+    Deliver();
+    s_ticks += kAppTicketReuseTicks - 1;
+    EXPECT_TRUE(psteam->RequestEncryptedAppTicket(record, "Bob", 3));
+    EXPECT_EQ(steam::AppTicketRequestCount(), 1);
+    EXPECT_EQ(vticket, (std::vector<std::string>{strTicket, strTicket}));
+
+    s_ticks += 1;
+    steam::SetAppTicketFails(true);
+    EXPECT_TRUE(psteam->RequestEncryptedAppTicket(record, "Cy", 2));
+    Deliver();
+    EXPECT_EQ(steam::AppTicketRequestCount(), 2);
+    EXPECT_EQ(vticket.back(), "failed");
+    s_ticks += kAppTicketReuseTicks - 1;
+    EXPECT_TRUE(psteam->RequestEncryptedAppTicket(record, "Di", 2));
+    EXPECT_EQ(vticket.back(), strTicket);
+    EXPECT_EQ(steam::AppTicketRequestCount(), 2);
+}
+
 TEST_F(SteamTest, SessionTicketIsExclusiveAndCancelledOnce)
 {
     QvSteamImpl *psteam = Start();
