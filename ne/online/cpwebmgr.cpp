@@ -63,8 +63,8 @@ CStr StrOwnUserId()
     return StrDecimal(PTnwNet()->m_accountId);
 }
 
-constexpr double kdtAuthRetryFirst = 30.0;     // seconds after the first failure
-constexpr double kAuthRetryGrowth = 1.5;       // each further failure waits this much longer
+constexpr double kdtAuthRetryFirst = 30.0;       // seconds after the first failure
+constexpr double kAuthRetryGrowth = 1.5;         // each further failure waits this much longer
 constexpr float kdtAuthRetryMaxDefault = 300.0f; // seconds
 
 // Seconds since 1970 on the wall clock.
@@ -281,12 +281,15 @@ void CCpWebMgr::UpdateAuth()
             CVariant varDefault;
             varDefault.AssignFloat(kdtAuthRetryMaxDefault);
             CVariant varMax;
-            const double dtMax = PNetConfigManager()->GetValue(CFGDK_Latest, s_keyMaxRetry, varDefault, &varMax).GetFloat();
+            const double dtMax =
+                PNetConfigManager()->GetValue(CFGDK_Latest, s_keyMaxRetry, varDefault, &varMax).GetFloat();
             const double dt = std::min(
-                kdtAuthRetryFirst * std::pow(kAuthRetryGrowth, double(std::max<int64_t>(int64_t(m_cAuthFailure) - 1, 0))),
+                kdtAuthRetryFirst *
+                    std::pow(kAuthRetryGrowth, double(std::max<int64_t>(int64_t(m_cAuthFailure) - 1, 0))),
                 dtMax);
             const double tick = std::trunc(double(GameTickNow()) + dt * TICKS_PER_SECOND + 0.5);
-            m_authRetryAt = tick == tick ? int32_t(std::clamp(tick, double(INT32_MIN), double(INT32_MAX))) : TICK_NEVER;
+            m_authRetryAt =
+                tick == tick ? int32_t(std::clamp(tick, double(INT32_MIN), double(INT32_MAX))) : TICK_NEVER;
         }
         DeleteCpWebRequest(&m_preqAuth);
     }

@@ -84,11 +84,11 @@ public:
     CCpWebRequest *m_preqCur = nullptr; // the call being sent or awaited
 
     // Authorization.
-    int64_t m_tokenExpiry = -1;        // wall-clock seconds since 1970 when the token runs out; -1 unknown
+    int64_t m_tokenExpiry = -1;         // wall-clock seconds since 1970 when the token runs out; -1 unknown
     int32_t m_authRetryAt = TICK_NEVER; // game ticks of the next try after a failure; TICK_NEVER none
-    uint32_t m_cAuthFailure = 0;       // failed authorizations in a row
-    std::vector<uint8_t> m_vbTicket;   // the platform ticket last sent; wiped when replaced
-    CStr m_strLastEpicToken;           // the Epic token of the last Epic authorization
+    uint32_t m_cAuthFailure = 0;        // failed authorizations in a row
+    std::vector<uint8_t> m_vbTicket;    // the platform ticket last sent; wiped when replaced
+    CStr m_strLastEpicToken;            // the Epic token of the last Epic authorization
 
     // The invite inbox.
     std::vector<SCpInvite> m_vinviteNew;      // invitations of the current poll

@@ -5,8 +5,8 @@
 #include "ne/online/cpinvite.h"
 #include "ne/online/cpwebmgr.h"
 #include "ne/online/cpwebrequest.h"
-#include "ne/online/neterrorqueue.h"
 #include "ne/online/netconfig.h"
+#include "ne/online/neterrorqueue.h"
 #include "ne/online/platformidentity.h"
 #include "ne/online/wqmgr.h"
 #include "ne/online/wqwebreaders.h"
@@ -64,9 +64,10 @@ CSpliceList *PInviteViewList(const std::vector<InviteView> &vview)
         pstruct->Retain();
         vpstruct.push_back(pstruct);
     }
-    CSpliceList *plist = vpstruct.size() == vview.size()
-                             ? PSpliceListNew(int(vpstruct.size()), vpstruct.data(), kVarkStruct, CSpliceList::kModeOwned)
-                             : nullptr;
+    CSpliceList *plist =
+        vpstruct.size() == vview.size()
+            ? PSpliceListNew(int(vpstruct.size()), vpstruct.data(), kVarkStruct, CSpliceList::kModeOwned)
+            : nullptr;
     // The list holds its own references.
     for (CSpliceStruct *pstruct : vpstruct)
         pstruct->Release();
@@ -166,7 +167,8 @@ void CCpWebMgr::InboxLookedUp()
         return;
     }
     for (SCpInvite &invite : m_vinviteNew) {
-        const size_t iId = size_t(std::find(m_vlookupId.begin(), m_vlookupId.end(), invite.from) - m_vlookupId.begin());
+        const size_t iId =
+            size_t(std::find(m_vlookupId.begin(), m_vlookupId.end(), invite.from) - m_vlookupId.begin());
         if (iId < vstrName.size() && !vstrName[iId].FEmpty())
             invite.strOnlineId = vstrName[iId];
     }
@@ -262,7 +264,8 @@ void CCpWebMgr::DismissInvite(int iInvite)
 
 void CCpWebMgr::AcceptInvite(int iInvite)
 {
-    if (iInvite < 0 || size_t(iInvite) >= m_vinviteReceived.size() || !m_vinviteReceived[size_t(iInvite)].fPending)
+    if (iInvite < 0 || size_t(iInvite) >= m_vinviteReceived.size() ||
+        !m_vinviteReceived[size_t(iInvite)].fPending)
         return;
     PWqMgr()->JoinInviteSession(m_vinviteReceived[size_t(iInvite)].szSessionId);
 }

@@ -1,10 +1,9 @@
 #include "ne/online/cpwebrequest.h"
 
-#include "ne/online/cpinvite.h"
-
 #include "ne/core/base64.h"
 #include "ne/core/json.h"
 #include "ne/core/str.h"
+#include "ne/online/cpinvite.h"
 #include "ne/online/httpclient.h"
 #include "ne/online/wqwebreaders.h"
 
@@ -128,8 +127,9 @@ CJsonValue *CCpWebRequest::PTakeJson()
 bool CCpWebRequest::FParseToken(int32_t *perr, CStr *pstrToken, int32_t *piat, int32_t *pexp)
 {
     CJsonValue *pjson = PTakeJson();
-    const CJsonValue *pjsonToken =
-        pjson && pjson->m_jsonk == JSONK_Object ? CJsonValue::PMember(pjson, "token", &s_jsonEmpty) : &s_jsonEmpty;
+    const CJsonValue *pjsonToken = pjson && pjson->m_jsonk == JSONK_Object
+                                       ? CJsonValue::PMember(pjson, "token", &s_jsonEmpty)
+                                       : &s_jsonEmpty;
     int32_t iat = -1;
     int32_t exp = -1;
     const bool fOk = pjsonToken->m_jsonk == JSONK_String && FReadTokenClaims(pjsonToken->m_str, &iat, &exp);

@@ -198,7 +198,8 @@ public:
         const uint64_t hCall = ++s_pclient->nextCall;
         if (s_pclient->config.fAppTicketFails) {
             // A refused request leaves the last ticket the client made as it was.
-            QueueLocked(kidEncryptedAppTicketResponse, EncryptedAppTicketResponse_t{kResultFail}, true, hCall);
+            QueueLocked(kidEncryptedAppTicketResponse, EncryptedAppTicketResponse_t{kResultFail}, true,
+                        hCall);
             return hCall;
         }
         s_pclient->appTicketData.assign(pb, pb + (pb && cbData > 0 ? cbData : 0));

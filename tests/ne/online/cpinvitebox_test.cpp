@@ -3,8 +3,8 @@
 #include "ne/online/cpinvite.h"
 #include "ne/online/cpwebmgr.h"
 #include "ne/online/cpwebrequest.h"
-#include "ne/online/neterrorqueue.h"
 #include "ne/online/netconfig.h"
+#include "ne/online/neterrorqueue.h"
 #include "ne/online/platformidentity.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqwebrequest.h"
@@ -128,7 +128,8 @@ protected:
     {
         m_mgr.OnInviteEvent();
         ASSERT_NE(m_mgr.m_preqInvitesGet, nullptr);
-        EXPECT_STREQ(m_mgr.m_preqInvitesGet->m_http.m_strUrl.Psz(), "https://cp.test/api/v1/invites?env=cv-int&userid=4242");
+        EXPECT_STREQ(m_mgr.m_preqInvitesGet->m_http.m_strUrl.Psz(),
+                     "https://cp.test/api/v1/invites?env=cv-int&userid=4242");
         Unqueue();
         Answer(m_mgr.m_preqInvitesGet, 200, pszInvites);
         m_mgr.UpdateInvites();
@@ -239,7 +240,8 @@ TEST_F(CrossPlayInbox, UnreadableSessionsDropTheirInvitations)
     };
     std::string strInvites = R"({"invites":[)";
     for (size_t i = 0; i < std::size(acase); ++i)
-        strInvites += std::string(i ? "," : "") + R"({"sessionid":"s)" + std::to_string(i) + R"(","online_id":"x","from":"11"})";
+        strInvites += std::string(i ? "," : "") + R"({"sessionid":"s)" + std::to_string(i) +
+                      R"(","online_id":"x","from":"11"})";
     Poll((strInvites + "]}").c_str());
     LookUp(WQWEBSTATEK_Succeeded, R"({"profiles":[{"onlineId":"Ada"}]})");
     Deleted();
@@ -267,8 +269,9 @@ TEST_F(CrossPlayInbox, FailedAndEmptyPollsEndIdle)
     EXPECT_EQ(m_mgr.m_preqInvitesGet, nullptr);
 
     // Failed and malformed answers.
-    for (const char *pszBody : {"", R"({"invites":[{"sessionid":"s","online_id":"x","from":11}]})",
-                                R"({"invites":{}})", R"({"invites":[{"sessionid":5,"online_id":"x","from":"1"}]})"}) {
+    for (const char *pszBody :
+         {"", R"({"invites":[{"sessionid":"s","online_id":"x","from":11}]})", R"({"invites":{}})",
+          R"({"invites":[{"sessionid":5,"online_id":"x","from":"1"}]})"}) {
         SCOPED_TRACE(pszBody);
         m_mgr.OnInviteEvent();
         Unqueue();

@@ -1,7 +1,7 @@
+#include "cpwebfake.h"
 #include "extern/qvapp/Src/qvepic.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
-#include "cpwebfake.h"
 #include "ne/core/base64.h"
 #include "ne/core/frameclock.h"
 #include "ne/online/cpwebmgr.h"
@@ -53,8 +53,8 @@ std::string Jwt(const std::string &strPayload)
 std::string Base64(const std::string &str)
 {
     char ach[256];
-    const int cch =
-        Base64Encode(int(str.size()), reinterpret_cast<const uint8_t *>(str.data()), int(sizeof(ach)), ach, true);
+    const int cch = Base64Encode(int(str.size()), reinterpret_cast<const uint8_t *>(str.data()),
+                                 int(sizeof(ach)), ach, true);
     return std::string(ach, size_t(cch));
 }
 
@@ -143,7 +143,8 @@ protected:
     void UseSteam(bool f)
     {
         if (f != m_fSteamInSlot)
-            m_pvSteamSaved = qv::SwapServiceForTest(qv::kSlotSteam, f ? static_cast<qv::IQvSteam *>(&m_steam) : m_pvSteamSaved);
+            m_pvSteamSaved = qv::SwapServiceForTest(qv::kSlotSteam, f ? static_cast<qv::IQvSteam *>(&m_steam)
+                                                                      : m_pvSteamSaved);
         m_fSteamInSlot = f;
     }
     void UseEpic(bool f)
@@ -155,7 +156,9 @@ protected:
     // Frames until the authorize call and every queued call have ended.
     void RunUntilIdle(CLoopbackServer &server, int cSeen)
     {
-        for (int i = 0; i < 5000 && (m_mgr.m_preqAuth || m_mgr.m_preqCur || m_mgr.m_cQueue > 0 || server.CSeen() < cSeen); ++i) {
+        for (int i = 0; i < 5000 &&
+                        (m_mgr.m_preqAuth || m_mgr.m_preqCur || m_mgr.m_cQueue > 0 || server.CSeen() < cSeen);
+             ++i) {
             m_mgr.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -315,12 +318,12 @@ TEST(CrossPlayToken, TokenIsReadOnlyWithAnObjectPayload)
         {Jwt(R"({"iat":10,"exp":70})"), true, 10, 70},
         {Jwt(R"({"iat":10,"exp":4294967296})"), true, 10, -1},
         {Jwt(R"({"exp":"70"})"), true, -1, -1},
-        {"h.e30", true, -1, -1},              // two parts: the payload "{}" is there
-        {"h.e3.s", false, 0, 0},              // "{": not JSON
-        {Jwt("[1]"), false, 0, 0},            // not an object
-        {"onlyonepart", false, 0, 0},         // no payload
-        {Jwt("{}") + ".more", false, 0, 0},   // four parts
-        {"a.!!!.c", false, 0, 0},             // not base-64
+        {"h.e30", true, -1, -1},            // two parts: the payload "{}" is there
+        {"h.e3.s", false, 0, 0},            // "{": not JSON
+        {Jwt("[1]"), false, 0, 0},          // not an object
+        {"onlyonepart", false, 0, 0},       // no payload
+        {Jwt("{}") + ".more", false, 0, 0}, // four parts
+        {"a.!!!.c", false, 0, 0},           // not base-64
     };
     for (const SCase &c : acase) {
         SCOPED_TRACE(c.strToken);
