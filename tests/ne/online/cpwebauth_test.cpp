@@ -2,6 +2,9 @@
 #include "extern/qvapp/Src/qvepic.h"
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/qvapp/Src/qvstartupconfig.h"
+#include "extern/qvapp/Src/qvsteamimpl.h"
+#include "extern/standin/steam/steam.h"
 #include "ne/core/base64.h"
 #include "ne/core/frameclock.h"
 #include "ne/online/cpwebmgr.h"
@@ -303,6 +306,59 @@ TEST_F(CrossPlayAuth, EpicTokenIsTheTicketAndItsChangeAsksAgain)
     ASSERT_EQ(server.CSeen(), 3);
     EXPECT_NE(server.Seen()[2].strBody.find(Base64("EpicTok2")), std::string::npos);
     EXPECT_STREQ(m_mgr.m_strLastEpicToken.Psz(), "EpicTok2");
+}
+
+// With the local Steam client, the ticket comes through the Steam service's update on the main
+// thread and carries the persona name; a refused ticket sends nothing.
+TEST_F(CrossPlayAuth, LocalSteamClientTicketReachesTheService)
+{
+    CLoopbackServer server;
+    ASSERT_TRUE(server.FStarted());
+    server.Push(SLoopbackReply{401, {}, "{}"});
+    m_client.Open();
+    m_mgr.m_strBaseUrl = CStr(server.Url("/").c_str());
+    steam::SLocalClientConfig config;
+    config.folder = m_home.Dir() + "/steam";
+    config.steamId = kSteamId;
+    config.personaName = "Wren";
+    steam::InstallLocalClient(config);
+    qv::SQvSteamApiTable api;
+    steam::FillEntries(api.apfn);
+    {
+        qv::QvSteamImpl steamLocal;
+        steamLocal.Init(480, &api);
+        ASSERT_TRUE(steamLocal.FIsInitialized());
+        void *pvSaved = qv::SwapServiceForTest(qv::kSlotSteam, static_cast<qv::IQvSteam *>(&steamLocal));
+        const auto frame = [&] {
+            reinterpret_cast<steam::PfnVoid>(api.apfn[qv::kSteamApiRunCallbacks])();
+            steamLocal.Update(0.016f);
+            m_mgr.Update();
+        };
+
+        steam::SetAppTicketFails(true);
+        frame();
+        frame();
+        EXPECT_EQ(steam::AppTicketRequestCount(), 1);
+        EXPECT_EQ(m_mgr.m_preqAuth, nullptr);
+        EXPECT_EQ(m_mgr.m_authRetryAt, TICK_NEVER); // no retry after a refused ticket
+
+        steam::SetAppTicketFails(false);
+        m_mgr.m_fNeedAuth = true; // as a 401 would
+        for (int i = 0; i < 2000 && server.CSeen() < 1; ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 2000 && m_mgr.m_preqAuth; ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(server.CSeen(), 1);
+        EXPECT_NE(server.Seen()[0].strBody.find(Base64("ticket:" + std::to_string(kSteamId) + ":Wren")),
+                  std::string::npos);
+        EXPECT_EQ(m_mgr.m_cAuthFailure, 1u); // the service said no
+        qv::SwapServiceForTest(qv::kSlotSteam, pvSaved);
+    }
+    steam::RemoveLocalClient();
 }
 
 TEST(CrossPlayToken, TokenIsReadOnlyWithAnObjectPayload)
