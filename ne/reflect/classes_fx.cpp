@@ -6,6 +6,8 @@
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/fx.h"
+#include "ne/render/fxdeferred.h"
+#include "ne/render/fxobjectvariants.h"
 
 #define QM_IDENTITY_0(cid)
 #define QM_IDENTITY_1(cid) QM_CLASS_IDENTITY(cid)

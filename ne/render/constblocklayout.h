@@ -42,3 +42,7 @@ CConstBlockLayout *PConstBlockLayout(uint32_t id);
 
 constexpr uint32_t kidLayoutView = 0;   // the view constants
 constexpr uint32_t kidLayoutObject = 1; // the object constants
+constexpr uint32_t kidLayoutObjectEnv = 2;    // the object environment constants
+constexpr uint32_t kidLayoutViewInverse = 4;  // the view inverse constants
+constexpr uint32_t kidLayoutLayerRequest = 7; // the pose-layer request constants
+constexpr uint32_t kidLayoutRequestCurve = 11;

@@ -280,6 +280,15 @@ bool CFx::FHasFeature(int bit) const
     return bit >= 0 && bit < s_cFeatureBit && (m_agrfFeature[bit >> 6] & (1ull << (bit & 63)));
 }
 
+bool CFx::FHasAnyFeature(std::initializer_list<int> abit) const
+{
+    for (int bit : abit) {
+        if (FHasFeature(bit))
+            return true;
+    }
+    return false;
+}
+
 void CFx::ResolveParams()
 {
     const STechniqueDesc *ptd = m_ptechdesc;
@@ -413,7 +422,17 @@ uint32_t CFx::MaskOfParamsInList(const CConstBlockLayout *playout) const
 
 void CFx::MaskOfObjectParams(uint32_t *pgrf) const
 {
-    *pgrf = MaskOfParamsInList(PConstBlockLayout(kidLayoutObject));
+    *pgrf = MaskOfParamsInList(PConstBlockLayout(kidLayoutLayerRequest));
+}
+
+int32_t CFx::TechniqueKind() const
+{
+    return m_ptechdesc ? m_ptechdesc->techk : 0;
+}
+
+bool CFx::FTechniqueVariant() const
+{
+    return m_ptechdesc && m_ptechdesc->fVariant != 0;
 }
 
 bool CFx::FIsOfClass(int32_t cid) const

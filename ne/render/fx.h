@@ -4,6 +4,7 @@
 #include "ne/render/materialanim.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 struct SClassRecord;
 struct SFxFile;
@@ -16,6 +17,12 @@ class CConstBlockLayout;
 class CRenderView;
 class CView;
 class CPipelineState;
+
+// Bits of an effect's constant flags beyond the filler's bit 1 and the resolve's bit 2, read when
+// items are added to draw lists.
+constexpr uint8_t kgrfFxConstProbeCell = 0x08;   // the item wants its light-probe cell
+constexpr uint8_t kgrfFxConstProbeSample = 0x10; // the item wants a probe sample
+constexpr uint8_t kgrfFxConstPrevFrame = 0x40;   // the draws write each item's previous-frame transform
 
 // A material texture or sampler that a technique binds: its register, its stage code and the
 // material's index of it.
@@ -110,10 +117,16 @@ public:
     void MaskOfObjectParams(uint32_t *pgrf) const;
     bool FIsOfClass(int32_t cid) const;
     bool FHasFeature(int bit) const;
+    bool FHasAnyFeature(std::initializer_list<int> abit) const;
     // The material's packed data of the first animation entry of the kind, or null.
     const void *PMaterialAnimData(const SShader *pshader, int32_t kind) const;
     void SetPassKind(uint32_t passk) { m_passk = passk; }
     void SetInstancedDrawing(bool f) { m_fInstanced = f ? 1 : 0; }
+    // The description's technique kind and variant flag; 0 without a description.
+    int32_t TechniqueKind() const;
+    bool FTechniqueVariant() const;
+    void SetPrevFrameFlag() { m_grfConst |= kgrfFxConstPrevFrame; }
+    bool FPrevFrameFlag() const { return (m_grfConst & kgrfFxConstPrevFrame) != 0; }
 
     // The vertex layout from the technique description's 6-byte input records.
     void BuildInputElements();
@@ -135,8 +148,8 @@ public:
     uint8_t m_bStencilRef = 0;
     uint8_t m_fStencilOverride = 1;
     uint8_t m_fInstanced = 0;
-    uint8_t m_bSpare = 0;
-    uint8_t m_grfConst = 2;  // bit 1 to the engine-constant filler
+    uint8_t m_probek = 0;    // the object classes: 1 the item wants its probe cell, 2 a probe sample
+    uint8_t m_grfConst = 2;  // bit 1 to the engine-constant filler; see kgrfFxConst*
     float m_flScalar = 0.0f; // broadcast to the filler's vector
     int32_t m_islot = -1;    // entry of s_aSlotTable, -1 when none held
     SFxMaterialBinding m_atexbind[s_cTextureBindingMax] = {};

@@ -6,6 +6,7 @@
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/fx.h"
+#include "ne/render/fxobject.h"
 #include "ne/render/shaderlib.h"
 
 #include <cstring>
@@ -28,11 +29,6 @@ static_assert(offsetof(SFxFile, m_fOwnsTechniques) == 180 && sizeof(SFxFile) == 
 QM_DEFINE_DATA_FACTORY(SFxFile, kcidFxFile)
 
 namespace {
-
-constexpr int32_t kcidFxHairRuby = 1239;
-constexpr int32_t kcidFxSubsurface = 1240;
-constexpr int32_t kcidFxSwordMeta = 1243;
-constexpr int32_t kcidFxFurMeta = 1250;
 
 struct SMetaName
 {

@@ -62,14 +62,16 @@ struct STechniqueDesc
     int32_t ciFeature;        // 224
     uint8_t abUnused228[4];
     int32_t cidFx; // 232: the class of the technique's CFx
-    uint8_t abUnused236[4];
-    uint8_t grf; // 240: bit 0 two-sided, bits 2 and 3 depth compare
-    uint8_t abUnused241[7];
+    int32_t techk; // 236: what the technique draws, as its effect class reads it
+    uint8_t grf;   // 240: bit 0 two-sided, bits 2 and 3 depth compare
+    uint8_t fVariant; // 241: the technique variant flag
+    uint8_t abUnused242[6];
 };
 static_assert(sizeof(STechniqueDesc) == 248);
 static_assert(offsetof(STechniqueDesc, pbInput) == 80 && offsetof(STechniqueDesc, fOneSlotPerElement) == 96);
 static_assert(offsetof(STechniqueDesc, apairBlock) == 136 && offsetof(STechniqueDesc, astdconst) == 200);
 static_assert(offsetof(STechniqueDesc, cidFx) == 232 && offsetof(STechniqueDesc, grf) == 240);
+static_assert(offsetof(STechniqueDesc, techk) == 236 && offsetof(STechniqueDesc, fVariant) == 241);
 
 constexpr uint8_t kgrfTechTwoSided = 0x01;
 constexpr uint8_t kgrfTechDepthCompareB = 0x04;

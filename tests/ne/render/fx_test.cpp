@@ -220,7 +220,7 @@ TEST(Fx, ObjectFeatureAndClassTests)
     EXPECT_TRUE(pfxHair->FIsOfClass(1238));
     EXPECT_TRUE(pfxHair->FIsOfClass(kcidFx));
     EXPECT_FALSE(pfxHair->FIsOfClass(1240));
-    EXPECT_EQ(pfxHair->m_passk, 34u);
+    EXPECT_EQ(pfxHair->m_passk, 6u) << "a deferred class";
     EXPECT_EQ(pfxHair->m_islot, -1);
     EXPECT_EQ(pfxHair->m_fStencilOverride, 1);
     g_aclassrec[1239].m_pfnDestroy(pfxHair);

@@ -62,9 +62,19 @@ TEST_F(FxFileTest, LinkBuildsEveryTechniqueAndUnlinkTakesThemBack)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(file.m_apfx[i]->m_itech, i);
         EXPECT_EQ(file.m_apfx[i]->m_pfxfile, fx.pfxfile);
-        EXPECT_EQ(file.m_apfx[i]->m_slotk, 23u) << "pass kind 34";
-        EXPECT_EQ(file.m_apfx[i]->m_islot, i);
-        EXPECT_EQ(CFx::s_aSlotTable[23].aqw[i], reinterpret_cast<uintptr_t>(file.m_apfx[i]));
+    }
+    // The hair technique draws in pass kind 6 (slot kind 0), the others in the default 34 (23).
+    const struct
+    {
+        int itech;
+        uint32_t slotk;
+        int32_t islot;
+    } aplace[] = {{0, 23, 0}, {1, 0, 0}, {2, 23, 1}};
+    for (const auto &place : aplace) {
+        const CFx &fxAt = *file.m_apfx[place.itech];
+        EXPECT_EQ(fxAt.m_slotk, place.slotk) << place.itech;
+        EXPECT_EQ(fxAt.m_islot, place.islot) << place.itech;
+        EXPECT_EQ(CFx::s_aSlotTable[place.slotk].aqw[place.islot], reinterpret_cast<uintptr_t>(&fxAt));
     }
     CFx &fx0 = *file.m_apfx[0];
     ASSERT_EQ(fx0.m_ctexbind, 3u);
@@ -101,9 +111,10 @@ TEST_F(FxFileTest, LinkBuildsEveryTechniqueAndUnlinkTakesThemBack)
     EXPECT_EQ(file.m_apfx, nullptr);
     EXPECT_EQ(FindShaderEffect(&g_shaderlib, "test_effect"), nullptr);
     // Deleted in order, each returning its slot to the head of the list.
-    EXPECT_EQ(CFx::s_aSlotTable[23].iHead, 2);
-    EXPECT_EQ(uint32_t(CFx::s_aSlotTable[23].aqw[2]), 1u);
-    EXPECT_EQ(uint32_t(CFx::s_aSlotTable[23].aqw[0]), 3u);
+    EXPECT_EQ(CFx::s_aSlotTable[23].iHead, 1);
+    EXPECT_EQ(uint32_t(CFx::s_aSlotTable[23].aqw[1]), 0u);
+    EXPECT_EQ(uint32_t(CFx::s_aSlotTable[23].aqw[0]), 2u);
+    EXPECT_EQ(CFx::s_aSlotTable[0].iHead, 0);
 }
 
 TEST_F(FxFileTest, OnlyTheShaderPacksEffectsAreFoundByName)
