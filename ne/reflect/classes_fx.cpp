@@ -6,6 +6,7 @@
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/fx.h"
+#include "ne/render/fxcharacter.h"
 #include "ne/render/fxdeferred.h"
 #include "ne/render/fxobjectvariants.h"
 

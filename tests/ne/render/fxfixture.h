@@ -5,6 +5,8 @@
 #include "ne/render/fxfile.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 // An effect file as a pack holds it, built in memory: the effect's tables and technique
@@ -28,6 +30,7 @@ struct STestEffect
     std::vector<uint8_t> vecitexOfMaterial;
     std::vector<uint8_t> vecisamplerOfMaterial;
     std::vector<int32_t> vecglobparamk;
+    std::vector<int32_t> vecfeature; // description 0's feature bits, for PResolved
     STechniqueDesc atd[s_cTech] = {};
     std::vector<SFxPair> avecpair[s_cTech][4]; // blocks, parameters, samplers, textures
     SFxFile *pfxfile;
@@ -85,3 +88,27 @@ struct STestEffect
 
     CFx fxAlone;
 };
+
+struct SFxDeleter
+{
+    void operator()(CFx *pfx) const { DeleteFxObject(pfx); }
+};
+using PFx = std::unique_ptr<CFx, SFxDeleter>;
+
+// A technique of the class made by its factory from description 0 of the effect and resolved.
+inline PFx PResolved(STestEffect &fx, int32_t cid, int32_t techk, bool fVariant, std::initializer_list<int> abit)
+{
+    fx.vecfeature.assign(abit.begin(), abit.end());
+    STechniqueDesc &td = fx.atd[0];
+    td.cidFx = cid;
+    td.techk = techk;
+    td.fVariant = fVariant ? 1 : 0;
+    td.aiFeature = fx.vecfeature.data();
+    td.ciFeature = int32_t(fx.vecfeature.size());
+    fx.Wire(1);
+    PFx pfx(static_cast<CFx *>(g_aclassrec[cid].m_pfnCreate(nullptr)));
+    pfx->m_pfxfile = fx.pfxfile;
+    pfx->m_ptechdesc = &td;
+    pfx->ResolveParams();
+    return pfx;
+}

@@ -11,31 +11,6 @@
 
 namespace {
 
-struct SFxDeleter
-{
-    void operator()(CFx *pfx) const { DeleteFxObject(pfx); }
-};
-using PFx = std::unique_ptr<CFx, SFxDeleter>;
-
-// A technique of the class made by its factory from description 0 of the effect and resolved.
-PFx PResolved(STestEffect &fx, int32_t cid, int32_t techk, bool fVariant, std::initializer_list<int> abit)
-{
-    static std::vector<int32_t> s_vecbit;
-    s_vecbit.assign(abit.begin(), abit.end());
-    STechniqueDesc &td = fx.atd[0];
-    td.cidFx = cid;
-    td.techk = techk;
-    td.fVariant = fVariant ? 1 : 0;
-    td.aiFeature = s_vecbit.data();
-    td.ciFeature = int32_t(s_vecbit.size());
-    fx.Wire(1);
-    PFx pfx(static_cast<CFx *>(g_aclassrec[cid].m_pfnCreate(nullptr)));
-    pfx->m_pfxfile = fx.pfxfile;
-    pfx->m_ptechdesc = &td;
-    pfx->ResolveParams();
-    return pfx;
-}
-
 struct SPassCase
 {
     const char *pszWhat;
