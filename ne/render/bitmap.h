@@ -30,3 +30,16 @@ void OnBitmapUnlinked(SLoadable *pload);
 // Before a bitmap is freed: a texture in the engine's reserved regions 1 or 4 goes to the render
 // frame's deferred release (kind 0 and 1); one anywhere else is left alone.
 void OnBitmapDestroyed(SBitmap *pbitmap);
+
+// A bitmap made at run time from a description and its texels (format and kind file codes, the
+// flag in the high nibble of the kind byte), with a GPU texture when the description is valid.
+// It starts with no reference: the caller takes its own. Main thread.
+SBitmap *NewBitmapFromMemory(uint64_t hashName, uint32_t cx, uint32_t cy, uint8_t format, uint32_t cMipOrDepth,
+                             uint8_t kind, uint8_t flag, const void *pvData);
+// A 1x1 two-dimensional RGBA8 bitmap of the packed value (byte 0 red).
+SBitmap *NewBitmap1x1(uint32_t packed, uint64_t hashName, uint8_t flag);
+// Takes a reference on a bitmap made at run time.
+void AddRefBitmap(SBitmap *pbitmap);
+// Drops the reference held in *ppbitmap and empties it; the last one frees the bitmap and its
+// GPU texture. Null does nothing.
+void ReleaseBitmap(SBitmap **ppbitmap);

@@ -2,10 +2,17 @@
 
 #include "ne/core/hashname.h"
 #include "ne/core/random.h"
+#include "ne/file/famgr.h"
+#include "ne/file/pack.h"
+#include "ne/file/packset.h"
+#include "ne/file/packticket.h"
+#include "ne/render/bitmap.h"
 #include "ne/render/fx.h"
 #include "ne/render/fxfile.h"
 #include "ne/render/shaderlib.h"
+#include "ne/render/texmanlookup.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -177,11 +184,146 @@ const uint8_t g_abDither4x4[16] = {0x00, 0x80, 0x20, 0xA0, 0xC0, 0x40, 0xE0, 0x6
 const uint16_t g_aiCubeIndex[36] = {0, 3, 1, 0, 2, 3, 0, 1, 5, 0, 5, 4, 0, 4, 6, 0, 6, 2,
                                     2, 6, 3, 3, 6, 7, 3, 7, 5, 3, 5, 1, 4, 5, 7, 4, 7, 6};
 
+namespace {
+
+constexpr char kszShaderPack[] = "all_shaders";
+constexpr int32_t kstateShadersResident = kstatePackSpawned;
+constexpr int32_t kscopeShaderPackLoad = 2;
+constexpr int32_t kkindTexmanForShaders = 10;
+
+// Entries 75-86 by their slot, in the order they are made.
+struct SEngineTexture
+{
+    int islot;
+    uint32_t packed;
+    uint64_t hash;
+    uint8_t flag;
+};
+const SEngineTexture s_atex1x1[] = {
+    {77, 0xFFFFFFFF, 0x078af723282b0de6, 1}, {78, 0xFFA0A0A0, 0x00131e53fce2f274, 1},
+    {79, 0xFF7F7F7F, 0x00131e53fcf009ec, 1}, {80, 0xFF000000, 0x078af722a6281e1e, 1},
+    {81, 0xFFFF00FF, 0x9071ce32e1d26e3a, 1}, {82, 0xFF333333, 0x359a9841e529640f, 1},
+    {83, 0xFF555555, 0xc7336c39db5edcb5, 1}, {75, 0x00000000, 0x00131e53fe0ba6c1, 1},
+    {84, 0x80FF8080, 0x00131e53fcd24abc, 0}, {86, 0x80000080, 0x00131e53fcb359b5, 0},
+};
+constexpr uint64_t khashVolumeZero = 0xf9d3985632ee09ee;
+constexpr uint64_t khashHalfOne = 0x3d68fb5a3d754845;
+constexpr uint64_t khashNoise = 0x0a8469dc00356c3c;
+
+// The three texture-manager textures: the first two are requested for the shader pack.
+const char *const s_apszTexmanTexture[CShaderLibrary::s_cTexmanSlot] = {"bluenoisemono64.dds",
+                                                                       "ambspecbrdflut.dds",
+                                                                       "color_calibration.dds"};
+
+void SetBitmapSlot(CShaderLibrary *plib, int islot, SBitmap *pbitmap)
+{
+    SBitmap *&pbitmapSlot = plib->m_apbitmapSlot[islot - CShaderLibrary::s_cEngineFxSlot];
+    ReleaseBitmap(&pbitmapSlot);
+    AddRefBitmap(pbitmap);
+    pbitmapSlot = pbitmap;
+}
+
+SBitmap *PNoiseBitmap(uint32_t cx, uint32_t cy, uint32_t cz, uint8_t kind, CIsaac *pisaac)
+{
+    const uint32_t cb = cx * cy * cz;
+    const std::unique_ptr<uint8_t[]> pb(new uint8_t[cb]);
+    FillPermutationNoise(pb.get(), cb, pisaac);
+    constexpr uint8_t kformatR8 = 1;
+    return NewBitmapFromMemory(khashNoise, cx, cy, kformatR8, cz, kind, 0, pb.get());
+}
+
+} // namespace
+
+void CreateEngineTextures(CShaderLibrary *plib)
+{
+    for (const SEngineTexture &tex : s_atex1x1)
+        SetBitmapSlot(plib, tex.islot, NewBitmap1x1(tex.packed, tex.hash, tex.flag));
+    constexpr uint8_t kformatRgba8 = 0, kformatRgba16f = 5;
+    constexpr uint8_t kkind2d = 0, kkindVolume = 2;
+    const uint32_t dwZero = 0;
+    SetBitmapSlot(plib, 76, NewBitmapFromMemory(khashVolumeZero, 1, 1, kformatRgba8, 1, kkindVolume, 1, &dwZero));
+    const uint16_t ahalfOne[4] = {0x3C00, 0x3C00, 0x3C00, 0x3C00};
+    SetBitmapSlot(plib, 85, NewBitmapFromMemory(khashHalfOne, 1, 1, kformatRgba16f, 1, kkind2d, 0, ahalfOne));
+}
+
+void CreateNoiseTextures(CShaderLibrary *plib, CIsaac *pisaac)
+{
+    constexpr uint8_t kkind2d = 0, kkindVolume = 2;
+    SetBitmapSlot(plib, 87, PNoiseBitmap(64, 64, 1, kkind2d, pisaac));
+    SetBitmapSlot(plib, 89, PNoiseBitmap(64, 64, 64, kkindVolume, pisaac));
+    constexpr uint8_t kformatR8 = 1;
+    SetBitmapSlot(plib, 88, NewBitmapFromMemory(khashNoise, 4, 4, kformatR8, 1, kkind2d, 0, g_abDither4x4));
+}
+
+void RequestShaderPack(CShaderLibrary *plib)
+{
+    if (!plib->m_ppackShaders) {
+        if (!plib->m_fPackWanted)
+            return;
+        plib->m_ppackShaders = PPackFindOrCreate(&g_packset, kszShaderPack, kpackkShaders);
+        if (!plib->m_ppackShaders)
+            return;
+    }
+    const int32_t state = plib->m_fPackWanted ? kstateShadersResident : kstatePackUnloaded;
+    if (CPackTicket *pticket = plib->m_pticketShaders) {
+        if (pticket->m_stateRequested != state)
+            pticket->FRetarget(state);
+        return;
+    }
+    if (plib->m_ppackShaders->m_statePublic == state)
+        return;
+    // The clock's origin is its earliest deadline: the pack is wanted at once.
+    CPackTicket *pticket = PPackTicketNew(&g_packset, plib->m_ppackShaders, state, kusFaClockOrigin,
+                                          kFaPriorityDefault);
+    if (!pticket)
+        return;
+    plib->m_pticketShaders = pticket;
+    pticket->SetCallback(&OnShaderPackState, plib);
+}
+
+void OnShaderPackState(CPackTicket *pticket, void *pvLibrary)
+{
+    auto *plib = static_cast<CShaderLibrary *>(pvLibrary);
+    const bool fReached = pticket->m_result == CPackTicket::kResultReached;
+    if (!fReached)
+        plib->m_fPackWanted = 0;
+    if (plib->m_pticketShaders == pticket)
+        ReleasePackTicket(&plib->m_pticketShaders);
+    if (plib->m_ppackShaders && plib->m_ppackShaders->m_statePublic == kstatePackUnloaded) {
+        CBasic *pbasicPack = plib->m_ppackShaders;
+        plib->m_ppackShaders = nullptr;
+        DropObjectRef(&pbasicPack);
+        plib->m_apfxNamed[ENGINEFX_Clear] = nullptr;
+    }
+    if (!fReached)
+        RequestShaderPack(plib);
+}
+
 bool InitRenderShaders()
 {
-    // The shader pack is not requested through the pack system yet: whatever effects are linked
-    // are bound, and start-up goes on.
-    BindEngineShaders(&g_shaderlib);
+    CShaderLibrary *plib = &g_shaderlib;
+    CreateEngineTextures(plib);
+
+    const int32_t scopeSaved = g_scopeBlockingLoad;
+    g_scopeBlockingLoad = kscopeShaderPackLoad;
+    if (!plib->m_fPackWanted) {
+        plib->m_fPackWanted = 1;
+        RequestShaderPack(plib);
+    }
+    const int32_t kindShaders = kpackkShaders;
+    g_packset.PageInLoop(&kindShaders, 1);
+    g_scopeBlockingLoad = scopeSaved;
+    if (!plib->m_ppackShaders || plib->m_ppackShaders->m_statePublic != kstateShadersResident)
+        return false;
+
+    for (int i = 0; i < CShaderLibrary::s_cTexmanSlot; ++i) {
+        const uint64_t hash = uint64_t(HashName(s_apszTexmanTexture[i]));
+        // The last one is only looked up: the pack does not keep it.
+        plib->m_apviewTexmanSlot[i] =
+            FindTexmanTexture(i < 2 ? plib->m_ppackShaders : nullptr, hash, kkindTexmanForShaders);
+    }
+    BindEngineShaders(plib);
+    CreateNoiseTextures(plib, &IsaacGlobal());
     return true;
 }
 

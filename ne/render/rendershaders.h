@@ -3,11 +3,25 @@
 #include <cstdint>
 
 struct CIsaac;
+class CPackTicket;
 class CShaderLibrary;
 
 // Start-up phase 2: the engine's global textures and the shader pack with the engine's effects.
 // False ends start-up.
 bool InitRenderShaders();
+
+// Steers the shader pack "all_shaders" towards residency while the library wants it, towards
+// release while not: makes, retargets or keeps the ticket. Main thread.
+void RequestShaderPack(CShaderLibrary *plib);
+// The completion of the library's shader-pack ticket: a failed ticket drops the wish, a pack left
+// with nothing resident is let go with the engine's clear technique, and anything but success
+// asks again.
+void OnShaderPackState(CPackTicket *pticket, void *pvLibrary);
+// The engine's 1x1 colour and volume textures (entries 75-86), each replacing what its entry
+// held.
+void CreateEngineTextures(CShaderLibrary *plib);
+// The permutation noise and dither textures (entries 87-89), from the generator.
+void CreateNoiseTextures(CShaderLibrary *plib, CIsaac *pisaac);
 
 // Finds every technique the engine's own passes draw with and keeps it in its member or entry of
 // the library; a missing effect or technique leaves null. The program references are made and

@@ -1,9 +1,26 @@
 #include "ne/render/shaderlib.h"
 
 #include "ne/core/hashname.h"
+#include "ne/file/pack.h"
+#include "ne/file/packticket.h"
+#include "ne/render/bitmap.h"
 #include "ne/render/fxfile.h"
+#include "ne/script/basic.h"
 
 CShaderLibrary g_shaderlib;
+
+void CShaderLibrary::Destroy()
+{
+    ReleasePackTicket(&m_pticketShaders);
+    CBasic *pbasicPack = m_ppackShaders;
+    m_ppackShaders = nullptr;
+    DropObjectRef(&pbasicPack);
+    for (SBitmap *&pbitmap : m_apbitmapSlot)
+        ReleaseBitmap(&pbitmap);
+    for (CTextureView *&pview : m_apviewTexmanSlot)
+        pview = nullptr;
+    DestroyHashMap(&m_mapEffect);
+}
 
 void CShaderLibrary::AddEffect(SFxFile *pfxfile)
 {

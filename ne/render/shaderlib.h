@@ -6,6 +6,10 @@
 #include <cstdint>
 
 class CFx;
+class CPack;
+class CPackTicket;
+class CTextureView;
+struct SBitmap;
 struct SFxFile;
 
 // The engine's named techniques, by the first index of each effect's group; a group's
@@ -51,12 +55,21 @@ public:
         SEffectWalk *pwalkNext = nullptr;
     };
 
-    // Engine slot table entries 0-74 are techniques, 75-92 textures.
+    // Engine slot table entries 0-74 are techniques, 75-89 textures the engine makes, 90-92
+    // textures of the texture manager.
     static constexpr int s_cEngineSlot = 93;
     static constexpr int s_cEngineFxSlot = 75;
+    static constexpr int s_cBitmapSlot = 15;
+    static constexpr int s_cTexmanSlot = 3;
     static constexpr int s_cProgram = 5;
 
     CShaderLibrary() { m_mapEffect.m_aryBlock.m_memk = MEMK_Shader; }
+
+    // At exit: lets go of the shader pack, releases the engine's textures and frees the effect
+    // map.
+    void Destroy();
+    // Entry 75 + i of the slot table, i < s_cBitmapSlot; null while not made.
+    SBitmap *PBitmapSlot(int i) const { return m_apbitmapSlot[i]; }
 
     void AddEffect(SFxFile *pfxfile);
     // Removes the node of this effect under its name; nothing when it is not there.
@@ -71,9 +84,16 @@ public:
     CHashMap m_mapEffect; // name hash -> SFxFile
     CFx *m_apfxNamed[ENGINEFX_Max] = {};      // null where the shader pack lacks the technique
     CFx *m_apfxSlot[s_cEngineFxSlot] = {};    // the technique entries of the engine slot table
-    const void *m_apvSlotTexture[s_cEngineSlot - s_cEngineFxSlot] = {}; // its texture entries
+    SBitmap *m_apbitmapSlot[s_cBitmapSlot] = {};            // one reference each
+    CTextureView *m_apviewTexmanSlot[s_cTexmanSlot] = {};   // the manager's records
     STechniqueRef m_arefProgram[s_cProgram] = {}; // hash 0 until made
     SEffectWalk *m_pwalkFirst = nullptr;
+
+    // The shader pack: whether it is wanted resident, and one reference each on the pack and
+    // on the ticket steering it.
+    uint8_t m_fPackWanted = 0;
+    CPack *m_ppackShaders = nullptr;
+    CPackTicket *m_pticketShaders = nullptr;
 };
 
 extern CShaderLibrary g_shaderlib;

@@ -12,6 +12,7 @@
 #include "ne/boot/platforminvite.h"
 #include "ne/file/archivemgr.h"
 #include "tests/extern/qvapp/scopedhome.h"
+#include "tools/worldkit/installkit.h"
 
 #include <cstring>
 #include <filesystem>
@@ -43,6 +44,12 @@ SRun RunProgram(const char *pszCommandLine, void (*pfnSetup)() = nullptr,
         alarm(kcsChildLimit);
         setenv("QUILLMARCH_FRAMES", "30", 1);
         reg::Unload();
+        // Start-up needs the installation's shader pack; the cases add to that installation.
+        const std::string strInstall = std::string(getenv("QUILLMARCH_HOME")) + "/Install";
+        std::string strError;
+        if (!worldkit::FWriteShaderPackInstall(strInstall, &strError))
+            _exit(100);
+        g_strWorkingDirectory = CStr(strInstall.c_str());
         if (pfnSetup)
             pfnSetup();
         const int rc = WinMain(reinterpret_cast<void *>(&WinMain), nullptr, pszCommandLine, 1);

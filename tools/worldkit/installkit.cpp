@@ -4,6 +4,7 @@
 #include "ne/environ/worldenvironment.h"
 #include "ne/file/archivewriter.h"
 #include "ne/file/wholefile.h"
+#include "ne/render/fxfile.h"
 #include "ne/world/proxysite.h"
 #include "tools/tgc/tgc.h"
 #include "tools/worldkit/spawnsetkit.h"
@@ -72,6 +73,10 @@ SSpawnSetDesc FixtureWorldSet(int cNode)
     return desc;
 }
 
+// Builds the archive of the sources at its path below the folder (made when missing).
+bool FWriteArchive(const std::string &strFolder, const char *pszArchive, const std::vector<SArchiveSource> &asrc,
+                   std::string *pstrError);
+
 void PutString(std::string *pbytes, const std::string &str)
 {
     XppsPut(pbytes, str.size(), 4);
@@ -139,15 +144,39 @@ bool FWriteInstall(const std::string &strFolder, std::string *pstrError)
             ahashPack.push_back(uint64_t(HashName(pack.strName.c_str())));
         }
     }
+    asrc.push_back({std::string(kpszShaderPack) + ".xpps", ShaderPackBytes()});
+    ahashPack.push_back(uint64_t(HashName(kpszShaderPack)));
     const uint8_t abContentId[16] = {};
     asrc.push_back({"game.sprig.packman", XppsManifest(ahashPack, abContentId, 0)});
+    return FWriteArchive(strFolder, kpszInstallArchive, asrc, pstrError);
+}
 
+std::string ShaderPackBytes()
+{
+    SXppsPack pack;
+    pack.kind = kpackkShaders;
+    std::string bytes, strError;
+    FXppsWrite(pack, &bytes, &strError);
+    return bytes;
+}
+
+bool FWriteShaderPackInstall(const std::string &strFolder, std::string *pstrError)
+{
+    return FWriteArchive(strFolder, kpszShaderArchive, {{std::string(kpszShaderPack) + ".xpps", ShaderPackBytes()}},
+                         pstrError);
+}
+
+namespace {
+
+bool FWriteArchive(const std::string &strFolder, const char *pszArchive, const std::vector<SArchiveSource> &asrc,
+                   std::string *pstrError)
+{
     std::string bytesArchive;
     if (!FBuildArchive(asrc, SArchiveWriteOptions{}, &bytesArchive)) {
         *pstrError = "the archive could not be built";
         return false;
     }
-    const std::filesystem::path path = std::filesystem::path(strFolder) / kpszInstallArchive;
+    const std::filesystem::path path = std::filesystem::path(strFolder) / pszArchive;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec || !WriteWholeFile(path.string().c_str(), bytesArchive.data(), bytesArchive.size(), true)) {
@@ -156,5 +185,7 @@ bool FWriteInstall(const std::string &strFolder, std::string *pstrError)
     }
     return true;
 }
+
+} // namespace
 
 } // namespace worldkit

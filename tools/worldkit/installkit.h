@@ -37,4 +37,11 @@ constexpr const char *kpszInstallArchive = "cache_pc/tbarc/gapack_worldkit.tbarc
 // Writes the installation into the folder (made when missing); false with a message.
 bool FWriteInstall(const std::string &strFolder, std::string *pstrError);
 
+// The shader pack every installation carries for start-up to go on, here without effects: alone
+// in an archive of its own, for installations that have nothing else.
+constexpr const char *kpszShaderPack = "all_shaders";
+constexpr const char *kpszShaderArchive = "cache_pc/tbarc/gapack_shaders.tbarc";
+std::string ShaderPackBytes();
+bool FWriteShaderPackInstall(const std::string &strFolder, std::string *pstrError);
+
 } // namespace worldkit

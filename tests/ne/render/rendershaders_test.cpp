@@ -1,6 +1,7 @@
 #include "ne/core/hashname.h"
 #include "ne/core/random.h"
 #include "ne/reflect/classrec.h"
+#include "ne/render/bitmap.h"
 #include "ne/render/fx.h"
 #include "ne/render/fxfile.h"
 #include "ne/render/rendershaders.h"
@@ -99,4 +100,60 @@ TEST(EngineShaders, PermutationNoiseShufflesTheFill)
     for (uint32_t i = 0; i < 4096; ++i)
         cInPlace += vecb[i] == uint8_t(i % 255);
     EXPECT_LT(cInPlace, 200);
+}
+
+TEST(EngineShaders, EngineTexturesCarryTheirNameFormatKindAndFlag)
+{
+    CShaderLibrary lib;
+    CreateEngineTextures(&lib);
+    struct
+    {
+        int islot;
+        uint64_t hash;
+        uint8_t format;
+        uint8_t bKind; // flag in the high nibble
+        uint32_t cMipOrDepth;
+    } const acase[] = {
+        {75, 0x00131e53fe0ba6c1, 0, 0x10, 1}, {76, 0xf9d3985632ee09ee, 0, 0x12, 1},
+        {77, 0x078af723282b0de6, 0, 0x10, 1}, {83, 0xc7336c39db5edcb5, 0, 0x10, 1},
+        {84, 0x00131e53fcd24abc, 0, 0x00, 1}, {85, 0x3d68fb5a3d754845, 5, 0x00, 1},
+        {86, 0x00131e53fcb359b5, 0, 0x00, 1},
+    };
+    for (const auto &c : acase) {
+        const SBitmap *pbitmap = lib.PBitmapSlot(c.islot - CShaderLibrary::s_cEngineFxSlot);
+        ASSERT_NE(pbitmap, nullptr) << c.islot;
+        EXPECT_EQ(pbitmap->m_nameid, c.hash) << c.islot;
+        EXPECT_EQ(pbitmap->m_format, c.format) << c.islot;
+        EXPECT_EQ(pbitmap->m_bKind, c.bKind) << c.islot;
+        EXPECT_EQ(pbitmap->m_cMipOrDepth, c.cMipOrDepth) << c.islot;
+        EXPECT_EQ(pbitmap->m_cRef, 1) << c.islot;
+        EXPECT_NE(pbitmap->m_view.PTexture(), nullptr) << c.islot;
+    }
+    for (int islot = 87; islot <= 89; ++islot)
+        EXPECT_EQ(lib.PBitmapSlot(islot - CShaderLibrary::s_cEngineFxSlot), nullptr) << "noise comes later";
+
+    // Making them again lets go of the ones held: a bitmap someone else holds lives on.
+    SBitmap *pbitmapHeld = lib.PBitmapSlot(80 - CShaderLibrary::s_cEngineFxSlot);
+    AddRefBitmap(pbitmapHeld);
+    CreateEngineTextures(&lib);
+    EXPECT_NE(lib.PBitmapSlot(80 - CShaderLibrary::s_cEngineFxSlot), pbitmapHeld);
+    EXPECT_EQ(pbitmapHeld->m_cRef, 1);
+    ReleaseBitmap(&pbitmapHeld);
+    EXPECT_EQ(pbitmapHeld, nullptr);
+
+    CIsaac isaac;
+    CreateNoiseTextures(&lib, &isaac);
+    const SBitmap *pnoise = lib.PBitmapSlot(87 - CShaderLibrary::s_cEngineFxSlot);
+    const SBitmap *pvolume = lib.PBitmapSlot(89 - CShaderLibrary::s_cEngineFxSlot);
+    const SBitmap *pdither = lib.PBitmapSlot(88 - CShaderLibrary::s_cEngineFxSlot);
+    ASSERT_TRUE(pnoise && pvolume && pdither);
+    EXPECT_EQ(pnoise->m_view.m_cx, 64);
+    EXPECT_EQ(pvolume->m_cMipOrDepth, 64u);
+    EXPECT_EQ(pvolume->m_bKind & 0xF, 2) << "a volume";
+    EXPECT_EQ(pdither->m_view.m_cx, 4);
+    EXPECT_EQ(pdither->m_format, 1);
+
+    lib.Destroy();
+    for (int i = 0; i < CShaderLibrary::s_cBitmapSlot; ++i)
+        EXPECT_EQ(lib.PBitmapSlot(i), nullptr);
 }
