@@ -1,6 +1,7 @@
 #include "ne/environ/particlesystemdata.h"
 
 #include "ne/environ/particleemitterdata.h"
+#include "ne/environ/particlesysteminstance.h"
 #include "ne/reflect/classfactory.h"
 
 QM_DEFINE_DATA_FACTORY(SParticleSystemNewData, kcidParticleSystemNewData)
@@ -34,7 +35,7 @@ void SParticleDefList::UnlinkAll(CListCursorChain *pcurchain)
 
 SParticleSystemNewData::~SParticleSystemNewData()
 {
-    UnlinkInstances(&m_listInstance);
+    CParticleSystemInstance::DeleteAllOf(this);
     UnlinkObjects(&m_listSystem);
 }
 
@@ -51,6 +52,6 @@ void SParticleSystemNewData::ForgetCachedFragments()
 void SParticleSystemNewData::OnParticleDefinitionUnlinked(SLoadable *pload)
 {
     auto *psys = static_cast<SParticleSystemNewData *>(pload);
-    UnlinkInstances(&psys->m_listInstance);
+    CParticleSystemInstance::DeleteAllOf(psys);
     psys->ForgetCachedFragments();
 }

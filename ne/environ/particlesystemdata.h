@@ -64,16 +64,16 @@ struct SParticleSystemNewData : SXoData
     SParticleSystemNewData() = default;
     SParticleSystemNewData(const SParticleSystemNewData &) = delete;
     SParticleSystemNewData &operator=(const SParticleSystemNewData &) = delete;
-    // A definition made at run time leaves its objects unregistered: instances first.
+    // A definition made at run time deletes its instances and leaves its system objects
+    // unregistered.
     ~SParticleSystemNewData();
 
-    static void UnlinkInstances(SParticleDefList *plist) { plist->UnlinkAll(&s_curchainInstance); }
     static void UnlinkObjects(SParticleDefList *plist) { plist->UnlinkAll(&s_curchainSystem); }
 
     // Clears the fragment entry that each emitter found, so that it is looked up again.
     void ForgetCachedFragments();
 
     // Unlink hook, after the definition has left its class's list: the instances still
-    // registered are detached from it and its emitters forget what they found.
+    // registered are deleted and its emitters forget what they found.
     static void OnParticleDefinitionUnlinked(SLoadable *pload);
 };

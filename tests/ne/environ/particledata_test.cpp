@@ -2,6 +2,10 @@
 #include "ne/environ/particlefragmentset.h"
 #include "ne/environ/particlemanager.h"
 #include "ne/environ/particlesystemdata.h"
+#include "ne/environ/particlesysteminstance.h"
+#include "ne/environ/particlesystemnew.h"
+#include "ne/core/slotheap.h"
+#include "ne/environ/slotheaps.h"
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/gfx/gpuresource.h"
@@ -266,10 +270,10 @@ TEST(ParticleFragmentSet, UnlinkMakesLoadedSystemsEmittersForgetTheirFragment)
     SDefinitionNode::Unlink(&sys);
 }
 
-// A system definition's unlink takes it out of its class's list, detaches the instances still
-// registered (a walk standing on one moves off the list) and makes its emitters forget their
-// fragment; its system objects stay registered.
-TEST(ParticleSystemData, UnlinkDetachesInstancesAndForgetsFragments)
+// A system definition's unlink takes it out of its class's list, deletes the instances still
+// registered (a walk standing on one moves off the list, a system's weak reference to one reads
+// null) and makes its emitters forget their fragment; its system objects stay registered.
+TEST(ParticleSystemData, UnlinkDeletesInstancesAndForgetsFragments)
 {
     SParticleFragment frag = {};
     SEmitter emitter(0, 1);
@@ -277,13 +281,17 @@ TEST(ParticleSystemData, UnlinkDetachesInstancesAndForgetsFragments)
     std::vector<SParticleEmitterNewData *> apemitter = {&emitter};
     SSystem sys(&apemitter);
     SDefinitionNode::LinkIntoTypeList(&sys);
-    SParticleDefLink alinkInst[3], alinkSys[2];
-    for (SParticleDefLink &link : alinkInst)
-        sys.m_listInstance.Append(&link);
+    const SClassRecord &recSystem = g_aclassrec[kcidParticleSystemNew];
+    auto *psystem = static_cast<CParticleSystemNew *>(recSystem.m_pfnCreate(nullptr));
+    CParticleSystemInstance *pinstOwned = psystem->PBindInstance(&sys);
+    ASSERT_NE(pinstOwned, nullptr);
+    CParticleSystemInstance *apinst[2] = {new CParticleSystemInstance(nullptr, &sys),
+                                          new CParticleSystemInstance(nullptr, &sys)};
+    SParticleDefLink alinkSys[2];
     for (SParticleDefLink &link : alinkSys)
         sys.m_listSystem.Append(&link);
     SListCursor cur;
-    SParticleSystemNewData::s_curchainInstance.Push(&cur, &alinkInst[1].m_pNext, false);
+    SParticleSystemNewData::s_curchainInstance.Push(&cur, &apinst[0]->m_link.m_pNext, false);
 
     RunHook(&sys, kslotUnlink);
     SParticleSystemNewData::s_curchainInstance.Pop(&cur);
@@ -292,33 +300,83 @@ TEST(ParticleSystemData, UnlinkDetachesInstancesAndForgetsFragments)
     EXPECT_EQ(sys.m_pdataNext, nullptr);
     EXPECT_EQ(sys.m_listInstance.m_pFirst, nullptr);
     EXPECT_EQ(sys.m_listInstance.m_pLast, nullptr);
-    for (const SParticleDefLink &link : alinkInst) {
-        EXPECT_EQ(link.m_pNext, nullptr);
-        EXPECT_EQ(link.m_pPrev, nullptr);
-    }
+    EXPECT_EQ(psystem->m_pinstance, nullptr) << "its instance died with the definition";
     EXPECT_EQ(cur.pvWord, &sys.m_listInstance.m_pFirst);
     EXPECT_EQ(sys.m_listSystem.m_pFirst, &alinkSys[0]);
     EXPECT_EQ(sys.m_listSystem.m_pLast, &alinkSys[1]);
     EXPECT_EQ(emitter.m_pfragCached, nullptr);
+    sys.m_listSystem.UnlinkAll(&SParticleSystemNewData::s_curchainSystem);
+    recSystem.m_pfnDestroy(psystem);
 }
 
-// A definition made by its factory leaves both lists empty when it is destroyed; the objects
-// it listed stay, unregistered.
-TEST(ParticleSystemData, DestroyFunctionUnregistersItsObjects)
+// A definition made by its factory deletes its instances when it is destroyed and leaves its
+// system objects unregistered.
+TEST(ParticleSystemData, DestroyFunctionDeletesInstancesAndUnregistersObjects)
 {
     const SClassRecord &rec = g_aclassrec[kcidParticleSystemNewData];
     auto *psys = static_cast<SParticleSystemNewData *>(rec.m_pfnCreate(nullptr));
     ASSERT_NE(psys, nullptr);
     EXPECT_EQ(psys->m_cid, kcidParticleSystemNewData);
-    SParticleDefLink linkInst, alinkSys[2];
-    psys->m_listInstance.Append(&linkInst);
+    CSlotHeap &heap = g_slotheapParticleSystemInstance;
+    CParticleSystemInstance *pinst = new CParticleSystemInstance(nullptr, psys);
+    ASSERT_NE(pinst, nullptr);
+    EXPECT_GE(heap.IndexFromSlot(pinst), heap.m_iFirst) << "made in its pool";
+    SParticleDefLink alinkSys[2];
     for (SParticleDefLink &link : alinkSys)
         psys->m_listSystem.Append(&link);
     rec.m_pfnDestroy(psys);
-    for (const SParticleDefLink *plink : {&linkInst, &alinkSys[0], &alinkSys[1]}) {
+    for (const SParticleDefLink *plink : {&alinkSys[0], &alinkSys[1]}) {
         EXPECT_EQ(plink->m_pNext, nullptr);
         EXPECT_EQ(plink->m_pPrev, nullptr);
     }
+    // The slot went back: the next record takes it again.
+    SParticleSystemNewData sysAgain;
+    CParticleSystemInstance *pinstAgain = new CParticleSystemInstance(nullptr, &sysAgain);
+    EXPECT_EQ(pinstAgain, pinst);
+    delete pinstAgain;
+}
+
+// An instance seeds its variable area behind the system constants, is range-managed unless an
+// emitter draws with render kind 4 or 8, and a system keeps an instance that still has an owner
+// but lets a detached one play out alone.
+TEST(ParticleSystemInstance, ConstructionAndBinding)
+{
+    const uint8_t abVars[6] = {1, 2, 3, 4, 5, 6};
+    SEmitter emitterPlain(0, 1), emitterScreen(4, 1);
+    std::vector<SParticleEmitterNewData *> apemitterPlain = {&emitterPlain};
+    std::vector<SParticleEmitterNewData *> apemitterScreen = {&emitterPlain, &emitterScreen};
+    SSystem sysPlain(&apemitterPlain), sysScreen(&apemitterScreen);
+    sysPlain.m_abVarInit = {abVars, 6};
+
+    const SClassRecord &recSystem = g_aclassrec[kcidParticleSystemNew];
+    auto *psystem = static_cast<CParticleSystemNew *>(recSystem.m_pfnCreate(nullptr));
+    psystem->m_flCountRatio = 0.5f;
+    CParticleSystemInstance *pinst = psystem->PBindInstance(&sysPlain);
+    ASSERT_NE(pinst, nullptr);
+    EXPECT_EQ(pinst->POwner(), psystem);
+    EXPECT_EQ(pinst->m_fRangeManaged, 1);
+    ASSERT_NE(pinst->PbVariables(), nullptr);
+    EXPECT_EQ(std::memcmp(pinst->PbVariables(), abVars, 6), 0);
+    EXPECT_EQ(static_cast<const uint8_t *>(pinst->m_constblock.m_pv)[0], 0);
+    EXPECT_EQ(pinst->m_tickStart, CParticleSystemInstance::s_tickNever);
+    EXPECT_EQ(psystem->PBindInstance(&sysPlain), pinst) << "an owned instance is kept";
+
+    pinst->DetachFromOwner();
+    EXPECT_EQ(pinst->POwner(), nullptr);
+    EXPECT_FLOAT_EQ(pinst->m_flCountRatioDetached, 0.5f);
+    EXPECT_FLOAT_EQ(pinst->m_zSortDetached, pinst->m_posDetached.z) << "no sort depth override";
+    CParticleSystemInstance *pinstNew = psystem->PBindInstance(&sysScreen);
+    ASSERT_NE(pinstNew, nullptr);
+    EXPECT_NE(pinstNew, pinst);
+    EXPECT_EQ(pinstNew->m_fRangeManaged, 0);
+    EXPECT_EQ(sysPlain.m_listInstance.m_pFirst, &pinst->m_link) << "the detached one plays on";
+
+    // The system goes first: its instance lives on, detached.
+    recSystem.m_pfnDestroy(psystem);
+    EXPECT_EQ(pinstNew->POwner(), nullptr);
+    CParticleSystemInstance::DeleteAllOf(&sysScreen);
+    CParticleSystemInstance::DeleteAllOf(&sysPlain);
+    EXPECT_EQ(sysPlain.m_listInstance.m_pFirst, nullptr);
 }
 
 } // namespace
