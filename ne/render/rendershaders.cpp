@@ -324,6 +324,8 @@ bool InitRenderShaders()
     }
     BindEngineShaders(plib);
     CreateNoiseTextures(plib, &IsaacGlobal());
+    // The buffer reads its indices from the table, which lives as long as the program.
+    plib->m_rangeCubeIndex.CreateIndexBuffer(g_aiCubeIndex, sizeof(g_aiCubeIndex[0]), 36);
     return true;
 }
 

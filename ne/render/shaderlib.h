@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/hashmap.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/techniqueref.h"
 
 #include <cstdint>
@@ -86,6 +87,7 @@ public:
     CFx *m_apfxSlot[s_cEngineFxSlot] = {};    // the technique entries of the engine slot table
     SBitmap *m_apbitmapSlot[s_cBitmapSlot] = {};            // one reference each
     CTextureView *m_apviewTexmanSlot[s_cTexmanSlot] = {};   // the manager's records
+    SGpuRange m_rangeCubeIndex = {};                        // the box's 36 indices, once made
     STechniqueRef m_arefProgram[s_cProgram] = {}; // hash 0 until made
     SEffectWalk *m_pwalkFirst = nullptr;
 
