@@ -235,6 +235,39 @@ void CCommandContext::SetContextConstants(const SFxParamBlock *pblock)
     m_fContextConstChanged = 1;
 }
 
+void CCommandContext::SetContextConstFloats(uint32_t iWord, const float *afl, uint32_t c)
+{
+    for (uint32_t i = 0; i < c && iWord + i < uint32_t(s_cbContextConstMax / 4); ++i) {
+        uint8_t *pb = m_abContextConst + 4 * (iWord + i);
+        float flOld;
+        std::memcpy(&flOld, pb, sizeof(flOld));
+        const bool fBeyond = int32_t(4 * (iWord + i)) >= m_cbContextConst;
+        // Neither a NaN nor a change of zero's sign counts as a change.
+        if (!fBeyond && !(afl[i] < flOld || afl[i] > flOld))
+            continue;
+        std::memcpy(pb, &afl[i], sizeof(float));
+        if (fBeyond)
+            m_cbContextConst = int32_t(4 * (iWord + i + 1));
+        m_fContextConstChanged = 1;
+    }
+}
+
+void CCommandContext::SetContextConstInts(uint32_t iWord, const int32_t *an, uint32_t c)
+{
+    for (uint32_t i = 0; i < c && iWord + i < uint32_t(s_cbContextConstMax / 4); ++i) {
+        uint8_t *pb = m_abContextConst + 4 * (iWord + i);
+        int32_t nOld;
+        std::memcpy(&nOld, pb, sizeof(nOld));
+        const bool fBeyond = int32_t(4 * (iWord + i)) >= m_cbContextConst;
+        if (!fBeyond && an[i] == nOld)
+            continue;
+        std::memcpy(pb, &an[i], sizeof(int32_t));
+        if (fBeyond)
+            m_cbContextConst = int32_t(4 * (iWord + i + 1));
+        m_fContextConstChanged = 1;
+    }
+}
+
 void CCommandContext::SetComputeShader(bool fSrtOnly, CPipelineState *ppso)
 {
     m_fComputeSrtOnly = fSrtOnly ? 1 : 0;

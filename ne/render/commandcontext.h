@@ -129,6 +129,11 @@ public:
     void SetSamplerSlots(int first, int count, const CSamplerDesc *adesc);
     // Stages a material block's default words as the context constants; null stages none.
     void SetContextConstants(const SFxParamBlock *pblock);
+    // Writes per-draw values over the staged words from word iWord on, as constant staging
+    // does: only words that really change are stored and mark the constants changed. Words past
+    // the staged ones extend them; words past the context's constants are dropped.
+    void SetContextConstFloats(uint32_t iWord, const float *afl, uint32_t c);
+    void SetContextConstInts(uint32_t iWord, const int32_t *an, uint32_t c);
     void SetInstanceCount(int32_t c) { m_cInstance = c; }
     // The compute state of dispatches on this context: the SRT-only root signature or the full
     // one, and the pipeline state, marked changed only when it differs.

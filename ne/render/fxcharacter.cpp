@@ -1,6 +1,15 @@
 #include "ne/render/fxcharacter.h"
 
+#include "ne/camera/view.h"
+#include "ne/render/commandcontext.h"
+#include "ne/render/effecttime.h"
 #include "ne/render/fxobjectclass.h"
+#include "ne/render/passkinds.h"
+#include "ne/render/renderstate.h"
+#include "ne/render/renderview.h"
+
+#include <cstring>
+#include <initializer_list>
 
 QM_DEFINE_FX_CLASS(CFxCloth, kcidFxCloth)
 QM_DEFINE_FX_CLASS(CFxFurMeta, kcidFxFurMeta)
@@ -18,6 +27,51 @@ void ClearStencil(CFx *pfx)
 {
     pfx->m_bStencilRef = 0;
     pfx->m_bStencilWriteMask = 0;
+}
+
+constexpr int32_t kcmpEqual = 1;
+constexpr int32_t kcmpNotEqual = 2;
+constexpr int32_t kcmpGreaterEqual = 3;
+constexpr int32_t kcmpAlways = 6;
+constexpr uint32_t kstencilopKeep = 0;
+constexpr uint32_t kstencilopReplace = 4;
+constexpr int32_t kblendOne = 1;
+constexpr int32_t kblendInvSrcAlpha = 5;
+
+// Source plus destination, as the additive passes draw.
+constexpr SBlendDesc s_blendAdd = {1, 0, {}, kblendOne, kblendOne, 0, 0, 0, 0};
+constexpr SBlendDesc s_blendOff = {};
+
+const CView *PViewOfRun(const SItemRun *prun)
+{
+    return prun->pview ? prun->pview->m_pview : nullptr;
+}
+
+void WriteFloats(CCommandContext *pctx, int16_t slot, std::initializer_list<float> lfl)
+{
+    if (slot >= 0)
+        pctx->SetContextConstFloats(uint32_t(slot), lfl.begin(), uint32_t(lfl.size()));
+}
+
+// The pending depth-stencil with the depth write and comparison changed.
+void SetDepthWrite(CCommandContext *pctx, int32_t depthWrite, int32_t cmpDepth)
+{
+    SDepthStencilState ds = pctx->m_rsPending.depthStencil;
+    ds.depthWrite = depthWrite;
+    ds.cmpDepth = cmpDepth;
+    SetPendingDepthStencil(pctx, ds);
+}
+
+// Additive drawing over the depth already laid down, then back to plain drawing.
+bool DrawAdditive(CFxObject *pfx, SItemRun *prun, int32_t cmpDepth)
+{
+    CCommandContext *pctx = prun->pctx;
+    SetPendingBlend(pctx, s_blendAdd);
+    SetDepthWrite(pctx, 0, cmpDepth);
+    const bool fDrawn = pfx->CFxObject::ApplyRenderState(prun);
+    SetPendingBlend(pctx, s_blendOff);
+    SetDepthWrite(pctx, 1, kcmpGreaterEqual);
+    return fDrawn;
 }
 
 } // namespace
@@ -234,4 +288,149 @@ void CFxSwordMeta::ResolveParams()
         break;
     }
     m_fGlowPass = FHasFeature(432);
+}
+
+bool CFxCloth::ApplyRenderState(SItemRun *prun)
+{
+    if (TechniqueKind() != 1)
+        return CFxObject::ApplyRenderState(prun);
+    return DrawAdditive(this, prun, kcmpEqual);
+}
+
+bool CFxFurMeta::ApplyRenderState(SItemRun *prun)
+{
+    CCommandContext *pctx = prun->pctx;
+    const CView *pview = PViewOfRun(prun);
+    const auto writeDepthLinear = [&] {
+        if (pview) {
+            const SVec4 lin = pview->GetDepthLinearization();
+            WriteFloats(pctx, m_slotDepthLinear, {lin.x, lin.y});
+        }
+    };
+    writeDepthLinear();
+    switch (TechniqueKind()) {
+    case 0:
+    case 17:
+    case ktechkNoDraw:
+        WriteFloats(pctx, m_slotShellBase, {0.0f});
+        WriteFloats(pctx, m_slotShellPower, {0.0f});
+        break;
+    case 1:
+        WriteFloats(pctx, m_slotShellBase, {1.0f});
+        WriteFloats(pctx, m_slotShellPower, {1.0f});
+        break;
+    case 2:
+        WriteFloats(pctx, m_slotShellBase, {1.0f});
+        WriteFloats(pctx, m_slotShellPower, {1.0f});
+        writeDepthLinear();
+        break;
+    case 4:
+    case 9:
+    case 10:
+    case 11:
+    case 16:
+    case 18:
+        break;
+    default:
+        // A kind the fur shaders do not draw.
+        return false;
+    }
+    return CFxObject::ApplyRenderState(prun);
+}
+
+bool CFxHairRuby::ApplyRenderState(SItemRun *prun)
+{
+    CCommandContext *pctx = prun->pctx;
+    if (const CView *pview = PViewOfRun(prun)) {
+        const SVec4 lin = pview->GetDepthLinearization();
+        if (lin.y != 0.0f)
+            WriteFloats(pctx, m_slotDepthRemap, {-lin.x / lin.y, 1.0f / lin.y});
+    }
+    WriteFloats(pctx, m_slotConstPair, {-0.5f, 2.0f});
+
+    const SDepthStencilState dsSaved = pctx->m_rsPending.depthStencil;
+    uint32_t aopSaved[3];
+    std::memcpy(aopSaved, pctx->m_rsPending.aStencilOp, sizeof(aopSaved));
+    const auto restoreDepthStencilAndOps = [&] {
+        SetPendingDepthStencil(pctx, dsSaved);
+        SetPendingStencilOps(pctx, aopSaved[0], aopSaved[1], aopSaved[2]);
+    };
+    // The saved state with the depth tested at greater or equal; a stencil comparison of -1
+    // keeps the saved one.
+    const auto setDepthTested = [&](int32_t depthWrite, int32_t cmpStencil, uint8_t fStencilTest) {
+        SDepthStencilState ds = dsSaved;
+        ds.fDepthTest = 1;
+        ds.depthWrite = depthWrite;
+        ds.cmpDepth = kcmpGreaterEqual;
+        if (cmpStencil >= 0)
+            ds.cmpStencil = cmpStencil;
+        ds.fStencilTest = fStencilTest;
+        SetPendingDepthStencil(pctx, ds);
+    };
+    // Depth tested and written, the stencil's hair bit marked wherever hair is drawn.
+    const auto setMarkHair = [&] {
+        setDepthTested(1, kcmpAlways, 1);
+        SetPendingStencilOps(pctx, kstencilopKeep, kstencilopReplace, kstencilopKeep);
+        SetPendingStencilWord(pctx, 0x800000);
+    };
+
+    const int32_t techk = TechniqueKind();
+    bool fDrawn = false;
+    switch (techk) {
+    case 1:
+    case ktechkNoDraw:
+        SetDepthWrite(pctx, 0, kcmpEqual);
+        fDrawn = CFxObject::ApplyRenderState(prun);
+        if (techk == 1)
+            SetPendingDepthStencil(pctx, dsSaved);
+        break;
+    case 11:
+        setDepthTested(0, -1, 0);
+        fDrawn = CFxObject::ApplyRenderState(prun);
+        SetPendingDepthStencil(pctx, dsSaved);
+        break;
+    case 12:
+        setDepthTested(0, kcmpNotEqual, 1);
+        SetPendingStencilOps(pctx, kstencilopKeep, kstencilopReplace, kstencilopKeep);
+        SetStencilWord(pctx, 0, 8, 8, 0);
+        SetPendingBlend(pctx, {1, 0, {}, kblendOne, kblendInvSrcAlpha, 0, 0, 0, 0});
+        fDrawn = CFxObject::ApplyRenderState(prun);
+        restoreDepthStencilAndOps();
+        SetPendingBlend(pctx, s_blendOff);
+        break;
+    case 13:
+        setMarkHair();
+        fDrawn = CFxObject::ApplyRenderState(prun);
+        break;
+    case 14:
+    case 19:
+        setMarkHair();
+        fDrawn = CFxObject::ApplyRenderState(prun);
+        restoreDepthStencilAndOps();
+        break;
+    default:
+        fDrawn = CFxObject::ApplyRenderState(prun);
+        break;
+    }
+    return fDrawn;
+}
+
+bool CFxSubsurface::ApplyRenderState(SItemRun *prun)
+{
+    CCommandContext *pctx = prun->pctx;
+    if (const CView *pview = PViewOfRun(prun)) {
+        const SVec4 fade = pview->GetDepthFadeParams(0.0f, 400.0f);
+        WriteFloats(pctx, m_slotDepthFade, {fade.x, fade.y});
+    }
+    WriteFloats(pctx, m_slotTime, {EffectTimeSeconds()});
+    if (TechniqueKind() != 2)
+        return CFxObject::ApplyRenderState(prun);
+    return DrawAdditive(this, prun, kcmpGreaterEqual);
+}
+
+bool CFxSwordMeta::ApplyRenderState(SItemRun *prun)
+{
+    if (TechniqueKind() != 1)
+        return CFxObject::ApplyRenderState(prun);
+    return DrawAdditive(this, prun, kcmpEqual);
 }

@@ -12,6 +12,8 @@ class CFxCloth : public CFxDeferredObjectCharacterPrelit
 public:
     QM_FX_IDENTITY
     void ResolveParams() override;
+    // Writes its per-draw values and sets the state of its technique kind around the draw.
+    bool ApplyRenderState(SItemRun *prun) override;
 };
 
 // Fur drawn as stacks of shells in some of its passes.
@@ -20,6 +22,8 @@ class CFxFurMeta : public CFxDeferredObject
 public:
     QM_FX_IDENTITY
     void ResolveParams() override;
+    // Writes its per-draw values and sets the state of its technique kind around the draw.
+    bool ApplyRenderState(SItemRun *prun) override;
 
     int16_t m_slotViewForward = -1;
     int16_t m_slotDepthLinear = -1;
@@ -37,6 +41,8 @@ public:
     CFxHairRuby();
     QM_FX_IDENTITY
     void ResolveParams() override;
+    // Writes its per-draw values and sets the state of its technique kind around the draw.
+    bool ApplyRenderState(SItemRun *prun) override;
 
     uint8_t m_texScene = 0xFF;
     int16_t m_slotDofParams = -1;
@@ -55,6 +61,8 @@ public:
     CFxSubsurface();
     QM_FX_IDENTITY
     void ResolveParams() override;
+    // Writes its per-draw values and sets the state of its technique kind around the draw.
+    bool ApplyRenderState(SItemRun *prun) override;
 
     int16_t m_slotDepthFade = -1;
     int16_t m_slotFarFade = -1;
@@ -71,6 +79,8 @@ public:
 
     QM_FX_IDENTITY
     void ResolveParams() override;
+    // Writes its per-draw values and sets the state of its technique kind around the draw.
+    bool ApplyRenderState(SItemRun *prun) override;
 
     // Radiance, corner, X edge, Y edge, normal, half size, reciprocal size, horizontal and
     // vertical shape terms.

@@ -39,3 +39,36 @@ void SetPendingStencilWord(CCommandContext *pctx, uint32_t dwStencil)
 {
     SetPendingGroup(pctx, kgrpStencilWord, &SRenderState::dwStencil, dwStencil);
 }
+
+void SetPendingDepthStencil(CCommandContext *pctx, const SDepthStencilState &depthStencil)
+{
+    SetPendingGroup(pctx, kgrpDepthStencil, &SRenderState::depthStencil, depthStencil);
+}
+
+void SetPendingStencilOps(CCommandContext *pctx, uint32_t opFail, uint32_t opDepthFail, uint32_t opPass)
+{
+    SRenderState &rsPending = pctx->m_rsPending;
+    const SRenderState &rsApplied = pctx->m_rsApplied;
+    const uint32_t aop[3] = {opFail, opDepthFail, opPass};
+    const auto fHolds = [&aop](const SRenderState &rs) {
+        return (rs.grfValid & kgrpStencilOps) && std::memcmp(rs.aStencilOp, aop, sizeof(aop)) == 0;
+    };
+    if (fHolds(rsPending))
+        return;
+    if (fHolds(rsApplied))
+        pctx->m_grfRenderStateDirty &= ~kgrpStencilOps;
+    else
+        pctx->m_grfRenderStateDirty |= kgrpStencilOps;
+    std::memcpy(rsPending.aStencilOp, aop, sizeof(aop));
+    rsPending.grfValid |= kgrpStencilOps;
+}
+
+void SetPendingBlend(CCommandContext *pctx, const SBlendDesc &blend)
+{
+    SetPendingGroup(pctx, kgrpBlend, &SRenderState::blend, blend);
+}
+
+void SetStencilWord(CCommandContext *pctx, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    SetPendingStencilWord(pctx, uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24);
+}
