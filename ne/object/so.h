@@ -593,6 +593,11 @@ public:
     // "BREAKABLE_DAMAGE_OWNER".
     void SetBreakableDamageOwner(CLo *ploOwner);
     CLo *PBreakableDamageOwner() const;
+    // The controller of the object's physics record: the object whose body governs its shapes,
+    // or null without a record.
+    CSo *PAttachedController() const;
+    // The material id of the object's physics body; 7 without a body.
+    int32_t GetBodyMaterial() const;
     // A damage result applied to the object; characters override.
     virtual void ApplyDamage(CDamageResult *presult) { ApplyDamageFlags(presult); }
     // Removal, velocities and the result's break lists.
