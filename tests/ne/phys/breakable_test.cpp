@@ -14,6 +14,7 @@
 #include "ne/phys/breakable.h"
 #include "ne/phys/breakfragment.h"
 #include "ne/phys/physshape.h"
+#include "ne/phys/shockwaveeffect.h"
 #include "ne/camera/view.h"
 #include "ne/world/worldmgr.h"
 #include "ne/phys/breakinstance.h"
@@ -572,6 +573,36 @@ namespace {
 
 // A breakable with its break component, entered in the session's object table under its id and
 // subscribed by peer 0.
+TEST_F(SBreakFixture, AShockwaveMemberFiresAsTheBreakablesDamageOwnersUnlessTheBreakIsSilent)
+{
+    constexpr int32_t kcidShockwaveEffectData = 967;
+    auto *peffect = static_cast<CShockwaveEffect *>(PSpawn(kcidShockwaveEffectData, 0x5e));
+    ASSERT_EQ(peffect->ClassId(), kcidShockwaveEffect);
+    peffect->m_params.fUnspawnSource = false;
+    const int32_t iMember = m_pspawnset->m_aplo.C();
+    m_pspawnset->m_aplo.Append(peffect);
+    SBreakCommand acmd[1] = {Command(BRKCK_TriggerShockwaveEffect, iMember)};
+    m_astateA[0].m_acmd = acmd;
+    m_astateA[1].m_acmd = acmd;
+    CSo *psoBreaker = PSpawnBreakable(&m_table);
+    CSo *psoOwner = static_cast<CSo *>(PSpawn(kcidSoData, 0x0e));
+    psoBreaker->SetBreakableDamageOwner(psoOwner);
+    g_frameclock.m_aclk[0].m_tick = 4000;
+
+    SBreakContext ctx;
+    psoBreaker->PushBreakContext(&ctx, 1, nullptr, nullptr);
+    psoBreaker->AdvanceBreakPart(0, nullptr, 0);
+    SBreakContext::Pop(&ctx);
+    EXPECT_EQ(peffect->m_tickLastFired, -14400);
+    EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 0);
+
+    psoBreaker->AdvanceBreakPart(0, nullptr, 0);
+    EXPECT_EQ(peffect->m_tickLastFired, 4000);
+    EXPECT_EQ(peffect->POwner(), psoOwner);
+    EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 1);
+    g_worldmgr.m_shockwavemgr.Clear();
+}
+
 struct SReplicatedBreakable
 {
     CSo *pso = nullptr;
