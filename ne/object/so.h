@@ -366,6 +366,7 @@ constexpr uint8_t kfSoCollisionRoot = 0x02;
 constexpr uint8_t kfSoPaletteFrozen = 0x08;
 constexpr uint8_t kfSoRealTimeAnim = 0x10;
 constexpr uint8_t kfSoAddedByBreak = 0x20; // handed to the model instance when the object is added
+constexpr uint8_t kfSoIgnoreKillVolumes = 0x80;
 
 // Which of its model instance's submissions a render hook of a solid object asks for.
 enum drawhookk : uint8_t

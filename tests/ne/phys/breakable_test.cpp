@@ -8,6 +8,7 @@
 #include "ne/environ/particlesystemnew.h"
 #include "ne/file/texman.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/object/killvolume.h"
 #include "ne/object/ownerchainhash.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
@@ -527,6 +528,19 @@ TEST_F(SBreakFixture, BreakEventsGoThroughTheDamageResult)
     EXPECT_EQ(pso->PBreakableDamageOwner(), psoAttacker);
     pso->TriggerBreakEvent(khashA, nullptr, 0, 0);
     EXPECT_EQ(pso->PBreakableDamageOwner(), nullptr);
+}
+
+TEST_F(SBreakFixture, AKillVolumeBreaksABreakableBeforeRemovingIt)
+{
+    constexpr int32_t kcidBreakableData = 744;
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table, kcidBreakableData);
+    ASSERT_EQ(pso->ClassId(), 34);
+    PKillObject(pso, nullptr);
+    EXPECT_EQ(State(pso, 0), 1);
+    EXPECT_EQ(State(pso, 1), 1);
+    EXPECT_FALSE(pso->FAdded());
+    g_worldmgr.m_damagequeue.Clear();
 }
 
 TEST_F(SBreakFixture, SequencesMappedToTasksDropUnnamedEntries)

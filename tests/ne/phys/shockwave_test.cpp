@@ -14,11 +14,10 @@
 #include "tests/support/worldobjects.h"
 #include "tools/physgen/physgen.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 using phystest::VecNear;
@@ -69,13 +68,14 @@ TEST(DamageArbiterShockwaves, ABlastSplitsIntoRingsFromItsKindDownInnermostFirst
     // No kind, two kinds, or a kind without a definition.
     alevel.clear();
     EXPECT_FALSE(arbiter.ShockwaveStrengthSplit(400, {khashBlunt}, alevel));
-    EXPECT_FALSE(arbiter.ShockwaveStrengthSplit(400, {g_ahashShockwaveKind[0], g_ahashShockwaveKind[1]}, alevel));
+    EXPECT_FALSE(
+        arbiter.ShockwaveStrengthSplit(400, {g_ahashShockwaveKind[0], g_ahashShockwaveKind[1]}, alevel));
     EXPECT_FALSE(arbiter.ShockwaveStrengthSplit(400, {g_ahashShockwaveKind[3]}, alevel));
     EXPECT_TRUE(alevel.empty());
 
     std::vector<uint64_t> ahash;
-    ASSERT_TRUE(CDamageArbiter::ShockwaveTagsRaise({g_ahashShockwaveKind[2], khashBlunt}, g_ahashShockwaveKind[1],
-                                                   ahash));
+    ASSERT_TRUE(CDamageArbiter::ShockwaveTagsRaise({g_ahashShockwaveKind[2], khashBlunt},
+                                                   g_ahashShockwaveKind[1], ahash));
     EXPECT_EQ(ahash, (std::vector<uint64_t>{khashBlunt, g_ahashShockwaveKind[0], g_ahashShockwaveKind[1]}));
     EXPECT_FALSE(CDamageArbiter::ShockwaveTagsRaise({khashBlunt}, g_ahashShockwaveKind[1], ahash));
 }
@@ -143,11 +143,11 @@ TEST(ClosestPointOnTriangle, ProjectsInsideAndClampsOntoTheFirstEdgeOutside)
         SVec4 expected;
     };
     const SCase acase[] = {
-        {{1, 1, 5, 1}, {1, 1, 0, 1}},   // over the face
-        {{2, -3, 1, 1}, {2, 0, 0, 1}},  // beyond a->b
-        {{3, 3, 0, 1}, {2, 2, 0, 1}},   // beyond b->c
-        {{-2, 1, 0, 1}, {0, 1, 0, 1}},  // beyond c->a
-        {{6, -1, 0, 1}, {4, 0, 0, 1}},  // beyond the corner b
+        {{1, 1, 5, 1}, {1, 1, 0, 1}},  // over the face
+        {{2, -3, 1, 1}, {2, 0, 0, 1}}, // beyond a->b
+        {{3, 3, 0, 1}, {2, 2, 0, 1}},  // beyond b->c
+        {{-2, 1, 0, 1}, {0, 1, 0, 1}}, // beyond c->a
+        {{6, -1, 0, 1}, {4, 0, 0, 1}}, // beyond the corner b
     };
     for (const SCase &cs : acase) {
         float dist = -1;
@@ -328,9 +328,8 @@ TEST_F(SShockwaveFixture, AShapeBetweenTheBlastAndASampleBlocksItOrTakesItOver)
         std::vector<SShockwaveHit> ahit = Sample({30, 0, 0, 1}, 100);
         CShockwaveManager::SShockwave shock{};
         std::vector<const SPhysShape *> apshape = {&m_abody[0].shape, &wall.shape};
-        const size_t cTarget = size_t(std::count_if(ahit.begin(), ahit.end(), [&](const SShockwaveHit &hit) {
-            return hit.psoOwner == psoTarget;
-        }));
+        const size_t cTarget = size_t(std::count_if(
+            ahit.begin(), ahit.end(), [&](const SShockwaveHit &hit) { return hit.psoOwner == psoTarget; }));
         ASSERT_GT(cTarget, 0u);
         const size_t cBefore = ahit.size();
         g_worldmgr.m_shockwavemgr.OccludeHits(shock, apshape, ahit);
@@ -354,8 +353,8 @@ TEST_F(SShockwaveFixture, AShockwaveEndsOneTickAfterItStartsPlusTheFrontsTravel)
         int32_t tickEnd;
     };
     for (const SCase &cs : {SCase{150, 1001}, SCase{600, 1073}, SCase{1000, 1145}, SCase{5000, 1145}}) {
-        g_worldmgr.m_shockwavemgr.AddShockwave(nullptr, g_vecOrigin, Params(cs.radius, g_ahashShockwaveKind[0]),
-                                               nullptr, g_xformIdentity);
+        g_worldmgr.m_shockwavemgr.AddShockwave(
+            nullptr, g_vecOrigin, Params(cs.radius, g_ahashShockwaveKind[0]), nullptr, g_xformIdentity);
         EXPECT_EQ(g_worldmgr.m_shockwavemgr.m_pshockTail->tickEnd, cs.tickEnd) << cs.radius;
     }
     Clock().m_tick = 1144;
@@ -386,8 +385,8 @@ TEST_F(SShockwaveFixture, AFiredEffectDamagesTheBodyItReachesAndUnspawnsAtItsEnd
     const SDamageInfo &info = g_worldmgr.m_damagequeue.m_aprecPending[0]->m_info;
     EXPECT_EQ(info.PTarget(), psoTarget);
     EXPECT_EQ(info.PSource(), peffect);
-    EXPECT_EQ(info.ahashTag, (std::vector<uint64_t>{khashBlunt, g_ahashShockwaveKind[0], g_ahashShockwaveKind[1],
-                                                    g_ahashShockwaveKind[2]}));
+    EXPECT_EQ(info.ahashTag, (std::vector<uint64_t>{khashBlunt, g_ahashShockwaveKind[0],
+                                                    g_ahashShockwaveKind[1], g_ahashShockwaveKind[2]}));
     EXPECT_EQ(info.m_damageHitPoints, 30);
     EXPECT_EQ(info.m_damageBlockPoints, 3);
     ASSERT_TRUE(info.m_flags & FDI_Impact);
@@ -427,8 +426,8 @@ TEST_F(SShockwaveFixture, WithoutAnArbiterNothingIsDamagedButTheShockwaveStillRu
     PSphereBody({0, 0, 0, 1}, 10);
     auto arbiter = std::make_unique<CDamageArbiter>();
     arbiter.reset(); // the fixture's arbiter is replaced and then gone
-    g_worldmgr.m_shockwavemgr.AddShockwave(nullptr, {30, 0, 0, 1}, Params(150, g_ahashShockwaveKind[0]), nullptr,
-                                           g_xformIdentity);
+    g_worldmgr.m_shockwavemgr.AddShockwave(nullptr, {30, 0, 0, 1}, Params(150, g_ahashShockwaveKind[0]),
+                                           nullptr, g_xformIdentity);
     EXPECT_EQ(g_worldmgr.m_shockwavemgr.CEffects(), 0);
     EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 1);
 }
