@@ -8,6 +8,8 @@
 #include "ne/environ/particlesystemnew.h"
 #include "ne/file/texman.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/anim/animation.h"
+#include "ne/anim/clipevent.h"
 #include "ne/object/killvolume.h"
 #include "ne/object/ownerchainhash.h"
 #include "ne/object/so.h"
@@ -541,6 +543,31 @@ TEST_F(SBreakFixture, AKillVolumeBreaksABreakableBeforeRemovingIt)
     EXPECT_EQ(State(pso, 1), 1);
     EXPECT_FALSE(pso->FAdded());
     g_worldmgr.m_damagequeue.Clear();
+}
+
+TEST_F(SBreakFixture, ClipEventsBreakTheAnimatedObjectInEitherDirection)
+{
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table);
+    auto *panim = static_cast<CAnimation *>(PSpawn(kcidAnimationData, 0xa1, pso));
+    ASSERT_EQ(panim->PAnimated(), pso);
+
+    const SAnimBreakEvent payload = {khashA, &khashKey2, 1};
+    SAnimEvent event = {};
+    event.type = ANIMEVK_BreakEvent;
+    event.payload = reinterpret_cast<uintptr_t>(&payload);
+    panim->DispatchEvents(kdirAnimEventForward, event, 1);
+    EXPECT_EQ(State(pso, 0), 0) << "the key list filters the transition";
+    const SAnimBreakEvent payloadAll = {~0ull, nullptr, 0};
+    event.payload = reinterpret_cast<uintptr_t>(&payloadAll);
+    panim->DispatchEvents(kdirAnimEventBackward, event, 1);
+    EXPECT_EQ(State(pso, 0), 1);
+    EXPECT_EQ(State(pso, 1), 1);
+
+    event.type = ANIMEVK_BreakEventSecondary;
+    event.payload = khashC;
+    panim->DispatchEvents(kdirAnimEventEnterExit, event, 0);
+    EXPECT_EQ(State(pso, 2), 1);
 }
 
 TEST_F(SBreakFixture, SequencesMappedToTasksDropUnnamedEntries)
