@@ -3,6 +3,7 @@
 #include "ne/phys/physshape.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/splicelist.h"
 #include "ne/world/worldmgr.h"
 
 #include <cstring>
@@ -44,4 +45,19 @@ void CShockwaveEffect::SetEnvelopePhys(uint64_t id, const SPhysShapeData *adata,
 void CShockwaveEffect::Fire()
 {
     g_worldmgr.m_shockwavemgr.ApplyShockwave(this);
+}
+
+CSpliceList *CShockwaveEffect::PDamageTags() const
+{
+    return PSpliceListNew(int(m_params.ahashTag.size()), m_params.ahashTag.data(), kVarkOid,
+                          CSpliceList::kModeOwned);
+}
+
+void CShockwaveEffect::SetDamageTags(const CSpliceList *plist)
+{
+    m_params.ahashTag.clear();
+    if (!plist || plist->kind != kVarkOid)
+        return;
+    for (int i = 0; i < plist->count; ++i)
+        m_params.ahashTag.push_back(*static_cast<const uint64_t *>(plist->PvAt(i)));
 }
