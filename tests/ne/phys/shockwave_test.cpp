@@ -232,11 +232,14 @@ struct SShockwaveFixture : SWorldObjectsFixture
         return params;
     }
 
-    std::vector<SShockwaveHit> Sample(const SVec4 &centre, float radius)
+    std::vector<SShockwaveHit> Sample(const SVec4 &centre, float radius,
+                                      const SPhysShapeData *penvelope = nullptr, bool fClip = false)
     {
         CShockwaveManager::SShockwave shock{};
         shock.centre = centre;
         shock.params.radius = radius;
+        shock.params.fClipToEnvelope = fClip;
+        shock.penvelope = penvelope;
         shock.matSource = g_xformIdentity;
         std::vector<const SPhysShape *> apshape;
         for (SBody &body : m_abody)
@@ -430,4 +433,23 @@ TEST_F(SShockwaveFixture, WithoutAnArbiterNothingIsDamagedButTheShockwaveStillRu
                                            nullptr, g_xformIdentity);
     EXPECT_EQ(g_worldmgr.m_shockwavemgr.CEffects(), 0);
     EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 1);
+}
+
+TEST_F(SShockwaveFixture, AnEnvelopeLeavesOutShapesOutsideItAndCanClipThoseAcrossIt)
+{
+    SPhysGenShape envelope;
+    PhysGenBox({-20, -20, -20, 1}, {20, 20, 20, 1}, envelope);
+    CSo *psoInside = PSphereBody({0, 0, 0, 1}, 5);
+    PSphereBody({60, 0, 0, 1}, 5);
+    CSo *psoAcross = PSphereBody({0, 21, 0, 1}, 5);
+    for (const bool fClip : {false, true}) {
+        int cInside = 0, cAcrossBeyond = 0;
+        for (const SShockwaveHit &hit : Sample({0, 30, 0, 1}, 200, &envelope.data, fClip)) {
+            EXPECT_NE(hit.psoOwner, m_abody[1].pso);
+            cInside += hit.psoOwner == psoInside;
+            cAcrossBeyond += hit.psoOwner == psoAcross && hit.posSample.y > 20.001f;
+        }
+        EXPECT_GT(cInside, 0);
+        EXPECT_EQ(cAcrossBeyond > 0, !fClip) << "clipped: " << fClip;
+    }
 }
