@@ -2,11 +2,15 @@
 
 #include "ne/anim/animation.h"
 #include "ne/anim/clipevent.h"
+#include "ne/environ/fill.h"
 #include "ne/environ/particlesystemnew.h"
 #include "ne/object/netrole.h"
 #include "ne/object/so.h"
 #include "ne/phys/joltobject.h"
 #include "ne/phys/shockwaveeffect.h"
+#include "ne/ui/ui.h"
+#include "ne/world/proxysite.h"
+#include "ne/world/spawnrequest.h"
 #include "ne/world/worldmgr.h"
 
 namespace {
@@ -72,16 +76,26 @@ void CAnimation::DispatchEvents(int32_t direction, const SAnimEvent &event, int3
         m_idJolt = -1;
         break;
     case ANIMEVK_TriggerTarget: {
-        // Proxy sites, screen fills and UI objects answer this once they are built.
         if (!fForward)
             break;
         CLo *plo = PFindEventTarget(event, kcidLoFirst, kcidLoLast);
+        // A proxy site stands for the particle system it hosts.
+        if (plo && plo->ClassId() >= kcidProxySite && plo->ClassId() <= kcidSystemicProxySite) {
+            plo = PObjectOfClassOrSub(plo, kcidParticleSystemNew, 0);
+            if (!PParticleSystemNew(plo))
+                break;
+        }
         if (!plo)
             break;
-        if (plo->ClassId() == kcidParticleSystemNew)
+        const int32_t cid = plo->ClassId();
+        if (cid == kcidParticleSystemNew)
             PParticleSystemNew(plo)->Fire(-1);
-        else if (plo->ClassId() == kcidShockwaveEffect)
+        else if (cid == kcidShockwaveEffect)
             g_worldmgr.m_shockwavemgr.ApplyShockwave(static_cast<CShockwaveEffect *>(plo));
+        else if (cid == kcidFill)
+            static_cast<CFill *>(plo)->Activate();
+        else if (cid >= kcidUi && cid <= kcidUiLast)
+            static_cast<CUi *>(plo)->Close();
         break;
     }
     case ANIMEVK_AddTarget:

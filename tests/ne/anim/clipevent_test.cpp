@@ -1,6 +1,8 @@
 #include "ne/anim/animation.h"
 #include "ne/anim/clipevent.h"
+#include "ne/environ/fill.h"
 #include "ne/phys/joltmanager.h"
+#include "ne/phys/shockwaveeffect.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
 
@@ -17,6 +19,7 @@ struct SClipEventFixture : SProxyWorldFixture
         m_pso = static_cast<CSo *>(PSpawn(kcidSoData, 0xa0, nullptr, pnode));
         m_panim = static_cast<CAnimation *>(PSpawn(kcidAnimationData, 0xa1, m_pso, pnode));
         m_ptarget = PSpawn(kcidSoData, 0x7a, nullptr, pnode);
+        m_pnode = pnode;
     }
     ~SClipEventFixture() override { g_worldmgr.m_joltmanager.Clear(); }
 
@@ -32,6 +35,7 @@ struct SClipEventFixture : SProxyWorldFixture
     CSo *m_pso = nullptr;
     CAnimation *m_panim = nullptr;
     CLo *m_ptarget = nullptr;
+    CProxyFile *m_pnode = nullptr;
     uint64_t m_nameTarget = 0x7a;
 };
 
@@ -81,4 +85,26 @@ TEST_F(SClipEventFixture, ALoopingJoltStartsOnceUntilItIsStopped)
     m_panim->DispatchEvents(kdirAnimEventBackward, event, 1);
     EXPECT_EQ(g_worldmgr.m_joltmanager.CJolts(), 2);
     EXPECT_EQ(m_panim->m_idJolt, -1);
+}
+
+TEST_F(SClipEventFixture, TriggerEventsFireShockwavesAndActivateFillsGoingForwardOnly)
+{
+    constexpr int32_t kcidFillData = 715;
+    constexpr int32_t kcidShockwaveEffectData = 967;
+    auto *pfill = static_cast<CFill *>(PSpawn(kcidFillData, 0x7b, nullptr, m_pnode));
+    auto *peffect = static_cast<CShockwaveEffect *>(PSpawn(kcidShockwaveEffectData, 0x7c, nullptr, m_pnode));
+    peffect->m_params.fUnspawnSource = false;
+    ASSERT_EQ(pfill->ClassId(), kcidFill);
+
+    m_nameTarget = 0x7b;
+    m_panim->DispatchEvents(kdirAnimEventBackward, Event(ANIMEVK_TriggerTarget, 1), 1);
+    EXPECT_FALSE(pfill->FIsActive());
+    m_panim->DispatchEvents(kdirAnimEventForward, Event(ANIMEVK_TriggerTarget, 1), 1);
+    EXPECT_TRUE(pfill->FIsActive());
+    pfill->Deactivate();
+
+    m_nameTarget = 0x7c;
+    m_panim->DispatchEvents(kdirAnimEventEnterExit, Event(ANIMEVK_TriggerTarget, 1), 0);
+    EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 1);
+    g_worldmgr.m_shockwavemgr.Clear();
 }
