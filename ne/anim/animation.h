@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CXo;
+struct SAnimEvent;
 struct SRaySetFilter;
 
 constexpr int32_t kcidAnimation = 291;
@@ -97,10 +98,20 @@ public:
     // It reached its end: it stops playing and its end callback runs once.
     void End();
 
+    // The object it animates: its parent.
+    CLo *PAnimated() const { return m_pParent; }
+    // Carries out a clip event: direction kdirAnimEvent*, phase 0 enter, 1 timed, 2 exit.
+    // Types whose services are not built yet do nothing.
+    void DispatchEvents(int32_t direction, const SAnimEvent &event, int32_t phase);
+    // The object the event's target names designate, when its class id lies in
+    // [cidFirst, cidLast]; else null.
+    CLo *PFindEventTarget(const SAnimEvent &event, int32_t cidFirst, int32_t cidLast);
+
     CAry<float> m_aflParam{MEMK_Ary}; // one value per parameter of the definition
     CBasic *m_pownerEnd = nullptr;    // whom the end callback is for; not owned
     PfnAnimationEnd m_pfnEnd = nullptr;
     float m_dtBlendOut = 0.0f; // seconds, of the last stop
+    int32_t m_idJolt = -1; // the looping jolt an event started
     bool m_fMirrorRequested = false;
     bool m_fPlaying = false;
 };

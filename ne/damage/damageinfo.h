@@ -9,15 +9,80 @@ class CBasic;
 class CLo;
 class CSo;
 
-// The description of a hit: its tags and the object that dealt it. So far what reaction
-// conditions read. Main thread.
+// Which optional parts of a description are set.
+enum : uint32_t
+{
+    FDI_Target = 0x1,
+    FDI_Owner = 0x2,
+    FDI_Source = 0x4,
+    FDI_Impact = 0x10,
+    FDI_Throw = 0x20,
+    FDI_DamageHitPoints = 0x40,
+    FDI_HealHitPoints = 0x80,
+    FDI_DamageBlockPoints = 0x400,
+    FDI_HealBlockPoints = 0x800,
+    FDI_Tags = 0x1000,
+};
+
+// The description of a hit, built by the attacking code on its stack and submitted: whom it
+// hits with what, where, for how much and with which damage tags. The setters act only while
+// the description is in an early enough state (0 open, 1 taken in) and ignore null objects.
+// Objects are held weakly. Main thread.
 struct SDamageInfo
 {
+    SDamageInfo() = default;
+    SDamageInfo(const SDamageInfo &other) { Assign(other); }
+    SDamageInfo &operator=(const SDamageInfo &other);
+    ~SDamageInfo() { Release(); }
+
+    // Back to the initial values: open, no attack stamp, nothing set.
+    void Init();
+    // Drops the references and the tags.
+    void Release();
+    void Assign(const SDamageInfo &other);
+
     // The description's tag list holds the tag.
     bool FHasTagAt88(uint64_t hashTag) const;
 
-    std::vector<uint64_t> ahashTag;
-    CSo *psoGadget = nullptr; // the gadget that dealt the hit, or null
+    void TargetSet(CLo *plo, const void *pvBody);
+    void OwnerSet(CLo *plo);
+    void SourceSet(CLo *plo, const void *pvBody, uint64_t ability);
+    // Only with a normal of unit length (|length^2 - 1| < 1e-4).
+    void ImpactSet(const SVec4 &pos, const SVec4 &vel, const SVec4 &normal);
+    void ThrowSet(const SVec4 &vel, const SVec4 &angvel);
+    void DamageHitPointsSet(float value);
+    void DamageBlockPointsSet(float value);
+    // Ignored for an empty list, or when the world's arbiter does not support every tag.
+    void TagsSet(const std::vector<uint64_t> &ahash);
+    // Hands a copy to the world's damage queue; nothing unless open, or when this attack
+    // already hit this target.
+    void Submit(bool fImmediate) const;
+
+    CLo *PTarget() const;
+    CLo *POwner() const;
+    CLo *PSource() const;
+
+    std::vector<uint64_t> ahashTag; // the damage tags
+    CSo *psoGadget = nullptr;       // the gadget that dealt the hit, or null
+
+    uint32_t m_flags = 0; // FDI_*
+    int32_t m_dmgts = -1; // the attack's time stamp, -1 none
+    uint32_t m_state = 0;
+    const void *m_pBodyTarget = nullptr; // the struck body part, or null
+    const void *m_pBodySource = nullptr;
+    uint64_t m_abilitySource = ~0ull;
+    SVec4 m_posImpact = {0, 0, 0, 0};
+    SVec4 m_vImpact = {0, 0, 0, 0};
+    SVec4 m_normalImpact = {0, 0, 0, 0};
+    SVec4 m_vThrow = {0, 0, 0, 0};
+    SVec4 m_wThrow = {0, 0, 0, 0};
+    float m_damageHitPoints = 0.0f;
+    float m_damageBlockPoints = 0.0f;
+
+private:
+    CBasic *m_pTarget = nullptr; // weak
+    CBasic *m_pOwner = nullptr;  // weak
+    CBasic *m_pSource = nullptr; // weak
 };
 
 // Result flags.
@@ -78,16 +143,16 @@ public:
 
     int32_t cRef = 0;
     int32_t id = 0;
-    int32_t state = 0; // 0 or -1 while open
-    uint32_t grf = 0;  // kfDamageResult*
+    int32_t state = 0;              // 0 or -1 while open
+    uint32_t grf = 0;               // kfDamageResult*
     std::vector<uint64_t> ahashKey; // the transition filter of its breaks
     SDamageBreakList abreaklist[3];
     SVec4 velSource = {0, 0, 0, 0};
     SVec4 angvelSource = {0, 0, 0, 0};
 
 private:
-    static void SetBreakList(CDamageResult *presult, int iList, uint32_t grfList, const std::vector<int32_t> &aiPart,
-                             uint8_t fSilent, uint64_t hashState);
+    static void SetBreakList(CDamageResult *presult, int iList, uint32_t grfList,
+                             const std::vector<int32_t> &aiPart, uint8_t fSilent, uint64_t hashState);
     CBasic *m_pVictim = nullptr;     // weak
     CBasic *m_pInstigator = nullptr; // weak
     bool m_fPooled = false;

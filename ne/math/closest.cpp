@@ -1,6 +1,7 @@
 #include "ne/math/closest.h"
 
 #include "ne/math/bounds.h"
+#include "ne/math/plane.h"
 #include "ne/math/scalar.h"
 #include "ne/math/spotcandidate.h"
 
@@ -372,4 +373,55 @@ float ClosestParamPointSegment(const SVec4 &p, const SVec4 &a, const SVec4 &b)
         return 0.0f;
     const float u = Dot3(p - a, ab) / abSq;
     return u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
+}
+
+namespace {
+
+// The point of the segment nearest to p; a segment shorter than 1e-2 gives its start.
+SVec4 ClosestOnEdge(const SVec4 &p, const SVec4 &start, const SVec4 &end)
+{
+    const SVec4 e = end - start;
+    const float lenSq = LengthSq(e);
+    const float t = lenSq < 1e-4f ? 0.0f : std::clamp(Dot3(p - start, e) / lenSq, 0.0f, 1.0f);
+    return start + e * t;
+}
+
+} // namespace
+
+SVec4 ClosestPointOnTriangleEdges(const SVec4 &p, const SVec4 &a, const SVec4 &b, const SVec4 &c, float *pdist)
+{
+    const SVec4 aq[3] = {ClosestOnEdge(p, a, b), ClosestOnEdge(p, a, c), ClosestOnEdge(p, b, c)};
+    int iBest = 0;
+    float distSqBest = LengthSq(aq[0] - p);
+    for (int i = 1; i < 3; ++i) {
+        const float distSq = LengthSq(aq[i] - p);
+        if (distSq < distSqBest) {
+            distSqBest = distSq;
+            iBest = i;
+        }
+    }
+    if (pdist)
+        *pdist = std::sqrt(distSqBest);
+    return aq[iBest];
+}
+
+SVec4 ClosestPointOnTriangle(const SVec4 &p, const SVec4 &a, const SVec4 &b, const SVec4 &c, float *pdist)
+{
+    SVec4 plane;
+    if (!FPlaneFromTriangle(plane, a, b, c))
+        return ClosestPointOnTriangleEdges(p, a, b, c, pdist);
+    SVec4 r = p - plane * (Dot3(plane, p) - plane.w);
+    r.w = p.w;
+    const SVec4 *aCorner[4] = {&a, &b, &c, &a};
+    for (int i = 0; i < 3; ++i) {
+        const SVec4 &start = *aCorner[i];
+        const SVec4 &end = *aCorner[i + 1];
+        if (Dot3(Cross(start - p, end - p), plane) < 0.0f) {
+            r = ClosestOnEdge(r, start, end);
+            break;
+        }
+    }
+    if (pdist)
+        *pdist = Length(r - p);
+    return r;
 }

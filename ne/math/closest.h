@@ -43,3 +43,12 @@ SVec4 ClosestPointBallisticPath(const SVec4 &target, const SVec4 &start, const S
 void ClosestSegmentBallisticPath(const SVec4 &a, const SVec4 &b, const SVec4 &start, const SVec4 &velocity,
                                  const SVec4 &acceleration, float duration, int cSample, float &time,
                                  float &fraction);
+
+// The point of the triangle a, b, c nearest to p, and its distance in *pdist (may be null): p
+// projected onto the plane, then clamped onto the first edge (a->b, b->c, c->a) it lies outside
+// of. A degenerate triangle falls back to ClosestPointOnTriangleEdges.
+SVec4 ClosestPointOnTriangle(const SVec4 &p, const SVec4 &a, const SVec4 &b, const SVec4 &c, float *pdist);
+// The nearest of p's closest points on the segments a-b, a-c and b-c (ties prefer a-b, then
+// a-c), and its distance in *pdist (may be null).
+SVec4 ClosestPointOnTriangleEdges(const SVec4 &p, const SVec4 &a, const SVec4 &b, const SVec4 &c,
+                                  float *pdist);

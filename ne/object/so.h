@@ -366,6 +366,7 @@ constexpr uint8_t kfSoCollisionRoot = 0x02;
 constexpr uint8_t kfSoPaletteFrozen = 0x08;
 constexpr uint8_t kfSoRealTimeAnim = 0x10;
 constexpr uint8_t kfSoAddedByBreak = 0x20; // handed to the model instance when the object is added
+constexpr uint8_t kfSoIgnoreKillVolumes = 0x80;
 
 // Which of its model instance's submissions a render hook of a solid object asks for.
 enum drawhookk : uint8_t
@@ -593,6 +594,11 @@ public:
     // "BREAKABLE_DAMAGE_OWNER".
     void SetBreakableDamageOwner(CLo *ploOwner);
     CLo *PBreakableDamageOwner() const;
+    // The controller of the object's physics record: the object whose body governs its shapes,
+    // or null without a record.
+    CSo *PAttachedController() const;
+    // The material id of the object's physics body; 7 without a body.
+    int32_t GetBodyMaterial() const;
     // A damage result applied to the object; characters override.
     virtual void ApplyDamage(CDamageResult *presult) { ApplyDamageFlags(presult); }
     // Removal, velocities and the result's break lists.

@@ -29,25 +29,3 @@ public:
     CAry<void *> m_apvRecord{MEMK_Phys};
     int32_t m_cUpdate = 0;
 };
-
-// Shockwaves waiting for their time on the game clock: each is applied once when its time has
-// come.
-class CShockwaveManager
-{
-public:
-    using PfnApply = void (*)(void *pvArg);
-
-    void Add(int32_t tickDue, PfnApply pfnApply, void *pvArg);
-    // Applies, in the order they were added, the shockwaves due by the game clock now.
-    void Update();
-    // Drops every waiting shockwave unapplied.
-    void ClearAll() { m_ashock.m_c = 0; }
-
-    struct SShockwave
-    {
-        int32_t tickDue;
-        PfnApply pfnApply;
-        void *pvArg;
-    };
-    CAry<SShockwave> m_ashock{MEMK_Phys};
-};

@@ -5,22 +5,27 @@
 #include "ne/core/slotheap.h"
 #include "ne/environ/particleemitterset.h"
 #include "ne/environ/particlesystemnew.h"
+#include "ne/environ/registeredobjects.h"
 #include "ne/nav/pathobstacle.h"
 #include "ne/object/netrole.h"
 #include "ne/object/so.h"
 #include "ne/phys/breakfade.h"
 #include "ne/phys/breakfragment.h"
-#include "ne/phys/breaksnapcomp.h"
-#include "ne/phys/breaktimer.h"
 #include "ne/phys/breakinstance.h"
+#include "ne/phys/breaksnapcomp.h"
 #include "ne/phys/breaktable.h"
+#include "ne/phys/breaktimer.h"
 #include "ne/phys/joltobject.h"
+#include "ne/phys/shockwaveeffect.h"
 #include "ne/phys/slotheaps.h"
 #include "ne/profile/playerprofile.h"
-#include "ne/script/spliceenv.h"
 #include "ne/script/splicecallback.h"
+#include "ne/script/spliceenv.h"
 #include "ne/script/splicesymbol.h"
+#include "ne/sound/rumblesound.h"
+#include "ne/sound/soundplay.h"
 #include "ne/traverse/traversal.h"
+#include "ne/world/spawnrequest.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
 #include "ne/world/worldquery.h"
@@ -156,7 +161,8 @@ void CSo::BreakPartToNamedState(int32_t iPart, uint64_t hashState)
         AdvanceBreakPartTo(iPart, iTarget, nullptr, 0);
 }
 
-CLo *CSo::PSpawnBreakExplosion(const void *const *ppdef, const SBreakFrameXform *pxfRecord, uint8_t fChildOfFrame)
+CLo *CSo::PSpawnBreakExplosion(const void *const *ppdef, const SBreakFrameXform *pxfRecord,
+                               uint8_t fChildOfFrame)
 {
     const auto *pdata = ppdef ? static_cast<const SLoData *>(*ppdef) : nullptr;
     if (!pdata || !FClassIdIsA(pdata->m_cid, kcidLoData))
@@ -270,17 +276,47 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
                     ppsys->Fire(-1);
             }
             break;
+        case BRKCK_BreakSound:
+            if (!fSilent) {
+                const float *pivot = part.m_aflPivot;
+                // A one-shot: the caller keeps no handle.
+                ReleaseSound(
+                    PlaySoundOnObjectBone(cmd.QwM(), this, -1, {pivot[0], pivot[1], pivot[2], 1.0f}));
+            }
+            break;
+        case BRKCK_TriggerShockwaveEffect:
+            if (!fSilent) {
+                CLo *plo = cmd.IM() < 0 ? this : PGroupLinkedObject(m_pspawnOwner, cmd.IM());
+                if (plo && plo->ClassId() == kcidShockwaveEffect) {
+                    auto *peffect = static_cast<CShockwaveEffect *>(plo);
+                    peffect->SetOwner(PBreakableDamageOwner());
+                    g_worldmgr.m_shockwavemgr.ApplyShockwave(peffect);
+                }
+            }
+            break;
+        case BRKCK_TriggerStandardEffects:
+            if (!fSilent) {
+                CLo *ploRegistered = PRegisteredObject(cmd.IM());
+                CProxyFile *pproxy = ploRegistered ? PResolveObjectRef(ploRegistered, 0) : nullptr;
+                CLo *ploEffect = pproxy ? PGroupFirstChild(pproxy) : nullptr;
+                if (ploEffect && ploEffect->ClassId() == kcidParticleSystemNew) {
+                    ploEffect->ReparentInPlace(this, 0);
+                    PParticleSystemNew(ploEffect)->Fire(-1);
+                }
+            }
+            break;
         case BRKCK_SpawnExplode:
             if (!fSilent)
                 PSpawnBreakExplosion(static_cast<const void *const *>(cmd.PvM()),
-                                    static_cast<const SBreakFrameXform *>(cmd.PvN()), cmd.BP());
+                                     static_cast<const SBreakFrameXform *>(cmd.PvN()), cmd.BP());
             break;
         case BRKCK_SplitGraph:
             RunSplitGraph(iPart, cmd.IM(), cmd.IS());
             break;
         case BRKCK_SpawnFragment:
             if (!fSilent && fCondition)
-                PSpawnBreakFragment(static_cast<const SFragmentSpec *>(cmd.PvM()), BreakPivotWorld(iPart), 1.0f, 1.0f);
+                PSpawnBreakFragment(static_cast<const SFragmentSpec *>(cmd.PvM()), BreakPivotWorld(iPart),
+                                    1.0f, 1.0f);
             break;
         case BRKCK_DetachObject: {
             CSo *psoTarget = PBreakMember(cmd.IM());
@@ -350,7 +386,8 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
             // A silent break shows the animation only when it names the clip whose end it shows;
             // placing the animation at that clip's end is the animation set's, once it has clips.
             if (cmd.m_brkck == BRKCK_TriggerAnim && (!fSilent || cmd.QwP() != ~0ull))
-                psoTarget->PSpawnChildFromDefinition(kcidAnimationData, cmd.QwN(), psoTarget->PDefinitionTable());
+                psoTarget->PSpawnChildFromDefinition(kcidAnimationData, cmd.QwN(),
+                                                     psoTarget->PDefinitionTable());
             break;
         }
         case BRKCK_AddParkourSite:
@@ -388,8 +425,8 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
                 std::memcpy(&joltk, pjolt, sizeof(joltk));
                 std::memcpy(afl, pjolt + 4, sizeof(afl));
                 const float *pivot = part.m_aflPivot;
-                CJoltObject::AddJoltOnObject(joltk, 0, this, {pivot[0], pivot[1], pivot[2], pivot[2]}, afl[0], afl[1],
-                                             afl[2], afl[3], afl[4], afl[5], afl[6], -1.0f, -1.0f);
+                CJoltObject::AddJoltOnObject(joltk, 0, this, {pivot[0], pivot[1], pivot[2], pivot[2]}, afl[0],
+                                             afl[1], afl[2], afl[3], afl[4], afl[5], afl[6], -1.0f, -1.0f);
             }
             break;
         case BRKCK_AddCloth:
@@ -403,9 +440,8 @@ void CSo::RunBreakCommands(int32_t iPart, int32_t iState)
             }
             break;
         default:
-            // Groups and break events are the damage system's; the rest belong to services
-            // (particle effects, sounds, rumble, fragments, split groups, shockwaves) that act
-            // here once they exist.
+            // Groups and break events are the damage system's; rumbles wait for the hero's
+            // controller.
             break;
         }
     }

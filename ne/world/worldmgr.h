@@ -4,12 +4,14 @@
 #include "ne/core/listcursor.h"
 #include "ne/core/refary.h"
 #include "ne/core/str.h"
+#include "ne/damage/damagequeue.h"
 #include "ne/damage/damagesidelists.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
 #include "ne/object/lodata.h"
 #include "ne/phys/impactrecords.h"
 #include "ne/phys/joltmanager.h"
+#include "ne/phys/shockwavemgr.h"
 #include "ne/phys/xp.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
@@ -449,6 +451,7 @@ public:
     CAry<CHandleSlot *> m_aapslotStage[kcStageList];   // frame-stage lists; null slots are holes
     CXp m_xp;                                          // the physics query world
     CDamageSideLists m_damagelists;
+    CDamageQueue m_damagequeue;
     CImpactRecordManager m_impactmgr;
     CShockwaveManager m_shockwavemgr;
     CJoltManager m_joltmanager;

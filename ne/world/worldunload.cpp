@@ -76,8 +76,9 @@ void CWorldManager::UnloadWorld()
 
     m_xp.Reset();
     m_damagelists.Clear();
+    m_damagequeue.Clear();
     m_impactmgr.Clear();
-    m_shockwavemgr.ClearAll();
+    m_shockwavemgr.Clear();
     DestroyAllBreakableFragments();
 
     g_standoffhelper.End();

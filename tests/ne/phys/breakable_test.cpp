@@ -8,12 +8,16 @@
 #include "ne/environ/particlesystemnew.h"
 #include "ne/file/texman.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/anim/animation.h"
+#include "ne/anim/clipevent.h"
+#include "ne/object/killvolume.h"
 #include "ne/object/ownerchainhash.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/phys/breakable.h"
 #include "ne/phys/breakfragment.h"
 #include "ne/phys/physshape.h"
+#include "ne/phys/shockwaveeffect.h"
 #include "ne/camera/view.h"
 #include "ne/world/worldmgr.h"
 #include "ne/phys/breakinstance.h"
@@ -528,6 +532,44 @@ TEST_F(SBreakFixture, BreakEventsGoThroughTheDamageResult)
     EXPECT_EQ(pso->PBreakableDamageOwner(), nullptr);
 }
 
+TEST_F(SBreakFixture, AKillVolumeBreaksABreakableBeforeRemovingIt)
+{
+    constexpr int32_t kcidBreakableData = 744;
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table, kcidBreakableData);
+    ASSERT_EQ(pso->ClassId(), 34);
+    PKillObject(pso, nullptr);
+    EXPECT_EQ(State(pso, 0), 1);
+    EXPECT_EQ(State(pso, 1), 1);
+    EXPECT_FALSE(pso->FAdded());
+    g_worldmgr.m_damagequeue.Clear();
+}
+
+TEST_F(SBreakFixture, ClipEventsBreakTheAnimatedObjectInEitherDirection)
+{
+    m_anode[0].m_ciPart = 0;
+    CSo *pso = PSpawnBreakable(&m_table);
+    auto *panim = static_cast<CAnimation *>(PSpawn(kcidAnimationData, 0xa1, pso));
+    ASSERT_EQ(panim->PAnimated(), pso);
+
+    const SAnimBreakEvent payload = {khashA, &khashKey2, 1};
+    SAnimEvent event = {};
+    event.type = ANIMEVK_BreakEvent;
+    event.payload = reinterpret_cast<uintptr_t>(&payload);
+    panim->DispatchEvents(kdirAnimEventForward, event, 1);
+    EXPECT_EQ(State(pso, 0), 0) << "the key list filters the transition";
+    const SAnimBreakEvent payloadAll = {~0ull, nullptr, 0};
+    event.payload = reinterpret_cast<uintptr_t>(&payloadAll);
+    panim->DispatchEvents(kdirAnimEventBackward, event, 1);
+    EXPECT_EQ(State(pso, 0), 1);
+    EXPECT_EQ(State(pso, 1), 1);
+
+    event.type = ANIMEVK_BreakEventSecondary;
+    event.payload = khashC;
+    panim->DispatchEvents(kdirAnimEventEnterExit, event, 0);
+    EXPECT_EQ(State(pso, 2), 1);
+}
+
 TEST_F(SBreakFixture, SequencesMappedToTasksDropUnnamedEntries)
 {
     CSo *pso = PSpawnBreakable(&m_table);
@@ -572,6 +614,36 @@ namespace {
 
 // A breakable with its break component, entered in the session's object table under its id and
 // subscribed by peer 0.
+TEST_F(SBreakFixture, AShockwaveMemberFiresAsTheBreakablesDamageOwnersUnlessTheBreakIsSilent)
+{
+    constexpr int32_t kcidShockwaveEffectData = 967;
+    auto *peffect = static_cast<CShockwaveEffect *>(PSpawn(kcidShockwaveEffectData, 0x5e));
+    ASSERT_EQ(peffect->ClassId(), kcidShockwaveEffect);
+    peffect->m_params.fUnspawnSource = false;
+    const int32_t iMember = m_pspawnset->m_aplo.C();
+    m_pspawnset->m_aplo.Append(peffect);
+    SBreakCommand acmd[1] = {Command(BRKCK_TriggerShockwaveEffect, iMember)};
+    m_astateA[0].m_acmd = acmd;
+    m_astateA[1].m_acmd = acmd;
+    CSo *psoBreaker = PSpawnBreakable(&m_table);
+    CSo *psoOwner = static_cast<CSo *>(PSpawn(kcidSoData, 0x0e));
+    psoBreaker->SetBreakableDamageOwner(psoOwner);
+    g_frameclock.m_aclk[0].m_tick = 4000;
+
+    SBreakContext ctx;
+    psoBreaker->PushBreakContext(&ctx, 1, nullptr, nullptr);
+    psoBreaker->AdvanceBreakPart(0, nullptr, 0);
+    SBreakContext::Pop(&ctx);
+    EXPECT_EQ(peffect->m_tickLastFired, -14400);
+    EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 0);
+
+    psoBreaker->AdvanceBreakPart(0, nullptr, 0);
+    EXPECT_EQ(peffect->m_tickLastFired, 4000);
+    EXPECT_EQ(peffect->POwner(), psoOwner);
+    EXPECT_EQ(g_worldmgr.m_shockwavemgr.CShockwaves(), 1);
+    g_worldmgr.m_shockwavemgr.Clear();
+}
+
 struct SReplicatedBreakable
 {
     CSo *pso = nullptr;

@@ -289,35 +289,30 @@ TEST_F(WorldUpdate, UpdaterMovedToAnotherListLeavesAHoleAndJoinsTheNewList)
     EXPECT_EQ(m_journal, (Journal{"u"}));
 }
 
-TEST(WorldPhysicsSide, PhysicsPhaseAppliesDueShockwavesAndTheUnloadEmptiesTheManagers)
+TEST(WorldPhysicsSide, PhysicsPhaseRetiresEndedShockwavesAndTheUnloadEmptiesTheManagers)
 {
     CWorldManager world;
     STickClock &clk = g_frameclock.m_aclk[CLOCKK_Game];
     const STickClock clkSaved = clk;
     clk.m_tick = 1000;
-    std::string log;
-    auto apply = [](void *pv) { *static_cast<std::string *>(pv) += '*'; };
-    world.m_shockwavemgr.Add(999, apply, &log);
-    world.m_shockwavemgr.Add(1000, apply, &log);
-    world.m_shockwavemgr.Add(1001, apply, &log);
+    SShockwaveParams params;
+    params.radius = 100.0f; // ends one tick after it starts
+    world.m_shockwavemgr.AddShockwave(nullptr, g_vecOrigin, params, nullptr, g_xformIdentity);
     ASSERT_NE(world.m_impactmgr.PvAddRecord(), nullptr);
     ASSERT_NE(world.m_joltmanager.PjoltAdd(), nullptr);
     world.m_damagelists.m_aary[1].Append(nullptr);
 
-    world.Update(0x2); // no physics pass: nothing applied
-    EXPECT_EQ(log, "");
+    clk.m_tick = 1001;
+    world.Update(0x2); // no physics pass: nothing retired
+    EXPECT_EQ(world.m_shockwavemgr.CShockwaves(), 1);
     world.Update(0x1);
-    EXPECT_EQ(log, "**");
-    EXPECT_EQ(world.m_shockwavemgr.m_ashock.C(), 1);
+    EXPECT_EQ(world.m_shockwavemgr.CShockwaves(), 0);
     EXPECT_EQ(world.m_impactmgr.m_cUpdate, 1);
     EXPECT_EQ(world.m_damagelists.m_cUpdate, 1);
-    clk.m_tick = 1001;
-    world.Update(0x1);
-    EXPECT_EQ(log, "***");
 
-    world.m_shockwavemgr.Add(5000, apply, &log);
+    world.m_shockwavemgr.AddShockwave(nullptr, g_vecOrigin, params, nullptr, g_xformIdentity);
     world.UnloadWorld();
-    EXPECT_EQ(world.m_shockwavemgr.m_ashock.C(), 0);
+    EXPECT_EQ(world.m_shockwavemgr.CShockwaves(), 0);
     EXPECT_EQ(world.m_impactmgr.m_apvRecord.C(), 0);
     EXPECT_EQ(world.m_impactmgr.m_slotheap.m_cSlotUsed, 0);
     EXPECT_EQ(world.m_joltmanager.CJolts(), 0);

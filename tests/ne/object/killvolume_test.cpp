@@ -1,0 +1,80 @@
+#include "ne/damage/damagequeue.h"
+#include "ne/damage/damagerec.h"
+#include "ne/object/killvolume.h"
+#include "ne/world/worldmgr.h"
+#include "tests/support/worldobjects.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kcidKillVolumeData = 899;
+constexpr int32_t kcidBreakableData = 744;
+constexpr int32_t kcidFragmentData = 745;
+
+struct SKillVolumeFixture : SWorldObjectsFixture
+{
+    SKillVolumeFixture()
+    {
+        g_worldmgr.m_damagequeue.Clear();
+        m_pvolume = static_cast<CKillVolume *>(PSpawn(kcidKillVolumeData, 0x4b));
+        m_pvolume->m_vecHalfExtents = {10, 10, 10, 0};
+    }
+    ~SKillVolumeFixture() override { g_worldmgr.m_damagequeue.Clear(); }
+
+    CSo *PAt(int32_t cidData, float x)
+    {
+        auto *pso = static_cast<CSo *>(PSpawn(cidData, 0x700 + m_aploTop.size()));
+        pso->SetPosWorld({x, 0, 0, 1});
+        return pso;
+    }
+    size_t CKilled() const { return g_worldmgr.m_damagequeue.m_aprecPending.size(); }
+
+    CKillVolume *m_pvolume = nullptr;
+};
+
+} // namespace
+
+TEST_F(SKillVolumeFixture, EightCandidatesAFrameAndTheNextFrameGoesOnWhereItStopped)
+{
+    ASSERT_EQ(m_pvolume->ClassId(), kcidKillVolume);
+    EXPECT_TRUE(m_pvolume->m_updater.FRegistered());
+    std::vector<CSo *> apso;
+    for (int i = 0; i < 10; ++i)
+        apso.push_back(PAt(kcidBreakableData, float(i) - 5.0f));
+    CSo *psoOutside = PAt(kcidBreakableData, 50);
+    CSo *psoIgnoring = PAt(kcidBreakableData, 0);
+    psoIgnoring->m_soFlags |= kfSoIgnoreKillVolumes;
+
+    m_pvolume->Update();
+    EXPECT_EQ(CKilled(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(apso[size_t(i)]->FAdded()) << i;
+    EXPECT_TRUE(apso[8]->FAdded());
+
+    m_pvolume->Update();
+    EXPECT_EQ(CKilled(), 10u);
+    EXPECT_FALSE(apso[9]->FAdded());
+    EXPECT_TRUE(psoOutside->FAdded());
+    EXPECT_TRUE(psoIgnoring->FAdded());
+
+    const SDamageInfo &info = g_worldmgr.m_damagequeue.m_aprecPending[0]->m_info;
+    EXPECT_EQ(info.PTarget(), apso[0]);
+    EXPECT_EQ(info.PSource(), m_pvolume);
+    EXPECT_EQ(info.ahashTag, std::vector<uint64_t>{0x67FAE660D8CDBCE4ull});
+
+    m_pvolume->RequestRemove();
+    EXPECT_FALSE(m_pvolume->m_updater.FRegistered());
+}
+
+TEST_F(SKillVolumeFixture, AFragmentIsDestroyedWithoutADamageRecord)
+{
+    CSo *pso = PAt(kcidFragmentData, 0);
+    CBasic *pwatch = nullptr;
+    TakeObjectRef(&pwatch, pso);
+    m_aploTop.pop_back(); // the volume destroys it
+    m_pvolume->Update();
+    EXPECT_EQ(CKilled(), 0u);
+    EXPECT_TRUE(pwatch == nullptr || static_cast<CLo *>(pwatch)->FDestroying());
+    DropObjectRef(&pwatch);
+}
