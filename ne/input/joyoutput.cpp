@@ -9,8 +9,10 @@
 #include "ne/input/rumblepresets.h"
 #include "ne/input/slotheaps.h"
 #include "ne/input/usermgr.h"
+#include "ne/math/vec.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/sound/soundplay.h"
 #include "ne/world/worldmgr.h"
 
 #include <algorithm>
@@ -124,7 +126,7 @@ int32_t CJoy::StartRumbleOf(const SJoyRequest &req, int32_t rumk, uint64_t hashE
         prumble->fLoop = ppreset->pattern.fLoop;
         prumble->cstep = ppreset->pattern.cstep;
     }
-    prumble->psound = PlaySoundOnObject(prumble->hashEvent, pobj ? pobj : m_pobjView);
+    prumble->psound = PlaySoundOnObjectBone(prumble->hashEvent, pobj ? pobj : m_pobjView, -1, SVec4{0, 0, 0, 0});
     float dtBank = 0.0f;
     if (!ppreset && FindSoundBankEntry(hashEvent, &dtBank) && dtBank != g_dtRumbleEndless)
         prumble->dtDuration = dtBank;

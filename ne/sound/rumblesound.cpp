@@ -6,21 +6,11 @@
 #include "ne/sound/soundinfo.h"
 #include "ne/sound/soundinstance.h"
 
-#include <new>
-
 namespace {
 
 float s_rHapticsMaster = 1.0f;
 
 } // namespace
-
-CSound *PlaySoundOnObject(uint64_t hashEvent, CBasic *)
-{
-    CSound *psound = new (std::nothrow) CSound;
-    if (psound)
-        psound->m_hashEvent = hashEvent;
-    return psound;
-}
 
 CSound::~CSound()
 {

@@ -68,8 +68,6 @@ private:
     bool FSharedPlayGoesOn() const;
 };
 
-// Starts the event on the object (null: the hero); null when nothing plays.
-CSound *PlaySoundOnObject(uint64_t hashEvent, CBasic *pobj);
 bool FIsSoundActive(const CSound *psound);
 void ReleaseSound(CSound *psound);
 // Sets a parameter on one playing sound.
