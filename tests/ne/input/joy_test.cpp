@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvactions.h"
 #include "extern/qvapp/Src/qvapp.h"
 #include "extern/qvapp/Src/qvservices.h"
+#include "extern/standin/soundengine/soundengine.h"
 #include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/cine/gamemod.h"
@@ -23,12 +24,14 @@
 #include "ne/script/splicestruct.h"
 #include "ne/script/variant.h"
 #include "ne/sound/rumblesound.h"
+#include "ne/sound/soundmanager.h"
 #include "ne/ui/glyphtextbox.h"
 #include "ne/world/po.h"
 #include "ne/world/worldmgr.h"
 #include "tests/extern/qvapp/fakepads.h"
 #include "tests/extern/qvapp/inputfixture.h"
 #include "tests/ne/input/joypadfixture.h"
+#include "tests/support/soundinfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +295,29 @@ TEST_F(JoyPadTest, RumblesMixByPriorityAndAHigherCaptureMutesThoseBelow)
     pjoySkill->StopRumble(handle); // no longer held: ignored
     EXPECT_FALSE(pjoySkill->FIsRumbleActive(handle));
     EXPECT_FALSE(pjoySkill->FIsRumbleActive(-1));
+}
+
+TEST_F(JoyPadTest, ARumblesSoundEventPlaysUntilTheRumbleStops)
+{
+    constexpr uint64_t khashRumbleSound = 0x5151'0001ull;
+    constexpr uint32_t kidRumbleSound = 9101;
+    STestSoundInfo info;
+    info.AddEvent(khashRumbleSound, kidRumbleSound, 0, true);
+    CJoy *pjoy = JoyWithRumble(JOYPRI_Skill);
+    m_apjoy.push_back(pjoy);
+    Step(kXButtonA);
+    const uint32_t idBefore = sndeng::IdPlayingLast();
+    const int32_t handle = pjoy->StartRumble(khashRumbleSound, g_dtRumbleEndless, 1.0f, nullptr);
+    ASSERT_NE(handle, -1);
+    g_soundmanager.Update();
+    g_soundmanager.UpdateEmitters();
+    const uint32_t idPlaying = sndeng::IdPlayingLast();
+    ASSERT_EQ(idPlaying, idBefore + 1);
+    EXPECT_TRUE(sndeng::FIsPlaying(idPlaying));
+    pjoy->StopRumble(handle);
+    g_soundmanager.Update();
+    g_soundmanager.UpdateEmitters();
+    EXPECT_FALSE(sndeng::FIsPlaying(idPlaying));
 }
 
 TEST_F(JoyPadTest, LoopingPatternsRestartAndOthersEndAfterTheirLastStep)
