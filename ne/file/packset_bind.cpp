@@ -1,4 +1,4 @@
-#include "ne/converse/conversepacks.h"
+#include "ne/converse/proximitypacks.h"
 #include "ne/environ/environpacks.h"
 #include "ne/file/pack.h"
 #include "ne/file/packset.h"
@@ -14,7 +14,7 @@ enum : uint32_t
     ktableGroups = 1,
     ktableEnviron = 2,
     ktableModels = 3,
-    ktableConverse = 4,
+    ktableProximity = 4,
 };
 
 constexpr uint64_t kHashNone = ~0ull;
@@ -23,7 +23,7 @@ uint32_t TableOfKind(int kind)
 {
     switch (kind) {
     case 8:
-        return ktableConverse;
+        return ktableProximity;
     case 12:
         return ktableGroups;
     case 24:
@@ -61,8 +61,8 @@ template <typename FMask> void Rebind(CPackSet *pset, uint32_t table, bool fUnbi
 uint32_t PackBindingWord(int kind, uint64_t hashName)
 {
     switch (TableOfKind(kind)) {
-    case ktableConverse:
-        return Word(ktableConverse, ConversePackIndex(hashName));
+    case ktableProximity:
+        return Word(ktableProximity, g_proximitypacks.EntryIndex(hashName));
     case ktableGroups:
         return Word(ktableGroups, ObjectGroup::IndexOfGroupPack(hashName));
     case ktableEnviron:
@@ -78,17 +78,17 @@ void PackBindingStateChanged(const CPack *ppack, int32_t stateOld, int32_t state
 {
     const uint32_t table = ppack->m_wBinding >> 16;
     const int32_t index = int32_t(ppack->m_wBinding & 0xffff);
-    if (table == ktableConverse)
-        ConversePackStateChanged(index, stateOld, stateNew);
+    if (table == ktableProximity)
+        g_proximitypacks.OnPackStateChanged(index, stateOld, stateNew);
     else if (table == ktableGroups)
         ObjectGroup::SetBit(index, stateOld, stateNew);
 }
 
 void CPackSet::RebindKind8()
 {
-    ClearConversePackMask();
-    Rebind(this, ktableConverse, false,
-           [](int32_t index) { ConversePackStateChanged(index, 0, kstatePackSpawned); });
+    g_proximitypacks.ClearLoadedMask();
+    Rebind(this, ktableProximity, false,
+           [](int32_t index) { g_proximitypacks.OnPackStateChanged(index, 0, kstatePackSpawned); });
 }
 
 void CPackSet::RebindKind12()

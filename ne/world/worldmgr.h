@@ -88,7 +88,8 @@ struct SWorldRecord
     CStr strName;
     std::vector<SWorldLevel> arylevel;
     CAry<uint64_t> aryhashPackRequested{MEMK_Ary};
-    CBasic *pobjPending = nullptr; // counted
+    CAry<uint64_t> aryhashProximityPack{MEMK_Ary}; // packs loaded only near their users
+    CBasic *pobjPending = nullptr;                 // counted
 };
 
 // A parent link that would have closed a cycle: the updater and its wanted parent. The owner's
@@ -380,6 +381,9 @@ public:
     bool FIsOrdinaryWorld() const;
     // The package's requested packs, else the world's.
     const CAry<uint64_t> *PRequestedPackList() const;
+    // The packs loaded only near what needs them: the override list when it is not empty,
+    // else the current world's.
+    const CAry<uint64_t> *PProximityPackList() const;
     // Saves the hero position, time of day and weather, then asks for a warp back into the
     // current package and world unless a world process is queued.
     void RequestReloadInPlace(uint32_t grf, int32_t value);
@@ -481,6 +485,7 @@ public:
     SWorldTimer::SList m_listTimerUnscheduled = {nullptr, nullptr}; // bad clock kinds; never fire
     SWorldRecord m_recPackage;
     SWorldRecord m_recWorld;
+    CAry<uint64_t> m_aryhashProximityPackOverride{MEMK_Ary};
     CPackReq *m_preqWorld = nullptr;                // counted; the world's pack request, made at start-up
     CAry<SPendingParent> m_aryupdPending{MEMK_Ary}; // parent links that would close a cycle
     CRefAry<CBasic> m_aryobjPendingOwner{MEMK_Ary}; // their owners, index for index

@@ -85,6 +85,11 @@ const CAry<uint64_t> *CWorldManager::PRequestedPackList() const
                                                  : &m_recWorld.aryhashPackRequested;
 }
 
+const CAry<uint64_t> *CWorldManager::PProximityPackList() const
+{
+    return m_aryhashProximityPackOverride.C() ? &m_aryhashProximityPackOverride : &m_recWorld.aryhashProximityPack;
+}
+
 void CWorldManager::RequestReloadInPlace(uint32_t grf, int32_t)
 {
     SaveWorldState(this);
