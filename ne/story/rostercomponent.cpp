@@ -1,7 +1,11 @@
 #include "ne/story/rostercomponent.h"
 
 #include "ne/aijob/jobplanmgr.h"
+#include "ne/character/hero.h"
+#include "ne/converse/proximitypacks.h"
+#include "ne/core/ptrset.h"
 #include "ne/object/rosterrole.h"
+#include "ne/object/volume.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/signalargs.h"
@@ -17,6 +21,7 @@ namespace {
 // Block reasons.
 constexpr int32_t kreasonNone = -1;
 constexpr int32_t kreasonNotInStory = 0;
+constexpr int32_t kreasonNoHeroInVolume = 3;
 constexpr int32_t kreasonScramOrdered = 11;
 constexpr int32_t kreasonSuppressedByHost = 12;
 constexpr int32_t kreasonNoJobDeck = 13;
@@ -29,6 +34,13 @@ CRosterComponent *PRosterComponent(CLo *plo)
 }
 
 } // namespace
+
+CRosterComponent::~CRosterComponent()
+{
+    // The pack set must not keep a user that is gone.
+    g_proximitypacks.Unregister(&m_packuser);
+    SetTrackedRef(reinterpret_cast<CBasic **>(&m_pvolumeRequired), nullptr);
+}
 
 CRosterComponent *CRosterComponent::POwnerOf(CRosterComponent *pcomp)
 {
@@ -66,6 +78,21 @@ void CRosterComponent::OrderScram(int32_t traitMove, int32_t traitExtra)
 void CRosterComponent::SetPlacementHold(bool fHold)
 {
     m_grfHold = fHold ? m_grfHold | kfRosterHoldPlacement : m_grfHold & ~kfRosterHoldPlacement;
+}
+
+void CRosterComponent::RequirePlayerInSpawnVolume(CVolume *pvolume, bool fOnlyUntilFirstSpawn)
+{
+    SetTrackedRef(reinterpret_cast<CBasic **>(&m_pvolumeRequired), pvolume);
+    m_fRequiredOnlyUntilFirstSpawn = uint8_t(fOnlyUntilFirstSpawn);
+}
+
+int32_t CRosterComponent::RequiredSpawnVolumeBlockReason() const
+{
+    if (!m_pvolumeRequired || (m_fRequiredOnlyUntilFirstSpawn && m_fHasSpawned))
+        return kreasonNone;
+    if (g_pHero && FIsSo(g_pHero) && m_pvolumeRequired->FContainsPoint(static_cast<CSo *>(g_pHero)->GetPosWorld()))
+        return kreasonNone;
+    return kreasonNoHeroInVolume;
 }
 
 int32_t CRosterComponent::SpawnBlockReason() const
@@ -126,9 +153,8 @@ void CRosterComponent::SetSpawnState(int32_t state)
     if (state == m_spawnState)
         return;
     const int32_t stateOld = m_spawnState;
-    // The proximity packs a component registers while it allows characters come from the pack
-    // mask its link fills from the cast list; no mask is kept yet, so there is nothing to register
-    // on entering Allowed nor to unregister on leaving it.
+    if (stateOld == ROSTERSPAWN_Allowed)
+        g_proximitypacks.Unregister(&m_packuser);
     m_spawnState = state;
     // Withdrawn or out of the story: the members walk away by the rule; dormant: they go at once.
     const bool fRelease =
@@ -139,6 +165,11 @@ void CRosterComponent::SetSpawnState(int32_t state)
             if (CRoster *proster = static_cast<CRoster *>(m_aryprosterAll[i]))
                 proster->ReleaseAllMembers(value);
         }
+    }
+    if (state == ROSTERSPAWN_Allowed) {
+        g_proximitypacks.Register(&m_packuser);
+        if (m_pvolumeRequired)
+            m_fHasSpawned = 1;
     }
     // Between fielding (Withdrawn, Allowed) and not fielding (None, Dormant) every slot is the
     // job planner's to fill again.

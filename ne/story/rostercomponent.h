@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/converse/proximitypackuser.h"
 #include "ne/core/refary.h"
 #include "ne/story/storycomponent.h"
 
@@ -9,6 +10,7 @@ class CStateListener;
 
 class CLo;
 class CRoster;
+class CVolume;
 struct SRosterModValues;
 
 constexpr int32_t kcidRosterComponent = 118;
@@ -41,11 +43,11 @@ constexpr uint32_t kfRosterHoldPlacement = 0x1;
 // The story component of a step that fields characters: it owns the rosters it names while it
 // is in the story, decides when their characters may be there and sends them away when it is
 // blocked or ordered to scram; the story update re-decides it every frame while it is in the
-// story. Job decks and proximity packs are not built yet: a component without a deck stays
-// blocked. Main thread.
+// story. Job decks are not built yet: a component without a deck stays blocked. Main thread.
 class CRosterComponent : public CStoryComponent
 {
 public:
+    ~CRosterComponent() override;
     QM_CLASS_IDENTITY(kcidRosterComponent)
 
     // The outermost roster component of the chain of parents, or null when its definition
@@ -67,8 +69,14 @@ public:
         return m_ruleDeferUnspawn == UNSPAWNRULE_Scram && m_spawnState != ROSTERSPAWN_Allowed;
     }
 
+    // "REQUIRE_PLAYER_IN_SPAWN_VOLUME": characters come only while a hero stands in the volume
+    // (null: anywhere); with fOnlyUntilFirstSpawn, only until they have been allowed once.
+    void RequirePlayerInSpawnVolume(CVolume *pvolume, bool fOnlyUntilFirstSpawn);
+
     // The first reason that keeps the characters from being there, -1 for none.
     int32_t SpawnBlockReason() const;
+    // The last of those reasons: -1 when no hero need stand in a volume or one does, else 3.
+    int32_t RequiredSpawnVolumeBlockReason() const;
     // The owner re-decides its spawn state until it no longer changes.
     void UpdateSpawnState();
     void SetSpawnState(int32_t state);
@@ -97,6 +105,12 @@ public:
     int32_t m_traitScramExtra = -1; // "SCRAM_EXTRA_TRAIT"
     uint32_t m_grfHold = 0;
     uint8_t m_fRostersReady = 0; // every slot of its rosters spawned and ready
+    // As a proximity-pack user: the pack mask of its rosters' named characters, its
+    // "SPAWN_AT_ANY_DISTANCE" as the always flag and its job box B; registered while Allowed.
+    CProximityPackUser m_packuser;
+    CVolume *m_pvolumeRequired = nullptr; // weak
+    uint8_t m_fRequiredOnlyUntilFirstSpawn = 0;
+    uint8_t m_fHasSpawned = 0;
 
 private:
     bool FAnyRosterHasMember() const;

@@ -1,6 +1,9 @@
 #include "ne/aijob/jobplanmgr.h"
+#include "ne/character/hero.h"
 #include "ne/character/step.h"
+#include "ne/converse/proximitypacks.h"
 #include "ne/object/rosterrole.h"
+#include "ne/object/volume.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/story/rostercomponent.h"
 #include "ne/world/roster.h"
@@ -282,5 +285,85 @@ TEST_F(RosterComponent, LeavingAllowedRefreshesSpawnedAndReady)
     pcompEmpty->SetSpawnState(ROSTERSPAWN_Allowed);
     pcompEmpty->SetSpawnState(ROSTERSPAWN_Withdrawn);
     EXPECT_TRUE(pcompEmpty->m_fRostersReady);
+    g_jobplanmanager.m_aryprole.Clear();
+}
+
+// A component offers its pack mask to the proximity packs exactly while it allows characters, and
+// a destroyed component leaves the users.
+TEST_F(RosterComponent, AllowedComponentsAreProximityPackUsers)
+{
+    CRosterComponent *pcomp = PComponent();
+    CRosterComponent *pcompNoPacks = PComponent();
+    pcomp->m_packuser.m_grfPack = 0x6;
+    const struct
+    {
+        int32_t state;
+        bool fRegistered;
+    } acase[] = {{ROSTERSPAWN_Withdrawn, false}, {ROSTERSPAWN_Allowed, true}, {ROSTERSPAWN_Allowed, true},
+                 {ROSTERSPAWN_Dormant, false},   {ROSTERSPAWN_Allowed, true}, {ROSTERSPAWN_None, false}};
+    for (const auto &c : acase) {
+        pcomp->SetSpawnState(c.state);
+        pcompNoPacks->SetSpawnState(c.state);
+        EXPECT_EQ(pcomp->m_packuser.m_iProximityUser >= 0, c.fRegistered) << "state " << c.state;
+        EXPECT_EQ(g_proximitypacks.m_arypuser.C(), c.fRegistered ? 1 : 0) << "state " << c.state;
+    }
+    pcomp->SetSpawnState(ROSTERSPAWN_Allowed);
+    ASSERT_EQ(g_proximitypacks.m_arypuser.C(), 1);
+    DestroyAll();
+    EXPECT_EQ(g_proximitypacks.m_arypuser.C(), 0);
+    g_jobplanmanager.m_aryprole.Clear();
+}
+
+// A required spawn volume blocks (3) until a hero stands in it; with the only-until-first-spawn
+// flag, once the characters were allowed the volume no longer matters.
+TEST_F(RosterComponent, ARequiredSpawnVolumeWantsAHeroInsideUntilTheFirstSpawn)
+{
+    constexpr int32_t kcidSysencRejectVolumeData = 901;
+    auto *pvolume = static_cast<CVolume *>(PSpawn(kcidSysencRejectVolumeData, ~0ull));
+    pvolume->m_vecHalfExtents = {100, 100, 100, 0};
+    pvolume->SetPosWorld(SVec4{1000, 0, 0, 1});
+    CStep hero;
+    CLo *pheroSaved = g_pHero;
+    g_pHero = &hero;
+
+    const struct
+    {
+        bool fOnlyUntilFirstSpawn;
+        bool fSpawnedBefore;
+        float xHero;
+        int32_t reason;
+    } acase[] = {
+        {false, false, 0, 3},    {false, false, 1050, -1}, {false, true, 0, 3},
+        {true, false, 0, 3},     {true, true, 0, -1},      {true, true, 1050, -1},
+    };
+    for (const auto &c : acase) {
+        CRosterComponent *pcomp = PComponent();
+        pcomp->RequirePlayerInSpawnVolume(pvolume, c.fOnlyUntilFirstSpawn);
+        if (c.fSpawnedBefore) {
+            pcomp->SetSpawnState(ROSTERSPAWN_Allowed);
+            EXPECT_EQ(pcomp->m_fHasSpawned, 1);
+        }
+        hero.SetPosWorld(SVec4{c.xHero, 0, 0, 1});
+        EXPECT_EQ(pcomp->RequiredSpawnVolumeBlockReason(), c.reason)
+            << "only until first " << c.fOnlyUntilFirstSpawn << ", spawned " << c.fSpawnedBefore << ", x "
+            << c.xHero;
+    }
+    g_pHero = nullptr;
+    CRosterComponent *pcomp = PComponent();
+    pcomp->RequirePlayerInSpawnVolume(pvolume, false);
+    EXPECT_EQ(pcomp->RequiredSpawnVolumeBlockReason(), 3) << "no hero";
+    pcomp->SetSpawnState(ROSTERSPAWN_Allowed);
+
+    // Without a volume nothing is required and nothing is marked; a destroyed volume lets go.
+    CRosterComponent *pcompFree = PComponent();
+    pcompFree->SetSpawnState(ROSTERSPAWN_Allowed);
+    EXPECT_EQ(pcompFree->m_fHasSpawned, 0);
+    EXPECT_EQ(pcompFree->RequiredSpawnVolumeBlockReason(), -1);
+    CLo::Destroy(pvolume);
+    g_worldmgr.ReleaseDestroyedObjects();
+    m_aploTop.erase(m_aploTop.begin());
+    EXPECT_EQ(pcomp->m_pvolumeRequired, nullptr);
+    EXPECT_EQ(pcomp->RequiredSpawnVolumeBlockReason(), -1);
+    g_pHero = pheroSaved;
     g_jobplanmanager.m_aryprole.Clear();
 }
