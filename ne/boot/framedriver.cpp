@@ -11,6 +11,7 @@
 #include "ne/cine/polycutplayer.h"
 #include "ne/converse/bindingset.h"
 #include "ne/converse/fatalfileerror.h"
+#include "ne/converse/proximitypacks.h"
 #include "ne/converse/recordtable.h"
 #include "ne/coop/netrelayservices.h"
 #include "ne/coop/netsession.h"
@@ -185,7 +186,12 @@ constexpr SFrameCallEntry kaEntry[] = {
     {FRAMECALL_CategorySearchFinishJob, [](int64_t) { CategorySearch::FinishJob(); }},
     {FRAMECALL_BindingSetUpdate, [](int64_t) { CBindingSet::Update(); }},
     {FRAMECALL_XpSetQueryHold, [](int64_t arg) { g_worldmgr.m_xp.SetQueryHold(arg != 0); }},
-    {FRAMECALL_PackPagerTick, [](int64_t) { g_packset.Tick(); }},
+    // The proximity packs follow the world's list and choose before the pager runs.
+    {FRAMECALL_PackPagerTick, [](int64_t) {
+         g_proximitypacks.RefreshEntries();
+         g_proximitypacks.Update();
+         g_packset.Tick();
+     }},
     {FRAMECALL_HardwareProfileUpdate, [](int64_t) { CHardwareProfile::Update(); }},
     {FRAMECALL_TerrainFxUpdate, [](int64_t) { CGrass::FrameUpdate(); }},
     {FRAMECALL_TileOutlinePassUpdate, [](int64_t) { COutlineTable::UpdateTileCounts(); }},

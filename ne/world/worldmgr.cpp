@@ -1,6 +1,7 @@
 #include "ne/world/worldmgr.h"
 
 #include "ne/camera/view.h"
+#include "ne/converse/proximitypacks.h"
 #include "ne/core/hashmap.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
@@ -62,6 +63,7 @@ void CWorldManager::Init()
         if (m_preqWorld)
             g_packpager.InsertReq(m_preqWorld);
     }
+    g_proximitypacks.CreateRequest();
     PaletteUpload().AllocFirstBlock();
     m_listener.Subscribe(kSignalOnlineConfigUpdated);
     m_listener.Subscribe(kSignalProfileWorldChanged);

@@ -1,3 +1,4 @@
+#include "ne/boot/frame.h"
 #include "ne/converse/proximitypacks.h"
 #include "ne/file/pack.h"
 #include "ne/file/packpager.h"
@@ -290,3 +291,18 @@ TEST_F(ProximityPacks, RefreshEntriesFollowsTheWorldListAndRebindsLoadedPacks)
 }
 
 } // namespace
+
+// The engine's pager step follows a world list that changed since the last frame and asks for
+// what the users need before the pack set ticks.
+TEST_F(ProximityPacks, TheEnginesPagerStepFollowsTheWorldListAndChooses)
+{
+    CUser user(1 << 10, 0.0f);
+    g_proximitypacks.CreateRequest();
+    CAry<uint64_t> &aryhash = g_worldmgr.m_recWorld.aryhashProximityPack;
+    for (int i = 9; i < 12; ++i)
+        aryhash.Append(HashOf(i)); // the world's list grows without a refresh
+    Register(&user);
+    PEngineFrameDriver()->Call(FRAMECALL_PackPagerTick, 0);
+    EXPECT_EQ(g_proximitypacks.m_aryentry.C(), 12);
+    EXPECT_EQ(Requested(), (std::vector<int>{10}));
+}
