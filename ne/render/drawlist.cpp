@@ -137,15 +137,18 @@ SDrawItem *CDrawList::PItemTake(uint32_t passk)
     return pitem;
 }
 
-// The placement of an instance is its model's transform; an item without an instance stands at
-// the origin.
-void CDrawList::SetMatrix(SDrawItem *pitem, const CFx *pfx, const CGlobSet *pinst)
+void InstanceWorldMatrix(const CGlobSet *pinst, SXform *pxform)
 {
     const SGlobSetModel *pmodel = pinst ? pinst->m_pmodel : nullptr;
     if (pmodel && pinst->m_iXform >= 0 && pinst->m_iXform < pmodel->cXform)
-        pitem->mat = pmodel->axform[pinst->m_iXform];
+        *pxform = pmodel->axform[pinst->m_iXform];
     else
-        pitem->mat = kxformIdentity;
+        *pxform = kxformIdentity;
+}
+
+void CDrawList::SetMatrix(SDrawItem *pitem, const CFx *pfx, const CGlobSet *pinst)
+{
+    InstanceWorldMatrix(pinst, &pitem->mat);
     if (pfx->m_grfConst & kgrfFxConstCameraRelative) {
         SVec4 &t = pitem->mat.row[3];
         t.x -= m_posView.x;

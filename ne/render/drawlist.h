@@ -85,6 +85,9 @@ private:
     void SetMatrix(SDrawItem *pitem, const CFx *pfx, const CGlobSet *pinst);
 };
 
+// Where an instance is placed in the world: its model's transform, else the origin.
+void InstanceWorldMatrix(const CGlobSet *pinst, SXform *pxform);
+
 // One item per part whose instance is not hidden.
 void SubmitVisibleParts(CDrawList *pdl, const SVisiblePart *apart, int cPart);
 void SubmitVisiblePartsForSlot(CDrawList *pdl, int passSlot, const SVisiblePart *apart, int cPart);
