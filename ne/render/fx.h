@@ -20,6 +20,8 @@ class CPipelineState;
 
 // Bits of an effect's constant flags beyond the filler's bit 1 and the resolve's bit 2, read when
 // items are added to draw lists.
+constexpr uint8_t kgrfFxConstCameraRelative = 0x02; // items' matrices are relative to the view position
+constexpr uint8_t kgrfFxConstExtraRecord = 0x04;    // items want an extra record
 constexpr uint8_t kgrfFxConstProbeCell = 0x08;   // the item wants its light-probe cell
 constexpr uint8_t kgrfFxConstProbeSample = 0x10; // the item wants a probe sample
 constexpr uint8_t kgrfFxConstPrevFrame = 0x40;   // the draws write each item's previous-frame transform

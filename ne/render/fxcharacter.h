@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/render/fxdeferred.h"
+#include "ne/render/globset.h"
 #include "ne/scene/lightingbinding.h"
 #include "ne/scene/shadowreceiverbinding.h"
 
@@ -51,6 +52,10 @@ public:
     SShadowReceiverBinding m_shadowrecv;
     uint32_t m_dwZero = 0;
     SLightingBinding m_alightbind[2];
+    // Whether hair this close draws its detail passes: with the near-hair flag, when its screen
+    // size (projection scale times the camera's distance to the item's world box) is below 500.
+    bool FNeedsDetail(const CView *pview, const CGlobSet *pinst, const CGlobSet::SGlobSlot *pslot) const;
+
     bool m_fNearHair = false;   // close hair draws its detail passes
     bool m_fShadowView = false; // also drawn into the local shadow views
 };
@@ -68,6 +73,9 @@ public:
     int16_t m_slotFarFade = -1;
     int16_t m_slotTime = -1;
     SShadowReceiverBinding m_shadowrecv;
+    // The same test for skin with the subsurface feature, below 300.
+    bool FNeedsDetail(const CView *pview, const CGlobSet *pinst, const CGlobSet::SGlobSlot *pslot) const;
+
     bool m_fSubsurfaceFeature = false;
 };
 

@@ -279,10 +279,3 @@ void *SFxFile::PNewInstance() const
     pfx->m_pfxfile = const_cast<SFxFile *>(this);
     return pfx;
 }
-
-// The character effects add their draw items when their draws are built; until then an
-// instance drawn with them adds none.
-void DrawHairItem(CDrawList *, CGlobSet *, const void *) {}
-void DrawSubsurfaceItem(CDrawList *, CGlobSet *, const void *) {}
-void DrawFurItem(CDrawList *, CGlobSet *, const void *) {}
-void DrawSwordItem(CDrawList *, CGlobSet *, const void *) {}

@@ -164,12 +164,42 @@ constexpr uint8_t kfRenderStateDirty = 0x04;
 constexpr uint8_t kfRenderStateForcedHooks = 0x10;
 constexpr uint8_t kfRenderStateFrozen = 0x20;
 
+// Draw-flag bits of a model instance.
+constexpr uint8_t kfGlobSetDrawVisible = 0x04;
+constexpr uint8_t kfGlobSetDrawMotionVectors = 0x08; // writes motion vectors
+constexpr uint8_t kfGlobSetDrawSmallOnScreen = 0x10;
+constexpr uint8_t kfGlobSetDrawHasSkeleton = 0x80;
+
+// Flag bits of a glob slot.
+constexpr uint8_t kfGlobSlotHidden = 0x01;
+constexpr uint8_t kfGlobSlotDrawModeA = 0x02; // modes 1 and 3
+constexpr uint8_t kfGlobSlotDrawModeB = 0x04; // modes 2 and 3
+constexpr uint8_t kfGlobSlotSecondPath = 0x08; // the material's effect asks for the second draw path
+constexpr uint8_t kfGlobSlotGlobFlag = 0x10;   // the glob's flag 0x4000
+constexpr uint8_t kfGlobSlotAlwaysHidden = 0x20;
+constexpr uint8_t kbGlobSlotFadeFull = 64; // a fade byte of 1.0
+
 // A drawable model instance held by a world object: what culling reads of it. The flags and
 // the model belong to the main thread; the fade slots are written only by the main view's
 // culling, one instance by one job.
 class CGlobSet
 {
 public:
+    // One glob of the definition as this instance draws it.
+    struct SGlobSlot
+    {
+        const SGlob *pglob = nullptr;
+        const SShader *pshader = nullptr; // the material in use, first the glob's own
+        uint8_t grf = 0;                  // kfGlobSlot*
+        uint8_t bSeed = 0;
+        uint8_t bFade = kbGlobSlotFadeFull;
+        uint8_t bSeed2 = 0;
+        int16_t iwParamGroup = -1; // word offset of the slot's parameter group, -1 none
+        int16_t iDeformer = -1;
+        int16_t iXform = 0;
+        int16_t iBone = 0;
+    };
+
     // The instance of a solid object, made from its model definition; the spawn byte passes
     // through. Delete takes it back; null is ignored.
     static CGlobSet *Create(const SGlobSetDef *pdef, CSo *pso, uint8_t bSpawn);
@@ -240,4 +270,13 @@ public:
     std::vector<SModelParam> m_aparam;            // from the definition's table
     std::vector<SGlobMaterialParams> m_amatparam; // per model part, made on the first write
     uint8_t m_grfParams = 0;                      // kfGlobSetParamsChanged
+    uint8_t m_grfDraw = kfGlobSetDrawVisible;     // kfGlobSetDraw*
+    int16_t m_serial = 0;                         // creation order, from a global counter
+    SGlobSlot *m_aslot = nullptr;                 // one per entry of the definition
+    int32_t m_cSlot = 0;
+
+    // Whether the instance's draws write motion vectors: never while small on screen; else
+    // when it writes them itself. A slot whose deformer entry has a simulation record would
+    // count too, but the instance keeps no deformer entries yet.
+    bool FWantsVelocity(const SGlobSlot *pslot) const;
 };

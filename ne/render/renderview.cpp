@@ -26,6 +26,8 @@ void CRenderView::FinishFrame()
 {
     std::lock_guard<std::mutex> lock(m_mutexPacket);
     m_apacket.clear();
+    m_ppacketFirst = nullptr;
+    m_ppacketLast = nullptr;
     m_cPrepare = 0;
     m_stageLast = -1;
     m_cFinish = 0;

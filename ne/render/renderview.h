@@ -25,8 +25,10 @@ class CRenderView
 public:
     static constexpr int s_cPlaneGroupMax = 8;
 
-    // Appends a flushed draw list's items as one packet; any thread.
-    void AddPacket(const SDrawItem *aitem, int citem);
+    // Appends a flushed draw list's visible parts as one packet; any thread.
+    void AddPacket(const SVisiblePartItem *aitem, int citem);
+    // Links a packet of the frame's item pool at the tail; any thread.
+    void LinkPacket(SDrawPacket *ppacket);
 
     // A record's frame, main thread: prepared, rendered at a stage, finished after submission;
     // the per-record finish when the next frame's views begin drops its packets.
@@ -47,8 +49,10 @@ public:
     int32_t m_cFinish = 0;    // finishes this frame
     int32_t m_cPassesRecorded = 0;
 
-    std::mutex m_mutexPacket; // guards m_apacket
-    std::vector<std::vector<SDrawItem>> m_apacket;
+    std::mutex m_mutexPacket; // guards m_apacket and the packet list
+    std::vector<std::vector<SVisiblePartItem>> m_apacket;
+    SDrawPacket *m_ppacketFirst = nullptr; // in the order the draw lists flushed
+    SDrawPacket *m_ppacketLast = nullptr;
 };
 
 // The render stage a collected record runs at, by its view kind: the main view's 3, the

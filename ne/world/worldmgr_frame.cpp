@@ -11,6 +11,7 @@
 #include "ne/cine/moviemanager.h"
 #include "ne/cine/polycutplayer.h"
 #include "ne/cine/screenfade.h"
+#include "ne/core/allocstack.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
 #include "ne/damage/blackboardworldfacts.h"
@@ -471,6 +472,8 @@ void CWorldManager::SubmitViews()
     if (pset)
         for (CRenderView *prview : pset->m_aprview)
             prview->Prepare();
+    // The draw list's arrays lie in this frame; it closes after the list is gone.
+    CAllocStackFrame frameDraw;
     CDrawList dl;
     if (m_bPresentationMode == kPresentationTransition) {
         // Between a cinematic and gameplay only the UI is drawn, and no palette is computed:

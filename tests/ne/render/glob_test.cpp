@@ -168,3 +168,70 @@ TEST(GlobSetDef, ActivationResolvesTexturesAndMakesTheGrimeBuffers)
 }
 
 } // namespace
+
+// Every slot of an instance starts from its definition's entry: hidden and draw-mode bits, the
+// glob's flags, its seeds and deformer index; a missing glob gets the shared empty one.
+TEST(GlobSetSlots, SlotsStartFromTheirEntries)
+{
+    SGlob globPlain, globFlagged;
+    globFlagged.m_grf |= 0x100 | 0x4000 | 0x4000000;
+    globFlagged.m_grfCount = 0x01000000;
+    SGlob *apglob[2] = {&globPlain, &globFlagged};
+    const SGlobEntry aentry[] = {
+        {uint16_t(1 | (3 << 1) | (5 << 4)), 2, uint16_t(0 << 2), 7, 255},
+        {uint16_t(2 << 1), 300, uint16_t((1 << 2) | 2), 9, 4},
+        {uint16_t(1 << 1), 0, uint16_t(9 << 2), 0, 3},
+    };
+    SGlobSetDef def;
+    def.m_aentry = aentry;
+    def.m_cEntry = 3;
+    def.m_apglob = apglob;
+    def.m_cGlob = 2;
+    CGlobSet *pinst = CGlobSet::Create(&def, nullptr, 0);
+    CGlobSet *pinstNext = CGlobSet::Create(&def, nullptr, 0);
+    ASSERT_EQ(pinst->m_cSlot, 3);
+    const CGlobSet::SGlobSlot *a = pinst->m_aslot;
+
+    const struct
+    {
+        uint8_t grf;
+        uint8_t bSeed2;
+        int16_t iDeformer;
+        int16_t iBone;
+    } aexpect[] = {
+        {kfGlobSlotHidden | kfGlobSlotDrawModeA | kfGlobSlotDrawModeB, uint8_t(-54), -1, 5},
+        {kfGlobSlotDrawModeB | kfGlobSlotSecondPath | kfGlobSlotGlobFlag | kfGlobSlotAlwaysHidden | kfGlobSlotHidden,
+         uint8_t(-27 * 301), 259, 0},
+        {kfGlobSlotDrawModeA, 0, 3, 0},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a[i].grf, aexpect[i].grf) << i;
+        EXPECT_EQ(a[i].bSeed2, aexpect[i].bSeed2) << i;
+        EXPECT_EQ(a[i].iDeformer, aexpect[i].iDeformer) << i;
+        EXPECT_EQ(a[i].iBone, aexpect[i].iBone) << i;
+        EXPECT_EQ(a[i].bFade, kbGlobSlotFadeFull) << i;
+    }
+    EXPECT_EQ(a[0].pglob, &globPlain);
+    EXPECT_EQ(a[1].bSeed, 9);
+    EXPECT_EQ(a[2].pglob->Kind(), 0u); // the empty glob stands in for index 9
+    EXPECT_EQ(a[2].pshader, nullptr);
+    EXPECT_EQ(int16_t(pinstNext->m_serial - pinst->m_serial), 1);
+    CGlobSet::Delete(pinstNext);
+    CGlobSet::Delete(pinst);
+}
+
+TEST(GlobSetSlots, VelocityWantedOnlyWhenWrittenAndNotSmallOnScreen)
+{
+    const struct
+    {
+        uint8_t grfDraw;
+        bool fWants;
+    } acase[] = {{kfGlobSetDrawVisible, false},
+                 {kfGlobSetDrawVisible | kfGlobSetDrawMotionVectors, true},
+                 {kfGlobSetDrawMotionVectors | kfGlobSetDrawSmallOnScreen, false}};
+    for (const auto &c : acase) {
+        CGlobSet inst;
+        inst.m_grfDraw = c.grfDraw;
+        EXPECT_EQ(inst.FWantsVelocity(nullptr), c.fWants) << int(c.grfDraw);
+    }
+}

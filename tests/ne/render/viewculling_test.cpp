@@ -346,7 +346,7 @@ TEST(ViewCulling, JobSubmitsForTheViewKindsSlotAndReleasesDependencies)
         ViewCullingJob(&data);
         EXPECT_EQ(dep.m_cRef.load(), 0);
         ASSERT_EQ(view.m_apacket.size(), 1u) << c.viewKind;
-        for (const SDrawItem &item : view.m_apacket[0]) {
+        for (const SVisiblePartItem &item : view.m_apacket[0]) {
             EXPECT_EQ(item.passSlot, c.passSlot);
             EXPECT_FALSE(item.part.pinst->m_fHidden);
         }
@@ -371,7 +371,7 @@ TEST(ViewCulling, WorkersEmitExactlyTheSingleThreadedReferenceRecords)
             vistest::InitJobData(&dataRef, &viewRef, fGrid ? &scene.m_grid : nullptr, viewKind);
             ViewCullingJob(&dataRef);
             ASSERT_EQ(viewRef.m_apacket.size(), 1u);
-            const std::vector<SDrawItem> &aRef = viewRef.m_apacket[0];
+            const std::vector<SVisiblePartItem> &aRef = viewRef.m_apacket[0];
             const std::vector<uint32_t> aSlotRef = scene.FadeSlots();
             scene.SetFadeSlots(aSlotBefore);
 
@@ -380,7 +380,7 @@ TEST(ViewCulling, WorkersEmitExactlyTheSingleThreadedReferenceRecords)
             SViewJobData data;
             vistest::InitJobData(&data, &view, fGrid ? &scene.m_grid : nullptr, viewKind);
             vistest::RunOnWorkers(&data, 8);
-            const std::vector<SDrawItem> a = vistest::ItemsInInstanceOrder(view);
+            const std::vector<SVisiblePartItem> a = vistest::ItemsInInstanceOrder(view);
 
             ASSERT_GT(aRef.size(), 5000u);
             ASSERT_EQ(a.size(), aRef.size()) << viewKind << fGrid;

@@ -283,12 +283,12 @@ struct SScene
 
 // The draw items of every packet, in the order the instances appear in the list; each
 // instance's items keep the order its program produced them in.
-inline std::vector<SDrawItem> ItemsInInstanceOrder(const CRenderView &view)
+inline std::vector<SVisiblePartItem> ItemsInInstanceOrder(const CRenderView &view)
 {
-    std::vector<SDrawItem> a;
-    for (const std::vector<SDrawItem> &packet : view.m_apacket)
+    std::vector<SVisiblePartItem> a;
+    for (const std::vector<SVisiblePartItem> &packet : view.m_apacket)
         a.insert(a.end(), packet.begin(), packet.end());
-    std::stable_sort(a.begin(), a.end(), [](const SDrawItem &x, const SDrawItem &y) {
+    std::stable_sort(a.begin(), a.end(), [](const SVisiblePartItem &x, const SVisiblePartItem &y) {
         return x.part.pinst->m_iList < y.part.pinst->m_iList;
     });
     return a;
