@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ne/environ/terrainpatchmesh.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/techniqueref.h"
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 
 class CCommandContext;
 class CPackReq;
+class CView;
+struct STerrainViewConstants;
 struct STerrainNode;
 struct STerrainNodeLoaded;
 
@@ -147,6 +151,18 @@ public:
     // The focus point a focus override set, or null while none is set.
     const SVec4 *GetLastFocusPoint() const { return m_fFocusOverride ? &m_posFocusOverride : nullptr; }
 
+    // View constants: the clipmap and nearby-tile blocks from the frame's upload ring and, with
+    // an active terrain, this frame's material records; defaults without one.
+    static void FillViewConstants(STerrainViewConstants *pconsts, const CView *pview);
+    // Binding records of the distinct resident tiles at the four corners 2^levelMin x 10,000
+    // units around the view, finest first; the rest of the four records cleared.
+    void GatherNearbyTiles(const CView *pview, int32_t levelMin, uint8_t *pbRecords, int32_t *pc) const;
+    bool FIsValidTileIndex(int32_t i) const;
+    // The patch mesh and the clipmap quad, made on activation.
+    void BuildDrawGeometry();
+    // The puddle colour as hue in degrees, saturation and value; the linear colour follows.
+    void SetPuddleColor(const SVec4 &hsv);
+
     // A warp marks every tile the terrain holds to be processed again; the marks clear once a
     // frame's commit leaves no loaded tile waiting for its slot or its residency.
     void MarkAllTilesPending()
@@ -176,7 +192,33 @@ public:
     int32_t m_cPatchLevel = 0;
     float m_fHeightScale = 1.0f;
     float m_fHeightOffset = 0.0f;
-    STechniqueRef m_refClassify; // the program that classifies a tile's samples
+    STechniqueRef m_refPatchIndex;    // generates the patch draws' indices
+    STechniqueRef m_refPatchDrawArgs; // generates their draw arguments
+    STechniqueRef m_refClassify;      // classifies a tile's samples
+
+    // The grid every patch is drawn with, and the unit quad of the draws into the clipmap (a
+    // strip of (0, 0), (1, 0), (0, 1), (1, 1)); both made on activation.
+    STerrainPatchMesh m_mesh{{0, 0, 0, 0}, {1, 1, 1, 1}, 64, 64};
+    SGpuRange m_bufQuad;
+
+    // The patch draws' buffers: generated indices (256 patches of 24,576), draw arguments and
+    // index counts of 256 patches, and the material table of 64 records.
+    CGpuBuffer m_bufPatchIndex;
+    CGpuBuffer m_bufPatchDrawArgs;
+    CGpuBuffer m_bufPatchIndexCount;
+    CGpuBuffer m_bufMaterialTable;
+
+    // Script settings.
+    float m_flPuddleThreshold = 0.5f;
+    SVec4 m_hsvPuddleColor = {37.0f, 0.5f, 0.2f, 0.0f};
+    SVec4 m_rgbPuddleLinear = {};
+    float m_flPuddleAlpha = 0.85f;
+    float m_flPuddleFringe = 0.05f;
+    float m_flPuddleFringeThreshold = 0.7f;
+    uint8_t m_fWaterIsBlood = 0;
+    SVec4 m_vecTriplanarSlope = {45.0f, 55.0f, 55.0f, 55.0f};
+    float m_flUnderwaterBlurStrength = 1.0f;
+    float m_flUnderwaterBlurAfter = -1.0f; // read by no terrain code
 
     SVec4 m_posFocusOverride = {};
     uint8_t m_fFocusOverride = 0;

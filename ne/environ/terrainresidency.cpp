@@ -3,11 +3,14 @@
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/terrainresources.h"
+#include "ne/environ/terrainviewconsts.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
 #include "ne/object/categorysearch.h"
 #include "ne/online/hashnames.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/render/commandcontext.h"
+#include "ne/render/fallbacktextures.h"
 #include "ne/render/gpujob.h"
 #include "ne/scene/texturetobuffer.h"
 #include "ne/world/worldmgr.h"
@@ -26,11 +29,12 @@ constexpr int kkindSmallTerrainNode = 24;
 constexpr int kkindLargeTerrainNode = 25;
 constexpr int32_t kstateWanted = 6;
 constexpr int32_t kLevelMax = 30; // a damaged extent never shifts past the int range
-constexpr uint64_t khashClassifyProgram = 0xa4c3b6c8fe917d20ull;
 constexpr uint32_t kcSampleRow = 513;
 // The classification's constant block: the tile's texture block, then the grid's size and the
 // class buffer's writable view.
 constexpr uint32_t kcbSampleBlock = 220;
+constexpr uint32_t kibSampleBlockGlobal = 140;
+constexpr uint32_t kibSampleBlockGrassType = 156;
 constexpr uint32_t kibSampleBlockGrid = 188;
 constexpr uint32_t kibSampleBlockClassUav = 204;
 
@@ -78,38 +82,12 @@ bool FContains(const std::vector<int32_t> &ary, int32_t value)
 
 } // namespace
 
-CTerrain::CTerrain()
-{
-    InitHashRef(&m_refClassify, khashClassifyProgram);
-    ResolveTechniqueRef(&m_refClassify);
-}
-
-CTerrain::~CTerrain()
-{
-    if (m_preq || g_pterrain == this)
-        Deactivate();
-    ReleaseTechniqueRef(&m_refClassify);
-}
-
-QM_DEFINE_OBJECT_FACTORY(CTerrain)
-
-void CTerrain::RefreshWorldState()
-{
-    CLo::RefreshWorldState();
-    Activate();
-}
-
-void CTerrain::Despawn()
-{
-    Deactivate();
-    CLo::Despawn();
-}
-
 void CTerrain::Activate()
 {
     g_pterrain = this;
     if (m_preq)
         return; // already active over its nodes
+    BuildDrawGeometry();
     m_aNode = g_terrainres.m_aNode;
     m_cNode = m_aNode ? g_terrainres.m_cNode : 0;
     m_aryTileSlot.assign(size_t(m_cNode), -1);
@@ -245,6 +223,15 @@ bool CTerrain::UploadTile(const STerrainNodeLoaded *prec, int32_t iNode, CComman
     auto *pbBlock = static_cast<uint8_t *>(PvAllocUploadRing(kcbSampleBlock, &ibRing));
     if (pbBlock) {
         std::memset(pbBlock, 0, kcbSampleBlock);
+        FillTileSampleConstants(prec, 1, pbBlock);
+        // The front end's global buffer of the classification is not made yet: the null view.
+        const int32_t iGlobal = g_device.GetNullSrvIndex();
+        std::memcpy(pbBlock + kibSampleBlockGlobal, &iGlobal, 4);
+        const CTextureView &viewGrassType = prec->m_aviewLayer[TERRAINLAYER_GrassType].PTexture()
+                                                ? prec->m_aviewLayer[TERRAINLAYER_GrassType]
+                                                : FallbackTextureBlack();
+        const int32_t iGrassType = viewGrassType.GetSrvIndex();
+        std::memcpy(pbBlock + kibSampleBlockGrassType, &iGrassType, 4);
         const float aflGrid[4] = {1.0f / kcSampleRow, 1.0f / kcSampleRow, float(kcSampleRow), float(kcSampleRow)};
         std::memcpy(pbBlock + kibSampleBlockGrid, aflGrid, sizeof(aflGrid));
         const int32_t iUav = slot.bufClass.GetUavIndex();

@@ -39,6 +39,15 @@ struct STerrainTileSlot
     CGpuBuffer bufClass;
 };
 
+// The distance fade of tile detail: F0 at distance D0, F1 at D1 (scaled by the view's detail).
+struct STerrainDetailFade
+{
+    float d0 = 0.0f;
+    float d1 = 1.0f;
+    float f0 = 1.0f;
+    float f1 = 1.0f;
+};
+
 // The terrain's global resources; they outlast every terrain object. The tile part joins the
 // terrain data's nodes to the tile packs as they load. Main thread.
 struct STerrainResources
@@ -88,6 +97,9 @@ public:
     int32_t m_cFreeSlot = 0;
     STerrainTileSlot m_aSlot[kcSlot];
     int32_t m_cSlotRow = 0; // samples per row of a slot buffer, once the buffers exist
+
+    STerrainDetailFade m_fadeDetail;
+    int32_t m_nTileSampleWord = 0; // handed to every tile texture block
 
     // The terrain pass's 16-byte scratch allocation and the frame it was taken in; both reset
     // at each frame's begin.

@@ -10,6 +10,8 @@
 #include "ne/reflect/classrec.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
+#include "ne/render/fallbacktextures.h"
+#include "ne/render/textureview.h"
 #include "ne/render/gpujob.h"
 #include "ne/render/rendercontext.h"
 #include "ne/scene/texturetobuffer.h"
@@ -17,6 +19,7 @@
 
 #include "tests/support/loadhook.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -61,6 +64,7 @@ class TerrainResidency : public ::testing::Test
 protected:
     void Activate(const STree &tree)
     {
+        CreateFallbackTextures();
         g_terrainres.BuildTileTable(&tree.data);
         m_terrain.Activate();
     }
@@ -424,6 +428,19 @@ TEST_F(TerrainResidency, UploadFillsTheSlotAndCopiesItBack)
                 int32_t iUav = 0;
                 std::memcpy(&iUav, cmdClass.abConst.data() + 204, 4);
                 EXPECT_EQ(iUav, const_cast<CGpuBuffer &>(slot.bufClass).GetUavIndex());
+                // The tile's texture block leads, filled for the classification (option 1): no
+                // blend layers and no grass types here, so the black fallback stands in.
+                const int32_t iBlack = FallbackTextureBlack().GetSrvIndex();
+                int32_t aiWord[4];
+                for (int k = 0; k < 4; ++k)
+                    std::memcpy(&aiWord[k], cmdClass.abConst.data() + std::array{0, 16, 48, 156}[size_t(k)], 4);
+                EXPECT_EQ(aiWord[0], m_terrain.m_bufMaterialTable.GetSrvIndex());
+                EXPECT_EQ(aiWord[1], iBlack);
+                EXPECT_EQ(aiWord[2], iBlack);
+                EXPECT_EQ(aiWord[3], iBlack);
+                float flOption = -1.0f;
+                std::memcpy(&flOption, cmdClass.abConst.data() + 116, 4);
+                EXPECT_EQ(flOption, 0.0f);
             }
 
             ASSERT_NE(m_terrain.PTileHeights(2), nullptr);
