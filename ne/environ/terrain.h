@@ -148,9 +148,6 @@ public:
                         uint32_t grfQuery) const;
     int32_t GetSurfaceMaterial(int32_t id, const SVec4 &p) const;
 
-    // The focus point a focus override set, or null while none is set.
-    const SVec4 *GetLastFocusPoint() const { return m_fFocusOverride ? &m_posFocusOverride : nullptr; }
-
     // View constants: the clipmap and nearby-tile blocks from the frame's upload ring and, with
     // an active terrain, this frame's material records; defaults without one.
     static void FillViewConstants(STerrainViewConstants *pconsts, const CView *pview);
@@ -219,9 +216,6 @@ public:
     SVec4 m_vecTriplanarSlope = {45.0f, 55.0f, 55.0f, 55.0f};
     float m_flUnderwaterBlurStrength = 1.0f;
     float m_flUnderwaterBlurAfter = -1.0f; // read by no terrain code
-
-    SVec4 m_posFocusOverride = {};
-    uint8_t m_fFocusOverride = 0;
 
 private:
     int SampleIndex(int32_t x, int32_t y) const;

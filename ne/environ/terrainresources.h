@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/file/packset.h"
+#include "ne/math/vec.h"
 #include "ne/render/gpubuffer.h"
 
 #include <cstdint>
@@ -79,6 +80,10 @@ public:
     int32_t FindNodeByPackHash(uint64_t hashPack) const;
     // The loaded record of tile i; null outside the table or while not loaded.
     STerrainNodeLoaded *PTile(int32_t i) const;
+    // Focus overrides: an entry with a copy of the position, its id returned; removal of the
+    // first entry with the id (nothing for -1 or an unknown id). The newest entry is the focus.
+    int32_t AddFocus(const SVec4 &pos);
+    void RemoveFocus(int32_t id);
     // The GPU tile slots' free stack; -1 when none is free.
     int32_t PopFreeSlot();
     void PushFreeSlot(int32_t iSlot);

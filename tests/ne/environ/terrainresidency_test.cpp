@@ -70,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        g_terrainres.RemoveFocus(m_idFocus);
         m_terrain.Deactivate();
         g_terrainres.ClearTileTable();
     }
@@ -83,8 +84,8 @@ protected:
     }
     void FocusAtCell(float x, float y)
     {
-        m_terrain.m_fFocusOverride = 1;
-        m_terrain.m_posFocusOverride = {x * kflTerrainCell + 1.0f, y * kflTerrainCell + 1.0f, 0, 1};
+        g_terrainres.RemoveFocus(m_idFocus);
+        m_idFocus = g_terrainres.AddFocus({x * kflTerrainCell + 1.0f, y * kflTerrainCell + 1.0f, 0, 1});
     }
     std::vector<int32_t> Requested() const
     {
@@ -92,6 +93,7 @@ protected:
     }
 
     CTerrain m_terrain;
+    int32_t m_idFocus = -1;
 };
 
 TEST_F(TerrainResidency, ActivationTakesTheDataAndAsksThePager)
