@@ -159,6 +159,7 @@ public:
     void BuildDrawGeometry();
     // The puddle colour as hue in degrees, saturation and value; the linear colour follows.
     void SetPuddleColor(const SVec4 &hsv);
+    SVec4 GetPuddleColor() const { return m_hsvPuddleColor; }
 
     // A warp marks every tile the terrain holds to be processed again; the marks clear once a
     // frame's commit leaves no loaded tile waiting for its slot or its residency.

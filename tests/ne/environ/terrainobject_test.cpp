@@ -1,9 +1,13 @@
+#include "ne/core/hashname.h"
 #include "ne/environ/terrain.h"
 #include "ne/environ/terrainfocus.h"
 #include "ne/environ/terrainresources.h"
 #include "ne/gfx/gpudevice.h"
 #include "ne/gfx/gpuresource.h"
+#include "ne/file/packlinkmember.h"
 #include "ne/math/scalar.h"
+#include "ne/script/splicetype.h"
+#include "ne/symbols/symbolaccess.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -72,4 +76,33 @@ TEST(TerrainObject, ConstructionAndActivationMakeTheDrawResources)
     std::memcpy(afl, pres->PbContents(), sizeof(afl));
     EXPECT_EQ(std::vector<float>(afl, afl + 8), (std::vector<float>{0, 0, 1, 0, 0, 1, 1, 1}));
     terrain.Deactivate();
+}
+
+// Scripts set the puddle settings through the class's properties; the colour's setter keeps the
+// linear colour the draws read in step.
+TEST(TerrainObject, PuddlePropertiesReachTheTerrain)
+{
+    CTerrain terrain;
+    const int32_t cid = terrain.ClassId();
+    const int32_t typeFloat = SpliceTypeFromName("float");
+    const int32_t typeVector = SpliceTypeFromName("Vector");
+
+    const SSymbolBinding bindAlpha = PackLinkBindMember(cid, uint64_t(HashName("PUDDLE_ALPHA")), symacckWrite, typeFloat);
+    ASSERT_EQ(bindAlpha.m_symbindk, symbindkCopy);
+    const float flAlpha = 0.25f;
+    ASSERT_TRUE(FRunSymbolWrite(bindAlpha, &terrain, &flAlpha));
+    EXPECT_EQ(terrain.m_flPuddleAlpha, 0.25f);
+
+    const SSymbolBinding bindColor = PackLinkBindMember(cid, uint64_t(HashName("PUDDLE_COLOR")), symacckSet, typeVector);
+    ASSERT_EQ(bindColor.m_symbindk, symbindkSetter);
+    alignas(16) const SVec4 hsv = {120.0f, 1.0f, 1.0f, 0.0f};
+    ASSERT_TRUE(FRunSymbolWrite(bindColor, &terrain, &hsv));
+    EXPECT_EQ(terrain.m_hsvPuddleColor.x, 120.0f);
+    EXPECT_FLOAT_EQ(terrain.m_rgbPuddleLinear.y, 1.0f);
+    EXPECT_EQ(terrain.m_rgbPuddleLinear.x, 0.0f);
+
+    const SSymbolBinding bindRead = PackLinkBindMember(cid, uint64_t(HashName("PUDDLE_COLOR")), symacckGet, typeVector);
+    alignas(16) SVec4 hsvRead = {};
+    ASSERT_TRUE(FRunSymbolRead(bindRead, &terrain, &hsvRead, typeVector));
+    EXPECT_EQ(hsvRead.x, 120.0f);
 }
