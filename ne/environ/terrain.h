@@ -12,6 +12,7 @@
 #include <vector>
 
 class CCommandContext;
+class CDrawList;
 class CPackReq;
 class CView;
 struct STerrainViewConstants;
@@ -157,6 +158,10 @@ public:
     bool FIsValidTileIndex(int32_t i) const;
     // The patch mesh and the clipmap quad, made on activation.
     void BuildDrawGeometry();
+    // The views and draw lists of the clipmap's draw rectangles: made on activation, freed on
+    // deactivation.
+    void CreateClipmapViews();
+    void FreeClipmapViews();
     // The puddle colour as hue in degrees, saturation and value; the linear colour follows.
     void SetPuddleColor(const SVec4 &hsv);
     SVec4 GetPuddleColor() const { return m_hsvPuddleColor; }
@@ -198,6 +203,13 @@ public:
     // strip of (0, 0), (1, 0), (0, 1), (1, 1)); both made on activation.
     STerrainPatchMesh m_mesh{{0, 0, 0, 0}, {1, 1, 1, 1}, 64, 64};
     SGpuRange m_bufQuad;
+
+    // View i and draw list i serve the frame's i-th clipmap draw rectangle.
+    static constexpr int kcClipmapView = 12;
+    CView *m_apviewClipmap[kcClipmapView] = {};
+    int32_t m_cViewClipmap = 0;
+    CDrawList *m_apdlClipmap[kcClipmapView] = {};
+    int32_t m_cDrawListClipmap = 0;
 
     // The patch draws' buffers: generated indices (256 patches of 24,576), draw arguments and
     // index counts of 256 patches, and the material table of 64 records.

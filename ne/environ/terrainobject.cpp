@@ -1,6 +1,8 @@
 #include "ne/environ/terrain.h"
 
+#include "ne/camera/view.h"
 #include "ne/gfx/gpudevice.h"
+#include "ne/render/drawlist.h"
 #include "ne/math/scalar.h"
 #include "ne/render/texformat.h"
 
@@ -45,6 +47,7 @@ CTerrain::~CTerrain()
     m_bufPatchIndexCount.Release();
     m_bufPatchDrawArgs.Release();
     m_bufPatchIndex.Release();
+    FreeClipmapViews();
     m_mesh.Release();
     if (m_bufQuad.m_idBuffer >= 0)
         g_device.ReleaseBufferById(m_bufQuad.m_idBuffer);
@@ -79,4 +82,27 @@ void CTerrain::BuildDrawGeometry()
         return;
     static const float s_aflQuad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     m_bufQuad.CreateVertexBuffer(s_aflQuad, MakeTexFormat(kTexLayoutR32G32, kTexClassFloat), 8, 4);
+}
+
+void CTerrain::CreateClipmapViews()
+{
+    FreeClipmapViews();
+    for (int i = 0; i < kcClipmapView; ++i) {
+        m_apviewClipmap[m_cViewClipmap++] = new CView;
+        m_apdlClipmap[m_cDrawListClipmap++] = new CDrawList;
+    }
+}
+
+void CTerrain::FreeClipmapViews()
+{
+    for (int32_t i = 0; i < m_cViewClipmap; ++i) {
+        delete m_apviewClipmap[i];
+        m_apviewClipmap[i] = nullptr;
+    }
+    for (int32_t i = 0; i < m_cDrawListClipmap; ++i) {
+        delete m_apdlClipmap[i];
+        m_apdlClipmap[i] = nullptr;
+    }
+    m_cViewClipmap = 0;
+    m_cDrawListClipmap = 0;
 }

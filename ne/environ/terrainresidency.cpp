@@ -88,6 +88,7 @@ void CTerrain::Activate()
     if (m_preq)
         return; // already active over its nodes
     BuildDrawGeometry();
+    CreateClipmapViews();
     m_aNode = g_terrainres.m_aNode;
     m_cNode = m_aNode ? g_terrainres.m_cNode : 0;
     m_aryTileSlot.assign(size_t(m_cNode), -1);
@@ -146,6 +147,7 @@ void CTerrain::Deactivate()
         m_preq = nullptr;
         DropObjectRef(&pbasicReq);
     }
+    FreeClipmapViews();
     m_aNode = nullptr;
     m_cNode = 0;
     if (g_pterrain == this)

@@ -75,7 +75,13 @@ TEST(TerrainObject, ConstructionAndActivationMakeTheDrawResources)
     float afl[8];
     std::memcpy(afl, pres->PbContents(), sizeof(afl));
     EXPECT_EQ(std::vector<float>(afl, afl + 8), (std::vector<float>{0, 0, 1, 0, 0, 1, 1, 1}));
+    ASSERT_EQ(terrain.m_cViewClipmap, 12);
+    ASSERT_EQ(terrain.m_cDrawListClipmap, 12);
+    EXPECT_NE(terrain.m_apviewClipmap[11], nullptr);
+    EXPECT_NE(terrain.m_apviewClipmap[0], terrain.m_apviewClipmap[1]);
     terrain.Deactivate();
+    EXPECT_EQ(terrain.m_cViewClipmap, 0);
+    EXPECT_EQ(terrain.m_apdlClipmap[0], nullptr);
 }
 
 // Scripts set the puddle settings through the class's properties; the colour's setter keeps the
