@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ne/environ/clipmaplevel.h"
 #include "ne/environ/terrainpatchmesh.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
@@ -158,6 +159,11 @@ public:
     bool FIsValidTileIndex(int32_t i) const;
     // The patch mesh and the clipmap quad, made on activation.
     void BuildDrawGeometry();
+    // The clipmap levels of the current tier, each dirty and queued whole.
+    void InitClipmapLevels();
+    // The level whose region the covered area follows; null without levels.
+    const SClipmapLevel *PCoverageLevel() const;
+    const SClipmapLevel *PHeightLevel() const;
     // The views and draw lists of the clipmap's draw rectangles: made on activation, freed on
     // deactivation.
     void CreateClipmapViews();
@@ -204,6 +210,16 @@ public:
     STerrainPatchMesh m_mesh{{0, 0, 0, 0}, {1, 1, 1, 1}, 64, 64};
     SGpuRange m_bufQuad;
 
+    std::vector<SClipmapLevel> m_aryLevel;
+    int32_t m_tierClipmap = -1;
+    int32_t m_aiUpdateLevel[2] = {};
+    int32_t m_cUpdateLevel = 0; // levels drawn this frame
+    uint8_t m_fCloseDetailSeen = 0;
+    uint8_t m_fRestartSweep = 0;
+    int32_t m_iLevelStart = 0; // the round robin's start
+    SAabb m_aabbCover = {};     // what the coverage level covers now
+    SAabb m_aabbCoverPrev = {}; // and covered the frame before
+
     // View i and draw list i serve the frame's i-th clipmap draw rectangle.
     static constexpr int kcClipmapView = 12;
     CView *m_apviewClipmap[kcClipmapView] = {};
@@ -236,6 +252,14 @@ private:
 
     const STerrainSamples *m_psamples = nullptr;
 };
+
+// The frame's drawn levels are done: their pending rectangles go, their dirty marks clear; a
+// requested tier change rebuilds the levels.
+void ResetClipmapUpdates();
+// While any level of the active terrain waits for its first draw; false without a terrain.
+bool FAnyClipmapLevelDirty();
+// The terrain detail setting moved to or from the second tier.
+void TerrainDetailChanged();
 
 // The active terrain; null while none is active. Terrain queries and passes do nothing then.
 extern CTerrain *g_pterrain;

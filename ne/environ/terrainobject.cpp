@@ -29,6 +29,7 @@ CTerrain::CTerrain()
     ResolveTechniqueRef(&m_refPatchIndex);
     ResolveTechniqueRef(&m_refPatchDrawArgs);
     ResolveTechniqueRef(&m_refClassify);
+    InitClipmapLevels();
     m_bufPatchIndex.CreateTyped(MakeTexFormat(kTexLayoutR16, kTexClassUint), kcPatchDraw * kcIndexPatch,
                                 kreqPatchBuffer);
     m_bufPatchDrawArgs.Create(kcbPatchDrawArgs, kcPatchDraw, kreqPatchBuffer);
