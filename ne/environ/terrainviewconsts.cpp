@@ -9,7 +9,9 @@
 #include "ne/gfx/gpuupload.h"
 #include "ne/math/colormatrices.h"
 #include "ne/render/fallbacktextures.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/graphicssettings.h"
 #include "ne/render/samplerindex.h"
 #include "ne/render/textureview.h"
 #include "ne/render/uploadarena.h"
@@ -25,6 +27,12 @@ constexpr float kflTexInset = 0.9980507f;
 constexpr float kflTexHalfSample = 0.0009746589f;
 constexpr float kflDetailScaleMin = 0.1f;
 constexpr int32_t kcMaterialTable = 64;
+// Beyond min(E, 3307.5) x 0.4761905 of the height level patches are far; the near-far fade
+// runs over the last 30 % of it.
+constexpr float kflNearFarExtentMax = 3307.5f;
+constexpr float kflNearFarScale = 0.4761905f;
+constexpr uint32_t kcbLevelRecord = 32;
+constexpr uint32_t kreqLevelTable = kreqGpuBufCpuVisible | kreqGpuBufPooled;
 
 // The layers of a binding record, slot by slot, and what stands in when one is missing.
 enum class EFallback
@@ -194,6 +202,99 @@ void FillTileSampleConstants(const STerrainNodeLoaded *prec, uint8_t bOption, ui
     }
 }
 
+float ClipmapNearFarDistance(const CTerrain &terrain)
+{
+    const SClipmapLevel *plevel = terrain.PHeightLevel();
+    if (!plevel)
+        return 0.0f;
+    const float extent = float(plevel->rc.x1 - plevel->rc.x0) * plevel->texel;
+    return std::min(extent, kflNearFarExtentMax) * kflNearFarScale;
+}
+
+void FillClipmapConstants(uint8_t *pb)
+{
+    const CTerrain *pterrain = g_pterrain;
+    if (!pterrain || pterrain->m_aryLevel.empty()) {
+        FillClipmapConstantsDefault(pb);
+        return;
+    }
+    const CTerrain &terrain = *pterrain;
+    std::memset(pb, 0, kcbClipmapBlock);
+    // The clipmap's textures are drawn by its passes; until they exist the fallback stands in.
+    const int32_t iBlack = FallbackTextureBlack().GetSrvIndex();
+    for (int i = 0; i < 6; ++i)
+        PutI(pb, uint32_t(32 * i), iBlack);
+    CSamplerDesc descClipmap;
+    ResetSamplerDesc(&descClipmap);
+    SetSamplerFilter(&descClipmap, 3, 3);
+    SetSamplerBits18(&descClipmap, 2);
+    SetSamplerAddress(&descClipmap, 0, 0, 0);
+    SetSamplerBits24(&descClipmap, 3);
+    PutI(pb, 192, GetSamplerIndex(&descClipmap));
+
+    // The level table: every level but the low one, made for this view and released once its
+    // index is taken (the release waits for the frame to come round again).
+    const int32_t cLevel = int32_t(terrain.m_aryLevel.size()) - 1;
+    float aflTable[11 * 8] = {};
+    for (int32_t i = 0; i < cLevel && i < 11; ++i) {
+        const SClipmapLevel &level = terrain.m_aryLevel[size_t(i)];
+        SAabb aabb;
+        level.GetWorldRect(&aabb);
+        const float w = aabb.max.x - aabb.min.x, h = aabb.max.y - aabb.min.y;
+        float *afl = aflTable + 8 * i;
+        afl[0] = aabb.min.x;
+        afl[1] = aabb.min.y;
+        afl[2] = aabb.max.x;
+        afl[3] = aabb.max.y;
+        afl[4] = w != 0.0f ? 1.0f / w : 0.0f;
+        afl[5] = h != 0.0f ? 1.0f / h : 0.0f;
+        afl[6] = float(level.size) * level.texel;
+        afl[7] = float(level.slot);
+    }
+    CGpuBuffer bufTable;
+    bufTable.CreateWithData(aflTable, kcbLevelRecord, uint32_t(std::max(cLevel, 0)), kreqLevelTable);
+    PutI(pb, 208, bufTable.GetSrvIndex());
+    bufTable.Release();
+    PutI(pb, 224, iBlack);
+
+    CSamplerDesc descHeight;
+    ResetSamplerDesc(&descHeight);
+    SetSamplerFilter(&descHeight, 1, 1);
+    SetSamplerBits18(&descHeight, 1);
+    SetSamplerAddress(&descHeight, 0, 0, 0);
+    PutI(pb, 256, GetSamplerIndex(&descHeight));
+
+    const SClipmapLevel *plevelHeight = terrain.PHeightLevel();
+    const float extentHeight = plevelHeight ? float(plevelHeight->size) * plevelHeight->texel : 0.0f;
+    const float rExtent = extentHeight != 0.0f ? 1.0f / extentHeight : 0.0f;
+    PutF(pb, 272, rExtent);
+    PutF(pb, 276, -rExtent);
+    PutF(pb, 280, -rExtent);
+    PutF(pb, 284, -rExtent);
+    const float l = ClipmapNearFarDistance(terrain);
+    const float slope = -1.0f / std::max(0.3f * l, 0.000001f);
+    PutF(pb, 288, slope);
+    PutF(pb, 292, 1.0f - 0.7f * l * slope);
+    // The parallax setting of the quality settings is not kept yet: off.
+    PutF(pb, 296, 0.0f);
+    PutI(pb, 300, iBlack);
+
+    const SClipmapLevel &levelLow = terrain.m_aryLevel.back();
+    PutF(pb, 332, float(levelLow.size) * levelLow.texel);
+    PutF(pb, 336, terrain.m_fHeightScale);
+    PutF(pb, 340, terrain.m_fHeightOffset);
+    SAabb aabbLow;
+    levelLow.GetWorldRect(&aabbLow);
+    PutF(pb, 344, aabbLow.min.x);
+    PutF(pb, 348, aabbLow.min.y);
+    PutF(pb, 352, aabbLow.max.x);
+    PutF(pb, 356, aabbLow.max.y);
+    PutI(pb, 360, cLevel);
+    PutF(pb, 364, 2048.0f);
+    PutF(pb, 368, 1.0f / 4096.0f);
+    PutF(pb, 372, 0.0f);
+}
+
 void FillClipmapConstantsDefault(uint8_t *pb)
 {
     std::memset(pb, 0, kcbClipmapBlock);
@@ -324,10 +425,8 @@ void CTerrain::FillViewConstants(STerrainViewConstants *pconsts, const CView *pv
     *pconsts = STerrainViewConstants();
     pconsts->pbClipmap = static_cast<uint8_t *>(PvAllocUploadRing(kcbClipmapBlock, &pconsts->ibClipmap));
     pconsts->pbNearby = static_cast<uint8_t *>(PvAllocUploadRing(kcbNearbyTileBlock, &pconsts->ibNearby));
-    // The clipmap's levels are not drawn yet: its block names the fallbacks with or without a
-    // terrain.
     if (pconsts->pbClipmap)
-        FillClipmapConstantsDefault(pconsts->pbClipmap);
+        FillClipmapConstants(pconsts->pbClipmap);
     if (pconsts->pbNearby)
         FillNearbyTileConstants(pview, pconsts->pbNearby);
     if (g_pterrain)

@@ -43,6 +43,9 @@ void FillTileBinding(const CView *pview, const STerrainCellRect &rc, const STerr
 void ClearTileBinding(uint8_t *pb);
 // The tile texture block (the tile upload's classification reads it with option 1).
 void FillTileSampleConstants(const STerrainNodeLoaded *prec, uint8_t bOption, uint8_t *pb);
+// The active terrain's clipmap: its textures, samplers, the level table (one record per level
+// but the low one), the near-far fade, the height mapping and the low level.
+void FillClipmapConstants(uint8_t *pb);
 // Zeros with every texture word naming a valid fallback and the level table the null buffer.
 void FillClipmapConstantsDefault(uint8_t *pb);
 // With the active terrain: its nearby tiles at level 0 and the puddle settings.
@@ -53,5 +56,8 @@ void FillNearbyTileConstantsDefault(const CView *pview, uint8_t *pb);
 // into the terrain's material table buffer; at most the table's 64 records.
 void UploadMaterialTable(CTerrain *pterrain, const uint8_t **ppbRecords, int32_t *pcRecord);
 
+// Patches beyond this x-y distance from the view are far: min(E, 3307.5) x 0.4761905 with E
+// the height level's region width; 0 without levels.
+float ClipmapNearFarDistance(const CTerrain &terrain);
 // The view's detail scale: its first, at least 0.1; 1 without a view.
 float TerrainViewDetailScale(const CView *pview);

@@ -1,4 +1,5 @@
 #include "ne/camera/view.h"
+#include "ne/environ/clipmaplevel.h"
 #include "ne/environ/terrain.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
@@ -9,6 +10,7 @@
 #include "ne/render/fallbacktextures.h"
 #include "ne/render/textureview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -291,4 +293,31 @@ TEST_F(TerrainViewConsts, MaterialRecords)
             EXPECT_NEAR(F(word(0, 64 + 3 * r + k), 0), r == k ? 1.0f : 0.0f, 1e-6f);
             EXPECT_NEAR(F(word(1, 64 + 3 * r + k), 0), r == k ? 2.0f : 0.0f, 1e-6f);
         }
+}
+
+TEST_F(TerrainViewConsts, ClipmapBlockDescribesTheLevels)
+{
+    ASSERT_FALSE(m_terrain.m_aryLevel.empty());
+    uint8_t ab[kcbClipmapBlock];
+    FillClipmapConstants(ab);
+    const int32_t cLevel = int32_t(m_terrain.m_aryLevel.size());
+    EXPECT_EQ(I(ab, 360), cLevel - 1);
+    const SClipmapLevel &levelHeight = *m_terrain.PHeightLevel();
+    const float E = float(levelHeight.size) * levelHeight.texel;
+    EXPECT_FLOAT_EQ(F(ab, 272), 1.0f / E);
+    EXPECT_FLOAT_EQ(F(ab, 284), -1.0f / E);
+    // The near-far fade is 1 at 0.7 l and 0 at l.
+    const float l = std::min(E, 3307.5f) * 0.4761905f;
+    EXPECT_FLOAT_EQ(ClipmapNearFarDistance(m_terrain), l);
+    EXPECT_NEAR(F(ab, 292) + F(ab, 288) * 0.7f * l, 1.0f, 1e-5f);
+    EXPECT_NEAR(F(ab, 292) + F(ab, 288) * l, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(F(ab, 332), 30630.758f);
+    EXPECT_FLOAT_EQ(F(ab, 336), 2.0f);
+    EXPECT_FLOAT_EQ(F(ab, 340), -5.0f);
+    EXPECT_FLOAT_EQ(F(ab, 352) - F(ab, 344), 30630.758f);
+    EXPECT_FLOAT_EQ(F(ab, 364), 2048.0f);
+    EXPECT_NE(I(ab, 208), -1);
+    EXPECT_NE(I(ab, 192), I(ab, 256)); // two different samplers
+    for (uint32_t ib : {0u, 160u, 224u, 300u})
+        EXPECT_EQ(I(ab, ib), FallbackTextureBlack().GetSrvIndex()) << ib;
 }
