@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/environ/clipmaplevel.h"
+#include "ne/environ/terrainpatch.h"
 #include "ne/environ/terrainpatchmesh.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
@@ -15,7 +16,10 @@
 class CCommandContext;
 class CDrawList;
 class CPackReq;
+class CRenderView;
 class CView;
+struct SFrustumPlanes4;
+struct SOcclusionGrid;
 struct STerrainViewConstants;
 struct STerrainNode;
 struct STerrainNodeLoaded;
@@ -159,6 +163,23 @@ public:
     bool FIsValidTileIndex(int32_t i) const;
     // The patch mesh and the clipmap quad, made on activation.
     void BuildDrawGeometry();
+    // The frame's patch tree, rebuilt around the focus after the tile requests: patches near the
+    // focus split, down to an eighth of their tile, then onto the finer tile when it is loaded;
+    // leaves learn their coarser neighbours.
+    void BuildPatchTree();
+    void SubdividePatch(int32_t iPatch, float xFocus, float yFocus, float sDetail);
+    void LinkPatchNeighbours(int32_t iPatch);
+    void FindCoarserNeighbours(int32_t iLeaf, const int32_t aptProbe[4][2], int32_t iPatch);
+    // Culls the leaves below iPatch against the planes (and the grid, when given and asked) and
+    // lists them near or far of the view position, in visiting order.
+    void CollectVisiblePatches(const SFrustumPlanes4 *aplanes4, int32_t cPlanes4, const SVec4 &posView,
+                               const SOcclusionGrid *pgrid, int32_t iPatch);
+    // Per view that draws the terrain: both lists from the root.
+    void PreparePatchesForView(CCommandContext *pctx, const CRenderView *prview);
+    int32_t AppendPatch(const STerrainPatch &patch);
+    // The world height range of a resident tile; wide open until its heights are read back.
+    void GetTileHeightRange(int32_t iNode, float *pzMin, float *pzMax) const;
+
     // The clipmap levels of the current tier, each dirty and queued whole.
     void InitClipmapLevels();
     // The level whose region the covered area follows; null without levels.
@@ -209,6 +230,11 @@ public:
     // strip of (0, 0), (1, 0), (0, 1), (1, 1)); both made on activation.
     STerrainPatchMesh m_mesh{{0, 0, 0, 0}, {1, 1, 1, 1}, 64, 64};
     SGpuRange m_bufQuad;
+
+    std::vector<STerrainPatch> m_aryPatch;
+    std::vector<int32_t> m_aryNear; // leaf patches of the current view
+    std::vector<int32_t> m_aryFar;
+    std::vector<float> m_aryTileHeightRange; // per node: min and max world height, once resident
 
     std::vector<SClipmapLevel> m_aryLevel;
     int32_t m_tierClipmap = -1;

@@ -23,6 +23,7 @@ constexpr uint32_t kreqPatchBuffer = kreqGpuBufUav | kreqGpuBufStaged;
 CTerrain::CTerrain()
 {
     SetPuddleColor(m_hsvPuddleColor);
+    m_aryPatch.reserve(1024);
     InitHashRef(&m_refPatchIndex, khashPatchIndexProgram);
     InitHashRef(&m_refPatchDrawArgs, khashPatchDrawArgsProgram);
     InitHashRef(&m_refClassify, khashClassifyProgram);

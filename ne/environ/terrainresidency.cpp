@@ -93,6 +93,9 @@ void CTerrain::Activate()
     m_cNode = m_aNode ? g_terrainres.m_cNode : 0;
     m_aryTileSlot.assign(size_t(m_cNode), -1);
     m_aryResident.assign(size_t(m_cNode), 0);
+    m_aryTileHeightRange.assign(size_t(2 * m_cNode), 0.0f);
+    for (int32_t i = 0; i < m_cNode; ++i)
+        GetTileHeightRange(-1, &m_aryTileHeightRange[size_t(2 * i)], &m_aryTileHeightRange[size_t(2 * i + 1)]);
     m_cLevel = 0;
     m_cPatchLevel = 0;
     if (m_cNode > 0) {
@@ -136,6 +139,10 @@ void CTerrain::Deactivate()
     }
     std::vector<int32_t>().swap(m_aryTileSlot);
     std::vector<uint8_t>().swap(m_aryResident);
+    std::vector<float>().swap(m_aryTileHeightRange);
+    m_aryPatch.clear();
+    m_aryNear.clear();
+    m_aryFar.clear();
     m_mapTile.clear();
     m_aryUploadQueue.clear();
     m_aryUploading.clear();
@@ -263,6 +270,12 @@ void CTerrain::CommitTileUploads(CCommandContext *pctx)
     for (int32_t iNode : m_aryUploading) {
         m_mapTile.emplace(GetTileKey(iNode), iNode);
         m_aryResident[size_t(iNode)] = 1;
+        // The heights read back bound the patch boxes of the tile.
+        if (const float *afl = PTileHeights(iNode)) {
+            const auto [itMin, itMax] = std::minmax_element(afl, afl + size_t(kcSampleRow) * kcSampleRow);
+            m_aryTileHeightRange[size_t(2 * iNode)] = *itMin;
+            m_aryTileHeightRange[size_t(2 * iNode + 1)] = *itMax;
+        }
     }
     m_aryUploading.clear();
     // A tile without a free slot keeps its place in the queue for a later frame.
@@ -294,6 +307,8 @@ void CTerrain::ReleaseTile(int32_t iNode)
     if (it != m_mapTile.end() && it->second == iNode)
         m_mapTile.erase(it);
     m_aryResident[size_t(iNode)] = 0;
+    if (size_t(2 * iNode + 1) < m_aryTileHeightRange.size())
+        GetTileHeightRange(-1, &m_aryTileHeightRange[size_t(2 * iNode)], &m_aryTileHeightRange[size_t(2 * iNode + 1)]);
 }
 
 void CTerrain::UpdateTileRequests()

@@ -69,9 +69,9 @@ void STerrainResources::BeginFrame()
     std::fill(std::begin(m_abFrame), std::end(m_abFrame), uint8_t(0));
     m_pvGpuMarker = nullptr;
     m_iFrameGpuMarker = -1;
-    // The patch tree is not built yet; its first step, the tile requests, is.
+    // The terrain's frame tick: the tile requests, then the patch tree around the focus.
     if (g_pterrain)
-        g_pterrain->UpdateTileRequests();
+        g_pterrain->BuildPatchTree();
 }
 
 void STerrainResources::OnGpuReset()

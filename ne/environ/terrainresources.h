@@ -62,7 +62,8 @@ public:
     STerrainResources();
     // Start-up phase 2: the pack listener of the two tile kinds and the tile slots' buffers.
     void Init();
-    // Per frame: clears the per-frame values, then the active terrain's tile requests.
+    // Per frame: clears the per-frame values, then the active terrain's tile requests and patch
+    // tree.
     void BeginFrame();
     // The frame executor dropped its per-frame GPU work: the recorded marker goes, and tiles
     // recorded this frame are recorded again.
