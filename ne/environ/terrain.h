@@ -182,6 +182,11 @@ public:
 
     // The clipmap levels of the current tier, each dirty and queued whole.
     void InitClipmapLevels();
+    // Per frame from the world update: picks at most two levels to draw, queues their
+    // rectangles and aims one view per rectangle; nothing without a root tile record.
+    void ScheduleClipmapUpdates();
+    // Moves level i towards the focus with the lead applied; true when it has rectangles then.
+    bool FMoveClipmapLevelWithLead(int32_t i, const SVec4 &focus, const SVec4 &lead);
     // The level whose region the covered area follows; null without levels.
     const SClipmapLevel *PCoverageLevel() const;
     const SClipmapLevel *PHeightLevel() const;

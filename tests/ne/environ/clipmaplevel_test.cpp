@@ -1,6 +1,12 @@
 #include "ne/environ/clipmaplevel.h"
+#include "ne/camera/view.h"
 #include "ne/environ/terrain.h"
+#include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
+#include "ne/environ/terrainresources.h"
+#include "ne/environ/wetnessrenderer.h"
 #include "ne/render/graphicssettings.h"
+#include "ne/world/worldmgr.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -153,4 +159,141 @@ TEST(ClipmapLevel, DrawnLevelsSettleAtTheFrameEnd)
     ResetClipmapUpdates();
     EXPECT_TRUE(FAnyClipmapLevelDirty());
     g_pterrain = nullptr;
+}
+
+namespace {
+
+// An active terrain over one loaded 513-sample tile, the focus at a fixed point.
+class ClipmapSchedule : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_aNode.push_back({0, 0, 513, 513, 0x300, nullptr, 0, {-1, -1, -1, -1}, 0});
+        m_data.m_anode = m_aNode.data();
+        m_data.m_cNode = 1;
+        g_terrainres.BuildTileTable(&m_data);
+        m_terrain.Activate();
+        m_idFocus = g_terrainres.AddFocus({5000.0f, 5000.0f, 0.0f, 1.0f});
+    }
+    void TearDown() override
+    {
+        g_terrainres.RemoveFocus(m_idFocus);
+        g_terrainres.m_aryTile[0].prec = nullptr;
+        m_terrain.Deactivate();
+        g_terrainres.ClearTileTable();
+        CWetnessRenderer::s_flPuddleLevel = 0.0f;
+    }
+    void Frame()
+    {
+        m_terrain.ScheduleClipmapUpdates();
+        m_aiLast.assign(m_terrain.m_aiUpdateLevel, m_terrain.m_aiUpdateLevel + m_terrain.m_cUpdateLevel);
+        ResetClipmapUpdates();
+    }
+
+    std::vector<STerrainNode> m_aNode;
+    STerrainData m_data;
+    STerrainNodeLoaded m_rec;
+    CTerrain m_terrain;
+    int32_t m_idFocus = -1;
+    std::vector<int32_t> m_aiLast;
+};
+
+} // namespace
+
+TEST_F(ClipmapSchedule, NothingWithoutTheRootTile)
+{
+    m_terrain.ScheduleClipmapUpdates();
+    EXPECT_EQ(m_terrain.m_cUpdateLevel, 0);
+    EXPECT_TRUE(FAnyClipmapLevelDirty());
+}
+
+TEST_F(ClipmapSchedule, DirtyLevelsFirstThenTheRefreshSweep)
+{
+    g_terrainres.m_aryTile[0].prec = &m_rec;
+    m_terrain.ScheduleClipmapUpdates();
+    ASSERT_EQ(m_terrain.m_cUpdateLevel, 1);
+    EXPECT_EQ(m_terrain.m_aiUpdateLevel[0], 0); // the round robin starts below 1
+    const SClipmapLevel &level0 = m_terrain.m_aryLevel[0];
+    EXPECT_EQ(level0.iDrawItemFirst, 0);
+    ASSERT_GT(level0.cPending, 0);
+    // The first rectangle's view looks down on its centre.
+    const SClipmapRect &rc = level0.arcPending[0];
+    EXPECT_FLOAT_EQ(m_terrain.m_apviewClipmap[0]->GetPos().x, float(rc.x0 + rc.x1) * 0.5f * level0.texel);
+    EXPECT_EQ(m_terrain.m_apviewClipmap[0]->GetPos().z, 500000.0f);
+    EXPECT_FLOAT_EQ(m_terrain.m_apviewClipmap[0]->m_mpProj.row[0].x, 2.0f / (float(rc.x1 - rc.x0) * level0.texel));
+    // The coverage follows the coverage level.
+    SAabb aabb;
+    m_terrain.PCoverageLevel()->GetWorldRect(&aabb);
+    EXPECT_EQ(m_terrain.m_aabbCover.max.x, aabb.max.x);
+    ResetClipmapUpdates();
+
+    // Every level is drawn once, one a frame, then none is dirty.
+    for (size_t i = 0; i < m_terrain.m_aryLevel.size() && FAnyClipmapLevelDirty(); ++i)
+        Frame();
+    EXPECT_FALSE(FAnyClipmapLevelDirty());
+
+    // A still focus: the sweep redraws one piece of one cell of a level a frame, all 36 cells
+    // (cut at the wrap into more pieces) before it goes on to the next level.
+    const auto framesOnLevel = [this] {
+        Frame();
+        const int32_t iLevel = m_aiLast.empty() ? -1 : m_aiLast[0];
+        int c = 1;
+        for (; c < 1000; ++c) {
+            m_terrain.ScheduleClipmapUpdates();
+            EXPECT_EQ(m_terrain.m_cUpdateLevel, 1);
+            EXPECT_EQ(m_terrain.m_aryLevel[size_t(m_terrain.m_aiUpdateLevel[0])].cPending, 1);
+            const bool fNext = m_terrain.m_aiUpdateLevel[0] != iLevel;
+            ResetClipmapUpdates();
+            if (fNext)
+                break;
+        }
+        return c;
+    };
+    framesOnLevel(); // wherever the sweep stood
+    const int cFrame = framesOnLevel();
+    EXPECT_GE(cFrame, 36);
+    EXPECT_LT(cFrame, 1000);
+}
+
+TEST_F(ClipmapSchedule, AResetVisitsLevelZeroFirstAndAnUnsettledPuddleRedrawsTheHeightLevel)
+{
+    g_terrainres.m_aryTile[0].prec = &m_rec;
+    for (size_t i = 0; i <= m_terrain.m_aryLevel.size(); ++i)
+        Frame();
+    ASSERT_FALSE(FAnyClipmapLevelDirty());
+    // Far away: every level must move. With a camera reset level 0 goes first.
+    g_terrainres.RemoveFocus(m_idFocus);
+    m_idFocus = g_terrainres.AddFocus({900000.0f, 0.0f, 0.0f, 1.0f});
+    CView view;
+    view.m_fResetRequested = 1;
+    CView *pviewSaved = g_worldmgr.m_pviewFirst;
+    g_worldmgr.m_pviewFirst = &view;
+    m_terrain.ScheduleClipmapUpdates();
+    ASSERT_GE(m_terrain.m_cUpdateLevel, 1);
+    EXPECT_EQ(m_terrain.m_aiUpdateLevel[0], 0);
+    // The puddle level is settled (0 = 0): the height level follows as the second level.
+    ASSERT_EQ(m_terrain.m_cUpdateLevel, 2);
+    const int32_t iHeight = int32_t(m_terrain.PHeightLevel() - m_terrain.m_aryLevel.data());
+    EXPECT_EQ(m_terrain.m_aiUpdateLevel[1], iHeight);
+    ResetClipmapUpdates();
+
+    // Unsettled puddles on a restart: the whole height level is queued and the level snaps.
+    CWetnessRenderer::s_flPuddleLevel = 0.5f;
+    view.m_fResetRequested = 1;
+    m_terrain.ScheduleClipmapUpdates();
+    EXPECT_TRUE(CWetnessRenderer::FPuddleLevelSettled());
+    bool fHeight = false;
+    for (int32_t k = 0; k < m_terrain.m_cUpdateLevel; ++k)
+        fHeight |= m_terrain.m_aiUpdateLevel[k] == iHeight;
+    EXPECT_TRUE(fHeight);
+    const SClipmapLevel &levelHeight = *m_terrain.PHeightLevel();
+    int64_t cTexel = 0;
+    for (int32_t r = 0; r < levelHeight.cPending; ++r) {
+        const SClipmapRect &rc = levelHeight.arcPending[r];
+        cTexel += int64_t(rc.x1 - rc.x0) * (rc.y1 - rc.y0);
+    }
+    EXPECT_EQ(cTexel, int64_t(levelHeight.size) * levelHeight.size);
+    ResetClipmapUpdates();
+    g_worldmgr.m_pviewFirst = pviewSaved;
 }
