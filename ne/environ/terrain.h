@@ -187,6 +187,9 @@ public:
     void ScheduleClipmapUpdates();
     // Moves level i towards the focus with the lead applied; true when it has rectangles then.
     bool FMoveClipmapLevelWithLead(int32_t i, const SVec4 &focus, const SVec4 &lead);
+    // Inside the coverage level's region and both this and last frame's covered area (x, y,
+    // bounds included): the clipmap's materials there are drawn.
+    bool FIsInsideClipmapCoverage(const SVec4 &pos) const;
     // The level whose region the covered area follows; null without levels.
     const SClipmapLevel *PCoverageLevel() const;
     const SClipmapLevel *PHeightLevel() const;

@@ -190,6 +190,21 @@ const SClipmapLevel *CTerrain::PHeightLevel() const
     return i >= 0 && size_t(i) < m_aryLevel.size() ? &m_aryLevel[size_t(i)] : nullptr;
 }
 
+bool CTerrain::FIsInsideClipmapCoverage(const SVec4 &pos) const
+{
+    const SClipmapLevel *plevel = PCoverageLevel();
+    if (!plevel)
+        return false;
+    SAabb aabbLevel;
+    plevel->GetWorldRect(&aabbLevel);
+    const SAabb *const apaabb[3] = {&aabbLevel, &m_aabbCover, &m_aabbCoverPrev};
+    for (const SAabb *paabb : apaabb) {
+        if (pos.x < paabb->min.x || pos.x > paabb->max.x || pos.y < paabb->min.y || pos.y > paabb->max.y)
+            return false;
+    }
+    return true;
+}
+
 void ResetClipmapUpdates()
 {
     if (CTerrain *pterrain = g_pterrain) {
@@ -207,8 +222,10 @@ void ResetClipmapUpdates()
     }
     if (s_fTierChangeRequested) {
         s_fTierChangeRequested = false;
-        if (g_pterrain)
+        if (g_pterrain) {
             g_pterrain->InitClipmapLevels();
+            g_terrainres.CreateClipmapTextures(g_pterrain->m_tierClipmap);
+        }
     }
 }
 

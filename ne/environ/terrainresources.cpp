@@ -7,6 +7,8 @@
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/render/texformat.h"
+#include "ne/render/graphicssettings.h"
+#include "ne/render/texturedesc.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,6 +24,14 @@ constexpr uint64_t kgrfTileKinds = (1ull << 24) | (1ull << 25);
 constexpr int32_t kcCellTile = 512;
 constexpr float kflHalfCell = 19.53125f;
 constexpr int32_t kcSampleRow = 513; // samples across a tile
+// Texture formats by file code and creation flags of the clipmap's textures.
+constexpr uint8_t kformatR8 = 1;
+constexpr uint8_t kformatR8G8 = 15;
+constexpr uint8_t kformatR16Float = 17;
+constexpr int32_t kflagsClipmapTexture = 13;
+constexpr int32_t kflagsMaterialTexture = 8;
+constexpr uint32_t kcClipmapTexel = 2048;
+constexpr uint32_t kcWaterHeightTexel = 512;
 
 void TerrainPackListener(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser)
 {
@@ -53,6 +63,18 @@ void STerrainResources::Init()
         g_packset.AddListener(&m_listenerPack);
         m_fListening = true;
     }
+    if (!m_texClipmapHeight.PTexture()) {
+        CreateNamedTexture(kcClipmapTexel, kcClipmapTexel, kformatR8, 1, kTextureKind2d, &m_texClipmapHeight, nullptr,
+                           kflagsClipmapTexture, "Clipmap Height", kreqTextureDepthStencil);
+        CreateNamedTexture(kcWaterHeightTexel, kcWaterHeightTexel, kformatR16Float, 1, kTextureKind2d,
+                           &m_texClipmapWaterHeight, nullptr, kflagsClipmapTexture, "Clipmap Water Height",
+                           kreqTextureDepthStencil);
+        CreateNamedTexture(kcClipmapTexel, kcClipmapTexel, kformatR8G8, 1, kTextureKind2d, &m_texTerrainMaterial,
+                           nullptr, kflagsMaterialTexture, "Terrain Material", kreqTextureDepthStencil);
+        m_cxTerrainMaterial = int32_t(kcClipmapTexel);
+        m_bufMaterialCpu.Create(2, kcClipmapTexel * kcClipmapTexel, kreqGpuBufNoLocal | kreqGpuBufReadback);
+    }
+    CreateClipmapTextures(ClipmapTierOf(g_graphicssettings.m_terrainDetail));
     // The free-slot stack is filled from construction; the slots' buffers are made once.
     const uint32_t cSample = uint32_t(kcSampleRow) * kcSampleRow;
     for (STerrainTileSlot &slot : m_aSlot) {
@@ -195,4 +217,28 @@ void STerrainResources::OnPackStateChanged(CPack *ppack, int32_t stateOld, int32
         tile.fReady = 1;
     else if (stateOld == kstateSpawned)
         tile.fReady = 0;
+}
+
+void STerrainResources::CreateClipmapTextures(int32_t tier)
+{
+    const int32_t cLevel = ClipmapLevelCount(tier);
+    int32_t cFull = 0;
+    for (int32_t i = 0; i < cLevel; ++i)
+        cFull += ClipmapLevelKind(tier, i) == kClipmapKindFull;
+    for (int i = 0; i < kcClipmapTexture; ++i) {
+        CTextureView &view = m_atexClipmap[i];
+        if (view.PTexture())
+            view.ReleaseTexture();
+        view = CTextureView();
+        const int32_t cSlice = i < 2 ? cLevel : cFull;
+        if (cSlice <= 0 || !BuildTextureDesc(kcClipmapTexel, kcClipmapTexel, kformatR8G8, 1, kTextureKind2d,
+                                             kflagsClipmapTexture, &view))
+            continue;
+        view.SetKind(kTexKind2dArray);
+        view.SetArrayLast(uint32_t(cSlice - 1));
+        view.SetSliceRange(0, uint32_t(cSlice - 1));
+        static const char *const s_apszName[kcClipmapTexture] = {"Clipmap T0", "Clipmap T1", "Clipmap T2",
+                                                                  "Clipmap T3", "Clipmap T4", "Clipmap T5"};
+        CreateGpuTexture(s_apszName[i], &view, nullptr, kGpuTextureKindPlain);
+    }
 }

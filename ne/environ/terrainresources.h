@@ -3,6 +3,7 @@
 #include "ne/file/packset.h"
 #include "ne/math/vec.h"
 #include "ne/render/gpubuffer.h"
+#include "ne/render/textureview.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -71,6 +72,10 @@ public:
     // Per frame, after the patch tree.
     void UpdateNearbyHeight(CCommandContext *pctx);
 
+    // The clipmap's six texture arrays for a tier (levels, then full levels only for T2 to T5),
+    // made again when the tier changes.
+    void CreateClipmapTextures(int32_t tier);
+
     // The table of the data's nodes; tile packs loaded before it are tagged again.
     void BuildTileTable(const STerrainData *pdata);
     // The table goes with its data.
@@ -103,6 +108,16 @@ public:
     int32_t m_cFreeSlot = 0;
     STerrainTileSlot m_aSlot[kcSlot];
     int32_t m_cSlotRow = 0; // samples per row of a slot buffer, once the buffers exist
+
+    // The clipmap's textures: T0 to T5, the height level's heights, the low level's water heights
+    // and the coverage level's materials (two bytes a texel, with a CPU copy).
+    static constexpr int kcClipmapTexture = 6;
+    CTextureView m_atexClipmap[kcClipmapTexture];
+    CTextureView m_texClipmapHeight;
+    CTextureView m_texClipmapWaterHeight;
+    CTextureView m_texTerrainMaterial;
+    int32_t m_cxTerrainMaterial = 0;
+    CGpuBuffer m_bufMaterialCpu;
 
     STerrainDetailFade m_fadeDetail;
     int32_t m_nTileSampleWord = 0; // handed to every tile texture block

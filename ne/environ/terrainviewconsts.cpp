@@ -220,10 +220,12 @@ void FillClipmapConstants(uint8_t *pb)
     }
     const CTerrain &terrain = *pterrain;
     std::memset(pb, 0, kcbClipmapBlock);
-    // The clipmap's textures are drawn by its passes; until they exist the fallback stands in.
-    const int32_t iBlack = FallbackTextureBlack().GetSrvIndex();
-    for (int i = 0; i < 6; ++i)
-        PutI(pb, uint32_t(32 * i), iBlack);
+    // A texture not made (no GPU backend at start-up) reads the fallback.
+    const auto srvOrBlack = [](const CTextureView &view) {
+        return (view.PTexture() ? view : FallbackTextureBlack()).GetSrvIndex();
+    };
+    for (int i = 0; i < STerrainResources::kcClipmapTexture; ++i)
+        PutI(pb, uint32_t(32 * i), srvOrBlack(g_terrainres.m_atexClipmap[i]));
     CSamplerDesc descClipmap;
     ResetSamplerDesc(&descClipmap);
     SetSamplerFilter(&descClipmap, 3, 3);
@@ -255,7 +257,7 @@ void FillClipmapConstants(uint8_t *pb)
     bufTable.CreateWithData(aflTable, kcbLevelRecord, uint32_t(std::max(cLevel, 0)), kreqLevelTable);
     PutI(pb, 208, bufTable.GetSrvIndex());
     bufTable.Release();
-    PutI(pb, 224, iBlack);
+    PutI(pb, 224, srvOrBlack(g_terrainres.m_texClipmapHeight));
 
     CSamplerDesc descHeight;
     ResetSamplerDesc(&descHeight);
@@ -277,7 +279,7 @@ void FillClipmapConstants(uint8_t *pb)
     PutF(pb, 292, 1.0f - 0.7f * l * slope);
     // The parallax setting of the quality settings is not kept yet: off.
     PutF(pb, 296, 0.0f);
-    PutI(pb, 300, iBlack);
+    PutI(pb, 300, srvOrBlack(g_terrainres.m_texClipmapWaterHeight));
 
     const SClipmapLevel &levelLow = terrain.m_aryLevel.back();
     PutF(pb, 332, float(levelLow.size) * levelLow.texel);

@@ -222,10 +222,16 @@ TEST_F(ClipmapSchedule, DirtyLevelsFirstThenTheRefreshSweep)
     EXPECT_FLOAT_EQ(m_terrain.m_apviewClipmap[0]->GetPos().x, float(rc.x0 + rc.x1) * 0.5f * level0.texel);
     EXPECT_EQ(m_terrain.m_apviewClipmap[0]->GetPos().z, 500000.0f);
     EXPECT_FLOAT_EQ(m_terrain.m_apviewClipmap[0]->m_mpProj.row[0].x, 2.0f / (float(rc.x1 - rc.x0) * level0.texel));
-    // The coverage follows the coverage level.
+    // The coverage follows the coverage level; a point counts once this and last frame's areas
+    // both hold it.
     SAabb aabb;
     m_terrain.PCoverageLevel()->GetWorldRect(&aabb);
     EXPECT_EQ(m_terrain.m_aabbCover.max.x, aabb.max.x);
+    const SVec4 posIn = {aabb.max.x, aabb.min.y, 0, 1};
+    EXPECT_FALSE(m_terrain.FIsInsideClipmapCoverage(posIn)); // the previous area is still empty
+    m_terrain.ScheduleClipmapUpdates();
+    EXPECT_TRUE(m_terrain.FIsInsideClipmapCoverage(posIn)); // bounds included
+    EXPECT_FALSE(m_terrain.FIsInsideClipmapCoverage({aabb.max.x + 1.0f, 0, 0, 1}));
     ResetClipmapUpdates();
 
     // Every level is drawn once, one a frame, then none is dirty.

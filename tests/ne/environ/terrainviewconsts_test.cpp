@@ -318,6 +318,23 @@ TEST_F(TerrainViewConsts, ClipmapBlockDescribesTheLevels)
     EXPECT_FLOAT_EQ(F(ab, 364), 2048.0f);
     EXPECT_NE(I(ab, 208), -1);
     EXPECT_NE(I(ab, 192), I(ab, 256)); // two different samplers
-    for (uint32_t ib : {0u, 160u, 224u, 300u})
-        EXPECT_EQ(I(ab, ib), FallbackTextureBlack().GetSrvIndex()) << ib;
+    // The textures start-up made: T0 and T1 hold every level, T2 to T5 the full levels.
+    g_terrainres.Init();
+    FillClipmapConstants(ab);
+    const std::pair<uint32_t, const CTextureView *> atex[] = {
+        {0, &g_terrainres.m_atexClipmap[0]},
+        {160, &g_terrainres.m_atexClipmap[5]},
+        {224, &g_terrainres.m_texClipmapHeight},
+        {300, &g_terrainres.m_texClipmapWaterHeight},
+    };
+    for (const auto &[ib, pview] : atex) {
+        ASSERT_NE(pview->PTexture(), nullptr) << ib;
+        EXPECT_EQ(I(ab, ib), pview->GetSrvIndex()) << ib;
+    }
+    EXPECT_EQ(g_terrainres.m_atexClipmap[1].DepthOrArray(), uint32_t(cLevel));
+    int32_t cFull = 0;
+    for (const SClipmapLevel &level : m_terrain.m_aryLevel)
+        cFull += level.kind == kClipmapKindFull;
+    EXPECT_EQ(g_terrainres.m_atexClipmap[2].DepthOrArray(), uint32_t(cFull));
+    EXPECT_EQ(g_terrainres.m_atexClipmap[2].Kind(), kTexKind2dArray);
 }
