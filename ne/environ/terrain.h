@@ -48,6 +48,7 @@ struct STerrainSamples
 struct STerrainRect
 {
     int32_t xMin, yMin, xMax, yMax;
+    bool operator==(const STerrainRect &) const = default;
 };
 
 // A tile by its level and its place among the tiles of that level, counted from the root's
@@ -58,6 +59,21 @@ struct STerrainTileKey
     int32_t gx = 0;
     int32_t gy = 0;
     bool operator==(const STerrainTileKey &) const = default;
+};
+
+// A patch's draw in the current view: where its draw arguments and its indices lie.
+struct STerrainPatchDraw
+{
+    uint32_t ibArgs;
+    uint32_t ibIndices;
+};
+
+struct STerrainRectKeyHash
+{
+    size_t operator()(const STerrainRect &rc) const
+    {
+        return uint32_t(rc.xMin) * 997u + uint32_t(rc.yMin) * 103u + uint32_t(rc.xMax) * 31u + uint32_t(rc.yMax);
+    }
 };
 
 struct STerrainTileKeyHash
@@ -177,6 +193,12 @@ public:
     // Per view that draws the terrain: both lists from the root.
     void PreparePatchesForView(CCommandContext *pctx, const CRenderView *prview);
     int32_t AppendPatch(const STerrainPatch &patch);
+    // The view's patch data for the GPU: a binding record and a stitch mask per listed patch
+    // (near first, at most 256), then the index generation and draw-argument programs.
+    void BuildPatchGpuData(CCommandContext *pctx, const CView *pview);
+    // Runs a compute program over x x y x z threads with a constant block from the upload ring.
+    static void DispatchWithConstants(STechniqueRef *pref, CCommandContext *pctx, uint32_t x, uint32_t y,
+                                      uint32_t z, const uint8_t *pbBlock, uint32_t cbBlock, uint32_t ibBlock);
     // The world height range of a resident tile; wide open until its heights are read back.
     void GetTileHeightRange(int32_t iNode, float *pzMin, float *pzMax) const;
 
@@ -242,6 +264,7 @@ public:
     std::vector<STerrainPatch> m_aryPatch;
     std::vector<int32_t> m_aryNear; // leaf patches of the current view
     std::vector<int32_t> m_aryFar;
+    std::unordered_map<STerrainRect, STerrainPatchDraw, STerrainRectKeyHash> m_mapPatchDraw;
     std::vector<float> m_aryTileHeightRange; // per node: min and max world height, once resident
 
     std::vector<SClipmapLevel> m_aryLevel;

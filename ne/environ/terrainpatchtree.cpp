@@ -182,14 +182,16 @@ void CTerrain::CollectVisiblePatches(const SFrustumPlanes4 *aplanes4, int32_t cP
     (dist > ClipmapNearFarDistance(*this) ? m_aryFar : m_aryNear).push_back(iPatch);
 }
 
-void CTerrain::PreparePatchesForView(CCommandContext *, const CRenderView *prview)
+void CTerrain::PreparePatchesForView(CCommandContext *pctx, const CRenderView *prview)
 {
     m_aryNear.clear();
     m_aryFar.clear();
+    m_mapPatchDraw.clear();
     if (m_aryPatch.empty() || !prview)
         return;
     const SVec4 pos = prview->m_pview ? prview->m_pview->GetPos() : SVec4{0, 0, 0, 0};
     // The occlusion grid serves the main view only.
     const SOcclusionGrid *pgrid = prview->m_viewKind == 0 ? PValueIfSet(g_modelInstanceList.m_occlusion) : nullptr;
     CollectVisiblePatches(prview->m_aplanes4, prview->m_cPlanes4, pos, pgrid, 0);
+    BuildPatchGpuData(pctx, prview->m_pview);
 }

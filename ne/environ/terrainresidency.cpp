@@ -246,13 +246,7 @@ bool CTerrain::UploadTile(const STerrainNodeLoaded *prec, int32_t iNode, CComman
         const int32_t iUav = slot.bufClass.GetUavIndex();
         std::memcpy(pbBlock + kibSampleBlockClassUav, &iUav, 4);
         pctx->Record(GPUCMDK_TransitionState, &slot.bufClass);
-        const size_t ccmd = pctx->m_acmd.size();
-        DispatchThreads(&m_refClassify, pctx, kcSampleRow, kcSampleRow, 1);
-        if (pctx->m_acmd.size() > ccmd) {
-            SGpuCommand &cmd = pctx->m_acmd.back();
-            cmd.au[3] = ibRing;
-            cmd.abConst.assign(pbBlock, pbBlock + kcbSampleBlock);
-        }
+        DispatchWithConstants(&m_refClassify, pctx, kcSampleRow, kcSampleRow, 1, pbBlock, kcbSampleBlock, ibRing);
     }
     slot.bufClass.CopyToReadback(pctx);
     return true;

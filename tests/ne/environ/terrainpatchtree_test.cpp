@@ -3,7 +3,14 @@
 #include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/terrainresources.h"
 #include "ne/camera/view.h"
+#include "ne/reflect/classrec.h"
+#include "ne/render/commandcontext.h"
+#include "ne/render/csfile.h"
+#include "ne/render/gpujob.h"
 #include "ne/render/renderview.h"
+#include "tests/support/loadhook.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -164,4 +171,96 @@ TEST_F(TerrainPatchTree, FinerTileTakesOverOnlyOnceLoaded)
         }
     }
     EXPECT_GT(cOnChild, 0);
+}
+
+namespace {
+
+// The two patch programs, present in the shader pack for the test's length.
+struct SPatchPrograms
+{
+    SPatchPrograms()
+    {
+        for (int i = 0; i < 2; ++i) {
+            apcs[i] = static_cast<SCsFile *>(g_aclassrec[kcidCsFile].m_pfnCreate(nullptr));
+            apcs[i]->m_hashName = i == 0 ? 0xb30c29fba4e9e272ull : 0x21f4784d78db20d5ull;
+            apcs[i]->m_acThread[0] = 64;
+            RunHook(apcs[i], kslotActivate);
+        }
+    }
+    ~SPatchPrograms()
+    {
+        for (SCsFile *pcs : apcs) {
+            RunHook(pcs, kslotDeactivate);
+            g_aclassrec[kcidCsFile].m_pfnDestroy(pcs);
+        }
+    }
+    SCsFile *apcs[2];
+};
+
+int32_t Word(const SGpuCommand &cmd, uint32_t ib)
+{
+    int32_t n = 0;
+    std::memcpy(&n, cmd.abConst.data() + ib, 4);
+    return n;
+}
+
+} // namespace
+
+TEST_F(TerrainPatchTree, ViewDataPlacesEachPatchAndRunsBothPrograms)
+{
+    SPatchPrograms programs;
+    Build(0);
+    Load(0);
+    Focus(10000.0f, 10000.0f);
+    m_terrain.BuildPatchTree();
+    CRenderView rview;
+    rview.m_viewKind = 1;
+    CView view;
+    view.m_xformWorld.row[3] = {10000.0f, 10000.0f, 0.0f, 1.0f};
+    view.m_aplaneFrustum[0] = {0.0f, 0.0f, 1.0f, 5.0f};
+    view.m_posRenderOrigin = {0.0f, 0.0f, 2.0f, 0.0f};
+    rview.m_pview = &view;
+    ResetUploadRing();
+    CCommandContext ctx;
+    m_terrain.PreparePatchesForView(&ctx, &rview);
+
+    const size_t n = m_terrain.m_aryNear.size() + m_terrain.m_aryFar.size();
+    ASSERT_EQ(n, 28u);
+    ASSERT_EQ(m_terrain.m_mapPatchDraw.size(), n);
+    // Near patches take the first places.
+    const STerrainPatch &first = m_terrain.m_aryPatch[size_t(m_terrain.m_aryNear[0])];
+    const STerrainPatchDraw &draw = m_terrain.m_mapPatchDraw.at({first.x0, first.y0, first.x1, first.y1});
+    EXPECT_EQ(draw.ibArgs, 0u);
+    EXPECT_EQ(draw.ibIndices, 0u);
+    const STerrainPatch &last = m_terrain.m_aryPatch[size_t(m_terrain.m_aryFar.back())];
+    const STerrainPatchDraw &drawLast = m_terrain.m_mapPatchDraw.at({last.x0, last.y0, last.x1, last.y1});
+    EXPECT_EQ(drawLast.ibArgs, uint32_t(n - 1) * 32);
+    EXPECT_EQ(drawLast.ibIndices, uint32_t(n - 1) * 0xc000);
+
+    std::vector<const SGpuCommand *> apcmd;
+    for (const SGpuCommand &cmd : ctx.m_acmd)
+        if (cmd.kind == GPUCMDK_Dispatch)
+            apcmd.push_back(&cmd);
+    ASSERT_EQ(apcmd.size(), 2u);
+    EXPECT_EQ(apcmd[0]->au[0], uint32_t(n) * 1024);
+    ASSERT_EQ(apcmd[0]->abConst.size(), 356u);
+    EXPECT_EQ(Word(*apcmd[0], 32), m_terrain.m_bufPatchIndex.GetUavIndex());
+    EXPECT_EQ(Word(*apcmd[0], 48), m_terrain.m_bufPatchIndexCount.GetUavIndex());
+    float aflPlane[4];
+    std::memcpy(aflPlane, apcmd[0]->abConst.data() + 64, sizeof(aflPlane));
+    EXPECT_FLOAT_EQ(aflPlane[3], 5.0f - 2.0f - 2.0f * 39.0625f); // d - n.o - (nz + 1) x cell
+    EXPECT_EQ(Word(*apcmd[0], 160), 0);                          // no occlusion
+    EXPECT_EQ(apcmd[1]->au[0], uint32_t(n));
+    EXPECT_EQ(Word(*apcmd[1], 0), m_terrain.m_bufPatchIndexCount.GetSrvIndex());
+    EXPECT_EQ(Word(*apcmd[1], 4), m_terrain.m_bufPatchDrawArgs.GetUavIndex());
+
+    // Past 256 listed patches the rest of the far list is dropped.
+    m_terrain.m_aryFar.assign(300, m_terrain.m_aryFar[0]);
+    CCommandContext ctxMany;
+    m_terrain.BuildPatchGpuData(&ctxMany, &view);
+    for (const SGpuCommand &cmd : ctxMany.m_acmd)
+        if (cmd.kind == GPUCMDK_Dispatch) {
+            EXPECT_EQ(cmd.au[0], 256u * 1024u);
+            break;
+        }
 }
