@@ -7,6 +7,8 @@
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/render/texformat.h"
+#include "ne/gfx/gpudevice.h"
+#include "ne/render/gpujob.h"
 #include "ne/render/graphicssettings.h"
 #include "ne/render/texturedesc.h"
 
@@ -94,6 +96,18 @@ void STerrainResources::BeginFrame()
     // The terrain's frame tick: the tile requests, then the patch tree around the focus.
     if (g_pterrain)
         g_pterrain->BuildPatchTree();
+}
+
+void STerrainResources::RecordGpuMarker(CCommandContext *)
+{
+    constexpr uint32_t kcbMarker = 16;
+    uint32_t ib = 0;
+    auto *pb = static_cast<uint8_t *>(PvAllocUploadRing(kcbMarker, &ib));
+    if (!pb)
+        return;
+    std::fill(pb, pb + 4, uint8_t(0));
+    m_pvGpuMarker = pb;
+    m_iFrameGpuMarker = int64_t(g_device.Frame());
 }
 
 void STerrainResources::OnGpuReset()

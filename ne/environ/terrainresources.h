@@ -122,6 +122,10 @@ public:
     STerrainDetailFade m_fadeDetail;
     int32_t m_nTileSampleWord = 0; // handed to every tile texture block
 
+    // At the start of the pass that draws the terrain: a 16-byte scratch record in the frame's
+    // upload ring, its first word cleared; the nearby-tile block names it by its ring offset.
+    void RecordGpuMarker(CCommandContext *pctx);
+
     // The terrain pass's 16-byte scratch allocation and the frame it was taken in; both reset
     // at each frame's begin.
     void *m_pvGpuMarker = nullptr;

@@ -8,6 +8,7 @@
 #include "ne/gfx/gpudevice.h"
 #include "ne/math/scalar.h"
 #include "ne/render/fallbacktextures.h"
+#include "ne/render/gpujob.h"
 #include "ne/render/textureview.h"
 
 #include <algorithm>
@@ -234,6 +235,14 @@ TEST_F(TerrainViewConsts, NearbyBlockCarriesThePuddleSettings)
     m_terrain.SetPuddleColor({0.0f, 1.0f, 0.5f, 0.0f}); // pure red at half value
     m_terrain.m_flPuddleThreshold = 0.25f;
     uint8_t ab[kcbNearbyTileBlock];
+    FillNearbyTileConstants(&m_view, ab);
+    EXPECT_EQ(I(ab, 0), 0); // no terrain pass has taken its marker yet
+    g_terrainres.RecordGpuMarker(nullptr);
+    ASSERT_NE(g_terrainres.m_pvGpuMarker, nullptr);
+    FillNearbyTileConstants(&m_view, ab);
+    EXPECT_EQ(uint32_t(I(ab, 0)), OffsetInFrameBuffer(g_terrainres.m_pvGpuMarker));
+    g_terrainres.BeginFrame();
+    EXPECT_EQ(g_terrainres.m_pvGpuMarker, nullptr);
     FillNearbyTileConstants(&m_view, ab);
     EXPECT_EQ(I(ab, kibNearbyTileCount), 1);
     EXPECT_FLOAT_EQ(F(ab, 1516), -0.002f / 4.0f);
