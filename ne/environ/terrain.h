@@ -92,6 +92,9 @@ struct STerrainSquare
     bool FSet() const { return x != 2147483647 || y != 2147483647; }
 };
 
+// floor(v) as an int, clamped to the int range; 0 for NaN.
+int32_t TerrainFloor(double v);
+
 // The cell and triangle bit of a point, without a bounds test.
 void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit);
 

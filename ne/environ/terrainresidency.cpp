@@ -38,14 +38,6 @@ constexpr uint32_t kibSampleBlockGrassType = 156;
 constexpr uint32_t kibSampleBlockGrid = 188;
 constexpr uint32_t kibSampleBlockClassUav = 204;
 
-int32_t FloorToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    v = std::floor(v);
-    return v < -2147483648.0 ? INT32_MIN : v > 2147483647.0 ? INT32_MAX : int32_t(v);
-}
-
 int64_t FloorDiv64(int64_t n, int64_t d)
 {
     const int64_t q = n / d;
@@ -81,6 +73,14 @@ bool FContains(const std::vector<int32_t> &ary, int32_t value)
 }
 
 } // namespace
+
+int32_t TerrainFloor(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = std::floor(v);
+    return v < -2147483648.0 ? INT32_MIN : v > 2147483647.0 ? INT32_MAX : int32_t(v);
+}
 
 void CTerrain::Activate()
 {
@@ -196,8 +196,8 @@ int32_t CTerrain::FindTile(int32_t x, int32_t y, STerrainTileKey *pkey, int32_t 
 
 const STerrainNodeLoaded *CTerrain::PTileAt(const SVec4 &pos, int32_t cSkip) const
 {
-    const int32_t iNode = FindTile(FloorToInt(double(pos.x) / kflTerrainCell),
-                                   FloorToInt(double(pos.y) / kflTerrainCell), nullptr, cSkip);
+    const int32_t iNode = FindTile(TerrainFloor(double(pos.x) / kflTerrainCell),
+                                   TerrainFloor(double(pos.y) / kflTerrainCell), nullptr, cSkip);
     return g_terrainres.PTile(iNode);
 }
 
@@ -313,13 +313,13 @@ void CTerrain::UpdateTileRequests()
     g_worldmgr.GetFocusPos(&pos);
     STerrainSquare square = m_ptTileFocus;
     const auto squareOf = [&pos] {
-        return STerrainSquare{FloorToInt(double(pos.x) / kflSquare), FloorToInt(double(pos.y) / kflSquare)};
+        return STerrainSquare{TerrainFloor(double(pos.x) / kflSquare), TerrainFloor(double(pos.y) / kflSquare)};
     };
     if (!square.FSet()) {
         square = squareOf();
     } else {
-        const int64_t cx = FloorToInt(double(pos.x) / kflTerrainCell);
-        const int64_t cy = FloorToInt(double(pos.y) / kflTerrainCell);
+        const int64_t cx = TerrainFloor(double(pos.x) / kflTerrainCell);
+        const int64_t cy = TerrainFloor(double(pos.y) / kflTerrainCell);
         const auto fOut = [](int64_t c, int32_t s) {
             return c < int64_t(s) * kcCellTile - kcCellSquareMargin ||
                    c >= int64_t(s) * kcCellTile + kcCellTile + kcCellSquareMargin + 1;
@@ -327,8 +327,8 @@ void CTerrain::UpdateTileRequests()
         if (fOut(cx, square.x) || fOut(cy, square.y))
             square = squareOf();
     }
-    const int64_t cxCentre = FloorToInt((double(square.x) * kflSquare + 10000.0) / kflTerrainCell);
-    const int64_t cyCentre = FloorToInt((double(square.y) * kflSquare + 10000.0) / kflTerrainCell);
+    const int64_t cxCentre = TerrainFloor((double(square.x) * kflSquare + 10000.0) / kflTerrainCell);
+    const int64_t cyCentre = TerrainFloor((double(square.y) * kflSquare + 10000.0) / kflTerrainCell);
 
     // The root, then every child near the centre; the list grows as it is walked. Each node
     // is listed once, so a damaged tree cannot loop.

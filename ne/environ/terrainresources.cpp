@@ -7,12 +7,17 @@
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/render/texformat.h"
+#include "ne/camera/view.h"
 #include "ne/gfx/gpudevice.h"
+#include "ne/render/fallbacktextures.h"
+#include "ne/scene/copytexturerect.h"
+#include "ne/world/worldmgr.h"
 #include "ne/render/gpujob.h"
 #include "ne/render/graphicssettings.h"
 #include "ne/render/texturedesc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 STerrainResources g_terrainres;
@@ -34,6 +39,12 @@ constexpr int32_t kflagsClipmapTexture = 13;
 constexpr int32_t kflagsMaterialTexture = 8;
 constexpr uint32_t kcClipmapTexel = 2048;
 constexpr uint32_t kcWaterHeightTexel = 512;
+constexpr uint8_t kformatR16Unorm = 19;
+constexpr uint32_t kcNearbyTexel = 1024;
+constexpr int32_t kcNearbyQuadrant = 512;
+constexpr double kflNearbySquare = 20000.0;
+constexpr double kflNearbyHalf = 10000.0;
+constexpr double kflNearbyMargin = 1000.0;
 
 void TerrainPackListener(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser)
 {
@@ -77,6 +88,9 @@ void STerrainResources::Init()
         m_bufMaterialCpu.Create(2, kcClipmapTexel * kcClipmapTexel, kreqGpuBufNoLocal | kreqGpuBufReadback);
     }
     CreateClipmapTextures(ClipmapTierOf(g_graphicssettings.m_terrainDetail));
+    if (!m_texNearbyHeight.PTexture())
+        CreateNamedTexture(kcNearbyTexel, kcNearbyTexel, kformatR16Unorm, 1, kTextureKind2d, &m_texNearbyHeight, nullptr,
+                           kflagsClipmapTexture, "Terrain:NearbyHeight", kreqTextureRenderTarget);
     // The free-slot stack is filled from construction; the slots' buffers are made once.
     const uint32_t cSample = uint32_t(kcSampleRow) * kcSampleRow;
     for (STerrainTileSlot &slot : m_aSlot) {
@@ -135,9 +149,69 @@ void STerrainResources::PushFreeSlot(int32_t iSlot)
         m_aiFreeSlot[m_cFreeSlot++] = iSlot;
 }
 
-void STerrainResources::UpdateNearbyHeight(CCommandContext *)
+void STerrainResources::UpdateNearbyHeight(CCommandContext *pctx)
 {
-    // Without an active terrain there are no heights to draw.
+    const CView *pview = g_worldmgr.PCurrentView();
+    const SVec4 e = pview ? pview->GetPos() : SVec4{0, 0, 0, 0};
+    const auto inside = [&e](int32_t x, int32_t y) {
+        const double x0 = double(x) * kflNearbySquare + kflNearbyHalf - kflNearbyMargin;
+        const double y0 = double(y) * kflNearbySquare + kflNearbyHalf - kflNearbyMargin;
+        const double x1 = double(x + 1) * kflNearbySquare + kflNearbyHalf + kflNearbyMargin;
+        const double y1 = double(y + 1) * kflNearbySquare + kflNearbyHalf + kflNearbyMargin;
+        return e.x >= x0 && e.x <= x1 && e.y >= y0 && e.y <= y1;
+    };
+    int32_t x = m_xNearby, y = m_yNearby;
+    const bool fSet = x != 2147483647 || y != 2147483647;
+    if (!fSet || !inside(x, y)) {
+        x = TerrainFloor((double(e.x) - kflNearbyHalf) / kflNearbySquare);
+        y = TerrainFloor((double(e.y) - kflNearbyHalf) / kflNearbySquare);
+    }
+    const bool fMoved = x != m_xNearby || y != m_yNearby;
+    for (int q = 0; q < 4; ++q) {
+        const int32_t bx = q & 1, by = q / 2;
+        const int32_t aiDst[4] = {bx * kcNearbyQuadrant, by * kcNearbyQuadrant, bx * kcNearbyQuadrant + kcNearbyQuadrant,
+                                  by * kcNearbyQuadrant + kcNearbyQuadrant};
+        int32_t iNode = -1;
+        STerrainTileKey key;
+        if (g_pterrain)
+            iNode = g_pterrain->FindTile(TerrainFloor(((double(x) + bx) * kflNearbySquare + kflNearbyHalf) / kflTerrainCell),
+                                         TerrainFloor(((double(y) + by) * kflNearbySquare + kflNearbyHalf) / kflTerrainCell),
+                                         &key, 0);
+        const STerrainNodeLoaded *prec = PTile(iNode);
+        int32_t &level = m_aiNearbyLevel[q];
+        if (prec && iNode < m_cNode) {
+            if (level == -1 || key.L < level || fMoved) {
+                const STerrainNode &node = m_aNode[iNode];
+                const double cxNode = std::max(double(node.x1) - node.x0 - 1, 1.0);
+                const double cyNode = std::max(double(node.y1) - node.y0 - 1, 1.0);
+                const float u0 = float(((double(x) + bx) * kcCellTile - node.x0) / cxNode * kcCellTile);
+                const float v0 = float(((double(y) + by) * kcCellTile - node.y0) / cyNode * kcCellTile);
+                const float w = float(kcCellTile >> std::min(key.L, 30));
+                const float aflSrc[4] = {u0, v0, u0 + w, v0 + w};
+                CopyTextureRect(pctx, &prec->m_aviewLayer[TERRAINLAYER_Height], &m_texNearbyHeight, aflSrc, aiDst,
+                                {1, 1, 1, 1}, {0, 0, 0, 0}, 0);
+                level = key.L;
+            }
+        } else if (level != -1 || fMoved) {
+            const float aflSrc[4] = {0, 0, 1, 1};
+            CopyTextureRect(pctx, &FallbackTextureBlack(), &m_texNearbyHeight, aflSrc, aiDst, {0, 0, 0, 0},
+                            {-10000.0f, -10000.0f, -10000.0f, -10000.0f}, 0);
+            level = -1;
+        }
+    }
+    m_xNearby = x;
+    m_yNearby = y;
+}
+
+void STerrainResources::ResetNearby()
+{
+    m_xNearby = 2147483647;
+    m_yNearby = 2147483647;
+}
+
+void STerrainResources::WaitGpuJob()
+{
+    m_fGpuJobPending = 0;
 }
 
 void STerrainResources::BuildTileTable(const STerrainData *pdata)

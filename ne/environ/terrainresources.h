@@ -69,8 +69,14 @@ public:
     // The frame executor dropped its per-frame GPU work: the recorded marker goes, and tiles
     // recorded this frame are recorded again.
     void OnGpuReset();
-    // Per frame, after the patch tree.
+    // Per frame, after the patch tree: the nearby-height texture keeps the heights of the 2 x 2
+    // grid squares around the camera, a quadrant redrawn only when a finer tile arrives, the
+    // block moves or its tile goes.
     void UpdateNearbyHeight(CCommandContext *pctx);
+    // After the frame's submission: waits for the terrain's GPU job when it had work.
+    void WaitGpuJob();
+    // The next terrain refills every quadrant.
+    void ResetNearby();
 
     // The clipmap's six texture arrays for a tier (levels, then full levels only for T2 to T5),
     // made again when the tier changes.
@@ -118,6 +124,14 @@ public:
     CTextureView m_texTerrainMaterial;
     int32_t m_cxTerrainMaterial = 0;
     CGpuBuffer m_bufMaterialCpu;
+
+    // "Terrain:NearbyHeight": one 512-texel quadrant per 20,000-unit square; per quadrant the
+    // level of the tile drawn there (-1 none) and the lower-left square of the block.
+    CTextureView m_texNearbyHeight;
+    int32_t m_aiNearbyLevel[4] = {-1, -1, -1, -1};
+    int32_t m_xNearby = 2147483647;
+    int32_t m_yNearby = 2147483647;
+    uint8_t m_fGpuJobPending = 0;
 
     STerrainDetailFade m_fadeDetail;
     int32_t m_nTileSampleWord = 0; // handed to every tile texture block

@@ -397,11 +397,8 @@ void CTerrain::GatherNearbyTiles(const CView *pview, int32_t levelMin, uint8_t *
     int32_t c = 0;
     const float adx[kcNearbyTile][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (const auto &dxy : adx) {
-        const double x = std::floor(double(p.x + dxy[0] * d) / kflTerrainCell);
-        const double y = std::floor(double(p.y + dxy[1] * d) / kflTerrainCell);
-        if (!(std::fabs(x) < 2147483647.0 && std::fabs(y) < 2147483647.0))
-            continue;
-        const int32_t iNode = FindTile(int32_t(x), int32_t(y), nullptr, levelMin);
+        const int32_t iNode = FindTile(TerrainFloor(double(p.x + dxy[0] * d) / kflTerrainCell),
+                                       TerrainFloor(double(p.y + dxy[1] * d) / kflTerrainCell), nullptr, levelMin);
         if (!FIsValidTileIndex(iNode) || !g_terrainres.PTile(iNode) || std::find(aiNode, aiNode + c, iNode) != aiNode + c)
             continue;
         aiNode[c++] = iNode;
