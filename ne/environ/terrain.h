@@ -19,6 +19,7 @@ class CPackReq;
 class CRenderView;
 class CView;
 struct SFrustumPlanes4;
+struct STerrainCellRect;
 struct SOcclusionGrid;
 struct STerrainViewConstants;
 struct STerrainNode;
@@ -204,6 +205,17 @@ public:
                                       uint32_t z, const uint8_t *pbBlock, uint32_t cbBlock, uint32_t ibBlock);
     // The world height range of a resident tile; wide open until its heights are read back.
     void GetTileHeightRange(int32_t iNode, float *pzMin, float *pzMax) const;
+
+    // The 668-byte constant block of one tile's patch draw for a view (null: none), in the
+    // frame's upload ring; its ring offset in *pibRing. Null when the ring is full.
+    const uint8_t *BuildPatchConstants(CCommandContext *pctx, const STerrainNodeLoaded *prec,
+                                       const STerrainCellRect &rcTile, const CView *pview, uint8_t bOption,
+                                       uint32_t *pibRing) const;
+    // The distance fade of far patches: (0.7 x, x, x, x), x the near-far distance.
+    SVec4 GetFadeRange() const;
+    // 0 with terrain detail 0; else the frame's "TerrainPomDepth" when set, else the script's.
+    float GetPomDepth() const;
+    float GetDataParam() const;
 
     // The clipmap levels of the current tier, each dirty and queued whole.
     void InitClipmapLevels();

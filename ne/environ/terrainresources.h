@@ -133,6 +133,10 @@ public:
     int32_t m_yNearby = 2147483647;
     uint8_t m_fGpuJobPending = 0;
 
+    // The script's parallax settings (TERRAIN_POM_DEPTH, TERRAIN_POM_PUDDLE_HEIGHT).
+    float m_flPomDepth = 0.0f;
+    float m_flPomPuddleHeight = 0.0f;
+
     STerrainDetailFade m_fadeDetail;
     int32_t m_nTileSampleWord = 0; // handed to every tile texture block
 

@@ -33,7 +33,6 @@ TEST(FxTerrain, ResolveFindsThePuddleParametersItHas)
     pfx->ResolveParams();
     EXPECT_EQ(pfx->m_wSampler & 0xff, 4);
     EXPECT_NE(pfx->m_wSampler >> 8, 0);
-    pfx->m_pfxfile = nullptr;
-    pfx->m_ptechdesc = nullptr;
+    // Destroyed while its effect file lives, so it hands back what it resolved.
     g_aclassrec[kcidFxTerrain].m_pfnDestroy(pfx);
 }

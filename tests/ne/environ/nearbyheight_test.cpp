@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         g_worldmgr.m_pviewCur = m_pviewSaved;
+        g_terrainres.ResetNearby();
         for (STerrainTileEntry &entry : g_terrainres.m_aryTile)
             entry.prec = nullptr;
         m_terrain.Deactivate();

@@ -1,5 +1,6 @@
 #include "ne/camera/view.h"
 #include "ne/environ/clipmaplevel.h"
+#include "ne/environ/renderparams.h"
 #include "ne/environ/terrain.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
@@ -9,12 +10,14 @@
 #include "ne/math/scalar.h"
 #include "ne/render/fallbacktextures.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/graphicssettings.h"
 #include "ne/render/textureview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,6 +54,7 @@ protected:
         m_data.m_flHeightScale = 2.0f;
         m_data.m_flHeightOffset = -5.0f;
         g_terrainres.BuildTileTable(&m_data);
+        g_terrainres.ResetNearby();
         m_terrain.Activate();
         m_view.m_posRenderOrigin = {1000.0f, 2000.0f, 300.0f, 0.0f};
     }
@@ -346,4 +350,74 @@ TEST_F(TerrainViewConsts, ClipmapBlockDescribesTheLevels)
         cFull += level.kind == kClipmapKindFull;
     EXPECT_EQ(g_terrainres.m_atexClipmap[2].DepthOrArray(), uint32_t(cFull));
     EXPECT_EQ(g_terrainres.m_atexClipmap[2].Kind(), kTexKind2dArray);
+}
+
+TEST_F(TerrainViewConsts, PatchConstantsGatherTheTileAndTheFrameSettings)
+{
+    // The height level's region sets the fade range: 4000 units is held to 3307.5.
+    SClipmapLevel &level = m_terrain.m_aryLevel[size_t(ClipmapHeightLevel(m_terrain.m_tierClipmap))];
+    const SClipmapLevel levelSaved = level;
+    for (auto [width, f0, f1] : {std::tuple{4000.0f, 1102.5f, 1575.0f}, {2000.0f, 666.6667f, 952.381f}}) {
+        level.rc = {0, 0, 2048, 2048};
+        level.texel = width / 2048.0f;
+        const SVec4 fade = m_terrain.GetFadeRange();
+        EXPECT_NEAR(fade.x, f0, 0.01f) << width;
+        EXPECT_NEAR(fade.y, f1, 0.01f) << width;
+    }
+    level = levelSaved;
+
+    // Parallax depth: off with detail 0, else the frame's row when set, else the script's.
+    const int32_t detailSaved = g_graphicssettings.m_terrainDetail;
+    SRenderParamRow &rowDepth = g_renderParams.blockFrame.m_arow[RTWK_TerrainPomDepth];
+    SRenderParamRow &rowQuality = g_renderParams.blockFrame.m_arow[RTWK_TerrainPomQuality];
+    const SRenderParamRow rowDepthSaved = rowDepth, rowQualitySaved = rowQuality;
+    g_terrainres.m_flPomDepth = 7.0f;
+    rowDepth.value.fl = 20.0f;
+    rowDepth.fSet = 1;
+    g_graphicssettings.m_terrainDetail = 0;
+    EXPECT_EQ(m_terrain.GetPomDepth(), 0.0f);
+    g_graphicssettings.m_terrainDetail = 2;
+    EXPECT_EQ(m_terrain.GetPomDepth(), 20.0f);
+    rowDepth.fSet = 0;
+    EXPECT_EQ(m_terrain.GetPomDepth(), 7.0f);
+
+    for (auto [q, c0, c1] : {std::tuple{0.0f, 3, 15}, {1.0f, 5, 50}}) {
+        rowQuality.value.fl = q;
+        uint32_t ib = 0;
+        const uint8_t *pb = m_terrain.BuildPatchConstants(nullptr, &m_arec[1], {0, 0, 513, 513}, &m_view, 1, &ib);
+        ASSERT_NE(pb, nullptr);
+        EXPECT_EQ(I(pb, 648), c0);
+        EXPECT_EQ(I(pb, 652), c1);
+        // No ocean: both shore ramps zero. No nearby block yet: the fallback and 1.0.
+        for (uint32_t k = 576; k < 592; k += 4)
+            EXPECT_EQ(F(pb, k), 0.0f);
+        EXPECT_EQ(I(pb, 524), FallbackTextureBlack().GetSrvIndex());
+        EXPECT_EQ(F(pb, 572), 1.0f);
+        EXPECT_EQ(F(pb, 616), 7.0f);
+        // The sub-blocks: the binding record of the tile and its texture block with the option.
+        EXPECT_FLOAT_EQ(F(pb, 8 + 304), 2.0f);
+        EXPECT_EQ(F(pb, 384 + 116), 0.0f);
+        // Slope ramp of 45 and 55 degrees.
+        const float ca = std::cos(45.0f * 0.017453294f), cb = std::cos(55.0f * 0.017453294f);
+        EXPECT_FLOAT_EQ(F(pb, 592), 1.0f / (cb - ca));
+        EXPECT_FLOAT_EQ(F(pb, 596), ca / (ca - cb));
+        EXPECT_EQ(F(pb, 660), 1.0f);
+    }
+
+    // Once the nearby block is placed: its texture and the mapping from the view's origin.
+    g_terrainres.Init();
+    g_terrainres.m_xNearby = 1;
+    g_terrainres.m_yNearby = 0;
+    uint32_t ib = 0;
+    const uint8_t *pb = m_terrain.BuildPatchConstants(nullptr, &m_arec[1], {0, 0, 513, 513}, &m_view, 0, &ib);
+    EXPECT_EQ(I(pb, 524), g_terrainres.m_texNearbyHeight.GetSrvIndex());
+    EXPECT_FLOAT_EQ(F(pb, 556), 0.0256f / 1024.0f);
+    EXPECT_FLOAT_EQ(F(pb, 564), (1000.0f - 20000.0f) * 0.0256f / 1024.0f + 0.5f / 1024.0f);
+    EXPECT_FLOAT_EQ(F(pb, 572), 78.125f / 2.0f);
+    g_terrainres.ResetNearby();
+
+    rowDepth = rowDepthSaved;
+    rowQuality = rowQualitySaved;
+    g_terrainres.m_flPomDepth = 0.0f;
+    g_graphicssettings.m_terrainDetail = detailSaved;
 }
