@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ne/environ/clipmaplevel.h"
+#include "ne/environ/terrainpatch.h"
+#include "ne/environ/terrainpatchmesh.h"
 #include "ne/math/vec.h"
 #include "ne/object/lo.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/render/gpubuffer.h"
 #include "ne/render/techniqueref.h"
 
 #include <cstdint>
@@ -10,7 +14,14 @@
 #include <vector>
 
 class CCommandContext;
+class CDrawList;
 class CPackReq;
+class CRenderView;
+class CView;
+struct SFrustumPlanes4;
+struct STerrainCellRect;
+struct SOcclusionGrid;
+struct STerrainViewConstants;
 struct STerrainNode;
 struct STerrainNodeLoaded;
 
@@ -38,6 +49,7 @@ struct STerrainSamples
 struct STerrainRect
 {
     int32_t xMin, yMin, xMax, yMax;
+    bool operator==(const STerrainRect &) const = default;
 };
 
 // A tile by its level and its place among the tiles of that level, counted from the root's
@@ -48,6 +60,21 @@ struct STerrainTileKey
     int32_t gx = 0;
     int32_t gy = 0;
     bool operator==(const STerrainTileKey &) const = default;
+};
+
+// A patch's draw in the current view: where its draw arguments and its indices lie.
+struct STerrainPatchDraw
+{
+    uint32_t ibArgs;
+    uint32_t ibIndices;
+};
+
+struct STerrainRectKeyHash
+{
+    size_t operator()(const STerrainRect &rc) const
+    {
+        return uint32_t(rc.xMin) * 997u + uint32_t(rc.yMin) * 103u + uint32_t(rc.xMax) * 31u + uint32_t(rc.yMax);
+    }
 };
 
 struct STerrainTileKeyHash
@@ -65,6 +92,9 @@ struct STerrainSquare
     int32_t y = 2147483647;
     bool FSet() const { return x != 2147483647 || y != 2147483647; }
 };
+
+// floor(v) as an int, clamped to the int range; 0 for NaN.
+int32_t TerrainFloor(double v);
 
 // The cell and triangle bit of a point, without a bounds test.
 void TerrainCellOf(const SVec4 &p, int32_t &x, int32_t &y, int32_t &bit);
@@ -144,8 +174,69 @@ public:
                         uint32_t grfQuery) const;
     int32_t GetSurfaceMaterial(int32_t id, const SVec4 &p) const;
 
-    // The focus point a focus override set, or null while none is set.
-    const SVec4 *GetLastFocusPoint() const { return m_fFocusOverride ? &m_posFocusOverride : nullptr; }
+    // View constants: the clipmap and nearby-tile blocks from the frame's upload ring and, with
+    // an active terrain, this frame's material records; defaults without one.
+    static void FillViewConstants(STerrainViewConstants *pconsts, const CView *pview);
+    // Binding records of the distinct resident tiles at the four corners 2^levelMin x 10,000
+    // units around the view, finest first; the rest of the four records cleared.
+    void GatherNearbyTiles(const CView *pview, int32_t levelMin, uint8_t *pbRecords, int32_t *pc) const;
+    bool FIsValidTileIndex(int32_t i) const;
+    // The patch mesh and the clipmap quad, made on activation.
+    void BuildDrawGeometry();
+    // The frame's patch tree, rebuilt around the focus after the tile requests: patches near the
+    // focus split, down to an eighth of their tile, then onto the finer tile when it is loaded;
+    // leaves learn their coarser neighbours.
+    void BuildPatchTree();
+    void SubdividePatch(int32_t iPatch, float xFocus, float yFocus, float sDetail);
+    void LinkPatchNeighbours(int32_t iPatch);
+    void FindCoarserNeighbours(int32_t iLeaf, const int32_t aptProbe[4][2], int32_t iPatch);
+    // Culls the leaves below iPatch against the planes (and the grid, when given and asked) and
+    // lists them near or far of the view position, in visiting order.
+    void CollectVisiblePatches(const SFrustumPlanes4 *aplanes4, int32_t cPlanes4, const SVec4 &posView,
+                               const SOcclusionGrid *pgrid, int32_t iPatch);
+    // Per view that draws the terrain: both lists from the root.
+    void PreparePatchesForView(CCommandContext *pctx, const CRenderView *prview);
+    int32_t AppendPatch(const STerrainPatch &patch);
+    // The view's patch data for the GPU: a binding record and a stitch mask per listed patch
+    // (near first, at most 256), then the index generation and draw-argument programs.
+    void BuildPatchGpuData(CCommandContext *pctx, const CView *pview);
+    // Runs a compute program over x x y x z threads with a constant block from the upload ring.
+    static void DispatchWithConstants(STechniqueRef *pref, CCommandContext *pctx, uint32_t x, uint32_t y,
+                                      uint32_t z, const uint8_t *pbBlock, uint32_t cbBlock, uint32_t ibBlock);
+    // The world height range of a resident tile; wide open until its heights are read back.
+    void GetTileHeightRange(int32_t iNode, float *pzMin, float *pzMax) const;
+
+    // The 668-byte constant block of one tile's patch draw for a view (null: none), in the
+    // frame's upload ring; its ring offset in *pibRing. Null when the ring is full.
+    const uint8_t *BuildPatchConstants(CCommandContext *pctx, const STerrainNodeLoaded *prec,
+                                       const STerrainCellRect &rcTile, const CView *pview, uint8_t bOption,
+                                       uint32_t *pibRing) const;
+    // The distance fade of far patches: (0.7 x, x, x, x), x the near-far distance.
+    SVec4 GetFadeRange() const;
+    // 0 with terrain detail 0; else the frame's "TerrainPomDepth" when set, else the script's.
+    float GetPomDepth() const;
+    float GetDataParam() const;
+
+    // The clipmap levels of the current tier, each dirty and queued whole.
+    void InitClipmapLevels();
+    // Per frame from the world update: picks at most two levels to draw, queues their
+    // rectangles and aims one view per rectangle; nothing without a root tile record.
+    void ScheduleClipmapUpdates();
+    // Moves level i towards the focus with the lead applied; true when it has rectangles then.
+    bool FMoveClipmapLevelWithLead(int32_t i, const SVec4 &focus, const SVec4 &lead);
+    // Inside the coverage level's region and both this and last frame's covered area (x, y,
+    // bounds included): the clipmap's materials there are drawn.
+    bool FIsInsideClipmapCoverage(const SVec4 &pos) const;
+    // The level whose region the covered area follows; null without levels.
+    const SClipmapLevel *PCoverageLevel() const;
+    const SClipmapLevel *PHeightLevel() const;
+    // The views and draw lists of the clipmap's draw rectangles: made on activation, freed on
+    // deactivation.
+    void CreateClipmapViews();
+    void FreeClipmapViews();
+    // The puddle colour as hue in degrees, saturation and value; the linear colour follows.
+    void SetPuddleColor(const SVec4 &hsv);
+    SVec4 GetPuddleColor() const { return m_hsvPuddleColor; }
 
     // A warp marks every tile the terrain holds to be processed again; the marks clear once a
     // frame's commit leaves no loaded tile waiting for its slot or its residency.
@@ -176,10 +267,56 @@ public:
     int32_t m_cPatchLevel = 0;
     float m_fHeightScale = 1.0f;
     float m_fHeightOffset = 0.0f;
-    STechniqueRef m_refClassify; // the program that classifies a tile's samples
+    STechniqueRef m_refPatchIndex;    // generates the patch draws' indices
+    STechniqueRef m_refPatchDrawArgs; // generates their draw arguments
+    STechniqueRef m_refClassify;      // classifies a tile's samples
 
-    SVec4 m_posFocusOverride = {};
-    uint8_t m_fFocusOverride = 0;
+    // The grid every patch is drawn with, and the unit quad of the draws into the clipmap (a
+    // strip of (0, 0), (1, 0), (0, 1), (1, 1)); both made on activation.
+    STerrainPatchMesh m_mesh{{0, 0, 0, 0}, {1, 1, 1, 1}, 64, 64};
+    SGpuRange m_bufQuad;
+
+    std::vector<STerrainPatch> m_aryPatch;
+    std::vector<int32_t> m_aryNear; // leaf patches of the current view
+    std::vector<int32_t> m_aryFar;
+    std::unordered_map<STerrainRect, STerrainPatchDraw, STerrainRectKeyHash> m_mapPatchDraw;
+    std::vector<float> m_aryTileHeightRange; // per node: min and max world height, once resident
+
+    std::vector<SClipmapLevel> m_aryLevel;
+    int32_t m_tierClipmap = -1;
+    int32_t m_aiUpdateLevel[2] = {};
+    int32_t m_cUpdateLevel = 0; // levels drawn this frame
+    uint8_t m_fCloseDetailSeen = 0;
+    uint8_t m_fRestartSweep = 0;
+    int32_t m_iLevelStart = 0; // the round robin's start
+    SAabb m_aabbCover = {};     // what the coverage level covers now
+    SAabb m_aabbCoverPrev = {}; // and covered the frame before
+
+    // View i and draw list i serve the frame's i-th clipmap draw rectangle.
+    static constexpr int kcClipmapView = 12;
+    CView *m_apviewClipmap[kcClipmapView] = {};
+    int32_t m_cViewClipmap = 0;
+    CDrawList *m_apdlClipmap[kcClipmapView] = {};
+    int32_t m_cDrawListClipmap = 0;
+
+    // The patch draws' buffers: generated indices (256 patches of 24,576), draw arguments and
+    // index counts of 256 patches, and the material table of 64 records.
+    CGpuBuffer m_bufPatchIndex;
+    CGpuBuffer m_bufPatchDrawArgs;
+    CGpuBuffer m_bufPatchIndexCount;
+    CGpuBuffer m_bufMaterialTable;
+
+    // Script settings.
+    float m_flPuddleThreshold = 0.5f;
+    SVec4 m_hsvPuddleColor = {37.0f, 0.5f, 0.2f, 0.0f};
+    SVec4 m_rgbPuddleLinear = {};
+    float m_flPuddleAlpha = 0.85f;
+    float m_flPuddleFringe = 0.05f;
+    float m_flPuddleFringeThreshold = 0.7f;
+    uint8_t m_fWaterIsBlood = 0;
+    SVec4 m_vecTriplanarSlope = {45.0f, 55.0f, 55.0f, 55.0f};
+    float m_flUnderwaterBlurStrength = 1.0f;
+    float m_flUnderwaterBlurAfter = -1.0f; // read by no terrain code
 
 private:
     int SampleIndex(int32_t x, int32_t y) const;
@@ -187,6 +324,14 @@ private:
 
     const STerrainSamples *m_psamples = nullptr;
 };
+
+// The frame's drawn levels are done: their pending rectangles go, their dirty marks clear; a
+// requested tier change rebuilds the levels.
+void ResetClipmapUpdates();
+// While any level of the active terrain waits for its first draw; false without a terrain.
+bool FAnyClipmapLevelDirty();
+// The terrain detail setting moved to or from the second tier.
+void TerrainDetailChanged();
 
 // The active terrain; null while none is active. Terrain queries and passes do nothing then.
 extern CTerrain *g_pterrain;

@@ -18,5 +18,6 @@ void STerrainData::OnUnload(SLoadable *pload)
     auto *pdata = static_cast<STerrainData *>(pload);
     if (g_terrainres.m_pdataTerrain == pdata)
         g_terrainres.ClearTileTable();
+    g_terrainres.ResetNearby();
     g_texman.UnregisterTerrainLayers(pdata);
 }

@@ -3,11 +3,14 @@
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/terrainresources.h"
+#include "ne/environ/terrainviewconsts.h"
 #include "ne/file/packpager.h"
 #include "ne/file/packreq.h"
 #include "ne/object/categorysearch.h"
 #include "ne/online/hashnames.h"
+#include "ne/gfx/gpudevice.h"
 #include "ne/render/commandcontext.h"
+#include "ne/render/fallbacktextures.h"
 #include "ne/render/gpujob.h"
 #include "ne/scene/texturetobuffer.h"
 #include "ne/world/worldmgr.h"
@@ -26,21 +29,14 @@ constexpr int kkindSmallTerrainNode = 24;
 constexpr int kkindLargeTerrainNode = 25;
 constexpr int32_t kstateWanted = 6;
 constexpr int32_t kLevelMax = 30; // a damaged extent never shifts past the int range
-constexpr uint64_t khashClassifyProgram = 0xa4c3b6c8fe917d20ull;
 constexpr uint32_t kcSampleRow = 513;
 // The classification's constant block: the tile's texture block, then the grid's size and the
 // class buffer's writable view.
 constexpr uint32_t kcbSampleBlock = 220;
+constexpr uint32_t kibSampleBlockGlobal = 140;
+constexpr uint32_t kibSampleBlockGrassType = 156;
 constexpr uint32_t kibSampleBlockGrid = 188;
 constexpr uint32_t kibSampleBlockClassUav = 204;
-
-int32_t FloorToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    v = std::floor(v);
-    return v < -2147483648.0 ? INT32_MIN : v > 2147483647.0 ? INT32_MAX : int32_t(v);
-}
 
 int64_t FloorDiv64(int64_t n, int64_t d)
 {
@@ -78,31 +74,12 @@ bool FContains(const std::vector<int32_t> &ary, int32_t value)
 
 } // namespace
 
-CTerrain::CTerrain()
+int32_t TerrainFloor(double v)
 {
-    InitHashRef(&m_refClassify, khashClassifyProgram);
-    ResolveTechniqueRef(&m_refClassify);
-}
-
-CTerrain::~CTerrain()
-{
-    if (m_preq || g_pterrain == this)
-        Deactivate();
-    ReleaseTechniqueRef(&m_refClassify);
-}
-
-QM_DEFINE_OBJECT_FACTORY(CTerrain)
-
-void CTerrain::RefreshWorldState()
-{
-    CLo::RefreshWorldState();
-    Activate();
-}
-
-void CTerrain::Despawn()
-{
-    Deactivate();
-    CLo::Despawn();
+    if (!(v == v))
+        return 0;
+    v = std::floor(v);
+    return v < -2147483648.0 ? INT32_MIN : v > 2147483647.0 ? INT32_MAX : int32_t(v);
 }
 
 void CTerrain::Activate()
@@ -110,10 +87,15 @@ void CTerrain::Activate()
     g_pterrain = this;
     if (m_preq)
         return; // already active over its nodes
+    BuildDrawGeometry();
+    CreateClipmapViews();
     m_aNode = g_terrainres.m_aNode;
     m_cNode = m_aNode ? g_terrainres.m_cNode : 0;
     m_aryTileSlot.assign(size_t(m_cNode), -1);
     m_aryResident.assign(size_t(m_cNode), 0);
+    m_aryTileHeightRange.assign(size_t(2 * m_cNode), 0.0f);
+    for (int32_t i = 0; i < m_cNode; ++i)
+        GetTileHeightRange(-1, &m_aryTileHeightRange[size_t(2 * i)], &m_aryTileHeightRange[size_t(2 * i + 1)]);
     m_cLevel = 0;
     m_cPatchLevel = 0;
     if (m_cNode > 0) {
@@ -157,6 +139,10 @@ void CTerrain::Deactivate()
     }
     std::vector<int32_t>().swap(m_aryTileSlot);
     std::vector<uint8_t>().swap(m_aryResident);
+    std::vector<float>().swap(m_aryTileHeightRange);
+    m_aryPatch.clear();
+    m_aryNear.clear();
+    m_aryFar.clear();
     m_mapTile.clear();
     m_aryUploadQueue.clear();
     m_aryUploading.clear();
@@ -168,6 +154,7 @@ void CTerrain::Deactivate()
         m_preq = nullptr;
         DropObjectRef(&pbasicReq);
     }
+    FreeClipmapViews();
     m_aNode = nullptr;
     m_cNode = 0;
     if (g_pterrain == this)
@@ -209,8 +196,8 @@ int32_t CTerrain::FindTile(int32_t x, int32_t y, STerrainTileKey *pkey, int32_t 
 
 const STerrainNodeLoaded *CTerrain::PTileAt(const SVec4 &pos, int32_t cSkip) const
 {
-    const int32_t iNode = FindTile(FloorToInt(double(pos.x) / kflTerrainCell),
-                                   FloorToInt(double(pos.y) / kflTerrainCell), nullptr, cSkip);
+    const int32_t iNode = FindTile(TerrainFloor(double(pos.x) / kflTerrainCell),
+                                   TerrainFloor(double(pos.y) / kflTerrainCell), nullptr, cSkip);
     return g_terrainres.PTile(iNode);
 }
 
@@ -245,18 +232,21 @@ bool CTerrain::UploadTile(const STerrainNodeLoaded *prec, int32_t iNode, CComman
     auto *pbBlock = static_cast<uint8_t *>(PvAllocUploadRing(kcbSampleBlock, &ibRing));
     if (pbBlock) {
         std::memset(pbBlock, 0, kcbSampleBlock);
+        FillTileSampleConstants(prec, 1, pbBlock);
+        // The front end's global buffer of the classification is not made yet: the null view.
+        const int32_t iGlobal = g_device.GetNullSrvIndex();
+        std::memcpy(pbBlock + kibSampleBlockGlobal, &iGlobal, 4);
+        const CTextureView &viewGrassType = prec->m_aviewLayer[TERRAINLAYER_GrassType].PTexture()
+                                                ? prec->m_aviewLayer[TERRAINLAYER_GrassType]
+                                                : FallbackTextureBlack();
+        const int32_t iGrassType = viewGrassType.GetSrvIndex();
+        std::memcpy(pbBlock + kibSampleBlockGrassType, &iGrassType, 4);
         const float aflGrid[4] = {1.0f / kcSampleRow, 1.0f / kcSampleRow, float(kcSampleRow), float(kcSampleRow)};
         std::memcpy(pbBlock + kibSampleBlockGrid, aflGrid, sizeof(aflGrid));
         const int32_t iUav = slot.bufClass.GetUavIndex();
         std::memcpy(pbBlock + kibSampleBlockClassUav, &iUav, 4);
         pctx->Record(GPUCMDK_TransitionState, &slot.bufClass);
-        const size_t ccmd = pctx->m_acmd.size();
-        DispatchThreads(&m_refClassify, pctx, kcSampleRow, kcSampleRow, 1);
-        if (pctx->m_acmd.size() > ccmd) {
-            SGpuCommand &cmd = pctx->m_acmd.back();
-            cmd.au[3] = ibRing;
-            cmd.abConst.assign(pbBlock, pbBlock + kcbSampleBlock);
-        }
+        DispatchWithConstants(&m_refClassify, pctx, kcSampleRow, kcSampleRow, 1, pbBlock, kcbSampleBlock, ibRing);
     }
     slot.bufClass.CopyToReadback(pctx);
     return true;
@@ -274,6 +264,12 @@ void CTerrain::CommitTileUploads(CCommandContext *pctx)
     for (int32_t iNode : m_aryUploading) {
         m_mapTile.emplace(GetTileKey(iNode), iNode);
         m_aryResident[size_t(iNode)] = 1;
+        // The heights read back bound the patch boxes of the tile.
+        if (const float *afl = PTileHeights(iNode)) {
+            const auto [itMin, itMax] = std::minmax_element(afl, afl + size_t(kcSampleRow) * kcSampleRow);
+            m_aryTileHeightRange[size_t(2 * iNode)] = *itMin;
+            m_aryTileHeightRange[size_t(2 * iNode + 1)] = *itMax;
+        }
     }
     m_aryUploading.clear();
     // A tile without a free slot keeps its place in the queue for a later frame.
@@ -305,6 +301,8 @@ void CTerrain::ReleaseTile(int32_t iNode)
     if (it != m_mapTile.end() && it->second == iNode)
         m_mapTile.erase(it);
     m_aryResident[size_t(iNode)] = 0;
+    if (size_t(2 * iNode + 1) < m_aryTileHeightRange.size())
+        GetTileHeightRange(-1, &m_aryTileHeightRange[size_t(2 * iNode)], &m_aryTileHeightRange[size_t(2 * iNode + 1)]);
 }
 
 void CTerrain::UpdateTileRequests()
@@ -315,13 +313,13 @@ void CTerrain::UpdateTileRequests()
     g_worldmgr.GetFocusPos(&pos);
     STerrainSquare square = m_ptTileFocus;
     const auto squareOf = [&pos] {
-        return STerrainSquare{FloorToInt(double(pos.x) / kflSquare), FloorToInt(double(pos.y) / kflSquare)};
+        return STerrainSquare{TerrainFloor(double(pos.x) / kflSquare), TerrainFloor(double(pos.y) / kflSquare)};
     };
     if (!square.FSet()) {
         square = squareOf();
     } else {
-        const int64_t cx = FloorToInt(double(pos.x) / kflTerrainCell);
-        const int64_t cy = FloorToInt(double(pos.y) / kflTerrainCell);
+        const int64_t cx = TerrainFloor(double(pos.x) / kflTerrainCell);
+        const int64_t cy = TerrainFloor(double(pos.y) / kflTerrainCell);
         const auto fOut = [](int64_t c, int32_t s) {
             return c < int64_t(s) * kcCellTile - kcCellSquareMargin ||
                    c >= int64_t(s) * kcCellTile + kcCellTile + kcCellSquareMargin + 1;
@@ -329,8 +327,8 @@ void CTerrain::UpdateTileRequests()
         if (fOut(cx, square.x) || fOut(cy, square.y))
             square = squareOf();
     }
-    const int64_t cxCentre = FloorToInt((double(square.x) * kflSquare + 10000.0) / kflTerrainCell);
-    const int64_t cyCentre = FloorToInt((double(square.y) * kflSquare + 10000.0) / kflTerrainCell);
+    const int64_t cxCentre = TerrainFloor((double(square.x) * kflSquare + 10000.0) / kflTerrainCell);
+    const int64_t cyCentre = TerrainFloor((double(square.y) * kflSquare + 10000.0) / kflTerrainCell);
 
     // The root, then every child near the centre; the list grows as it is walked. Each node
     // is listed once, so a damaged tree cannot loop.

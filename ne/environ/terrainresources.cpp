@@ -7,8 +7,17 @@
 #include "ne/file/pack.h"
 #include "ne/file/texman.h"
 #include "ne/render/texformat.h"
+#include "ne/camera/view.h"
+#include "ne/gfx/gpudevice.h"
+#include "ne/render/fallbacktextures.h"
+#include "ne/scene/copytexturerect.h"
+#include "ne/world/worldmgr.h"
+#include "ne/render/gpujob.h"
+#include "ne/render/graphicssettings.h"
+#include "ne/render/texturedesc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 STerrainResources g_terrainres;
@@ -22,6 +31,20 @@ constexpr uint64_t kgrfTileKinds = (1ull << 24) | (1ull << 25);
 constexpr int32_t kcCellTile = 512;
 constexpr float kflHalfCell = 19.53125f;
 constexpr int32_t kcSampleRow = 513; // samples across a tile
+// Texture formats by file code and creation flags of the clipmap's textures.
+constexpr uint8_t kformatR8 = 1;
+constexpr uint8_t kformatR8G8 = 15;
+constexpr uint8_t kformatR16Float = 17;
+constexpr int32_t kflagsClipmapTexture = 13;
+constexpr int32_t kflagsMaterialTexture = 8;
+constexpr uint32_t kcClipmapTexel = 2048;
+constexpr uint32_t kcWaterHeightTexel = 512;
+constexpr uint8_t kformatR16Unorm = 19;
+constexpr uint32_t kcNearbyTexel = 1024;
+constexpr int32_t kcNearbyQuadrant = 512;
+constexpr double kflNearbySquare = 20000.0;
+constexpr double kflNearbyHalf = 10000.0;
+constexpr double kflNearbyMargin = 1000.0;
 
 void TerrainPackListener(CPack *ppack, int32_t stateOld, int32_t stateNew, void *pvUser)
 {
@@ -53,6 +76,21 @@ void STerrainResources::Init()
         g_packset.AddListener(&m_listenerPack);
         m_fListening = true;
     }
+    if (!m_texClipmapHeight.PTexture()) {
+        CreateNamedTexture(kcClipmapTexel, kcClipmapTexel, kformatR8, 1, kTextureKind2d, &m_texClipmapHeight, nullptr,
+                           kflagsClipmapTexture, "Clipmap Height", kreqTextureDepthStencil);
+        CreateNamedTexture(kcWaterHeightTexel, kcWaterHeightTexel, kformatR16Float, 1, kTextureKind2d,
+                           &m_texClipmapWaterHeight, nullptr, kflagsClipmapTexture, "Clipmap Water Height",
+                           kreqTextureDepthStencil);
+        CreateNamedTexture(kcClipmapTexel, kcClipmapTexel, kformatR8G8, 1, kTextureKind2d, &m_texTerrainMaterial,
+                           nullptr, kflagsMaterialTexture, "Terrain Material", kreqTextureDepthStencil);
+        m_cxTerrainMaterial = int32_t(kcClipmapTexel);
+        m_bufMaterialCpu.Create(2, kcClipmapTexel * kcClipmapTexel, kreqGpuBufNoLocal | kreqGpuBufReadback);
+    }
+    CreateClipmapTextures(ClipmapTierOf(g_graphicssettings.m_terrainDetail));
+    if (!m_texNearbyHeight.PTexture())
+        CreateNamedTexture(kcNearbyTexel, kcNearbyTexel, kformatR16Unorm, 1, kTextureKind2d, &m_texNearbyHeight, nullptr,
+                           kflagsClipmapTexture, "Terrain:NearbyHeight", kreqTextureRenderTarget);
     // The free-slot stack is filled from construction; the slots' buffers are made once.
     const uint32_t cSample = uint32_t(kcSampleRow) * kcSampleRow;
     for (STerrainTileSlot &slot : m_aSlot) {
@@ -69,9 +107,21 @@ void STerrainResources::BeginFrame()
     std::fill(std::begin(m_abFrame), std::end(m_abFrame), uint8_t(0));
     m_pvGpuMarker = nullptr;
     m_iFrameGpuMarker = -1;
-    // The patch tree is not built yet; its first step, the tile requests, is.
+    // The terrain's frame tick: the tile requests, then the patch tree around the focus.
     if (g_pterrain)
-        g_pterrain->UpdateTileRequests();
+        g_pterrain->BuildPatchTree();
+}
+
+void STerrainResources::RecordGpuMarker(CCommandContext *)
+{
+    constexpr uint32_t kcbMarker = 16;
+    uint32_t ib = 0;
+    auto *pb = static_cast<uint8_t *>(PvAllocUploadRing(kcbMarker, &ib));
+    if (!pb)
+        return;
+    std::fill(pb, pb + 4, uint8_t(0));
+    m_pvGpuMarker = pb;
+    m_iFrameGpuMarker = int64_t(g_device.Frame());
 }
 
 void STerrainResources::OnGpuReset()
@@ -99,9 +149,69 @@ void STerrainResources::PushFreeSlot(int32_t iSlot)
         m_aiFreeSlot[m_cFreeSlot++] = iSlot;
 }
 
-void STerrainResources::UpdateNearbyHeight(CCommandContext *)
+void STerrainResources::UpdateNearbyHeight(CCommandContext *pctx)
 {
-    // Without an active terrain there are no heights to draw.
+    const CView *pview = g_worldmgr.PCurrentView();
+    const SVec4 e = pview ? pview->GetPos() : SVec4{0, 0, 0, 0};
+    const auto inside = [&e](int32_t x, int32_t y) {
+        const double x0 = double(x) * kflNearbySquare + kflNearbyHalf - kflNearbyMargin;
+        const double y0 = double(y) * kflNearbySquare + kflNearbyHalf - kflNearbyMargin;
+        const double x1 = double(x + 1) * kflNearbySquare + kflNearbyHalf + kflNearbyMargin;
+        const double y1 = double(y + 1) * kflNearbySquare + kflNearbyHalf + kflNearbyMargin;
+        return e.x >= x0 && e.x <= x1 && e.y >= y0 && e.y <= y1;
+    };
+    int32_t x = m_xNearby, y = m_yNearby;
+    const bool fSet = x != 2147483647 || y != 2147483647;
+    if (!fSet || !inside(x, y)) {
+        x = TerrainFloor((double(e.x) - kflNearbyHalf) / kflNearbySquare);
+        y = TerrainFloor((double(e.y) - kflNearbyHalf) / kflNearbySquare);
+    }
+    const bool fMoved = x != m_xNearby || y != m_yNearby;
+    for (int q = 0; q < 4; ++q) {
+        const int32_t bx = q & 1, by = q / 2;
+        const int32_t aiDst[4] = {bx * kcNearbyQuadrant, by * kcNearbyQuadrant, bx * kcNearbyQuadrant + kcNearbyQuadrant,
+                                  by * kcNearbyQuadrant + kcNearbyQuadrant};
+        int32_t iNode = -1;
+        STerrainTileKey key;
+        if (g_pterrain)
+            iNode = g_pterrain->FindTile(TerrainFloor(((double(x) + bx) * kflNearbySquare + kflNearbyHalf) / kflTerrainCell),
+                                         TerrainFloor(((double(y) + by) * kflNearbySquare + kflNearbyHalf) / kflTerrainCell),
+                                         &key, 0);
+        const STerrainNodeLoaded *prec = PTile(iNode);
+        int32_t &level = m_aiNearbyLevel[q];
+        if (prec && iNode < m_cNode) {
+            if (level == -1 || key.L < level || fMoved) {
+                const STerrainNode &node = m_aNode[iNode];
+                const double cxNode = std::max(double(node.x1) - node.x0 - 1, 1.0);
+                const double cyNode = std::max(double(node.y1) - node.y0 - 1, 1.0);
+                const float u0 = float(((double(x) + bx) * kcCellTile - node.x0) / cxNode * kcCellTile);
+                const float v0 = float(((double(y) + by) * kcCellTile - node.y0) / cyNode * kcCellTile);
+                const float w = float(kcCellTile >> std::min(key.L, 30));
+                const float aflSrc[4] = {u0, v0, u0 + w, v0 + w};
+                CopyTextureRect(pctx, &prec->m_aviewLayer[TERRAINLAYER_Height], &m_texNearbyHeight, aflSrc, aiDst,
+                                {1, 1, 1, 1}, {0, 0, 0, 0}, 0);
+                level = key.L;
+            }
+        } else if (level != -1 || fMoved) {
+            const float aflSrc[4] = {0, 0, 1, 1};
+            CopyTextureRect(pctx, &FallbackTextureBlack(), &m_texNearbyHeight, aflSrc, aiDst, {0, 0, 0, 0},
+                            {-10000.0f, -10000.0f, -10000.0f, -10000.0f}, 0);
+            level = -1;
+        }
+    }
+    m_xNearby = x;
+    m_yNearby = y;
+}
+
+void STerrainResources::ResetNearby()
+{
+    m_xNearby = 2147483647;
+    m_yNearby = 2147483647;
+}
+
+void STerrainResources::WaitGpuJob()
+{
+    m_fGpuJobPending = 0;
 }
 
 void STerrainResources::BuildTileTable(const STerrainData *pdata)
@@ -195,4 +305,28 @@ void STerrainResources::OnPackStateChanged(CPack *ppack, int32_t stateOld, int32
         tile.fReady = 1;
     else if (stateOld == kstateSpawned)
         tile.fReady = 0;
+}
+
+void STerrainResources::CreateClipmapTextures(int32_t tier)
+{
+    const int32_t cLevel = ClipmapLevelCount(tier);
+    int32_t cFull = 0;
+    for (int32_t i = 0; i < cLevel; ++i)
+        cFull += ClipmapLevelKind(tier, i) == kClipmapKindFull;
+    for (int i = 0; i < kcClipmapTexture; ++i) {
+        CTextureView &view = m_atexClipmap[i];
+        if (view.PTexture())
+            view.ReleaseTexture();
+        view = CTextureView();
+        const int32_t cSlice = i < 2 ? cLevel : cFull;
+        if (cSlice <= 0 || !BuildTextureDesc(kcClipmapTexel, kcClipmapTexel, kformatR8G8, 1, kTextureKind2d,
+                                             kflagsClipmapTexture, &view))
+            continue;
+        view.SetKind(kTexKind2dArray);
+        view.SetArrayLast(uint32_t(cSlice - 1));
+        view.SetSliceRange(0, uint32_t(cSlice - 1));
+        static const char *const s_apszName[kcClipmapTexture] = {"Clipmap T0", "Clipmap T1", "Clipmap T2",
+                                                                  "Clipmap T3", "Clipmap T4", "Clipmap T5"};
+        CreateGpuTexture(s_apszName[i], &view, nullptr, kGpuTextureKindPlain);
+    }
 }

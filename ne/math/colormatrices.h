@@ -14,3 +14,8 @@ inline constexpr SColorMatrix3 g_cmatGamutForward = {{{0.66512698f, -0.01354923f
 inline constexpr SColorMatrix3 g_cmatGamutInverse = {{{1.49057245f, 0.02431689f, -0.03300524f},
                                                       {-0.55122602f, 1.06836641f, -0.09489125f},
                                                       {0.06065353f, -0.09268329f, 1.12789643f}}};
+
+// A colour adjustment as a 3 x 4 matrix: row r dotted with (R, G, B, 1) gives channel r. The hue
+// turns about the grey axis by hueDegrees, the distance from grey scales by 1 + saturation /
+// 100 and the whole colour by 1 + value / 100; (0, 0, 0) is the identity. Any thread.
+void BuildHsvColorMatrix(float amat[3][4], float hueDegrees, float saturationPercent, float valuePercent);

@@ -443,6 +443,11 @@ void HsvToRgb(SVec4 &out, const SVec4 &hsv)
     out = {aVal[ai[0]], aVal[ai[1]], aVal[ai[2]], aVal[ai[2]]};
 }
 
+float SrgbToLinear(float c)
+{
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
 namespace {
 
 float RadicalInverse(int n, int base)

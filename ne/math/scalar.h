@@ -102,3 +102,5 @@ void ColorFromRgba8(uint32_t rgba, float *aOut /* [4] */);
 void HsvFromRgb(SVec4 &out, const SVec4 &rgb);
 // (red, green, blue, blue) from (hue in degrees, saturation, value).
 void HsvToRgb(SVec4 &out, const SVec4 &hsv);
+// The sRGB transfer curve undone: linear light of an encoded channel value in [0, 1].
+float SrgbToLinear(float c);

@@ -79,6 +79,17 @@ void *PvAllocUploadRing(uint32_t cb, uint32_t *pibOffset)
     return s_abUploadRing[parity] + ib;
 }
 
+uint32_t OffsetInFrameBuffer(const void *pv)
+{
+    const auto *pb = static_cast<const uint8_t *>(pv);
+    for (uint32_t parity = 0; pb && parity < 2; ++parity) {
+        const uint8_t *pbHalf = s_abUploadRing[parity];
+        if (pb >= pbHalf && pb < pbHalf + kcbUploadHalf)
+            return parity * kcbUploadHalf + uint32_t(pb - pbHalf);
+    }
+    return 0;
+}
+
 void ResetUploadRing()
 {
     const uint32_t ib = s_ibUploadRing.load();

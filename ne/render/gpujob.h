@@ -65,6 +65,9 @@ uint64_t GpuFenceLast();
 // The frame's upload ring: cb bytes aligned 256 and their offset in the ring; null when the
 // frame's half is full. Any thread.
 void *PvAllocUploadRing(uint32_t cb, uint32_t *pibOffset);
+// The ring offset of an address that PvAllocUploadRing handed out, the value shaders find a
+// record by; 0 for null or an address outside the ring.
+uint32_t OffsetInFrameBuffer(const void *pv);
 // Empties the current frame's half (zeroing what it held) without turning the ring.
 void ResetUploadRing();
 // The frame starts: the half of the frame before last is reused, the last frame's stays intact.

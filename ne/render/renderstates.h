@@ -1,5 +1,6 @@
 #pragma once
 
-// The fixed render states every effect starts from. Main thread.
+// The fixed render states every effect starts from, the shared samplers and the fallback
+// textures. Main thread.
 // Start-up phase 2.
 void InitRenderStates();

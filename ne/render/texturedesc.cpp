@@ -101,3 +101,16 @@ bool BuildTextureDesc(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, 
     InitTextureDesc(pview, desc);
     return true;
 }
+
+bool CreateNamedTexture(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, uint8_t kind, CTextureView *pview,
+                        const void *pvData, int32_t flags, const char *pszName, uint32_t req)
+{
+    if (!BuildTextureDesc(cx, cy, format, count, kind, flags, pview))
+        return false;
+    if (req & kreqTextureDepthStencil)
+        pview->m_rangeUsage |= kfTextureViewDepthStencil;
+    if (req & kreqTextureRenderTarget)
+        pview->m_rangeUsage |= kfTextureViewRenderTarget;
+    CreateGpuTexture(pszName, pview, pvData, kGpuTextureKindPlain);
+    return true;
+}

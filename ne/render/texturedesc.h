@@ -51,3 +51,10 @@ bool TextureDescFromHeader(const STextureHeader &header, CTextureView *pview);
 // untouched) for an unknown kind or format.
 bool BuildTextureDesc(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, uint8_t kind, int32_t flags,
                       CTextureView *pview);
+// Request flags of the named creation: depth-stencil use, render-target use.
+constexpr uint32_t kreqTextureDepthStencil = 0x2;
+constexpr uint32_t kreqTextureRenderTarget = 0x4;
+// Describes the view as BuildTextureDesc does and gives it a GPU texture of that name, from the
+// data when given; false (nothing made) for a description BuildTextureDesc refuses.
+bool CreateNamedTexture(uint32_t cx, uint32_t cy, uint8_t format, uint32_t count, uint8_t kind, CTextureView *pview,
+                        const void *pvData, int32_t flags, const char *pszName, uint32_t req);

@@ -1,9 +1,11 @@
 #include "ne/render/textureview.h"
 
+#include "ne/gfx/gpudevice.h"
 #include "ne/render/texformat.h"
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -55,6 +57,21 @@ void CTextureView::SetCMip(uint32_t cMip)
 CGpuTexture::~CGpuTexture()
 {
     delete[] m_pbCpu;
+    if (m_iSrv >= 0)
+        g_device.m_heapView.FreeDeferred(m_iSrv);
+}
+
+int32_t CTextureView::GetSrvIndex() const
+{
+    if (!m_ptex)
+        return g_device.GetNullSrvIndex();
+    if (FTransient())
+        return g_device.m_heapView.AllocFrame();
+    static std::mutex s_lock;
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (m_ptex->m_iSrv < 0)
+        m_ptex->m_iSrv = g_device.m_heapView.AllocPersistent();
+    return m_ptex->m_iSrv;
 }
 
 bool FAllocGpuTextureCpuData(CTextureView *pview)

@@ -55,6 +55,7 @@ public:
     uint8_t *m_pbCpu = nullptr;
     uint32_t m_cbCpu = 0;
     uint32_t m_cUpload = 0; // uploads queued from the CPU-side copy
+    int32_t m_iSrv = -1;    // persistent bindless index, made by the first view that asks
 
     CGpuTexture() = default;
     ~CGpuTexture();
@@ -79,6 +80,9 @@ public:
 
     CGpuTexture *PTexture() const { return m_ptex; }
     void SetTexture(CGpuTexture *ptex) { m_ptex = ptex; }
+    // Bindless shader-resource index: the texture's persistent one, a fresh per-frame one for a
+    // transient view, the null view's without a texture. Any recording thread.
+    int32_t GetSrvIndex() const;
     void MarkWrapped() { m_shape |= kfTextureViewWrapped; }
     bool FIsWrapped() const { return (m_shape & kfTextureViewWrapped) != 0; }
     // Hands the backend texture to the backend's release and clears the pointer.

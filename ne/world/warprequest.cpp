@@ -14,6 +14,7 @@
 #include "ne/core/language.h"
 #include "ne/environ/framecut.h"
 #include "ne/environ/terrain.h"
+#include "ne/environ/terrainfocus.h"
 #include "ne/file/famgr.h"
 #include "ne/file/pack.h"
 #include "ne/file/packpager.h"
@@ -590,8 +591,8 @@ bool CWarpRequest::FrameWork()
             g_pathmanager.EndRequestBatch();
             m_fPathBatchOpen = 0;
         }
-        const SVec4 *ppos = g_pterrain ? g_pterrain->GetLastFocusPoint() : nullptr;
-        const SVec4 pos = ppos ? *ppos : SVec4{0, 0, 0, 0};
+        const float *afl = PTerrainFocusPos();
+        const SVec4 pos = afl ? SVec4{afl[0], afl[1], afl[2], 0} : SVec4{0, 0, 0, 0};
         if (g_pathmanager.BuildPathBetween(SVec4{pos.x, pos.y, pos.z, pos.z}))
             SetState(stateNext);
         break;

@@ -18,6 +18,7 @@
 #include "ne/damage/combatframepass.h"
 #include "ne/environ/environfocus.h"
 #include "ne/environ/renderparams.h"
+#include "ne/environ/terrain.h"
 #include "ne/mission/missionframe.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/lodata.h"
@@ -322,6 +323,9 @@ void CWorldManager::PrepareRender()
     g_lightManager.CopyLightRecords();
     // The screen-overlay state takes the frame's overlay colour from the resolved parameters.
     m_vecOverlayColor = ComputeFrameOverlayColor();
+    // The environment's step: the terrain aims its clipmap draws.
+    if (g_pterrain)
+        g_pterrain->ScheduleClipmapUpdates();
     StepScreenFadeFrame(&g_screenfade, m_fCinematicPlaying != 0);
     fanout.Reset();
     g_fRenderReducedFrame = mode < kPresentationGameplay;
@@ -541,6 +545,7 @@ void CWorldManager::BeginFrameViews()
         prview->FinishFrame();
     m_aprviewFrame.m_c = 0;
     EnvironmentClearFocusRequests();
+    ResetClipmapUpdates();
 }
 
 int CWorldManager::EndFrame()

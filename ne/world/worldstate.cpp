@@ -3,6 +3,7 @@
 #include "ne/character/step.h"
 #include "ne/boot/platformidentity.h"
 #include "ne/environ/terrain.h"
+#include "ne/environ/terrainfocus.h"
 #include "ne/online/netconfig.h"
 #include "ne/script/signalhub.h"
 #include "ne/script/variant.h"
@@ -144,10 +145,8 @@ void CWorldManager::GetViewFocusPos(SVec4 *ppos) const
 
 void CWorldManager::GetFocusPos(SVec4 *ppos) const
 {
-    if (const SVec4 *pposOverride = g_pterrain ? g_pterrain->GetLastFocusPoint() : nullptr) {
-        *ppos = *pposOverride;
+    if (FTerrainFocusPos(ppos))
         return;
-    }
     GetViewFocusPos(ppos);
 }
 

@@ -10,6 +10,8 @@
 #include "ne/reflect/classrec.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/csfile.h"
+#include "ne/render/fallbacktextures.h"
+#include "ne/render/textureview.h"
 #include "ne/render/gpujob.h"
 #include "ne/render/rendercontext.h"
 #include "ne/scene/texturetobuffer.h"
@@ -17,6 +19,7 @@
 
 #include "tests/support/loadhook.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -61,11 +64,13 @@ class TerrainResidency : public ::testing::Test
 protected:
     void Activate(const STree &tree)
     {
+        CreateFallbackTextures();
         g_terrainres.BuildTileTable(&tree.data);
         m_terrain.Activate();
     }
     void TearDown() override
     {
+        g_terrainres.RemoveFocus(m_idFocus);
         m_terrain.Deactivate();
         g_terrainres.ClearTileTable();
     }
@@ -79,8 +84,8 @@ protected:
     }
     void FocusAtCell(float x, float y)
     {
-        m_terrain.m_fFocusOverride = 1;
-        m_terrain.m_posFocusOverride = {x * kflTerrainCell + 1.0f, y * kflTerrainCell + 1.0f, 0, 1};
+        g_terrainres.RemoveFocus(m_idFocus);
+        m_idFocus = g_terrainres.AddFocus({x * kflTerrainCell + 1.0f, y * kflTerrainCell + 1.0f, 0, 1});
     }
     std::vector<int32_t> Requested() const
     {
@@ -88,6 +93,7 @@ protected:
     }
 
     CTerrain m_terrain;
+    int32_t m_idFocus = -1;
 };
 
 TEST_F(TerrainResidency, ActivationTakesTheDataAndAsksThePager)
@@ -424,6 +430,19 @@ TEST_F(TerrainResidency, UploadFillsTheSlotAndCopiesItBack)
                 int32_t iUav = 0;
                 std::memcpy(&iUav, cmdClass.abConst.data() + 204, 4);
                 EXPECT_EQ(iUav, const_cast<CGpuBuffer &>(slot.bufClass).GetUavIndex());
+                // The tile's texture block leads, filled for the classification (option 1): no
+                // blend layers and no grass types here, so the black fallback stands in.
+                const int32_t iBlack = FallbackTextureBlack().GetSrvIndex();
+                int32_t aiWord[4];
+                for (int k = 0; k < 4; ++k)
+                    std::memcpy(&aiWord[k], cmdClass.abConst.data() + std::array{0, 16, 48, 156}[size_t(k)], 4);
+                EXPECT_EQ(aiWord[0], m_terrain.m_bufMaterialTable.GetSrvIndex());
+                EXPECT_EQ(aiWord[1], iBlack);
+                EXPECT_EQ(aiWord[2], iBlack);
+                EXPECT_EQ(aiWord[3], iBlack);
+                float flOption = -1.0f;
+                std::memcpy(&flOption, cmdClass.abConst.data() + 116, 4);
+                EXPECT_EQ(flOption, 0.0f);
             }
 
             ASSERT_NE(m_terrain.PTileHeights(2), nullptr);

@@ -42,3 +42,31 @@ TEST(ColorMatrices, WhiteStaysWhite)
             EXPECT_NEAR(pm->m[0][c] + pm->m[1][c] + pm->m[2][c], 1.0f, 2e-6f) << c;
     }
 }
+
+TEST(ColorMatrices, HsvAdjustTurnsHueAndScalesSaturationAndValue)
+{
+    struct SCase
+    {
+        float hue, sat, val;
+        float rgbIn[3];
+        float rgbOut[3];
+    };
+    const SCase acase[] = {
+        {0, 0, 0, {0.2f, 0.5f, 0.9f}, {0.2f, 0.5f, 0.9f}},      // identity
+        {120, 0, 0, {1, 0, 0}, {0, 1, 0}},                      // a third of a turn: red to green
+        {-120, 0, 0, {1, 0, 0}, {0, 0, 1}},                     // and back round to blue
+        {0, -100, 0, {0.9f, 0.3f, 0.0f}, {0.4f, 0.4f, 0.4f}},   // no saturation: the mean grey
+        {0, 100, 0, {0.6f, 0.4f, 0.5f}, {0.7f, 0.3f, 0.5f}},    // twice the distance from grey
+        {0, 0, -50, {0.8f, 0.4f, 0.2f}, {0.4f, 0.2f, 0.1f}},    // half the value
+        {77, 30, 0, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},    // grey stays grey
+    };
+    for (const SCase &c : acase) {
+        float m[3][4];
+        BuildHsvColorMatrix(m, c.hue, c.sat, c.val);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(m[r][3], 0.0f);
+            const float v = m[r][0] * c.rgbIn[0] + m[r][1] * c.rgbIn[1] + m[r][2] * c.rgbIn[2];
+            EXPECT_NEAR(v, c.rgbOut[r], 1e-5f) << c.hue << " " << c.sat << " " << c.val << " row " << r;
+        }
+    }
+}

@@ -774,14 +774,14 @@ TEST(StageList, NeighbourPassesRunAroundTheirLists)
 #include "ne/cine/screenfade.h"
 #include "ne/environ/environfocus.h"
 #include "ne/environ/terrain.h"
+#include "ne/environ/terrainfocus.h"
 
 namespace {
 
 TEST_F(WorldRender, EnvironmentFocusReachesTheFadeAndSubmissionOpensTheRenderFrameTheEndClosesIt)
 {
     CTerrain terrain;
-    terrain.m_fFocusOverride = 1;
-    terrain.m_posFocusOverride = {10.0f, 20.0f, 30.0f, 1.0f};
+    CTerrainFocusOverride override({10.0f, 20.0f, 30.0f, 1.0f});
     CTerrain *pterrainSaved = g_pterrain;
     g_pterrain = &terrain;
     g_screenfade.posFocus = {0, 0, 0, 0};

@@ -3,6 +3,7 @@
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/environ/terrain.h"
+#include "ne/environ/terrainfocus.h"
 #include "ne/object/lolist.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/world/gamemode.h"
@@ -211,10 +212,11 @@ TEST_F(WorldFixture, FocusFollowsTheRiddenHorseUntilTheCameraIsDetached)
         const bool fDetached = cmstate == 1 || cmstate == 4 || cmstate == 5;
         EXPECT_FLOAT_EQ(pos.x, fDetached ? -7.0f : 40.0f) << cmstate;
     }
-    m_terrain.m_posFocusOverride = {3, 3, 3, 1};
-    m_terrain.m_fFocusOverride = 1;
-    g_worldmgr.GetFocusPos(&pos);
-    EXPECT_FLOAT_EQ(pos.x, 3.0f);
+    {
+        CTerrainFocusOverride override({3, 3, 3, 1});
+        g_worldmgr.GetFocusPos(&pos);
+        EXPECT_FLOAT_EQ(pos.x, 3.0f);
+    }
     g_worldmgr.GetViewFocusPos(&pos);
     EXPECT_FLOAT_EQ(pos.x, 40.0f);
     view.m_pcmActive = nullptr;
