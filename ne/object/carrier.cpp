@@ -1,5 +1,6 @@
 #include "ne/object/carrier.h"
 
+#include "ne/object/carriersnapcomp.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
@@ -97,7 +98,8 @@ bool CCarrier::TryCarry(CLo *plo)
     TakeObjectRef(&socket.pCarried, pso);
     socket.iSelected = ientry;
     pso->AttachToBone(m_pParent, socket.hashBone, kfAttachReset);
-    SetBusy(true);
+    m_fBusy = 1;
+    Publish();
     return true;
 }
 
@@ -120,19 +122,30 @@ void CCarrier::Drop(CLo *plo)
             DropObjectRef(&socket.pCarried);
         }
     }
-    if (m_fBusy)
-        SetBusy(false);
+    if (m_fBusy) {
+        m_fBusy = 0;
+        Publish();
+    }
 }
 
 void CCarrier::SetBusy(bool fBusy)
 {
+    if (m_fBusy == (fBusy ? 1 : 0))
+        return;
     m_fBusy = fBusy ? 1 : 0;
+    Publish();
+}
+
+void CCarrier::Publish()
+{
+    if (CCarrierSnapshotComp *pcomp = PCarrierSnapshotCompOwned(this))
+        pcomp->Capture();
 }
 
 void CCarrier::GetSnapshotCompMask(uint64_t *pgrfComp)
 {
     CLo::GetSnapshotCompMask(pgrfComp);
-    *pgrfComp |= s_grfSnapshotComp;
+    *pgrfComp |= 1ull << kcomptypeCarrier;
 }
 
 void CCarrier::RegisterDefinitionHooks()

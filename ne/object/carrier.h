@@ -35,7 +35,6 @@ class CCarrier final : public CLo
 {
 public:
     static constexpr int s_cSocketMax = 3;
-    static constexpr uint64_t s_grfSnapshotComp = 0x4000000; // the carrier's snapshot component
 
     CCarrier() = default;
     ~CCarrier() override;
@@ -54,7 +53,10 @@ public:
     bool TryCarry(CLo *plo);
     // Lets a carried object go; with null (or after that) only ends the busy state.
     void Drop(CLo *plo);
+    // Changes the busy flag; a change is published to the other machines.
     void SetBusy(bool fBusy);
+    // Refreshes the snapshot component when this machine owns the replicated carrier.
+    void Publish();
 
     CLo *PCarried(int isocket) const;
 

@@ -1,10 +1,14 @@
 #include "ne/character/stepdata.h"
+#include "ne/coop/snapobject.h"
+#include "ne/core/bitstream.h"
 #include "ne/object/carrier.h"
+#include "ne/object/carriersnapcomp.h"
 #include "ne/object/so.h"
 #include "tests/support/worldobjects.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -41,7 +45,7 @@ TEST_F(SCarrierFixture, SocketsMergeByBoneAndRefuseWhatDoesNotFit)
     EXPECT_EQ(m_psoHost->PCarrier(), m_pcarrier); // registered as its spawn completed
     uint64_t grfComp = 0;
     m_pcarrier->GetSnapshotCompMask(&grfComp);
-    EXPECT_TRUE(grfComp & CCarrier::s_grfSnapshotComp);
+    EXPECT_EQ(grfComp & (1ull << kcomptypeCarrier), 0x4000000u);
 
     EXPECT_TRUE(m_pcarrier->AddCarrySocket(0, khashBoneHand, khashPoseHold));
     EXPECT_TRUE(m_pcarrier->AddCarrySocket(1, khashBoneHand, ~0ull));
@@ -125,4 +129,79 @@ TEST_F(SCarrierFixture, AnotherHostTakesTheObjectFromItsCarrier)
     m_aploTop.erase(std::find(m_aploTop.begin(), m_aploTop.end(), pso));
     CLo::Destroy(pso);
     EXPECT_EQ(pcarrierOther->PFindCarried(0), nullptr);
+}
+
+namespace {
+
+SDirtyBlock BlockCarried(uint32_t grf)
+{
+    SDirtyBlock block;
+    block.Set(kcomptypeCarrier);
+    block.m_grfBits = grf;
+    return block;
+}
+
+} // namespace
+
+TEST_F(SCarrierFixture, TheOwnedCarrierPublishesWhatItCarriesAndAPeerFollowsTheList)
+{
+    m_pcarrier->AddCarrySocket(1, khashBoneHand, ~0ull);
+    m_pcarrier->AddCarrySocket(0, khashBoneBack, ~0ull);
+    CSo *psoBox = PCarriable(1);
+    CSo *psoCrate = PCarriable(0);
+
+    CSnapObject snapobj;
+    snapobj.BindGameObject(m_pcarrier);
+    CCarrierSnapshotComp comp(&snapobj);
+    snapobj.FAddComp(&comp);
+    comp.m_grfPeerSubscribed = 1;
+
+    ASSERT_TRUE(m_pcarrier->TryCarry(psoBox));
+    EXPECT_EQ(comp.m_handles.C(), 1);
+    EXPECT_EQ(comp.m_fBusy, 1);
+    EXPECT_EQ(comp.BlockFor(0).GetBits(), kfCarrierSnapCarried);
+    comp.ClearDirty(0);
+    m_pcarrier->SetBusy(true); // unchanged: nothing to publish
+    EXPECT_EQ(comp.BlockFor(0).GetBits(), 0u);
+    m_pcarrier->Drop(psoBox);
+    EXPECT_EQ(comp.m_handles.C(), 0);
+    EXPECT_EQ(comp.m_fBusy, 0);
+
+    // The wire: the handle list and one busy bit, only with the component's block.
+    std::vector<int32_t> aid = {0x20000004, 0x10000002};
+    SAryHeader<int32_t> ary{};
+    ary.m_pv = aid.data();
+    ary.m_c = 2;
+    comp.m_handles.AssignIds(ary);
+    comp.m_fBusy = 1;
+    uint32_t aw[8] = {};
+    CBitWriter writerNone(aw, 7);
+    comp.Write(writerNone, BlockCarried(0));
+    EXPECT_EQ(int(writerNone.AlignToWord()), 0);
+    CBitWriter writer(aw, 7);
+    comp.Write(writer, BlockCarried(kfCarrierSnapCarried));
+    const int cw = int(writer.AlignToWord());
+    CCarrierSnapshotComp compPeer(nullptr);
+    CBitReader reader(aw, cw);
+    compPeer.Read(reader, BlockCarried(kfCarrierSnapCarried));
+    EXPECT_FALSE(reader.FBad());
+    ASSERT_EQ(compPeer.m_handles.C(), 2);
+    EXPECT_EQ(compPeer.m_handles.IdAt(0), 0x20000004);
+    EXPECT_EQ(compPeer.m_handles.IdAt(1), 0x10000002);
+    EXPECT_EQ(compPeer.m_fBusy, 1);
+    EXPECT_EQ(compPeer.m_grfChanged, kfCarrierSnapCarried);
+
+    // Receiving: what is no longer listed is dropped, what is listed is carried.
+    ASSERT_TRUE(m_pcarrier->TryCarry(psoBox));
+    CLo *aploListed[] = {psoCrate};
+    SAryHeader<CLo *> aryObj{};
+    aryObj.m_pv = aploListed;
+    aryObj.m_c = 1;
+    comp.OnHandlesResolved(&comp.m_handles, aryObj);
+    EXPECT_FALSE(m_pcarrier->FIsCarrying(psoBox));
+    EXPECT_EQ(psoBox->m_pParent, nullptr);
+    EXPECT_TRUE(m_pcarrier->FIsCarrying(psoCrate));
+    EXPECT_EQ(psoCrate->m_pParent, m_psoHost);
+
+    snapobj.UnbindGameObject();
 }
