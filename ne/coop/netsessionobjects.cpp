@@ -4,6 +4,7 @@
 #include "ne/coop/objectsnapcomp.h"
 #include "ne/coop/snapobject.h"
 #include "ne/file/pack.h"
+#include "ne/object/carriersnapcomp.h"
 #include "ne/object/lo.h"
 #include "ne/object/xosolvesnapcomp.h"
 #include "ne/phys/breaksnapcomp.h"
@@ -41,6 +42,11 @@ CSnapshotComp *PBreakCompNew(CSnapObject *psnapobj)
     return new (std::nothrow) CBreakSnapshotComp(psnapobj);
 }
 
+CSnapshotComp *PCarrierCompNew(CSnapObject *psnapobj)
+{
+    return new (std::nothrow) CCarrierSnapshotComp(psnapobj);
+}
+
 // The component types the session can build so far, by type.
 struct SSnapshotCompType
 {
@@ -50,7 +56,7 @@ struct SSnapshotCompType
 constexpr SSnapshotCompType s_acomptype[] = {
     {kcomptypeMemberStatus, PMemberStatusCompNew}, {kcomptypeObject, PObjectCompNew},
     {kcomptypeClientName, PClientNameCompNew},     {kcomptypeTransform, PTransformCompNew},
-    {kcomptypeBreakable, PBreakCompNew},
+    {kcomptypeBreakable, PBreakCompNew},           {kcomptypeCarrier, PCarrierCompNew},
 };
 
 // A member of a pack's static group has the static id of its pack and member number.

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+class CDamageRec;
+class CDamageResult;
+
 constexpr int32_t kcidDamageArbiter = 343;
 
 // The five shockwave kinds, weakest first. A damage tag list names at most one of them: its
@@ -58,6 +61,11 @@ public:
 
     // Every tag of the list is a supported damage tag.
     bool FTagsSupported(const std::vector<uint64_t> &ahashTag) const;
+
+    // Fills the open result of the record: the special outcomes of its tags (crush, kill
+    // volume, throw), and for character victims the killing blow or the hit-point and
+    // block-point damage. Writes only the result.
+    void ResolveResult(const CDamageRec &rec, CDamageResult *presult) const;
 
     // "DEFINE_SHOCKWAVE_STRENGTH": ignored unless both lists are as long, the thresholds rise
     // strictly and the kind is the next shockwave kind in order. True when taken.

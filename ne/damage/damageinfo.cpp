@@ -1,5 +1,6 @@
 #include "ne/damage/damageinfo.h"
 
+#include "ne/character/step.h"
 #include "ne/core/slotheap.h"
 #include "ne/damage/damagearbiter.h"
 #include "ne/damage/damagequeue.h"
@@ -36,6 +37,8 @@ void SDamageInfo::Init()
     m_pBodyTarget = nullptr;
     m_pBodySource = nullptr;
     m_abilitySource = ~0ull;
+    m_abilityDelegate = ~0ull;
+    m_fLoggable = 1;
     m_posImpact = m_vImpact = m_normalImpact = m_vThrow = m_wThrow = g_vecZero;
     m_damageHitPoints = m_damageBlockPoints = 0.0f;
 }
@@ -46,6 +49,7 @@ void SDamageInfo::Release()
     DropObjectRef(&m_pTarget);
     DropObjectRef(&m_pOwner);
     DropObjectRef(&m_pSource);
+    DropObjectRef(&m_pDelegate);
 }
 
 void SDamageInfo::Assign(const SDamageInfo &other)
@@ -59,6 +63,8 @@ void SDamageInfo::Assign(const SDamageInfo &other)
     m_pBodyTarget = other.m_pBodyTarget;
     m_pBodySource = other.m_pBodySource;
     m_abilitySource = other.m_abilitySource;
+    m_abilityDelegate = other.m_abilityDelegate;
+    m_fLoggable = other.m_fLoggable;
     m_posImpact = other.m_posImpact;
     m_vImpact = other.m_vImpact;
     m_normalImpact = other.m_normalImpact;
@@ -69,6 +75,7 @@ void SDamageInfo::Assign(const SDamageInfo &other)
     TakeObjectRef(&m_pTarget, other.m_pTarget);
     TakeObjectRef(&m_pOwner, other.m_pOwner);
     TakeObjectRef(&m_pSource, other.m_pSource);
+    TakeObjectRef(&m_pDelegate, other.m_pDelegate);
 }
 
 CLo *SDamageInfo::PTarget() const
@@ -84,6 +91,11 @@ CLo *SDamageInfo::POwner() const
 CLo *SDamageInfo::PSource() const
 {
     return static_cast<CLo *>(m_pSource);
+}
+
+CLo *SDamageInfo::PDelegate() const
+{
+    return static_cast<CLo *>(m_pDelegate);
 }
 
 void SDamageInfo::TargetSet(CLo *plo, const void *pvBody)
@@ -115,6 +127,23 @@ void SDamageInfo::SourceSet(CLo *plo, const void *pvBody, uint64_t ability)
     m_pBodySource = pvBody;
     m_abilitySource = ability;
     m_flags |= FDI_Source;
+}
+
+void SDamageInfo::DelegateSet(CLo *plo, uint64_t ability)
+{
+    // As for the source: only "no ability" until gadget ability tables exist.
+    if (m_state > 1 || !plo || ability != ~0ull)
+        return;
+    DropObjectRef(&m_pDelegate);
+    TakeObjectRef(&m_pDelegate, plo);
+    m_abilityDelegate = ability;
+    m_flags |= FDI_Delegate;
+}
+
+void SDamageInfo::LoggableSet(uint8_t fLoggable)
+{
+    if (m_state == 0)
+        m_fLoggable = fLoggable;
 }
 
 void SDamageInfo::ImpactSet(const SVec4 &pos, const SVec4 &vel, const SVec4 &normal)
@@ -177,6 +206,13 @@ void SDamageInfo::Submit(bool fImmediate) const
     prec->Release();
 }
 
+void CDamageRec::Trigger(bool fImmediate)
+{
+    if (m_info.m_state != 0)
+        return;
+    g_worldmgr.m_damagequeue.RecordAddUnlessHit(fImmediate, this);
+}
+
 CDamageRec *CDamageRec::PAlloc(const SDamageInfo &info)
 {
     static_assert(sizeof(CDamageRec) <= 288 && alignof(CDamageRec) <= 16);
@@ -219,6 +255,31 @@ CDamageResult::~CDamageResult()
     DropObjectRef(&m_pInstigator);
 }
 
+CDamageResult::CDamageResult(const SDamageInfo &infoFrom) : CDamageResult(infoFrom.PTarget())
+{
+    TakeDescription(infoFrom);
+}
+
+void CDamageResult::TakeDescription(const SDamageInfo &infoFrom)
+{
+    info = infoFrom;
+    ahashTag = infoFrom.ahashTag;
+    ploSource = infoFrom.PSource();
+    SetInstigator(infoFrom.POwner());
+    if (infoFrom.m_flags & FDI_Impact)
+        grf |= kfDamageResultImpact;
+    if (!infoFrom.m_fLoggable)
+        grf |= kfDamageResultNotLoggable;
+}
+
+CDamageResult *CDamageResult::PNew(const SDamageInfo &infoFrom)
+{
+    CDamageResult *presult = PNew(infoFrom.PTarget());
+    if (presult)
+        presult->TakeDescription(infoFrom);
+    return presult;
+}
+
 CDamageResult *CDamageResult::PNew(CLo *ploVictim)
 {
     static_assert(sizeof(CDamageResult) <= 528 && alignof(CDamageResult) <= 16);
@@ -255,10 +316,47 @@ void CDamageResult::SetInstigator(CLo *plo)
     TakeObjectRef(&m_pInstigator, plo);
 }
 
+namespace {
+
+bool FIsCharacter(const CLo *plo)
+{
+    if (!plo)
+        return false;
+    const int32_t cid = plo->ClassId();
+    return cid >= kcidStep && cid <= kcidStepLast;
+}
+
+} // namespace
+
+void CDamageResult::AdjustHitPointsSet(float x)
+{
+    if ((FOpen() || state == 1) && FIsCharacter(PVictim())) {
+        flHealthDamage = x;
+        grf |= kfDamageResultAdjustHitPoints;
+    }
+}
+
+void CDamageResult::AdjustBlockPointsSet(float x)
+{
+    if ((FOpen() || state == 1) && FIsCharacter(PVictim())) {
+        flBlockDamage = x;
+        grf |= kfDamageResultAdjustBlockPoints;
+    }
+}
+
+void CDamageResult::ThrowSet(const SVec4 &v, const SVec4 &w)
+{
+    if (!FOpen())
+        return;
+    velSource = v;
+    angvelSource = w;
+    grf |= kfDamageResultVelocities;
+}
+
 void CDamageResult::SetBreakList(CDamageResult *presult, int iList, uint32_t grfList,
                                  const std::vector<int32_t> &aiPart, uint8_t fSilent, uint64_t hashState)
 {
-    if (!presult || (presult->state != 0 && presult->state != -1))
+    if (!presult || !presult->FOpen())
         return;
     CLo *ploVictim = presult->PVictim();
     if (!FIsSo(ploVictim) || !static_cast<CSo *>(ploVictim)->m_pBreakInstance)
@@ -289,13 +387,13 @@ void CDamageResult::BreakPartsToStateSet(CDamageResult *presult, const std::vect
 
 void CDamageResult::Dispatch(CDamageResult *presult)
 {
-    if (!presult)
+    if (!presult || !(presult->grf & kgrfDamageResultToApply))
         return;
     // Held across the application: the victim's reaction may drop the caller's reference.
     presult->AddRef();
+    presult->state = 3; // applied: every setter is closed
     CLo *ploVictim = presult->PVictim();
     if (FIsSo(ploVictim))
         static_cast<CSo *>(ploVictim)->ApplyDamage(presult);
-    presult->state = 2;
     presult->Release();
 }

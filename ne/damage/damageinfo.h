@@ -15,6 +15,7 @@ enum : uint32_t
     FDI_Target = 0x1,
     FDI_Owner = 0x2,
     FDI_Source = 0x4,
+    FDI_Delegate = 0x8,
     FDI_Impact = 0x10,
     FDI_Throw = 0x20,
     FDI_DamageHitPoints = 0x40,
@@ -47,6 +48,9 @@ struct SDamageInfo
     void TargetSet(CLo *plo, const void *pvBody);
     void OwnerSet(CLo *plo);
     void SourceSet(CLo *plo, const void *pvBody, uint64_t ability);
+    void DelegateSet(CLo *plo, uint64_t ability);
+    // 0 makes the result not loggable.
+    void LoggableSet(uint8_t fLoggable);
     // Only with a normal of unit length (|length^2 - 1| < 1e-4).
     void ImpactSet(const SVec4 &pos, const SVec4 &vel, const SVec4 &normal);
     void ThrowSet(const SVec4 &vel, const SVec4 &angvel);
@@ -61,6 +65,7 @@ struct SDamageInfo
     CLo *PTarget() const;
     CLo *POwner() const;
     CLo *PSource() const;
+    CLo *PDelegate() const;
 
     std::vector<uint64_t> ahashTag; // the damage tags
     CSo *psoGadget = nullptr;       // the gadget that dealt the hit, or null
@@ -71,6 +76,8 @@ struct SDamageInfo
     const void *m_pBodyTarget = nullptr; // the struck body part, or null
     const void *m_pBodySource = nullptr;
     uint64_t m_abilitySource = ~0ull;
+    uint64_t m_abilityDelegate = ~0ull;
+    uint8_t m_fLoggable = 1;
     SVec4 m_posImpact = {0, 0, 0, 0};
     SVec4 m_vImpact = {0, 0, 0, 0};
     SVec4 m_normalImpact = {0, 0, 0, 0};
@@ -83,14 +90,24 @@ private:
     CBasic *m_pTarget = nullptr; // weak
     CBasic *m_pOwner = nullptr;  // weak
     CBasic *m_pSource = nullptr; // weak
+    CBasic *m_pDelegate = nullptr; // weak
 };
 
 // Result flags.
+constexpr uint32_t kfDamageResultAdjustHitPoints = 0x1;
+constexpr uint32_t kfDamageResultAdjustBlockPoints = 0x40;
 constexpr uint32_t kfDamageResultVelocities = 0x2000;
 constexpr uint32_t kfDamageResultBreak1 = 0x20000;
 constexpr uint32_t kfDamageResultBreak2 = 0x40000;
 constexpr uint32_t kfDamageResultBreakToState = 0x80000;
-constexpr uint32_t kgrfDamageResultRemove = 0x300000;
+constexpr uint32_t kfDamageResultCrush = 0x100000;
+constexpr uint32_t kfDamageResultDestroy = 0x200000;
+constexpr uint32_t kgrfDamageResultRemove = kfDamageResultCrush | kfDamageResultDestroy;
+constexpr uint32_t kfDamageResultImpact = 0x1000000;
+constexpr uint32_t kfDamageResultNotLoggable = 0x20000000;
+constexpr uint32_t kfDamageResultSilent = 0x40000000;
+// A result holding any other flag has something to apply to its victim.
+constexpr uint32_t kgrfDamageResultToApply = ~(kfDamageResultNotLoggable | kfDamageResultSilent);
 
 // A list of break parts a result carries, with its silent byte and (third list) target state.
 struct SDamageBreakList
@@ -109,12 +126,16 @@ public:
     CDamageResult() = default;
     // An open result for the victim (weakly held), with a new result id.
     explicit CDamageResult(CLo *ploVictim);
+    // An open result of the description: its target the victim, its owner the instigator,
+    // its source, damage tags, impact and loggable flag.
+    explicit CDamageResult(const SDamageInfo &infoFrom);
     ~CDamageResult();
     CDamageResult(const CDamageResult &) = delete;
     CDamageResult &operator=(const CDamageResult &) = delete;
 
     // A pooled result for the victim holding one reference; null when the pool is spent.
     static CDamageResult *PNew(CLo *ploVictim);
+    static CDamageResult *PNew(const SDamageInfo &infoFrom);
     void AddRef() { ++cRef; }
     // At zero a pooled result is destroyed and returned to its pool.
     void Release();
@@ -128,7 +149,19 @@ public:
                                        uint8_t fSilent);
     static void BreakPartsToStateSet(CDamageResult *presult, const std::vector<int32_t> &aiPart,
                                      uint64_t hashState, uint8_t fSilent);
-    // Applies the result to its victim (a solid object's damage operation). Null is ignored.
+    // Hit-point and block-point changes, for character victims while the result is open or
+    // adjusting: damage is a negative change.
+    void AdjustHitPointsSet(float x);
+    void DamageHitPointsSet(float x) { AdjustHitPointsSet(-x); }
+    void AdjustBlockPointsSet(float x);
+    void DamageBlockPointsSet(float x) { AdjustBlockPointsSet(-x); }
+    // While open, for any victim.
+    void ThrowSet(const SVec4 &v, const SVec4 &w);
+    void CrushSet() { FlagSetWhileOpen(kfDamageResultCrush); }
+    void DestroySet() { FlagSetWhileOpen(kfDamageResultDestroy); }
+
+    // Applies the result to its victim (a solid object's damage operation) when it has
+    // something to apply. Null is ignored.
     static void Dispatch(CDamageResult *presult);
 
     CLo *PVictim() const;
@@ -138,12 +171,12 @@ public:
     SDamageInfo info;
     std::vector<uint64_t> ahashTag;
     CLo *ploSource = nullptr;    // the object that dealt the damage, or null
-    float flHealthDamage = 0.0f; // after adjustment
-    float flBlockDamage = 0.0f;
+    float flHealthDamage = 0.0f; // signed change of hit points: damage is negative
+    float flBlockDamage = 0.0f;  // signed change of block points
 
     int32_t cRef = 0;
     int32_t id = 0;
-    int32_t state = 0;              // 0 or -1 while open
+    int32_t state = 0;              // 0 or -1 open, 1 adjusting, 2 finalizing, 3 applied
     uint32_t grf = 0;               // kfDamageResult*
     std::vector<uint64_t> ahashKey; // the transition filter of its breaks
     SDamageBreakList abreaklist[3];
@@ -151,6 +184,13 @@ public:
     SVec4 angvelSource = {0, 0, 0, 0};
 
 private:
+    bool FOpen() const { return state == 0 || state == -1; }
+    void TakeDescription(const SDamageInfo &infoFrom);
+    void FlagSetWhileOpen(uint32_t grfSet)
+    {
+        if (FOpen())
+            grf |= grfSet;
+    }
     static void SetBreakList(CDamageResult *presult, int iList, uint32_t grfList,
                              const std::vector<int32_t> &aiPart, uint8_t fSilent, uint64_t hashState);
     CBasic *m_pVictim = nullptr;     // weak

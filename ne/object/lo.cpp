@@ -345,10 +345,10 @@ void CLo::OnAuthorityChanged(int role)
     PRunSpliceCallback(this, EVID_OnAuthorityChanged, 2, apvArg);
 }
 
-void CLo::CancelDamageRecord(CDamageRec *pdmgrec)
+void CLo::CancelDamageRecord(CDamageRec *, CDamageRec *pdmgrecIncoming)
 {
-    if (pdmgrec)
-        pdmgrec->Cancel();
+    if (pdmgrecIncoming)
+        pdmgrecIncoming->Cancel();
 }
 
 void CLo::OnAdjustDamageRecord(CDamageRec *pdmgrec)
@@ -357,15 +357,15 @@ void CLo::OnAdjustDamageRecord(CDamageRec *pdmgrec)
     PRunSpliceCallback(this, EVID_OnAdjustDamageRecord, 2, apvArg);
 }
 
-void CLo::OnAdjustDamageResult(void *pvResult, void *pvInfo)
+void CLo::OnAdjustDamageResult(CDamageRec *pdmgrec, CDamageResult *presult)
 {
-    const void *apvArg[] = {pvResult, pvInfo};
+    const void *apvArg[] = {pdmgrec, presult};
     PRunSpliceCallback(this, EVID_OnAdjustDamageResult, 2, apvArg);
 }
 
-void CLo::OnFinalizeDamageResult(void *pvResult, void *pvInfo)
+void CLo::OnFinalizeDamageResult(CDamageRec *pdmgrec, CDamageResult *presult)
 {
-    const void *apvArg[] = {pvResult, pvInfo};
+    const void *apvArg[] = {pdmgrec, presult};
     PRunSpliceCallback(this, EVID_OnFinalizeDamageResult, 2, apvArg);
 }
 
@@ -375,15 +375,15 @@ void CLo::OnDelegateAdjustDamageRecord(CDamageRec *pdmgrec)
     PRunSpliceCallback(this, EVID_OnDelegateAdjustDamageRecord, 2, apvArg);
 }
 
-void CLo::OnDelegateAdjustDamageResult(void *pvResult, void *pvInfo)
+void CLo::OnDelegateAdjustDamageResult(CDamageRec *pdmgrec, CDamageResult *presult)
 {
-    const void *apvArg[] = {pvResult, pvInfo};
+    const void *apvArg[] = {pdmgrec, presult};
     PRunSpliceCallback(this, EVID_OnDelegateAdjustDamageResult, 2, apvArg);
 }
 
-void CLo::OnDelegateFinalizeDamageResult(void *pvResult, void *pvInfo)
+void CLo::OnDelegateFinalizeDamageResult(CDamageRec *pdmgrec, CDamageResult *presult)
 {
-    const void *apvArg[] = {pvResult, pvInfo};
+    const void *apvArg[] = {pdmgrec, presult};
     PRunSpliceCallback(this, EVID_OnDelegateFinalizeDamageResult, 2, apvArg);
 }
 

@@ -13,6 +13,7 @@ class CClientVarSnapshot;
 class CObjectDirectory;
 using PfnSpliceSpawn = void (*)(class CBasic *pobj, class CBasic *pbasicOwner);
 class CDamageRec;
+class CDamageResult;
 struct STaskInst;
 struct STaskPath;
 class CSnapObject;
@@ -150,15 +151,16 @@ public:
     virtual void FlushReplication();
     // "OnAuthorityChanged" with the new role.
     virtual void OnAuthorityChanged(int role);
-    // Damage: objects that take damage replace the cancel; the rest hand the
-    // records to the script.
-    virtual void CancelDamageRecord(CDamageRec *pdmgrec);
+    // Damage: the queue asks a record's source and delegate. The cancel is the merge of two
+    // records of one attack on one target: the base cancels the incoming one; objects that
+    // take damage replace it. The rest hand the record (and result) to the script.
+    virtual void CancelDamageRecord(CDamageRec *pdmgrecQueued, CDamageRec *pdmgrecIncoming);
     virtual void OnAdjustDamageRecord(CDamageRec *pdmgrec);
-    virtual void OnAdjustDamageResult(void *pvResult, void *pvInfo);
-    virtual void OnFinalizeDamageResult(void *pvResult, void *pvInfo);
+    virtual void OnAdjustDamageResult(CDamageRec *pdmgrec, CDamageResult *presult);
+    virtual void OnFinalizeDamageResult(CDamageRec *pdmgrec, CDamageResult *presult);
     virtual void OnDelegateAdjustDamageRecord(CDamageRec *pdmgrec);
-    virtual void OnDelegateAdjustDamageResult(void *pvResult, void *pvInfo);
-    virtual void OnDelegateFinalizeDamageResult(void *pvResult, void *pvInfo);
+    virtual void OnDelegateAdjustDamageResult(CDamageRec *pdmgrec, CDamageResult *presult);
+    virtual void OnDelegateFinalizeDamageResult(CDamageRec *pdmgrec, CDamageResult *presult);
     virtual CLo *PParent() const { return m_pParent; }
     virtual void ReservedHook0() {}
     virtual bool FReservedQuery() const { return true; }

@@ -18,6 +18,7 @@
 #include "ne/render/globset.h"
 #include "ne/render/modelinstancelist.h"
 #include "ne/scene/texturesetbinding.h"
+#include "ne/script/basic.h"
 #include "ne/traverse/traversal.h"
 
 #include <cstring>
@@ -228,6 +229,7 @@ CSo::~CSo()
         RetractOutline(m_outlineList.m_pFirst);
     // The list must never keep a dead object, whatever path ended it.
     UnlinkFromTransformPass(this);
+    DropObjectRef(&m_carrier);
     FreeComponent(m_pSystemic);
     // What a despawn did not free (an object destroyed without one).
     DeleteModelInstance();

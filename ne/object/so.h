@@ -27,6 +27,7 @@ class CProxyFile;
 class CSolveLink;
 class CHashMap;
 class CSo;
+class CCarrier;
 class CJointThunk;
 class CWispenParams;
 class COutlineParams;
@@ -599,6 +600,19 @@ public:
     CSo *PAttachedController() const;
     // The material id of the object's physics body; 7 without a body.
     int32_t GetBodyMaterial() const;
+    // Carrying, through the object's carrier (none: false, 0 or nothing).
+    void SetCarrier(CCarrier *pcarrier);
+    CCarrier *PCarrier() const;
+    // Carry kind 0 or 1, added, and not held by a host whose carrier is busy.
+    bool FIsCarryable() const;
+    // "TEST_CARRY", "TRY_CARRY", "DROP_CARRY".
+    bool FCanCarry(CLo *plo) const;
+    bool TryCarry(CLo *plo);
+    void DropCarry(CLo *plo);
+    // 1 while the object's carrier carries plo, else 0.
+    int32_t GetCarryScore(const CLo *plo) const;
+    bool FCarriesAnything() const;
+
     // A damage result applied to the object; characters override.
     virtual void ApplyDamage(CDamageResult *presult) { ApplyDamageFlags(presult); }
     // Removal, velocities and the result's break lists.
@@ -741,6 +755,7 @@ public:
     float m_invTextureImportance = 1.0f;
     std::vector<SSoAttachment> m_aryattachment;
     int32_t m_carryKind = -1;
+    CBasic *m_carrier = nullptr; // weak
     CHashMap *m_pSoundParams = nullptr; // made on the first write
     SSwapRequest *m_pModelOverride = nullptr; // weak
     uint64_t *m_agrfRemovedGroups = nullptr;  // one bit per group while it is removed

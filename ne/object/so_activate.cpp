@@ -284,6 +284,8 @@ void CSo::OnRemove()
     NotifyPresent(m_pGroupMember, false);
     m_bXformFlags &= uint8_t(~(kfXformMoved | kfXformMovedPrev));
     UnlinkFromTransformPass(this);
+    // The hit list holds objects plainly: one leaving the world takes its entries along.
+    g_worldmgr.m_damagequeue.HitRemove(this, -1);
     CXoSolve::OnRemove();
 }
 

@@ -229,6 +229,7 @@ void CWorldManager::Update(uint32_t grfPhase)
         FireDueWorldTimers(this);
         m_xp.SolveIslands(kgrfPassRest);
         m_impactmgr.Update();
+        m_damagequeue.Update();
         m_damagelists.Update();
         m_shockwavemgr.Update();
         FireDueWorldTimers(this);

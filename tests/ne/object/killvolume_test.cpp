@@ -1,3 +1,4 @@
+#include "ne/damage/damagearbiter.h"
 #include "ne/damage/damagequeue.h"
 #include "ne/damage/damagerec.h"
 #include "ne/object/killvolume.h"
@@ -17,6 +18,8 @@ struct SKillVolumeFixture : SWorldObjectsFixture
     SKillVolumeFixture()
     {
         g_worldmgr.m_damagequeue.Clear();
+        m_arbiter.m_arySupportedDamageTag = {khashTagKillVolume};
+        m_idResultBase = IdResultNext();
         m_pvolume = static_cast<CKillVolume *>(PSpawn(kcidKillVolumeData, 0x4b));
         m_pvolume->m_vecHalfExtents = {10, 10, 10, 0};
     }
@@ -28,8 +31,19 @@ struct SKillVolumeFixture : SWorldObjectsFixture
         pso->SetPosWorld({x, 0, 0, 1});
         return pso;
     }
-    size_t CKilled() const { return g_worldmgr.m_damagequeue.m_aprecPending.size(); }
+    // Kill volumes resolve their records at once: the results made since the fixture began
+    // (each probe takes an id of its own).
+    size_t CKilled()
+    {
+        const int32_t id = IdResultNext();
+        return size_t(id - m_idResultBase - ++m_cProbe);
+    }
+    static int32_t IdResultNext() { return CDamageResult(nullptr).id; }
 
+    static constexpr uint64_t khashTagKillVolume = 0x67FAE660D8CDBCE4ull;
+    CDamageArbiter m_arbiter;
+    int32_t m_idResultBase = 0;
+    int32_t m_cProbe = 0;
     CKillVolume *m_pvolume = nullptr;
 };
 
@@ -58,10 +72,7 @@ TEST_F(SKillVolumeFixture, EightCandidatesAFrameAndTheNextFrameGoesOnWhereItStop
     EXPECT_TRUE(psoOutside->FAdded());
     EXPECT_TRUE(psoIgnoring->FAdded());
 
-    const SDamageInfo &info = g_worldmgr.m_damagequeue.m_aprecPending[0]->m_info;
-    EXPECT_EQ(info.PTarget(), apso[0]);
-    EXPECT_EQ(info.PSource(), m_pvolume);
-    EXPECT_EQ(info.ahashTag, std::vector<uint64_t>{0x67FAE660D8CDBCE4ull});
+    EXPECT_TRUE(g_worldmgr.m_damagequeue.m_aryRec.FEmpty());
 
     m_pvolume->RequestRemove();
     EXPECT_FALSE(m_pvolume->m_updater.FRegistered());

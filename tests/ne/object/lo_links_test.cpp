@@ -200,7 +200,7 @@ TEST_F(SLoLinksFixture, BaseOperationsHandDamageAndStateToTheScript)
     CLo *plo = PSpawnFrom(pdata, nullptr);
     g_aevidTask.clear();
     CDamageRec dmgrec;
-    plo->CancelDamageRecord(&dmgrec);
+    plo->CancelDamageRecord(nullptr, &dmgrec);
     EXPECT_TRUE(dmgrec.FCancelled());
     plo->OnAdjustDamageRecord(&dmgrec);
     plo->OnFinalizeDamageResult(nullptr, nullptr);

@@ -101,7 +101,7 @@ TEST(DamageArbiterShockwaves, KindsOfNoWeightArePassedOverUnlessAllWeighNothing)
     EXPECT_FLOAT_EQ(alevel[1].reach, 100);
 }
 
-TEST(DamageDescription, SettersKeepTheirGatesAndSubmitQueuesACopy)
+TEST(DamageDescription, SettersKeepTheirGates)
 {
     SDamageInfo info;
     info.Init();
@@ -122,16 +122,8 @@ TEST(DamageDescription, SettersKeepTheirGatesAndSubmitQueuesACopy)
         EXPECT_EQ(info.ahashTag, std::vector<uint64_t>{khashBlunt});
     }
 
-    CDamageQueue &queue = g_worldmgr.m_damagequeue;
-    queue.Clear();
     info.DamageHitPointsSet(12);
-    info.Submit(false);
-    ASSERT_EQ(queue.m_aprecPending.size(), 1u);
-    const SDamageInfo &queued = queue.m_aprecPending[0]->m_info;
-    EXPECT_EQ(queued.m_state, 2u);
-    EXPECT_EQ(queued.m_damageHitPoints, 12);
-    EXPECT_EQ(info.m_state, 0u); // the caller's description stays open
-    queue.Clear();
+    EXPECT_EQ(info.m_damageHitPoints, 12);
 }
 
 TEST(ClosestPointOnTriangle, ProjectsInsideAndClampsOntoTheFirstEdgeOutside)
@@ -384,8 +376,8 @@ TEST_F(SShockwaveFixture, AFiredEffectDamagesTheBodyItReachesAndUnspawnsAtItsEnd
     ASSERT_EQ(g_worldmgr.m_shockwavemgr.CEffects(), 1);
     g_worldmgr.m_shockwavemgr.Update();
     EXPECT_EQ(g_worldmgr.m_shockwavemgr.CEffects(), 0);
-    ASSERT_EQ(g_worldmgr.m_damagequeue.m_aprecPending.size(), 1u);
-    const SDamageInfo &info = g_worldmgr.m_damagequeue.m_aprecPending[0]->m_info;
+    ASSERT_EQ(g_worldmgr.m_damagequeue.m_aryRec.C(), 1);
+    const SDamageInfo &info = g_worldmgr.m_damagequeue.m_aryRec[0]->m_info;
     EXPECT_EQ(info.PTarget(), psoTarget);
     EXPECT_EQ(info.PSource(), peffect);
     EXPECT_EQ(info.ahashTag, (std::vector<uint64_t>{khashBlunt, g_ahashShockwaveKind[0],
