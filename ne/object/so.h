@@ -4,6 +4,7 @@
 #include "ne/math/quat.h"
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/phys/physroot.h"
 #include "ne/phys/physset.h"
 #include "ne/render/drawhook.h"
 #include "ne/world/worldupdater.h"
@@ -732,6 +733,7 @@ public:
     CTextureSetBinding *m_pTextureSets = nullptr;
     CAnimSet *m_pAnimSet = nullptr;
     CPhysSet m_physSet;
+    SPhysRoot m_physRoot{this}; // the root of the sets of this object and those attached below it
     CTraversal *m_pTraversal = nullptr;
     CSystemicBinding *m_pSystemic = nullptr;
     SDayGroupController *m_pGroupMember = nullptr;
