@@ -452,6 +452,9 @@ public:
     // The removed-group bits from the model definition's group table.
     void LoadRemovedGroups();
     // The centre of mass in world space: its physics body's centre under the cached world matrix.
+    // "ROTATION_LOCKED": the body does not turn under contacts.
+    bool FRotationLocked() const { return m_physSet.m_fRotationLocked; }
+    void SetRotationLocked(bool fOn) { m_physSet.SetRotationLocked(fOn); }
     SVec4 GetCenterOfMassWorld() const { return TransformPosToWorld(m_physSet.m_posBodyCenter); }
     // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
     void UseBodyCenterOffset(bool fUse);

@@ -1,10 +1,14 @@
 #include "ne/phys/physroot.h"
 
+#include "ne/math/quat.h"
 #include "ne/object/so.h"
 #include "ne/phys/physset.h"
 #include "ne/phys/physsetdata.h"
 #include "ne/phys/xp.h"
 #include "ne/world/worldmgr.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -100,6 +104,34 @@ void SPhysRoot::Wake()
 {
     if (m_level == 3)
         SetLevel(4);
+}
+
+void SPhysRoot::Settle()
+{
+    if (CSo *pso = m_psoOwner) {
+        const float dt = pso->DtStep();
+        const SVec4 vel = pso->GetVelCenterWorld();
+        const SVec4 rotvec = pso->GetAngVelWorld() * (-0.5f * dt);
+        const float lenSq = rotvec.x * rotvec.x + rotvec.y * rotvec.y + rotvec.z * rotvec.z;
+        SQuat q = g_quatIdentity;
+        if (lenSq > 1e-30f) {
+            const float len = std::sqrt(lenSq);
+            q = QuatFromAxisAngle(WithW(rotvec * (1.0f / len), 0.0f), len);
+        }
+        const SVec4 dpos = pso->GetOffsetWorld(q);
+        pso->m_pos = WithW(pso->m_pos - vel * (0.5f * dt) + dpos, pso->m_pos.w);
+        pso->m_rot = QuatNormalize(QuatMultiply(q, pso->m_rot));
+        pso->SetLinearVelocity(g_vecZero);
+        pso->SetAngularVelocity(g_vecZero);
+        pso->OnTransformChanged();
+    }
+    for (CPhysSet *pset = m_psetFirst; pset; pset = pset->m_psetNext) {
+        pset->m_stampPrevious = pset->m_stampCurrent;
+        if (SPhysSubtree *psubtree = pset->m_psubtree)
+            std::memcpy(static_cast<void *>(psubtree->AMatPrevious()), psubtree->AMatCurrent(),
+                        sizeof(SXform) * psubtree->cMatrix);
+    }
+    SetLevel(3);
 }
 
 int32_t SPhysRoot::GetMode() const

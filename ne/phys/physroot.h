@@ -27,6 +27,9 @@ struct SPhysRoot
     void RefreshLevel();
     // A root at rest (level 3) wakes to level 4.
     void Wake();
+    // The root comes to rest: half of the last step's motion is taken back, the owner stops,
+    // its sets' previous matrices become the current ones, and the root goes to level 3.
+    void Settle();
     // Solid objects' automatic placement: 3 for an attached owner, else its body's level.
     int32_t GetMode() const;
     // The material id of the owner's body definition.

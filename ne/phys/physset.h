@@ -122,6 +122,7 @@ public:
         fEnable ? EnableShapeRange(iBegin, iEnd) : DisableShapeRange(iBegin, iEnd);
     }
 
+    void SetRotationLocked(bool fOn) { m_fRotationLocked = fOn; }
     // The low 6 bits of the response mask; bits 0x4 and 0x40 alone.
     void SetResponseBits(uint32_t grf) { m_grfResponse = (m_grfResponse & 0xc0u) | (grf & 0x3fu); }
     void SetResponseBit2(bool fOn) { m_grfResponse = fOn ? m_grfResponse | 0x4u : m_grfResponse & ~0x4u; }
@@ -166,6 +167,7 @@ public:
     CPhysSet *m_psetNext = nullptr; // the root's set list
     CPhysSet *m_psetPrev = nullptr;
     SVec4 m_mass = {0, 0, 0, 0}; // the definition's mass vector; x the body's mass
+    bool m_fRotationLocked = false;
 
     CPhysRecord *m_precord = nullptr; // the record that governs the set; null when none
     int32_t m_motionState = kphysstateStatic;

@@ -1,3 +1,4 @@
+#include "ne/core/frameclock.h"
 #include "ne/phys/physroot.h"
 #include "ne/phys/physset.h"
 #include "ne/phys/xp.h"
@@ -202,6 +203,37 @@ TEST_F(SBodyFixture, OnlyAPaletteThatMovedMarksTheSetChanged)
     EXPECT_GE(set.m_iChanged, 0);
     EXPECT_FLOAT_EQ(set.m_psubtree->AMatCurrent()[0].row[3].z, 1.0f);
     EXPECT_FLOAT_EQ(set.m_psubtree->AMatPrevious()[0].row[3].z, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SBodyFixture, SettlingTakesBackHalfTheLastStepAndRestsTheBody)
+{
+    CSo *pso = PSpawnBody(&m_def.def, {0, 0, 0, 1});
+    CPhysSet &set = pso->m_physSet;
+    set.SetCollisionLevel(2);
+    ASSERT_EQ(pso->m_physRoot.m_level, 4);
+    set.SavePreviousMatrices();
+    pso->SetPosWorld({4, 0, 0, 1});
+    pso->SetLinearVelocity({2, 0, 0, 0});
+    const float dtSaved = g_frameclock.m_aclk[CLOCKK_Game].m_dt;
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.5f;
+    const float dt = pso->DtStep();
+    pso->m_physRoot.Settle();
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = dtSaved;
+    ASSERT_EQ(dt, 0.5f);
+    EXPECT_NEAR(pso->GetPosWorld().x, 4.0f - dt, 1e-5f);
+    EXPECT_EQ(pso->GetVelCenterWorld().x, 0.0f);
+    EXPECT_EQ(pso->m_physRoot.m_level, 3);
+    EXPECT_EQ(pso->m_solver.m_abRequest[0] & 0x04, 0);
+    EXPECT_EQ(set.m_stampPrevious, set.m_stampCurrent);
+    EXPECT_FLOAT_EQ(set.m_psubtree->AMatPrevious()[0].row[3].x, set.m_psubtree->AMatCurrent()[0].row[3].x);
+    // At rest the tree box is the current one only.
+    g_worldmgr.m_xp.RefitTree();
+    EXPECT_EQ(set.m_psubtree->level, 3);
+    EXPECT_NEAR(g_worldmgr.m_xp.PLevelNode(3)->box.min.x, 3.0f - dt, 1e-5f);
 }
 
 } // namespace
