@@ -147,6 +147,19 @@ int32_t SPhysRoot::GetMaterial() const
     return pdef ? pdef->iMaterial : s_iMaterialDefault;
 }
 
+SPhysRoot *SPhysRoot::PFindRep()
+{
+    SPhysRoot *prep = this;
+    while (prep->m_prootIsland && prep->m_prootIsland != prep)
+        prep = prep->m_prootIsland;
+    for (SPhysRoot *proot = this; proot != prep;) {
+        SPhysRoot *prootNext = proot->m_prootIsland;
+        proot->m_prootIsland = prep;
+        proot = prootNext;
+    }
+    return prep;
+}
+
 SPhysRoot *SPhysRoot::PFromShapeSet(const CPhysSet *pset)
 {
     CSo *pso = pset->m_psoOwner;

@@ -34,6 +34,9 @@ struct SPhysRoot
     int32_t GetMode() const;
     // The material id of the owner's body definition.
     int32_t GetMaterial() const;
+    // The representative of the root's island: the end of its island links, which every root
+    // on the way is then pointed at.
+    SPhysRoot *PFindRep();
 
     // The root the set's owner reports to: null while the owner is not added to the world; the
     // top solid object's root while it is attached; else its own.

@@ -170,7 +170,7 @@ SPhysSubtree *CPhysSet::AllocSubtree(uint32_t cMatrix, uint32_t cNode)
 void CPhysSet::Init(const SPhysSetData *pdef, CSo *pso, const SSpawnArgs *pargs)
 {
     (void)pargs; // spawn contexts carry no arena: the shapes come from the heap
-    Release();
+    FreeBody();
     m_pdef = pdef;
     m_psoOwner = pso;
     if (!pdef)
@@ -617,7 +617,7 @@ void CPhysSet::Reregister()
     UpdateCurrentMatrices();
 }
 
-void CPhysSet::Release()
+void CPhysSet::FreeBody()
 {
     // A despawned object's shapes must never be met by a query again.
     if (SPhysRoot *proot = m_proot) {
@@ -634,6 +634,11 @@ void CPhysSet::Release()
     m_ashape = nullptr;
     m_cShape = 0;
     m_psubtree = nullptr;
+}
+
+void CPhysSet::Release()
+{
+    FreeBody();
     m_fInWorld = false;
     m_precord = nullptr;
     m_pdef = nullptr;

@@ -185,5 +185,7 @@ private:
     void ApplyDisabled(int i, bool fDisabled);
     void LoseActive(SPhysShape &shape);
     void FreeMods();
+    // Leaves the root and the query world and frees the shapes, subtree and layers.
+    void FreeBody();
     bool m_fShapesOwned = false;
 };

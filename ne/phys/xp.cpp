@@ -25,6 +25,11 @@ CXp::CXp()
 
 CXp::~CXp()
 {
+    // Sets that outlive the query world must find themselves in no list and no tree.
+    m_nodeRoot.FreeChildren(&g_slotheapPhysTree);
+    for (CPhysSet *pset : m_aryphyssetChanged)
+        pset->m_iChanged = -1;
+    m_aryphyssetChanged.m_c = 0;
     for (int i = s_cLevel - 1; i >= 0; --i) {
         while (SPhysRoot *proot = m_aprootLevelFirst[i])
             UnlinkRoot(proot);

@@ -237,3 +237,21 @@ TEST_F(SBodyFixture, SettlingTakesBackHalfTheLastStepAndRestsTheBody)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhysRoot, TheIslandRepresentativeIsTheEndOfTheLinksAndShortensThem)
+{
+    SPhysRoot a(nullptr), b(nullptr), c(nullptr), d(nullptr);
+    EXPECT_EQ(a.PFindRep(), &a) << "a root outside every island stands for itself";
+    a.m_prootIsland = &b;
+    b.m_prootIsland = &c;
+    c.m_prootIsland = &d;
+    d.m_prootIsland = &d;
+    EXPECT_EQ(a.PFindRep(), &d);
+    EXPECT_EQ(a.m_prootIsland, &d);
+    EXPECT_EQ(b.m_prootIsland, &d);
+    EXPECT_EQ(c.PFindRep(), &d);
+}
+
+} // namespace
