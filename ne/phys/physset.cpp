@@ -231,10 +231,8 @@ void CPhysSet::PushCollisionLevel(int32_t priority, int32_t level)
 {
     if (uint32_t(level) > 3)
         return;
-    if (m_cLevelEntry >= s_cLevelEntryMax) {
-        CoreLog("Phys", "Collision level override refused: the set's level stack is full");
-        return;
-    }
+    if (m_cLevelEntry >= s_cLevelEntryMax)
+        return; // no place for a fourth override
     const int32_t levelOld = GetCollisionLevel();
     // The base entry stays at the bottom whatever the priority.
     int k = m_cLevelEntry;
@@ -426,10 +424,8 @@ namespace {
 CPhysSet::SMod *PModNew(int32_t cShape, int32_t nFill)
 {
     void *pv = g_slotheapPhysSetMod.PvAlloc();
-    if (!pv) {
-        CoreLog("Phys", "Shape enable layer refused: the layer pool is full");
-        return nullptr;
-    }
+    if (!pv)
+        return nullptr; // the layer pool is full
     CPhysSet::SMod *pmod = static_cast<CPhysSet::SMod *>(pv);
     const int32_t cAlloc = cShape > 0 ? CCapacityHeapRule(cShape) : 0;
     pmod->an = cAlloc ? static_cast<int32_t *>(PvAllocAligned(sizeof(int32_t) * size_t(cAlloc), 16)) : nullptr;
