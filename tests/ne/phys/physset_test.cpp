@@ -255,3 +255,30 @@ TEST(PhysRoot, TheIslandRepresentativeIsTheEndOfTheLinksAndShortensThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SBodyFixture, AttachingMovesTheBodyAndItsChildrenToTheNewTopRoot)
+{
+    CSo *psoTop = PSpawnBody(&m_def.def, {0, 0, 0, 1});
+    CSo *psoMiddle = PSpawnBody(&m_def.def, {5, 0, 0, 1});
+    CSo *psoLeaf = PSpawnBody(&m_def.def, {6, 0, 0, 1}, psoMiddle);
+    ASSERT_EQ(psoLeaf->m_physSet.m_proot, &psoMiddle->m_physRoot);
+    psoMiddle->m_physSet.SetCollisionLevel(2);
+    ASSERT_EQ(psoMiddle->m_physRoot.m_level, 4);
+
+    psoMiddle->AttachTo(psoTop, -1, 0);
+    EXPECT_EQ(psoMiddle->m_physSet.m_proot, &psoTop->m_physRoot);
+    EXPECT_EQ(psoLeaf->m_physSet.m_proot, &psoTop->m_physRoot);
+    EXPECT_EQ(psoMiddle->m_physRoot.m_level, -1) << "a root without sets leaves the levels";
+    EXPECT_EQ(psoMiddle->m_solver.m_abRequest[0] & 0x04, 0);
+    EXPECT_EQ(psoMiddle->m_physRoot.GetMode(), 3);
+
+    psoMiddle->AttachTo(nullptr, -1, 0);
+    EXPECT_EQ(psoMiddle->m_physSet.m_proot, &psoMiddle->m_physRoot);
+    EXPECT_EQ(psoLeaf->m_physSet.m_proot, &psoMiddle->m_physRoot);
+    EXPECT_EQ(psoTop->m_physRoot.m_psetFirst, psoTop->m_physRoot.m_psetLast);
+    EXPECT_EQ(psoMiddle->m_physRoot.m_level, 4);
+}
+
+} // namespace
