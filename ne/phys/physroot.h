@@ -51,7 +51,7 @@ struct SPhysRoot
     SVec4 m_dposPending = {0, 0, 0, 0};
     SVec4 m_drotPending = {0, 0, 0, 0};
     CSo *m_psoOwner = nullptr;
-    int32_t m_level = -1;                       // -1: not in the world
+    int32_t m_level = -1;                        // -1: not in the world
     int32_t m_levelRequested = s_levelAutomatic; // 0..4 forces that level
     CPhysSet *m_psetFirst = nullptr;
     CPhysSet *m_psetLast = nullptr;

@@ -183,8 +183,9 @@ void CPhysSet::Init(const SPhysSetData *pdef, CSo *pso, const SSpawnArgs *pargs)
     if (cShape <= 0)
         return;
     if (!FDefinitionSound(*pdef)) {
-        CoreLog("Phys", "Shape set definition refused: a shape, transform, matrix or node index lies outside its "
-                        "arrays");
+        CoreLog("Phys",
+                "Shape set definition refused: a shape, transform, matrix or node index lies outside its "
+                "arrays");
         return;
     }
 
@@ -428,7 +429,8 @@ CPhysSet::SMod *PModNew(int32_t cShape, int32_t nFill)
         return nullptr; // the layer pool is full
     CPhysSet::SMod *pmod = static_cast<CPhysSet::SMod *>(pv);
     const int32_t cAlloc = cShape > 0 ? CCapacityHeapRule(cShape) : 0;
-    pmod->an = cAlloc ? static_cast<int32_t *>(PvAllocAligned(sizeof(int32_t) * size_t(cAlloc), 16)) : nullptr;
+    pmod->an =
+        cAlloc ? static_cast<int32_t *>(PvAllocAligned(sizeof(int32_t) * size_t(cAlloc), 16)) : nullptr;
     pmod->c = cShape;
     pmod->cAlloc = cAlloc;
     pmod->pmodNext = nullptr;

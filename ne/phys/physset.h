@@ -159,8 +159,8 @@ public:
     uint32_t m_grfResponse = 1; // ANDed with each shape's response flags by the pair pass
     SLevelEntry m_alevelentry[s_cLevelEntryMax] = {{0, -1}};
     int32_t m_cLevelEntry = 1;
-    int32_t m_level = -1; // the top entry's level, kept with the stack
-    int32_t m_stampCurrent = -1;  // solve stamps of the current and previous matrices
+    int32_t m_level = -1;        // the top entry's level, kept with the stack
+    int32_t m_stampCurrent = -1; // solve stamps of the current and previous matrices
     int32_t m_stampPrevious = -1;
     int32_t m_iChanged = -1; // in the query world's changed list; -1 when not listed
     SMod *m_pmodFirst = nullptr;
@@ -171,7 +171,7 @@ public:
 
     CPhysRecord *m_precord = nullptr; // the record that governs the set; null when none
     int32_t m_motionState = kphysstateStatic;
-    bool m_fInWorld = false; // activated and not deactivated since
+    bool m_fInWorld = false;              // activated and not deactivated since
     SVec4 m_gravity = {0, 0, 0, 0};       // acceleration of a moving set
     SVec4 m_posBodyCenter = {0, 0, 0, 0}; // the body's centre in object space
     int32_t m_cTransformRefresh = 0;

@@ -128,7 +128,9 @@ void SPhysTreeBuilder::InsertInto(SPhysTreeNode &x, const SPhysTreeNode &leaf, C
     }
 
     // Full: the cheapest pair of the 8 children and the new node shares one child slot.
-    auto candidate = [&](int k) -> const SPhysTreeNode & { return k < SPhysTree::s_cNode ? achild[k] : leaf; };
+    auto candidate = [&](int k) -> const SPhysTreeNode & {
+        return k < SPhysTree::s_cNode ? achild[k] : leaf;
+    };
     int iBest = 1, jBest = 0;
     bool fEqualBest = false, fFound = false;
     float costBest = 0.0f;

@@ -27,16 +27,16 @@ struct alignas(16) SPhysTreeNode
 {
     SAabb box; // world space when iMatrix is -1, else local to matrix iMatrix of the walk's set
     union {
-        SPhysTree *ptreeChildren;  // PHYSNODEK_Internal
-        int32_t iShape;            // PHYSNODEK_Shape: index into the set's shape array
-        SPhysSubtree *psubtree;    // PHYSNODEK_Subtree
+        SPhysTree *ptreeChildren; // PHYSNODEK_Internal
+        int32_t iShape;           // PHYSNODEK_Shape: index into the set's shape array
+        SPhysSubtree *psubtree;   // PHYSNODEK_Subtree
         uint64_t uPayload;
     };
     physnodek nodek;
     int8_t iMatrix;
     uint16_t cChild;
-    uint16_t cbRecord; // a top-tree set leaf: the byte size of its subtree record
-    uint8_t fDirty;    // the node or a descendant changed since the last refit
+    uint16_t cbRecord;    // a top-tree set leaf: the byte size of its subtree record
+    uint8_t fDirty;       // the node or a descendant changed since the last refit
     uint8_t bLevelMarker; // 0: inherit; else the level + 1 that applies below (the level nodes)
 
     // All zero, kind empty, matrix index -1, no children.
@@ -67,11 +67,11 @@ static_assert(sizeof(SPhysTree) == 384);
 // n nodes, in one 16-aligned block.
 struct alignas(16) SPhysSubtree
 {
-    SPhysTreeNode *pnodeBack;  // the top-tree leaf that references it; null while not in the tree
-    SPhysShape *ashape;        // the set's shapes
-    uint32_t cMatrix;          // m
-    uint32_t cNode;            // n
-    int32_t level;             // the level branch it is entered under; -1 when none
+    SPhysTreeNode *pnodeBack; // the top-tree leaf that references it; null while not in the tree
+    SPhysShape *ashape;       // the set's shapes
+    uint32_t cMatrix;         // m
+    uint32_t cNode;           // n
+    int32_t level;            // the level branch it is entered under; -1 when none
     uint8_t abPad[4];
 
     static constexpr size_t CbFor(uint32_t cMatrix, uint32_t cNode);

@@ -182,8 +182,9 @@ void CXp::QueryBroadphase(const SVec4 &a, const SVec4 &b, const SPhysFilter *pfi
             switch (node.nodek) {
             case PHYSNODEK_Internal:
                 if (node.cChild > 0 &&
-                    !aryentry.Append({node.bLevelMarker ? int32_t(node.bLevelMarker) - 1 : entry.level, node.cChild,
-                                      node.ptreeChildren->anode, entry.ashape, entry.amat, entry.amatPrev}))
+                    !aryentry.Append({node.bLevelMarker ? int32_t(node.bLevelMarker) - 1 : entry.level,
+                                      node.cChild, node.ptreeChildren->anode, entry.ashape, entry.amat,
+                                      entry.amatPrev}))
                     FatalOutOfMemory(sizeof(SWalkEntry), "broadphase walk");
                 break;
             case PHYSNODEK_Shape: {
@@ -192,7 +193,8 @@ void CXp::QueryBroadphase(const SVec4 &a, const SVec4 &b, const SPhysFilter *pfi
                 SPhysShape *pshape = &entry.ashape[node.iShape];
                 if (!pshape->fActive)
                     break;
-                if (pfilter && pfilter->pfn && !pfilter->pfn(pfilter->pvContext, pshape, entry.ashape, entry.amat))
+                if (pfilter && pfilter->pfn &&
+                    !pfilter->pfn(pfilter->pvContext, pshape, entry.ashape, entry.amat))
                     break;
                 if (out.C() < out.m_cAlloc)
                     out[out.m_c++] = pshape;
@@ -201,8 +203,8 @@ void CXp::QueryBroadphase(const SVec4 &a, const SVec4 &b, const SPhysFilter *pfi
             case PHYSNODEK_Subtree: {
                 const SPhysSubtree *psubtree = node.psubtree;
                 if (psubtree && psubtree->cNode > 0 &&
-                    !aryentry.Append({entry.level, int32_t(psubtree->cNode), psubtree->ANode(), psubtree->ashape,
-                                      psubtree->AMatCurrent(), psubtree->AMatPrevious()}))
+                    !aryentry.Append({entry.level, int32_t(psubtree->cNode), psubtree->ANode(),
+                                      psubtree->ashape, psubtree->AMatCurrent(), psubtree->AMatPrevious()}))
                     FatalOutOfMemory(sizeof(SWalkEntry), "broadphase walk");
                 break;
             }
@@ -236,8 +238,7 @@ namespace {
 SAabb SetTreeBox(const CPhysSet &set, int level)
 {
     SAabb box = g_aabbEmpty;
-    const bool fSwept =
-        (level == 2 || level == 4) && set.m_stampCurrent != set.m_stampPrevious;
+    const bool fSwept = (level == 2 || level == 4) && set.m_stampCurrent != set.m_stampPrevious;
     for (int i = 0; i < set.m_cShape; ++i) {
         const SPhysShape &shape = set.m_ashape[i];
         if (shape.fDisabled)
@@ -504,7 +505,8 @@ bool CXp::CastVerticalProbe(const SVec4 &pos, const SVec4 &extents, SVec4 *ppos,
         QueryBroadphase(posTop, posBottom, pfilter && pfilter->pfn ? &filter : nullptr, aryshape);
         for (const SPhysShape *pshape : aryshape) {
             SPhysHit hit;
-            if (pshape->CastSegment(posTop, posBottom, 1, &hit) <= 0 || hit.uEntry > 1.0f || hit.uEntry >= uBest)
+            if (pshape->CastSegment(posTop, posBottom, 1, &hit) <= 0 || hit.uEntry > 1.0f ||
+                hit.uEntry >= uBest)
                 continue;
             uBest = hit.uEntry;
             posBest = WithW(posTop + (posBottom - posTop) * uBest, 1.0f);

@@ -58,7 +58,8 @@ TEST_F(SBodyFixture, ADamagedDefinitionLeavesTheSetWithoutShapes)
     };
     const SCase acase[] = {
         {"shape data index", [](SPhysSetData &def) { const_cast<SPhysShapeRef *>(def.aref)[1].iData = 2; }},
-        {"local transform index", [](SPhysSetData &def) { const_cast<SPhysShapeRef *>(def.aref)[0].iLocal = 0; }},
+        {"local transform index",
+         [](SPhysSetData &def) { const_cast<SPhysShapeRef *>(def.aref)[0].iLocal = 0; }},
         {"matrix index", [](SPhysSetData &def) { const_cast<SPhysShapeData *>(def.adata)[0].iMatrix = 1; }},
         {"leaf shape index", [](SPhysSetData &def) { def.nodeTop.ptreeChildren->anode[1].iShape = 2; }},
         {"no matrices", [](SPhysSetData &def) { def.cMatrix = 0; }},

@@ -28,7 +28,8 @@ struct SQueryWorldFixture : SWorldObjectsFixture
     }
 
     // The shapes the broadphase reports in the box from a to b.
-    static std::vector<const SPhysShape *> Query(const SVec4 &a, const SVec4 &b, const SPhysFilter *pfilter = nullptr)
+    static std::vector<const SPhysShape *> Query(const SVec4 &a, const SVec4 &b,
+                                                 const SPhysFilter *pfilter = nullptr)
     {
         CAllocStackFrame frame;
         CScratchAry<SPhysShape *> aryshape;
@@ -56,11 +57,12 @@ TEST_F(SQueryWorldFixture, ABodyIsFoundFromTheRefitAfterItsAddUntilItIsRemoved)
         const SPhysShape *ashape = nullptr;
         const SXform *amat = nullptr;
     } seen;
-    const SPhysFilter filter = {[](void *pv, const SPhysShape *, const SPhysShape *ashape, const SXform *amat) {
-                                    *static_cast<SSeen *>(pv) = {ashape, amat};
-                                    return false;
-                                },
-                                &seen};
+    const SPhysFilter filter = {
+        [](void *pv, const SPhysShape *, const SPhysShape *ashape, const SXform *amat) {
+            *static_cast<SSeen *>(pv) = {ashape, amat};
+            return false;
+        },
+        &seen};
     EXPECT_TRUE(Query({9, -1, 0, 1}, {11, 1, 1, 1}, &filter).empty());
     EXPECT_EQ(seen.ashape, pso->m_physSet.m_ashape);
     EXPECT_FLOAT_EQ(seen.amat[0].row[3].x, 10.0f);

@@ -10,8 +10,8 @@
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundplay.h"
 #include "ne/world/worldmgr.h"
-#include "tests/support/soundinfo.h"
 #include "tests/support/physsetdef.h"
+#include "tests/support/soundinfo.h"
 #include "tests/support/worldobjects.h"
 #include "tools/physgen/physgen.h"
 
