@@ -62,6 +62,14 @@ void CXp::Reset()
     // A reset over a live tree would otherwise lose its blocks.
     m_nodeRoot.FreeChildren(&g_slotheapPhysTree);
     BuildLevels();
+    // Bodies that stayed in the world through the unload are entered again at the next refit:
+    // the cleared tree forgot them.
+    for (SPhysRoot *proot : m_aprootLevelFirst) {
+        for (; proot; proot = proot->m_prootNext) {
+            for (CPhysSet *pset = proot->m_psetFirst; pset; pset = pset->m_psetNext)
+                pset->MarkChanged();
+        }
+    }
 }
 
 void CXp::Clear()

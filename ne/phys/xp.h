@@ -47,7 +47,8 @@ public:
     // The motion step of the bodies whose pass bits are in the mask, and the island solve.
     void RunStepPass(uint32_t grfPass);
     void SolveIslands(uint32_t grfPass);
-    // A world is loaded: query ids start again and the tree is five empty level branches.
+    // A world is loaded: query ids start again and the tree is five empty level branches; bodies
+    // still in the world are entered again at the next refit.
     void Reset();
     // A world is unloaded: the tree is freed down to an empty root and the changed sets are
     // forgotten; queries find nothing until the next reset.

@@ -88,8 +88,8 @@ TEST_F(SQueryWorldFixture, ClearEmptiesTheTreeAndAResetBuildsItAgain)
     EXPECT_EQ(pso->m_physSet.m_iChanged, -1);
     g_worldmgr.m_xp.Reset();
     EXPECT_EQ(CChildren(4), 0);
-    // The body is entered again once it moves or is added again.
-    pso->SetPosWorld({1, 0, 0, 1});
+    // A body still in the world is entered again at the next refit.
+    EXPECT_TRUE(Query({-5, -5, -5, 1}, {5, 5, 5, 1}).empty());
     g_worldmgr.m_xp.RefitTree();
     EXPECT_EQ(Query({-5, -5, -5, 1}, {5, 5, 5, 1}).size(), 1u);
 }
