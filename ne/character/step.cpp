@@ -32,6 +32,8 @@ CStep::~CStep()
 void CStep::InitFromDefinition(const SSpawnArgs *pargs)
 {
     CPo::InitFromDefinition(pargs);
+    // A character stays upright whatever its body meets.
+    m_physSet.SetRotationLocked(true);
     // A character that spawns again starts with fresh facts.
     DropObjectRef(&m_pBlackboard);
     TakeObjectRef(&m_pBlackboard, new CStepBlackboard(this));

@@ -4,6 +4,7 @@
 #include "ne/math/quat.h"
 #include "ne/math/xform.h"
 #include "ne/object/lo.h"
+#include "ne/phys/physroot.h"
 #include "ne/phys/physset.h"
 #include "ne/render/drawhook.h"
 #include "ne/world/worldupdater.h"
@@ -452,6 +453,9 @@ public:
     // The removed-group bits from the model definition's group table.
     void LoadRemovedGroups();
     // The centre of mass in world space: its physics body's centre under the cached world matrix.
+    // "ROTATION_LOCKED": the body does not turn under contacts.
+    bool FRotationLocked() const { return m_physSet.m_fRotationLocked; }
+    void SetRotationLocked(bool fOn) { m_physSet.SetRotationLocked(fOn); }
     SVec4 GetCenterOfMassWorld() const { return TransformPosToWorld(m_physSet.m_posBodyCenter); }
     // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
     void UseBodyCenterOffset(bool fUse);
@@ -746,6 +750,7 @@ public:
     CTextureSetBinding *m_pTextureSets = nullptr;
     CAnimSet *m_pAnimSet = nullptr;
     CPhysSet m_physSet;
+    SPhysRoot m_physRoot{this}; // the root of the sets of this object and those attached below it
     CTraversal *m_pTraversal = nullptr;
     CSystemicBinding *m_pSystemic = nullptr;
     SDayGroupController *m_pGroupMember = nullptr;

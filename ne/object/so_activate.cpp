@@ -259,7 +259,7 @@ void CSo::OnAdd()
         m_pTextureSets->Enable();
     if (m_pModelInstance)
         m_pModelInstance->OnObjectAdded((m_soFlags & kfSoAddedByBreak) != 0);
-    m_physSet.AddToWorld();
+    m_physSet.Activate();
     RefreshAnimActivity(this);
     RefreshRenderPath();
     RefreshStreamQueue();
@@ -274,7 +274,7 @@ void CSo::OnRemove()
 {
     if (m_pTextureSets)
         m_pTextureSets->Disable();
-    m_physSet.RemoveFromWorld();
+    m_physSet.Deactivate();
     RefreshAnimActivity(this);
     RefreshRenderPath();
     RefreshStreamQueue();
@@ -307,6 +307,9 @@ void CSo::OnReparented(CLo *ploParentOld)
         SetAngularVelocity(g_vecZero);
     }
     RefreshDisplayBitsTree();
+    // The sets of this object and those below it now report to another root.
+    if (FAdded())
+        m_physSet.RefreshRootTree();
     if (FIsSo(m_pParent)) {
         const uint8_t grfParent = static_cast<CSo *>(m_pParent)->m_soFlags & kfSoRealTimeAnim;
         m_soFlags = uint8_t((m_soFlags & ~kfSoRealTimeAnim) | grfParent);

@@ -135,6 +135,7 @@ void CSo::GetParentJointMatWorld(SXform &out, int iBone) const
 void CSo::SetLinearVelocity(const SVec4 &vel)
 {
     CXoSolve::SetLinearVelocity(vel);
+    m_physRoot.Wake();
     if (m_physSet.FOwnsRecord(this))
         m_physSet.m_precord->Wake();
 }
@@ -142,6 +143,7 @@ void CSo::SetLinearVelocity(const SVec4 &vel)
 void CSo::SetAngularVelocity(const SVec4 &vel)
 {
     CXoSolve::SetAngularVelocity(vel);
+    m_physRoot.Wake();
     if (m_physSet.FOwnsRecord(this))
         m_physSet.m_precord->Wake();
 }
@@ -160,7 +162,7 @@ int CSo::SolveStaged()
     const bool fAnimateFirst = m_solver.m_listk == kmodeAnimateFirst;
     if (m_solveStage == 255) {
         m_solveStage = 0;
-        m_physSet.RefreshTransforms();
+        m_physSet.SavePreviousMatrices();
         if (m_physSet.FOwnsRecord(this)) {
             m_physSet.m_precord->m_vel = GetVelCenterWorld();
             m_physSet.m_precord->m_angvel = GetAngVelWorld();

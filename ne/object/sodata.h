@@ -10,7 +10,7 @@ struct SGlobSetDef;
 struct SGroupMemberDef;
 struct SParticleSetDef;
 struct SPathObstacleDef;
-struct SPhysSetDef;
+struct SPhysSetData;
 struct SSystemicDef;
 struct STextureSetDef;
 struct STraversalDef;
@@ -104,7 +104,7 @@ struct SSoData : SXoSolveData
     SGlobSetDef *m_pglobsetdef = nullptr;         // the model; activated with the definition
     const STextureSetDef *m_ptexsetdef = nullptr;
     const CModelSkeleton *m_pskeleton = nullptr; // null: no bones, no animation set
-    const SPhysSetDef *m_pphyssetdef = nullptr;  // collision
+    const SPhysSetData *m_pphyssetdef = nullptr; // collision
     const STraversalDef *m_ptraversaldef = nullptr;
     const SSystemicDef *m_psystemicdef = nullptr;
     const SGroupMemberDef *m_pgroupmemberdef = nullptr;

@@ -1,6 +1,8 @@
 #include "ne/phys/shockwavemgr.h"
 
+#include "ne/core/allocstack.h"
 #include "ne/core/frameclock.h"
+#include "ne/core/scratchary.h"
 #include "ne/damage/damagearbiter.h"
 #include "ne/damage/damageinfo.h"
 #include "ne/math/bounds.h"
@@ -118,19 +120,20 @@ void CShockwaveManager::AddShockwave(CShockwaveEffect *psource, const SVec4 &cen
 void CShockwaveManager::GatherCandidates(const SVec4 &sphere, const SShockwaveParams &params,
                                          std::vector<const SPhysShape *> &apshape) const
 {
-    for (const CPhysSet *pset : g_worldmgr.m_xp.m_apphyssetQuery) {
-        for (int i = 0; i < pset->m_cShape; ++i) {
-            const SPhysShape &shape = pset->m_ashape[i];
-            if (!shape.fActive || shape.fDisabled || !shape.pdata)
-                continue;
-            SSphere sphereShape;
-            shape.GetWorldSphere(sphereShape);
-            const float reach = sphere.w + sphereShape.w;
-            if (LengthSq(WithW(sphereShape, 0.0f) - WithW(sphere, 0.0f)) > reach * reach)
-                continue;
-            if (FilterShape(params, shape))
-                apshape.push_back(&shape);
-        }
+    CAllocStackFrame frame;
+    CScratchAry<SPhysShape *> arycandidate;
+    g_worldmgr.m_xp.QueryBroadphaseSphere(sphere, nullptr, arycandidate);
+    for (const SPhysShape *pshape : arycandidate) {
+        const SPhysShape &shape = *pshape;
+        if (!shape.fActive || shape.fDisabled || !shape.pdata)
+            continue;
+        SSphere sphereShape;
+        shape.GetWorldSphere(sphereShape);
+        const float reach = sphere.w + sphereShape.w;
+        if (LengthSq(WithW(sphereShape, 0.0f) - WithW(sphere, 0.0f)) > reach * reach)
+            continue;
+        if (FilterShape(params, shape))
+            apshape.push_back(&shape);
     }
 }
 

@@ -74,7 +74,7 @@ void CWorldManager::UnloadWorld()
     g_dangermanager.ReleaseAll();
     g_awarecellset.ReleaseAll();
 
-    m_xp.Reset();
+    m_xp.Clear();
     m_damagelists.Clear();
     m_damagequeue.Clear();
     m_impactmgr.Clear();
@@ -117,6 +117,7 @@ void CWorldManager::UnloadWorld()
     FlushDespawnQueue();
     m_aryploDeferredDestroy.Clear();
     CTraitSourceSweep::Run();
+    m_xp.ProcessQueuedBundles();
 }
 
 void CWorldManager::ResetForLoad()

@@ -42,6 +42,20 @@ struct SWorldObjectsFixture : ::testing::Test
         return plo;
     }
 
+    // A solid object whose definition carries the shape set, placed at pos.
+    CSo *PSpawnBody(const SPhysSetData *pdef, const SVec4 &pos, CLo *ploParent = nullptr)
+    {
+        SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+        pdata->m_pphyssetdef = pdef;
+        SLoData::AddRef(pdata);
+        m_apdata.push_back(pdata);
+        CSo *pso = static_cast<CSo *>(PLoSpawnComplete(pdata, nullptr, ploParent, nullptr));
+        if (!ploParent)
+            m_aploTop.push_back(pso);
+        pso->SetPosWorld(pos);
+        return pso;
+    }
+
     std::vector<CLo *> m_aploTop;
     std::vector<SLoData *> m_apdata; // counted definitions the test made
 };

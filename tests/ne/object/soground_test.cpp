@@ -3,6 +3,7 @@
 #include "ne/object/sodata.h"
 #include "ne/phys/physshape.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/physsetdef.h"
 #include "tests/support/worldobjects.h"
 #include "tools/physgen/physgen.h"
 
@@ -11,61 +12,27 @@
 
 namespace {
 
-// Shapes of one set, listed in the world's query sets while the fixture lives.
-struct SShapeSet
-{
-    std::vector<SPhysGenShape> aryData;
-    std::vector<SXform> aryMatrix;
-    std::vector<SPhysShape> aryShape;
-
-    void Build(CPhysSet *pset)
-    {
-        const size_t c = aryData.size();
-        aryMatrix.assign(2 * c, g_xformIdentity);
-        aryShape.resize(c);
-        for (size_t i = 0; i < c; ++i) {
-            aryShape[i].Init(&aryData[i].data, nullptr, pset, &aryMatrix[i], uint8_t(c));
-            aryShape[i].fActive = 1;
-        }
-        pset->m_ashape = aryShape.data();
-        pset->m_cShape = int32_t(c);
-    }
-
-    void AddBox(const SVec4 &min, const SVec4 &max, int16_t material, uint32_t grfCategory = 0)
-    {
-        aryData.emplace_back();
-        PhysGenBox(min, max, aryData.back());
-        aryData.back().data.iMaterialFixed = material;
-        aryData.back().data.grfCategory = grfCategory;
-    }
-};
-
-// A floor whose top is z = 0 (material 3), and a thin cover whose top is z = 10 (material 7).
+// A floor whose top is z = 0 (material 3), and a thin cover whose top is z = 10 (material 7), the
+// body of an object at the origin once listed.
 struct SGroundFixture : SWorldObjectsFixture
 {
     SGroundFixture()
     {
+        g_worldmgr.m_xp.Reset();
         m_ground.AddBox({-100, -100, -10, 1}, {100, 100, 0, 1}, 3);
         m_ground.AddBox({-100, -100, 9.5f, 1}, {100, 100, 10, 1}, 7);
+        m_ground.PBuild();
     }
     ~SGroundFixture() override
     {
-        for (CPhysSet *pset : m_apsetListed) {
-            g_worldmgr.m_xp.RemoveQuerySet(pset);
-            pset->m_ashape = nullptr;
-            pset->m_cShape = 0;
-        }
+        DestroyAll();
+        g_worldmgr.m_xp.RefitTree();
     }
 
     void ListGround()
     {
-        m_ground.Build(&m_setGround);
-        List(&m_setGround);
-    }
-    void List(CPhysSet *pset)
-    {
-        g_worldmgr.m_xp.AddQuerySet(pset);
-        m_apsetListed.push_back(pset);
+        PSpawnBody(&m_ground.def, {0, 0, 0, 1});
+        g_worldmgr.m_xp.RefitTree();
     }
     CSo *PSoAt(const SVec4 &pos)
     {
@@ -74,9 +41,8 @@ struct SGroundFixture : SWorldObjectsFixture
         return pso;
     }
 
-    SShapeSet m_ground;
-    CPhysSet m_setGround;
-    std::vector<CPhysSet *> m_apsetListed;
+    SPhysSetDefBuilder m_ground;
+    SPhysSetDefBuilder m_body; // the definitions of the objects a test makes
 };
 
 } // namespace
@@ -92,7 +58,7 @@ TEST_F(SGroundFixture, GroundBelowABoneLooksBeneathCoverOnlyWhenTheCoverSaysSo)
     ListGround();
     CSo *pso = PSoAt({5, 6, 12, 1});
     for (const SCase &c : {SCase{0, 10, 7}, SCase{0x4, 0, 7}}) {
-        m_ground.aryData[1].data.grfCategory = c.grfCover;
+        m_ground.aryData[1].grfCategory = c.grfCover;
         SVec4 pos, normal;
         int32_t material = -2;
         pso->ProbeGroundBelowBone(-1, &pos, &normal, &material);
@@ -127,11 +93,9 @@ TEST_F(SGroundFixture, NearGroundTakesTheRangeAndNeverCountsTheObjectsOwnShapes)
     EXPECT_FALSE(pso->FIsNearGround({1, -5, 0, 0})); // an empty range
 
     // A box of the object's own right under it does not count.
-    CSo *psoHigh = PSoAt({0, 0, 40, 1});
-    SShapeSet own;
-    own.AddBox({-1, -1, 38, 1}, {1, 1, 39, 1}, 1);
-    own.Build(&psoHigh->m_physSet);
-    List(&psoHigh->m_physSet);
+    m_body.AddBox({-1, -1, -2, 1}, {1, 1, -1, 1}, 1);
+    CSo *psoHigh = PSpawnBody(m_body.PBuild(), {0, 0, 40, 1});
+    g_worldmgr.m_xp.RefitTree();
     EXPECT_FALSE(psoHigh->FIsNearGround({-5, 1, 0, 0}));
     CSo *psoOther = PSoAt({0, 0, 40, 1});
     EXPECT_TRUE(psoOther->FIsNearGround({-5, 1, 0, 0}));
@@ -186,19 +150,20 @@ TEST_F(SGroundFixture, ASpawnedObjectsBodyIsQueriedUntilItLeavesTheWorld)
         c += u < 1.5f;
         return c;
     };
-    SShapeSet body;
-    body.AddBox({-1, -1, 0, 1}, {1, 1, 1, 1}, 2);
+    m_body.AddBox({-1, -1, 0, 1}, {1, 1, 1, 1}, 2);
+    m_body.PBuild();
 
-    CSo *pso = PSoAt({0, 0, 0, 1});
-    body.Build(&pso->m_physSet);
+    CSo *pso = PSpawnBody(&m_body.def, {0, 0, 0, 1});
+    g_worldmgr.m_xp.RefitTree();
     EXPECT_EQ(hits("added"), 3);
     pso->RequestRemove();
     EXPECT_EQ(hits("removed"), 0);
 
-    CSo *psoDespawned = PSoAt({0, 0, 0, 1});
-    body.Build(&psoDespawned->m_physSet);
+    PSpawnBody(&m_body.def, {0, 0, 0, 1});
+    g_worldmgr.m_xp.RefitTree();
     EXPECT_EQ(hits("second object added"), 3);
     DestroyAll();
     EXPECT_EQ(hits("despawned"), 0);
-    EXPECT_TRUE(g_worldmgr.m_xp.m_apphyssetQuery.empty());
+    g_worldmgr.m_xp.RefitTree();
+    EXPECT_EQ(g_worldmgr.m_xp.PLevelNode(0)->cChild, 0);
 }

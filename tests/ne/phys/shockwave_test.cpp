@@ -11,6 +11,7 @@
 #include "ne/phys/shockwavemgr.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/phys/physfixture.h"
+#include "tests/support/physsetdef.h"
 #include "tests/support/worldobjects.h"
 #include "tools/physgen/physgen.h"
 
@@ -171,12 +172,11 @@ struct SShockwaveFixture : SWorldObjectsFixture
     {
         g_worldmgr.m_shockwavemgr.Clear();
         g_worldmgr.m_damagequeue.Clear();
-        for (SBody &body : m_abody) {
-            g_worldmgr.m_xp.RemoveQuerySet(&body.pso->m_physSet);
-            body.pso->m_physSet.m_ashape = nullptr;
-            body.pso->m_physSet.m_cShape = 0;
+        for (SBody &body : m_abody)
             body.pso->m_physSet.m_precord = nullptr;
-        }
+        // The bodies' shapes point into their definitions, which go with the fixture.
+        DestroyAll();
+        g_worldmgr.m_xp.RefitTree();
         Clock() = m_clkSaved;
     }
     static STickClock &Clock() { return g_frameclock.m_aclk[CLOCKK_Game]; }
@@ -184,31 +184,27 @@ struct SShockwaveFixture : SWorldObjectsFixture
     struct SBody
     {
         CSo *pso;
-        SPhysGenShape gen;
-        SXform amat[2];
-        SPhysShape shape;
+        SPhysSetDefBuilder def;
         CPhysRecord record;
+        bool fGone = false; // removed from the world; no longer sampled
+
+        SPhysShape &Shape() { return pso->m_physSet.m_ashape[0]; }
     };
 
-    // A solid object with one collidable shape made by the generator, under the identity matrix.
+    // A solid object at the origin with one collidable shape made by the generator, in the query
+    // world from the next refit on.
     CSo *PBody(const std::function<void(SPhysGenShape &)> &make)
     {
         SBody &body = m_abody.emplace_back();
-        make(body.gen);
-        body.gen.data.grfCategory = 1;
-        body.gen.data.key = 0x1234;
-        body.gen.data.iDamagePart = 0;
-        body.pso = static_cast<CSo *>(PSpawn(kcidSoData, 0x600d + m_abody.size()));
-        body.amat[0] = body.amat[1] = g_xformIdentity;
-        body.shape.Init(&body.gen.data, nullptr, &body.pso->m_physSet, body.amat, 1);
-        body.shape.fActive = 1;
+        SPhysGenShape &gen = body.def.aryShape.emplace_back();
+        make(gen);
+        gen.data.grfCategory = 1;
+        gen.data.key = 0x1234;
+        gen.data.iDamagePart = 0;
+        body.pso = PSpawnBody(body.def.PBuild(), g_vecOrigin);
         body.record.m_psoOwner = body.pso;
-        CPhysSet &set = body.pso->m_physSet;
-        set.m_psoOwner = body.pso;
-        set.m_ashape = &body.shape;
-        set.m_cShape = 1;
-        set.m_precord = &body.record;
-        g_worldmgr.m_xp.AddQuerySet(&set);
+        body.pso->m_physSet.m_precord = &body.record;
+        g_worldmgr.m_xp.RefitTree();
         return body.pso;
     }
     CSo *PSphereBody(const SVec4 &centre, float radius)
@@ -234,8 +230,10 @@ struct SShockwaveFixture : SWorldObjectsFixture
         shock.penvelope = penvelope;
         shock.matSource = g_xformIdentity;
         std::vector<const SPhysShape *> apshape;
-        for (SBody &body : m_abody)
-            apshape.push_back(&body.shape);
+        for (SBody &body : m_abody) {
+            if (!body.fGone)
+                apshape.push_back(&body.Shape());
+        }
         std::vector<SShockwaveHit> ahit;
         g_worldmgr.m_shockwavemgr.SampleSurfaces(shock, apshape, ahit);
         return ahit;
@@ -278,9 +276,8 @@ TEST_F(SShockwaveFixture, ABlastInsideAShapeStartsJustOutsideIt)
     EXPECT_TRUE(VecNear(ahit[0].origin, {11, 1, 1, 1}, 1e-3f));
 
     // Inside a wall: 25 units in front of its nearest face, and only that face is sampled.
-    m_abody.back().shape.fActive = 0;
-    g_worldmgr.m_xp.RemoveQuerySet(&m_abody.back().pso->m_physSet);
-    m_abody.pop_back();
+    m_abody.back().pso->RequestRemove();
+    m_abody.back().fGone = true;
     PBody([](SPhysGenShape &gen) { PhysGenBox({-50, -50, -5, 1}, {50, 50, 5, 1}, gen); });
     ahit = Sample({0, 0, 3, 1}, 100);
     ASSERT_FALSE(ahit.empty());
@@ -322,14 +319,14 @@ TEST_F(SShockwaveFixture, AShapeBetweenTheBlastAndASampleBlocksItOrTakesItOver)
         wall.record.m_psoOwner = cs.fSameBody ? psoTarget : wall.pso;
         std::vector<SShockwaveHit> ahit = Sample({30, 0, 0, 1}, 100);
         CShockwaveManager::SShockwave shock{};
-        std::vector<const SPhysShape *> apshape = {&m_abody[0].shape, &wall.shape};
+        std::vector<const SPhysShape *> apshape = {&m_abody[0].Shape(), &wall.Shape()};
         const size_t cTarget = size_t(std::count_if(
             ahit.begin(), ahit.end(), [&](const SShockwaveHit &hit) { return hit.psoOwner == psoTarget; }));
         ASSERT_GT(cTarget, 0u);
         const size_t cBefore = ahit.size();
         g_worldmgr.m_shockwavemgr.OccludeHits(shock, apshape, ahit);
         for (const SShockwaveHit &hit : ahit)
-            EXPECT_NE(hit.pshape, &m_abody[0].shape) << cs.fSameBody;
+            EXPECT_NE(hit.pshape, &m_abody[0].Shape()) << cs.fSameBody;
         if (cs.fSameBody) {
             EXPECT_EQ(ahit.size(), cBefore);
             for (const SShockwaveHit &hit : ahit)

@@ -10,7 +10,9 @@
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundplay.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/physsetdef.h"
 #include "tests/support/soundinfo.h"
+#include "tests/support/worldobjects.h"
 #include "tools/physgen/physgen.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +23,13 @@ constexpr uint64_t khashEvent = 0x100;
 
 // The listener at the origin, a wall 400 thick across the x axis from 300 to 700 (optional),
 // views running and one second per frame.
-struct SoundOcclusion : testing::Test
+struct SoundOcclusion : SWorldObjectsFixture
 {
     SoundOcclusion() : m_info({{khashEvent, 81}})
     {
         g_soundmanager.m_posListener = g_vecOrigin;
-        PhysGenBox({300, -200, -200, 1}, {700, 200, 200, 1}, m_shapedata);
-        m_shape.Init(&m_shapedata.data, nullptr, &m_physset, &m_xformWall, 1);
-        m_shape.fActive = 1;
-        m_physset.m_ashape = &m_shape;
-        m_physset.m_cShape = 1;
+        m_wall.AddBox({300, -200, -200, 1}, {700, 200, 200, 1});
+        m_wall.PBuild();
         m_dtUnslowedSaved = g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt;
         m_dtGameSaved = g_frameclock.m_aclk[CLOCKK_Game].m_dt;
         g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt = 1.0f / 30.0f;
@@ -38,7 +37,8 @@ struct SoundOcclusion : testing::Test
     }
     ~SoundOcclusion() override
     {
-        g_worldmgr.m_xp.RemoveQuerySet(&m_physset);
+        DestroyAll();
+        g_worldmgr.m_xp.RefitTree();
         g_frameclock.m_aclk[CLOCKK_Unslowed].m_dt = m_dtUnslowedSaved;
         g_frameclock.m_aclk[CLOCKK_Game].m_dt = m_dtGameSaved;
         for (int i = 0; i < 2; ++i)
@@ -55,16 +55,20 @@ struct SoundOcclusion : testing::Test
     }
 
     STestSoundInfo m_info;
-    SPhysGenShape m_shapedata;
-    SXform m_xformWall = g_xformIdentity;
-    SPhysShape m_shape;
-    CPhysSet m_physset;
+    // The wall enters the query world as the body of an object at the origin.
+    void ListWall()
+    {
+        PSpawnBody(&m_wall.def, g_vecOrigin);
+        g_worldmgr.m_xp.RefitTree();
+    }
+
+    SPhysSetDefBuilder m_wall;
     float m_dtUnslowedSaved = 0, m_dtGameSaved = 0;
 };
 
 TEST_F(SoundOcclusion, NearSoundsAreClearFarOnesClosedAndBetweenThemAWallsThicknessCounts)
 {
-    g_worldmgr.m_xp.AddQuerySet(&m_physset);
+    ListWall();
     const struct
     {
         const char *pszName;
@@ -93,7 +97,7 @@ TEST_F(SoundOcclusion, NearSoundsAreClearFarOnesClosedAndBetweenThemAWallsThickn
 
 TEST_F(SoundOcclusion, SoundModeNineOrStoppedViewsKeepTheLastTargetsAndAtMost25ProbesGoOutAFrame)
 {
-    g_worldmgr.m_xp.AddQuerySet(&m_physset);
+    ListWall();
     CSound *apsound[30];
     for (int i = 0; i < 30; ++i)
         apsound[i] = PlaySoundOnObjectBone(khashEvent, nullptr, -1, {1000, float(i), 0, 1});

@@ -11,6 +11,7 @@
 #include "ne/script/splicelist.h"
 #include "ne/script/splicethread.h"
 #include "ne/world/worldmgr.h"
+#include "tests/support/physsetdef.h"
 #include "tests/support/worldobjects.h"
 #include "tests/ne/phys/physfixture.h"
 #include "tools/physgen/physgen.h"
@@ -440,18 +441,19 @@ namespace {
 
 // A wall across the x axis from 40 to 60 in the physics query world, and a definition scoring
 // by distance from variable 0 plus a sight rule from variable 0 to a spot's occupant (variable 1).
-struct SScoringSightFixture : ::testing::Test
+struct SScoringSightFixture : SWorldObjectsFixture
 {
     SScoringSightFixture()
     {
-        PhysGenBox({40, -10, -10, 1}, {60, 10, 10, 1}, m_shapedata);
-        m_shape.Init(&m_shapedata.data, nullptr, &m_physset, &m_xformWall, 1);
-        m_shape.fActive = 1;
-        m_physset.m_ashape = &m_shape;
-        m_physset.m_cShape = 1;
-        g_worldmgr.m_xp.AddQuerySet(&m_physset);
+        m_wall.AddBox({40, -10, -10, 1}, {60, 10, 10, 1});
+        PSpawnBody(m_wall.PBuild(), {0, 0, 0, 1});
+        g_worldmgr.m_xp.RefitTree();
     }
-    ~SScoringSightFixture() override { g_worldmgr.m_xp.RemoveQuerySet(&m_physset); }
+    ~SScoringSightFixture() override
+    {
+        DestroyAll();
+        g_worldmgr.m_xp.RefitTree();
+    }
 
     // The totals of a search of the positions, best first.
     std::vector<long> Totals(uint8_t bExpected, const std::vector<SVec4> &apos)
@@ -488,10 +490,7 @@ struct SScoringSightFixture : ::testing::Test
 
     int32_t m_mode = 0;
     int m_cQueuedMax = 0;
-    SPhysGenShape m_shapedata;
-    SXform m_xformWall = g_xformIdentity;
-    SPhysShape m_shape;
-    CPhysSet m_physset;
+    SPhysSetDefBuilder m_wall;
 };
 
 using ScoringSight = SScoringSightFixture;
