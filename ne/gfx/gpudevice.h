@@ -76,6 +76,7 @@ public:
     int32_t GetNullUavIndex();
 
     d3d12::CDevice *m_pDevice = nullptr;
+    bool m_fWideColor = false; // the swap chain shows a wide-colour (10-bit) image
     CPsoCacheWriter m_psocachewriter;
     CDescriptorHeap m_heapView;
 
