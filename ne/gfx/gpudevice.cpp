@@ -4,7 +4,9 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/bufferviews.h"
 #include "ne/gfx/d3derror.h"
+#include "ne/gfx/gpuresource.h"
 #include "ne/gfx/queuemgr.h"
 #include "ne/render/textureview.h"
 
@@ -21,11 +23,20 @@ bool CGpuDevice::Init()
         return false;
     pdevice->AddRef();
     m_pDevice = pdevice;
+    // Bindless indices are written into the shader-visible heap, the null views first.
+    m_heapView.Create(m_pDevice);
+    WriteNullViews(this);
     return true;
 }
 
 void CGpuDevice::ReleaseDevice()
 {
+    m_heapView.ReleaseHeap();
+    for (CGpuResource *&presCounter : m_apresCounter) {
+        ReleaseBuffer(presCounter);
+        delete presCounter;
+        presCounter = nullptr;
+    }
     if (m_pDevice)
         m_pDevice->Release();
     m_pDevice = nullptr;

@@ -74,6 +74,7 @@ public:
     // Bindless indices of the views that stand for absent buffers.
     int32_t GetNullSrvIndex();
     int32_t GetNullUavIndex();
+    int32_t GetNullTextureSrvIndex();
 
     d3d12::CDevice *m_pDevice = nullptr;
     bool m_fWideColor = false; // the swap chain shows a wide-colour (10-bit) image
@@ -89,6 +90,9 @@ public:
     uint32_t m_frame = 0;
     int32_t m_iNullSrv = -1;
     int32_t m_iNullUav = -1;
+    int32_t m_iNullTextureSrv = -1;
+    // The buffers behind the two UAV-counter pools (64 KiB each); made with the pools.
+    CGpuResource *m_apresCounter[2] = {};
     // UAV counter slots (offset + 4096), two pools; the last value goes first.
     std::vector<uint32_t> m_aslotCounter[2];
     bool m_fCounterPools = false;

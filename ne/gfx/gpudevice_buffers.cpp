@@ -13,6 +13,7 @@ constexpr uint32_t kcbConstantAlign = 256;
 constexpr uint32_t kcCounterSlot = 16;
 constexpr uint32_t kcbCounterSpacing = 4096;
 constexpr uint32_t kmaskCounterSlot = 0xffffff;
+constexpr uint32_t kcCounterBufferElements = 16384;
 
 uint32_t TransientKey(uint32_t cbStride, uint32_t cElement, uint32_t grf)
 {
@@ -51,6 +52,11 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
                     aslot.push_back(i * kcbCounterSpacing);
             m_fCounterPools = true;
         }
+        // The counters live in one unordered-access buffer per pool, made with the device.
+        for (CGpuResource *&presCounter : m_apresCounter) {
+            if (!presCounter)
+                presCounter = PGpuResourceNew(this, 4, kcCounterBufferElements, kgrfGpuResUav, kdxgiUnknown);
+        }
         const uint32_t pool = (grf & kgrfGpuResCounterPool1) ? 1 : 0;
         if (!m_aslotCounter[pool].empty()) {
             pres->m_counter = m_aslotCounter[pool].back() | (pool << 24);
@@ -74,10 +80,11 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     desc.initialState = pres->m_state;
     d3d12::CResource *presource = nullptr;
     if (const d3d12::HRESULT hr = m_pDevice->CreateCommittedResource(desc, &presource); hr != d3d12::kOk) {
-        ReportD3DFailure("m_pResourceAllocator->CreateResource( &allocDesc, &resourceDesc.m_desc, "
-                         "resourceDesc.m_resourceState, resourceDesc.m_pClearValue, &resource.m_pDxAllocation, "
-                         "IID_PPV_ARGS(&resource.m_pResource) )",
-                         hr);
+        ReportD3DFailure(
+            "m_pResourceAllocator->CreateResource( &allocDesc, &resourceDesc.m_desc, "
+            "resourceDesc.m_resourceState, resourceDesc.m_pClearValue, &resource.m_pDxAllocation, "
+            "IID_PPV_ARGS(&resource.m_pResource) )",
+            hr);
         return;
     }
     pres->m_pResource = presource;
@@ -120,7 +127,8 @@ void CGpuDevice::DeferRelease(CGpuResource *pres)
     m_apresDeferred[m_frame & 1].push_back(pres);
 }
 
-CGpuResource *CGpuDevice::PTransientBuffer(uint32_t cbStride, uint32_t cElement, uint32_t grf, uint32_t dxgiFormat)
+CGpuResource *CGpuDevice::PTransientBuffer(uint32_t cbStride, uint32_t cElement, uint32_t grf,
+                                           uint32_t dxgiFormat)
 {
     const uint32_t key = TransientKey(cbStride, cElement, grf);
     {
@@ -222,6 +230,14 @@ int32_t CGpuDevice::GetNullUavIndex()
     if (m_iNullUav < 0)
         m_iNullUav = m_heapView.AllocPersistent();
     return m_iNullUav;
+}
+
+int32_t CGpuDevice::GetNullTextureSrvIndex()
+{
+    std::lock_guard<std::mutex> lock(m_lockBuffer);
+    if (m_iNullTextureSrv < 0)
+        m_iNullTextureSrv = m_heapView.AllocPersistent();
+    return m_iNullTextureSrv;
 }
 
 int32_t CreateGpuBufferWithData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t grf,

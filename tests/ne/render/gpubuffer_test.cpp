@@ -1,7 +1,8 @@
 #include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/bufferviews.h"
 #include "ne/gfx/gpudevice.h"
-#include "ne/gfx/gpuupload.h"
 #include "ne/gfx/gpuresource.h"
+#include "ne/gfx/gpuupload.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/gpubuffer.h"
 #include "ne/render/texformat.h"
@@ -23,7 +24,10 @@ struct GpuBufferTest : testing::Test
         g_device.BeginFrame();
         g_device.BeginFrame();
     }
-    static size_t CDeferred() { return g_device.m_apresDeferred[0].size() + g_device.m_apresDeferred[1].size(); }
+    static size_t CDeferred()
+    {
+        return g_device.m_apresDeferred[0].size() + g_device.m_apresDeferred[1].size();
+    }
 };
 
 } // namespace
@@ -61,7 +65,7 @@ TEST_F(GpuBufferTest, CreateDerivesTheBackendFlagsAndCompanion)
     struct SCase
     {
         uint32_t req;
-        uint32_t grfLocal;   // backend flags of the GPU-local buffer
+        uint32_t grfLocal;    // backend flags of the GPU-local buffer
         int32_t grfCompanion; // -1 none, -2 the buffer itself
     };
     const SCase acase[] = {
@@ -292,7 +296,8 @@ TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
 {
     void *pv = nullptr;
     d3d12::Reset();
-    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv), d3d12::kOk);
+    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
+              d3d12::kOk);
     auto *pdevice = static_cast<d3d12::CDevice *>(pv);
     g_device.m_pDevice = pdevice;
     const int cLive = pdevice->LiveResourceCount();
@@ -353,7 +358,8 @@ TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
     CGpuBuffer buf;
     buf.Init(0);
     buf.Create(4, 4, 0);
-    const uint8_t ab[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    const uint8_t ab[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     ASSERT_TRUE(UploadToNewBuffer(ab, sizeof(ab), &buf, 12));
     const uint8_t *pb = buf.PResource()->PbContents();
     EXPECT_EQ(pb[11], 0);
@@ -364,4 +370,101 @@ TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
     bufEmpty.Init(0);
     EXPECT_FALSE(UploadToNewBuffer(ab, 4, &bufEmpty, 0));
     buf.Release();
+}
+
+TEST_F(GpuBufferTest, BindlessIndicesHaveTheirViewsWrittenInTheHeap)
+{
+    void *pv = nullptr;
+    d3d12::Reset();
+    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
+              d3d12::kOk);
+    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+    pdevice->AddRef();
+    g_device.m_pDevice = pdevice;
+    ASSERT_TRUE(g_device.m_heapView.Create(pdevice));
+    WriteNullViews(&g_device);
+    const d3d12::CDescriptorHeap *pheap = g_device.m_heapView.PHeap();
+    EXPECT_EQ(pheap->Count(), 999000u);
+    EXPECT_TRUE(pheap->FShaderVisible());
+
+    const d3d12::SDescriptor &descNullSrv = pheap->At(uint32_t(g_device.GetNullSrvIndex()));
+    EXPECT_EQ(descNullSrv.kind, d3d12::SDescriptor::BufferSrv);
+    EXPECT_EQ(descNullSrv.presource, nullptr);
+    EXPECT_EQ(descNullSrv.stride, 8u);
+    EXPECT_EQ(pheap->At(uint32_t(g_device.GetNullTextureSrvIndex())).kind, d3d12::SDescriptor::Srv);
+    EXPECT_EQ(pheap->At(uint32_t(g_device.GetNullUavIndex())).kind, d3d12::SDescriptor::BufferUav);
+
+    enum buildk
+    {
+        BUILDK_Structured,
+        BUILDK_Typed,
+        BUILDK_Raw,
+        BUILDK_StructuredUav,
+        BUILDK_Counter,
+        BUILDK_FrameViews,
+    };
+    struct SCase
+    {
+        buildk build;
+        bool fUav;
+        uint32_t format;
+        uint32_t cElement;
+        uint32_t stride;
+        bool fRaw;
+    };
+    const SCase acase[] = {
+        {BUILDK_Structured, false, 0, 10, 16, false}, {BUILDK_Typed, false, 41, 8, 0, false},
+        {BUILDK_Raw, false, 39, 16, 0, true},         {BUILDK_Raw, true, 39, 16, 0, true},
+        {BUILDK_StructuredUav, true, 0, 8, 4, false}, {BUILDK_Counter, true, 0, 4, 16, false},
+        {BUILDK_FrameViews, false, 0, 3, 32, false},
+    };
+    const uint32_t texformatR32F = MakeTexFormat(kTexLayoutR32, kTexClassFloat);
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(int(c.build));
+        CGpuBuffer buf;
+        buf.Init(0);
+        switch (c.build) {
+        case BUILDK_Structured:
+            buf.Create(16, 10, 0);
+            break;
+        case BUILDK_Typed:
+            buf.CreateTyped(texformatR32F, 8, 0);
+            break;
+        case BUILDK_Raw:
+            buf.CreateRaw(64, kreqGpuBufUav);
+            break;
+        case BUILDK_StructuredUav:
+            buf.CreateTyped(texformatR32F, 8, kreqGpuBufStructuredUav);
+            break;
+        case BUILDK_Counter:
+            buf.Create(16, 4, kreqGpuBufCounter0);
+            break;
+        case BUILDK_FrameViews:
+            buf.Create(32, 3, kreqGpuBufFrameViews);
+            break;
+        }
+        const int32_t index = c.fUav ? buf.GetUavIndex() : buf.GetSrvIndex();
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(index >= int32_t(CDescriptorHeap::s_cPersistent), c.build == BUILDK_FrameViews);
+        const d3d12::SDescriptor &desc = pheap->At(uint32_t(index));
+        EXPECT_EQ(desc.kind, c.fUav ? d3d12::SDescriptor::BufferUav : d3d12::SDescriptor::BufferSrv);
+        EXPECT_EQ(desc.presource, buf.PResource()->m_pResource);
+        EXPECT_EQ(desc.format, c.format);
+        EXPECT_EQ(desc.cElement, c.cElement);
+        EXPECT_EQ(desc.stride, c.stride);
+        EXPECT_EQ(desc.fRaw != 0, c.fRaw);
+        if (c.build == BUILDK_Counter) {
+            ASSERT_NE(g_device.m_apresCounter[0], nullptr);
+            EXPECT_EQ(desc.pcounter, g_device.m_apresCounter[0]->m_pResource);
+            EXPECT_EQ(desc.counterOffset, buf.CounterOffset() - 4096);
+        } else {
+            EXPECT_EQ(desc.pcounter, nullptr);
+        }
+        buf.Release();
+    }
+    EXPECT_EQ(pdevice->MisuseCount(), 0u);
+    Flush();
+    g_device.ReleaseDevice();
+    pdevice->Release();
+    d3d12::Reset();
 }
