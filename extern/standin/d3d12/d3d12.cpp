@@ -436,6 +436,22 @@ bool FBufferViewValid(CResource *presource, const SBufferViewDesc &desc)
     return !presource->FTexture() && FBufferViewFits(*presource, desc);
 }
 
+SDescriptor BufferDescriptor(SDescriptor::Kind kind, CResource *presource, const SBufferViewDesc &desc,
+                             CResource *pcounter, uint64_t counterOffset)
+{
+    SDescriptor d;
+    d.kind = kind;
+    d.presource = presource;
+    d.format = desc.format;
+    d.firstElement = uint32_t(desc.firstElement);
+    d.cElement = desc.cElement;
+    d.stride = desc.stride;
+    d.fRaw = desc.fRaw ? 1 : 0;
+    d.pcounter = pcounter;
+    d.counterOffset = uint32_t(counterOffset);
+    return d;
+}
+
 } // namespace
 
 void CDevice::CreateBufferShaderResourceView(CResource *presource, const SBufferViewDesc &desc,
@@ -447,16 +463,7 @@ void CDevice::CreateBufferShaderResourceView(CResource *presource, const SBuffer
         NoteMisuse("buffer shader-resource view outside a view heap, or past its buffer");
         return;
     }
-    *pdesc = {SDescriptor::BufferSrv,
-              presource,
-              0,
-              desc.format,
-              uint32_t(desc.firstElement),
-              desc.cElement,
-              desc.stride,
-              uint8_t(desc.fRaw ? 1 : 0),
-              nullptr,
-              0};
+    *pdesc = BufferDescriptor(SDescriptor::BufferSrv, presource, desc, nullptr, 0);
 }
 
 void CDevice::CreateBufferUnorderedAccessView(CResource *presource, CResource *pcounter,
@@ -474,16 +481,7 @@ void CDevice::CreateBufferUnorderedAccessView(CResource *presource, CResource *p
             "buffer unordered-access view outside a view heap, past its buffer, or with a bad counter");
         return;
     }
-    *pdesc = {SDescriptor::BufferUav,
-              presource,
-              0,
-              desc.format,
-              uint32_t(desc.firstElement),
-              desc.cElement,
-              desc.stride,
-              uint8_t(desc.fRaw ? 1 : 0),
-              pcounter,
-              uint32_t(counterOffset)};
+    *pdesc = BufferDescriptor(SDescriptor::BufferUav, presource, desc, pcounter, counterOffset);
 }
 
 void CDevice::CopyDescriptorsSimple(uint32_t count, uint64_t cpuDst, uint64_t cpuSrc, DescriptorHeapType type)
