@@ -1,5 +1,6 @@
 #include "extern/standin/d3d12/d3d12.h"
 #include "ne/core/hashname.h"
+#include "ne/gfx/bufferblockalloc.h"
 #include "ne/gfx/d3derror.h"
 #include "ne/gfx/gpudevice.h"
 #include "ne/gfx/gpuresource.h"
@@ -43,6 +44,13 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     pres->m_grfCreate = grf;
     if (cb == 0)
         return;
+    if (const int32_t iallocator = IBlockAllocatorFor(grf, pres->m_cbStride, cb); iallocator >= 0) {
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
+        if (m_apallocator.empty())
+            CreateBlockAllocators();
+        if (m_apallocator[size_t(iallocator)]->FAllocInto(this, pres))
+            return;
+    }
     if (grf & kgrfGpuResCounter) {
         // Buffers may be made on job threads: the pools share the buffer lock.
         std::lock_guard<std::mutex> lock(m_lockBuffer);
@@ -98,10 +106,54 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     }
 }
 
+CBufferBlockAllocator *CGpuDevice::PNewBlockAllocator(uint32_t cbBlock, uint32_t cbStride, uint32_t grfUsage)
+{
+    auto *pallocator = new CBufferBlockAllocator;
+    pallocator->m_kind = (grfUsage & 4)    ? kBlockHeapUpload
+                         : (grfUsage & 16) ? kBlockHeapReadback
+                                           : kBlockHeapDefault;
+    pallocator->m_cbBlock = cbBlock;
+    pallocator->m_cbStride = cbStride > 4 ? cbStride : 4;
+    pallocator->m_cbAlign = cbStride ? cbStride & (~cbStride + 1) : 1;
+    pallocator->m_index = int32_t(m_apallocator.size());
+    pallocator->m_fShaderRead = (grfUsage & 3) ? 1 : 0;
+    pallocator->m_fUav = (grfUsage & 2) ? 1 : 0;
+    pallocator->FCreateBlock(this, cbBlock);
+    m_apallocator.push_back(pallocator);
+    return pallocator;
+}
+
+void CGpuDevice::CreateBlockAllocators()
+{
+    struct SAllocatorDef
+    {
+        uint32_t cbBlock;
+        uint32_t cbStride;
+        uint32_t grfUsage;
+    };
+    constexpr uint32_t kKiB = 1024;
+    constexpr uint32_t kMiB = 1024 * kKiB;
+    static constexpr SAllocatorDef s_adef[] = {
+        {8 * kMiB, 512, 4},  {1 * kMiB, 256, 4}, {16 * kMiB, 40, 0},  {4 * kMiB, 84, 0},  {4 * kMiB, 144, 0},
+        {4 * kMiB, 256, 0},  {4 * kMiB, 64, 9},  {8 * kMiB, 48, 11},  {1 * kMiB, 64, 5},  {16 * kMiB, 144, 5},
+        {64 * kKiB, 220, 5}, {1 * kMiB, 64, 11}, {4 * kMiB, 144, 11}, {8 * kMiB, 64, 9},  {2 * kMiB, 144, 9},
+        {512 * kKiB, 1, 11}, {4 * kMiB, 24, 11}, {64 * kKiB, 40, 9},  {1 * kMiB, 12, 11},
+    };
+    for (const SAllocatorDef &def : s_adef)
+        PNewBlockAllocator(def.cbBlock, def.cbStride, def.grfUsage);
+}
+
 void CGpuDevice::ReleaseBuffer(CGpuResource *pres)
 {
     if (!pres)
         return;
+    if (pres->m_fSubAlloc) {
+        // The block stays; only the range goes back.
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
+        if (pres->m_iAllocator < m_apallocator.size())
+            m_apallocator[pres->m_iAllocator]->Free(pres);
+        return;
+    }
     if (const uint32_t slot = pres->m_counter & kmaskCounterSlot) {
         std::lock_guard<std::mutex> lock(m_lockBuffer);
         m_aslotCounter[pres->m_counter >> 24 & 1].push_back(slot);
@@ -264,7 +316,8 @@ int32_t CreateConstantBufferWithData(uint32_t cb, const void *pv)
 
 CGpuResource::~CGpuResource()
 {
-    std::free(m_pbHost);
+    if (!m_fSubAlloc)
+        std::free(m_pbHost);
 }
 
 uint8_t *CGpuResource::PbContents() const
@@ -276,7 +329,7 @@ uint8_t *CGpuResource::PbContents() const
 
 bool CGpuResource::Write(const void *pv, size_t cb)
 {
-    uint8_t *pb = m_pVCpuWrite ? static_cast<uint8_t *>(m_pVCpuWrite) + m_ibOffset : PbContents();
+    uint8_t *pb = m_pVCpuWrite ? static_cast<uint8_t *>(m_pVCpuWrite) : PbContents();
     if (!pb || !pv)
         return false;
     std::memcpy(pb, pv, cb < CbSize() ? cb : size_t(CbSize()));

@@ -1,4 +1,5 @@
 #include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/bufferblockalloc.h"
 #include "ne/gfx/bufferviews.h"
 #include "ne/gfx/gpudevice.h"
 #include "ne/gfx/gpuresource.h"
@@ -295,20 +296,26 @@ TEST_F(GpuBufferTest, CounterSlotsLieOn4096ByteStepsAndReturnOnRelease)
 TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
 {
     void *pv = nullptr;
+    g_device.ReleaseDevice();
     d3d12::Reset();
     ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
               d3d12::kOk);
     auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+    pdevice->AddRef();
     g_device.m_pDevice = pdevice;
     const int cLive = pdevice->LiveResourceCount();
     CGpuBuffer buf;
     buf.Init(0);
-    const float afl[4] = {1, 2, 3, 4};
-    buf.CreateTypedWithData(afl, MakeTexFormat(kTexLayoutR32, kTexClassFloat), 4, 0);
+    // Big enough for a committed buffer of its own.
+    std::vector<float> afl(131072);
+    for (size_t i = 0; i < afl.size(); ++i)
+        afl[i] = float(i);
+    buf.CreateTypedWithData(afl.data(), MakeTexFormat(kTexLayoutR32, kTexClassFloat), uint32_t(afl.size()),
+                            0);
     EXPECT_EQ(pdevice->LiveResourceCount(), cLive + 1);
     EXPECT_EQ(buf.PResource()->m_gpuAddress, buf.PResource()->m_pResource->GpuVirtualAddress());
     EXPECT_TRUE(buf.PResource()->m_pResource->FMapped());
-    EXPECT_EQ(std::memcmp(buf.PMapped(), afl, sizeof(afl)), 0);
+    EXPECT_EQ(std::memcmp(buf.PMapped(), afl.data(), afl.size() * sizeof(float)), 0);
     buf.Release();
     Flush();
     EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
@@ -319,7 +326,105 @@ TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
     EXPECT_FALSE(buf.PResource()->FHasMemory());
     buf.Release();
     Flush();
-    g_device.m_pDevice = nullptr;
+    g_device.ReleaseDevice();
+    EXPECT_EQ(pdevice->LiveResourceCount(), 0);
+    pdevice->Release();
+    d3d12::Reset();
+}
+
+TEST_F(GpuBufferTest, SmallBuffersShareBlocksOfTheirPool)
+{
+    void *pv = nullptr;
+    g_device.ReleaseDevice();
+    d3d12::Reset();
+    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
+              d3d12::kOk);
+    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+    pdevice->AddRef();
+    g_device.m_pDevice = pdevice;
+    g_device.CreateBlockAllocators();
+    ASSERT_EQ(g_device.m_apallocator.size(), 19u);
+    int cLive = pdevice->LiveResourceCount();
+    EXPECT_EQ(cLive, 19) << "one block per allocator";
+
+    struct SCase
+    {
+        uint32_t grf;
+        uint32_t cbStride;
+        uint32_t cElement;
+        int32_t iallocator; // -1: a committed buffer of its own
+    };
+    const SCase acase[] = {
+        {kgrfGpuResUpload, 64, 10, 8},
+        {kgrfGpuResUpload, 144, 10, 9},
+        {kgrfGpuResUpload, 12, 10, 0},
+        {kgrfGpuResUpload, 4, 131072, -1}, // 512 KiB is no longer small
+        {kgrfGpuResVertex, 20, 100, 2},
+        {kgrfGpuResIndex, 2, 300, 2},
+        {kgrfGpuResVertex, 28, 100, 3},
+        {kgrfGpuResVertex, 48, 100, 4},
+        {kgrfGpuResVertex, 32, 100, 5},
+        {kgrfGpuResVertex | kgrfGpuResUav, 32, 100, -1},
+        {kgrfGpuResGpuRead, 16, 100, 13},
+        {kgrfGpuResGpuRead | kgrfGpuResUav, 16, 100, 11},
+        {kgrfGpuResProxySet, 24, 100, 16},
+        {kgrfGpuResCloth, 12, 100, 18},
+        {kgrfGpuResReadback, 64, 10, -1},
+        {kgrfGpuResUav | kgrfGpuResCounter, 16, 10, -1},
+        {0, 16, 10, -1},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.grf << std::dec << " stride " << c.cbStride);
+        CGpuResource *pres = PGpuResourceNew(&g_device, c.cbStride, c.cElement, c.grf, kdxgiUnknown);
+        CGpuResource *pres2 = PGpuResourceNew(&g_device, c.cbStride, c.cElement, c.grf, kdxgiUnknown);
+        EXPECT_EQ(pres->m_fSubAlloc != 0, c.iallocator >= 0);
+        if (c.iallocator >= 0) {
+            EXPECT_EQ(pres->m_iAllocator, c.iallocator);
+            EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
+            // Two ranges of one block, each starting on an element.
+            EXPECT_EQ(pres->m_pResource, pres2->m_pResource);
+            EXPECT_EQ(pres->m_ibOffset % c.cbStride, 0u);
+            EXPECT_EQ(pres2->m_ibOffset % c.cbStride, 0u);
+            EXPECT_GE(pres2->m_ibOffset, pres->m_ibOffset + c.cbStride * c.cElement);
+            EXPECT_EQ(g_device.GpuAddressOf(pres2),
+                      pres2->m_pResource->GpuVirtualAddress() + pres2->m_ibOffset);
+            // Bytes written through one never reach the other.
+            std::vector<uint8_t> ab(pres->CbSize(), 0xab);
+            std::vector<uint8_t> ab2(pres2->CbSize(), 0x5c);
+            ASSERT_TRUE(pres->Write(ab.data(), ab.size()));
+            ASSERT_TRUE(pres2->Write(ab2.data(), ab2.size()));
+            EXPECT_EQ(std::memcmp(pres->PbContents(), ab.data(), ab.size()), 0);
+            EXPECT_EQ(std::memcmp(pres2->PbContents(), ab2.data(), ab2.size()), 0);
+        } else {
+            EXPECT_NE(pres->m_pResource, pres2->m_pResource);
+        }
+        for (CGpuResource *p : {pres, pres2}) {
+            g_device.ReleaseBuffer(p);
+            delete p;
+        }
+        // The counter pools' two buffers stay with the device.
+        if (c.grf & kgrfGpuResCounter)
+            cLive += 2;
+        EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
+    }
+    // Freed ranges are placed again from the start of the block.
+    CGpuResource *pres = PGpuResourceNew(&g_device, 64, 10, kgrfGpuResUpload, kdxgiUnknown);
+    EXPECT_EQ(pres->m_ibOffset, 0u);
+    g_device.ReleaseBuffer(pres);
+    delete pres;
+    // A raw view of a sub-allocated buffer starts at its place in the block.
+    CGpuResource *presA = PGpuResourceNew(&g_device, 40, 3, kgrfGpuResVertex, kdxgiUnknown);
+    CGpuResource *presB = PGpuResourceNew(&g_device, 40, 3, kgrfGpuResVertex, kdxgiUnknown);
+    d3d12::SBufferViewDesc desc;
+    BuildShaderResourceViewDesc(&g_device, &desc, presB);
+    EXPECT_EQ(desc.firstElement, presB->m_ibOffset / 40);
+    EXPECT_EQ(desc.cElement, 3u);
+    for (CGpuResource *p : {presA, presB}) {
+        g_device.ReleaseBuffer(p);
+        delete p;
+    }
+    g_device.ReleaseDevice();
+    EXPECT_EQ(pdevice->LiveResourceCount(), 0);
     pdevice->Release();
     d3d12::Reset();
 }
@@ -375,6 +480,7 @@ TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
 TEST_F(GpuBufferTest, BindlessIndicesHaveTheirViewsWrittenInTheHeap)
 {
     void *pv = nullptr;
+    g_device.ReleaseDevice();
     d3d12::Reset();
     ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
               d3d12::kOk);
