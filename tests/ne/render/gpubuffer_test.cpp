@@ -29,6 +29,30 @@ struct GpuBufferTest : testing::Test
     {
         return g_device.m_apresDeferred[0].size() + g_device.m_apresDeferred[1].size();
     }
+
+    // A fresh stand-in device held by the backend (its block allocators and heaps go first).
+    static d3d12::CDevice *PDeviceHeld()
+    {
+        g_device.ReleaseDevice();
+        d3d12::Reset();
+        void *pv = nullptr;
+        if (d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv) !=
+            d3d12::kOk)
+            return nullptr;
+        auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+        pdevice->AddRef();
+        g_device.m_pDevice = pdevice;
+        return pdevice;
+    }
+    // The backend lets go of the device, which must then hold nothing.
+    static void ReleaseHeld(d3d12::CDevice *pdevice)
+    {
+        Flush();
+        g_device.ReleaseDevice();
+        EXPECT_EQ(pdevice->LiveResourceCount(), 0);
+        pdevice->Release();
+        d3d12::Reset();
+    }
 };
 
 } // namespace
@@ -295,14 +319,8 @@ TEST_F(GpuBufferTest, CounterSlotsLieOn4096ByteStepsAndReturnOnRelease)
 
 TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
 {
-    void *pv = nullptr;
-    g_device.ReleaseDevice();
-    d3d12::Reset();
-    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
-              d3d12::kOk);
-    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
-    pdevice->AddRef();
-    g_device.m_pDevice = pdevice;
+    d3d12::CDevice *pdevice = PDeviceHeld();
+    ASSERT_NE(pdevice, nullptr);
     const int cLive = pdevice->LiveResourceCount();
     CGpuBuffer buf;
     buf.Init(0);
@@ -326,22 +344,13 @@ TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
     EXPECT_FALSE(buf.PResource()->FHasMemory());
     buf.Release();
     Flush();
-    g_device.ReleaseDevice();
-    EXPECT_EQ(pdevice->LiveResourceCount(), 0);
-    pdevice->Release();
-    d3d12::Reset();
+    ReleaseHeld(pdevice);
 }
 
 TEST_F(GpuBufferTest, SmallBuffersShareBlocksOfTheirPool)
 {
-    void *pv = nullptr;
-    g_device.ReleaseDevice();
-    d3d12::Reset();
-    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
-              d3d12::kOk);
-    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
-    pdevice->AddRef();
-    g_device.m_pDevice = pdevice;
+    d3d12::CDevice *pdevice = PDeviceHeld();
+    ASSERT_NE(pdevice, nullptr);
     g_device.CreateBlockAllocators();
     ASSERT_EQ(g_device.m_apallocator.size(), 19u);
     int cLive = pdevice->LiveResourceCount();
@@ -423,10 +432,7 @@ TEST_F(GpuBufferTest, SmallBuffersShareBlocksOfTheirPool)
         g_device.ReleaseBuffer(p);
         delete p;
     }
-    g_device.ReleaseDevice();
-    EXPECT_EQ(pdevice->LiveResourceCount(), 0);
-    pdevice->Release();
-    d3d12::Reset();
+    ReleaseHeld(pdevice);
 }
 
 TEST_F(GpuBufferTest, RangesPackAddressStrideAndCount)
@@ -479,14 +485,8 @@ TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
 
 TEST_F(GpuBufferTest, BindlessIndicesHaveTheirViewsWrittenInTheHeap)
 {
-    void *pv = nullptr;
-    g_device.ReleaseDevice();
-    d3d12::Reset();
-    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv),
-              d3d12::kOk);
-    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
-    pdevice->AddRef();
-    g_device.m_pDevice = pdevice;
+    d3d12::CDevice *pdevice = PDeviceHeld();
+    ASSERT_NE(pdevice, nullptr);
     ASSERT_TRUE(g_device.m_heapView.Create(pdevice));
     WriteNullViews(&g_device);
     const d3d12::CDescriptorHeap *pheap = g_device.m_heapView.PHeap();
@@ -569,8 +569,5 @@ TEST_F(GpuBufferTest, BindlessIndicesHaveTheirViewsWrittenInTheHeap)
         buf.Release();
     }
     EXPECT_EQ(pdevice->MisuseCount(), 0u);
-    Flush();
-    g_device.ReleaseDevice();
-    pdevice->Release();
-    d3d12::Reset();
+    ReleaseHeld(pdevice);
 }
