@@ -163,7 +163,7 @@ void CRenderContext::ResetOutputSizes()
 {
     m_cxWindow = RoundUp8(uint32_t(g_sizeBackBuffer.cx));
     m_cyWindow = RoundUp8(uint32_t(g_sizeBackBuffer.cy));
-    m_fPerformanceMode = 1;
+    SetPerformanceMode(true);
     UpdateRenderSizes();
     std::memcpy(g_aViewSize.acreate, g_aViewSize.acur, sizeof(g_aViewSize.acur));
 }
@@ -500,11 +500,10 @@ void CRenderContext::WaitForForks()
     CProxySetRenderer::WaitForJobs();
 }
 
-void CRenderContext::SetDisplaySettings(int32_t iDisplayA, bool fDisplayB)
+void CRenderContext::SetPerformanceMode(bool fOn)
 {
-    m_iDisplayA = iDisplayA;
-    m_fDisplayB = fDisplayB ? 1 : 0;
-    m_nDisplayBLinked = fDisplayB ? kDisplayBLinkedOn : 0;
+    m_fPerformanceMode = fOn ? 1 : 0;
+    m_nDisplayBLinked = fOn ? kDisplayBLinkedOn : 0;
 }
 
 void CRenderContext::SetHdrBrightness(float fl)

@@ -93,15 +93,14 @@ public:
     void WaitForForks();
     void CompleteFork();
 
+    // The output mode and the performance mode come from the options and the profile, which also
+    // saves them from here: what the display uses now, not what the profile last stored.
     void SetOutputMode(uint32_t mode) { m_outputMode = mode; }
-    void SetPerformanceMode(bool fOn) { m_fPerformanceMode = fOn ? 1 : 0; }
+    void SetPerformanceMode(bool fOn);
     void ResetOutputSizes();
     // The view size table from the window and output sizes.
     void UpdateRenderSizes();
 
-    // The two display settings that the profile hands over after a load or a reset, and saves
-    // from here: what the display uses now, not what the profile last stored.
-    void SetDisplaySettings(int32_t iDisplayA, bool fDisplayB);
     // Clamped to 0..1; NaN counts as 0.
     void SetHdrBrightness(float fl);
 
@@ -146,13 +145,11 @@ public:
     uint8_t m_fHdrComposite = 0;
     uint8_t m_fSettled = 0;
     uint32_t m_outputMode = ~0u;
-    uint8_t m_fPerformanceMode = 0;
+    uint8_t m_fPerformanceMode = 1;
+    int32_t m_nDisplayBLinked = 6; // follows the performance mode: 6 while it is on, else 0
     uint8_t m_fUpkeepSuspended = 1;
 
-    int32_t m_iDisplayA = -1;
-    uint8_t m_fDisplayB = 1;
-    int32_t m_nDisplayBLinked = 6; // follows m_fDisplayB: 6 while it is set, else 0
-    float m_flHdrBrightness = 0;   // 0..1
+    float m_flHdrBrightness = 0; // 0..1
     float m_flHdrUiScale = 1.0f;
     int32_t m_iLuminance = -1;
 
