@@ -30,6 +30,8 @@ void CRenderFrame::Begin(uint32_t flags)
 
 void CRenderFrame::Flip()
 {
+    // Every fork recorded in the frame is finished before the frame is ordered and submitted.
+    g_renderctx.WaitForForks();
     if (g_renderctx.m_pctxCurrent)
         BindRenderTargetSet(g_renderctx.m_pctxCurrent, &g_renderctx.m_setView, nullptr, -1);
     g_renderctx.ExecuteFrame(m_grfFrame);
