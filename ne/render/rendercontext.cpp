@@ -252,6 +252,7 @@ void CRenderContext::BeginFrame(uint32_t grfFrame)
         m_apool[i].m_seed = NextSeed();
     }
     m_cCompleted.store(0);
+    m_cAwaited.store(0);
 }
 
 void CRenderContext::CompositeOutput(CCommandContext *pctx)
@@ -450,6 +451,7 @@ void CRenderContext::SubmitDeferredForks(CJobDependency *pdep)
         SPoolContext *pentry = &m_apool[i];
         if (!pentry->m_fDeferred)
             continue;
+        m_cAwaited.fetch_add(1);
         if (pentry->m_fRecorded)
             CompleteFork();
         else
@@ -475,7 +477,7 @@ void RunContextJob(SPoolContext *pentry, uint64_t arg)
 
 void CRenderContext::CompleteFork()
 {
-    if (m_cCompleted.fetch_add(1) + 1 == m_cForked.load()) {
+    if (m_cCompleted.fetch_add(1) + 1 >= m_cAwaited.load()) {
         std::lock_guard<std::mutex> lock(m_lockFork);
         m_cvFork.notify_all();
     }
@@ -494,7 +496,7 @@ void CRenderContext::WaitForForks()
         PJobManager()->WaitForBatch(pbatch, 1);
     {
         std::unique_lock<std::mutex> lock(m_lockFork);
-        while (m_cCompleted.load() != m_cForked.load())
+        while (m_cCompleted.load() < m_cAwaited.load())
             m_cvFork.wait_for(lock, std::chrono::milliseconds(1));
     }
     CProxySetRenderer::WaitForJobs();

@@ -89,7 +89,7 @@ public:
     // dependency, or at once without one.
     void SubmitDeferredForks(CJobDependency *pdep);
     void SubmitContextJobs(SPoolContext *const *apentry, int32_t c);
-    // Returns when every fork of the frame has recorded and every job batch is done.
+    // Returns when every deferred fork of the frame has recorded and every job batch is done.
     void WaitForForks();
     void CompleteFork();
 
@@ -136,6 +136,9 @@ public:
 
     std::atomic<int32_t> m_cForked{0};
     std::atomic<int32_t> m_cCompleted{0};
+    // Deferred forks of the frame: the wait ends once as many have completed. Forks recorded in
+    // place without the deferred flag are not waited for, so they cannot hold the frame.
+    std::atomic<int32_t> m_cAwaited{0};
     int32_t m_cPool = 0;
 
     uint8_t m_fCompositeChanged = 0;
