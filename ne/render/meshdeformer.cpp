@@ -8,6 +8,11 @@ CMeshDeformer::CMeshDeformer() : m_actx(new CCommandContext[s_cContext]) {}
 
 CMeshDeformer::~CMeshDeformer() = default;
 
+CCommandContext *CMeshDeformer::PContext(int i)
+{
+    return &m_actx[i];
+}
+
 void CMeshDeformer::Init()
 {
     for (int i = 0; i < s_cContext; ++i)

@@ -28,7 +28,7 @@ public:
     void EndFrame();
     // An item slot of the frame; -1 (and the overflow flag set) once the array is full.
     int32_t ITakeItem();
-    CCommandContext *PContext(int i) { return &m_actx[i]; }
+    CCommandContext *PContext(int i);
 
     std::unique_ptr<CCommandContext[]> m_actx;
     std::atomic<int32_t> m_cItem{0};

@@ -11,6 +11,7 @@
 #include "ne/render/graphicssettings.h"
 #include "ne/render/meshdeformer.h"
 #include "ne/render/ndcrect.h"
+#include "ne/render/rendertargettable.h"
 #include "ne/render/viewsizedtexture.h"
 #include "ne/scene/proxysetrenderer.h"
 
@@ -126,7 +127,10 @@ CCommandContext *CRenderContext::PContextMain(int i)
 
 void CRenderContext::InitDefaults()
 {
-    // The defaults are the constructed values until output modes are read from the options.
+    // The front end's own start-up step: the deformer's contexts and the render-target rows,
+    // whose textures take the sizes the render context settled at its Init.
+    g_meshdeformer.Init();
+    g_rendertargets.Init();
 }
 
 void CRenderContext::Update()
@@ -237,6 +241,7 @@ void CRenderContext::BeginFrame(uint32_t grfFrame)
         m_wMipBias = uint32_t(w) & 0x3fff;
         if (m_fCompositeChanged)
             RefreshRenderTargetSet(&m_setView);
+        g_rendertargets.Refresh();
         m_fUpscalerChanged = 0;
     }
     BindRenderTargetSet(&m_actxMain[1], &m_setView, nullptr, -1);

@@ -64,7 +64,7 @@ public:
     CRenderContext(const CRenderContext &) = delete;
     CRenderContext &operator=(const CRenderContext &) = delete;
 
-    // Start-up phase 2: the context's defaults.
+    // Start-up phase 2: the mesh deformer and the render-target table are set up.
     void InitDefaults();
     // Per frame, after the world update.
     void Update();

@@ -19,13 +19,6 @@ constexpr uint32_t kClearColor = 0;
 constexpr uint32_t kClearDepth = 1;
 constexpr uint32_t kClearDepthStencil = 2;
 
-// Sizes that follow the render size rather than a fixed one.
-bool FRenderScaled(int32_t iViewSize)
-{
-    return (iViewSize >= 1 && iViewSize <= 8) || iViewSize == 15 || (iViewSize >= 17 && iViewSize <= 20) ||
-           iViewSize >= 22;
-}
-
 bool FOwned(uint32_t grf)
 {
     return !(grf & (kfTargetShared | kfTargetBorrowed));
@@ -144,6 +137,12 @@ void ApplyScissorIfBound(CRenderTargetSet *pset, CCommandContext *pctx)
 }
 
 } // namespace
+
+bool FRenderScaled(int32_t iViewSize)
+{
+    return (iViewSize >= 1 && iViewSize <= 8) || iViewSize == 15 || (iViewSize >= 17 && iViewSize <= 20) ||
+           iViewSize >= 22;
+}
 
 uint32_t TargetFormatFromFlags(uint32_t grf)
 {

@@ -55,6 +55,8 @@ public:
     int32_t m_grfCreate = -1;
 };
 
+// View sizes that follow the render size rather than a fixed one.
+bool FRenderScaled(int32_t iViewSize);
 // The colour format a request asks for (texture formats of the front end).
 uint32_t TargetFormatFromFlags(uint32_t grf);
 
