@@ -22,6 +22,8 @@ void CMeshDeformer::Init()
 void CMeshDeformer::BeginFrame()
 {
     for (int i = 0; i < s_cContext; ++i) {
+        // A list dropped by an overflowing frame is not carried into the next one.
+        m_actx[i].m_acmd.clear();
         m_actx[i].ResetEngineState();
         m_actx[i].MarkAllStateDirty();
     }

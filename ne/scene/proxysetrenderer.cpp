@@ -12,6 +12,7 @@ void CProxySetRenderer::Init()
 
 void CProxySetRenderer::BeginFrame(uint32_t)
 {
+    PContext()->m_acmd.clear();
     PContext()->ResetEngineState();
 }
 
