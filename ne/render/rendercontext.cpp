@@ -7,7 +7,7 @@
 #include "ne/gfx/presenttarget.h"
 #include "ne/gfx/queuemgr.h"
 #include "ne/render/commandcontext.h"
-#include "ne/render/drawpool.h"
+#include "ne/render/drawitem.h"
 #include "ne/render/graphicssettings.h"
 #include "ne/render/meshdeformer.h"
 #include "ne/render/ndcrect.h"
@@ -45,6 +45,9 @@ constexpr uint32_t kgrfViewColor = 0x20000001;
 constexpr uint32_t kgrfViewDepth = 0x05000002;
 constexpr uint32_t kgrfOutputColor = 0x40400001;
 constexpr uint32_t kgrfWriteMaskRgb = 7;
+// Pool indices are 16-bit; a packet holds many items.
+constexpr int32_t kcDrawItemFrame = 65535;
+constexpr int32_t kcDrawPacketFrame = 4096;
 
 std::mutex s_mutexSeed; // the global generator has no lock of its own
 
@@ -249,8 +252,12 @@ void CRenderContext::BeginFrame(uint32_t grfFrame)
 
     CProxySetRenderer::BeginFrame(grfFrame);
     g_meshdeformer.BeginFrame();
-    g_drawItemPool.Reset();
-    g_drawPacketPool.Reset();
+    // The frame's shared draw pools live in this frame's memory.
+    auto *aitem = static_cast<SDrawItem *>(PvAllocFrameMemory(sizeof(SDrawItem) * kcDrawItemFrame, 16));
+    auto *apacket =
+        static_cast<SDrawPacket *>(PvAllocFrameMemory(sizeof(SDrawPacket) * kcDrawPacketFrame, 16));
+    g_drawItemPool.Reset(aitem, aitem ? kcDrawItemFrame : 0);
+    g_drawPacketPool.Reset(apacket, apacket ? kcDrawPacketFrame : 0);
 
     for (int i = 0; i < m_cPool; ++i) {
         m_apool[i].m_fDeferred = 0;
@@ -337,7 +344,7 @@ void CRenderContext::ExecuteFrame(uint32_t grfFrame)
 bool CRenderContext::FFrameBusy() const
 {
     return CProxySetRenderer::FRebuildPending() || g_meshdeformer.m_fOverflow.load() ||
-           g_drawItemPool.FOverflowed() || g_drawPacketPool.FOverflowed();
+           g_drawItemPool.c.load() > g_drawItemPool.cMax || g_drawPacketPool.c.load() > g_drawPacketPool.cMax;
 }
 
 void CRenderContext::StepOverflowStage(bool fBusy)

@@ -1,6 +1,6 @@
 #include "ne/gfx/queuemgr.h"
 #include "ne/render/commandcontext.h"
-#include "ne/render/drawpool.h"
+#include "ne/render/drawitem.h"
 #include "ne/render/meshdeformer.h"
 #include "ne/render/rendercontext.h"
 #include "ne/render/renderframe.h"
@@ -172,10 +172,10 @@ TEST_F(RenderContextFrame, ABusyFrameDropsTheForksAndRaisesTheStage)
             CProxySetRenderer::s_fRebuildPending = 1;
             break;
         case SOURCE_Items:
-            g_drawItemPool.IReserve(g_drawItemPool.m_cCapacity + 1);
+            g_drawItemPool.c.fetch_add(g_drawItemPool.cMax + 1);
             break;
         case SOURCE_Packets:
-            g_drawPacketPool.IReserve(g_drawPacketPool.m_cCapacity + 1);
+            g_drawPacketPool.c.fetch_add(g_drawPacketPool.cMax + 1);
             break;
         }
         g_renderframe.Flip();
@@ -186,7 +186,8 @@ TEST_F(RenderContextFrame, ABusyFrameDropsTheForksAndRaisesTheStage)
     }
     // A full draw pool that still fitted is not an overflow.
     g_renderframe.Begin(2);
-    EXPECT_GE(g_drawItemPool.IReserve(g_drawItemPool.m_cCapacity), 0);
+    EXPECT_GT(g_drawItemPool.cMax, 0) << "the frame provides the pools";
+    g_drawItemPool.c.fetch_add(g_drawItemPool.cMax);
     g_renderframe.Flip();
     EXPECT_EQ(g_renderctx.m_stageOverflow, 1);
     EXPECT_EQ(g_renderctx.m_fOverflowLastFrame, 0);
