@@ -1,15 +1,14 @@
-#include "ne/environ/terrain.h"
-
 #include "ne/camera/view.h"
-#include "ne/environ/terrainnodeloaded.h"
+#include "ne/environ/terrain.h"
 #include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/terrainviewconsts.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/fallbacktextures.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/rendercontext.h"
 #include "ne/render/samplerindex.h"
 #include "ne/render/textureview.h"
-#include "ne/render/uploadarena.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,8 +37,8 @@ void PutI(uint8_t *pb, uint32_t ib, int32_t n)
 
 } // namespace
 
-void CTerrain::DispatchWithConstants(STechniqueRef *pref, CCommandContext *pctx, uint32_t x, uint32_t y, uint32_t z,
-                                     const uint8_t *pbBlock, uint32_t cbBlock, uint32_t ibBlock)
+void CTerrain::DispatchWithConstants(STechniqueRef *pref, CCommandContext *pctx, uint32_t x, uint32_t y,
+                                     uint32_t z, const uint8_t *pbBlock, uint32_t cbBlock, uint32_t ibBlock)
 {
     const size_t ccmd = pctx->m_acmd.size();
     DispatchThreads(pref, pctx, x, y, z);
@@ -58,8 +57,8 @@ void CTerrain::BuildPatchGpuData(CCommandContext *pctx, const CView *pview)
         return;
     uint32_t ibBlock = 0;
     auto *pbBlock = static_cast<uint8_t *>(PvAllocUploadRing(kcbPatchBlock, &ibBlock));
-    auto *pbRecords = static_cast<uint8_t *>(AllocAtomicBump(n * kcbTileBinding, 16));
-    auto *agrfStitch = static_cast<uint32_t *>(AllocAtomicBump(n * 4, 16));
+    auto *pbRecords = static_cast<uint8_t *>(PvAllocFrameMemory(n * kcbTileBinding, 16));
+    auto *agrfStitch = static_cast<uint32_t *>(PvAllocFrameMemory(n * 4, 16));
     if (!pbBlock || !pbRecords || !agrfStitch)
         return;
     std::memset(pbBlock, 0, kcbPatchBlock);
@@ -67,12 +66,12 @@ void CTerrain::BuildPatchGpuData(CCommandContext *pctx, const CView *pview)
     for (uint32_t i = 0; i < n; ++i) {
         const STerrainPatch &patch = m_aryPatch[size_t(i < cNear ? m_aryNear[i] : m_aryFar[i - cNear])];
         const STerrainCellRect rc = {patch.x0, patch.y0, patch.x1, patch.y1};
-        const STerrainCellRect rcNode = patch.pnode ? STerrainCellRect{patch.pnode->x0, patch.pnode->y0,
-                                                                       patch.pnode->x1, patch.pnode->y1}
-                                                    : rc;
+        const STerrainCellRect rcNode =
+            patch.pnode ? STerrainCellRect{patch.pnode->x0, patch.pnode->y0, patch.pnode->x1, patch.pnode->y1}
+                        : rc;
         FillTileBinding(pview, rc, rcNode, patch.prec, true, pbRecords + size_t(i) * kcbTileBinding);
-        agrfStitch[i] = StitchMask(patch.aiNeighbour[0] >= 0, patch.aiNeighbour[1] >= 0, patch.aiNeighbour[2] >= 0,
-                                   patch.aiNeighbour[3] >= 0);
+        agrfStitch[i] = StitchMask(patch.aiNeighbour[0] >= 0, patch.aiNeighbour[1] >= 0,
+                                   patch.aiNeighbour[2] >= 0, patch.aiNeighbour[3] >= 0);
         m_mapPatchDraw.emplace(STerrainRect{patch.x0, patch.y0, patch.x1, patch.y1},
                                STerrainPatchDraw{i * kcbPatchArgs, i * kcbPatchIndices});
     }

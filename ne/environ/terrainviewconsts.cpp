@@ -12,9 +12,9 @@
 #include "ne/render/gpubuffer.h"
 #include "ne/render/gpujob.h"
 #include "ne/render/graphicssettings.h"
+#include "ne/render/rendercontext.h"
 #include "ne/render/samplerindex.h"
 #include "ne/render/textureview.h"
-#include "ne/render/uploadarena.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +48,10 @@ struct SBindingLayer
     EFallback fallback;
 };
 constexpr SBindingLayer kaBindingLayer[8] = {
-    {TERRAINLAYER_Height, EFallback::None},       {TERRAINLAYER_GrassHeight, EFallback::Black},
-    {TERRAINLAYER_GrassType, EFallback::Black},   {TERRAINLAYER_Puddle, EFallback::Black},
+    {TERRAINLAYER_Height, EFallback::None},         {TERRAINLAYER_GrassHeight, EFallback::Black},
+    {TERRAINLAYER_GrassType, EFallback::Black},     {TERRAINLAYER_Puddle, EFallback::Black},
     {TERRAINLAYER_WetnessBias, EFallback::Default}, {TERRAINLAYER_BakedAo, EFallback::Default},
-    {TERRAINLAYER_Biome, EFallback::Zero},        {TERRAINLAYER_Flow, EFallback::Zero},
+    {TERRAINLAYER_Biome, EFallback::Zero},          {TERRAINLAYER_Flow, EFallback::Zero},
 };
 
 void PutF(uint8_t *pb, uint32_t ib, float fl)
@@ -124,7 +124,8 @@ void FillTileBinding(const CView *pview, const STerrainCellRect &rc, const STerr
                      const STerrainNodeLoaded *prec, bool fPointSampling, uint8_t *pb)
 {
     for (int i = 0; i < 8; ++i)
-        PutI(pb, uint32_t(32 * i), LayerOrFallback(prec, kaBindingLayer[i].layer, kaBindingLayer[i].fallback).GetSrvIndex());
+        PutI(pb, uint32_t(32 * i),
+             LayerOrFallback(prec, kaBindingLayer[i].layer, kaBindingLayer[i].fallback).GetSrvIndex());
     CSamplerDesc desc = fPointSampling ? g_samplerPoint : g_samplerLinear;
     PutI(pb, 256, GetSamplerIndex(&desc));
 
@@ -347,7 +348,7 @@ void UploadMaterialTable(CTerrain *pterrain, const uint8_t **ppbRecords, int32_t
         return;
     // The GPU table holds 64 records; more would be written past it.
     const int32_t c = std::min(pdata->m_cLayer, kcMaterialTable);
-    auto *pbAll = static_cast<uint8_t *>(AllocAtomicBump(uint32_t(c) * kcbTerrainMaterial, 256));
+    auto *pbAll = static_cast<uint8_t *>(PvAllocFrameMemory(uint32_t(c) * kcbTerrainMaterial, 256));
     if (!pbAll)
         return;
     for (int32_t i = 0; i < c; ++i) {
@@ -397,9 +398,11 @@ void CTerrain::GatherNearbyTiles(const CView *pview, int32_t levelMin, uint8_t *
     int32_t c = 0;
     const float adx[kcNearbyTile][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (const auto &dxy : adx) {
-        const int32_t iNode = FindTile(TerrainFloor(double(p.x + dxy[0] * d) / kflTerrainCell),
-                                       TerrainFloor(double(p.y + dxy[1] * d) / kflTerrainCell), nullptr, levelMin);
-        if (!FIsValidTileIndex(iNode) || !g_terrainres.PTile(iNode) || std::find(aiNode, aiNode + c, iNode) != aiNode + c)
+        const int32_t iNode =
+            FindTile(TerrainFloor(double(p.x + dxy[0] * d) / kflTerrainCell),
+                     TerrainFloor(double(p.y + dxy[1] * d) / kflTerrainCell), nullptr, levelMin);
+        if (!FIsValidTileIndex(iNode) || !g_terrainres.PTile(iNode) ||
+            std::find(aiNode, aiNode + c, iNode) != aiNode + c)
             continue;
         aiNode[c++] = iNode;
     }

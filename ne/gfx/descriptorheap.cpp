@@ -1,8 +1,52 @@
 #include "ne/gfx/descriptorheap.h"
 
+#include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/d3derror.h"
+
 CDescriptorHeap::CDescriptorHeap(uint32_t cDescriptor)
-    : m_cFrameHalf(cDescriptor > s_cPersistent ? (cDescriptor - s_cPersistent) / 2 : 0)
+    : m_cFrameHalf(cDescriptor > s_cPersistent ? (cDescriptor - s_cPersistent) / 2 : 0),
+      m_cDescriptor(cDescriptor)
 {
+}
+
+CDescriptorHeap::~CDescriptorHeap()
+{
+    // The process end reclaims the device's heap with the device.
+    m_pD3D12Heap = nullptr;
+}
+
+bool CDescriptorHeap::Create(d3d12::CDevice *pdevice)
+{
+    ReleaseHeap();
+    if (!pdevice)
+        return false;
+    d3d12::CDescriptorHeap *pheap = nullptr;
+    if (const d3d12::HRESULT hr = pdevice->CreateDescriptorHeap(d3d12::DescriptorHeapType::CbvSrvUav,
+                                                                m_cDescriptor, true, 0, &pheap);
+        hr != d3d12::kOk) {
+        ReportD3DFailure("pDevice->CreateDescriptorHeap(&m_desc, IID_PPV_ARGS(&m_pD3D12Heap))", hr);
+        return false;
+    }
+    m_pD3D12Heap = pheap;
+    m_cpuStart = pheap->CpuStart();
+    m_cbIncrement = pdevice->GetDescriptorHandleIncrementSize(d3d12::DescriptorHeapType::CbvSrvUav);
+    return true;
+}
+
+void CDescriptorHeap::ReleaseHeap()
+{
+    if (m_pD3D12Heap)
+        m_pD3D12Heap->Release();
+    m_pD3D12Heap = nullptr;
+    m_cpuStart = 0;
+    m_cbIncrement = 0;
+}
+
+uint64_t CDescriptorHeap::CpuHandle(int32_t index) const
+{
+    if (!m_pD3D12Heap || index < 0 || uint32_t(index) >= m_cDescriptor)
+        return 0;
+    return m_cpuStart + uint64_t(index) * m_cbIncrement;
 }
 
 int32_t CDescriptorHeap::AllocPersistent()

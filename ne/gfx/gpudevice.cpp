@@ -4,7 +4,10 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "extern/qvapp/Src/qvservices.h"
 #include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/bufferblockalloc.h"
+#include "ne/gfx/bufferviews.h"
 #include "ne/gfx/d3derror.h"
+#include "ne/gfx/gpuresource.h"
 #include "ne/gfx/queuemgr.h"
 #include "ne/render/textureview.h"
 
@@ -21,11 +24,34 @@ bool CGpuDevice::Init()
         return false;
     pdevice->AddRef();
     m_pDevice = pdevice;
+    {
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
+        if (m_apallocator.empty())
+            CreateBlockAllocators();
+    }
+    // Bindless indices are written into the shader-visible heap, the null views first.
+    m_heapView.Create(m_pDevice);
+    WriteNullViews(this);
     return true;
 }
 
 void CGpuDevice::ReleaseDevice()
 {
+    m_heapView.ReleaseHeap();
+    {
+        // Blocks belong to the device; ranges still handed out go with them.
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
+        for (CBufferBlockAllocator *pallocator : m_apallocator) {
+            pallocator->ReleaseBlocks(this);
+            delete pallocator;
+        }
+        m_apallocator.clear();
+    }
+    for (CGpuResource *&presCounter : m_apresCounter) {
+        ReleaseBuffer(presCounter);
+        delete presCounter;
+        presCounter = nullptr;
+    }
     if (m_pDevice)
         m_pDevice->Release();
     m_pDevice = nullptr;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+class CBufferBlockAllocator;
 class CGpuResource;
 class CGpuTexture;
 class CTextureView;
@@ -51,6 +52,11 @@ public:
     // with a UAV counter slot when asked. A failed creation is logged on "D3D" and leaves the
     // record without memory.
     void CreateBufferResource(CGpuResource *pres, uint32_t grf);
+    // The block allocators small buffers are placed in (made with the device, or on first use
+    // without one). PNewBlockAllocator derives heap kind, stride, alignment and access from the
+    // usage flags and makes the first block. Under the buffer lock.
+    CBufferBlockAllocator *PNewBlockAllocator(uint32_t cbBlock, uint32_t cbStride, uint32_t grfUsage);
+    void CreateBlockAllocators();
     // Frees the record's memory and counter slot (not the record).
     void ReleaseBuffer(CGpuResource *pres);
     // The record is released and deleted when the current frame parity comes round again.
@@ -74,8 +80,10 @@ public:
     // Bindless indices of the views that stand for absent buffers.
     int32_t GetNullSrvIndex();
     int32_t GetNullUavIndex();
+    int32_t GetNullTextureSrvIndex();
 
     d3d12::CDevice *m_pDevice = nullptr;
+    bool m_fWideColor = false; // the swap chain shows a wide-colour (10-bit) image
     CPsoCacheWriter m_psocachewriter;
     CDescriptorHeap m_heapView;
 
@@ -88,6 +96,10 @@ public:
     uint32_t m_frame = 0;
     int32_t m_iNullSrv = -1;
     int32_t m_iNullUav = -1;
+    int32_t m_iNullTextureSrv = -1;
+    // The buffers behind the two UAV-counter pools (64 KiB each); made with the pools.
+    CGpuResource *m_apresCounter[2] = {};
+    std::vector<CBufferBlockAllocator *> m_apallocator; // owned; guarded by m_lockBuffer
     // UAV counter slots (offset + 4096), two pools; the last value goes first.
     std::vector<uint32_t> m_aslotCounter[2];
     bool m_fCounterPools = false;

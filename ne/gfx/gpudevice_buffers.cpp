@@ -1,5 +1,6 @@
 #include "extern/standin/d3d12/d3d12.h"
 #include "ne/core/hashname.h"
+#include "ne/gfx/bufferblockalloc.h"
 #include "ne/gfx/d3derror.h"
 #include "ne/gfx/gpudevice.h"
 #include "ne/gfx/gpuresource.h"
@@ -13,6 +14,7 @@ constexpr uint32_t kcbConstantAlign = 256;
 constexpr uint32_t kcCounterSlot = 16;
 constexpr uint32_t kcbCounterSpacing = 4096;
 constexpr uint32_t kmaskCounterSlot = 0xffffff;
+constexpr uint32_t kcCounterBufferElements = 16384;
 
 uint32_t TransientKey(uint32_t cbStride, uint32_t cElement, uint32_t grf)
 {
@@ -42,6 +44,13 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     pres->m_grfCreate = grf;
     if (cb == 0)
         return;
+    if (const int32_t iallocator = IBlockAllocatorFor(grf, pres->m_cbStride, cb); iallocator >= 0) {
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
+        if (m_apallocator.empty())
+            CreateBlockAllocators();
+        if (m_apallocator[size_t(iallocator)]->FAllocInto(this, pres))
+            return;
+    }
     if (grf & kgrfGpuResCounter) {
         // Buffers may be made on job threads: the pools share the buffer lock.
         std::lock_guard<std::mutex> lock(m_lockBuffer);
@@ -50,6 +59,11 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
                 for (uint32_t i = kcCounterSlot; i >= 1; --i)
                     aslot.push_back(i * kcbCounterSpacing);
             m_fCounterPools = true;
+        }
+        // The counters live in one unordered-access buffer per pool, made with the device.
+        for (CGpuResource *&presCounter : m_apresCounter) {
+            if (!presCounter)
+                presCounter = PGpuResourceNew(this, 4, kcCounterBufferElements, kgrfGpuResUav, kdxgiUnknown);
         }
         const uint32_t pool = (grf & kgrfGpuResCounterPool1) ? 1 : 0;
         if (!m_aslotCounter[pool].empty()) {
@@ -74,10 +88,11 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     desc.initialState = pres->m_state;
     d3d12::CResource *presource = nullptr;
     if (const d3d12::HRESULT hr = m_pDevice->CreateCommittedResource(desc, &presource); hr != d3d12::kOk) {
-        ReportD3DFailure("m_pResourceAllocator->CreateResource( &allocDesc, &resourceDesc.m_desc, "
-                         "resourceDesc.m_resourceState, resourceDesc.m_pClearValue, &resource.m_pDxAllocation, "
-                         "IID_PPV_ARGS(&resource.m_pResource) )",
-                         hr);
+        ReportD3DFailure(
+            "m_pResourceAllocator->CreateResource( &allocDesc, &resourceDesc.m_desc, "
+            "resourceDesc.m_resourceState, resourceDesc.m_pClearValue, &resource.m_pDxAllocation, "
+            "IID_PPV_ARGS(&resource.m_pResource) )",
+            hr);
         return;
     }
     pres->m_pResource = presource;
@@ -91,10 +106,54 @@ void CGpuDevice::CreateBufferResource(CGpuResource *pres, uint32_t grf)
     }
 }
 
+CBufferBlockAllocator *CGpuDevice::PNewBlockAllocator(uint32_t cbBlock, uint32_t cbStride, uint32_t grfUsage)
+{
+    auto *pallocator = new CBufferBlockAllocator;
+    pallocator->m_kind = (grfUsage & 4)    ? kBlockHeapUpload
+                         : (grfUsage & 16) ? kBlockHeapReadback
+                                           : kBlockHeapDefault;
+    pallocator->m_cbBlock = cbBlock;
+    pallocator->m_cbStride = cbStride > 4 ? cbStride : 4;
+    pallocator->m_cbAlign = cbStride ? cbStride & (~cbStride + 1) : 1;
+    pallocator->m_index = int32_t(m_apallocator.size());
+    pallocator->m_fShaderRead = (grfUsage & 3) ? 1 : 0;
+    pallocator->m_fUav = (grfUsage & 2) ? 1 : 0;
+    pallocator->FCreateBlock(this, cbBlock);
+    m_apallocator.push_back(pallocator);
+    return pallocator;
+}
+
+void CGpuDevice::CreateBlockAllocators()
+{
+    struct SAllocatorDef
+    {
+        uint32_t cbBlock;
+        uint32_t cbStride;
+        uint32_t grfUsage;
+    };
+    constexpr uint32_t kKiB = 1024;
+    constexpr uint32_t kMiB = 1024 * kKiB;
+    static constexpr SAllocatorDef s_adef[] = {
+        {8 * kMiB, 512, 4},  {1 * kMiB, 256, 4}, {16 * kMiB, 40, 0},  {4 * kMiB, 84, 0},  {4 * kMiB, 144, 0},
+        {4 * kMiB, 256, 0},  {4 * kMiB, 64, 9},  {8 * kMiB, 48, 11},  {1 * kMiB, 64, 5},  {16 * kMiB, 144, 5},
+        {64 * kKiB, 220, 5}, {1 * kMiB, 64, 11}, {4 * kMiB, 144, 11}, {8 * kMiB, 64, 9},  {2 * kMiB, 144, 9},
+        {512 * kKiB, 1, 11}, {4 * kMiB, 24, 11}, {64 * kKiB, 40, 9},  {1 * kMiB, 12, 11},
+    };
+    for (const SAllocatorDef &def : s_adef)
+        PNewBlockAllocator(def.cbBlock, def.cbStride, def.grfUsage);
+}
+
 void CGpuDevice::ReleaseBuffer(CGpuResource *pres)
 {
     if (!pres)
         return;
+    if (pres->m_fSubAlloc) {
+        // The block stays; only the range goes back.
+        std::lock_guard<std::mutex> lock(m_lockBuffer);
+        if (pres->m_iAllocator < m_apallocator.size())
+            m_apallocator[pres->m_iAllocator]->Free(pres);
+        return;
+    }
     if (const uint32_t slot = pres->m_counter & kmaskCounterSlot) {
         std::lock_guard<std::mutex> lock(m_lockBuffer);
         m_aslotCounter[pres->m_counter >> 24 & 1].push_back(slot);
@@ -120,7 +179,8 @@ void CGpuDevice::DeferRelease(CGpuResource *pres)
     m_apresDeferred[m_frame & 1].push_back(pres);
 }
 
-CGpuResource *CGpuDevice::PTransientBuffer(uint32_t cbStride, uint32_t cElement, uint32_t grf, uint32_t dxgiFormat)
+CGpuResource *CGpuDevice::PTransientBuffer(uint32_t cbStride, uint32_t cElement, uint32_t grf,
+                                           uint32_t dxgiFormat)
 {
     const uint32_t key = TransientKey(cbStride, cElement, grf);
     {
@@ -224,6 +284,14 @@ int32_t CGpuDevice::GetNullUavIndex()
     return m_iNullUav;
 }
 
+int32_t CGpuDevice::GetNullTextureSrvIndex()
+{
+    std::lock_guard<std::mutex> lock(m_lockBuffer);
+    if (m_iNullTextureSrv < 0)
+        m_iNullTextureSrv = m_heapView.AllocPersistent();
+    return m_iNullTextureSrv;
+}
+
 int32_t CreateGpuBufferWithData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t grf,
                                 uint32_t dxgiFormat)
 {
@@ -248,7 +316,8 @@ int32_t CreateConstantBufferWithData(uint32_t cb, const void *pv)
 
 CGpuResource::~CGpuResource()
 {
-    std::free(m_pbHost);
+    if (!m_fSubAlloc)
+        std::free(m_pbHost);
 }
 
 uint8_t *CGpuResource::PbContents() const
@@ -260,7 +329,7 @@ uint8_t *CGpuResource::PbContents() const
 
 bool CGpuResource::Write(const void *pv, size_t cb)
 {
-    uint8_t *pb = m_pVCpuWrite ? static_cast<uint8_t *>(m_pVCpuWrite) + m_ibOffset : PbContents();
+    uint8_t *pb = m_pVCpuWrite ? static_cast<uint8_t *>(m_pVCpuWrite) : PbContents();
     if (!pb || !pv)
         return false;
     std::memcpy(pb, pv, cb < CbSize() ? cb : size_t(CbSize()));

@@ -25,7 +25,7 @@ constexpr uint32_t kgrfGpuResCounterPool1 = 0x1000;
 constexpr uint32_t kgrfGpuResCloth = 0x2000;
 
 // Device formats buffers are viewed through.
-constexpr uint32_t kdxgiUnknown = 0;  // structured by stride
+constexpr uint32_t kdxgiUnknown = 0;      // structured by stride
 constexpr uint32_t kdxgiR32Typeless = 39; // raw, byte-address views
 
 // One GPU buffer of the backend. Made by PGpuResourceNew and owned by whoever holds the pointer
@@ -59,9 +59,16 @@ public:
     uint32_t m_frameStamp = 0; // frame a transient buffer was last handed out in
     uint32_t m_counter = 0;    // low 24 bits: UAV counter slot (offset + 4096), top 8: its pool
     uint32_t m_dxgiFormat = kdxgiUnknown;
-    uint32_t m_grfCreate = 0;  // backend flags it was made with
-    uint32_t m_memcat = 0;     // memory category it is accounted to
-    uint8_t *m_pbHost = nullptr; // device-less memory; owned
+    uint32_t m_grfCreate = 0;    // backend flags it was made with
+    uint32_t m_memcat = 0;       // memory category it is accounted to
+    uint8_t *m_pbHost = nullptr; // device-less memory; owned unless sub-allocated
+    // A sub-allocated buffer shares a block of a block allocator: the resource, host memory and
+    // address above are the block's, m_ibOffset its place in the block, m_pVCpuWrite its own
+    // CPU address.
+    uint8_t m_fSubAlloc = 0;
+    uint16_t m_iBlock = 0;
+    uint16_t m_iAllocator = 0;
+    void *m_pnode = nullptr; // the block strategy's node of the range
 };
 
 // A new record given its memory by CGpuDevice::CreateBufferResource; never null (a failed

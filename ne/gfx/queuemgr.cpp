@@ -43,6 +43,7 @@ void CQueueManager::Reset()
         if (m_apqueue[queuek])
             m_apqueue[queuek]->Release();
         m_apqueue[queuek] = nullptr;
+        m_arecorded[queuek].clear();
     }
     if (m_pdevice)
         m_pdevice->Release();
@@ -74,4 +75,25 @@ void WaitGpuIdle()
 {
     // No upload work is queued outside the frame yet, so draining the queues is all there is.
     g_queuem.DrainAndRecycle();
+}
+
+void CQueueManager::QueueRecorded(int32_t queuek, const void *powner, size_t ccmd)
+{
+    if (queuek < 0 || queuek >= s_cQueuek)
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_arecorded[queuek].push_back({powner, ccmd});
+}
+
+size_t CQueueManager::SubmitRecorded(int32_t queuek)
+{
+    if (queuek < 0 || queuek >= s_cQueuek)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_lock);
+    // The engine's lists are replayed by the headless GPU as they were recorded; what is
+    // observable is their order and count.
+    const size_t c = m_arecorded[queuek].size();
+    m_cListSubmitted[queuek] += c;
+    m_arecorded[queuek].clear();
+    return c;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace d3d12 {
 class CCommandQueue;
@@ -34,6 +35,20 @@ public:
     void DrainAndRecycle();
     // Releases the queues, fences and the device reference; the manager is empty again.
     void Reset();
+
+    // A recorded command list waiting for its queue's next submission: who recorded it and how
+    // many commands it holds. Any thread (the manager's lock).
+    struct SRecordedList
+    {
+        const void *powner;
+        size_t ccmd;
+    };
+    void QueueRecorded(int32_t queuek, const void *powner, size_t ccmd);
+    // The kind's waiting lists go to the GPU, in the order they were queued; how many went.
+    size_t SubmitRecorded(int32_t queuek);
+    std::vector<SRecordedList> m_arecorded[s_cQueuek]; // guarded by m_lock
+    uint64_t m_cListSubmitted[s_cQueuek] = {};         // guarded by m_lock
+    uint32_t m_frame = 0;                              // the frame number of the next submission; main thread
 
     d3d12::CDevice *m_pdevice = nullptr; // one reference while set
     d3d12::CCommandQueue *m_apqueue[s_cQueuek] = {};

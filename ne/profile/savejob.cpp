@@ -33,12 +33,13 @@ constexpr int32_t kslotDebugLast = 10012;
 
 SSaveDisplay CurrentDisplay()
 {
-    return {g_renderctx.m_iDisplayA, g_renderctx.m_fDisplayB, g_renderctx.m_flHdrBrightness};
+    return {int32_t(g_renderctx.m_outputMode), g_renderctx.m_fPerformanceMode, g_renderctx.m_flHdrBrightness};
 }
 
 void ApplyDisplay(const SSaveDisplay &display)
 {
-    g_renderctx.SetDisplaySettings(display.iDisplayA, display.fDisplayB != 0);
+    g_renderctx.SetOutputMode(uint32_t(display.iDisplayA));
+    g_renderctx.SetPerformanceMode(display.fDisplayB != 0);
     g_renderctx.SetHdrBrightness(display.flHdrBrightness);
 }
 

@@ -1,11 +1,11 @@
 #include "ne/render/commandcontext.h"
 
+#include "ne/gfx/queuemgr.h"
 #include "ne/render/fxfile.h"
 #include "ne/render/gpubuffer.h"
 #include "ne/render/ndcrect.h"
 
 #include <algorithm>
-
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -161,6 +161,12 @@ void FlushEngineConstRecord(CCommandContext *pctx, int32_t reck, uint32_t stage)
     }
     rec.fChanged = 0;
     rec.fRebind = 0;
+}
+
+void CCommandContext::End()
+{
+    g_queuem.QueueRecorded(s_queuekGraphics, this, m_acmd.size());
+    m_acmd.clear();
 }
 
 void CCommandContext::Record(gpucmdk kind, const void *pv0, const void *pv1, const void *pv2)

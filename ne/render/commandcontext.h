@@ -36,7 +36,8 @@ enum constreck : int32_t
 };
 
 // The records' sizes in bytes and their offsets in the context's storage (16-byte steps).
-inline constexpr uint32_t g_acbConstRecord[CONSTRECK_Max] = {304, 256, 208, 176, 2992, 80, 128, 144, 224, 152, 16, 72};
+inline constexpr uint32_t g_acbConstRecord[CONSTRECK_Max] = {304, 256, 208, 176, 2992, 80,
+                                                             128, 144, 224, 152, 16,   72};
 constexpr uint32_t IbConstRecord(int32_t reck)
 {
     uint32_t ib = 0;
@@ -64,9 +65,13 @@ enum gpucmdk : int32_t
     GPUCMDK_Dispatch,   // au[0..2] threads, abConst the constant block, au[3] its ring offset
     GPUCMDK_CopyBuffer, // au[0] bytes
     GPUCMDK_CopyToReadback,
-    GPUCMDK_DrawRun, // au[0] first, au[1] end of the sorted keys drawn with one call
+    GPUCMDK_DrawRun,           // au[0] first, au[1] end of the sorted keys drawn with one call
     GPUCMDK_SetConstantBuffer, // au[0] slot, au[1] address and stride (Key64), au[2] bytes, au[3] stage
     GPUCMDK_SetRenderTarget,   // au[0] slot, apv[0] the binding (null unbinds)
+    GPUCMDK_SetDepthTarget,    // apv[0] the depth binding (null unbinds)
+    GPUCMDK_SetViewport,       // au[0..3] left, top, right, bottom
+    GPUCMDK_SetWriteMasks,     // au[0] four bits per colour slot
+    GPUCMDK_ClearTarget, // apv[0] the view, afl the colour; au[0] 0 colour, 1 depth, 2 depth and stencil
 };
 
 struct SGpuCommand
@@ -99,6 +104,9 @@ public:
     // A context reused outside a begin: both render-state blocks reset, every group dirty.
     void ReinitState();
     void MarkAllStateDirty() { m_grfRenderStateDirty = kgrfRenderStateAll; }
+    // The recording ends: its command list goes to the graphics queue's next submission and the
+    // context is empty for its next recording.
+    void End();
     void SetModeFlag() { m_fMode = 1; }
     // Also clears the tessellation byte.
     void ClearModeFlag();
@@ -146,7 +154,7 @@ public:
     CSamplerDesc m_asampler[s_cSamplerSlot] = {};
     int32_t m_isamplerTouched = -1; // highest sampler slot bound, -1 none
     const CFx *m_pfx = nullptr;     // the current technique
-    uint32_t m_wMode = 0;  // zeroed at every begin
+    uint32_t m_wMode = 0;           // zeroed at every begin
     CRand m_randNoise{s_seedNoise}; // per-context noise, reseeded at every begin
     SConstRecord m_aconstrec[CONSTRECK_Max];
     uint8_t m_abContextConst[s_cbContextConstMax] = {};
@@ -154,9 +162,9 @@ public:
     uint8_t m_fContextConstChanged = 1;
     SConstBlock m_blockContextConst; // the block the context constants were last flushed into
     void *m_pvReserved = nullptr;
-    uint32_t m_grfTargetBound = 0; // bit i: render-target slot i bound
-    uint32_t m_fMode = 0;          // the mode flag, 0 or 1
-    int32_t m_arectScissor[4] = {}; // the scissor rectangle the draws are clipped to
+    uint32_t m_grfTargetBound = 0;      // bit i: render-target slot i bound
+    uint32_t m_fMode = 0;               // the mode flag, 0 or 1
+    int32_t m_arectScissor[4] = {};     // the scissor rectangle the draws are clipped to
     uint32_t m_grfRenderStateDirty = 0; // render-state groups to hand to the backend
     SRenderState m_rsPending;
     SRenderState m_rsApplied;

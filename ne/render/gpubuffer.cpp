@@ -1,5 +1,6 @@
 #include "ne/render/gpubuffer.h"
 
+#include "ne/gfx/bufferviews.h"
 #include "ne/gfx/gpudevice.h"
 #include "ne/gfx/gpuresource.h"
 #include "ne/render/commandcontext.h"
@@ -32,7 +33,8 @@ uint32_t GrfBackendStructured(uint32_t grfHandle, uint32_t req)
     return grf;
 }
 
-void RecordReadbackCopy(CCommandContext *pctx, const CGpuBuffer *pbuf, uint32_t ibSrc, uint32_t ibDst, uint64_t cb)
+void RecordReadbackCopy(CCommandContext *pctx, const CGpuBuffer *pbuf, uint32_t ibSrc, uint32_t ibDst,
+                        uint64_t cb)
 {
     pctx->Record(GPUCMDK_CopyToReadback, pbuf, pbuf->PResource(), pbuf->PCompanion());
     SGpuCommand &cmd = pctx->m_acmd.back();
@@ -138,8 +140,9 @@ void CGpuBuffer::Create(uint32_t cbStride, uint32_t cElement, uint32_t req, uint
         else if (req & kreqGpuBufUpload)
             m_presCpu = PGpuResourceNew(&g_device, cbStride, cElement, kgrfGpuResUpload, kdxgiUnknown);
     } else {
-        m_pres = (req & kreqGpuBufNoLocal) ? nullptr
-                                            : PGpuResourceNew(&g_device, cbStride, cElement, grfBackend, kdxgiUnknown);
+        m_pres = (req & kreqGpuBufNoLocal)
+                     ? nullptr
+                     : PGpuResourceNew(&g_device, cbStride, cElement, grfBackend, kdxgiUnknown);
         CreateCompanion(req, cbStride, cElement, kdxgiUnknown);
     }
     if (m_pres)
@@ -168,7 +171,8 @@ void CGpuBuffer::CreateTyped(uint32_t texformat, uint32_t cElement, uint32_t req
         m_pres = g_device.PTransientBuffer(cbStride, cElement, grfBackend, dxgi);
         m_presCpu = (req & kreqGpuBufCpuVisible) ? m_pres : nullptr;
     } else {
-        m_pres = (req & kreqGpuBufNoLocal) ? nullptr : PGpuResourceNew(&g_device, cbStride, cElement, grfBackend, dxgi);
+        m_pres = (req & kreqGpuBufNoLocal) ? nullptr
+                                           : PGpuResourceNew(&g_device, cbStride, cElement, grfBackend, dxgi);
         CreateCompanion(req, cbStride, cElement, dxgi);
     }
     if (m_pres)
@@ -187,7 +191,8 @@ void CGpuBuffer::CreateRaw(uint32_t cb, uint32_t req)
     }
     if (m_grf & kgrfGpuBufPooled) {
         const bool fCpu = (req & kreqGpuBufCpuVisible) != 0;
-        m_pres = g_device.PTransientBuffer(4, cElement, fCpu ? kgrfGpuResUpload : kgrfGpuResUav, kdxgiR32Typeless);
+        m_pres =
+            g_device.PTransientBuffer(4, cElement, fCpu ? kgrfGpuResUpload : kgrfGpuResUav, kdxgiR32Typeless);
         m_presCpu = fCpu ? m_pres : nullptr;
         return;
     }
@@ -233,7 +238,9 @@ void CGpuBuffer::CreateFromDataOfKind(int32_t kind, const void *pv, uint32_t cbS
         Detach();
         return;
     }
-    const uint32_t dxgi = kind == kGpuBufKindRaw ? kdxgiR32Typeless : texformat ? DxgiFormatFromTexFormat(texformat) : kdxgiUnknown;
+    const uint32_t dxgi = kind == kGpuBufKindRaw ? kdxgiR32Typeless
+                          : texformat            ? DxgiFormatFromTexFormat(texformat)
+                                                 : kdxgiUnknown;
     CGpuResource *presWrite = nullptr;
     if (m_grf & kgrfGpuBufPooled) {
         m_pres = g_device.PTransientBuffer(cbStride, cElement, kgrfGpuResUpload, dxgi);
@@ -242,14 +249,15 @@ void CGpuBuffer::CreateFromDataOfKind(int32_t kind, const void *pv, uint32_t cbS
         m_pres = PGpuResourceNew(&g_device, cbStride, cElement, kgrfGpuResUpload, dxgi);
         m_presCpu = presWrite = m_pres;
     } else {
-        uint32_t grfBackend = (req & kreqGpuBufBackend40) ? kgrfGpuResGpuRead
+        uint32_t grfBackend = (req & kreqGpuBufBackend40)      ? kgrfGpuResGpuRead
                               : (m_grf & kgrfGpuBufUavCapable) ? kgrfGpuResUav
-                                                                : 0;
+                                                               : 0;
         if (req & kreqGpuBufSmallPool)
             grfBackend += kgrfGpuResProxySet;
         if (req & kreqGpuBufBackend4)
             grfBackend |= kgrfGpuResIndex;
-        grfBackend |= (kind == kGpuBufKindFormatted && (req & kreqGpuBufPool8)) ? kgrfGpuResSkinWeights : kgrfGpuResVertex;
+        grfBackend |= (kind == kGpuBufKindFormatted && (req & kreqGpuBufPool8)) ? kgrfGpuResSkinWeights
+                                                                                : kgrfGpuResVertex;
         m_pres = PGpuResourceNew(&g_device, cbStride, cElement, grfBackend, dxgi);
         m_presCpu = presWrite = g_device.PNewBuffer(cbStride * cElement);
     }
@@ -260,9 +268,11 @@ void CGpuBuffer::CreateFromDataOfKind(int32_t kind, const void *pv, uint32_t cbS
         CommitStaging();
 }
 
-void CGpuBuffer::CreateFromData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t texformat, uint32_t req)
+void CGpuBuffer::CreateFromData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t texformat,
+                                uint32_t req)
 {
-    CreateFromDataOfKind(texformat ? kGpuBufKindTyped : kGpuBufKindStructured, pv, cbStride, cElement, texformat, req);
+    CreateFromDataOfKind(texformat ? kGpuBufKindTyped : kGpuBufKindStructured, pv, cbStride, cElement,
+                         texformat, req);
 }
 
 void CGpuBuffer::CreateWithData(const void *pv, uint32_t cbStride, uint32_t cElement, uint32_t req)
@@ -285,8 +295,8 @@ void CGpuBuffer::CreateRawWithData(const void *pv, uint32_t cb, uint32_t req)
     CreateFromDataOfKind(kGpuBufKindRaw, pv, 4, cb / 4, 0, req);
 }
 
-void CGpuBuffer::CreateFormattedWithData(const void *pv, uint32_t texformat, uint32_t cbStride, uint32_t cElement,
-                                         uint32_t req)
+void CGpuBuffer::CreateFormattedWithData(const void *pv, uint32_t texformat, uint32_t cbStride,
+                                         uint32_t cElement, uint32_t req)
 {
     CreateFromDataOfKind(kGpuBufKindFormatted, pv, cbStride, cElement, texformat, req);
 }
@@ -297,10 +307,15 @@ int32_t CGpuBuffer::GetSrvIndex()
         return g_device.GetNullSrvIndex();
     if (m_iSrv >= 0)
         return m_iSrv;
-    if (!(m_grf & kgrfGpuBufPersistentViews))
-        return g_device.m_heapView.AllocFrame();
-    m_iSrv = g_device.m_heapView.AllocPersistent();
-    return m_iSrv;
+    const bool fPersistent = (m_grf & kgrfGpuBufPersistentViews) != 0;
+    const int32_t index =
+        fPersistent ? g_device.m_heapView.AllocPersistent() : g_device.m_heapView.AllocFrame();
+    if (index < 0)
+        return g_device.GetNullSrvIndex();
+    WriteBufferSrv(&g_device, index, m_pres);
+    if (fPersistent)
+        m_iSrv = index;
+    return index;
 }
 
 int32_t CGpuBuffer::GetUavIndex()
@@ -309,10 +324,15 @@ int32_t CGpuBuffer::GetUavIndex()
         return g_device.GetNullUavIndex();
     if (m_iUav >= 0)
         return m_iUav;
-    if (!(m_grf & kgrfGpuBufPersistentViews))
-        return g_device.m_heapView.AllocFrame();
-    m_iUav = g_device.m_heapView.AllocPersistent();
-    return m_iUav;
+    const bool fPersistent = (m_grf & kgrfGpuBufPersistentViews) != 0;
+    const int32_t index =
+        fPersistent ? g_device.m_heapView.AllocPersistent() : g_device.m_heapView.AllocFrame();
+    if (index < 0)
+        return g_device.GetNullUavIndex();
+    WriteBufferUav(&g_device, index, m_pres, (m_grf & kgrfGpuBufStructuredUav) != 0);
+    if (fPersistent)
+        m_iUav = index;
+    return index;
 }
 
 uint32_t CGpuBuffer::ElementCount() const
@@ -350,7 +370,8 @@ void CGpuBuffer::CopyRangeToReadback(CCommandContext *pctx, uint32_t ibSrc, uint
     RecordReadbackCopy(pctx, this, ibSrc, ibDst, cb);
 }
 
-void CGpuBuffer::CopyRangeToReadbackCompute(CCommandContext *pctx, uint32_t ibSrc, uint32_t ibDst, uint32_t cb) const
+void CGpuBuffer::CopyRangeToReadbackCompute(CCommandContext *pctx, uint32_t ibSrc, uint32_t ibDst,
+                                            uint32_t cb) const
 {
     RecordReadbackCopy(pctx, this, ibSrc, ibDst, cb);
 }
@@ -427,8 +448,8 @@ bool SGpuRange::CreateIndexBuffer(const void *pv, uint32_t cbIndex, uint32_t cIn
     constexpr uint32_t kdxgiR16Uint = 57;
     constexpr uint32_t kdxgiR32Uint = 42;
     SetStrided(uint64_t(uintptr_t(pv)), cbIndex, cIndex);
-    m_idBuffer =
-        CreateGpuBufferWithData(pv, cbIndex, cIndex, kgrfGpuResIndex, cbIndex == 2 ? kdxgiR16Uint : kdxgiR32Uint);
+    m_idBuffer = CreateGpuBufferWithData(pv, cbIndex, cIndex, kgrfGpuResIndex,
+                                         cbIndex == 2 ? kdxgiR16Uint : kdxgiR32Uint);
     return true;
 }
 
@@ -439,7 +460,8 @@ void SGpuRange::CreateVertexBuffer(const void *pv, uint32_t texformat, uint32_t 
     // of the format's width at any element's start stays inside; only the caller's
     // count x stride bytes are copied.
     const uint32_t cBuffer = FormatBytesPerElement(texformat) < cbStride ? cElement + 1 : cElement;
-    m_idBuffer = g_device.CreateBuffer(cbStride, cBuffer, kgrfGpuResVertex, DxgiFormatFromTexFormat(texformat));
+    m_idBuffer =
+        g_device.CreateBuffer(cbStride, cBuffer, kgrfGpuResVertex, DxgiFormatFromTexFormat(texformat));
     if (CGpuResource *pres = g_device.PBufferById(m_idBuffer); pres && pv)
         pres->Write(pv, size_t(cbStride) * cElement);
 }

@@ -1,32 +1,44 @@
 #include "ne/render/renderframe.h"
 
 #include "ne/gfx/gpudevice.h"
-#include "ne/gfx/presenttarget.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/rendercontext.h"
 #include "ne/render/textureview.h"
 
 CRenderFrame g_renderframe;
 
+namespace {
+
+constexpr uint32_t kgrfFrameBegun = 0x10;
+
+} // namespace
+
 void CRenderFrame::Init()
 {
-    // Completion slots and frame memory come with the first recorded work; none exists yet.
+    g_renderctx.Init();
     m_fInit = 1;
 }
 
-void CRenderFrame::Begin(uint32_t)
+void CRenderFrame::Begin(uint32_t flags)
 {
-    // Nothing is recorded yet; the device's per-frame memory and deferred releases still turn.
+    m_grfFrame = flags | kgrfFrameBegun;
     g_device.BeginFrame();
     // Constant blocks and job uploads of this frame come from the other half of the ring.
     TurnUploadRing();
+    g_renderctx.BeginFrame(m_grfFrame);
 }
 
 void CRenderFrame::Flip()
 {
-    // No scene is recorded yet: the frame is the game image as it stands, shown and presented.
-    g_presenttarget.Present();
+    // Every fork recorded in the frame is finished before the frame is ordered and submitted.
+    g_renderctx.WaitForForks();
+    if (g_renderctx.m_pctxCurrent)
+        BindRenderTargetSet(g_renderctx.m_pctxCurrent, &g_renderctx.m_setView, nullptr, -1);
+    g_renderctx.ExecuteFrame(m_grfFrame);
     m_parity ^= 1;
+    m_parity2 ^= 1;
     FreeDeferred(m_parity);
+    m_grfFrame = 0;
 }
 
 void CRenderFrame::DeferRelease(CGpuTexture *ptex)

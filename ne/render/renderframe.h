@@ -12,7 +12,8 @@ class CRenderFrame
 public:
     // Once at start-up, after the GPU backend is up.
     void Init();
-    // flags: bit 0 asks the frame's execution to present.
+    // flags: bit 0 asks the frame's execution to present. Begin without Init records frames
+    // without the pool of forks.
     void Begin(uint32_t flags);
     void Flip();
 
@@ -33,7 +34,9 @@ private:
     void FreeDeferred(uint32_t parity);
 
     uint8_t m_fInit = 0;
+    uint32_t m_grfFrame = 0; // the flags of the frame begun, 0 between frames
     uint32_t m_parity = 0;
+    uint32_t m_parity2 = 0;                  // flipped with m_parity
     std::vector<SDeferred> m_aryDeferred[2]; // one list per frame parity
 };
 

@@ -1,6 +1,7 @@
 #include "ne/render/renderstate.h"
 
 #include "ne/render/commandcontext.h"
+#include "ne/render/rendertargetset.h"
 
 #include <cstring>
 
@@ -71,4 +72,40 @@ void SetPendingBlend(CCommandContext *pctx, const SBlendDesc &blend)
 void SetStencilWord(CCommandContext *pctx, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
     SetPendingStencilWord(pctx, uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24);
+}
+
+void ApplyContextStateFlags(CCommandContext *pctx)
+{
+    pctx->m_rsApplied = pctx->m_rsPending;
+    pctx->m_grfRenderStateDirty = 0;
+}
+
+void RestoreRenderState(CCommandContext *pctx, const SRenderState &rs)
+{
+    pctx->m_rsPending = rs;
+    BindRenderTargetSet(pctx, rs.prts, rs.prts ? rs.arect : nullptr, -1);
+    pctx->m_grfRenderStateDirty = kgrfRenderStateAll;
+    ApplyContextStateFlags(pctx);
+    const int32_t cColor = rs.prts ? rs.prts->m_cColor : 0;
+    pctx->m_grfTargetBound = cColor >= 32 ? ~0u : (1u << cColor) - 1;
+}
+
+void ApplyRenderStateDesc(CCommandContext *pctx, const SRenderState &rs)
+{
+    if (rs.prts && rs.prts != pctx->m_rsPending.prts)
+        BindRenderTargetSet(pctx, rs.prts, rs.arect, -1);
+    CRenderTargetSet *prts = pctx->m_rsPending.prts;
+    int32_t arect[4];
+    std::memcpy(arect, pctx->m_rsPending.arect, sizeof(arect));
+    if (std::memcmp(&pctx->m_rsPending, &rs, sizeof(rs)) != 0)
+        pctx->m_grfRenderStateDirty = kgrfRenderStateAll;
+    pctx->m_rsPending = rs;
+    pctx->m_rsPending.prts = prts;
+    std::memcpy(pctx->m_rsPending.arect, arect, sizeof(arect));
+}
+
+void SetFullscreenRenderState(CCommandContext *pctx)
+{
+    ResetRenderState(&pctx->m_rsPending);
+    pctx->m_grfRenderStateDirty = kgrfRenderStateAll;
 }

@@ -95,3 +95,15 @@ void SetPendingStencilOps(CCommandContext *pctx, uint32_t opFail, uint32_t opDep
 void SetPendingBlend(CCommandContext *pctx, const SBlendDesc &blend);
 // The stencil word from its four bytes: a + b x 2^8 + c x 2^16 + d x 2^24.
 void SetStencilWord(CCommandContext *pctx, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+
+// Hands the pending groups marked dirty to the backend: the applied block becomes the pending
+// one and nothing is dirty.
+void ApplyContextStateFlags(CCommandContext *pctx);
+// A forked context starts from a saved block: the block becomes pending, its render-target set
+// is bound with its rectangle, and everything is applied.
+void RestoreRenderState(CCommandContext *pctx, const SRenderState &rs);
+// Brings a context to the state the next one in the submission begins in: its render-target set
+// (bound when it differs) and every group that differs.
+void ApplyRenderStateDesc(CCommandContext *pctx, const SRenderState &rs);
+// The full-screen defaults: the reset block with every group dirty.
+void SetFullscreenRenderState(CCommandContext *pctx);

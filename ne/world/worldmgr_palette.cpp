@@ -1,8 +1,8 @@
 #include "ne/camera/view.h"
 #include "ne/gfx/gpuupload.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/rendercontext.h"
 #include "ne/render/skinnedinstance.h"
-#include "ne/render/uploadarena.h"
 #include "ne/world/paletteupload.h"
 #include "ne/world/worldmgr.h"
 
@@ -154,7 +154,8 @@ void CWorldManager::RegisterPaletteInstance(CSkinnedInstance *pinst, SSkinnedPar
     const SSkinnedModel &model = *pinst->pmodel;
     const uint32_t cBone = uint32_t(std::max(0, model.cBone));
     prec->pflBlock =
-        cBone ? static_cast<float *>(AllocAtomicBump(cBone * SPaletteUpload::kcbPaletteEntry, 16)) : nullptr;
+        cBone ? static_cast<float *>(PvAllocFrameMemory(cBone * SPaletteUpload::kcbPaletteEntry, 16))
+              : nullptr;
     if (!prec->pbuf || prec->pbuf->ElementCount() < cBone) {
         if (!prec->pbuf)
             prec->pbuf = new CGpuBuffer;
@@ -259,7 +260,5 @@ int CWorldManager::FinishPaletteFrame()
     const int cRegistered = palup.CRegistered();
     palup.m_cRegistered.store(0);
     palup.m_iJobRegistered.store(0);
-    // The frame's palette blocks are uploaded; the arena serves the next frame.
-    ResetUploadArena();
     return cRegistered;
 }

@@ -402,11 +402,86 @@ void CDevice::CreateShaderResourceView(CResource *presource, uint64_t cpuHandle)
 {
     CDescriptorHeap *pheap = nullptr;
     SDescriptor *pdesc = PDescriptor(cpuHandle, false, &pheap);
-    if (!pdesc || pheap->Type() != DescriptorHeapType::CbvSrvUav || !presource || !presource->FTexture()) {
+    if (!pdesc || pheap->Type() != DescriptorHeapType::CbvSrvUav || (presource && !presource->FTexture())) {
         NoteMisuse("shader-resource view outside a view heap, or of no texture");
         return;
     }
-    *pdesc = {SDescriptor::Srv, presource, 0, presource->Desc().format};
+    // A null resource writes the null texture view.
+    *pdesc = {SDescriptor::Srv, presource, 0, presource ? presource->Desc().format : kFormatR8G8B8A8};
+}
+
+namespace {
+
+// False when the view's elements do not lie inside the buffer.
+bool FBufferViewFits(const CResource &res, const SBufferViewDesc &desc)
+{
+    uint64_t cbElement = desc.stride;
+    if (desc.fRaw)
+        cbElement = 4;
+    else if (cbElement == 0)
+        cbElement = CbPixel(desc.format);
+    if (cbElement == 0)
+        return desc.format != kFormatUnknown; // a typed format the stand-in does not store
+    return (desc.firstElement + desc.cElement) * cbElement <= res.Desc().cb;
+}
+
+bool FBufferViewValid(CResource *presource, const SBufferViewDesc &desc)
+{
+    if (desc.fRaw && desc.format != kFormatR32Typeless)
+        return false;
+    if (!desc.fRaw && desc.stride != 0 && desc.format != kFormatUnknown)
+        return false;
+    if (!presource)
+        return desc.cElement == 0;
+    return !presource->FTexture() && FBufferViewFits(*presource, desc);
+}
+
+SDescriptor BufferDescriptor(SDescriptor::Kind kind, CResource *presource, const SBufferViewDesc &desc,
+                             CResource *pcounter, uint64_t counterOffset)
+{
+    SDescriptor d;
+    d.kind = kind;
+    d.presource = presource;
+    d.format = desc.format;
+    d.firstElement = uint32_t(desc.firstElement);
+    d.cElement = desc.cElement;
+    d.stride = desc.stride;
+    d.fRaw = desc.fRaw ? 1 : 0;
+    d.pcounter = pcounter;
+    d.counterOffset = uint32_t(counterOffset);
+    return d;
+}
+
+} // namespace
+
+void CDevice::CreateBufferShaderResourceView(CResource *presource, const SBufferViewDesc &desc,
+                                             uint64_t cpuHandle)
+{
+    CDescriptorHeap *pheap = nullptr;
+    SDescriptor *pdesc = PDescriptor(cpuHandle, false, &pheap);
+    if (!pdesc || pheap->Type() != DescriptorHeapType::CbvSrvUav || !FBufferViewValid(presource, desc)) {
+        NoteMisuse("buffer shader-resource view outside a view heap, or past its buffer");
+        return;
+    }
+    *pdesc = BufferDescriptor(SDescriptor::BufferSrv, presource, desc, nullptr, 0);
+}
+
+void CDevice::CreateBufferUnorderedAccessView(CResource *presource, CResource *pcounter,
+                                              uint64_t counterOffset, const SBufferViewDesc &desc,
+                                              uint64_t cpuHandle)
+{
+    CDescriptorHeap *pheap = nullptr;
+    SDescriptor *pdesc = PDescriptor(cpuHandle, false, &pheap);
+    const bool fCounterValid =
+        !pcounter || (desc.stride != 0 && !desc.fRaw && !pcounter->FTexture() && counterOffset % 4 == 0 &&
+                      counterOffset + 4 <= pcounter->Desc().cb);
+    if (!pdesc || pheap->Type() != DescriptorHeapType::CbvSrvUav || !FBufferViewValid(presource, desc) ||
+        !fCounterValid) {
+        NoteMisuse(
+            "buffer unordered-access view outside a view heap, past its buffer, or with a bad counter");
+        return;
+    }
+    *pdesc = BufferDescriptor(SDescriptor::BufferUav, presource, desc, pcounter, counterOffset);
 }
 
 void CDevice::CopyDescriptorsSimple(uint32_t count, uint64_t cpuDst, uint64_t cpuSrc, DescriptorHeapType type)

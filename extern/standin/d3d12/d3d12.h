@@ -235,18 +235,41 @@ enum class DescriptorHeapType : uint32_t
     Dsv = 3,
 };
 
-// One descriptor: which resource a view shows.
+// One descriptor: which resource a view shows. Buffer views also keep their element range, and
+// an unordered-access view its counter.
 struct SDescriptor
 {
     enum Kind : uint8_t
     {
         None,
         Rtv,
-        Srv
+        Srv,
+        BufferSrv, // a null resource is the null buffer view
+        BufferUav,
     } kind = None;
     CResource *presource = nullptr; // no reference: views do not keep resources alive
     uint32_t slice = 0;
     uint32_t format = kFormatUnknown;
+    uint32_t firstElement = 0;
+    uint32_t cElement = 0;
+    uint32_t stride = 0; // structured views; 0 for typed and raw ones
+    uint8_t fRaw = 0;
+    CResource *pcounter = nullptr;
+    uint32_t counterOffset = 0; // bytes
+};
+
+// The raw buffer views' format (32-bit typeless).
+constexpr uint32_t kFormatR32Typeless = 39;
+
+// How a view sees a buffer: elements first..first + count of the stride (structured, format
+// unknown), of the format (typed), or of 4 bytes (raw, through the 32-bit typeless format).
+struct SBufferViewDesc
+{
+    uint32_t format = kFormatUnknown;
+    uint64_t firstElement = 0;
+    uint32_t cElement = 0;
+    uint32_t stride = 0;
+    bool fRaw = false;
 };
 
 class CDescriptorHeap final : public CObject
@@ -258,6 +281,8 @@ public:
     uint64_t CpuStart() const { return m_cpuStart; }
     uint64_t GpuStart() const { return m_fShaderVisible ? m_gpuStart : 0; }
     const char *PszKind() const override { return "descriptor heap"; }
+    // Test seam: the descriptor at an index (what a shader indexing the heap would read).
+    const SDescriptor &At(uint32_t i) const { return m_adesc[i]; }
 
 private:
     friend class CDevice;
@@ -505,7 +530,15 @@ public:
                                  uint32_t nodeMask, CDescriptorHeap **ppheap);
     uint32_t GetDescriptorHandleIncrementSize(DescriptorHeapType type) const;
     void CreateRenderTargetView(CResource *presource, uint32_t slice, uint64_t cpuHandle);
+    // A null resource writes the null texture view.
     void CreateShaderResourceView(CResource *presource, uint64_t cpuHandle);
+    // Buffer views; a null resource writes the null view (zero elements). A range past the
+    // buffer, a texture, a raw view without the typeless format, or a counter on a view that is
+    // not structured (or past the counter's buffer) is refused as misuse.
+    void CreateBufferShaderResourceView(CResource *presource, const SBufferViewDesc &desc,
+                                        uint64_t cpuHandle);
+    void CreateBufferUnorderedAccessView(CResource *presource, CResource *pcounter, uint64_t counterOffset,
+                                         const SBufferViewDesc &desc, uint64_t cpuHandle);
     void CopyDescriptorsSimple(uint32_t count, uint64_t cpuDst, uint64_t cpuSrc, DescriptorHeapType type);
     HRESULT CreateRootSignature(uint32_t nodeMask, const void *pvBlob, size_t cbBlob,
                                 CRootSignature **pproot);

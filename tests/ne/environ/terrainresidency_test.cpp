@@ -13,10 +13,10 @@
 #include "ne/render/fallbacktextures.h"
 #include "ne/render/textureview.h"
 #include "ne/render/gpujob.h"
+#include "ne/render/meshdeformer.h"
 #include "ne/render/rendercontext.h"
 #include "ne/scene/texturetobuffer.h"
 #include "ne/world/worldmgr.h"
-
 #include "tests/support/loadhook.h"
 
 #include <array>
@@ -47,11 +47,12 @@ struct STree
     {
         const int32_t i = int32_t(aryNode.size());
         const int32_t c = 512 << L;
-        aryNode.push_back({x0, y0, x0 + c + 1, y0 + c + 1, uint64_t(0x7000 + i), nullptr, 0, {-1, -1, -1, -1}, 0});
+        aryNode.push_back(
+            {x0, y0, x0 + c + 1, y0 + c + 1, uint64_t(0x7000 + i), nullptr, 0, {-1, -1, -1, -1}, 0});
         if (L > 0) {
             const int32_t h = c / 2;
-            const int32_t aiChild[4] = {Add(x0, y0, L - 1), Add(x0 + h, y0, L - 1), Add(x0 + h, y0 + h, L - 1),
-                                        Add(x0, y0 + h, L - 1)};
+            const int32_t aiChild[4] = {Add(x0, y0, L - 1), Add(x0 + h, y0, L - 1),
+                                        Add(x0 + h, y0 + h, L - 1), Add(x0, y0 + h, L - 1)};
             for (int k = 0; k < 4; ++k)
                 aryNode[size_t(i)].aiChild[k] = aiChild[k];
         }
@@ -100,7 +101,7 @@ TEST_F(TerrainResidency, ActivationTakesTheDataAndAsksThePager)
 {
     STerrainResources res;
     EXPECT_EQ(res.PopFreeSlot(), 31); // the stack starts full, 31 on top
-    STree tree(-1024, -1024, 2); // 21 nodes
+    STree tree(-1024, -1024, 2);      // 21 nodes
     Activate(tree);
     EXPECT_EQ(g_pterrain, &m_terrain);
     EXPECT_EQ(m_terrain.m_cNode, 21);
@@ -140,10 +141,8 @@ TEST_F(TerrainResidency, FindTileTakesTheFinestResidentLevel)
         STerrainTileKey key;
     } acase[] = {
         {-1, -1, 0, 4, {0, 1, 1}}, // node 4: cells [-512, 0)
-        {-1, -1, 1, 1, {1, 0, 0}},
-        {-1, -1, 2, 0, {2, 0, 0}},
-        {-1, -1, 3, -1, {}},
-        {-513, -1, 0, 1, {1, 0, 0}}, // node 5 is not resident
+        {-1, -1, 1, 1, {1, 0, 0}},   {-1, -1, 2, 0, {2, 0, 0}},
+        {-1, -1, 3, -1, {}},         {-513, -1, 0, 1, {1, 0, 0}}, // node 5 is not resident
         {100, 100, 0, 0, {2, 0, 0}},
     };
     for (const SCase &c : acase) {
@@ -232,7 +231,15 @@ TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
         g_terrainres.m_pvGpuMarker = &marker;
         g_terrainres.m_iFrameGpuMarker = 7;
         const int32_t stage = g_renderctx.m_stageOverflow;
-        EXPECT_EQ(g_renderctx.FRecoverFrame(fBusy), fBusy);
+        // A frame is busy when a recording overflowed, here the mesh deformer's items.
+        const auto FRecover = [](bool fOverflow) {
+            g_meshdeformer.m_fOverflow.store(fOverflow ? 1 : 0);
+            std::vector<CCommandContext *> aryctx;
+            const bool fDropped = g_renderctx.FRecoverFrame(&aryctx, 0);
+            g_meshdeformer.m_fOverflow.store(0);
+            return fDropped;
+        };
+        EXPECT_EQ(FRecover(fBusy), fBusy);
         if (!fBusy) {
             EXPECT_EQ(m_terrain.m_aryUploading, (std::vector<int32_t>{1, 2}));
             EXPECT_EQ(g_terrainres.m_pvGpuMarker, &marker);
@@ -246,7 +253,7 @@ TEST_F(TerrainResidency, GpuResetRecordsTheFramesUploadsAgain)
             EXPECT_EQ(m_terrain.m_aryTileSlot[1], -1);
             EXPECT_EQ(m_terrain.m_aryTileSlot[2], -1);
             // The next frame without overflow keeps the stage but not the overflow mark.
-            EXPECT_FALSE(g_renderctx.FRecoverFrame(false));
+            EXPECT_FALSE(FRecover(false));
             EXPECT_EQ(g_renderctx.m_stageOverflow, stage + 1);
             EXPECT_EQ(g_renderctx.m_fOverflowLastFrame, 0);
         }
@@ -383,7 +390,8 @@ TEST_F(TerrainResidency, UploadFillsTheSlotAndCopiesItBack)
             pcsfile->m_acThread[1] = 8;
             RunHook(pcsfile, kslotActivate);
         }
-        auto *prec = static_cast<STerrainNodeLoaded *>(g_aclassrec[kcidTerrainNodeLoaded].m_pfnCreate(nullptr));
+        auto *prec =
+            static_cast<STerrainNodeLoaded *>(g_aclassrec[kcidTerrainNodeLoaded].m_pfnCreate(nullptr));
         {
             STree tree(0, 0, 1);
             Activate(tree);

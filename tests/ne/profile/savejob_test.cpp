@@ -20,17 +20,23 @@ namespace {
 class SaveJob : public testing::Test
 {
 protected:
-    void TearDown() override { g_renderctx = m_renderctxSaved; }
+    void TearDown() override
+    {
+        g_renderctx.SetOutputMode(m_outputModeSaved);
+        g_renderctx.SetPerformanceMode(m_fPerformanceModeSaved != 0);
+        g_renderctx.SetHdrBrightness(m_flHdrSaved);
+    }
 
     static void SetDisplay(int32_t iDisplayA, bool fDisplayB, float flHdr)
     {
-        g_renderctx.SetDisplaySettings(iDisplayA, fDisplayB);
+        g_renderctx.SetOutputMode(uint32_t(iDisplayA));
+        g_renderctx.SetPerformanceMode(fDisplayB);
         g_renderctx.SetHdrBrightness(flHdr);
     }
     static void ExpectDisplay(int32_t iDisplayA, uint8_t fDisplayB, float flHdr)
     {
-        EXPECT_EQ(g_renderctx.m_iDisplayA, iDisplayA);
-        EXPECT_EQ(g_renderctx.m_fDisplayB, fDisplayB);
+        EXPECT_EQ(int32_t(g_renderctx.m_outputMode), iDisplayA);
+        EXPECT_EQ(g_renderctx.m_fPerformanceMode, fDisplayB);
         EXPECT_EQ(g_renderctx.m_nDisplayBLinked, fDisplayB ? 6 : 0);
         EXPECT_EQ(g_renderctx.m_flHdrBrightness, flHdr);
     }
@@ -55,7 +61,9 @@ protected:
         return pdata;
     }
 
-    CRenderContext m_renderctxSaved = g_renderctx;
+    uint32_t m_outputModeSaved = g_renderctx.m_outputMode;
+    uint8_t m_fPerformanceModeSaved = g_renderctx.m_fPerformanceMode;
+    float m_flHdrSaved = g_renderctx.m_flHdrBrightness;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "extern/standin/d3d12/d3d12.h"
+#include "ne/gfx/bufferblockalloc.h"
+#include "ne/gfx/bufferviews.h"
 #include "ne/gfx/gpudevice.h"
-#include "ne/gfx/gpuupload.h"
 #include "ne/gfx/gpuresource.h"
+#include "ne/gfx/gpuupload.h"
 #include "ne/render/commandcontext.h"
 #include "ne/render/gpubuffer.h"
 #include "ne/render/texformat.h"
@@ -23,7 +25,34 @@ struct GpuBufferTest : testing::Test
         g_device.BeginFrame();
         g_device.BeginFrame();
     }
-    static size_t CDeferred() { return g_device.m_apresDeferred[0].size() + g_device.m_apresDeferred[1].size(); }
+    static size_t CDeferred()
+    {
+        return g_device.m_apresDeferred[0].size() + g_device.m_apresDeferred[1].size();
+    }
+
+    // A fresh stand-in device held by the backend (its block allocators and heaps go first).
+    static d3d12::CDevice *PDeviceHeld()
+    {
+        g_device.ReleaseDevice();
+        d3d12::Reset();
+        void *pv = nullptr;
+        if (d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv) !=
+            d3d12::kOk)
+            return nullptr;
+        auto *pdevice = static_cast<d3d12::CDevice *>(pv);
+        pdevice->AddRef();
+        g_device.m_pDevice = pdevice;
+        return pdevice;
+    }
+    // The backend lets go of the device, which must then hold nothing.
+    static void ReleaseHeld(d3d12::CDevice *pdevice)
+    {
+        Flush();
+        g_device.ReleaseDevice();
+        EXPECT_EQ(pdevice->LiveResourceCount(), 0);
+        pdevice->Release();
+        d3d12::Reset();
+    }
 };
 
 } // namespace
@@ -61,7 +90,7 @@ TEST_F(GpuBufferTest, CreateDerivesTheBackendFlagsAndCompanion)
     struct SCase
     {
         uint32_t req;
-        uint32_t grfLocal;   // backend flags of the GPU-local buffer
+        uint32_t grfLocal;    // backend flags of the GPU-local buffer
         int32_t grfCompanion; // -1 none, -2 the buffer itself
     };
     const SCase acase[] = {
@@ -290,20 +319,21 @@ TEST_F(GpuBufferTest, CounterSlotsLieOn4096ByteStepsAndReturnOnRelease)
 
 TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
 {
-    void *pv = nullptr;
-    d3d12::Reset();
-    ASSERT_EQ(d3d12::D3D12CreateDevice(nullptr, d3d12::kFeatureLevel11_0, d3d12::Iid::Device, &pv), d3d12::kOk);
-    auto *pdevice = static_cast<d3d12::CDevice *>(pv);
-    g_device.m_pDevice = pdevice;
+    d3d12::CDevice *pdevice = PDeviceHeld();
+    ASSERT_NE(pdevice, nullptr);
     const int cLive = pdevice->LiveResourceCount();
     CGpuBuffer buf;
     buf.Init(0);
-    const float afl[4] = {1, 2, 3, 4};
-    buf.CreateTypedWithData(afl, MakeTexFormat(kTexLayoutR32, kTexClassFloat), 4, 0);
+    // Big enough for a committed buffer of its own.
+    std::vector<float> afl(131072);
+    for (size_t i = 0; i < afl.size(); ++i)
+        afl[i] = float(i);
+    buf.CreateTypedWithData(afl.data(), MakeTexFormat(kTexLayoutR32, kTexClassFloat), uint32_t(afl.size()),
+                            0);
     EXPECT_EQ(pdevice->LiveResourceCount(), cLive + 1);
     EXPECT_EQ(buf.PResource()->m_gpuAddress, buf.PResource()->m_pResource->GpuVirtualAddress());
     EXPECT_TRUE(buf.PResource()->m_pResource->FMapped());
-    EXPECT_EQ(std::memcmp(buf.PMapped(), afl, sizeof(afl)), 0);
+    EXPECT_EQ(std::memcmp(buf.PMapped(), afl.data(), afl.size() * sizeof(float)), 0);
     buf.Release();
     Flush();
     EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
@@ -314,9 +344,95 @@ TEST_F(GpuBufferTest, BuffersLiveOnTheDeviceWhenThereIsOne)
     EXPECT_FALSE(buf.PResource()->FHasMemory());
     buf.Release();
     Flush();
-    g_device.m_pDevice = nullptr;
-    pdevice->Release();
-    d3d12::Reset();
+    ReleaseHeld(pdevice);
+}
+
+TEST_F(GpuBufferTest, SmallBuffersShareBlocksOfTheirPool)
+{
+    d3d12::CDevice *pdevice = PDeviceHeld();
+    ASSERT_NE(pdevice, nullptr);
+    g_device.CreateBlockAllocators();
+    ASSERT_EQ(g_device.m_apallocator.size(), 19u);
+    int cLive = pdevice->LiveResourceCount();
+    EXPECT_EQ(cLive, 19) << "one block per allocator";
+
+    struct SCase
+    {
+        uint32_t grf;
+        uint32_t cbStride;
+        uint32_t cElement;
+        int32_t iallocator; // -1: a committed buffer of its own
+    };
+    const SCase acase[] = {
+        {kgrfGpuResUpload, 64, 10, 8},
+        {kgrfGpuResUpload, 144, 10, 9},
+        {kgrfGpuResUpload, 12, 10, 0},
+        {kgrfGpuResUpload, 4, 131072, -1}, // 512 KiB is no longer small
+        {kgrfGpuResVertex, 20, 100, 2},
+        {kgrfGpuResIndex, 2, 300, 2},
+        {kgrfGpuResVertex, 28, 100, 3},
+        {kgrfGpuResVertex, 48, 100, 4},
+        {kgrfGpuResVertex, 32, 100, 5},
+        {kgrfGpuResVertex | kgrfGpuResUav, 32, 100, -1},
+        {kgrfGpuResGpuRead, 16, 100, 13},
+        {kgrfGpuResGpuRead | kgrfGpuResUav, 16, 100, 11},
+        {kgrfGpuResProxySet, 24, 100, 16},
+        {kgrfGpuResCloth, 12, 100, 18},
+        {kgrfGpuResReadback, 64, 10, -1},
+        {kgrfGpuResUav | kgrfGpuResCounter, 16, 10, -1},
+        {0, 16, 10, -1},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.grf << std::dec << " stride " << c.cbStride);
+        CGpuResource *pres = PGpuResourceNew(&g_device, c.cbStride, c.cElement, c.grf, kdxgiUnknown);
+        CGpuResource *pres2 = PGpuResourceNew(&g_device, c.cbStride, c.cElement, c.grf, kdxgiUnknown);
+        EXPECT_EQ(pres->m_fSubAlloc != 0, c.iallocator >= 0);
+        if (c.iallocator >= 0) {
+            EXPECT_EQ(pres->m_iAllocator, c.iallocator);
+            EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
+            // Two ranges of one block, each starting on an element.
+            EXPECT_EQ(pres->m_pResource, pres2->m_pResource);
+            EXPECT_EQ(pres->m_ibOffset % c.cbStride, 0u);
+            EXPECT_EQ(pres2->m_ibOffset % c.cbStride, 0u);
+            EXPECT_GE(pres2->m_ibOffset, pres->m_ibOffset + c.cbStride * c.cElement);
+            EXPECT_EQ(g_device.GpuAddressOf(pres2),
+                      pres2->m_pResource->GpuVirtualAddress() + pres2->m_ibOffset);
+            // Bytes written through one never reach the other.
+            std::vector<uint8_t> ab(pres->CbSize(), 0xab);
+            std::vector<uint8_t> ab2(pres2->CbSize(), 0x5c);
+            ASSERT_TRUE(pres->Write(ab.data(), ab.size()));
+            ASSERT_TRUE(pres2->Write(ab2.data(), ab2.size()));
+            EXPECT_EQ(std::memcmp(pres->PbContents(), ab.data(), ab.size()), 0);
+            EXPECT_EQ(std::memcmp(pres2->PbContents(), ab2.data(), ab2.size()), 0);
+        } else {
+            EXPECT_NE(pres->m_pResource, pres2->m_pResource);
+        }
+        for (CGpuResource *p : {pres, pres2}) {
+            g_device.ReleaseBuffer(p);
+            delete p;
+        }
+        // The counter pools' two buffers stay with the device.
+        if (c.grf & kgrfGpuResCounter)
+            cLive += 2;
+        EXPECT_EQ(pdevice->LiveResourceCount(), cLive);
+    }
+    // Freed ranges are placed again from the start of the block.
+    CGpuResource *pres = PGpuResourceNew(&g_device, 64, 10, kgrfGpuResUpload, kdxgiUnknown);
+    EXPECT_EQ(pres->m_ibOffset, 0u);
+    g_device.ReleaseBuffer(pres);
+    delete pres;
+    // A raw view of a sub-allocated buffer starts at its place in the block.
+    CGpuResource *presA = PGpuResourceNew(&g_device, 40, 3, kgrfGpuResVertex, kdxgiUnknown);
+    CGpuResource *presB = PGpuResourceNew(&g_device, 40, 3, kgrfGpuResVertex, kdxgiUnknown);
+    d3d12::SBufferViewDesc desc;
+    BuildShaderResourceViewDesc(&g_device, &desc, presB);
+    EXPECT_EQ(desc.firstElement, presB->m_ibOffset / 40);
+    EXPECT_EQ(desc.cElement, 3u);
+    for (CGpuResource *p : {presA, presB}) {
+        g_device.ReleaseBuffer(p);
+        delete p;
+    }
+    ReleaseHeld(pdevice);
 }
 
 TEST_F(GpuBufferTest, RangesPackAddressStrideAndCount)
@@ -353,7 +469,8 @@ TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
     CGpuBuffer buf;
     buf.Init(0);
     buf.Create(4, 4, 0);
-    const uint8_t ab[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    const uint8_t ab[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     ASSERT_TRUE(UploadToNewBuffer(ab, sizeof(ab), &buf, 12));
     const uint8_t *pb = buf.PResource()->PbContents();
     EXPECT_EQ(pb[11], 0);
@@ -364,4 +481,93 @@ TEST_F(GpuBufferTest, UploadsAreCutToTheRoomAfterTheOffset)
     bufEmpty.Init(0);
     EXPECT_FALSE(UploadToNewBuffer(ab, 4, &bufEmpty, 0));
     buf.Release();
+}
+
+TEST_F(GpuBufferTest, BindlessIndicesHaveTheirViewsWrittenInTheHeap)
+{
+    d3d12::CDevice *pdevice = PDeviceHeld();
+    ASSERT_NE(pdevice, nullptr);
+    ASSERT_TRUE(g_device.m_heapView.Create(pdevice));
+    WriteNullViews(&g_device);
+    const d3d12::CDescriptorHeap *pheap = g_device.m_heapView.PHeap();
+    EXPECT_EQ(pheap->Count(), 999000u);
+    EXPECT_TRUE(pheap->FShaderVisible());
+
+    const d3d12::SDescriptor &descNullSrv = pheap->At(uint32_t(g_device.GetNullSrvIndex()));
+    EXPECT_EQ(descNullSrv.kind, d3d12::SDescriptor::BufferSrv);
+    EXPECT_EQ(descNullSrv.presource, nullptr);
+    EXPECT_EQ(descNullSrv.stride, 8u);
+    EXPECT_EQ(pheap->At(uint32_t(g_device.GetNullTextureSrvIndex())).kind, d3d12::SDescriptor::Srv);
+    EXPECT_EQ(pheap->At(uint32_t(g_device.GetNullUavIndex())).kind, d3d12::SDescriptor::BufferUav);
+
+    enum buildk
+    {
+        BUILDK_Structured,
+        BUILDK_Typed,
+        BUILDK_Raw,
+        BUILDK_StructuredUav,
+        BUILDK_Counter,
+        BUILDK_FrameViews,
+    };
+    struct SCase
+    {
+        buildk build;
+        bool fUav;
+        uint32_t format;
+        uint32_t cElement;
+        uint32_t stride;
+        bool fRaw;
+    };
+    const SCase acase[] = {
+        {BUILDK_Structured, false, 0, 10, 16, false}, {BUILDK_Typed, false, 41, 8, 0, false},
+        {BUILDK_Raw, false, 39, 16, 0, true},         {BUILDK_Raw, true, 39, 16, 0, true},
+        {BUILDK_StructuredUav, true, 0, 8, 4, false}, {BUILDK_Counter, true, 0, 4, 16, false},
+        {BUILDK_FrameViews, false, 0, 3, 32, false},
+    };
+    const uint32_t texformatR32F = MakeTexFormat(kTexLayoutR32, kTexClassFloat);
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(int(c.build));
+        CGpuBuffer buf;
+        buf.Init(0);
+        switch (c.build) {
+        case BUILDK_Structured:
+            buf.Create(16, 10, 0);
+            break;
+        case BUILDK_Typed:
+            buf.CreateTyped(texformatR32F, 8, 0);
+            break;
+        case BUILDK_Raw:
+            buf.CreateRaw(64, kreqGpuBufUav);
+            break;
+        case BUILDK_StructuredUav:
+            buf.CreateTyped(texformatR32F, 8, kreqGpuBufStructuredUav);
+            break;
+        case BUILDK_Counter:
+            buf.Create(16, 4, kreqGpuBufCounter0);
+            break;
+        case BUILDK_FrameViews:
+            buf.Create(32, 3, kreqGpuBufFrameViews);
+            break;
+        }
+        const int32_t index = c.fUav ? buf.GetUavIndex() : buf.GetSrvIndex();
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(index >= int32_t(CDescriptorHeap::s_cPersistent), c.build == BUILDK_FrameViews);
+        const d3d12::SDescriptor &desc = pheap->At(uint32_t(index));
+        EXPECT_EQ(desc.kind, c.fUav ? d3d12::SDescriptor::BufferUav : d3d12::SDescriptor::BufferSrv);
+        EXPECT_EQ(desc.presource, buf.PResource()->m_pResource);
+        EXPECT_EQ(desc.format, c.format);
+        EXPECT_EQ(desc.cElement, c.cElement);
+        EXPECT_EQ(desc.stride, c.stride);
+        EXPECT_EQ(desc.fRaw != 0, c.fRaw);
+        if (c.build == BUILDK_Counter) {
+            ASSERT_NE(g_device.m_apresCounter[0], nullptr);
+            EXPECT_EQ(desc.pcounter, g_device.m_apresCounter[0]->m_pResource);
+            EXPECT_EQ(desc.counterOffset, buf.CounterOffset() - 4096);
+        } else {
+            EXPECT_EQ(desc.pcounter, nullptr);
+        }
+        buf.Release();
+    }
+    EXPECT_EQ(pdevice->MisuseCount(), 0u);
+    ReleaseHeld(pdevice);
 }
