@@ -102,14 +102,13 @@ void CCpInviteSocket::Stop()
 
 void CCpInviteSocket::Close()
 {
-    {
-        // Only the thread writes to its socket (a TLS session takes one writer at a time): it
-        // wakes from its receive and sends the close frame before it ends.
-        std::lock_guard<std::mutex> lock(m_mutexSocket);
-        if (m_psocket)
-            m_psocket->Interrupt();
-    }
+    // Cleared first: the woken receive must read as closing, not as a failure.
     m_fKeepRunning = 0;
+    // Only the thread writes to its socket (a TLS session takes one writer at a time): it wakes
+    // from its receive and sends the close frame before it ends.
+    std::lock_guard<std::mutex> lock(m_mutexSocket);
+    if (m_psocket)
+        m_psocket->Interrupt();
 }
 
 int CCpInviteSocket::ThreadMain(void *pvSelf)

@@ -165,6 +165,8 @@ private:
             if (n <= 0)
                 return;
             strRequest.append(ach, size_t(n));
+            if (strRequest[0] == 0x16)
+                return; // a TLS handshake: this server speaks plain text only
         }
         std::string strAnswer;
         {
@@ -346,6 +348,13 @@ TEST(WebSocket, RefusedOrUnprovenUpgradesFail)
     }
     CWebSocket socket;
     EXPECT_FALSE(socket.FOpen("127.0.0.1", 1, false, nullptr, "/", "")); // nobody listens
+
+    // The listener's roots: a host too long for its buffer, TLS to a plain server.
+    EXPECT_FALSE(ConnectInviteSocket("http://" + std::string(256, 'h') + "/api", "t", 1, nullptr, &socket));
+    EXPECT_FALSE(ConnectInviteSocket("https://127.0.0.1:" + std::to_string(server.Port()) + "/api", "t", 1,
+                                     nullptr, &socket));
+    server.SetAnswer("");
+    EXPECT_TRUE(ConnectInviteSocket(server.Url() + "api", "t", 1, nullptr, &socket));
 }
 
 // The listener, driven the way the frame drives it, against the test server.
