@@ -63,9 +63,9 @@ CStr StrOwnUserId()
     return StrDecimal(PTnwNet()->m_accountId);
 }
 
-constexpr double kdtAuthRetryFirst = 30.0;       // seconds after the first failure
-constexpr double kAuthRetryGrowth = 1.5;         // each further failure waits this much longer
-constexpr float kdtAuthRetryMaxDefault = 300.0f; // seconds
+constexpr double kdtRetryFirst = 30.0;       // seconds after the first failure
+constexpr double kRetryGrowth = 1.5;         // each further failure waits this much longer
+constexpr float kdtRetryMaxDefault = 300.0f; // seconds
 
 // Seconds since 1970 on the wall clock.
 int64_t WallSecondsNow()
@@ -278,15 +278,7 @@ void CCpWebMgr::UpdateAuth()
         } else {
             ++m_cAuthFailure;
             static const uint64_t s_keyMaxRetry = uint64_t(HashName("auth_token_max_retry"));
-            CVariant varDefault;
-            varDefault.AssignFloat(kdtAuthRetryMaxDefault);
-            CVariant varMax;
-            const double dtMax =
-                PNetConfigManager()->GetValue(CFGDK_Latest, s_keyMaxRetry, varDefault, &varMax).GetFloat();
-            const double dt = std::min(
-                kdtAuthRetryFirst *
-                    std::pow(kAuthRetryGrowth, double(std::max<int64_t>(int64_t(m_cAuthFailure) - 1, 0))),
-                dtMax);
+            const double dt = DtCpRetry(m_cAuthFailure, s_keyMaxRetry);
             const double tick = std::trunc(double(GameTickNow()) + dt * TICKS_PER_SECOND + 0.5);
             m_authRetryAt =
                 tick == tick ? int32_t(std::clamp(tick, double(INT32_MIN), double(INT32_MAX))) : TICK_NEVER;
@@ -490,4 +482,14 @@ CCpWebRequest *CCpWebMgr::PDeleteInvites()
     CCpWebRequest *preq = PGetInvites();
     preq->m_http.m_method = kHttpDelete;
     return preq;
+}
+
+double DtCpRetry(int64_t cFailure, uint64_t keyMax)
+{
+    CVariant varDefault;
+    varDefault.AssignFloat(kdtRetryMaxDefault);
+    CVariant varMax;
+    const double dtMax = PNetConfigManager()->GetValue(CFGDK_Latest, keyMax, varDefault, &varMax).GetFloat();
+    return std::min(kdtRetryFirst * std::pow(kRetryGrowth, double(std::max<int64_t>(cFailure - 1, 0))),
+                    dtMax);
 }

@@ -130,6 +130,11 @@ extern CCpWebMgr g_cpwebmgr;
 // before this file's own.
 CStaticLock *PCpWebLock();
 
+// Seconds to wait after that many failures in a row of a cross-play connection: 30 after the
+// first and the second, 1.5 times longer after each further one, capped by the online
+// configuration's float of that key (300 when it has none).
+double DtCpRetry(int64_t cFailure, uint64_t keyMax);
+
 // The environment's name the service's URLs carry: the network's environment when it is 0 to
 // 3, else by the product kind.
 const char *PszCpEnvironment();

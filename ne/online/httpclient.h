@@ -70,6 +70,8 @@ public:
     // once; a queued one leaves its ring and completes at once as cancelled on the calling
     // thread. An unknown id changes nothing.
     void Cancel(int32_t id);
+    // The certificates secure connections verify against; null before Open.
+    const CHttpTrust *PTrust() const { return m_ptrust.get(); }
 
     bool m_fOpen = false;
     std::string m_strCaFile; // extra trusted certificates (PEM), empty for the system's alone

@@ -27,6 +27,10 @@ public:
     void Start();
     // Once per frame.
     void Update();
+    // Worker side: when due (never run since the last reset, or 600 seconds after the last
+    // run) and the last result was taken, writes the access token of the worker's state and
+    // hands it to the main thread, which publishes it in its next Update.
+    void TokenStep();
 
     // Online: signed in or waiting for the answer (neither Offline nor Error).
     bool FOnline() const { return m_accessState != TNWACCESSK_Offline && m_accessState != TNWACCESSK_Error; }
@@ -43,6 +47,22 @@ public:
     int32_t m_recheckTime = TICK_NEVER;           // game ticks of the next sign-in re-check; now = at once
     // The environment of the maker's services as last published: 0 to 3, -1 unknown.
     int32_t m_environmentCopy = -1;
+    // Handshake of a worker result with the main thread: free, being written, published, being
+    // read. Moved only with atomic compare-and-swap.
+    static constexpr int32_t kwordFree = 0;
+    static constexpr int32_t kwordWriting = 1;
+    static constexpr int32_t kwordPublished = 2;
+    static constexpr int32_t kwordReading = 3;
+
+    int32_t m_workerState = TNWACCESSK_Offline; // the worker's view of the access state
+    int32_t m_tokenWord = kwordFree;
+    bool m_fTokenDone = true;           // the token step ran since the last reset
+    CStr m_strAccessToken;              // worker side: "not-a-token" while accessible, else empty
+    int32_t m_environment = -1;         // worker side
+    uint64_t m_usNextToken = 0;         // frame clock microseconds after which the token step runs again
+    CStr m_strAccessTokenCopy;          // the published token
+    bool m_fUserProfilePending = false; // the profile telemetry event is owed
+
     // Decimal text of the player's account id for the online configuration: set at sign-in and
     // kept after sign-out; empty before the first sign-in.
     CStr m_strConfigAccountText;

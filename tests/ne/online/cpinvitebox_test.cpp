@@ -1,5 +1,7 @@
 #include "cpwebfake.h"
+#include "ne/coop/netsession.h"
 #include "ne/core/base64.h"
+#include "ne/natives/nativebodies.h"
 #include "ne/online/cpinvite.h"
 #include "ne/online/cpwebmgr.h"
 #include "ne/online/cpwebrequest.h"
@@ -7,6 +9,7 @@
 #include "ne/online/neterrorqueue.h"
 #include "ne/online/platformidentity.h"
 #include "ne/online/tnwnet.h"
+#include "ne/online/wqmgr.h"
 #include "ne/online/wqwebrequest.h"
 #include "ne/online/wqwebworker.h"
 #include "ne/script/signalargs.h"
@@ -329,6 +332,55 @@ TEST_F(CrossPlayInbox, DismissedEntriesAreReplacedAtTheNextDelivery)
     EXPECT_STREQ(m_mgr.m_vinviteReceived[2].strOnlineId.Psz(), "D");
     ASSERT_EQ(m_listener.vvview.size(), 1u);
     EXPECT_EQ(m_listener.vvview[0], (std::vector<View>{{"D", 2}}));
+}
+
+// The scripts' inbox operations work on the program's manager: the list shows pending entries
+// only; accepting joins a pending entry's session and clears it, a cleared one joins nothing.
+TEST(CrossPlayInviteNatives, ListClearAndAcceptTheProgramsInbox)
+{
+    CInboxListener listener;
+    listener.Subscribe(kSignalInvitesChanged);
+    CCpWebMgr &mgr = *PCpWebMgr();
+    for (const char *psz : {"A", "B"}) {
+        SCpInvite invite;
+        invite.strOnlineId = CStr(psz);
+        std::strcpy(invite.szSessionId, psz[0] == 'A' ? "sess-a" : "sess-b");
+        mgr.m_vinviteReceived.push_back(invite);
+    }
+    CWqMgr &wqmgr = *PWqMgr();
+    const int stateHandshake = g_netsession.m_stateJoinHandshake;
+    const int32_t sessionPhase = wqmgr.m_sessionPhase;
+    const int32_t joinState = wqmgr.m_joinState;
+    g_netsession.m_stateJoinHandshake = 2; // a join may start
+
+    NativeClearInvite(nullptr, 0);
+    NativeClearInvite(nullptr, -1); // no entry: ignored
+    EXPECT_EQ(listener.cChanged, 1);
+    NativeAcceptCrossPlatformInvite(nullptr, 0); // cleared: no join
+    EXPECT_EQ(wqmgr.m_szJoinTarget[0], '\0');
+    CSpliceList *plist = NativeListPendingInvites(nullptr);
+    ASSERT_NE(plist, nullptr);
+    plist->Retain();
+    EXPECT_EQ(Views(plist), (std::vector<View>{{"B", 1}}));
+    plist->Release();
+
+    NativeAcceptCrossPlatformInvite(nullptr, 1);
+    EXPECT_STREQ(wqmgr.m_szJoinTarget, "sess-b");
+    EXPECT_FALSE(mgr.m_vinviteReceived[1].fPending);
+    EXPECT_EQ(listener.cChanged, 3);
+    plist = NativeListPendingInvites(nullptr);
+    ASSERT_NE(plist, nullptr);
+    plist->Retain();
+    EXPECT_EQ(plist->count, 0);
+    plist->Release();
+
+    listener.UnsubscribeAll();
+    mgr.m_vinviteReceived.clear();
+    g_netsession.m_stateJoinHandshake = stateHandshake;
+    wqmgr.m_szJoinTarget[0] = '\0';
+    wqmgr.m_fJoinByInvite = false;
+    wqmgr.m_sessionPhase = sessionPhase;
+    wqmgr.m_joinState = joinState;
 }
 
 } // namespace
