@@ -10,7 +10,10 @@ namespace padlib {
 
 namespace {
 
-PadLib s_lib;
+// Never destroyed: the library's threads may still wait on its conditions when the process
+// exits (a failed start-up exits without stopping it), and destroying a condition that has a
+// waiter blocks the exit for good.
+PadLib &s_lib = *new PadLib();
 std::atomic<IPadHid *> s_pHid{nullptr};
 
 constexpr int kcVersionDigits = 4;

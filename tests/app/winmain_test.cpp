@@ -217,6 +217,22 @@ TEST(WinMain, WithoutSteamTheGameRunsWithSharedSavesAndDropsJoinRequests)
     EXPECT_TRUE(std::filesystem::is_directory(qv::ProductDocumentsFolder() + "Saves"));
 }
 
+void RemoveShaderPack()
+{
+    std::filesystem::remove(std::string(getenv("QUILLMARCH_HOME")) + "/Install/" + worldkit::kpszShaderArchive);
+}
+
+// A start-up phase that fails ends the process at once, though the pad library's threads are
+// still running then.
+TEST(WinMain, WithoutTheShaderPackStartUpFailsAndTheProcessEndsWithOne)
+{
+    qmtest::ScopedHome home("noshaders");
+    const SRun run = RunProgram("-nolauncher", &RemoveShaderPack);
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find("[Startup] Startup phase 1 done"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("[Startup] Startup phase 2 done"), std::string::npos) << run.log;
+}
+
 TEST(WinMain, WithoutDirect3D12TheStartFailsWithItsMessageAndExitCodeOne)
 {
     qmtest::ScopedHome home("nod3d12");
@@ -265,7 +281,7 @@ void InstallHugeTableArchiveUnderAMemoryLimit()
     header.replace(12, 4, "\xff\xff\xff\xf0"); // table length
     header[39] = 48;                           // table offset
     std::ofstream(InstallArchiveFolder() + "/gapack_huge.tbarc", std::ios::binary) << header;
-    constexpr rlim_t kcbHeadroom = rlim_t(1536) << 20; // well above what a run needs, below the claim
+    constexpr rlim_t kcbHeadroom = rlim_t(2560) << 20; // well above what a run needs, below the claim
     const rlimit limit{CbAddressSpace() + kcbHeadroom, CbAddressSpace() + kcbHeadroom};
     setrlimit(RLIMIT_AS, &limit);
 }
