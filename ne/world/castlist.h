@@ -24,12 +24,13 @@ constexpr uint64_t khashCastHorseDefault = 0xa0f260a7865dae4aull;
 constexpr uint64_t khashCastHorseArrows = 0x40f5b9f590e67527ull;
 constexpr uint64_t khashCastHorseClaimed = 0xa0f25fc16176cc2cull;
 
-// A pointer and count pair of the definition.
+// A pointer and count pair of the definition; empty until set, so a definition that fills only
+// some of its arrays never has the others read as garbage.
 template <class T> struct SCastArray
 {
-    const T *p;
-    int32_t c;
-    int32_t nPad;
+    const T *p = nullptr;
+    int32_t c = 0;
+    int32_t nPad = 0;
 };
 
 // One member entry of the definition (112 bytes; only these fields are read).

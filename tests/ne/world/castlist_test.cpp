@@ -5,10 +5,37 @@
 #include "ne/world/castlist.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <new>
 
 // The cast list's name lookups: the fixed names, variant remaps, shared slots, groups and texts.
 
 namespace {
+
+// A definition built in place that sets only its members must read as having no remaps, groups
+// or texts, whatever the memory held before.
+TEST(CastList, ADefinitionsUnsetArraysAreEmpty)
+{
+    alignas(SCastListData) unsigned char ab[sizeof(SCastListData)];
+    std::memset(ab, 0xa5, sizeof(ab));
+    auto *pdata = new (ab) SCastListData;
+    SCastMemberEntry entry = {};
+    entry.idName = uint64_t(HashName("guard"));
+    pdata->arymember = {&entry, 1, 0};
+    EXPECT_EQ(pdata->arygroup.c, 0);
+    EXPECT_EQ(pdata->arytext.c, 0);
+    EXPECT_EQ(pdata->aryremap.c, 0);
+    EXPECT_EQ(pdata->aryremap.p, nullptr);
+
+    CCastList cast;
+    auto *prec = new CCastList::SMemberRecord{&entry, nullptr, nullptr, -1};
+    cast.m_aprec.push_back(prec);
+    cast.m_mpidirec[entry.idName] = 0;
+    cast.m_pdata = pdata;
+    EXPECT_EQ(cast.PFindRecord(entry.idName), prec); // the remap loop reads no garbage count
+    cast.m_pdata = nullptr;
+    pdata->~SCastListData();
+}
 
 TEST(CastList, FixedNamesAreTheHashesOfTheirTexts)
 {
