@@ -51,8 +51,9 @@ void OnOpenDoneFa(CFaFile *pfile, int32_t stat, void *pvUser)
     // The open may complete inside OpenFile, before the stream has stored its file.
     if (!pfrac->m_pfile && pfrac->m_state == CFrac::s_stateOpening)
         pfrac->m_pfile = pfile;
-    // After the open's result the file calls back once more: when it has closed.
-    const bool fClosed = pfrac->m_state != CFrac::s_stateOpening || pfile->m_state.load() >= kstateFileClosed;
+    // Only the file's own phase says it has closed: the notice of its open may come after the
+    // stream was already opened by a client waiting on the file's status.
+    const bool fClosed = pfile->m_state.load() >= kstateFileClosed;
     g_fracmgr.OnOpenDone(pfrac, stat, fClosed);
 }
 

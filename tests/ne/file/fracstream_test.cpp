@@ -1,6 +1,7 @@
 #include "ne/core/hashname.h"
 #include "ne/core/staticlock.h"
 #include "ne/file/famgr.h"
+#include "ne/file/faop.h"
 #include "ne/file/fracmgr.h"
 #include "ne/file/ramfilesys.h"
 #include "tests/ne/file/installdir.h"
@@ -220,6 +221,27 @@ TEST_F(SFracFixture, ReleasingTheHandleDrainsAndCallsBackClosed)
     EXPECT_EQ(log.cClosed.load(), 1);
     EXPECT_EQ(log.statePublicLast.load(), 3);
     EXPECT_EQ(CChunkFree(), CFracMgr::s_cchunk);
+}
+
+// Under load a client waiting on the file's status opens the stream before the file layer's
+// own notice of the open arrives; that late notice must not be taken for the file's close.
+TEST_F(SFracFixture, LateOpenNoticeLeavesADiskStreamOpen)
+{
+    const int64_t cb = 3 * CFracMgr::s_cbChunk + 10;
+    const std::string path = DiskFile("frac_disk_late", cb);
+    CFrac *pfrac = nullptr;
+    ASSERT_EQ(g_fracmgr.Open(&pfrac, true, path.c_str(), 2000000, nullptr), 0);
+    CFaFile *pfile = pfrac->m_pfile;
+    ASSERT_NE(pfile, nullptr);
+    ASSERT_EQ(pfile->m_state.load(), kstateFileOpen);
+    pfile->m_pfnComplete(pfile, FASTK_Ok, pfile->m_pvUser);
+
+    EXPECT_EQ(pfrac->m_state, CFrac::s_stateOpen);
+    std::vector<uint8_t> ab(static_cast<size_t>(cb));
+    int64_t cbRead = 0;
+    ASSERT_EQ(g_fracmgr.Read(pfrac, true, cb, cb, ab.data(), &cbRead, nullptr), 0);
+    EXPECT_EQ(ab, Bytes(cb));
+    ReleaseUnderOwnerLock(pfrac);
 }
 
 TEST_F(SFracFixture, LoopingStreamsNeverReachTheirEnd)
