@@ -68,7 +68,8 @@ TEST_F(QvModulePrefetch, LoadedModulesBytesShowInTheStopLine)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     const char *apszName[] = {"not-loaded.so", name.c_str()};
     m_pprefetch->Start(apszName, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the first pass waits a second
+    // The first pass waits a second, then reads at low priority: give a loaded machine time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     m_pprefetch->Stop();
     ASSERT_EQ(m_log.lines.size(), 2u);
     EXPECT_EQ(m_log.lines[0], kszStartLine);

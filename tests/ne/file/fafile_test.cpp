@@ -8,6 +8,7 @@
 #include "tests/ne/file/installdir.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -42,15 +43,42 @@ void OnOpDone(CFaOp *pop, int32_t status, void *pvUser)
     ++plog->cCall;
 }
 
+// A file's notices arrive on the worker that finished its step, possibly after the waiting call
+// that started it has returned; readers wait (bounded) until the count they expect is there.
 struct SFileLog
 {
+    std::mutex lock;
     std::vector<int32_t> astatus;
+
+    std::vector<int32_t> AStatusOnceCount(size_t c)
+    {
+        for (int i = 0; i < 20000; ++i) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (astatus.size() >= c)
+                    return astatus;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        return astatus;
+    }
 };
 
 void OnFileEvent(CFaFile *pfile, int32_t status, void *pvUser)
 {
     (void)pfile;
-    static_cast<SFileLog *>(pvUser)->astatus.push_back(status);
+    auto *plog = static_cast<SFileLog *>(pvUser);
+    std::lock_guard<std::mutex> guard(plog->lock);
+    plog->astatus.push_back(status);
+}
+
+// An operation's notice may likewise trail the wait for its status.
+int CCallOnceOne(const SOpLog &log)
+{
+    for (int i = 0; i < 20000 && log.cCall.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return log.cCall.load();
 }
 
 // A mounted archive holding the given files, released with the fixture.
@@ -104,7 +132,7 @@ TEST_F(FaFile, WritesThenReadsLooseFileInChunksWithCallbacks)
                                kgrfFaOpenReadWrite | kgrfFaOpenCreate | kgrfFaOpenTruncate,
                                kgrfFaPermRead | kgrfFaPermWrite, -1, -1, OnFileEvent, &logFile),
               FASTK_Ok);
-    EXPECT_EQ(logFile.astatus, std::vector<int32_t>{FASTK_Ok});
+    EXPECT_EQ(logFile.AStatusOnceCount(1), std::vector<int32_t>{FASTK_Ok});
     CFaOp *pop = nullptr;
     EXPECT_EQ(g_famgr.Write(&pop, pfile, true, bytes.size(), bytes.data(), nullptr, 0, -1), FASTK_Ok);
     EXPECT_EQ(g_famgr.BytesDone(pop), int64_t(bytes.size()));
@@ -117,14 +145,14 @@ TEST_F(FaFile, WritesThenReadsLooseFileInChunksWithCallbacks)
     const int32_t statusStart = g_famgr.Read(&pop, pfile, false, back.size(), back.data(), &opt, 0, 0);
     EXPECT_TRUE(statusStart == FASTK_Pending || statusStart == FASTK_Ok);
     EXPECT_EQ(g_famgr.OpStatus(pop, true), FASTK_Ok);
-    EXPECT_EQ(log.cCall.load(), 1);
+    EXPECT_EQ(CCallOnceOne(log), 1);
     EXPECT_EQ(log.status.load(), FASTK_Ok);
     EXPECT_EQ(g_famgr.BytesDone(pop), int64_t(bytes.size()));
     EXPECT_TRUE(back == bytes);
     ReleaseUnderOwnerLock(pop);
 
     EXPECT_FALSE(g_famgr.CloseFile(pfile, true));
-    EXPECT_EQ(logFile.astatus, (std::vector<int32_t>{FASTK_Ok, FASTK_Ok}));
+    EXPECT_EQ(logFile.AStatusOnceCount(2), (std::vector<int32_t>{FASTK_Ok, FASTK_Ok}));
     EXPECT_EQ(g_famgr.FileSize(pfile), -1);
     EXPECT_EQ(g_famgr.Seek(pfile, 0, 2), -1);
     ReleaseUnderOwnerLock(pfile);
@@ -211,7 +239,7 @@ TEST_F(FaFile, RefusesBadOpens)
     SFileLog log;
     EXPECT_EQ(g_famgr.OpenFile(&pfile, true, (m_dir + "/Missing").c_str(), 0, 0, -1, -1, OnFileEvent, &log),
               FASTK_NotFound);
-    EXPECT_EQ(log.astatus, std::vector<int32_t>{FASTK_NotFound});
+    EXPECT_EQ(log.AStatusOnceCount(1), std::vector<int32_t>{FASTK_NotFound});
     EXPECT_EQ(g_famgr.FileStatus(pfile, true), FASTK_NotFound);
     EXPECT_EQ(g_famgr.Read(nullptr, pfile, true, 1, &log, nullptr, 0, 0), FASTK_BadFile);
     // Too long for a path buffer: refused, not cut to a shorter name.
