@@ -328,7 +328,13 @@ TEST_F(CrossPlayAuth, LocalSteamClientTicketReachesTheService)
         qv::QvSteamImpl steamLocal;
         steamLocal.Init(480, &api);
         ASSERT_TRUE(steamLocal.FIsInitialized());
-        void *pvSaved = qv::SwapServiceForTest(qv::kSlotSteam, static_cast<qv::IQvSteam *>(&steamLocal));
+        // The service slot is given back however the block ends, so no later code meets the
+        // destroyed service.
+        struct SRestore
+        {
+            void *pvSaved;
+            ~SRestore() { qv::SwapServiceForTest(qv::kSlotSteam, pvSaved); }
+        } restore{qv::SwapServiceForTest(qv::kSlotSteam, static_cast<qv::IQvSteam *>(&steamLocal))};
         const auto frame = [&] {
             reinterpret_cast<steam::PfnVoid>(api.apfn[qv::kSteamApiRunCallbacks])();
             steamLocal.Update(0.016f);
@@ -344,11 +350,13 @@ TEST_F(CrossPlayAuth, LocalSteamClientTicketReachesTheService)
 
         steam::SetAppTicketFails(false);
         m_mgr.m_fNeedAuth = true; // as a 401 would
-        for (int i = 0; i < 2000 && server.CSeen() < 1; ++i) {
+        // Bounded by time rather than by frames: a loaded machine may take seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.CSeen() < 1 && std::chrono::steady_clock::now() < deadline) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        for (int i = 0; i < 2000 && m_mgr.m_preqAuth; ++i) {
+        while (m_mgr.m_preqAuth && std::chrono::steady_clock::now() < deadline) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -356,7 +364,6 @@ TEST_F(CrossPlayAuth, LocalSteamClientTicketReachesTheService)
         EXPECT_NE(server.Seen()[0].strBody.find(Base64("ticket:" + std::to_string(kSteamId) + ":Wren")),
                   std::string::npos);
         EXPECT_EQ(m_mgr.m_cAuthFailure, 1u); // the service said no
-        qv::SwapServiceForTest(qv::kSlotSteam, pvSaved);
     }
     steam::RemoveLocalClient();
 }
