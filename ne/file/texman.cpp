@@ -130,8 +130,11 @@ void CTexman::Shutdown()
         m_preads->Shutdown();
         m_preads.reset();
     }
-    for (SOwnerTable *powner : m_apowner)
+    for (SOwnerTable *powner : m_apowner) {
+        if (powner->ppholder && *powner->ppholder == powner)
+            *powner->ppholder = nullptr;
         delete powner;
+    }
     m_apowner.clear();
     // Triggered queries left: completed, and the manager's references dropped.
     std::vector<CStreamAssetQuery *> apquery;
@@ -227,6 +230,7 @@ void CTexman::Request(uint64_t key, uint8_t cls, SOwnerTable **ppowner)
         return;
     if (!*ppowner) {
         *ppowner = new SOwnerTable;
+        (*ppowner)->ppholder = ppowner;
         m_apowner.push_back(*ppowner);
     }
     SOwnerTable *powner = *ppowner;

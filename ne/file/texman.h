@@ -105,6 +105,9 @@ struct STexmanOwnerTable
     std::unordered_map<uint64_t, int> mpkeyi; // key to item index
     std::vector<STexmanOwnerItem> aitem;
     std::vector<std::pair<void *, uint8_t>> apinned; // pinned instances and their classes
+    // The owner's pointer to this table. A shutdown frees the table under its owner and
+    // clears this, so the owner's later free finds nothing instead of freeing it twice.
+    STexmanOwnerTable **ppholder = nullptr;
 };
 
 // The texture and mesh streaming manager. One global object; main thread

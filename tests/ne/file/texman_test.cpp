@@ -167,6 +167,31 @@ TEST_F(TexmanTest, OwnerRequestsAndReleases)
     EXPECT_EQ(m_texman.FHasResource(0x12345), 0);
 }
 
+// A shutdown frees the tables its owners still hold; their pointers must not outlive it, or
+// the owner's own free later releases the memory a second time.
+TEST_F(TexmanTest, ShutdownClearsTheOwnersPointersToItsTables)
+{
+    m_texman.RegisterTexture(0x77, TextureDesc(0x10, 64, 7), 0, -1);
+    CTexman::SOwnerTable *apowner[2] = {};
+    m_texman.Request(0x10, 3, &apowner[0]);
+    m_texman.Request(0x10, 3, &apowner[1]);
+    ASSERT_NE(apowner[0], nullptr);
+    ASSERT_NE(apowner[1], nullptr);
+    m_texman.Shutdown();
+    EXPECT_EQ(apowner[0], nullptr);
+    EXPECT_EQ(apowner[1], nullptr);
+    m_texman.FreeOwnerTable(&apowner[0]); // after the shutdown: nothing left to free
+
+    // Restarted, the same owner gets a fresh table.
+    m_texman.Init();
+    m_texman.RegisterTexture(0x77, TextureDesc(0x10, 64, 7), 0, -1);
+    m_texman.Request(0x10, 3, &apowner[0]);
+    ASSERT_NE(apowner[0], nullptr);
+    EXPECT_EQ(m_texman.m_apowner.size(), 1u);
+    m_texman.FreeOwnerTable(&apowner[0]);
+    EXPECT_TRUE(m_texman.m_apowner.empty());
+}
+
 TEST_F(TexmanTest, MeshStepsCollapseByPage)
 {
     const uint16_t imesh = m_texman.MeshIndex(0x88, "rock.mesh");
