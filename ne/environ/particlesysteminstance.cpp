@@ -16,7 +16,8 @@ CParticleSystemInstance::CParticleSystemInstance(CParticleSystemNew *powner, SPa
     m_link.pinst = this;
     const uint32_t cbVars = pdef->m_abVarInit.m_a && pdef->m_abVarInit.m_c > 0 ? uint32_t(pdef->m_abVarInit.m_c) : 0;
     AllocConstantBlockPersistent(&m_constblock, s_cbSystemConstants + cbVars);
-    if (uint8_t *pbVars = PbVariables())
+    uint8_t *pbVars = PbVariables();
+    if (pbVars && cbVars > 0) // a definition without variables has no block to copy from
         std::memcpy(pbVars, pdef->m_abVarInit.m_a, cbVars);
     pdef->m_listInstance.Append(&m_link);
     for (int32_t i = 0; pdef->m_apemitter && i < pdef->m_cEmitter; ++i) {
