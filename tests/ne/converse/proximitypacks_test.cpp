@@ -28,6 +28,8 @@ public:
         m_fAlways = uint8_t(fAlways);
         m_posMin = m_posMax = SVec4{x, 0.0f, 0.0f, 1.0f};
     }
+    // A user lives in a test's body, so it leaves the list itself before its memory goes.
+    ~CUser() override { g_proximitypacks.Unregister(this); }
     void OnProximityPacksChanged() override { ++m_cChanged; }
     int m_cChanged = 0;
 };
@@ -40,8 +42,6 @@ protected:
     void SetUp() override { List(9); }
     void TearDown() override
     {
-        for (CProximityPackUser *puser : m_apuser)
-            g_proximitypacks.Unregister(puser);
         g_proximitypacks.m_puserPriority = nullptr;
         g_proximitypacks.m_arygrfPriority.Free();
         List(0);
@@ -67,7 +67,6 @@ protected:
     void Register(CUser *puser)
     {
         g_proximitypacks.Register(puser);
-        m_apuser.push_back(puser);
     }
 
     // The packs the request asks for, as entry indices in request order.
@@ -81,7 +80,6 @@ protected:
         return ai;
     }
 
-    std::vector<CProximityPackUser *> m_apuser;
 };
 
 TEST_F(ProximityPacks, CreateRequestListsOnePartialRequestOfKindThree)

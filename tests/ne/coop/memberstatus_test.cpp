@@ -147,7 +147,7 @@ TEST_F(MemberSlots, ALeftSlotWaitsForEveryPresentMemberIncludingNewcomers)
     EXPECT_EQ(left.m_grfUse, 0b101u) << "the host and slot 2 may still use its ids";
     EXPECT_TRUE(g_netsession.m_receipts.FIsReceived((1u << 28) | 2))
         << "everything it sent counts as received";
-    EXPECT_EQ(g_netsession.SlotMemberRecord(1).accountId, 0u);
+    EXPECT_EQ(uint64_t{g_netsession.SlotMemberRecord(1).accountId}, 0u); // a copy: the field is packed
     EXPECT_EQ(m_signals.m_str, "1:1 2:1 1:0 ");
 
     m_table.ClearDirty(0);
