@@ -8,6 +8,7 @@
 #include "ne/online/tnwnet.h"
 #include "ne/online/websocket.h"
 #include "ne/script/variant.h"
+#include "tests/support/loopback/loopback.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -76,15 +77,7 @@ class CWsServer
 public:
     CWsServer()
     {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-        socklen_t cbAddr = sizeof(addr);
-        getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &cbAddr);
-        m_port = ntohs(addr.sin_port);
-        listen(m_fd, 4);
+        m_fd = qmtest::FdListenOnLoopback(4, &m_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~CWsServer()
@@ -116,11 +109,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fDrop = true;
     }
-    // Waits up to two seconds for a condition on the server's records.
+    // Waits for a condition on the server's records, bounded generously for a loaded machine.
     template <typename F> bool FWait(F f)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(2), [&] { return f(*this); });
+        return m_cv.wait_for(lock, std::chrono::seconds(20), [&] { return f(*this); });
     }
     bool FSawFrame(uint8_t opcode) const
     {

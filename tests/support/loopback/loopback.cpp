@@ -222,6 +222,23 @@ struct CLoopbackServer::STls
     }
 };
 
+int FdListenOnLoopback(int cBacklog, uint16_t *pport)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t cbAddr = sizeof(addr);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || listen(fd, cBacklog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &cbAddr) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    *pport = ntohs(addr.sin_port);
+    return fd;
+}
+
 CLoopbackServer::CLoopbackServer(bool fTls)
 {
     if (fTls) {
@@ -233,19 +250,9 @@ CLoopbackServer::CLoopbackServer(bool fTls)
         if (!m_ptls->FInit(m_strCaFile))
             return;
     }
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cbAddr = sizeof(addr);
-    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
-        listen(m_fd, 16) != 0 || getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &cbAddr) != 0) {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
+    m_fd = FdListenOnLoopback(16, &m_port);
+    if (m_fd < 0)
         return;
-    }
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { Serve(); });
 }
 

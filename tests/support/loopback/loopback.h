@@ -39,6 +39,9 @@ struct SLoopbackSeen
     const std::string *PHeader(const char *pszName) const;
 };
 
+// A socket listening on 127.0.0.1 at a port the system chose (*pport); -1 when that fails.
+int FdListenOnLoopback(int cBacklog, uint16_t *pport);
+
 // An HTTP/1.1 server inside the test process on 127.0.0.1, one connection at a time, each
 // closed after its answer unless the answer keeps it open. Its answers are scripted: queued replies in order,
 // then the default reply. With TLS it serves a certificate for "localhost" signed by a test CA of its own,
