@@ -52,6 +52,7 @@
     {                                                                                                        \
     public:                                                                                                  \
         Name() { ApplyCtorValues(cid, m_ctorf.Pb()); }                                                       \
+        ~Name() override { ReleaseCtorValues(cid, m_ctorf.Pb()); }                                           \
         QM_CLASS_CAT(QM_IDENTITY_, fVtable)                                                                  \
         (cid, fWeak)                                                                                         \
                                                                                                              \

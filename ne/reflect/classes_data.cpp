@@ -39,6 +39,7 @@
     struct Name : Parent                                                                                     \
     {                                                                                                        \
         Name() { ApplyCtorValues(cid, m_ctorf.Pb()); }                                                       \
+        ~Name() { ReleaseCtorValues(cid, m_ctorf.Pb()); }                                                    \
         [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>> m_ctorf;                                          \
     };                                                                                                       \
     }                                                                                                        \

@@ -181,6 +181,32 @@ void ApplyCtorValues(int32_t cid, unsigned char *pb)
     ForEachField(*pcls, [&](const SCtorField &field, uint32_t ib) { WriteField(field, pb + ib); });
 }
 
+void ReleaseCtorValues(int32_t cid, unsigned char *pb)
+{
+    const SCtorClass *pcls = PCtorClass(cid);
+    if (!pcls || !pb)
+        return;
+    // Members go in reverse order of declaration.
+    uint32_t aib[64];
+    const SCtorField *apfield[64];
+    int c = 0;
+    ForEachField(*pcls, [&](const SCtorField &field, uint32_t ib) {
+        if (field.fk != ctorfk::STR && field.fk != ctorfk::ARY)
+            return;
+        if (c < int(std::size(aib))) {
+            aib[c] = ib;
+            apfield[c] = &field;
+            ++c;
+        }
+    });
+    while (c-- > 0) {
+        if (apfield[c]->fk == ctorfk::STR)
+            std::launder(reinterpret_cast<CStr *>(pb + aib[c]))->~CStr();
+        else
+            std::launder(reinterpret_cast<CAry<uint8_t> *>(pb + aib[c]))->~CAry();
+    }
+}
+
 bool FCtorValuesMatch(int32_t cid, const unsigned char *pb)
 {
     const SCtorClass *pcls = PCtorClass(cid);

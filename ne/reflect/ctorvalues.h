@@ -130,5 +130,9 @@ uint32_t CbCtorFields(int32_t cid);
 // Writes the initial values of cid's own fields into pb (its block of
 // CbCtorFields bytes); nothing for a class without a row.
 void ApplyCtorValues(int32_t cid, unsigned char *pb);
+// Releases what cid's own fields own (strings, array buffers), the last
+// declared first, as the class's destructor would; nothing for a class
+// without a row. Every other field kind owns nothing.
+void ReleaseCtorValues(int32_t cid, unsigned char *pb);
 // True when pb holds exactly what ApplyCtorValues writes for cid.
 bool FCtorValuesMatch(int32_t cid, const unsigned char *pb);

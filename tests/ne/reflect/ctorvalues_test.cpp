@@ -1,3 +1,4 @@
+#include "ne/core/str.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorvalues.h"
@@ -129,6 +130,38 @@ TEST(CtorValues, ClassWithoutFieldsHasItsBasesSize)
     ASSERT_NE(pcls, nullptr);
     EXPECT_EQ(pcls->cfield, 0);
     EXPECT_EQ(g_aclassrec[17].m_cbInstance, g_aclassrec[pcls->cidBase].m_cbInstance);
+}
+
+struct SOwnedStrCase
+{
+    int32_t cid;
+    uint32_t aibStr[2];
+    int cStr;
+};
+
+// A generated class's destroy function releases the strings its fields own,
+// as its owner's destructor will: a counted text held there loses that hold.
+TEST(CtorValues, DestroyReleasesTheStringsAClassOwns)
+{
+    constexpr SOwnedStrCase s_acase[] = {
+        {1041, {0, 0}, 1},  // SDebugMenuCommandData
+        {1043, {0, 0}, 1},  // STesterLoadoutData
+        {1123, {16, 0}, 1}, // SPolycutConfigData, after its list
+        {717, {0, 0}, 1},   // SPolycutManifestData
+        {718, {0, 8}, 2},   // SMovieManifestData
+        {228, {0, 0}, 1},   // CDebugTextLabel
+    };
+    for (const SOwnedStrCase &c : s_acase) {
+        CStr str("held text");
+        void *pv = g_aclassrec[c.cid].m_pfnCreate(nullptr);
+        ASSERT_NE(pv, nullptr) << c.cid;
+        auto *pb = const_cast<unsigned char *>(PbOwn(pv, c.cid));
+        for (int i = 0; i < c.cStr; ++i)
+            *reinterpret_cast<CStr *>(pb + c.aibStr[i]) = str;
+        EXPECT_EQ(str.CRef(), 1 + c.cStr) << c.cid;
+        g_aclassrec[c.cid].m_pfnDestroy(pv);
+        EXPECT_EQ(str.CRef(), 1) << c.cid;
+    }
 }
 
 } // namespace
