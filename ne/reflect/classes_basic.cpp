@@ -7,6 +7,7 @@
 
 #include "ne/aijob/aijob.h"
 #include "ne/anim/animation.h"
+#include "ne/character/step.h"
 #include "ne/damage/blackboard.h"
 #include "ne/mission/herodestination.h"
 #include "ne/mission/task.h"
@@ -22,7 +23,6 @@
 #include "ne/story/rostercomponent.h"
 #include "ne/ui/ui.h"
 #include "ne/world/loary.h"
-#include "ne/character/step.h"
 #include "ne/world/po.h"
 #include "ne/world/shape.h"
 
@@ -56,7 +56,7 @@
         QM_CLASS_CAT(QM_IDENTITY_, fVtable)                                                                  \
         (cid, fWeak)                                                                                         \
                                                                                                              \
-            private : [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>> m_ctorf;                            \
+            private : [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>, cid> m_ctorf;                       \
     };                                                                                                       \
     }                                                                                                        \
     extern const uint32_t g_cb##Name = sizeof(stub::Name);                                                   \

@@ -5,10 +5,10 @@
 
 #include "ne/anim/animation.h"
 #include "ne/anim/animswitchdata.h"
+#include "ne/btree/behaviornodedata.h"
 #include "ne/btree/stunanimationmapdata.h"
 #include "ne/character/stepdata.h"
 #include "ne/gadget/gadgetdata.h"
-#include "ne/btree/behaviornodedata.h"
 #include "ne/mission/herodestination.h"
 #include "ne/object/flavordata.h"
 #include "ne/object/lodata.h"
@@ -40,7 +40,7 @@
     {                                                                                                        \
         Name() { ApplyCtorValues(cid, m_ctorf.Pb()); }                                                       \
         ~Name() { ReleaseCtorValues(cid, m_ctorf.Pb()); }                                                    \
-        [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>> m_ctorf;                                          \
+        [[no_unique_address]] SCtorFields<kcbCtorOwn<cid>, cid> m_ctorf;                                     \
     };                                                                                                       \
     }                                                                                                        \
     extern const uint32_t g_cb##Name = sizeof(stub::Name);                                                   \

@@ -109,13 +109,16 @@ constexpr uint32_t CbCtorLayout(std::initializer_list<ctorfk> afk)
     return (ib + 15) / 16 * 16;
 }
 
-// Storage for a class's own fields; none when it adds nothing.
-template <uint32_t cb> struct SCtorFields
+// Storage for the own fields of class cid; none when it adds nothing. The
+// empty form is a type of its own per class: two empty members of one type
+// may not share an address, so a class that adds nothing to a generated
+// parent would otherwise grow by a padding word.
+template <uint32_t cb, int32_t cid> struct SCtorFields
 {
     alignas(16) unsigned char m_ab[cb];
     unsigned char *Pb() { return m_ab; }
 };
-template <> struct SCtorFields<0>
+template <int32_t cid> struct SCtorFields<0, cid>
 {
     unsigned char *Pb() { return nullptr; }
 };

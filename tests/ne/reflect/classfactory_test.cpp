@@ -1,6 +1,7 @@
 #include "ne/core/arena.h"
 #include "ne/object/so.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/reflect/classname.h"
 #include "ne/reflect/classrec.h"
 
 #include <cstdint>
@@ -52,5 +53,61 @@ TEST(ClassFactory, ArenaServesAnExactFitAndFallsBackToTheHeapOtherwise)
             // A heap block under an arena is never freed one by one either.
             ::operator delete(static_cast<void *>(pso));
         }
+    }
+}
+
+
+// Classes that differ from their parent only in their operations are their
+// parent's object under another id: the same size, so the parent's members
+// are all they hold.
+TEST(ClassFactory, ClassesThatAddNothingHaveTheirParentsSize)
+{
+    // clang-format off
+    constexpr const char *s_apszName[] = {
+        // engine objects below CLo
+        "CLoAlias", "CShaderSwapDictionary", "CTandem", "CDebugMenuMenu", "CLootTable", "CExperienceTable",
+        "CActivityMap", "CAffectMap", "CRule", "CAwarenessState", "CScoringFunctionSet", "CWorld", "CUiTable",
+        "CHeightStamp", "CHeightApron", "CFlavor", "CSkeletalTraitDB", "CParticleEmitterNew",
+        "CParticleFragmentSet", "CEditorWorld", "CLoList", "CSprigSet", "CBark", "CMeleeImpactSoundArbiter",
+        "CMaterialProperties", "CTaskSeparator", "CStoryContext", "CTrophySet", "CTrophyGroup", "CTrophy",
+        "CAmbientSpecProbeAtlas", "CPolycutConfig", "CParkourConstants", "CHeroUpgradeManager", "CFileTags",
+        "CGearVariant",
+        // animations
+        "CAnimRunStrafe", "CAnimHorseRun", "CAnimRunAccel", "CAnimPivot", "CAnimBlendBar", "CAnimLadder",
+        "CAnimMount", "CAnimVault", "CAnimPath", "CAnimTumble", "CAnimFallDown", "CAnimBlendParkour",
+        "CAnimCaptureEventAnim", "CAnimIdle", "CAnimHorseJump", "CAnimSwim", "CAnimGrappleUnbraced",
+        "CAnimDirectionChange", "CAnimNpcWounded",
+        // below other families
+        "CViewImposter", "CViewVisibility", "CLoGroup", "CSprigStaticSet", "CSprigDynamicSet", "CGossipTask",
+        "CSagewindArchetypeTaskGroup", "CGearUpgradeTask", "CHeroUpgradeTask", "CGearCosmeticTask",
+        "CSagewindArchetypeUpgradeTask", "CAttractFollowBehaviorNode", "CAssaultShapeBehaviorNode",
+        "CScramBehaviorNode", "CContainerBehaviorNode", "CSequenceBehaviorNode", "CSelectorBehaviorNode",
+        "CPrioritySelectorBehaviorNode", "CApIk", "CApPropRig", "CApJointLimit", "CApIkRp",
+        // objects that only stand for their definition
+        "CBreakableSequence", "CBreakableGraph", "CMapIconStub", "CSoundBank", "CSoundInfo", "CStory",
+        "CTaskGraph", "CWqActivitySet", "CWqActivity", "CWqActivityTask", "CWqActivitySubTask",
+        "CWqActivityReward",
+        // a skill that is a plain skill with its own operations
+        "CAnimPreviewSkill",
+        // effect classes that only give a technique an id of its own
+        "CFxDeferredObjectCharacterPrelit", "CFxDiagnostic", "CFxMipDisplay", "CFxWispenNoDepth", "CFxClear",
+        "CFxCopyTexture", "CFxVisualizeNormals", "CFxCopyTextureBicubic", "CFxCopyTextureShuffle",
+        "CFxCopyTextureMadd", "CFxCopyTextureAlphaTest", "CFxCopyTextureStencil", "CFxCopyTextureUint",
+        "CFxCopyTextureRamp", "CFxCopyTextureStencilRamp", "CFxCopyGBufferChannel",
+        "CFxCopyTextureSingleChannel", "CFxFinalizeHBAO", "CFxCopyImposterShadowAndAo", "CFxDisableSpecular",
+        "CFxCopyYCbCr", "CFxCopyGBuffers", "CFxBlendRgba", "CFxDecompress", "CFxDownsampleDepth",
+        "CFxMotionBlur", "CFxDepthBlur", "CFxBlurCubemapGgx", "CFxHallucinationLdr", "CFxBilateralGridDebug",
+        "CFxOccluder", "CFxResolveShadowMap", "CFxDeferredAmbientOccluderCapsule", "CFxPostBlend", "CFxFXAA",
+        "CFxSMAA", "CFxTaa", "CFxDrawAtDepth", "CFxDebugDraw", "CFxDebugDrawTet", "CFxDebugDrawText",
+        "CFxDilateImposter", "CFxFlare", "CFxAlbedoNoise", "CFxCalculateSsao", "CFxBilateralUpsample",
+        "CFxColorAndDepth", "CFxFinalizeXeGTAO", "CFxDebugWind", "CFxParticleRipple", "CFxParticleUpsample",
+        "CFxParticleDownsample", "CFxMaskGen", "CFxCurve",
+    };
+    // clang-format on
+    for (const char *pszName : s_apszName) {
+        int32_t cid = ClassIdFromName(pszName);
+        ASSERT_GE(cid, 0) << pszName;
+        const SClassRecord &rec = g_aclassrec[cid];
+        EXPECT_EQ(rec.m_cbInstance, rec.m_pclassrecParent->m_cbInstance) << pszName << " " << cid;
     }
 }
