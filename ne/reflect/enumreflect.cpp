@@ -3,8 +3,12 @@
 #include "ne/core/hashname.h"
 #include "ne/core/str.h"
 #include "ne/reflect/enumtable.h"
+#include "ne/reflect/nametable.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,87 @@ constexpr int32_t s_atypeTextIds[] = {
 #undef ENUM_TEXT_IDS
 #define ENUM_TEXT_IDS(type, Tag)
 };
+
+struct SHashedType
+{
+    int32_t type;
+    int32_t cBucket;
+};
+
+constexpr SHashedType s_ahashed[] = {
+#undef ENUM_HASHED
+#define ENUM_HASHED(type, Tag, Cap, cBucket, cEntry) {type, cBucket},
+#include "ne/reflect/data/enumlists.inc"
+#undef ENUM_HASHED
+#define ENUM_HASHED(type, Tag, Cap, cBucket, cEntry)
+};
+
+constexpr int kcHashedType = int(std::size(s_ahashed));
+
+// The tables of one hashed type: its buckets and the name hash of each value.
+struct SHashedTables
+{
+    SEnumHashBuckets buckets;
+    std::vector<int32_t> veciFirst;
+    std::vector<SNameHashEntry> vecentry;
+    std::vector<uint64_t> vechashValue;
+};
+
+uint32_t IBucketOfHash(uint64_t hash, int32_t cBucket)
+{
+    uint32_t fold = static_cast<uint32_t>(hash) ^ static_cast<uint32_t>(hash >> 32);
+    return fold % static_cast<uint32_t>(cBucket);
+}
+
+void BuildHashedTables(const SHashedType &hashed, SHashedTables *ptables)
+{
+    const SEnumType *ptype = PEnumType(hashed.type);
+    std::vector<SNameHashEntry> vecentry;
+    ptables->vechashValue.assign(size_t(ptype->cValue), kHashNone);
+    for (int32_t value = 0; value < ptype->cValue; ++value) {
+        const char *psz = PszPlainValueName(ptype, value);
+        if (!psz)
+            continue;
+        uint64_t hash = HashFullName("", ptype->pszTag, psz);
+        ptables->vechashValue[size_t(value)] = hash;
+        vecentry.push_back({static_cast<int64_t>(hash), value, 0});
+    }
+    int32_t cAlias = 0;
+    const SNameAlias *aalias = PNameAliases(&cAlias);
+    for (int32_t i = 0; i < cAlias; ++i) {
+        if (aalias[i].type == hashed.type)
+            vecentry.push_back({HashName(aalias[i].pszFullName), aalias[i].value, 0});
+    }
+    auto ibucket = [&hashed](const SNameHashEntry &entry) {
+        return IBucketOfHash(static_cast<uint64_t>(entry.hash), hashed.cBucket);
+    };
+    std::stable_sort(
+        vecentry.begin(), vecentry.end(),
+        [&ibucket](const SNameHashEntry &a, const SNameHashEntry &b) { return ibucket(a) < ibucket(b); });
+    ptables->veciFirst.assign(size_t(hashed.cBucket) + 1, 0);
+    for (const SNameHashEntry &entry : vecentry)
+        ++ptables->veciFirst[ibucket(entry) + 1];
+    for (int32_t i = 0; i < hashed.cBucket; ++i)
+        ptables->veciFirst[size_t(i) + 1] += ptables->veciFirst[size_t(i)];
+    ptables->vecentry = std::move(vecentry);
+    ptables->buckets = {hashed.cBucket, ptables->veciFirst.data(), ptables->vecentry.data()};
+}
+
+// Built once, on first use, from the value names and aliases; constant after.
+const SHashedTables *PHashedTables(int32_t type)
+{
+    static const std::vector<SHashedTables> s_vectables = [] {
+        std::vector<SHashedTables> vec(kcHashedType);
+        for (int i = 0; i < kcHashedType; ++i)
+            BuildHashedTables(s_ahashed[i], &vec[size_t(i)]);
+        return vec;
+    }();
+    for (int i = 0; i < kcHashedType; ++i) {
+        if (s_ahashed[i].type == type)
+            return &s_vectables[size_t(i)];
+    }
+    return nullptr;
+}
 
 template <size_t c> bool FTypeIn(const int32_t (&atype)[c], int32_t type)
 {
@@ -173,27 +258,25 @@ uint64_t EnumHashFromValue(int32_t type, int32_t value)
     return psz ? HashFullName("e_", ptype->pszTag, psz) : kHashNone;
 }
 
+const SEnumHashBuckets *PEnumHashBuckets(int32_t type)
+{
+    const SHashedTables *ptables = PHashedTables(type);
+    return ptables ? &ptables->buckets : nullptr;
+}
+
 bool FEnumValueFromHash(int32_t type, uint64_t hash, int32_t *pvalue)
 {
     if (hash == kHashNone) {
         *pvalue = kvalueNil;
         return true;
     }
-    const SEnumType *ptype = PEnumType(type);
-    if (!ptype)
+    const SEnumHashBuckets *pbuckets = PEnumHashBuckets(type);
+    if (!pbuckets)
         return false;
-    for (int32_t value = 0; value < ptype->cValue; ++value) {
-        if (EnumValueHash(type, value) == hash) {
-            *pvalue = value;
-            return true;
-        }
-    }
-    int32_t cAlias = 0;
-    const SNameAlias *aalias = PNameAliases(&cAlias);
-    for (int32_t i = 0; i < cAlias; ++i) {
-        const SNameAlias &alias = aalias[i];
-        if (alias.type == type && static_cast<uint64_t>(HashName(alias.pszFullName)) == hash) {
-            *pvalue = alias.value;
+    uint32_t ibucket = IBucketOfHash(hash, pbuckets->cBucket);
+    for (int32_t i = pbuckets->aiFirst[ibucket]; i < pbuckets->aiFirst[ibucket + 1]; ++i) {
+        if (static_cast<uint64_t>(pbuckets->aentry[i].hash) == hash) {
+            *pvalue = pbuckets->aentry[i].value;
             return true;
         }
     }
@@ -202,11 +285,10 @@ bool FEnumValueFromHash(int32_t type, uint64_t hash, int32_t *pvalue)
 
 uint64_t EnumValueHash(int32_t type, int32_t value)
 {
-    const SEnumType *ptype = PEnumType(type);
-    if (!ptype || value == kvalueNil)
+    const SHashedTables *ptables = PHashedTables(type);
+    if (!ptables || value < 0 || size_t(value) >= ptables->vechashValue.size())
         return kHashNone;
-    const char *psz = PszPlainValueName(ptype, value);
-    return psz ? HashFullName("", ptype->pszTag, psz) : kHashNone;
+    return ptables->vechashValue[size_t(value)];
 }
 
 #undef ENUM_PARSABLE

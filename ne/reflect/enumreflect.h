@@ -15,6 +15,18 @@ struct SEnumDesc
 
 constexpr int32_t kcEnumDesc = 711;
 
+struct SNameHashEntry;
+
+// The hash table of a type that answers name hashes directly: its entries
+// (every value's full name and the type's aliases) grouped by bucket, the
+// bucket of a hash h being (low 32 bits of h XOR h >> 32) mod cBucket.
+struct SEnumHashBuckets
+{
+    int32_t cBucket;              // a prime
+    const int32_t *aiFirst;       // cBucket + 1 ascending entry indices
+    const SNameHashEntry *aentry; // aiFirst[cBucket] of them
+};
+
 // Null outside 0..710.
 const SEnumDesc *PEnumDesc(int32_t type);
 
@@ -42,9 +54,13 @@ uint32_t BitFromEnumValue(int32_t value);
 // type without text ids and for a value without a name.
 uint64_t EnumHashFromValue(int32_t type, int32_t value);
 
-// The hash-table operations of one type: the value of a name hash (all ones
-// gives -1; false, *pvalue untouched, when the type lacks it) and the name
-// hash of a value (all ones for -1 and for a value without a name).
+// The hash table of a type; null for a type without one.
+const SEnumHashBuckets *PEnumHashBuckets(int32_t type);
+// The hash-table operations of one type: the value of a name hash, from its
+// one bucket (all ones gives -1; false, *pvalue untouched, when the table
+// lacks the hash or the type has no table) and the name hash of a value
+// (all ones for -1, for a value outside the type and for a type without a
+// table).
 bool FEnumValueFromHash(int32_t type, uint64_t hash, int32_t *pvalue);
 uint64_t EnumValueHash(int32_t type, int32_t value);
 

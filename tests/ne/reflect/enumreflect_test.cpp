@@ -1,6 +1,7 @@
 #include "ne/core/hashname.h"
 #include "ne/reflect/enumreflect.h"
 #include "ne/reflect/enumtable.h"
+#include "ne/reflect/nametable.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -204,6 +205,70 @@ TEST(EnumReflect, BitsAndTextIds)
     EXPECT_EQ(EnumHashFromValue(9, 184), ~0ull);
     EXPECT_EQ(EnumHashFromValue(-1, 0), ~0ull);
     EXPECT_EQ(EnumHashFromValue(711, 0), ~0ull);
+}
+
+struct SHashTableCase
+{
+    int32_t type;
+    int32_t cBucket;
+    int32_t cEntry;
+};
+
+// The nine hashed types: bucket and entry counts as given, every entry in the
+// bucket its hash folds to, and each hash once. A value whose name is not
+// given has no entry: 4 of AMMOK's 31 and all 173 of CHLGK's.
+TEST(EnumReflect, HashTablesGroupEntriesByBucket)
+{
+    constexpr SHashTableCase s_acase[] = {
+        {512, 71, 27}, // AMMOK
+        {579, 17, 5},  // AUGSLOTK
+        {14, 17, 8},   // BTNMAPK, with its two aliases
+        {433, 127, 0}, // CHLGK
+        {15, 17, 4},   // CONTORK
+        {699, 7, 2},   // MINIGCTLSK
+        {701, 7, 3},   // RUMPREF
+        {16, 7, 2},    // STUSK
+        {700, 17, 4},  // TARGLOCKK, with its alias
+    };
+    for (const SHashTableCase &c : s_acase) {
+        const SEnumHashBuckets *pbuckets = PEnumHashBuckets(c.type);
+        ASSERT_NE(pbuckets, nullptr) << c.type;
+        ASSERT_EQ(pbuckets->cBucket, c.cBucket) << c.type;
+        EXPECT_EQ(pbuckets->aiFirst[0], 0);
+        EXPECT_EQ(pbuckets->aiFirst[c.cBucket], c.cEntry) << c.type;
+        std::set<int64_t> sethash;
+        for (int32_t ibucket = 0; ibucket < c.cBucket; ++ibucket) {
+            ASSERT_LE(pbuckets->aiFirst[ibucket], pbuckets->aiFirst[ibucket + 1]);
+            for (int32_t i = pbuckets->aiFirst[ibucket]; i < pbuckets->aiFirst[ibucket + 1]; ++i) {
+                const SNameHashEntry &entry = pbuckets->aentry[i];
+                auto hash = static_cast<uint64_t>(entry.hash);
+                EXPECT_EQ((static_cast<uint32_t>(hash) ^ static_cast<uint32_t>(hash >> 32)) %
+                              uint32_t(c.cBucket),
+                          uint32_t(ibucket));
+                EXPECT_TRUE(sethash.insert(entry.hash).second) << c.type;
+                EXPECT_EQ(entry.zero, 0);
+                int32_t value = 77;
+                EXPECT_TRUE(FEnumValueFromHash(c.type, hash, &value));
+                EXPECT_EQ(value, entry.value);
+                // A value's own name gives back its hash; an alias is a further name.
+                EXPECT_TRUE(EnumValueHash(c.type, entry.value) == hash || IFromNameHash(hash) == entry.value)
+                    << c.type;
+            }
+        }
+    }
+    int32_t value = 77;
+    EXPECT_EQ(PEnumHashBuckets(9), nullptr); // BTNK answers hashes through the name table only
+    EXPECT_EQ(PEnumHashBuckets(-1), nullptr);
+    EXPECT_EQ(PEnumHashBuckets(711), nullptr);
+    EXPECT_FALSE(FEnumValueFromHash(9, Hash("BTNK_Use"), &value));
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(EnumValueHash(9, 0), ~0ull);
+    EXPECT_EQ(HashFromAmmok(-2), ~0ull);
+    EXPECT_EQ(HashFromAmmok(31), ~0ull);
+    EXPECT_EQ(HashFromAmmok(8), ~0ull); // unnamed
+    EXPECT_EQ(HashFromAmmok(1), Hash("AMMOK_FireArrow"));
+    EXPECT_TRUE(FAmmokFromHash(Hash("ammok_firearrow"), &value));
+    EXPECT_EQ(value, 1);
 }
 
 } // namespace
