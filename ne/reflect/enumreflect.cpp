@@ -249,13 +249,38 @@ uint32_t BitFromEnumValue(int32_t value)
     return 1u << (static_cast<uint32_t>(value) % 32);
 }
 
+const SEnumTextIds *PEnumTextIds(int32_t type)
+{
+    // Built once from the value names; constant after.
+    struct STextIdTable
+    {
+        std::vector<uint64_t> vecid;
+        SEnumTextIds atextids[kcEnumType] = {};
+    };
+    static const STextIdTable s_table = [] {
+        STextIdTable table;
+        for (int32_t typeListed : s_atypeTextIds)
+            table.vecid.resize(table.vecid.size() + size_t(PEnumType(typeListed)->cValue));
+        size_t iid = 0;
+        for (int32_t typeListed : s_atypeTextIds) {
+            const SEnumType *ptype = PEnumType(typeListed);
+            table.atextids[typeListed] = {ptype->cValue, table.vecid.data() + iid};
+            for (int32_t value = 0; value < ptype->cValue; ++value) {
+                const char *psz = PszPlainValueName(ptype, value);
+                table.vecid[iid++] = psz ? HashFullName("e_", ptype->pszTag, psz) : kHashNone;
+            }
+        }
+        return table;
+    }();
+    return type >= 0 && type < kcEnumType ? &s_table.atextids[type] : nullptr;
+}
+
 uint64_t EnumHashFromValue(int32_t type, int32_t value)
 {
-    if (value == kvalueNil || !FTypeIn(s_atypeTextIds, type))
+    const SEnumTextIds *ptextids = PEnumTextIds(type);
+    if (!ptextids || value < 0 || value >= ptextids->c)
         return kHashNone;
-    const SEnumType *ptype = PEnumType(type);
-    const char *psz = PszPlainValueName(ptype, value);
-    return psz ? HashFullName("e_", ptype->pszTag, psz) : kHashNone;
+    return ptextids->aid[value];
 }
 
 const SEnumHashBuckets *PEnumHashBuckets(int32_t type)

@@ -50,8 +50,18 @@ bool FNameToEnumValue(const char *pszName, int32_t type, int32_t *pvalue);
 bool FEnumValueFromNameAnyType(const char *pszName, int32_t type, int32_t *pvalue);
 // The bit of a plain value in a mask: 0 for -1, else 1 << (value mod 32).
 uint32_t BitFromEnumValue(int32_t value);
-// The text id of a value, HashName("e_TAG_Value"); all ones for -1, for a
-// type without text ids and for a value without a name.
+// The text ids of a type's values, HashName("e_TAG_Value") for value i at
+// index i (all ones for a value without a name); count 0 and null for a type
+// without text ids.
+struct SEnumTextIds
+{
+    int64_t c;
+    const uint64_t *aid;
+};
+// Null outside 0..710.
+const SEnumTextIds *PEnumTextIds(int32_t type);
+// The text id of a value; all ones for -1, for a value outside the type, for
+// a type without text ids and for a value without a name.
 uint64_t EnumHashFromValue(int32_t type, int32_t value);
 
 // The hash table of a type; null for a type without one.

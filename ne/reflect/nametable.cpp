@@ -52,15 +52,6 @@ constexpr SSoundSwitch s_asoundswitch[] = {
     {ktypeRarek, 0xEF05D0CE, 0xB1F3B8562A30271D},
 };
 
-bool FSoundType(int32_t type)
-{
-    for (const SSoundSwitch &sw : s_asoundswitch) {
-        if (sw.type == type)
-            return true;
-    }
-    return false;
-}
-
 // The names of every enum value, the range constants, one class-id constant
 // per class and the aliases, sorted by signed hash; a name given twice keeps
 // its first entry.
@@ -204,12 +195,43 @@ int32_t SmallIndexFromAkId(uint32_t groupId)
     return -1;
 }
 
+const SEnumSoundIds *PEnumSoundIds(int32_t type)
+{
+    // Built once from the bound enums' value names; constant after.
+    struct SSoundIdTable
+    {
+        std::vector<uint32_t> vecid;
+        SEnumSoundIds asoundids[kcEnumType] = {};
+    };
+    static const SSoundIdTable s_table = [] {
+        SSoundIdTable table;
+        std::vector<int32_t> vectype;
+        for (const SSoundSwitch &sw : s_asoundswitch) {
+            if (std::find(vectype.begin(), vectype.end(), sw.type) == vectype.end())
+                vectype.push_back(sw.type);
+        }
+        for (int32_t type : vectype)
+            table.vecid.resize(table.vecid.size() + size_t(PEnumType(type)->cValue));
+        size_t iid = 0;
+        for (int32_t type : vectype) {
+            const SEnumType *ptype = PEnumType(type);
+            table.asoundids[type] = {ptype->cValue, table.vecid.data() + iid};
+            for (int32_t value = 0; value < ptype->cValue; ++value) {
+                const char *psz = PszPlainValueName(ptype, value);
+                table.vecid[iid++] = psz ? SoundIdFromName(psz) : 0;
+            }
+        }
+        return table;
+    }();
+    return type >= 0 && type < kcEnumType ? &s_table.asoundids[type] : nullptr;
+}
+
 uint32_t EnumTableEntry(int32_t type, int32_t value)
 {
-    if (value < 0 || !FSoundType(type))
+    const SEnumSoundIds *psoundids = PEnumSoundIds(type);
+    if (!psoundids || value < 0 || value >= psoundids->c)
         return 0;
-    const char *psz = PszPlainValueName(PEnumType(type), value);
-    return psz ? SoundIdFromName(psz) : 0;
+    return psoundids->aid[value];
 }
 
 uint32_t PickHashTableEntry(uint64_t groupNameHash, int32_t value)
@@ -223,11 +245,14 @@ uint32_t PickHashTableEntry(uint64_t groupNameHash, int32_t value)
 
 int32_t ClassIdFromTrait(int32_t trait)
 {
-    if (trait < 0 || trait >= PEnumType(ktypeTrait)->cValue)
-        return -1;
-    for (const STraitSkill &ts : s_atraitskill) {
-        if (ts.trait == trait)
-            return ClassIdFromName(ts.pszClass);
-    }
-    return -1;
+    // One class id per trait value, resolved from the class names once.
+    static const std::vector<int32_t> s_veccid = [] {
+        std::vector<int32_t> vec(size_t(PEnumType(ktypeTrait)->cValue), -1);
+        for (const STraitSkill &ts : s_atraitskill) {
+            if (ts.trait >= 0 && size_t(ts.trait) < vec.size())
+                vec[size_t(ts.trait)] = ClassIdFromName(ts.pszClass);
+        }
+        return vec;
+    }();
+    return trait >= 0 && size_t(trait) < s_veccid.size() ? s_veccid[size_t(trait)] : -1;
 }

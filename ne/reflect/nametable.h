@@ -28,6 +28,15 @@ const SNameHashEntry *PNameHashEntries(int32_t *pcEntry);
 uint32_t AkIdFromNameHash(uint64_t hash);
 // The enum type bound to a sound-engine switch group id; -1 for any other.
 int32_t SmallIndexFromAkId(uint32_t groupId);
+// The sound-engine ids of a type's value names, the id of value i at index i;
+// count 0 and null except for the enums bound to switch groups.
+struct SEnumSoundIds
+{
+    int32_t c;
+    const uint32_t *aid;
+};
+// Null outside 0..710.
+const SEnumSoundIds *PEnumSoundIds(int32_t type);
 // The sound-engine id of an enum value; 0 when there is none.
 uint32_t EnumTableEntry(int32_t type, int32_t value);
 // The same, with the enum chosen by its switch group's name hash.

@@ -205,6 +205,23 @@ TEST(EnumReflect, BitsAndTextIds)
     EXPECT_EQ(EnumHashFromValue(9, 184), ~0ull);
     EXPECT_EQ(EnumHashFromValue(-1, 0), ~0ull);
     EXPECT_EQ(EnumHashFromValue(711, 0), ~0ull);
+    // One id per value of each of the 59 plain types that have them.
+    int cType = 0;
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        const SEnumTextIds *ptextids = PEnumTextIds(type);
+        ASSERT_NE(ptextids, nullptr);
+        if (ptextids->c == 0) {
+            EXPECT_EQ(ptextids->aid, nullptr) << type;
+            continue;
+        }
+        ++cType;
+        EXPECT_EQ(PEnumType(type)->kind, kEnumPlain) << type;
+        EXPECT_EQ(ptextids->c, PEnumType(type)->cValue) << type;
+    }
+    EXPECT_EQ(cType, 59);
+    EXPECT_EQ(PEnumTextIds(9)->aid[1], EnumHashFromValue(9, 1));
+    EXPECT_EQ(PEnumTextIds(-1), nullptr);
+    EXPECT_EQ(PEnumTextIds(711), nullptr);
 }
 
 struct SHashTableCase

@@ -5,7 +5,9 @@
 #include "ne/reflect/nametable.h"
 #include "ne/reflect/subset.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -107,6 +109,22 @@ TEST(NameTable, SoundIdsOfNamesAndEnumValues)
     EXPECT_EQ(EnumTableEntry(-1, 0), 0u);
     EXPECT_EQ(EnumTableEntry(172, -1), 0u);
     EXPECT_EQ(EnumTableEntry(711, 0), 0u);
+    // Ten bound enums, one id per value each.
+    constexpr int32_t s_atypeBound[] = {108, 171, 172, 179, 212, 213, 577, 600, 602, 615};
+    int cType = 0;
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        const SEnumSoundIds *psoundids = PEnumSoundIds(type);
+        ASSERT_NE(psoundids, nullptr);
+        bool fBound =
+            std::find(std::begin(s_atypeBound), std::end(s_atypeBound), type) != std::end(s_atypeBound);
+        EXPECT_EQ(psoundids->c, fBound ? PEnumType(type)->cValue : 0) << type;
+        EXPECT_EQ(psoundids->aid == nullptr, !fBound) << type;
+        cType += fBound;
+    }
+    EXPECT_EQ(cType, 10);
+    EXPECT_EQ(PEnumSoundIds(108)->c, 26); // SMTK
+    EXPECT_EQ(PEnumSoundIds(615)->c, 33); // AMBAUDIOK
+    EXPECT_EQ(PEnumSoundIds(-1), nullptr);
     EXPECT_EQ(AkIdFromNameHash(~0ull), 748895195u);
     EXPECT_EQ(SoundIdFromName("none"), 748895195u);
     EXPECT_EQ(AkIdFromNameHash(Hash("Explore")), 579523862u);
