@@ -252,27 +252,15 @@ uint32_t BitFromEnumValue(int32_t value)
 const SEnumTextIds *PEnumTextIds(int32_t type)
 {
     // Built once from the value names; constant after.
-    struct STextIdTable
-    {
-        std::vector<uint64_t> vecid;
-        SEnumTextIds atextids[kcEnumType] = {};
-    };
-    static const STextIdTable s_table = [] {
-        STextIdTable table;
-        for (int32_t typeListed : s_atypeTextIds)
-            table.vecid.resize(table.vecid.size() + size_t(PEnumType(typeListed)->cValue));
-        size_t iid = 0;
-        for (int32_t typeListed : s_atypeTextIds) {
-            const SEnumType *ptype = PEnumType(typeListed);
-            table.atextids[typeListed] = {ptype->cValue, table.vecid.data() + iid};
-            for (int32_t value = 0; value < ptype->cValue; ++value) {
-                const char *psz = PszPlainValueName(ptype, value);
-                table.vecid[iid++] = psz ? HashFullName("e_", ptype->pszTag, psz) : kHashNone;
-            }
-        }
+    static const SEnumIdTable<SEnumTextIds, uint64_t> s_table = [] {
+        SEnumIdTable<SEnumTextIds, uint64_t> table;
+        BuildEnumIdTable(
+            std::vector<int32_t>(std::begin(s_atypeTextIds), std::end(s_atypeTextIds)), kHashNone,
+            [](const char *pszTag, const char *pszName) { return HashFullName("e_", pszTag, pszName); },
+            &table);
         return table;
     }();
-    return type >= 0 && type < kcEnumType ? &s_table.atextids[type] : nullptr;
+    return type >= 0 && type < kcEnumType ? &s_table.arec[type] : nullptr;
 }
 
 uint64_t EnumHashFromValue(int32_t type, int32_t value)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The constant tables of the reflected enums, for the reflection code and its
 // tests. Read-only; any thread.
@@ -49,3 +51,33 @@ const SNameAlias *PNameAliases(int32_t *pcAlias);
 // HashName of prefix + tag + "_" + name: a value's full name ("") or its text
 // id ("e_").
 uint64_t HashFullName(const char *pszPrefix, const char *pszTag, const char *pszName);
+
+// A table of one id per value of each of some plain types, read by index: the
+// ids laid out type after type, and per type a {count, ids} record (count 0
+// and null for a type that is not listed).
+template <class TRec, class TId> struct SEnumIdTable
+{
+    std::vector<TId> vecid;
+    TRec arec[kcEnumType] = {};
+};
+
+// Fills the table for the listed types (each once): a named value gets
+// fnId(tag, name), an unnamed one idNone.
+template <class TRec, class TId, class F>
+void BuildEnumIdTable(const std::vector<int32_t> &vectype, TId idNone, F &&fnId,
+                      SEnumIdTable<TRec, TId> *ptable)
+{
+    size_t cid = 0;
+    for (int32_t type : vectype)
+        cid += size_t(PEnumType(type)->cValue);
+    ptable->vecid.resize(cid);
+    size_t iid = 0;
+    for (int32_t type : vectype) {
+        const SEnumType *ptype = PEnumType(type);
+        ptable->arec[type] = {ptype->cValue, ptable->vecid.data() + iid};
+        for (int32_t value = 0; value < ptype->cValue; ++value) {
+            const char *psz = PszPlainValueName(ptype, value);
+            ptable->vecid[iid++] = psz ? fnId(ptype->pszTag, psz) : idNone;
+        }
+    }
+}

@@ -198,32 +198,18 @@ int32_t SmallIndexFromAkId(uint32_t groupId)
 const SEnumSoundIds *PEnumSoundIds(int32_t type)
 {
     // Built once from the bound enums' value names; constant after.
-    struct SSoundIdTable
-    {
-        std::vector<uint32_t> vecid;
-        SEnumSoundIds asoundids[kcEnumType] = {};
-    };
-    static const SSoundIdTable s_table = [] {
-        SSoundIdTable table;
+    static const SEnumIdTable<SEnumSoundIds, uint32_t> s_table = [] {
         std::vector<int32_t> vectype;
         for (const SSoundSwitch &sw : s_asoundswitch) {
             if (std::find(vectype.begin(), vectype.end(), sw.type) == vectype.end())
                 vectype.push_back(sw.type);
         }
-        for (int32_t type : vectype)
-            table.vecid.resize(table.vecid.size() + size_t(PEnumType(type)->cValue));
-        size_t iid = 0;
-        for (int32_t type : vectype) {
-            const SEnumType *ptype = PEnumType(type);
-            table.asoundids[type] = {ptype->cValue, table.vecid.data() + iid};
-            for (int32_t value = 0; value < ptype->cValue; ++value) {
-                const char *psz = PszPlainValueName(ptype, value);
-                table.vecid[iid++] = psz ? SoundIdFromName(psz) : 0;
-            }
-        }
+        SEnumIdTable<SEnumSoundIds, uint32_t> table;
+        BuildEnumIdTable(
+            vectype, 0u, [](const char *, const char *pszName) { return SoundIdFromName(pszName); }, &table);
         return table;
     }();
-    return type >= 0 && type < kcEnumType ? &s_table.asoundids[type] : nullptr;
+    return type >= 0 && type < kcEnumType ? &s_table.arec[type] : nullptr;
 }
 
 uint32_t EnumTableEntry(int32_t type, int32_t value)
