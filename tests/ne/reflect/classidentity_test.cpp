@@ -37,6 +37,7 @@ TEST(ClassFactory, EveryFactoryMakesAnInstanceOfItsClass)
             auto *pfx = static_cast<CFx *>(pv);
             EXPECT_EQ(pfx->ClassId(), cid);
             EXPECT_EQ(pfx->PDescriptor(), &rec);
+            EXPECT_FALSE(pfx->FFlagB()) << cid; // the thirteenth operation, no in every class
         }
         rec.m_pfnDestroy(pv);
         ++cCreated;
@@ -106,6 +107,27 @@ TEST(ClassIdentity, ReferencePolicyFollowsTheClass)
     EXPECT_EQ(basic.ClassId(), 0);
     EXPECT_EQ(basic.PDescriptor(), &g_aclassrec[0]);
     EXPECT_FALSE(basic.FWeakRefs());
+}
+
+// Held weakly: the CLo tree, the proxy file, the behaviour nodes, the skills
+// and five single classes; every other engine object is counted.
+bool FHeldWeakly(int32_t cid)
+{
+    return (cid >= 2 && cid <= 451) || (cid >= 453 && cid <= 496) || cid == 525 ||
+           (cid >= 535 && cid <= 565) || cid == 574 || cid == 576 || cid == 578 || cid == 620 || cid == 688;
+}
+
+TEST(ClassIdentity, EveryCreatableClassAnswersItsReferencePolicy)
+{
+    CBasic owner;
+    for (int32_t cid = 0; cid <= kcidBasicLast; ++cid) {
+        const SClassRecord &rec = g_aclassrec[cid];
+        if (!rec.m_pfnCreate)
+            continue;
+        auto *pbasic = static_cast<CBasic *>(rec.m_pfnCreate(cid == 576 ? &owner : nullptr));
+        EXPECT_EQ(pbasic->FWeakRefs(), FHeldWeakly(cid)) << cid;
+        rec.m_pfnDestroy(pbasic);
+    }
 }
 
 TEST(ClassIdentity, WeakHolderReadsNullAfterItsObjectDies)
