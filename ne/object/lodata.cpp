@@ -22,8 +22,12 @@ void SLoData::Release(SLoadable *pload)
 {
     if (!pload || --pload->m_cRef != 0 || pload->m_ppackOwner)
         return;
+    // Only a data class's destroy function takes a data object: the others
+    // would treat it as an object with a virtual table.
+    if (!FClassIdIsA(pload->m_cid, kcidLoadable))
+        return;
     const SClassRecord *pclassrec = PClassRecordFromClassId(pload->m_cid);
-    if (pclassrec && pclassrec->m_pfnDestroy)
+    if (pclassrec->m_pfnDestroy)
         pclassrec->m_pfnDestroy(pload);
 }
 

@@ -224,4 +224,23 @@ TEST(ClassIdentity, DataObjectWithoutAClassIsNeverFreedThroughTheTable)
     EXPECT_EQ(load.m_cRef, 0);
 }
 
+// A class id outside the data tree names no destroy function for a data object.
+TEST(ClassIdentity, DataObjectOfAnotherTreeIsNeverFreedThroughTheTable)
+{
+    for (int32_t cid : {15, 697, 1230, kcClassRecord}) {
+        PfnClassDestroy *ppfn = cid < kcClassRecord ? &g_aclassrec[cid].m_pfnDestroy : nullptr;
+        PfnClassDestroy pfnSaved = ppfn ? *ppfn : nullptr;
+        if (ppfn)
+            *ppfn = RecordDestroy;
+        s_ploadDestroyed = nullptr;
+        SLoadable load;
+        load.m_cid = cid;
+        SLoData::AddRef(&load);
+        SLoData::Release(&load);
+        EXPECT_EQ(s_ploadDestroyed, nullptr) << cid;
+        if (ppfn)
+            *ppfn = pfnSaved;
+    }
+}
+
 } // namespace
