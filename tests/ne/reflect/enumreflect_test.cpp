@@ -1,4 +1,5 @@
 #include "ne/core/hashname.h"
+#include "ne/core/str.h"
 #include "ne/reflect/enumreflect.h"
 #include "ne/reflect/enumtable.h"
 #include "ne/reflect/nametable.h"
@@ -66,6 +67,30 @@ TEST(EnumTable, TypesReadBackAsTranscribed)
     EXPECT_EQ(h, 6079196838487852117ull);
 }
 
+std::string StrLower(const char *psz)
+{
+    std::string str = psz;
+    for (char &ch : str)
+        ch = ChLowerAscii(ch);
+    return str;
+}
+
+// A name parsed back gives the one value that bears it.
+TEST(EnumTable, PlainNamesAreUniqueInAnyCase)
+{
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        const SEnumType *ptype = PEnumType(type);
+        if (ptype->kind != kEnumPlain)
+            continue;
+        std::set<std::string> setname;
+        for (int32_t value = 0; value < ptype->cValue; ++value) {
+            if (const char *psz = PszPlainValueName(ptype, value)) {
+                EXPECT_TRUE(setname.insert(StrLower(psz)).second) << ptype->pszTag << " " << psz;
+            }
+        }
+    }
+}
+
 TEST(EnumTable, FlagValuesHaveOneNameEach)
 {
     for (int32_t type = 0; type < kcEnumType; ++type) {
@@ -78,7 +103,7 @@ TEST(EnumTable, FlagValuesHaveOneNameEach)
         for (int32_t i = 0; i < ptype->cRow; ++i) {
             EXPECT_TRUE(setvalue.insert(aflag[i].value).second) << ptype->pszTag;
             if (aflag[i].psz) {
-                EXPECT_TRUE(setname.insert(aflag[i].psz).second) << ptype->pszTag;
+                EXPECT_TRUE(setname.insert(StrLower(aflag[i].psz)).second) << ptype->pszTag;
             }
         }
     }
