@@ -63,8 +63,9 @@ TEST(EnumTable, TypesReadBackAsTranscribed)
     EXPECT_EQ(PEnumType(154)->cValue, 262); // SIGNAL
     // Frozen at transcription, then with the "WINK" names 8 to 17 taken from the bit order of
     // the "FWINK" flags (16 is "Transition", which condition texts name), then with the render
-    // parameter rows' names 8 to 352 of "RTWK".
-    EXPECT_EQ(h, 6079196838487852117ull);
+    // parameter rows' names 8 to 352 of "RTWK", then with "None" for 0 in "FCLCTTGK" and
+    // "FPREFECTURE", whose names are not listed but whose zero is named by the common rule.
+    EXPECT_EQ(h, 12293957177043454567ull);
 }
 
 std::string StrLower(const char *psz)
@@ -107,6 +108,46 @@ TEST(EnumTable, FlagValuesHaveOneNameEach)
             }
         }
     }
+}
+
+// Across every flag type: which ones have a value -1, bit 31 and 0 (some of
+// whose names are not given), and what those values are called when named.
+TEST(EnumTable, FlagTypesHaveAllBitThirtyOneAndNoneAsListed)
+{
+    std::set<std::string> setAll, setBit31, setNoZero;
+    for (int32_t type = 0; type < kcEnumType; ++type) {
+        const SEnumType *ptype = PEnumType(type);
+        if (ptype->kind != kEnumFlags)
+            continue;
+        const SEnumFlagName *aflag = PEnumFlags(ptype);
+        bool fZero = false;
+        for (int32_t i = 0; i < ptype->cRow; ++i) {
+            const char *psz = aflag[i].psz;
+            if (aflag[i].value == -1) {
+                setAll.insert(ptype->pszTag);
+                EXPECT_STREQ(psz, "All") << ptype->pszTag;
+            } else if (aflag[i].value == static_cast<int32_t>(0x80000000)) {
+                setBit31.insert(ptype->pszTag);
+            } else if (aflag[i].value == 0) {
+                fZero = true;
+                if (psz) {
+                    EXPECT_STREQ(psz, "None") << ptype->pszTag;
+                }
+            }
+        }
+        if (!fZero)
+            setNoZero.insert(ptype->pszTag);
+        if (!setAll.count(ptype->pszTag)) {
+            EXPECT_STREQ(PszFromEnumValue(type, -1), "<unknown value>") << ptype->pszTag;
+        }
+    }
+    EXPECT_EQ(setAll, (std::set<std::string>{"FSYSSITEK", "FSWITCH", "FSGWMODK", "FROLETAG", "FSTEPAB"}));
+    EXPECT_EQ(setBit31, (std::set<std::string>{"FSYSSITEK", "FSGWMODK", "FROLETAG", "FSTEPAB"}));
+    EXPECT_EQ(setNoZero, (std::set<std::string>{"FBTNK", "FADD", "FDOORT"}));
+    int32_t typeLang = -1;
+    ASSERT_TRUE(FTypeIdFromTag("FLANG", &typeLang));
+    EXPECT_STREQ(PszFromEnumValue(typeLang, 0x7FFFFFFF), "All");
+    EXPECT_STRNE(PszFromEnumValue(typeLang, 1), "<unknown value>");
 }
 
 struct SNameCase
