@@ -4,7 +4,9 @@
 #include "ne/reflect/enumtable.h"
 #include "ne/reflect/nametable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -148,6 +150,38 @@ TEST(EnumTable, FlagTypesHaveAllBitThirtyOneAndNoneAsListed)
     ASSERT_TRUE(FTypeIdFromTag("FLANG", &typeLang));
     EXPECT_STREQ(PszFromEnumValue(typeLang, 0x7FFFFFFF), "All");
     EXPECT_STRNE(PszFromEnumValue(typeLang, 1), "<unknown value>");
+}
+
+// The 61 plain types with a flag twin "F" + tag, which has a value for every
+// bit i of the plain type's values, named like value i: a mask built with
+// BitFromEnumValue reads back under the same names.
+TEST(EnumTable, FlagTwinsNameTheirBitsLikeTheirPlainValues)
+{
+    // clang-format off
+    constexpr const char *s_apszPlain[] = {
+        "CAPK", "LANG", "ACK", "MOTIONK", "LUCK", "SYSENCK", "SMTK", "UPGRFK", "LDK", "SGWMODKGLOBAL", "SGWUIMODK", "AXIS", "SNDS", "TGTS", "GDK", "MICONOLY", "HUDSTYLEK", "MAPZOOMK", "REGION", "PLIGHTK", "PWINDK", "PPIK", "PSTRIPK", "PEGK", "JOBPERK", "GAMEK", "SCRFNK", "CINSK", "ATKS", "ATKK", "CHANTS", "PERSCPK", "ARCHSK", "HEALTHS", "SEK", "CHLGSUBCAT", "WHYMUTE", "GSLOT", "GGRP", "PMK", "TODP", "WPTAGK", "MICONVAR", "TGBRANCHK", "MSNRWDK", "CLCTTGK", "GEARSLOTK", "RAREK", "AUGSLOTK", "AUGSTATK", "PREFECTURE", "CRIERK", "GOSSIPK", "DUELK", "ROSTOPTK", "TRAINGROUPK", "HTACKK", "DANGERK", "SGWARENA", "SSMODEUIK", "TOGGLEOPT",
+    };
+    // clang-format on
+    EXPECT_EQ(std::size(s_apszPlain), 61u);
+    for (const char *pszPlain : s_apszPlain) {
+        int32_t typePlain = -1, typeFlags = -1;
+        ASSERT_TRUE(FTypeIdFromTag(pszPlain, &typePlain)) << pszPlain;
+        ASSERT_TRUE(FTypeIdFromTag((std::string("F") + pszPlain).c_str(), &typeFlags)) << pszPlain;
+        const SEnumType *ptypePlain = PEnumType(typePlain);
+        const SEnumType *ptypeFlags = PEnumType(typeFlags);
+        ASSERT_EQ(ptypePlain->kind, kEnumPlain) << pszPlain;
+        ASSERT_EQ(ptypeFlags->kind, kEnumFlags) << pszPlain;
+        const SEnumFlagName *aflag = PEnumFlags(ptypeFlags);
+        for (int32_t value = 0; value < ptypePlain->cValue && value < 32; ++value) {
+            const auto bit = static_cast<int32_t>(BitFromEnumValue(value));
+            const SEnumFlagName *pflag =
+                std::find_if(aflag, aflag + ptypeFlags->cRow,
+                             [bit](const SEnumFlagName &flag) { return flag.value == bit; });
+            ASSERT_NE(pflag, aflag + ptypeFlags->cRow) << pszPlain << " " << value;
+            const char *pszName = PszPlainValueName(ptypePlain, value);
+            EXPECT_STREQ(pflag->psz, pszName) << pszPlain << " " << value;
+        }
+    }
 }
 
 struct SNameCase
