@@ -164,6 +164,32 @@ TEST(PackHooks, PackRunsHooksInOrderSkippingDefaults)
     EXPECT_EQ(ptbdb->m_cid, kcidTbdb);
 }
 
+// The loot table's Deactivate runs its parent's, which resets the slot pair;
+// the experience table's replaces it and leaves the pair alone.
+TEST(PackHooks, ExperienceTableKeepsItsSlotPairWhereTheLootTableResetsIt)
+{
+    constexpr int32_t kcidExperienceTable = 1048;
+    TestPack pack;
+    pack.Add({kcidLootTable, kcidExperienceTable});
+    pack.EnterPostLoad();
+    pack.EnterActive();
+    int slot = 0;
+    for (SLoadable *pload : pack.m_vecgroup[0]) {
+        auto *pdata = static_cast<SLoData *>(pload);
+        pdata->m_pvSlot = &slot;
+        pdata->m_iSlot = 3;
+    }
+    pack.EnterUnload();
+    auto *pdataLoot = static_cast<SLoData *>(pack.m_vecgroup[0][0]);
+    auto *pdataExperience = static_cast<SLoData *>(pack.m_vecgroup[0][1]);
+    EXPECT_EQ(pdataLoot->m_pvSlot, nullptr);
+    EXPECT_EQ(pdataLoot->m_iSlot, -1);
+    EXPECT_EQ(pdataExperience->m_pvSlot, &slot);
+    EXPECT_EQ(pdataExperience->m_iSlot, 3);
+    EXPECT_EQ(g_worldmgr.PDefinitionListOfType(kcidExperienceTable)->m_pdataFirst,
+              nullptr); // unlinked all the same
+}
+
 TEST(PackHooks, DefinitionListKeepsLoadOrderAndUnlinksFromTheMiddle)
 {
     SLoData adata[3];
