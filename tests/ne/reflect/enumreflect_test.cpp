@@ -266,6 +266,15 @@ TEST(EnumReflect, NamesParseOnlyForParsableTypes)
         EXPECT_TRUE(FTypeIdFromTag(PszFromTypeTag(t), &type));
         EXPECT_EQ(type, t);
     }
+    // An empty name parses (as -1) in exactly the 83 parsable types, all plain.
+    int cParsable = 0;
+    for (int32_t t = 0; t < kcEnumType; ++t) {
+        if (FNameToEnumValue("", t, &value)) {
+            ++cParsable;
+            EXPECT_EQ(PEnumType(t)->kind, kEnumPlain) << t;
+        }
+    }
+    EXPECT_EQ(cParsable, 83);
     EXPECT_TRUE(FCikFromName("arrowfire", &value));
     EXPECT_EQ(value, 1);
 }
