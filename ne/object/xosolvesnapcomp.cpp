@@ -132,9 +132,11 @@ void CXoSolveSnapshotComp::Apply()
     if (!pxo)
         return;
     if (m_bContent & kfXoSnapTransform) {
-        // A peer's non-finite values are ignored, as a non-positive scale is.
-        if (FFinite4(WithW(m_pos, 0)) && FFinite4(m_rot))
-            pxo->SetPosRotLocal(m_pos, m_rot);
+        // A peer's non-finite value is ignored, each on its own, as a non-positive scale is.
+        const bool fPos = FFinite4(WithW(m_pos, 0));
+        const bool fRot = FFinite4(m_rot);
+        if (fPos || fRot)
+            pxo->SetPosRotLocal(fPos ? m_pos : pxo->m_pos, fRot ? m_rot : pxo->m_rot);
         pxo->SetScale(m_scale);
     }
     if (!(m_bContent & kfXoSnapParent))

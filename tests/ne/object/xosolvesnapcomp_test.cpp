@@ -7,9 +7,11 @@
 #include "tests/support/xformexpect.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,6 +120,79 @@ TEST_F(SSnapFixture, FieldsCostWhatTheWireFormatSaysAndRoundTrip)
     EXPECT_NEAR(receiver.pso->m_scale.x, 2, 1e-2f);
 }
 
+// The wire layout spelled out by hand, each value most significant bit first, against what the
+// component writes; and what the receiver reads back.
+TEST_F(SSnapFixture, EveryFieldIsWrittenBitForBitAndReadBack)
+{
+    SReplicated &owner = Replicate(1, 0x10, true);
+    SReplicated &receiver = Replicate(2, 0x11, false);
+    const auto Bits = [](uint64_t v, int n) {
+        std::string str;
+        for (int i = n - 1; i >= 0; --i)
+            str += ((v >> i) & 1) ? '1' : '0';
+        return str;
+    };
+    const auto Float = [&](float fl) { return Bits(std::bit_cast<uint32_t>(fl), 32); };
+    // Smallest three: the dropped index in bits 0-1, the remaining components first to third from
+    // the top down.
+    const auto Quat = [&](int iDropped, uint64_t first, uint64_t second, uint64_t third) {
+        return Bits(uint64_t(iDropped) | third << 2 | second << 11 | first << 20, 29);
+    };
+    const struct
+    {
+        uint8_t bContent;
+        SVec4 pos;
+        SQuat rot;
+        SVec4 scale;
+        int32_t idParent, iBone;
+        std::string strExpected;
+    } kaCase[] = {
+        // Inside the world box at 3/4, 1/2, 1/2 of each axis; w largest; the scale 4 along x.
+        {kfXoSnapTransform | kfXoSnapParent, {100000, 0, 11000, 0}, SQuat(0, 0, 0.6f, 0.8f), {4, 0, 0, 1}, 0x21,
+         5,
+         "11" + Bits(1, 1) + Bits(196607, 18) + Bits(524287, 20) + Bits(8191, 14) + Quat(3, 255, 255, 472) +
+             Bits(0, 1) + Bits(0x4400, 16) + Bits(255, 8) + Bits(127, 8) + Bits(1, 1) + Bits(0x22, 32) +
+             Bits(6, 10)},
+        // Outside the box: raw floats; x largest and negative, so the quaternion is negated.
+        {kfXoSnapTransform, {300000.5f, 1, -3000.25f, 0}, SQuat(-0.8f, 0, 0.6f, 0), {1, 1, 1, 1}, -1, -1,
+         "01" + Bits(0, 1) + Float(300000.5f) + Float(1) + Float(-3000.25f) + Quat(0, 255, 38, 255) + Bits(1, 1)},
+        // A four-way tie drops x; only the parent link, at the root.
+        {kfXoSnapTransform | kfXoSnapParent, {0, 0, 11000, 0}, SQuat(0.5f, 0.5f, 0.5f, 0.5f), {1, 1, 1, 1}, 0x7,
+         -1,
+         "11" + Bits(1, 1) + Bits(131071, 18) + Bits(524287, 20) + Bits(8191, 14) + Quat(0, 436, 436, 436) +
+             Bits(1, 1) + Bits(8, 32) + Bits(0, 10)},
+        {kfXoSnapParent, {}, g_quatIdentity, {1, 1, 1, 1}, -1, -1, "10" + Bits(0, 32) + Bits(0, 10)},
+    };
+    for (const auto &c : kaCase) {
+        SCOPED_TRACE(c.strExpected);
+        CXoSolveSnapshotComp &comp = *owner.pcomp;
+        comp.m_bContent = c.bContent;
+        comp.m_pos = c.pos;
+        comp.m_rot = c.rot;
+        comp.m_scale = c.scale;
+        comp.m_idParent = c.idParent;
+        comp.m_iParentBone = c.iBone;
+        comp.MarkDirty(1);
+        const int cbit = Transfer(owner, receiver);
+        std::string strWritten;
+        for (int i = 0; i < cbit; ++i)
+            strWritten += ((m_aw[size_t(i / 32)] >> (31 - i % 32)) & 1) ? '1' : '0';
+        EXPECT_EQ(strWritten, c.strExpected);
+
+        const CXoSolveSnapshotComp &got = *receiver.pcomp;
+        EXPECT_EQ(got.m_bContent, c.bContent);
+        if (c.bContent & kfXoSnapTransform) {
+            ExpectNear(WithW(got.m_pos, 0), c.pos, 1.6f);
+            EXPECT_GT(std::fabs(Dot4(got.m_rot, c.rot)), 0.9999f);
+            ExpectNear(got.m_scale, c.scale, 2e-2f);
+        }
+        if (c.bContent & kfXoSnapParent) {
+            EXPECT_EQ(got.m_idParent, c.idParent);
+            EXPECT_EQ(got.m_iParentBone, c.iBone);
+        }
+    }
+}
+
 TEST_F(SSnapFixture, AttachAndDetachSendTheParentAndTheReceiverFollows)
 {
     SReplicated &parentOwner = Replicate(1, 0x20, true);
@@ -154,11 +229,21 @@ TEST_F(SSnapFixture, PeerDataIsBoundedAndAMissingParentIsAwaited)
     receiver.pcomp->m_scale = SVec4{-1, 1, 1, 1};
     receiver.pcomp->m_idParent = 0x31;
     receiver.pcomp->m_iParentBone = 900; // the parent has no such bone
+    receiver.pcomp->m_rot = QuatFromAxisAngle(g_vecZAxis, 0.5f);
     receiver.pcomp->Apply();
     ExpectNear(receiver.pso->m_pos, SVec4{5, 0, 0, 0}, 0);
+    EXPECT_NEAR(receiver.pso->m_rot.z, receiver.pcomp->m_rot.z, 1e-6f); // taken on its own
     ExpectNear(receiver.pso->m_scale, SVec4{1, 1, 1, 1}, 0);
     EXPECT_EQ(receiver.pso->PParent(), nullptr);
     EXPECT_GE(receiver.pcomp->m_hsubWait, 0);
+    // An infinite scale is refused; a non-finite rotation leaves the rotation, not the position.
+    receiver.pcomp->m_pos = SVec4{6, 0, 0, 0};
+    receiver.pcomp->m_rot = SQuat(0, 0, NAN, 1);
+    receiver.pcomp->m_scale = SVec4{INFINITY, 1, 1, 1};
+    receiver.pcomp->Apply();
+    ExpectNear(receiver.pso->m_pos, SVec4{6, 0, 0, 0}, 0);
+    EXPECT_FALSE(std::isnan(receiver.pso->m_rot.z));
+    ExpectNear(receiver.pso->m_scale, SVec4{1, 1, 1, 1}, 0);
 
     SReplicated &parent = Replicate(2, 0x31, false);
     PNetSession()->NotifySnapshotEvent(0, &parent.snapobj);
