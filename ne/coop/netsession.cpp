@@ -6,6 +6,7 @@
 #include "ne/coop/snapobject.h"
 #include "ne/coop/voicechat.h"
 #include "ne/core/staticlock.h"
+#include "ne/object/lo.h"
 #include "ne/online/tnwnet.h"
 #include "ne/online/wqmgr.h"
 #include "ne/script/signalargs.h"
@@ -40,6 +41,7 @@ CNetSession *PNetSession()
 void CNetSession::BuildRegistry()
 {
     RegisterMemberUseEvent(this);
+    RegisterSpliceNetEvents(this);
 }
 
 void CNetSession::StartLocalSession()

@@ -1,4 +1,5 @@
 #include "ne/coop/netsession.h"
+#include "ne/coop/objectsnapcomp.h"
 #include "ne/coop/snapauthority.h"
 #include "ne/coop/snapobject.h"
 #include "ne/coop/snapshotcomp.h"
@@ -107,9 +108,14 @@ void CLo::FlushReplication()
         for (int i = 0; i < psnapobj->m_ccomp; ++i)
             psnapobj->m_apcomp[i]->Capture();
     }
+    // An object of replication kind 1, or one of a group sent at once, cannot wait for the
+    // next snapshot.
     CSnapshotComp *pcompObject = psnapobj->PComp(kcomptypeObject);
+    if (!pcompObject)
+        return;
     const CPack *ppackGroup = PGroupContainer(m_pspawnOwner);
-    if (!pcompObject || !ppackGroup || ppackGroup->m_kind != kkindPackSentAtOnce)
+    const bool fKindSentAtOnce = static_cast<CObjectSnapshotComp *>(pcompObject)->m_kind == 1;
+    if (!fKindSentAtOnce && (!ppackGroup || ppackGroup->m_kind != kkindPackSentAtOnce))
         return;
     if (fOwned)
         pcompObject->MarkDirty(~0u);

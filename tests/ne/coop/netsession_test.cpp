@@ -6,6 +6,7 @@
 #include "ne/object/lo.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -115,3 +116,14 @@ TEST(NetObjRef, NullReferenceIsOneBitAndAnyOtherFifty)
 }
 
 } // namespace
+
+TEST(NetSession, TheRegistryHandlesTheScriptEventsOfObjects)
+{
+    auto psession = std::make_unique<CNetSession>();
+    psession->BuildRegistry();
+    for (int idEvent : {kidEventSpliceOwner, kidEventSpliceAll}) {
+        ASSERT_NE(psession->m_aevent[idEvent].m_pfn, nullptr) << idEvent;
+        EXPECT_STREQ(psession->m_aevent[idEvent].m_pszName, "Splice");
+        EXPECT_EQ(psession->m_aevent[idEvent].m_grf, 0u);
+    }
+}

@@ -198,6 +198,13 @@ TEST_F(Replicate, ADespawnFlushSendsTheObjectComponentOfAPackSentAtOnce)
 
     lo.FlushReplication();
     EXPECT_FALSE(pcomp->BlockFor(2).FGet(kcomptypeObject)) << "a pack of an ordinary kind waits";
+    auto *pcompObject = static_cast<CObjectSnapshotComp *>(pcomp);
+    const int16_t kindWas = pcompObject->m_kind;
+    pcompObject->m_kind = 1;
+    lo.FlushReplication();
+    EXPECT_TRUE(pcomp->BlockFor(2).FGet(kcomptypeObject)) << "an object of kind 1 does not wait";
+    pcomp->ClearDirty(2);
+    pcompObject->m_kind = kindWas;
     m_pack.m_kind = 22;
     lo.FlushReplication();
     EXPECT_TRUE(pcomp->BlockFor(2).FGet(kcomptypeObject)) << "the owner sends it at once";
