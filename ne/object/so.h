@@ -650,6 +650,14 @@ public:
     int GetBoneCount() const;
     int GetReferenceBone() const;
     uint64_t GetJointName(int iBone) const;
+    // "FIND_JOINT" (mode 1, a missing name is logged) and "FIND_JOINT_NOWARN" (mode 0): a new
+    // handle on the named bone (the caller takes its first reference), null when the name is
+    // not a bone of the skeleton.
+    CJointThunk *PFindJoint(uint64_t hashName, int mode);
+    // "RENDER_JOINT": the name of the model instance's render joint, -1 without one or without
+    // a model instance; the setter gives the instance the named bone's index, possibly -1.
+    uint64_t GetRenderJoint() const;
+    void SetRenderJoint(uint64_t hashName);
     // Bone -1 (or one outside the skeleton): the local matrix; else the bone relative to the object.
     void GetBoneMatLocal(SXform &out, int iBone) const;
     // The world frame a bone hangs from: for -1 the followed parent's entry at the attach bone

@@ -1,6 +1,8 @@
 #include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
+#include "ne/file/texman.h"
 #include "ne/object/so.h"
+#include "ne/render/globset.h"
 
 #include <cmath>
 
@@ -98,5 +100,8 @@ void CSo::MatchObject(const CXo *pxoOther)
         pso->m_serialCache = ++g_serialSolve;
         pso->m_xformPrev = pso->m_xformRoot;
         pso->RebuildPalette();
+        // Streaming measures its instance where the object now stands.
+        if (pso->m_pModelInstance && pso->m_pModelInstance->m_iQueue >= 0)
+            g_texman.SetInstanceTransform(pso->m_pModelInstance);
     });
 }

@@ -3,6 +3,7 @@
 #include "ne/core/heap.h"
 #include "ne/math/quat.h"
 #include "ne/nav/pathobstacle.h"
+#include "ne/object/jointthunk.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/render/globset.h"
@@ -111,6 +112,23 @@ uint64_t CSo::GetJointName(int iBone) const
 {
     const CModelSkeleton *pskel = PSkeleton();
     return pskel ? pskel->GetBoneName(iBone) : ~0ull;
+}
+
+CJointThunk *CSo::PFindJoint(uint64_t hashName, int mode)
+{
+    const int iBone = GetBoneIndex(hashName, mode);
+    return iBone < 0 ? nullptr : new CJointThunk(this, hashName, iBone);
+}
+
+uint64_t CSo::GetRenderJoint() const
+{
+    return m_pModelInstance ? GetJointName(m_pModelInstance->m_iRenderJoint) : ~0ull;
+}
+
+void CSo::SetRenderJoint(uint64_t hashName)
+{
+    if (m_pModelInstance)
+        m_pModelInstance->m_iRenderJoint = int16_t(GetBoneIndex(hashName, CModelSkeleton::kmodeWarn));
 }
 
 void CSo::GetBoneMatLocal(SXform &out, int iBone) const

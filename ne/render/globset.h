@@ -247,6 +247,7 @@ public:
     CSo *m_pso = nullptr;
     uint8_t m_bSpawn = 0;
     int16_t m_cBone = -1; // -1: no skeleton
+    int16_t m_iRenderJoint = -1; // the render joint's bone, -1 none
     bool m_fSkinned = false;
     void *m_pvCloth = nullptr;
     const SXform *m_axformBone = nullptr; // the bone buffer it draws from

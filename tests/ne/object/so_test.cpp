@@ -212,6 +212,38 @@ TEST_F(SSoFixture, AddingAndRemovingMovesTheInstanceBetweenListsHooksAndTheStrea
     EXPECT_LT(psoHooked->m_pModelInstance->m_iQueue, 0);
 }
 
+TEST_F(SSoFixture, MatchingAQueuedObjectOutOfTheWorldMovesItsStreamingInstance)
+{
+    CSo *psoTarget = PSpawnFull(1);
+    psoTarget->SetPosLocal(SVec4{0, 50, 0, 0});
+    CSo *pso = PSpawnFull(2);
+    pso->RequestRemove();
+    pso->PushStreamHold(); // out of the world, yet still queued for streaming
+    const int32_t iQueue = pso->m_pModelInstance->m_iQueue;
+    ASSERT_GE(iQueue, 0);
+    pso->MatchObject(psoTarget);
+    const float *aflXform = g_texman.m_ainst[size_t(iQueue)].aflXform;
+    EXPECT_NEAR(aflXform[12], 0, 1e-4f);
+    EXPECT_NEAR(aflXform[13], 50, 1e-4f);
+    pso->PopStreamHold();
+}
+
+TEST_F(SSoFixture, RenderJointIsKeptByTheModelInstanceAsABone)
+{
+    CSo *pso = PSpawnFull(1, 0, &m_skel);
+    EXPECT_EQ(pso->GetRenderJoint(), ~0ull);
+    pso->SetRenderJoint(11);
+    EXPECT_EQ(pso->m_pModelInstance->m_iRenderJoint, 0);
+    EXPECT_EQ(pso->GetRenderJoint(), 11u);
+    pso->SetRenderJoint(12); // not a bone: none
+    EXPECT_EQ(pso->m_pModelInstance->m_iRenderJoint, -1);
+    EXPECT_EQ(pso->GetRenderJoint(), ~0ull);
+
+    CSo soBare; // no model instance
+    soBare.SetRenderJoint(11);
+    EXPECT_EQ(soBare.GetRenderJoint(), ~0ull);
+}
+
 TEST_F(SSoFixture, PendingAnimationStepResumesTheStagedSolveAtItsStage)
 {
     CSo *pso = PSpawnFull(1, 0, &m_skel);

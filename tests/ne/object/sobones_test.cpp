@@ -1,6 +1,7 @@
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/hashname.h"
 #include "ne/math/quat.h"
+#include "ne/object/jointthunk.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
 #include "ne/object/swaprequest.h"
@@ -15,6 +16,7 @@
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +171,45 @@ TEST_F(SSkeletonFixture, JointsWalkTheNamedBonesAndAPlainObjectHasNone)
 
     SJointCursor none;
     EXPECT_FALSE(PSpawnPlain(2)->NextJoint(none));
+}
+
+TEST_F(SSkeletonFixture, JointHandlesReadTheirBonesPaletteEntryAndOutliveTheirObject)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    pso->SetPosRotLocal(SVec4{10, 0, 0, 0}, QuatFromAxisAngle(g_vecZAxis, 1.5707964f));
+    EXPECT_EQ(pso->PFindJoint(uint64_t(HashName("elbow")), CModelSkeleton::kmodeQuiet), nullptr);
+    CJointThunk *phand = pso->PFindJoint(uint64_t(HashName("hand")), CModelSkeleton::kmodeWarn);
+    ASSERT_NE(phand, nullptr);
+    EXPECT_EQ(phand->m_iBone, 1);
+    EXPECT_EQ(phand->m_hashName, uint64_t(HashName("hand")));
+    // The hand is 2 along the turned object's x and 1 along its z, its axes the object's.
+    const SXform &root = pso->PaletteEntry(-1);
+    ASSERT_NEAR(std::fabs(root.row[0].y), 1, 1e-4f);
+    ExpectNear(phand->GetPos(), WithW(root.row[3] + root.row[0] * 2 + root.row[2], 1));
+    ExpectNear(phand->GetXAxis(), root.row[0]);
+    ExpectNear(phand->GetYAxis(), root.row[1]);
+    ExpectNear(phand->GetZAxis(), root.row[2]);
+
+    CJointThunk *phip = phand->PParent();
+    ASSERT_NE(phip, nullptr);
+    EXPECT_EQ(phip->m_iBone, 0);
+    EXPECT_EQ(phip->m_hashName, uint64_t(HashName("hip")));
+    ExpectNear(phip->GetPos(), SVec4{10, 0, 1, 1});
+    EXPECT_EQ(phip->PParent(), nullptr); // a root bone
+
+    CLo::Destroy(pso);
+    std::erase(m_aploTop, pso);
+    g_worldmgr.ReleaseDestroyedObjects();
+    ASSERT_EQ(phand->m_pso, nullptr);
+    EXPECT_EQ(phand->PParent(), nullptr);
+    ExpectNear(phand->GetPos(), g_vecZero, 0);
+    ExpectNear(phand->GetXAxis(), SVec4{1, 0, 0, 0}, 0);
+    ExpectNear(phand->GetYAxis(), SVec4{0, 1, 0, 0}, 0);
+    ExpectNear(phand->GetZAxis(), SVec4{0, 0, 1, 0}, 0);
+    delete phip;
+    delete phand;
+
+    EXPECT_EQ(PSpawnPlain(2)->PFindJoint(uint64_t(HashName("hand")), CModelSkeleton::kmodeQuiet), nullptr);
 }
 
 TEST_F(SSkeletonFixture, BoneRatesComeFromTheTwoBuffersAndAZeroStepPredictsTheCurrentPose)
