@@ -3,6 +3,7 @@
 #include "ne/mission/taskgraph.h"
 #include "ne/natives/nativeblock.h"
 #include "ne/object/lo.h"
+#include "ne/object/triggerable.h"
 #include "ne/script/variant.h"
 
 #include <cstdint>
@@ -118,6 +119,25 @@ void LoNotifyAuthorityNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
     if (!(grfSupplied & 2))
         Put<bool>(pb + 8, false);
     PLo(pbasic)->SendOwnerUpdate(Val<uint64_t>(pb), Val<bool>(pb + 8));
+}
+
+// NOTIFY_ALL (oidmessage: OID at 0, freliable: bool at 8); left out, the message is not reliable
+void LoNotifyAllNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
+{
+    uint8_t *pb = static_cast<uint8_t *>(pvArgs);
+    if (!(grfSupplied & 2))
+        Put<bool>(pb + 8, false);
+    PLo(pbasic)->NotifyAll(Val<uint64_t>(pb), Val<bool>(pb + 8));
+}
+
+// ADD_TRIGGER (trigger: CTriggerable at 0) on a triggerable group; an object that is not a
+// triggerable adds a null slot, as a null one does
+void TriggerableGroupAddTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    CLo *plo = PLoFromBasic(Val<CBasic *>(static_cast<const uint8_t *>(pvArgs)));
+    CTriggerable *pmember =
+        plo && FClassIdIsA(plo->ClassId(), kcidTriggerable) ? static_cast<CTriggerable *>(plo) : nullptr;
+    static_cast<CTriggerableGroup *>(pbasic)->AddMember(pmember);
 }
 
 // REQUEST_AUTHORITY -> CSnapshotAuthorityThunk at 0, counted; null while the thread waits for

@@ -1,7 +1,9 @@
 // The member natives of transform objects. Each block holds the result at 0 (when there is one),
 // then the parameters at their aligned offsets. Main thread.
 
+#include "ne/anim/modelskeleton.h"
 #include "ne/natives/nativeblock.h"
+#include "ne/object/jointthunk.h"
 #include "ne/object/outlineparams.h"
 #include "ne/object/so.h"
 #include "ne/object/wispenparams.h"
@@ -119,4 +121,45 @@ void SoRetractOutlineParamsNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     static_cast<CSo *>(PLoFromBasic(pbasic))
         ->RetractOutlineParams(POutlineArg(static_cast<const uint8_t *>(pvArgs)));
+}
+
+namespace {
+
+CSo *PSoOf(CBasic *pbasic)
+{
+    return static_cast<CSo *>(PLoFromBasic(pbasic));
+}
+
+void FindJoint(CBasic *pbasic, void *pvArgs, int mode)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    NativeBlock::StoreObject(pb, PSoOf(pbasic)->PFindJoint(Val<uint64_t>(pb + 8), mode));
+}
+
+} // namespace
+
+// FIND_JOINT (oidjoint: OID at 8) -> CJointThunk at 0; a missing name is logged
+void SoFindJointNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    FindJoint(pbasic, pvArgs, CModelSkeleton::kmodeWarn);
+}
+
+// FIND_JOINT_NOWARN (oidjoint: OID at 8) -> CJointThunk at 0
+void SoFindJointNowarnNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    FindJoint(pbasic, pvArgs, CModelSkeleton::kmodeQuiet);
+}
+
+// GET_JOINT_NAME (jntid: JNTID at 8) -> OID at 0
+void SoGetJointNameNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    auto *pb = static_cast<uint8_t *>(pvArgs);
+    NativeBlock::Put<uint64_t>(pb, PSoOf(pbasic)->GetJointName(Val<int32_t>(pb + 8)));
+}
+
+// MATCH_OBJECT_AND_ALWAYS_UPDATE_TEXTURE_STREAMING (pxo: CXo at 0)
+void SoMatchObjectNative(CBasic *pbasic, void *pvArgs, uint32_t)
+{
+    CBasic *pbasicOther = Val<CBasic *>(static_cast<const uint8_t *>(pvArgs));
+    PSoOf(pbasic)->MatchObject(PXo(PLoFromBasic(pbasicOther)));
 }

@@ -13,6 +13,7 @@
 #include "ne/object/lodata.h"
 #include "ne/object/objectmod.h"
 #include "ne/object/so.h"
+#include "ne/object/triggerable.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/render/graphicssettings.h"
@@ -509,6 +510,44 @@ TEST_F(SObjectNativesFixture, NotifyAuthorityRunsTheCallbackOnTheOwnerAndPushAut
     plo->m_psnapobj = nullptr;
     plo->m_replicationMode = -1;
     ploOther->m_psnapobj = nullptr;
+}
+
+TEST_F(SObjectNativesFixture, NotifyAllReachesEveryMachineAndHereOnlyForAReplicatedObject)
+{
+    CLo *plo = PSpawn(kcidLoData, 1);
+    CNetSession *psession = PNetSession();
+    psession->m_aeventOut.clear();
+    CNativeHarness notify(kcidLo, "NOTIFY_ALL");
+    notify.Arg(0, uint64_t(55));
+    notify.CallDirect(plo); // not replicated: nothing, not even here
+    EXPECT_TRUE(g_aNetMessage.empty());
+    EXPECT_TRUE(psession->m_aeventOut.empty());
+
+    CSnapObject snapobj;
+    snapobj.m_id = 0x42;
+    snapobj.m_idMachineOwner = uint8_t(psession->m_idMachineLocal + 1);
+    plo->m_psnapobj = &snapobj;
+    notify.CallDirect(plo);
+    EXPECT_EQ(g_aNetMessage, std::vector<uint64_t>{55});
+    ASSERT_EQ(psession->m_aeventOut.size(), 1u);
+    EXPECT_EQ(psession->m_aeventOut[0].m_idEvent, kidEventSpliceAll);
+    EXPECT_FALSE(psession->m_aeventOut[0].m_fFirstQueue); // left out: the second queue
+    psession->m_aeventOut.clear();
+    plo->m_psnapobj = nullptr;
+}
+
+TEST_F(SObjectNativesFixture, AddTriggerAppendsTriggerablesAndANullSlotForAnythingElse)
+{
+    CTriggerableGroup group;
+    CTriggerable member;
+    CNativeHarness add(kcidTriggerableGroup, "ADD_TRIGGER");
+    add.Arg(0, static_cast<CBasic *>(&member));
+    add.CallDirect(&group);
+    add.Arg(0, static_cast<CBasic *>(PSpawn(kcidLoData, 1)));
+    add.CallDirect(&group);
+    ASSERT_EQ(group.m_apmember.C(), 2);
+    EXPECT_EQ(group.m_apmember[0], &member);
+    EXPECT_EQ(group.m_apmember[1], nullptr);
 }
 
 // CDict
