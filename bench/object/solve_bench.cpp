@@ -27,12 +27,13 @@ struct SMovingObjects
     std::vector<std::unique_ptr<CSo>> apso;
 };
 
+// The solve each object's updater runs in the world update: the staged solve of a solid object.
 void BM_SolveTransform(benchmark::State &state)
 {
     SMovingObjects objects(int(state.range(0)));
     for (auto _ : state) {
         for (auto &pso : objects.apso)
-            pso->SolveTransform();
+            benchmark::DoNotOptimize(pso->Solve());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -251,3 +251,21 @@ TEST_F(SSnapFixture, PeerDataIsBoundedAndAMissingParentIsAwaited)
     EXPECT_EQ(receiver.pso->PParent(), parent.pso);
     EXPECT_EQ(receiver.pso->m_iParentBone, -1);
 }
+
+TEST_F(SSnapFixture, ADestroyedComponentStopsWaitingForItsParent)
+{
+    SReplicated &receiver = Replicate(1, 0x40, false);
+    CNetSession *psession = PNetSession();
+    const int cSub = psession->m_mapSubscription.C();
+    receiver.pcomp->m_bContent = kfXoSnapParent;
+    receiver.pcomp->m_idParent = 0x41;
+    receiver.pcomp->Apply();
+    ASSERT_EQ(psession->m_mapSubscription.C(), cSub + 1);
+    receiver.snapobj.m_ccomp = 0;
+    receiver.pcomp.reset();
+    EXPECT_EQ(psession->m_mapSubscription.C(), cSub);
+
+    SReplicated &parent = Replicate(2, 0x41, false);
+    psession->NotifySnapshotEvent(0, &parent.snapobj); // no one is left to call
+    EXPECT_EQ(receiver.pso->PParent(), nullptr);
+}
