@@ -236,11 +236,10 @@ void CSo::RefreshSplitPosition()
     }
     m_posBase = psoParent->m_posBase;
     SVec4 p = WithW(m_pos, 1);
-    if (m_iParentBone >= 0) {
-        SXform bone;
-        psoParent->GetBoneMatLocal(bone, m_iParentBone);
-        p = SXform::TransformPoint(p, bone);
-    }
+    // A bone the parent's skeleton lacks is its root, as the palette has it.
+    const SBoneBuffer &buf = psoParent->BoneBufferCurrent();
+    if (m_iParentBone >= 0 && m_iParentBone < buf.m_cBone && buf.m_axform)
+        p = SXform::TransformPoint(p, buf.m_axform[m_iParentBone]);
     const SXform &root = psoParent->m_xformRoot;
     m_posOffset =
         WithW(root.row[0] * p.x + root.row[1] * p.y + root.row[2] * p.z + psoParent->m_posOffset, 0);

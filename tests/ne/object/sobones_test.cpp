@@ -212,6 +212,59 @@ TEST_F(SSkeletonFixture, JointHandlesReadTheirBonesPaletteEntryAndOutliveTheirOb
     EXPECT_EQ(PSpawnPlain(2)->PFindJoint(uint64_t(HashName("hand")), CModelSkeleton::kmodeQuiet), nullptr);
 }
 
+TEST_F(SSkeletonFixture, BoneQueriesFallBackToTheObjectAndNeverReadPastTheSkeleton)
+{
+    CSo *pso = PSpawnSkeletal(1);
+    pso->SetPosLocal(SVec4{10, 0, 0, 0});
+    SXform mat;
+    pso->GetBoneMatLocal(mat, 1);
+    ExpectNear(mat.row[3], SVec4{2, 0, 1, 1}); // relative to the object
+    for (int iBone : {-1, 2, 900}) {
+        pso->GetBoneMatLocal(mat, iBone);
+        ExpectNear(mat.row[3], SVec4{10, 0, 0, 1});
+    }
+    // The frame a bone hangs from: its parent bone's entry, the root for a root bone, and for -1
+    // the identity while unattached.
+    pso->GetParentJointMatWorld(mat, 1);
+    ExpectNear(mat.row[3], SVec4{10, 0, 1, 1});
+    pso->GetParentJointMatWorld(mat, 0);
+    ExpectNear(mat.row[3], SVec4{10, 0, 0, 1});
+    pso->GetParentJointMatWorld(mat, -1);
+    ExpectNear(mat, g_xformIdentity);
+
+    // A child at the hand, and one at a bone the skeleton lacks, which hangs from the root.
+    CSo *psoAtHand = PSpawnPlain(2, pso);
+    psoAtHand->AttachTo(pso, 1, kfAttachReset);
+    psoAtHand->SetPosLocal(SVec4{0, 0, 5, 0});
+    psoAtHand->GetParentJointMatWorld(mat, -1);
+    ExpectNear(mat.row[3], SVec4{12, 0, 1, 1});
+    CSo *psoAtNothing = PSpawnPlain(3, pso);
+    psoAtNothing->AttachTo(pso, 7, kfAttachReset);
+    psoAtNothing->SetPosLocal(SVec4{0, 0, 5, 0});
+    psoAtNothing->GetParentJointMatWorld(mat, -1);
+    ExpectNear(mat.row[3], SVec4{10, 0, 0, 1});
+    for (CSo *psoChild : {psoAtHand, psoAtNothing}) {
+        psoChild->RefreshSplitPosition();
+        ExpectNear(psoChild->m_posBase, pso->m_posBase);
+        ExpectNear(WithW(psoChild->m_posBase + psoChild->m_posOffset, 1), psoChild->GetPosWorld());
+    }
+}
+
+TEST_F(SSkeletonFixture, OffsetOfATurnIsTheCentresArmTurnedLessTheArm)
+{
+    CSo *pso = PSpawnPlain(1);
+    pso->SetPosLocal(SVec4{10, 0, 0, 0});
+    const SQuat rot = QuatFromAxisAngle(g_vecZAxis, 1.5707964f);
+    pso->UseBodyCenterOffset(false);
+    ExpectNear(pso->GetOffsetWorld(rot), g_vecZero, 0); // no offset: turning about the object itself
+    pso->m_physSet.m_posBodyCenter = SVec4{1, 0, 0, 0};
+    pso->UseBodyCenterOffset(true);
+    // The object stands 1 from its centre along -x; a quarter turn about z moves it by R l - l.
+    const SVec4 l = SVec4{-1, 0, 0, 0};
+    ExpectNear(pso->GetOffsetWorld(rot), QuatRotate(rot, l) - l);
+    EXPECT_NEAR(Length(pso->GetOffsetWorld(rot)), std::sqrt(2.0f), 1e-4f);
+}
+
 TEST_F(SSkeletonFixture, BoneRatesComeFromTheTwoBuffersAndAZeroStepPredictsTheCurrentPose)
 {
     CSo *pso = PSpawnSkeletal(1);
