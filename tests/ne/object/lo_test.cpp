@@ -513,6 +513,20 @@ TEST_F(SLoFixture, RolesComeFromTheReplicationRecordAndRootRolesFromTheFirstRepl
     EXPECT_EQ(CLo::GetNetRoleOfRoot(ploChild), 2);
     ploParent->m_psnapobj = nullptr;
 
+    // The hero (class 15) has roles of its own: 4 owned here, 3 owned elsewhere, which nothing
+    // but an actor of role -1 may affect.
+    struct SHero : CLo
+    {
+        int32_t ClassId() const override { return 15; }
+    } hero;
+    hero.m_psnapobj = &snapobj;
+    EXPECT_EQ(hero.GetNetRole(), 4);
+    snapobj.m_idMachineOwner = uint8_t(PNetSession()->m_idMachineLocal + 1);
+    EXPECT_EQ(hero.GetNetRole(), 3);
+    EXPECT_FALSE(FNetRoleHasAuthority(hero.GetNetRole()));
+    EXPECT_FALSE(FNetRoleAllows(CLo::GetNetRoleOfRoot(ploChild), hero.GetNetRole()));
+    hero.m_psnapobj = nullptr;
+
     uint64_t grf = 0;
     ploChild->GetSnapshotCompMask(&grf);
     EXPECT_EQ(grf, 1ull << kcomptypeObject);
