@@ -567,10 +567,21 @@ TEST_F(SLoFixture, SpliceEventsReachTheOwnerOrEveryMachineAndUnreplicatedObjects
     snapobj.m_idMachineOwner = uint8_t(psession->m_idMachineLocal + 1);
     EXPECT_TRUE(psession->FDispatchEvent(kidEventSpliceOwner, readerOwner));
     EXPECT_EQ(g_aevent, (std::vector<std::string>{"133:1"}));
+    // An id the session does not know, or a record without its game object: dropped.
+    g_aevent.clear();
+    SNetEventOut eventUnknown = event;
+    eventUnknown.m_aw[0] = 0x124;
+    CBitReader readerUnknown(eventUnknown.m_aw, 3);
+    EXPECT_TRUE(psession->FDispatchEvent(kidEventSpliceAll, readerUnknown));
+    snapobj.m_pGameObject = nullptr;
+    CBitReader readerUnbound(event.m_aw, 3);
+    EXPECT_TRUE(psession->FDispatchEvent(kidEventSpliceAll, readerUnbound));
+    snapobj.m_pGameObject = plo;
+    EXPECT_TRUE(g_aevent.empty());
     // The owner is neither a peer nor this machine: dropped.
     plo->SendOwnerUpdate(7, true);
     EXPECT_EQ(psession->m_aeventOut.size(), 1u);
-    EXPECT_EQ(g_aevent.size(), 1u);
+    EXPECT_TRUE(g_aevent.empty());
     psession->RemoveFromObjectTable(snapobj.m_id);
     plo->m_psnapobj = nullptr;
     psession->m_aeventOut.clear();

@@ -264,6 +264,44 @@ TEST_F(SSoFixture, PendingAnimationStepResumesTheStagedSolveAtItsStage)
     pso->SetSolveClock(0);
 }
 
+// An animation set whose step poses the object's only bone 7 units up.
+class CPosingAnimSet final : public CAnimSet
+{
+public:
+    explicit CPosingAnimSet(CSo *pso) : m_pso(pso) {}
+    int Step() override
+    {
+        SBoneBuffer &cur = m_pso->m_aboneBuffer[m_pso->m_iBoneBuffer];
+        cur.m_axform[0].row[3] = SVec4{0, 0, 7, 1};
+        return kanimstepDone;
+    }
+    CSo *m_pso;
+};
+
+TEST_F(SSoFixture, ACompleteSolveShowsThePoseOfEitherOrderAndTellsTheComponents)
+{
+    for (const int8_t mode : {int8_t(0), int8_t(4)}) {
+        SCOPED_TRACE(int(mode));
+        CSo *pso = PSpawnFull(uint64_t(1 + mode), 0, &m_skel);
+        pso->SetSolveClock(uint8_t(mode));
+        delete pso->m_pAnimSet;
+        pso->m_pAnimSet = new CPosingAnimSet(pso);
+        pso->m_solver.SetSettle(3);
+        pso->m_pPathObstacle->RefreshCells();
+        ASSERT_TRUE(pso->m_pPathObstacle->m_fHoldsCells);
+        const int32_t cChanged = pso->m_pModelInstance->m_cTransformChanged;
+
+        EXPECT_EQ(pso->Solve(), 2);
+        // Animating after the transform, the palette still shows the new pose: it is rebuilt
+        // once the animation has stepped, not when the matrix is cached.
+        ExpectNear(pso->PaletteEntry(0).row[3], WithW(pso->PaletteEntry(-1).row[3] + SVec4{0, 0, 7, 0}, 1));
+        EXPECT_GT(pso->m_pModelInstance->m_cTransformChanged, cChanged);
+        EXPECT_FALSE(pso->m_pPathObstacle->m_fHoldsCells);
+        EXPECT_EQ(pso->m_solver.CSettle(), 2);
+        pso->SetSolveClock(0);
+    }
+}
+
 TEST_F(SSoFixture, SplitPositionAddsUpToTheWorldPosition)
 {
     CSo *psoParent = PSpawnFull(1, 0, &m_skel);
