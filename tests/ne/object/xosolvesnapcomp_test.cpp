@@ -90,6 +90,12 @@ TEST_F(SSnapFixture, MovingUnderTwoUnitsSendsNothingAndTwoUnitsSendsAnUpdate)
     rep.pcomp->m_ablockDirty[0] = SDirtyBlock{};
     rep.pso->SetPosRotLocal(SVec4{2, 0, 0, 0}, QuatFromAxisAngle(g_vecZAxis, 0.09f));
     EXPECT_TRUE(FDue(rep)); // turned past five degrees
+    // Turning back the same way counts as much: the angle's size, whichever the direction.
+    rep.pcomp->m_ablockDirty[0] = SDirtyBlock{};
+    rep.pso->SetPosRotLocal(SVec4{2, 0, 0, 0}, QuatFromAxisAngle(g_vecZAxis, 0.05f));
+    EXPECT_FALSE(FDue(rep));
+    rep.pso->SetPosRotLocal(SVec4{2, 0, 0, 0}, QuatFromAxisAngle(g_vecZAxis, 0.0f));
+    EXPECT_TRUE(FDue(rep));
 }
 
 TEST_F(SSnapFixture, FieldsCostWhatTheWireFormatSaysAndRoundTrip)
