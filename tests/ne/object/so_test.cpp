@@ -11,6 +11,7 @@
 #include "ne/object/wispenparams.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
+#include "ne/phys/physset.h"
 #include "ne/render/globset.h"
 #include "ne/render/modelinstancelist.h"
 #include "ne/scene/texturesetbinding.h"
@@ -290,8 +291,17 @@ TEST_F(SSoFixture, ACompleteSolveShowsThePoseOfEitherOrderAndTellsTheComponents)
         pso->m_pPathObstacle->RefreshCells();
         ASSERT_TRUE(pso->m_pPathObstacle->m_fHoldsCells);
         const int32_t cChanged = pso->m_pModelInstance->m_cTransformChanged;
+        CPhysRecord record; // the object's own: the solve hands it the object's velocities
+        record.m_psoOwner = pso;
+        CPhysRecord *precordWas = pso->m_physSet.m_precord;
+        pso->m_physSet.Rebind(&record);
+        pso->m_vel = SVec4{1, 2, 3, 0};
+        pso->m_angvel = SVec4{0, 0, 0.5f, 0};
 
         EXPECT_EQ(pso->Solve(), 2);
+        ExpectNear(record.m_vel, pso->GetVelCenterWorld());
+        ExpectNear(record.m_angvel, SVec4{0, 0, 0.5f, 0});
+        pso->m_physSet.Rebind(precordWas);
         // Animating after the transform, the palette still shows the new pose: it is rebuilt
         // once the animation has stepped, not when the matrix is cached.
         ExpectNear(pso->PaletteEntry(0).row[3], WithW(pso->PaletteEntry(-1).row[3] + SVec4{0, 0, 7, 0}, 1));
