@@ -251,7 +251,9 @@ inline Report AdapterReport(const PadInput &in, bool fPad)
     return r;
 }
 
-inline bool WaitFor(const std::function<bool()> &pred, int msTimeout = 4000)
+// Bounded far above the library's 500 ms discovery passes, so a loaded machine
+// meets it; a wait ends as soon as its condition holds.
+inline bool WaitFor(const std::function<bool()> &pred, int msTimeout = 20000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
     while (std::chrono::steady_clock::now() < end) {
