@@ -345,4 +345,157 @@ TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
     EXPECT_TRUE(FNoActiveStream());
 }
 
+// All eight streams open at once ask for more chunks than the pool holds, so shares are trimmed,
+// reclaimed and handed out while the clients read, lock, seek both ways and close and reopen
+// their streams, and the pump copies the RAM reads.
+TEST_F(SFracFixture, EightStreamsShareThePoolWhileThreadsSeekLockAndClose)
+{
+    constexpr int kcStream = 8;
+    constexpr int32_t krate = 8000000;
+    const int64_t cb = 24 * CFracMgr::s_cbChunk + 4321;
+    std::vector<std::string> apath;
+    for (int i = 0; i < kcStream; ++i) {
+        const std::string name = "frac_shared_" + std::to_string(i);
+        apath.push_back(i % 2 ? DiskFile(name.c_str(), cb) : RamFile(name.c_str(), cb));
+    }
+    const std::vector<uint8_t> abWant = Bytes(cb);
+    std::atomic<int> cBad{0};
+    std::atomic<int> cDone{0};
+    std::atomic<bool> fPumpDone{false};
+    auto fail = [&](const std::string &str) {
+        ADD_FAILURE() << str;
+        ++cBad;
+    };
+    auto client = [&](int iThread) {
+        struct SStream
+        {
+            int i;
+            CFrac *pfrac = nullptr;
+            int64_t ib = 0;
+            int iStep = 0;
+            bool fReopened = false;
+        };
+        std::vector<SStream> astream;
+        for (int i = iThread; i < kcStream; i += 3) {
+            SStream stream{i};
+            if (const int32_t stat = g_fracmgr.Open(&stream.pfrac, true, apath[size_t(i)].c_str(), krate, nullptr))
+                fail("open " + std::to_string(i) + ": " + std::to_string(stat));
+            astream.push_back(stream);
+        }
+        std::vector<uint8_t> ab(300000);
+        uint32_t rng = 2654435761u * uint32_t(iThread + 1);
+        auto next = [&rng] {
+            rng = rng * 1664525u + 1013904223u;
+            return rng >> 8;
+        };
+        for (bool fAny = true; fAny && cBad.load() == 0;) {
+            fAny = false;
+            for (SStream &stream : astream) {
+                if (!stream.pfrac)
+                    continue;
+                fAny = true;
+                const std::string strAt = std::to_string(stream.i) + " at " + std::to_string(stream.ib);
+                int64_t ibPos = -1;
+                switch (stream.iStep++ % 9) {
+                case 3: {
+                    CFracChunk *pchunk = nullptr;
+                    int64_t cbLocked = 0;
+                    const uint8_t *pb = nullptr;
+                    if (const int32_t stat = g_fracmgr.LockChunk(stream.pfrac, 3, &pchunk, &cbLocked, &pb, nullptr)) {
+                        fail("lock " + strAt + ": " + std::to_string(stat));
+                        break;
+                    }
+                    if (cbLocked <= 0 || std::memcmp(pb, abWant.data() + stream.ib, size_t(cbLocked)) != 0)
+                        fail("locked bytes " + strAt);
+                    stream.ib += cbLocked;
+                    g_fracmgr.UnlockChunk(stream.pfrac, pchunk);
+                    break;
+                }
+                case 5: {
+                    // Back over bytes already read, by up to more than a chunk.
+                    const int64_t ibBack = std::max<int64_t>(0, stream.ib - 1000 - int64_t(next() % 400000));
+                    if (g_fracmgr.Seek(stream.pfrac, true, ibBack, 0, &ibPos) != 0 || ibPos != ibBack)
+                        fail("seek back " + strAt);
+                    stream.ib = ibBack;
+                    break;
+                }
+                case 7:
+                    // Ahead, from the position.
+                    if (stream.ib + 700000 < cb) {
+                        if (g_fracmgr.Seek(stream.pfrac, true, 700000, 1, &ibPos) != 0 || ibPos != stream.ib + 700000)
+                            fail("seek ahead " + strAt);
+                        stream.ib += 700000;
+                    }
+                    break;
+                case 8:
+                    // Once, past the middle: closed with its reads in flight, opened again where it was.
+                    if (!stream.fReopened && stream.ib > cb / 2) {
+                        stream.fReopened = true;
+                        CFrac *pfracOld = stream.pfrac;
+                        stream.pfrac = nullptr;
+                        ReleaseUnderOwnerLock(pfracOld);
+                        if (g_fracmgr.Open(&stream.pfrac, true, apath[size_t(stream.i)].c_str(), krate, nullptr) != 0 ||
+                            g_fracmgr.Seek(stream.pfrac, true, stream.ib, 0, &ibPos) != 0 || ibPos != stream.ib)
+                            fail("reopen " + strAt);
+                    }
+                    break;
+                default: {
+                    const int64_t cbWant = std::min<int64_t>(cb - stream.ib, 20000 + int64_t(next() % 250000));
+                    int64_t cbRead = 0;
+                    if (const int32_t stat =
+                            g_fracmgr.Read(stream.pfrac, true, cbWant, cbWant, ab.data(), &cbRead, nullptr)) {
+                        fail("read " + strAt + ": " + std::to_string(stat));
+                        break;
+                    }
+                    if (cbRead != cbWant || std::memcmp(ab.data(), abWant.data() + stream.ib, size_t(cbRead)) != 0)
+                        fail("read bytes " + strAt);
+                    stream.ib += cbRead;
+                    break;
+                }
+                }
+                if (stream.pfrac && (stream.ib >= cb || cBad.load() != 0)) {
+                    if (stream.ib >= cb && !stream.pfrac->FEndOrFailed())
+                        fail("not at its end " + std::to_string(stream.i));
+                    ReleaseUnderOwnerLock(stream.pfrac);
+                    stream.pfrac = nullptr;
+                    ++cDone;
+                }
+            }
+        }
+        for (SStream &stream : astream) {
+            if (stream.pfrac)
+                ReleaseUnderOwnerLock(stream.pfrac);
+        }
+    };
+    // The pump also looks at the shares: the streams together want more than the pool.
+    int cchunkShareMost = 0;
+    std::thread pump([&] {
+        while (!fPumpDone.load()) {
+            g_ramfilesys.Pump();
+            {
+                CStaticLockScope lock(g_fracmgr.PLock());
+                int cchunkShare = 0;
+                for (const CFrac *pfrac : g_fracmgr.m_apfracActive)
+                    cchunkShare += pfrac->m_cchunkShare;
+                cchunkShareMost = std::max(cchunkShareMost, cchunkShare);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::vector<std::thread> athread;
+    for (int i = 0; i < 3; ++i)
+        athread.emplace_back(client, i);
+    for (std::thread &thread : athread)
+        thread.join();
+    for (int i = 0; i < 50000 && (CChunkFree() != CFracMgr::s_cchunk || !FNoActiveStream()); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    fPumpDone = true;
+    pump.join();
+    EXPECT_EQ(cBad.load(), 0);
+    EXPECT_EQ(cDone.load(), kcStream);
+    EXPECT_EQ(cchunkShareMost, CFracMgr::s_cchunk);
+    EXPECT_EQ(CChunkFree(), CFracMgr::s_cchunk);
+    EXPECT_TRUE(FNoActiveStream());
+}
+
 } // namespace
