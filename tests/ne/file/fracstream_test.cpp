@@ -77,6 +77,16 @@ struct SFracFixture : ::testing::Test
             .write(reinterpret_cast<const char *>(ab.data()), std::streamsize(cb));
         return path;
     }
+    // c files of cb bytes, the even ones in memory and the odd ones on disk.
+    std::vector<std::string> MixedFiles(const char *pszPrefix, int c, int64_t cb)
+    {
+        std::vector<std::string> apath;
+        for (int i = 0; i < c; ++i) {
+            const std::string name = pszPrefix + std::to_string(i);
+            apath.push_back(i % 2 ? DiskFile(name.c_str(), cb) : RamFile(name.c_str(), cb));
+        }
+        return apath;
+    }
     // Pumps the RAM file system until the stream is closed.
     static void WaitClosed(CFrac *pfrac, const std::atomic<int> &cClosed, int cWant)
     {
@@ -263,11 +273,7 @@ TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
 {
     constexpr int kcStream = 8;
     const int64_t cb = 5 * CFracMgr::s_cbChunk + 777;
-    std::vector<std::string> apath;
-    for (int i = 0; i < kcStream; ++i) {
-        const std::string name = "frac_stress_" + std::to_string(i);
-        apath.push_back(i % 2 ? DiskFile(name.c_str(), cb) : RamFile(name.c_str(), cb));
-    }
+    const std::vector<std::string> apath = MixedFiles("frac_stress_", kcStream, cb);
     const std::vector<uint8_t> abWant = Bytes(cb);
     std::atomic<int> cBad{0};
     std::atomic<bool> fDone{false};
@@ -353,11 +359,7 @@ TEST_F(SFracFixture, EightStreamsShareThePoolWhileThreadsSeekLockAndClose)
     constexpr int kcStream = 8;
     constexpr int32_t krate = 8000000;
     const int64_t cb = 24 * CFracMgr::s_cbChunk + 4321;
-    std::vector<std::string> apath;
-    for (int i = 0; i < kcStream; ++i) {
-        const std::string name = "frac_shared_" + std::to_string(i);
-        apath.push_back(i % 2 ? DiskFile(name.c_str(), cb) : RamFile(name.c_str(), cb));
-    }
+    const std::vector<std::string> apath = MixedFiles("frac_shared_", kcStream, cb);
     const std::vector<uint8_t> abWant = Bytes(cb);
     std::atomic<int> cBad{0};
     std::atomic<int> cDone{0};
