@@ -191,6 +191,81 @@ TEST_F(SFracFixture, ReadsNearTheEndSeeksAndLocks)
     EXPECT_EQ(CChunkFree(), CFracMgr::s_cchunk);
 }
 
+TEST_F(SFracFixture, RangesSizesInfoAndSettings)
+{
+    const int64_t cbFile = 3 * CFracMgr::s_cbChunk + 1000;
+    const std::string name = RamFile("frac_ram_range", cbFile);
+    const int64_t ibStart = 1000;
+    const int64_t ibEnd = 2 * CFracMgr::s_cbChunk + 500;
+    CFracDesc desc;
+    desc.m_ibStart = ibStart;
+    desc.m_ibEnd = ibEnd;
+    CFrac *pfrac = nullptr;
+    ASSERT_EQ(g_fracmgr.Open(&pfrac, true, name.c_str(), 1000000, &desc), 0);
+    int64_t cb = 0;
+    EXPECT_EQ(g_fracmgr.WaitOpenSize(pfrac, false, &cb), 0);
+    EXPECT_EQ(cb, cbFile);
+    EXPECT_EQ(g_fracmgr.WaitOpenRawSize(pfrac, true, &cb), 0);
+    EXPECT_EQ(cb, cbFile);
+    EXPECT_EQ(g_fracmgr.WaitOpen(nullptr, true), 4);
+    CFracInfo info;
+    g_fracmgr.GetInfo(pfrac, &info);
+    EXPECT_EQ(info.m_statePublic, 1);
+    EXPECT_EQ(info.m_ibStart, ibStart);
+    EXPECT_EQ(info.m_ibEnd, ibEnd);
+    EXPECT_EQ(info.m_cbFile, cbFile);
+    EXPECT_EQ(info.m_ibPos, 0);
+    EXPECT_EQ(pfrac->m_cchunkRange, 2);
+
+    // Outside the range a read without waiting is refused; waiting reads the bytes directly.
+    std::vector<uint8_t> ab(4000);
+    int64_t cbRead = -1;
+    EXPECT_EQ(g_fracmgr.Read(pfrac, false, 0, 10, ab.data(), &cbRead, nullptr), 25);
+    ASSERT_EQ(g_fracmgr.Read(pfrac, true, 2000, 2000, ab.data(), &cbRead, nullptr), 0);
+    EXPECT_EQ(cbRead, 2000);
+    for (int64_t i = 0; i < 2000; ++i)
+        ASSERT_EQ(ab[size_t(i)], ByteAt(i)) << i;
+    int64_t ibPos = 0;
+    ASSERT_EQ(g_fracmgr.Seek(pfrac, true, ibEnd - 100, 0, &ibPos), 0);
+    EXPECT_EQ(g_fracmgr.Read(pfrac, false, 0, 200, ab.data(), &cbRead, nullptr), 25);
+    bool fAtEnd = true;
+    ASSERT_EQ(g_fracmgr.Read(pfrac, true, 200, 200, ab.data(), &cbRead, &fAtEnd), 0);
+    EXPECT_EQ(cbRead, 200);
+    EXPECT_FALSE(fAtEnd);
+    for (int64_t i = 0; i < 200; ++i)
+        ASSERT_EQ(ab[size_t(i)], ByteAt(ibEnd - 100 + i)) << i;
+    EXPECT_EQ(pfrac->Position(nullptr), ibEnd + 100);
+    EXPECT_FALSE(pfrac->FBuffering()); // past the range: nothing to buffer
+
+    // A read of minimum 0 without waiting takes what is there and returns at once.
+    ASSERT_EQ(g_fracmgr.Seek(pfrac, true, ibStart, 0, &ibPos), 0);
+    EXPECT_EQ(g_fracmgr.Read(pfrac, false, 0, 100, ab.data(), &cbRead, nullptr), 0);
+    EXPECT_LE(cbRead, 100);
+
+    // The rate sets the needed bytes; the priority reaches the stream.
+    g_fracmgr.SetRate(pfrac, 100);
+    EXPECT_EQ(pfrac->m_cbNeeded, 100);
+    g_fracmgr.SetPriority(pfrac, 28);
+    EXPECT_EQ(pfrac->m_desc.m_priority, 28);
+    ReleaseUnderOwnerLock(pfrac);
+
+    // Refused opens: a manager that has no pool, a path that would have to be cut, a file
+    // nobody has.
+    CFracMgr mgrNotInit;
+    CFrac *pfracNone = nullptr;
+    EXPECT_EQ(mgrNotInit.Open(&pfracNone, true, name.c_str(), 1000, nullptr), FASTK_FileClosing);
+    EXPECT_EQ(g_fracmgr.Open(&pfracNone, true, std::string(256, 'a').c_str(), 1000, nullptr), FASTK_BadArgument);
+    EXPECT_EQ(pfracNone, nullptr);
+    CFrac *pfracMissing = nullptr;
+    const int32_t stat = g_fracmgr.Open(&pfracMissing, true, (m_dir.empty() ? qmtest::MakeTempDir("frac") : m_dir).append("/nothing_here").c_str(), 1000, nullptr);
+    EXPECT_NE(stat, 0);
+    EXPECT_NE(stat, FASTK_Pending);
+    if (pfracMissing) {
+        EXPECT_TRUE(pfracMissing->FEndOrFailed());
+        ReleaseUnderOwnerLock(pfracMissing);
+    }
+}
+
 TEST_F(SFracFixture, LockingTheHeadTwiceWithoutLeaveFailsTheStream)
 {
     const std::string name = RamFile("frac_ram_c", 3 * CFracMgr::s_cbChunk);
