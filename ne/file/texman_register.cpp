@@ -434,9 +434,12 @@ void CTexman::RegisterProxyMeshes(SProxyFileData *pproxy)
         if (part.keyLod <= 255)
             continue;
         if (part.imesh == 0) {
-            // The placeholder mesh has no LODs and no user list to leave again.
-            BindMeshPart(&part, 0);
-            RefreshMeshPart(&part, m_amesh[0], m_ameshstate[0]);
+            // No mesh to bind to, and no user list to leave again at unload (nor a mesh table
+            // at all before the manager starts).
+            part.pbData = nullptr;
+            std::fill(std::begin(part.apbBuffer), std::end(part.apbBuffer), nullptr);
+            part.grf |= s_fPartNotResident;
+            part.drawWord &= 0xFF000000u;
             continue;
         }
         m_amesh[part.imesh].apartUser.push_back(&part);

@@ -62,18 +62,25 @@ TEST(ProxyFileData, DefinitionsOutsideTheTableOrInEmptySlotsAreNull)
 
 TEST(ProxyFileData, LoadAndUnloadRegisterAndLetGoOfItsMeshParts)
 {
-    // Parts without a mesh or with an unstreamed LOD key need no mesh record.
-    STexmanMeshPart apart[2];
+    // Before the manager has a mesh table every part resolves to no mesh; a streamed one is
+    // left undrawn.
+    STexmanMeshPart apart[3];
     apart[1].imesh = 0;
     apart[1].keyLod = 3;
+    apart[2].imesh = 0;
+    apart[2].keyLod = 0x5000;
+    apart[2].cIndex = 30;
     SProxyFileData data;
     data.m_apart = apart;
-    data.m_cPart = 2;
+    data.m_cPart = 3;
     SProxyFileData::OnLoad(&data);
     EXPECT_EQ(apart[0].imesh, 0);
     EXPECT_EQ(apart[1].imesh, 0); // not in the (empty) mesh table
     EXPECT_NE(apart[0].idSlot, 0);
     EXPECT_NE(apart[1].idSlot, apart[0].idSlot);
+    EXPECT_EQ(apart[2].imesh, 0);
+    EXPECT_NE(apart[2].grf & 0x8000, 0);
+    EXPECT_EQ(apart[2].drawWord & 0xFFFFFFu, 0u);
     SProxyFileData::OnUnload(&data);
     for (const STexmanMeshPart &part : apart) {
         EXPECT_EQ(part.imesh, STexmanMeshPart::s_imeshNone);
