@@ -40,6 +40,20 @@ bool FNoActiveStream()
     return g_fracmgr.m_apfracActive.empty();
 }
 
+// Runs the client on threads 0 to c - 1, then gives the closing streams time to hand their
+// chunks back.
+template <class F>
+void RunClientsThenSettle(int c, const F &client)
+{
+    std::vector<std::thread> athread;
+    for (int i = 0; i < c; ++i)
+        athread.emplace_back(client, i);
+    for (std::thread &thread : athread)
+        thread.join();
+    for (int i = 0; i < 50000 && (CChunkFree() != CFracMgr::s_cchunk || !FNoActiveStream()); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 uint8_t ByteAt(int64_t ib)
 {
     return uint8_t((ib * 7 + ib / 1000) % 253);
@@ -412,13 +426,7 @@ TEST_F(SFracFixture, StreamsFromSeveralThreadsDeliverTheirBytes)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    std::vector<std::thread> athread;
-    for (int i = 0; i < 3; ++i)
-        athread.emplace_back(client, i);
-    for (std::thread &thread : athread)
-        thread.join();
-    for (int i = 0; i < 20000 && CChunkFree() != CFracMgr::s_cchunk; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    RunClientsThenSettle(3, client);
     fDone = true;
     pump.join();
     EXPECT_EQ(cBad.load(), 0);
@@ -559,13 +567,7 @@ TEST_F(SFracFixture, EightStreamsShareThePoolWhileThreadsSeekLockAndClose)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    std::vector<std::thread> athread;
-    for (int i = 0; i < 3; ++i)
-        athread.emplace_back(client, i);
-    for (std::thread &thread : athread)
-        thread.join();
-    for (int i = 0; i < 50000 && (CChunkFree() != CFracMgr::s_cchunk || !FNoActiveStream()); ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    RunClientsThenSettle(3, client);
     fPumpDone = true;
     pump.join();
     EXPECT_EQ(cBad.load(), 0);
