@@ -10,6 +10,7 @@
 
 class CGlobSet;
 class CJobBatch;
+class CMeshPart;
 class CStreamAssetQuery;
 class CInStream;
 class CTextureView;
@@ -127,6 +128,9 @@ struct STexmanMeshPart
     int32_t cIndex = 0;
     uint32_t drawWord = 0; // low 24 bits primitive count
     uint16_t grf = 0;
+    // The render front end's GPU buffer views of the part (their strides and counts come with
+    // it); while drawable they are built over the bound buffers. Null: none.
+    CMeshPart *pviews = nullptr;
 };
 
 // The part groups of a model or a terrain node as their pack lays them out: until resolved,
@@ -365,6 +369,8 @@ public:
     void ResolveTerrainNodeParts(STerrainNodeLoaded *pnode);
     // Drawable or not resident by the mesh's current level.
     void RefreshMeshPart(SMeshPart *ppart, const SMesh &mesh, const SMeshState &state);
+    // Not resident, no primitives, and its GPU buffer views released.
+    static void SetPartUndrawn(SMeshPart *ppart);
     bool ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
     bool ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
 

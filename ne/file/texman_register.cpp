@@ -12,6 +12,7 @@
 #include "ne/math/shlighting.h"
 #include "ne/online/hashnames.h"
 #include "ne/world/proxyfiledata.h"
+#include "ne/render/meshpart.h"
 #include "ne/render/shader.h"
 #include "ne/render/texturedesc.h"
 #include "ne/render/textureview.h"
@@ -280,8 +281,7 @@ void CTexman::RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc)
     if (m_pheapMesh && desc.cbData > 0)
         mesh.pbBase = static_cast<uint8_t *>(m_pheapMesh->Alloc(RoundPage(desc.cbData), s_cbPage, MEMK_MeshStreaming));
     for (SMeshPart *ppart : mesh.apartUser) {
-        ppart->grf |= s_fPartNotResident;
-        ppart->drawWord &= 0xFF000000u;
+        SetPartUndrawn(ppart);
         BindMeshPart(ppart, imesh);
     }
 }
@@ -297,20 +297,40 @@ void CTexman::BindMeshPart(SMeshPart *ppart, uint16_t imesh)
             ppart->apbBuffer[i] = lod.aibBuffer[i] >= 0 ? mesh.pbBase + lod.aibBuffer[i] : nullptr;
         return;
     }
+    CMeshPart::ReleaseViews(ppart->pviews);
     ppart->pbData = nullptr;
     std::fill(std::begin(ppart->apbBuffer), std::end(ppart->apbBuffer), nullptr);
 }
 
 void CTexman::RefreshMeshPart(SMeshPart *ppart, const SMesh &mesh, const SMeshState &state)
 {
-    (void)mesh;
     if (state.levelCur < ppart->threshold && ppart->pbData) {
         ppart->grf &= uint16_t(~s_fPartNotResident);
         ppart->drawWord = (ppart->drawWord & 0xFF000000u) | (uint32_t(ppart->cIndex / 3) & 0xFFFFFFu);
+        if (CMeshPart *pviews = ppart->pviews) {
+            // A view is made only over resident bytes: the rest of the range is reserved
+            // address space that cannot be read, whatever the content's thresholds claim.
+            const uint8_t *pbResidentEnd = mesh.pbBase + mesh.cbResident;
+            for (int i = 0; i < kcMeshPartBuffer; ++i) {
+                SMeshPartSource &src = pviews->m_asrc[i];
+                const uint8_t *pb = ppart->apbBuffer[i];
+                const uint64_t cb = uint64_t(src.m_cbStride) * src.m_cElement;
+                const bool fResident =
+                    pb && pb >= mesh.pbBase && pb <= pbResidentEnd && cb <= uint64_t(pbResidentEnd - pb);
+                src.m_pv = fResident ? pb : nullptr;
+            }
+            CMeshPart::RebuildViews(pviews);
+        }
     } else {
-        ppart->grf |= s_fPartNotResident;
-        ppart->drawWord &= 0xFF000000u;
+        SetPartUndrawn(ppart);
     }
+}
+
+void CTexman::SetPartUndrawn(SMeshPart *ppart)
+{
+    ppart->grf |= s_fPartNotResident;
+    ppart->drawWord &= 0xFF000000u;
+    CMeshPart::ReleaseViews(ppart->pviews);
 }
 
 bool CTexman::ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead)
@@ -438,8 +458,7 @@ void CTexman::RegisterProxyMeshes(SProxyFileData *pproxy)
             // at all before the manager starts).
             part.pbData = nullptr;
             std::fill(std::begin(part.apbBuffer), std::end(part.apbBuffer), nullptr);
-            part.grf |= s_fPartNotResident;
-            part.drawWord &= 0xFF000000u;
+            SetPartUndrawn(&part);
             continue;
         }
         m_amesh[part.imesh].apartUser.push_back(&part);
@@ -460,8 +479,7 @@ void CTexman::UnregisterProxyMeshes(SProxyFileData *pproxy)
             auto it = std::find(apart.begin(), apart.end(), &part);
             if (it != apart.end())
                 apart.erase(it);
-            part.grf |= s_fPartNotResident;
-            part.drawWord &= 0xFF000000u;
+            SetPartUndrawn(&part);
             part.pbData = nullptr;
             std::fill(std::begin(part.apbBuffer), std::end(part.apbBuffer), nullptr);
         }

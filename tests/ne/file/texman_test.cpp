@@ -4,6 +4,7 @@
 #include "ne/core/hashname.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/stream.h"
+#include "ne/core/vmem.h"
 #include "ne/environ/grassparametersdata.h"
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
@@ -19,6 +20,7 @@
 #include "ne/object/so.h"
 #include "ne/online/hashnames.h"
 #include "ne/render/globset.h"
+#include "ne/render/meshpart.h"
 #include "ne/render/shader.h"
 #include "ne/render/textureview.h"
 #include "ne/script/splicethread.h"
@@ -226,7 +228,7 @@ TEST_F(TexmanTest, ProxyPartsBindToTheirMeshesLodAndLetGoWhenUnloaded)
 
     // The proxy's mesh table: the registered short name and one nobody registered.
     const uint64_t ahashMesh[] = {uint64_t(HashName("rock")), 0x1234};
-    enum { kBound, kLodOnly, kNoMesh, kUnknownMesh, kOtherLod, kPastTable, kcPart };
+    enum { kBound, kLodOnly, kNoMesh, kUnknownMesh, kOtherLod, kPastTable, kBigView, kcPart };
     CTexman::SMeshPart apart[kcPart];
     for (CTexman::SMeshPart &part : apart) {
         part.imesh = 0;
@@ -240,12 +242,27 @@ TEST_F(TexmanTest, ProxyPartsBindToTheirMeshesLodAndLetGoWhenUnloaded)
     apart[kUnknownMesh].imesh = 1;
     apart[kOtherLod].keyLod = 0x6000;
     apart[kPastTable].imesh = 7;
+    // GPU views over the bound buffers: the first page of the mesh is resident; the big view
+    // would reach past it into reserved address space.
+    CMeshPart views;
+    views.m_asrc[0] = {nullptr, 4, 4};
+    apart[kBound].pviews = &views;
+    CMeshPart viewsBig;
+    viewsBig.m_asrc[0] = {nullptr, 4, 0x10000};
+    apart[kBigView].pviews = &viewsBig;
+    ASSERT_TRUE(FCommitPages(m_texman.m_amesh[imesh].pbBase, CTexman::s_cbPage));
+    m_texman.m_amesh[imesh].cbResident = CTexman::s_cbPage;
     SProxyFileData proxy;
     proxy.m_ahashMesh = ahashMesh;
     proxy.m_cMesh = 2;
     proxy.m_apart = apart;
     proxy.m_cPart = kcPart;
     m_texman.RegisterProxyMeshes(&proxy);
+    EXPECT_EQ(views.m_asrc[0].m_pv, pbBase + 16);
+    EXPECT_TRUE(views.m_abuf[0].FHasResource());
+    EXPECT_EQ(apart[kBigView].grf & CTexman::s_fPartNotResident, 0);
+    EXPECT_EQ(viewsBig.m_asrc[0].m_pv, nullptr);
+    EXPECT_FALSE(viewsBig.m_abuf[0].FHasResource());
 
     std::vector<uint16_t> aidSlot;
     for (const CTexman::SMeshPart &part : apart) {
@@ -272,13 +289,14 @@ TEST_F(TexmanTest, ProxyPartsBindToTheirMeshesLodAndLetGoWhenUnloaded)
         EXPECT_EQ(apart[i].drawWord, 0xAB000000u) << i;
     }
     EXPECT_EQ(m_texman.m_amesh[imesh].apartUser,
-              (std::vector<CTexman::SMeshPart *>{&apart[kBound], &apart[kOtherLod]}));
+              (std::vector<CTexman::SMeshPart *>{&apart[kBound], &apart[kOtherLod], &apart[kBigView]}));
 
     // A new description moves the mesh: its users are bound again over the new range.
     m_texman.RegisterMesh(imesh, MeshDesc("rock.mesh", 300000, {{200, 0}, {0, 300000}}));
     const uint8_t *pbMoved = m_texman.m_amesh[imesh].pbBase;
     EXPECT_EQ(apart[kBound].pbData, pbMoved);
     EXPECT_NE(apart[kBound].grf & CTexman::s_fPartNotResident, 0);
+    EXPECT_FALSE(views.m_abuf[0].FHasResource());
 
     m_texman.UnregisterProxyMeshes(&proxy);
     EXPECT_TRUE(m_texman.m_amesh[imesh].apartUser.empty());
