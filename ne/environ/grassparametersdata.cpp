@@ -5,6 +5,8 @@
 
 QM_DEFINE_DATA_FACTORY(SGrassParametersData, kcidGrassParametersData)
 
+SGrassParametersData *g_apgrassType[kcGrassType] = {};
+
 void SGrassParametersData::Activate(SLoadable *pload)
 {
     g_texman.RegisterGrassTextures(static_cast<SGrassParametersData *>(pload));

@@ -8,6 +8,9 @@ class CTextureView;
 struct STexmanMaterialTexture;
 
 constexpr int32_t kcidGrassParametersData = 1151;
+// Grass types are numbered 257 to 304 where terrain part groups name them.
+constexpr int kiGrassTypeFirst = 257;
+constexpr int kcGrassType = 48;
 
 // A grass type's parameters (data class 1151): its material set and four texture slots.
 // Main thread.
@@ -25,3 +28,7 @@ struct SGrassParametersData : SLoData
     static void Activate(SLoadable *pload);
     static void Deactivate(SLoadable *pload);
 };
+
+// The grass type table: each type's loaded parameters by number (257 + index), null while
+// none are loaded. Main thread.
+extern SGrassParametersData *g_apgrassType[kcGrassType];

@@ -2,6 +2,7 @@
 
 #include "ne/environ/terrainresources.h"
 #include "ne/file/pack.h"
+#include "ne/file/texman.h"
 #include "ne/reflect/classfactory.h"
 
 // The factory zeroes the record, so a tile extent starts cleared.
@@ -12,6 +13,7 @@ void STerrainNodeLoaded::OnLoaded(SLoadable *pload)
     // A record linked in place holds whatever its pack's bytes held: it is in no streaming
     // list before this hook.
     static_cast<STerrainNodeLoaded *>(pload)->m_texpending.iInstance = -1;
+    g_texman.ResolveTerrainNodeParts(static_cast<STerrainNodeLoaded *>(pload));
     if (pload->m_ppackOwner)
         g_terrainres.m_mapTileRecord[pload->m_ppackOwner->m_hashName] =
             static_cast<STerrainNodeLoaded *>(pload);

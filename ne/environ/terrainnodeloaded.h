@@ -36,9 +36,10 @@ struct STerrainNodeLoaded : SLoadable
     int32_t m_y1 = 0;
     // The tile's part groups and its place among the manager's instances (-1: none).
     STexmanPendingRecord m_texpending;
+    STexmanPartTable m_parts; // resolved by the load hook
 
     // After-load and before-unload hooks: the record enters and leaves the terrain's table of
-    // loaded tile records under its pack's name hash.
+    // loaded tile records under its pack's name hash; loading resolves its part groups.
     static void OnLoaded(SLoadable *pload);
     static void OnUnload(SLoadable *pload);
 };

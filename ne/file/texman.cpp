@@ -381,23 +381,3 @@ void CTexman::UnlinkResident(uint16_t itex)
         m_itexResidentTail = tex.iPrev;
     tex.iNext = tex.iPrev = -1;
 }
-
-void CTexman::RegisterProxyMeshes(const uint64_t *ahash, int chash)
-{
-    for (int i = 0; ahash && i < chash; ++i)
-        m_ahashProxyMesh.push_back(ahash[i]);
-}
-
-void CTexman::UnregisterProxyMeshes(const uint64_t *ahash, int chash)
-{
-    for (int i = 0; ahash && i < chash; ++i) {
-        auto it = std::find(m_ahashProxyMesh.rbegin(), m_ahashProxyMesh.rend(), ahash[i]);
-        if (it != m_ahashProxyMesh.rend())
-            m_ahashProxyMesh.erase(std::next(it).base());
-    }
-}
-
-int CTexman::CProxyMeshRefs(uint64_t hash) const
-{
-    return int(std::count(m_ahashProxyMesh.begin(), m_ahashProxyMesh.end(), hash));
-}

@@ -10,6 +10,7 @@
 
 class CGlobSet;
 class CJobBatch;
+class CMeshPart;
 class CStreamAssetQuery;
 class CInStream;
 class CTextureView;
@@ -18,6 +19,8 @@ class CTexmanReadSet;
 class CVmRegionHeap;
 class CSo;
 struct SGrassParametersData;
+struct SProxyFileData;
+struct STerrainNodeLoaded;
 struct SShader;
 struct STerrainData;
 struct STexmanJobs;
@@ -110,6 +113,49 @@ struct STexmanOwnerTable
     STexmanOwnerTable **ppholder = nullptr;
 };
 
+// What a mesh part of a proxy holds of its streaming; the part lives in its proxy's pack data.
+struct STexmanMeshPart
+{
+    static constexpr uint16_t s_imeshNone = 0xFFFF;
+    uint16_t idSlot = 0;
+    // On load the index into the proxy's mesh table; while registered the mesh index; none
+    // once unregistered.
+    uint16_t imesh = s_imeshNone;
+    uint8_t threshold = 0; // drawable while the mesh's level is below it
+    uint64_t keyLod = 0;   // up to 255: not streamed
+    uint8_t *pbData = nullptr;
+    uint8_t *apbBuffer[16] = {};
+    int32_t cIndex = 0;
+    uint32_t drawWord = 0; // low 24 bits primitive count
+    uint16_t grf = 0;
+    // The render front end's GPU buffer views of the part (their strides and counts come with
+    // it); while drawable they are built over the bound buffers. Null: none.
+    CMeshPart *pviews = nullptr;
+};
+
+// The part groups of a model or a terrain node as their pack lays them out: until resolved,
+// the set-id lanes hold shader slots (models) or terrain layer and grass type numbers (terrain
+// nodes), the mesh lanes indexes into the owner's mesh-name table; 0xFFFF is an empty lane.
+struct STexmanPartTable
+{
+    static constexpr uint16_t s_laneEmpty = 0xFFFF;
+    uint8_t fResolved = 0;
+    STexmanPartGroup *agroup = nullptr;
+    int32_t cGroup = 0;
+};
+
+// What a model's streaming data gives the manager to resolve: its mesh names (short-name
+// hashes, resolved into the index table beside them), its shader slots and its part groups.
+struct STexmanModelData
+{
+    const uint64_t *ahashMesh = nullptr;
+    uint16_t *aimesh = nullptr; // resolved, one per name
+    int32_t cMesh = 0;
+    const SShader *const *apshader = nullptr;
+    int32_t cShader = 0;
+    STexmanPartTable *pparts = nullptr; // null: none
+};
+
 // The texture and mesh streaming manager. One global object; main thread
 // (the streaming jobs read it only between their submission and FinishJobs).
 class CTexman
@@ -181,7 +227,7 @@ public:
         float aaflPoint[9][3] = {};
     };
 
-    struct SMeshPart;
+    using SMeshPart = STexmanMeshPart;
 
     struct SMesh
     {
@@ -208,20 +254,6 @@ public:
         uint8_t levelCur = 0;
         uint8_t thresholdLast = 0;
         uint8_t thresholdBase = 0;
-    };
-
-    // What a mesh part of a proxy holds of its streaming.
-    struct SMeshPart
-    {
-        uint16_t idSlot = 0;
-        uint16_t imesh = 0xFFFF;
-        uint8_t threshold = 0; // drawable while the mesh's level is below it
-        uint64_t keyLod = 0;   // up to 255: not streamed
-        uint8_t *pbData = nullptr;
-        uint8_t *apbBuffer[16] = {};
-        int32_t cIndex = 0;
-        uint32_t drawWord = 0; // low 24 bits primitive count
-        uint16_t grf = 0;
     };
 
     using SMaterialTexture = STexmanMaterialTexture;
@@ -328,14 +360,28 @@ public:
     uint16_t MeshIndex(uint64_t hashName, const char *pszName);
     void RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc);
     void BindMeshPart(SMeshPart *ppart, uint16_t imesh);
+    // A proxy's load and unload hooks: its mesh parts get slot ids, resolved meshes and their
+    // LOD blocks; unloading lets them go.
+    void RegisterProxyMeshes(SProxyFileData *pproxy);
+    void UnregisterProxyMeshes(SProxyFileData *pproxy);
+    // Part groups from names and slots to material-set ids and mesh indexes.
+    void ResolveModelParts(STexmanModelData *pmodel);
+    void ResolveTerrainNodeParts(STerrainNodeLoaded *pnode);
     // Drawable or not resident by the mesh's current level.
     void RefreshMeshPart(SMeshPart *ppart, const SMesh &mesh, const SMeshState &state);
+    // Not resident, no primitives, and its GPU buffer views released.
+    static void SetPartUndrawn(SMeshPart *ppart);
     bool ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
     bool ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
 
     // Material-set ids: page in the top two bits; 0 when the page is exhausted (logged).
     uint16_t TakeMaterialSetId(int iPage);
     void ReturnMaterialSetId(uint16_t id);
+    // The next id of a free list, 0 when it is exhausted; and an id given back.
+    static uint16_t TakeId(SIdList *pidl);
+    static void ReturnId(SIdList *pidl, uint16_t id);
+    // The mesh of a short-name hash, 0 when unknown.
+    uint16_t MeshOfShortName(uint64_t hashShort) const;
 
     // What the priority jobs read of an instance.
     struct SInstance
@@ -572,15 +618,7 @@ public:
     int32_t m_cReadTexture = 0;
     int32_t m_cReadMesh = 0;
     std::unique_ptr<CTexmanReadSet> m_preads; // read records, file handles and the close thread
-    // A proxy file's texture and mesh name hashes join the names the streaming keeps, counted
-    // per name; the unregistration lets them go.
-    void RegisterProxyMeshes(const uint64_t *ahash, int chash);
-    void UnregisterProxyMeshes(const uint64_t *ahash, int chash);
-    // How many registered proxy files name the hash.
-    int CProxyMeshRefs(uint64_t hash) const;
-
-    std::vector<uint64_t> m_ahashProxyMesh;    // one entry per registration of a name
-    CTexmanLevel m_level;                      // the current world's marks
+    CTexmanLevel m_level; // the current world's marks
 
     // Reads, first loads or loads are still running (set by the texture and mesh step).
     bool FIsBusy() const { return m_fBusy; }

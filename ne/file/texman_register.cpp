@@ -2,11 +2,18 @@
 #include "ne/core/hashname.h"
 #include "ne/core/stream.h"
 #include "ne/core/strary.h"
+#include "ne/environ/grassparametersdata.h"
+#include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
+#include "ne/environ/terrainresources.h"
 #include "ne/file/texman.h"
 #include "ne/file/texmeshformat.h"
 #include "ne/file/vmregionheap.h"
 #include "ne/math/shlighting.h"
 #include "ne/online/hashnames.h"
+#include "ne/world/proxyfiledata.h"
+#include "ne/render/meshpart.h"
+#include "ne/render/shader.h"
 #include "ne/render/texturedesc.h"
 #include "ne/render/textureview.h"
 
@@ -274,8 +281,7 @@ void CTexman::RegisterMesh(uint16_t imesh, const STexmanMeshDesc &desc)
     if (m_pheapMesh && desc.cbData > 0)
         mesh.pbBase = static_cast<uint8_t *>(m_pheapMesh->Alloc(RoundPage(desc.cbData), s_cbPage, MEMK_MeshStreaming));
     for (SMeshPart *ppart : mesh.apartUser) {
-        ppart->grf |= s_fPartNotResident;
-        ppart->drawWord &= 0xFF000000u;
+        SetPartUndrawn(ppart);
         BindMeshPart(ppart, imesh);
     }
 }
@@ -291,20 +297,40 @@ void CTexman::BindMeshPart(SMeshPart *ppart, uint16_t imesh)
             ppart->apbBuffer[i] = lod.aibBuffer[i] >= 0 ? mesh.pbBase + lod.aibBuffer[i] : nullptr;
         return;
     }
+    CMeshPart::ReleaseViews(ppart->pviews);
     ppart->pbData = nullptr;
     std::fill(std::begin(ppart->apbBuffer), std::end(ppart->apbBuffer), nullptr);
 }
 
 void CTexman::RefreshMeshPart(SMeshPart *ppart, const SMesh &mesh, const SMeshState &state)
 {
-    (void)mesh;
     if (state.levelCur < ppart->threshold && ppart->pbData) {
         ppart->grf &= uint16_t(~s_fPartNotResident);
         ppart->drawWord = (ppart->drawWord & 0xFF000000u) | (uint32_t(ppart->cIndex / 3) & 0xFFFFFFu);
+        if (CMeshPart *pviews = ppart->pviews) {
+            // A view is made only over resident bytes: the rest of the range is reserved
+            // address space that cannot be read, whatever the content's thresholds claim.
+            const uint8_t *pbResidentEnd = mesh.pbBase + mesh.cbResident;
+            for (int i = 0; i < kcMeshPartBuffer; ++i) {
+                SMeshPartSource &src = pviews->m_asrc[i];
+                const uint8_t *pb = ppart->apbBuffer[i];
+                const uint64_t cb = uint64_t(src.m_cbStride) * src.m_cElement;
+                const bool fResident =
+                    pb && pb >= mesh.pbBase && pb <= pbResidentEnd && cb <= uint64_t(pbResidentEnd - pb);
+                src.m_pv = fResident ? pb : nullptr;
+            }
+            CMeshPart::RebuildViews(pviews);
+        }
     } else {
-        ppart->grf |= s_fPartNotResident;
-        ppart->drawWord &= 0xFF000000u;
+        SetPartUndrawn(ppart);
     }
+}
+
+void CTexman::SetPartUndrawn(SMeshPart *ppart)
+{
+    ppart->grf |= s_fPartNotResident;
+    ppart->drawWord &= 0xFF000000u;
+    CMeshPart::ReleaseViews(ppart->pviews);
 }
 
 bool CTexman::ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead)
@@ -358,23 +384,37 @@ bool CTexman::ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRea
     return true;
 }
 
+uint16_t CTexman::TakeId(SIdList *pidl)
+{
+    if (pidl->aid.empty()) {
+        // Refill a block of 1,024 ids, smallest handed out first.
+        const uint32_t idNext = pidl->idFirst + pidl->cCreated;
+        if (idNext > pidl->idLimit)
+            return 0;
+        const uint32_t idLast = std::min(pidl->idLimit, idNext + 1023);
+        for (uint32_t id = idLast + 1; id-- > idNext;)
+            pidl->aid.push_back(uint16_t(id));
+        pidl->cCreated += idLast - idNext + 1;
+    }
+    const uint16_t id = pidl->aid.back();
+    pidl->aid.pop_back();
+    return id;
+}
+
+void CTexman::ReturnId(SIdList *pidl, uint16_t id)
+{
+    if (id != 0)
+        pidl->aid.push_back(id);
+}
+
 uint16_t CTexman::TakeMaterialSetId(int iPage)
 {
-    SIdList &idl = m_aidlMatset[iPage & 3];
-    if (idl.aid.empty()) {
-        // Refill a block of 1,024 ids, smallest handed out first; a page holds 16,383.
-        const uint32_t idNext = idl.idFirst + idl.cCreated;
-        if (idNext > idl.idLimit) {
-            qv::LogChannel("QvStorage", "Material-set page %d is out of ids\n", iPage & 3);
-            return 0;
-        }
-        const uint32_t idLast = std::min(idl.idLimit, idNext + 1023);
-        for (uint32_t id = idLast + 1; id-- > idNext;)
-            idl.aid.push_back(uint16_t(id));
-        idl.cCreated += idLast - idNext + 1;
+    // A page holds 16,383 ids.
+    const uint16_t id = TakeId(&m_aidlMatset[iPage & 3]);
+    if (id == 0) {
+        qv::LogChannel("QvStorage", "Material-set page %d is out of ids\n", iPage & 3);
+        return 0;
     }
-    const uint16_t id = idl.aid.back();
-    idl.aid.pop_back();
     const uint16_t idSet = uint16_t(((iPage & 3) << 14) | (id & 0x3FFF));
     if (idSet >= m_amatset.size())
         m_amatset.resize(size_t(idSet) + 1);
@@ -387,5 +427,113 @@ void CTexman::ReturnMaterialSetId(uint16_t idSet)
         return;
     if (idSet < m_amatset.size())
         m_amatset[idSet] = SMaterialSet();
-    m_aidlMatset[idSet >> 14].aid.push_back(uint16_t(idSet & 0x3FFF));
+    ReturnId(&m_aidlMatset[idSet >> 14], uint16_t(idSet & 0x3FFF));
+}
+
+uint16_t CTexman::MeshOfShortName(uint64_t hashShort) const
+{
+    auto it = m_mphashimesh.find(hashShort);
+    return it != m_mphashimesh.end() ? it->second : 0;
+}
+
+void CTexman::RegisterProxyMeshes(SProxyFileData *pproxy)
+{
+    FinishJobs();
+    std::vector<uint16_t> aimesh(size_t(std::max(pproxy->m_cMesh, 0)));
+    for (size_t i = 0; i < aimesh.size(); ++i)
+        aimesh[i] = MeshOfShortName(pproxy->m_ahashMesh[i]);
+    for (int32_t i = 0; i < pproxy->m_cPart; ++i) {
+        SMeshPart &part = pproxy->m_apart[i];
+        part.idSlot = TakeId(&m_idlPartSlot);
+        if (part.imesh == SMeshPart::s_imeshNone) {
+            part.imesh = 0;
+            continue;
+        }
+        // An index past the proxy's mesh table is pack damage: the part draws no streamed mesh.
+        part.imesh = part.imesh < aimesh.size() ? aimesh[part.imesh] : 0;
+        if (part.keyLod <= 255)
+            continue;
+        if (part.imesh == 0) {
+            // No mesh to bind to, and no user list to leave again at unload (nor a mesh table
+            // at all before the manager starts).
+            part.pbData = nullptr;
+            std::fill(std::begin(part.apbBuffer), std::end(part.apbBuffer), nullptr);
+            SetPartUndrawn(&part);
+            continue;
+        }
+        m_amesh[part.imesh].apartUser.push_back(&part);
+        BindMeshPart(&part, part.imesh);
+        RefreshMeshPart(&part, m_amesh[part.imesh], m_ameshstate[part.imesh]);
+    }
+}
+
+void CTexman::UnregisterProxyMeshes(SProxyFileData *pproxy)
+{
+    FinishJobs();
+    for (int32_t i = 0; i < pproxy->m_cPart; ++i) {
+        SMeshPart &part = pproxy->m_apart[i];
+        ReturnId(&m_idlPartSlot, part.idSlot);
+        part.idSlot = 0;
+        if (part.imesh != 0 && part.imesh < m_amesh.size() && part.keyLod >= 256) {
+            std::vector<SMeshPart *> &apart = m_amesh[part.imesh].apartUser;
+            auto it = std::find(apart.begin(), apart.end(), &part);
+            if (it != apart.end())
+                apart.erase(it);
+            SetPartUndrawn(&part);
+            part.pbData = nullptr;
+            std::fill(std::begin(part.apbBuffer), std::end(part.apbBuffer), nullptr);
+        }
+        part.imesh = SMeshPart::s_imeshNone;
+    }
+}
+
+void CTexman::ResolveModelParts(STexmanModelData *pmodel)
+{
+    FinishJobs();
+    for (int32_t i = 0; i < pmodel->cMesh; ++i)
+        pmodel->aimesh[i] = MeshOfShortName(pmodel->ahashMesh[i]);
+    STexmanPartTable *pparts = pmodel->pparts;
+    // A resolved table holds ids, no longer slots: resolving it again would misread them.
+    if (!pparts || pparts->fResolved)
+        return;
+    for (int32_t g = 0; g < pparts->cGroup; ++g) {
+        STexmanPartGroup &group = pparts->agroup[g];
+        for (int lane = 0; lane < 4; ++lane) {
+            const uint16_t iShader = group.aidSet[lane];
+            const SShader *pshader =
+                iShader < pmodel->cShader ? pmodel->apshader[iShader] : nullptr;
+            group.aidSet[lane] = pshader ? pshader->m_idSet : 0;
+            const uint16_t iMesh = group.aimesh[lane];
+            group.aimesh[lane] = iMesh < pmodel->cMesh ? pmodel->aimesh[iMesh] : 0;
+        }
+    }
+    pparts->fResolved = 1;
+}
+
+void CTexman::ResolveTerrainNodeParts(STerrainNodeLoaded *pnode)
+{
+    FinishJobs();
+    STexmanPartTable &parts = pnode->m_parts;
+    if (!parts.agroup || parts.fResolved)
+        return;
+    const STerrainData *pterrain = g_terrainres.m_pdataTerrain;
+    for (int32_t g = 0; g < parts.cGroup; ++g) {
+        STexmanPartGroup &group = parts.agroup[g];
+        for (int lane = 0; lane < 4; ++lane) {
+            const uint16_t n = group.aidSet[lane];
+            uint16_t idSet = 0;
+            if (n == STexmanPartTable::s_laneEmpty) {
+                idSet = 0;
+            } else if (n < kiGrassTypeFirst) {
+                if (pterrain && n < pterrain->m_cLayer)
+                    idSet = pterrain->m_alayer[n].m_idSet;
+            } else if (n < kiGrassTypeFirst + kcGrassType) {
+                if (const SGrassParametersData *pgrass = g_apgrassType[n - kiGrassTypeFirst])
+                    idSet = pgrass->m_idSet;
+            }
+            group.aidSet[lane] = idSet;
+            group.aimesh[lane] = 0;
+        }
+    }
+    parts.fResolved = 1;
 }

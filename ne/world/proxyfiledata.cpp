@@ -52,11 +52,10 @@ void SProxyFileData::OnLoad(SLoadable *pload)
     } else {
         dir.m_c = c;
     }
-    g_texman.RegisterProxyMeshes(pdata->m_ahashAsset, pdata->m_chashAsset);
+    g_texman.RegisterProxyMeshes(pdata);
 }
 
 void SProxyFileData::OnUnload(SLoadable *pload)
 {
-    const SProxyFileData *pdata = static_cast<const SProxyFileData *>(pload);
-    g_texman.UnregisterProxyMeshes(pdata->m_ahashAsset, pdata->m_chashAsset);
+    g_texman.UnregisterProxyMeshes(static_cast<SProxyFileData *>(pload));
 }

@@ -5,19 +5,21 @@
 
 #include <cstdint>
 
+struct STexmanMeshPart;
+
 constexpr int32_t kcidProxyFileData = 1161;
 
 // A proxy file's definition, read from packs: its definitions by index, its sorted name table,
-// its texture records and the name hashes of its textures and meshes. In a pack the name
+// its texture records, its mesh table and the mesh parts drawing from it. In a pack the name
 // table's count word holds the table's end address until the load hook turns it into a count.
 struct SProxyFileData : SLoadable
 {
     // The definition in slot i; null for an index outside the table or an empty slot.
     SLoadable *PDefinitionAt(int i) const;
     // The load hook: the name table's end becomes its count (a damaged table becomes empty,
-    // with a log line), then the file's textures and meshes are registered.
+    // with a log line), then its mesh parts are registered with the streaming manager.
     static void OnLoad(SLoadable *pload);
-    // The unload hook: the file's textures and meshes are let go.
+    // The unload hook: its mesh parts are let go.
     static void OnUnload(SLoadable *pload);
 
     uint64_t m_nameid = ~0ull;
@@ -26,6 +28,8 @@ struct SProxyFileData : SLoadable
     CObjectDirectory m_dir;
     const void *m_atexrec = nullptr; // texture records
     int32_t m_ctexrec = 0;
-    const uint64_t *m_ahashAsset = nullptr; // texture and mesh name hashes
-    int32_t m_chashAsset = 0;
+    const uint64_t *m_ahashMesh = nullptr; // its mesh table: short-name hashes
+    int32_t m_cMesh = 0;
+    STexmanMeshPart *m_apart = nullptr; // the mesh parts that draw its meshes
+    int32_t m_cPart = 0;
 };

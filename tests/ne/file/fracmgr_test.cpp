@@ -192,6 +192,43 @@ TEST(FracMgr, HandedOutChunksFollowThePositionAndSeeksRotateTheRing)
     EXPECT_EQ(mgr.m_cchunkFree, CFracMgr::s_cchunk);
 }
 
+TEST(FracMgr, RangesPastTwoGibibytesKeepTheirChunksFileOffsets)
+{
+    CFracMgr mgr;
+    mgr.Init();
+    CFracDesc desc;
+    desc.m_cchunkMax = 3;
+    const int64_t cbRange = int64_t(3) << 30; // 12,288 chunks
+    std::unique_ptr<CFrac> pfrac = PfracOpen(cbRange, 1000000, desc);
+    ASSERT_EQ(pfrac->m_cchunkRange, 12288);
+    pfrac->m_ibPos = (int64_t(5) << 29) + 12345; // 2.5 GiB in
+    mgr.AddActive(pfrac.get());
+    mgr.ComputeShares();
+    mgr.HandOutChunks();
+    int32_t iRing = 10240;
+    for (CFracChunk *pchunk = pfrac->m_pchunkHead; pchunk; pchunk = pchunk->m_pchunkNext, ++iRing) {
+        EXPECT_EQ(pchunk->m_iRing, iRing);
+        EXPECT_EQ(pchunk->m_ibFile, int64_t(iRing) * CFracMgr::s_cbChunk);
+        EXPECT_EQ(pchunk->m_cb, CFracMgr::s_cbChunk);
+    }
+    EXPECT_EQ(iRing, 10243);
+    // The last chunk of the range, just under 3 GiB.
+    pfrac->m_ibPos = cbRange - 1;
+    mgr.Realign(pfrac.get());
+    pfrac->m_cchunkShare = 0;
+    pfrac->m_grf |= CFrac::s_fSurplus;
+    mgr.ReclaimChunks();
+    pfrac->m_cchunkShare = 1;
+    pfrac->m_grf |= CFrac::s_fNeeds;
+    mgr.HandOutChunks();
+    ASSERT_NE(pfrac->m_pchunkHead, nullptr);
+    EXPECT_EQ(pfrac->m_pchunkHead->m_ibFile, cbRange - CFracMgr::s_cbChunk);
+    pfrac->m_cchunkShare = 0;
+    pfrac->m_grf |= CFrac::s_fSurplus;
+    mgr.ReclaimChunks();
+    EXPECT_EQ(mgr.m_cchunkFree, CFracMgr::s_cchunk);
+}
+
 TEST(FracMgr, ChunkReadsAreDueWhenThePositionComesWithinTheNeededBytes)
 {
     std::unique_ptr<CFrac> pfrac = PfracOpen(100 * CFracMgr::s_cbChunk, 1000000);

@@ -4,8 +4,11 @@
 #include "ne/core/hashname.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/stream.h"
+#include "ne/core/vmem.h"
 #include "ne/environ/grassparametersdata.h"
 #include "ne/environ/terraindata.h"
+#include "ne/environ/terrainnodeloaded.h"
+#include "ne/environ/terrainresources.h"
 #include "ne/file/faop.h"
 #include "ne/file/streamassetquery.h"
 #include "ne/file/texman.h"
@@ -17,9 +20,11 @@
 #include "ne/object/so.h"
 #include "ne/online/hashnames.h"
 #include "ne/render/globset.h"
+#include "ne/render/meshpart.h"
 #include "ne/render/shader.h"
 #include "ne/render/textureview.h"
 #include "ne/script/splicethread.h"
+#include "ne/world/proxyfiledata.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/file/packfixture.h"
 #include "tests/ne/script/splicetest.h"
@@ -211,6 +216,217 @@ TEST_F(TexmanTest, MeshStepsCollapseByPage)
     EXPECT_EQ(m_texman.CbMeshPrefix(mesh, 0, &j), 0x40000u);
     // The same short name finds the same mesh.
     EXPECT_EQ(m_texman.MeshIndex(0x89, "rock.other"), imesh);
+}
+
+TEST_F(TexmanTest, ProxyPartsBindToTheirMeshesLodAndLetGoWhenUnloaded)
+{
+    const uint16_t imesh = m_texman.MeshIndex(0x88, "rock.mesh");
+    ASSERT_NE(imesh, 0);
+    m_texman.RegisterMesh(imesh, MeshDesc("rock.mesh", 200000, {{200, 0}, {0, 200000}}));
+    const uint8_t *pbBase = m_texman.m_amesh[imesh].pbBase;
+    ASSERT_NE(pbBase, nullptr);
+
+    // The proxy's mesh table: the registered short name and one nobody registered.
+    const uint64_t ahashMesh[] = {uint64_t(HashName("rock")), 0x1234};
+    enum { kBound, kLodOnly, kNoMesh, kUnknownMesh, kOtherLod, kPastTable, kBigView, kcPart };
+    CTexman::SMeshPart apart[kcPart];
+    for (CTexman::SMeshPart &part : apart) {
+        part.imesh = 0;
+        part.keyLod = 0x5000;
+        part.threshold = 255;
+        part.cIndex = 30;
+        part.drawWord = 0xAB000000u;
+    }
+    apart[kLodOnly].keyLod = 200; // not streamed: never bound
+    apart[kNoMesh].imesh = CTexman::SMeshPart::s_imeshNone;
+    apart[kUnknownMesh].imesh = 1;
+    apart[kOtherLod].keyLod = 0x6000;
+    apart[kPastTable].imesh = 7;
+    // GPU views over the bound buffers: the first page of the mesh is resident; the big view
+    // would reach past it into reserved address space.
+    CMeshPart views;
+    views.m_asrc[0] = {nullptr, 4, 4};
+    apart[kBound].pviews = &views;
+    CMeshPart viewsBig;
+    viewsBig.m_asrc[0] = {nullptr, 4, 0x10000};
+    apart[kBigView].pviews = &viewsBig;
+    ASSERT_TRUE(FCommitPages(m_texman.m_amesh[imesh].pbBase, CTexman::s_cbPage));
+    m_texman.m_amesh[imesh].cbResident = CTexman::s_cbPage;
+    SProxyFileData proxy;
+    proxy.m_ahashMesh = ahashMesh;
+    proxy.m_cMesh = 2;
+    proxy.m_apart = apart;
+    proxy.m_cPart = kcPart;
+    m_texman.RegisterProxyMeshes(&proxy);
+    EXPECT_EQ(views.m_asrc[0].m_pv, pbBase + 16);
+    EXPECT_TRUE(views.m_abuf[0].FHasResource());
+    EXPECT_EQ(apart[kBigView].grf & CTexman::s_fPartNotResident, 0);
+    EXPECT_EQ(viewsBig.m_asrc[0].m_pv, nullptr);
+    EXPECT_FALSE(viewsBig.m_abuf[0].FHasResource());
+
+    std::vector<uint16_t> aidSlot;
+    for (const CTexman::SMeshPart &part : apart) {
+        EXPECT_NE(part.idSlot, 0);
+        aidSlot.push_back(part.idSlot);
+    }
+    std::sort(aidSlot.begin(), aidSlot.end());
+    EXPECT_EQ(std::unique(aidSlot.begin(), aidSlot.end()), aidSlot.end());
+    EXPECT_EQ(apart[kBound].imesh, imesh);
+    EXPECT_EQ(apart[kBound].pbData, pbBase);
+    EXPECT_EQ(apart[kBound].apbBuffer[0], pbBase + 16);
+    EXPECT_EQ(apart[kBound].apbBuffer[1], nullptr);
+    // The mesh is at its base level (200), below the part's threshold: drawable.
+    EXPECT_EQ(apart[kBound].grf & CTexman::s_fPartNotResident, 0);
+    EXPECT_EQ(apart[kBound].drawWord, 0xAB00000Au);
+    EXPECT_EQ(apart[kLodOnly].imesh, imesh);
+    EXPECT_EQ(apart[kLodOnly].pbData, nullptr);
+    EXPECT_EQ(apart[kNoMesh].imesh, 0);
+    EXPECT_EQ(apart[kUnknownMesh].imesh, 0);
+    EXPECT_EQ(apart[kPastTable].imesh, 0);
+    for (int i : {kUnknownMesh, kOtherLod, kPastTable}) {
+        EXPECT_EQ(apart[i].pbData, nullptr) << i;
+        EXPECT_NE(apart[i].grf & CTexman::s_fPartNotResident, 0) << i;
+        EXPECT_EQ(apart[i].drawWord, 0xAB000000u) << i;
+    }
+    EXPECT_EQ(m_texman.m_amesh[imesh].apartUser,
+              (std::vector<CTexman::SMeshPart *>{&apart[kBound], &apart[kOtherLod], &apart[kBigView]}));
+
+    // A new description moves the mesh: its users are bound again over the new range.
+    m_texman.RegisterMesh(imesh, MeshDesc("rock.mesh", 300000, {{200, 0}, {0, 300000}}));
+    const uint8_t *pbMoved = m_texman.m_amesh[imesh].pbBase;
+    EXPECT_EQ(apart[kBound].pbData, pbMoved);
+    EXPECT_NE(apart[kBound].grf & CTexman::s_fPartNotResident, 0);
+    EXPECT_FALSE(views.m_abuf[0].FHasResource());
+
+    m_texman.UnregisterProxyMeshes(&proxy);
+    EXPECT_TRUE(m_texman.m_amesh[imesh].apartUser.empty());
+    for (const CTexman::SMeshPart &part : apart) {
+        EXPECT_EQ(part.imesh, CTexman::SMeshPart::s_imeshNone);
+        EXPECT_EQ(part.idSlot, 0);
+    }
+    EXPECT_EQ(apart[kBound].pbData, nullptr);
+    EXPECT_NE(apart[kBound].grf & CTexman::s_fPartNotResident, 0);
+    EXPECT_EQ(apart[kBound].drawWord, 0xAB000000u);
+    // The slot ids went back to the list.
+    const uint16_t idAgain = CTexman::TakeId(&m_texman.m_idlPartSlot);
+    EXPECT_TRUE(std::binary_search(aidSlot.begin(), aidSlot.end(), idAgain));
+}
+
+TEST_F(TexmanTest, PartGroupsResolveFromSlotsAndNamesToSetsAndMeshes)
+{
+    constexpr uint16_t kEmpty = STexmanPartTable::s_laneEmpty;
+    const uint16_t imesh = m_texman.MeshIndex(0x88, "rock.mesh");
+    SShader shaderA;
+    shaderA.m_idSet = 0x4007;
+    SShader shaderNoSet;
+    const SShader *apshader[] = {&shaderA, &shaderNoSet, nullptr};
+    const uint64_t ahashMesh[] = {0x999, uint64_t(HashName("rock"))};
+    uint16_t aimesh[2] = {77, 77};
+    STexmanPartGroup agroup[2] = {};
+    agroup[0].aidSet[0] = 0;
+    agroup[0].aidSet[1] = 1;
+    agroup[0].aidSet[2] = kEmpty;
+    agroup[0].aidSet[3] = 2;
+    agroup[0].aimesh[0] = 1;
+    agroup[0].aimesh[1] = 0;
+    agroup[0].aimesh[2] = kEmpty;
+    agroup[0].aimesh[3] = 1;
+    for (int lane = 0; lane < 4; ++lane) {
+        agroup[1].aidSet[lane] = uint16_t(9 + lane); // past the shader table
+        agroup[1].aimesh[lane] = uint16_t(5 + lane); // past the name table
+    }
+    STexmanPartTable parts{0, agroup, 2};
+    STexmanModelData model{ahashMesh, aimesh, 2, apshader, 3, &parts};
+    m_texman.ResolveModelParts(&model);
+    EXPECT_EQ(aimesh[0], 0);
+    EXPECT_EQ(aimesh[1], imesh);
+    EXPECT_EQ(parts.fResolved, 1);
+    const uint16_t aidSetWant[4] = {0x4007, 0, 0, 0};
+    const uint16_t aimeshWant[4] = {imesh, 0, 0, imesh};
+    for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(agroup[0].aidSet[lane], aidSetWant[lane]) << lane;
+        EXPECT_EQ(agroup[0].aimesh[lane], aimeshWant[lane]) << lane;
+        EXPECT_EQ(agroup[1].aidSet[lane], 0) << lane;
+        EXPECT_EQ(agroup[1].aimesh[lane], 0) << lane;
+    }
+    // A resolved table holds ids now: a second resolution leaves them.
+    m_texman.ResolveModelParts(&model);
+    EXPECT_EQ(agroup[0].aidSet[0], 0x4007);
+
+    // Terrain nodes: layer numbers below 257, grass types 257 to 304; meshes never.
+    STerrainLayer alayer[2];
+    alayer[0].m_idSet = 0x11;
+    alayer[1].m_idSet = 0x12;
+    STerrainData terrain;
+    terrain.m_alayer = alayer;
+    terrain.m_cLayer = 2;
+    SGrassParametersData grass;
+    grass.m_idSet = 0x21;
+    const STerrainData *pterrainWas = g_terrainres.m_pdataTerrain;
+    g_terrainres.m_pdataTerrain = &terrain;
+    g_apgrassType[3] = &grass;
+    struct SCase
+    {
+        uint16_t n;
+        uint16_t idSet;
+    } acase[] = {{1, 0x12}, {2, 0}, {kEmpty, 0}, {256, 0}, {257 + 3, 0x21}, {257, 0}, {304, 0}, {305, 0}};
+    STexmanPartGroup agroupNode[2] = {};
+    for (size_t i = 0; i < std::size(acase); ++i) {
+        agroupNode[i / 4].aidSet[i % 4] = acase[i].n;
+        agroupNode[i / 4].aimesh[i % 4] = 1;
+    }
+    STerrainNodeLoaded node;
+    node.m_parts = {0, agroupNode, 2};
+    m_texman.ResolveTerrainNodeParts(&node);
+    for (size_t i = 0; i < std::size(acase); ++i) {
+        EXPECT_EQ(agroupNode[i / 4].aidSet[i % 4], acase[i].idSet) << acase[i].n;
+        EXPECT_EQ(agroupNode[i / 4].aimesh[i % 4], 0) << acase[i].n;
+    }
+    EXPECT_EQ(node.m_parts.fResolved, 1);
+    g_apgrassType[3] = nullptr;
+    // Without a terrain the layers give nothing.
+    g_terrainres.m_pdataTerrain = nullptr;
+    agroupNode[0].aidSet[0] = 1;
+    node.m_parts.fResolved = 0;
+    m_texman.ResolveTerrainNodeParts(&node);
+    EXPECT_EQ(agroupNode[0].aidSet[0], 0);
+    g_terrainres.m_pdataTerrain = pterrainWas;
+}
+
+TEST_F(TexmanTest, ParameterBlocksKeepThePointsAndTheirLuminance)
+{
+    STexmanTextureDesc descRed = TextureDesc(0x310, 64, 7, 1);
+    STexmanTextureDesc descGreen = TextureDesc(0x311, 64, 7, 1);
+    for (int k = 0; k < 9; ++k) {
+        descRed.aafl[k][0] = float(k + 1);
+        descGreen.aafl[k][1] = float(k + 1);
+    }
+    const STexmanTextureDesc descDark = TextureDesc(0x312, 64, 7, 1);
+    CTexman::STexture *ptexRed = m_texman.RegisterTexture(0x77, descRed, 0, -1);
+    CTexman::STexture *ptexGreen = m_texman.RegisterTexture(0x77, descGreen, 0, -1);
+    CTexman::STexture *ptexDark = m_texman.RegisterTexture(0x77, descDark, 0, -1);
+    ASSERT_TRUE(ptexRed && ptexGreen && ptexDark);
+    ASSERT_GE(ptexRed->iParams, 0);
+    const CTexman::STextureParams &red = m_texman.m_aparams[size_t(ptexRed->iParams)];
+    const CTexman::STextureParams &green = m_texman.m_aparams[size_t(ptexGreen->iParams)];
+    const CTexman::STextureParams &dark = m_texman.m_aparams[size_t(ptexDark->iParams)];
+    EXPECT_EQ(red.aaflPoint[4][0], 5.0f);
+    EXPECT_EQ(red.aaflPoint[4][1], 0.0f);
+    // The same coefficients in red and in green differ by the channels' luminance weights.
+    int cNonZero = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (std::fabs(red.aflDerived[i]) < 1e-6f)
+            continue;
+        ++cNonZero;
+        EXPECT_NEAR(red.aflDerived[i] / green.aflDerived[i], 0.2126f / 0.7152f, 1e-4f) << i;
+    }
+    EXPECT_GT(cNonZero, 0);
+    // All dark: the fourth derived value is never 0.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(dark.aflDerived[i], i == 3 ? 1e-10f : 0.0f) << i;
+    // Registering again refills the same block.
+    const int16_t iParams = ptexRed->iParams;
+    EXPECT_EQ(m_texman.RegisterTexture(0x77, descRed, 0, -1)->iParams, iParams);
 }
 
 TEST_F(TexmanTest, MeshTableRefusesThe3201stMesh)

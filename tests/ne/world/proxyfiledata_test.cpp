@@ -60,17 +60,30 @@ TEST(ProxyFileData, DefinitionsOutsideTheTableOrInEmptySlotsAreNull)
         EXPECT_EQ(data.PDefinitionAt(i), nullptr) << i;
 }
 
-TEST(ProxyFileData, LoadAndUnloadRegisterAndLetGoOfTheFilesMeshes)
+TEST(ProxyFileData, LoadAndUnloadRegisterAndLetGoOfItsMeshParts)
 {
-    const uint64_t ahash[] = {0x51, 0x52, 0x51};
+    // Before the manager has a mesh table every part resolves to no mesh; a streamed one is
+    // left undrawn.
+    STexmanMeshPart apart[3];
+    apart[1].imesh = 0;
+    apart[1].keyLod = 3;
+    apart[2].imesh = 0;
+    apart[2].keyLod = 0x5000;
+    apart[2].cIndex = 30;
     SProxyFileData data;
-    data.m_ahashAsset = ahash;
-    data.m_chashAsset = 3;
-    const int cBefore = g_texman.CProxyMeshRefs(0x51);
+    data.m_apart = apart;
+    data.m_cPart = 3;
     SProxyFileData::OnLoad(&data);
-    EXPECT_EQ(g_texman.CProxyMeshRefs(0x51), cBefore + 2);
-    EXPECT_EQ(g_texman.CProxyMeshRefs(0x52), 1);
+    EXPECT_EQ(apart[0].imesh, 0);
+    EXPECT_EQ(apart[1].imesh, 0); // not in the (empty) mesh table
+    EXPECT_NE(apart[0].idSlot, 0);
+    EXPECT_NE(apart[1].idSlot, apart[0].idSlot);
+    EXPECT_EQ(apart[2].imesh, 0);
+    EXPECT_NE(apart[2].grf & 0x8000, 0);
+    EXPECT_EQ(apart[2].drawWord & 0xFFFFFFu, 0u);
     SProxyFileData::OnUnload(&data);
-    EXPECT_EQ(g_texman.CProxyMeshRefs(0x51), cBefore);
-    EXPECT_EQ(g_texman.CProxyMeshRefs(0x52), 0);
+    for (const STexmanMeshPart &part : apart) {
+        EXPECT_EQ(part.imesh, STexmanMeshPart::s_imeshNone);
+        EXPECT_EQ(part.idSlot, 0);
+    }
 }
