@@ -357,3 +357,21 @@ TEST_F(ProxySite, AnActionMatchesItsClassRangeWithEveryTagInSomeEnvironment)
     }
     EXPECT_FALSE(CProxySite::FMatchesAction(nullptr, SSpawnAction{}));
 }
+
+TEST_F(ProxySite, InstanceWhoseFirstNodeIsMissingResolvesAndListsWithoutIt)
+{
+    // Node 0 has no data and node 1 becomes a second root: node 1's objects keep the set alive
+    // while its first node entry stays null. The records are read in place, so they stay so.
+    auto *anode = const_cast<SSpawnNodeRecord *>(m_image.PDef()->m_anode);
+    anode[0].m_ppproxydata = nullptr;
+    anode[1].m_iParent = -1;
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    ASSERT_EQ(pset->m_approxy[0], nullptr);
+    ASSERT_NE(pset->m_approxy[1], nullptr);
+    EXPECT_EQ(PResolveProxySite(m_psite), nullptr);
+    EXPECT_EQ(m_psite->PFirstNode(), nullptr);
+    EXPECT_EQ(m_psite->PSingleRootObject(), nullptr);
+    EXPECT_EQ(ReadObjectList(kcidProxySiteBase, m_psite, "CURRENT_INSTANCES"),
+              (std::vector<CBasic *>{pset->m_approxy[1]}));
+}
