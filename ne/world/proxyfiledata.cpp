@@ -1,6 +1,7 @@
 #include "ne/world/proxyfiledata.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/anim/replicatedproxyfiles.h"
 #include "ne/file/texman.h"
 #include "ne/reflect/classfactory.h"
 
@@ -59,4 +60,5 @@ void SProxyFileData::OnUnload(SLoadable *pload)
 {
     const SProxyFileData *pdata = static_cast<const SProxyFileData *>(pload);
     g_texman.UnregisterProxyMeshes(pdata->m_ahashAsset, pdata->m_chashAsset);
+    ReplicatedProxyFileTable::Remove(pdata);
 }

@@ -17,7 +17,8 @@ struct SProxyFileData : SLoadable
     // The load hook: the name table's end becomes its count (a damaged table becomes empty,
     // with a log line), then the file's textures and meshes are registered.
     static void OnLoad(SLoadable *pload);
-    // The unload hook: the file's textures and meshes are let go.
+    // The unload hook: the file's textures and meshes are let go, and replicated characters no
+    // longer know the file.
     static void OnUnload(SLoadable *pload);
 
     uint64_t m_nameid = ~0ull;

@@ -1,3 +1,4 @@
+#include "ne/anim/replicatedproxyfiles.h"
 #include "ne/file/texman.h"
 #include "ne/world/proxyfiledata.h"
 
@@ -63,14 +64,19 @@ TEST(ProxyFileData, DefinitionsOutsideTheTableOrInEmptySlotsAreNull)
 TEST(ProxyFileData, LoadAndUnloadRegisterAndLetGoOfTheFilesMeshes)
 {
     const uint64_t ahash[] = {0x51, 0x52, 0x51};
-    SProxyFileData data;
+    SProxyFileData data, dataOther;
     data.m_ahashAsset = ahash;
     data.m_chashAsset = 3;
     const int cBefore = g_texman.CProxyMeshRefs(0x51);
     SProxyFileData::OnLoad(&data);
     EXPECT_EQ(g_texman.CProxyMeshRefs(0x51), cBefore + 2);
     EXPECT_EQ(g_texman.CProxyMeshRefs(0x52), 1);
+    ReplicatedProxyFileTable::Add(&data);
+    ReplicatedProxyFileTable::Add(&dataOther);
     SProxyFileData::OnUnload(&data);
     EXPECT_EQ(g_texman.CProxyMeshRefs(0x51), cBefore);
     EXPECT_EQ(g_texman.CProxyMeshRefs(0x52), 0);
+    EXPECT_FALSE(ReplicatedProxyFileTable::FContains(&data)) << "the unloaded file left the table";
+    EXPECT_TRUE(ReplicatedProxyFileTable::FContains(&dataOther));
+    ReplicatedProxyFileTable::Remove(&dataOther);
 }
