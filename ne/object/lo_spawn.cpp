@@ -18,6 +18,7 @@
 #include "ne/reflect/classref.h"
 #include "ne/script/splicecallback.h"
 #include "ne/script/spliceenv.h"
+#include "ne/world/lochildlist.h"
 #include "ne/world/objectdirectory.h"
 #include "ne/world/spawnset.h"
 #include "ne/world/worldmgr.h"
@@ -172,8 +173,7 @@ void CLo::InitSpawned(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, c
         }
     }
 
-    AddRefLo(this);
-    LoSiblings::Append(PHoldingList(m_pspawnOwner, m_pParent), this);
+    CLoChildList::Append(PHoldingList(m_pspawnOwner, m_pParent), this);
     LinkIntoPacks(this, pargs ? static_cast<CPack *>(pargs->m_ppackExtra) : nullptr);
     InitFromDefinition(pargs);
     if (pargs && pargs->m_fOwned) {
@@ -254,12 +254,10 @@ void CLo::Reparent(CLo *ploParent, uint32_t, CLo *ploAfter)
         return;
     AddRefLo(this);
     CLo *ploParentOld = m_pParent;
-    LoSiblings::Remove(PHoldingList(m_pspawnOwner, ploParentOld), this);
-    ReleaseCounted(this);
+    CLoChildList::Remove(PHoldingList(m_pspawnOwner, ploParentOld), this);
 
     m_pParent = ploParent;
-    AddRefLo(this);
-    LoSiblings::InsertAfter(PHoldingList(m_pspawnOwner, ploParent), this, ploAfter);
+    CLoChildList::InsertAfter(PHoldingList(m_pspawnOwner, ploParent), this, ploAfter);
     if (FIsAddable() != FAdded())
         RefreshAdded();
     OnReparented(ploParentOld);
@@ -284,7 +282,7 @@ void CLo::Despawn()
 
     CLo *ploParent = m_pParent;
     m_pParent = nullptr;
-    LoSiblings::Remove(PHoldingList(m_pspawnOwner, ploParent), this);
+    CLoChildList::Unlink(PHoldingList(m_pspawnOwner, ploParent), this);
     UnlinkFromPacks(this);
     UnlinkFromWorld();
     if (CSpawnSet *pspawnset = PSpawnSetOfOwner(m_pspawnOwner)) {

@@ -20,6 +20,7 @@
 #include "ne/scene/texturesetbinding.h"
 #include "ne/script/basic.h"
 #include "ne/traverse/traversal.h"
+#include "ne/world/lochildlist.h"
 
 #include <cstring>
 #include <vector>
@@ -247,5 +248,7 @@ CSo::~CSo()
     MemFree(m_agrfRemovedGroups);
     delete m_pSoundParams;
     m_physSet.Release();
+    // Children still listed here leave the list; their counts are theirs to settle.
+    CLoChildList::Clear(&m_lolistChild);
 }
 

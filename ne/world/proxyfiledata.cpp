@@ -1,6 +1,7 @@
 #include "ne/world/proxyfiledata.h"
 
 #include "extern/qvapp/Src/qvlog.h"
+#include "ne/anim/replicatedproxyfiles.h"
 #include "ne/file/texman.h"
 #include "ne/reflect/classfactory.h"
 
@@ -57,5 +58,7 @@ void SProxyFileData::OnLoad(SLoadable *pload)
 
 void SProxyFileData::OnUnload(SLoadable *pload)
 {
-    g_texman.UnregisterProxyMeshes(static_cast<SProxyFileData *>(pload));
+    auto *pdata = static_cast<SProxyFileData *>(pload);
+    g_texman.UnregisterProxyMeshes(pdata);
+    ReplicatedProxyFileTable::Remove(pdata);
 }

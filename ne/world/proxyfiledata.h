@@ -19,7 +19,8 @@ struct SProxyFileData : SLoadable
     // The load hook: the name table's end becomes its count (a damaged table becomes empty,
     // with a log line), then its mesh parts are registered with the streaming manager.
     static void OnLoad(SLoadable *pload);
-    // The unload hook: its mesh parts are let go.
+    // The unload hook: its mesh parts are let go, and replicated characters no longer know
+    // the file.
     static void OnUnload(SLoadable *pload);
 
     uint64_t m_nameid = ~0ull;

@@ -407,8 +407,8 @@ CLo *PResolveProxySite(CLo *plo)
 {
     if (!plo || plo->ClassId() < kcidProxySite || plo->ClassId() > kcidSystemicProxySite)
         return plo;
+    // The first node may be missing (its record had no data) while later root nodes keep the set.
     const CSpawnSet *pset = static_cast<CProxySite *>(plo)->m_chainSet.m_psetFirst;
-    if (!pset || pset->m_approxy.FEmpty())
-        return nullptr;
-    return pset->m_approxy[0]->PRootObject();
+    const CProxyFile *pproxy = pset && !pset->m_approxy.FEmpty() ? pset->m_approxy[0] : nullptr;
+    return pproxy ? pproxy->PRootObject() : nullptr;
 }

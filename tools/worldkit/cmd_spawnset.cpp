@@ -22,8 +22,10 @@ constexpr const char *kpszSpawnsetUsage =
     "--array adds an object array's definition whose links name every object of the tree.\n"
     "--fault damages the definition so that loading must refuse it: node-parent,\n"
     "first-object, object-range, link-base, object-node, object-parent, local-id, link, count,\n"
-    "directory (the node name tables out of order), site-actions, array-links (the last\n"
-    "object becomes a site or an array whose table's count runs past the pack).\n";
+    "directory (the node name tables out of order), directory-align (their stored ends half an\n"
+    "entry past a whole one), directory-start (their stored ends before their starts),\n"
+    "site-actions, array-links (the last object becomes a site or an array whose table's count\n"
+    "runs past the pack).\n";
 
 constexpr const char *kpszDumpUsage = "usage: worldkit dump PACK.xpps\n"
                                       "Lists the spawn-set definitions of a pack file: their counts, node\n"

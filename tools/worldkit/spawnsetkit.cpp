@@ -26,12 +26,14 @@ constexpr int32_t kcidLoDataLast = 1160;
 const char *const s_apszFault[kcFault] = {
     "none",     "node-parent", "first-object", "object-range", "link-base",    "object-node", "object-parent",
     "local-id", "link",        "count",        "directory",    "site-actions", "array-links",
+    "directory-align", "directory-start",
 };
 
 constexpr int32_t kcidLo = 2;
 constexpr int32_t kcidSiteDataFirst = 930;
 constexpr int32_t kcidSiteDataLast = 936;
 constexpr int32_t kcOverstatedFault = 1 << 20;
+constexpr int32_t kcbDirectoryEntry = 16;
 
 constexpr uint32_t kibActionTags = 24;    // the tag list's address in an action record
 constexpr uint32_t kibActionHandler = 40; // the handler's
@@ -225,13 +227,24 @@ void ApplyFault(SSpawnSetDesc *pdesc, EFault fault)
         obj.aiArrayLink = {0};
         obj.cOverstated = kcOverstatedFault;
         break;
+    case EFault::DirectoryEndMisaligned:
+        pdesc->dbDirectoryEnd = kcbDirectoryEntry / 2;
+        break;
+    case EFault::DirectoryEndBeforeStart:
+        pdesc->fDirectoryEndBeforeStart = true;
+        break;
     }
+}
+
+bool FDirectoryFault(EFault fault)
+{
+    return fault == EFault::DirectoryUnsorted || fault == EFault::DirectoryEndMisaligned ||
+           fault == EFault::DirectoryEndBeforeStart;
 }
 
 bool FPackOnlyFault(EFault fault)
 {
-    return fault == EFault::DirectoryUnsorted || fault == EFault::SiteActionsOutside ||
-           fault == EFault::ArrayLinksOutside;
+    return FDirectoryFault(fault) || fault == EFault::SiteActionsOutside || fault == EFault::ArrayLinksOutside;
 }
 
 CSpawnSetImage::CSpawnSetImage(const SSpawnSetDesc &desc, CPack *ppack) : m_pdef(new SSpawnSetDef{})
@@ -520,7 +533,10 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
         }
         if (!t.aentry.empty()) {
             XppsPutAt(&b, ibData + ibDirField, t.ibDir, 8);
-            XppsPutAt(&b, ibData + ibDirEndField, t.ibDir + 16 * uint32_t(t.aentry.size()), 8);
+            const uint32_t ibDirEnd = desc.fDirectoryEndBeforeStart
+                                          ? t.ibDir - kcbDirectoryEntry
+                                          : t.ibDir + 16 * uint32_t(t.aentry.size()) + desc.dbDirectoryEnd;
+            XppsPutAt(&b, ibData + ibDirEndField, ibDirEnd, 8);
             aplace.insert(aplace.end(), {ibData + ibDirField, ibData + ibDirEndField});
         }
     }

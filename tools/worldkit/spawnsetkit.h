@@ -76,6 +76,8 @@ struct SSpawnSetDesc
     int32_t cIndexStatic = -1;     // negative: the object count
     bool fDropNodeTable = false;   // the node count stays, the node records' address is null
     bool fUnsortDirectory = false; // the node name tables are written in reverse order
+    int32_t dbDirectoryEnd = 0;    // bytes the stored end of every node name table is moved by
+    bool fDirectoryEndBeforeStart = false; // ... or it is stored one entry before the table's start
 };
 
 constexpr int32_t kcidSiteData = 931;   // a proxy site's (spawn mode 2 unless set)
@@ -110,10 +112,15 @@ enum class EFault
     DirectoryUnsorted,     // a node's name table out of order (packs only; the set stays sound)
     SiteActionsOutside,    // a site's action count past the pack (packs only)
     ArrayLinksOutside,     // an array's link count past the pack (packs only)
+    DirectoryEndMisaligned, // a node's name table ends half an entry past a whole one (packs only)
+    DirectoryEndBeforeStart, // a node's name table ends one entry before it starts (packs only)
 };
-constexpr int kcFault = 13;
+constexpr int kcFault = 15;
 // Faults of the data the records reference, which only a pack's bounds reveal.
 bool FPackOnlyFault(EFault fault);
+// Faults of a node's name table: the set stays sound, and the table is emptied when its data
+// loads.
+bool FDirectoryFault(EFault fault);
 const char *PszFault(EFault fault);
 // EFault::None and false for an unknown name.
 bool FFaultFromName(const char *psz, EFault *pfault);

@@ -178,6 +178,11 @@ TEST(Frame, FrameStartRunsInItsFixedOrder)
     };
     ASSERT_GE(calls.size(), kStart.size());
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + kStart.size()), kStart);
+    // Distance-activated proxy sites spawn and unspawn once the world's frame has begun, before the
+    // world update.
+    const auto itSites = std::find(calls.begin(), calls.end(), "WorldUpdateProxySites");
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "WorldBeginFrame"), itSites);
+    EXPECT_LT(itSites, std::find(calls.begin(), calls.end(), "UpdateMenuOpener"));
     // Physics queries are held exactly around the pager and its neighbours.
     EXPECT_EQ(Between(calls, "XpSetQueryHold:1", "XpSetQueryHold:0"),
               (std::vector<std::string>{"PackPagerTick", "HardwareProfileUpdate", "TerrainFxUpdate",

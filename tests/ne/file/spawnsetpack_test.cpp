@@ -105,7 +105,7 @@ TEST_F(SpawnSetPack, DamagedDefinitionsAreRefusedAndTheirPacksSpawnNoSet)
         worldkit::SSpawnSetDesc desc = worldkit::TreeFixture(3, 2, kcidSoData);
         worldkit::ApplyFault(&desc, fault);
         CPack *ppack = PLoad(std::string("wkfault") + worldkit::PszFault(fault), desc);
-        if (fault == worldkit::EFault::DirectoryUnsorted) {
+        if (worldkit::FDirectoryFault(fault)) {
             // The set is sound; the damaged name table is emptied when its data loads.
             ASSERT_NE(ppack->m_pspawnset, nullptr);
             const SLoData *pdata = ppack->m_pspawnset->m_approxy[0]->m_pdata;

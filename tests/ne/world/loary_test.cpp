@@ -106,6 +106,44 @@ TEST_F(SLoAryFixture, RemovingTheArrayHandsItsTaskSpanToItsLiveElements)
     EXPECT_EQ(plo->m_iLastTask, 7);
 }
 
+namespace {
+
+// Notes each state change it is sent and whether the array had already taken it.
+class CStateNoteLo final : public CLo
+{
+public:
+    void ApplyStateChange(int kind, int arg) override
+    {
+        m_akind.push_back(kind);
+        m_fAfterArray = m_pary && m_pary->FRemoved();
+        CLo::ApplyStateChange(kind, arg);
+    }
+    const CLo *m_pary = nullptr;
+    std::vector<int> m_akind;
+    bool m_fAfterArray = false;
+};
+
+} // namespace
+
+TEST_F(SLoAryFixture, StateChangeReachesEveryLiveElementOnceAfterTheArray)
+{
+    CStateNoteLo aloNote[2];
+    CLo *ploDead = PElement(500);
+    CLoAry *pary = PAry({&aloNote[0], ploDead, &aloNote[1]}, {0, 1, -1, 2});
+    std::erase(m_aploTop, ploDead);
+    CLo::Destroy(ploDead); // its slot turns null and is passed over
+    for (CStateNoteLo &lo : aloNote)
+        lo.m_pary = pary;
+    pary->ApplyStateChange(0, 0); // removal
+    EXPECT_TRUE(pary->FRemoved());
+    for (CStateNoteLo &lo : aloNote) {
+        EXPECT_EQ(lo.m_akind, std::vector<int>{0});
+        EXPECT_TRUE(lo.m_fAfterArray);
+    }
+    // The set's array must not keep the test's objects.
+    m_pspawnset->m_aplo[0] = m_pspawnset->m_aplo[2] = nullptr;
+}
+
 // A record made at run time keeps its own copy of the links, replaced whole
 // by a later SetLinks; its destroy function frees that copy (null is fine).
 TEST(LoAryData, RunTimeRecordOwnsACopyOfItsLinks)

@@ -1,3 +1,4 @@
+#include "ne/anim/replicatedproxyfiles.h"
 #include "ne/file/texman.h"
 #include "ne/world/proxyfiledata.h"
 
@@ -81,9 +82,15 @@ TEST(ProxyFileData, LoadAndUnloadRegisterAndLetGoOfItsMeshParts)
     EXPECT_EQ(apart[2].imesh, 0);
     EXPECT_NE(apart[2].grf & 0x8000, 0);
     EXPECT_EQ(apart[2].drawWord & 0xFFFFFFu, 0u);
+    SProxyFileData dataOther;
+    ReplicatedProxyFileTable::Add(&data);
+    ReplicatedProxyFileTable::Add(&dataOther);
     SProxyFileData::OnUnload(&data);
     for (const STexmanMeshPart &part : apart) {
         EXPECT_EQ(part.imesh, STexmanMeshPart::s_imeshNone);
         EXPECT_EQ(part.idSlot, 0);
     }
+    EXPECT_FALSE(ReplicatedProxyFileTable::FContains(&data)) << "the unloaded file left the table";
+    EXPECT_TRUE(ReplicatedProxyFileTable::FContains(&dataOther));
+    ReplicatedProxyFileTable::Remove(&dataOther);
 }

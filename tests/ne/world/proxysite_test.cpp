@@ -357,3 +357,112 @@ TEST_F(ProxySite, AnActionMatchesItsClassRangeWithEveryTagInSomeEnvironment)
     }
     EXPECT_FALSE(CProxySite::FMatchesAction(nullptr, SSpawnAction{}));
 }
+
+TEST_F(ProxySite, InstanceWhoseFirstNodeIsMissingResolvesAndListsWithoutIt)
+{
+    // Node 0 has no data and node 1 becomes a second root: node 1's objects keep the set alive
+    // while its first node entry stays null. The records are read in place, so they stay so.
+    auto *anode = const_cast<SSpawnNodeRecord *>(m_image.PDef()->m_anode);
+    anode[0].m_ppproxydata = nullptr;
+    anode[1].m_iParent = -1;
+    CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    ASSERT_EQ(pset->m_approxy[0], nullptr);
+    ASSERT_NE(pset->m_approxy[1], nullptr);
+    EXPECT_EQ(PResolveProxySite(m_psite), nullptr);
+    EXPECT_EQ(m_psite->PFirstNode(), nullptr);
+    EXPECT_EQ(m_psite->PSingleRootObject(), nullptr);
+    EXPECT_EQ(ReadObjectList(kcidProxySiteBase, m_psite, "CURRENT_INSTANCES"),
+              (std::vector<CBasic *>{pset->m_approxy[1]}));
+}
+
+TEST_F(ProxySite, SiteSpawningWithItselfRegistersItsSetWithThePacksRootSet)
+{
+    // The pack's root set, spawned from the same definition, with its ranges.
+    const SSpawnSetDef *pdef = m_image.PDef();
+    CSpawnSet *psetRoot = PSpawnFromSpawnSet(pdef, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                             nullptr, nullptr);
+    ASSERT_NE(psetRoot, nullptr);
+    psetRoot->AddRef();
+    ASSERT_EQ(psetRoot->m_ppack, m_ppack);
+    m_ppack->m_pspawnset = psetRoot;
+    psetRoot->InitIdRanges();
+    const int idNext = psetRoot->m_idNext, iIndexNext = psetRoot->m_iIndexNextA;
+
+    const struct
+    {
+        const char *pszName;
+        int8_t spawnmode;
+        bool fRegistered;
+    } acase[] = {{"spawning with itself", kspawnmodeOnSpawn, true}, {"on request", kspawnmodeOnRequest, false}};
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        m_pdata->m_spawnmode = c.spawnmode;
+        CSpawnSet *pset = PSpawnFromSpawnSet(pdef, 0, 0, 0, m_psite, nullptr, m_psite, psetRoot->m_approxy[0],
+                                             nullptr, -1, nullptr, nullptr);
+        ASSERT_NE(pset, nullptr);
+        EXPECT_EQ(pset->m_psetParent, psetRoot);
+        if (c.fRegistered) {
+            EXPECT_EQ(pset->m_idBase, idNext);
+            EXPECT_EQ(pset->m_iIndexBase, iIndexNext);
+            EXPECT_EQ(psetRoot->m_idNext, idNext + pdef->m_cId);
+            EXPECT_EQ(psetRoot->m_iIndexNextA, iIndexNext + pdef->m_cRec);
+            ASSERT_EQ(psetRoot->m_apsetSub.C(), 1);
+            CLo *plo = nullptr;
+            EXPECT_TRUE(psetRoot->PObjectAtGlobalIndex(iIndexNext + 3, &plo));
+            EXPECT_EQ(plo, pset->m_aplo[3]);
+        } else {
+            EXPECT_EQ(pset->m_idBase, -1);
+            EXPECT_EQ(pset->m_iIndexBase, -1);
+        }
+        CSo::ReleaseAllSpawned(m_psite);
+        g_worldmgr.ReleaseDestroyedObjects();
+    }
+    ASSERT_EQ(psetRoot->m_apsetSub.C(), 1);
+    EXPECT_EQ(psetRoot->m_apsetSub[0], nullptr) << "the dead sub-set left the root's array";
+    m_pdata->m_spawnmode = kspawnmodeDistance;
+    m_ppack->m_pspawnset = nullptr;
+    CSpawnSet::DestroyObjects(psetRoot);
+    CSpawnSet::Release(psetRoot);
+    g_worldmgr.ReleaseDestroyedObjects();
+}
+
+TEST_F(ProxySite, StateChangeOfASiteSpawningWithItselfReachesTheRootObjectsOnly)
+{
+    for (int8_t spawnmode : {kspawnmodeOnSpawn, kspawnmodeOnRequest}) {
+        SCOPED_TRACE(int(spawnmode));
+        m_pdata->m_spawnmode = spawnmode;
+        CSpawnSet *pset = m_psite->SpawnInstance(nullptr);
+        ASSERT_NE(pset, nullptr);
+        m_psite->ApplyStateChange(0, 0); // removal
+        for (CLo *plo : pset->m_aplo) {
+            const bool fRoot = !plo->m_pParent;
+            EXPECT_EQ(plo->FRemoved(), fRoot && spawnmode == kspawnmodeOnSpawn);
+        }
+        CSo::ReleaseAllSpawned(m_psite);
+        g_worldmgr.ReleaseDestroyedObjects();
+        m_psite->ApplyStateChange(1, 0); // back into the world
+    }
+    m_pdata->m_spawnmode = kspawnmodeDistance;
+}
+
+TEST_F(ProxySite, SiteDestroyedBeforeItsUnspawnTimerLeavesTheTimerNothingToDo)
+{
+    CProxySite *psite = static_cast<CProxySite *>(PLoSpawnComplete(m_pdata, nullptr, nullptr, nullptr));
+    ASSERT_NE(psite, nullptr);
+    psite->RequestAdd();
+    ASSERT_EQ(CDistanceSites(), 2);
+    CSpawnSet *pset = psite->SpawnInstance(nullptr);
+    ASSERT_NE(pset, nullptr);
+    pset->AddRef();
+    psite->RequestRemove(); // the unspawn waits for the next timer firing point
+    CLo::Destroy(psite);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(pset->m_psite, nullptr) << "the dead site let its sets go";
+    FireDueWorldTimers(&g_worldmgr);
+    EXPECT_NE(pset->PRootObject(), nullptr) << "the timer found no site and unspawned nothing";
+    CSpawnSet::DestroyObjects(pset);
+    CSpawnSet::Release(pset);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(CDistanceSites(), 1);
+}
