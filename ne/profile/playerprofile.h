@@ -221,3 +221,6 @@ extern CGameState g_gamestate;
 
 // The current save slot of the profile is a New Game Plus slot.
 bool FIsSlotNewGamePlus(const CGameState *pgamestate);
+// The story has passed its milestone: a New Game Plus slot, or either of the story's two
+// milestone tasks complete in the task graph.
+bool FIsStoryMilestoneComplete(const CGameState *pgamestate);
