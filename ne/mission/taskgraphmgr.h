@@ -293,6 +293,8 @@ public:
     int GetNotificationListIndex(const STaskNode *pnode) const;
     // Stores the tracked node; the markers and guidance come later.
     void SetTrackedMission(const STaskNode *pnode, bool fNotify, bool fStore);
+    // The same by the node's name: -1 clears the tracked node; a name no node has changes nothing.
+    void SetTrackedMissionByName(uint64_t hash, bool fNotify, bool fStore);
     // The status of a node from the committed states.
     int ComputeNodeStatus(const STaskNode *pnode) const;
     // The names of every instance, then of every node, each once.

@@ -25,6 +25,7 @@
 #include "ne/gfx/pipelinebuilder.h"
 #include "ne/input/joy.h"
 #include "ne/input/usermgr.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/titleworld.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/categorysearch.h"
@@ -53,6 +54,7 @@ constexpr int32_t kstatePackRelease = 0;
 constexpr int32_t kPriorityLanguagePack = 31;
 constexpr int32_t kbuildModeTitle = 1;
 constexpr int32_t kbuildModeWorld = 2;
+constexpr int32_t kstateNoSession = 3; // the co-op session's connection state outside a session
 
 const char *const kapszWarpState[WARPSTATE_Max] = {
     "Pending",
@@ -284,6 +286,9 @@ void CWarpRequest::ExitAction(int32_t state)
         g_worldmgr.RaiseWarpCounter();
         m_grfHold |= kholdWarpCounter;
         break;
+    case WARPSTATE_ResolveCheckpoint:
+        TrackDestination();
+        break;
     case WARPSTATE_FinishInstall:
     case WARPSTATE_WaitForUserInput:
         ReleaseJoy();
@@ -352,7 +357,7 @@ int32_t CWarpRequest::EnterAction(int32_t state)
         return OnLoadStory();
     case WARPSTATE_ResolveCheckpoint:
         // The destination's tasks are resolved only outside a session's client role.
-        return stateNext;
+        return g_netsession.GetConnectionState() == kstateNoSession ? OnResolveCheckpoint() : stateNext;
     case WARPSTATE_ResolveWorld:
         return OnResolveWorld();
     case WARPSTATE_FinishInstall:

@@ -206,6 +206,10 @@ public:
     bool UpdateUnloadRestWorld();
     int32_t OnLoadStory();
     bool UpdateLoadStory();
+    // Checkpoint (warprequest_checkpoint.cpp): the destination's tasks take the run states its
+    // paths ask for; on leaving, the tracked mission follows the destination.
+    int32_t OnResolveCheckpoint();
+    void TrackDestination();
     int32_t OnResolveWorld();
     bool ResolveWorldFromStory();
     // The game mode the first path list asks for: 0 story, 1 co-op, 2 New Game Plus, 255 none.

@@ -156,6 +156,18 @@ protected:
         return g_worldmgr.m_apwproc.FEmpty();
     }
 
+    // A warp made live at the state without running its steps: the world's current process.
+    static CWarpRequest *PLiveAt(int32_t state, const SWarpParams &params, uint32_t grf)
+    {
+        SWarpOptions options;
+        options.grf = grf;
+        auto *preq = new CWarpRequest(params, options);
+        preq->m_state = state;
+        g_worldmgr.m_apwproc.Append(preq);
+        g_worldmgr.m_pwprocCur = preq;
+        return preq;
+    }
+
     CWarpRequest *PFront() const
     {
         return g_worldmgr.m_apwproc.FEmpty() ? nullptr : static_cast<CWarpRequest *>(g_worldmgr.m_apwproc[0]);

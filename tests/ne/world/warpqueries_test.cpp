@@ -31,13 +31,7 @@ protected:
         params.strWorldName = CStr("fixture_a");
         for (const STaskPath &path : apath)
             params.AddTaskPath(path, 1);
-        SWarpOptions options;
-        options.grf = grf;
-        auto *preq = new CWarpRequest(params, options);
-        preq->m_state = state;
-        g_worldmgr.m_apwproc.Append(preq);
-        g_worldmgr.m_pwprocCur = preq;
-        return preq;
+        return PLiveAt(state, params, grf);
     }
 
     static const STaskNode *PNode(const char *psz) { return g_taskgraphmgr.PTaskNodeByName(HashName(psz)); }
