@@ -31,6 +31,7 @@
 #include "ne/world/systemicmgr.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
 
 #include <algorithm>
 #include <iterator>
@@ -439,6 +440,10 @@ int32_t CWarpRequest::OnLoadWorld()
         return WARPSTATE_Done;
     world.SetWorld(*pentry);
     g_regionpackset.SyncWithWorld(world.m_hashWorldName);
+    // Timers that fall due while the world's packs bind wait until the world is whole.
+    delete m_pscope;
+    m_pscope = new SDueTimerScope;
+    m_pscope->Push();
     LoadModeSoundPackages(kSoundModeWorld);
     for (const SCatalogItem &item : pentry->aitem) {
         if (!FRequested(item.hash))
@@ -455,6 +460,12 @@ bool CWarpRequest::UpdateLoadWorld()
 {
     if (g_packset.GetLoadsInFlight() != 0)
         return false;
+    g_worldmgr.EnsureDefaultLight();
+    if (m_pscope) {
+        m_pscope->FireAll();
+        delete m_pscope;
+        m_pscope = nullptr;
+    }
     g_gamestate.StoreCurrentWorldName(g_worldmgr.CurrentWorldName());
     return true;
 }

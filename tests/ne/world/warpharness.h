@@ -87,6 +87,9 @@ protected:
         }
         g_worldmgr.m_apwproc.m_c = 0;
         g_worldmgr.m_pwprocCur = nullptr;
+        // A warp that loaded a world left the world's default light in it.
+        if (g_worldmgr.m_pbasicDefaultLight)
+            g_worldmgr.UnloadWorld();
         g_worldmgr.ClearPackage();
         g_worldmgr.m_recWorld.strName = CStr();
         g_worldmgr.m_recWorld.arylevel.clear();
