@@ -1,5 +1,6 @@
 #include "ne/boot/staticstr.h"
 #include "ne/boot/worldcatalog.h"
+#include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/cine/cinematicplayer.h"
@@ -497,6 +498,9 @@ void CWarpRequest::OnRelease()
     }
     g_frameclock.SetScaleFactor(kiFactorWarp, 1.0f, nullptr);
     m_grfHold &= ~kholdTimeStop;
+    // The view starts afresh where the hero arrived, looking as the arrival asked.
+    if (world.m_pviewCur)
+        world.m_pviewCur->RequestReset(m_params.viewResetLevel, m_params.vecViewReset);
     world.m_fWarpCamera = 0;
     m_grf &= ~0x10000u;
     g_gamestate.RequestSaveAll(0);

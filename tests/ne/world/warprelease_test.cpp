@@ -1,5 +1,6 @@
 #include "warpharness.h"
 
+#include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 
@@ -60,6 +61,24 @@ TEST_F(WarpTrace, ReleaseRaisesTheHeroToItsHealthFloorAndGivesBackTheTraitHold)
     }
     g_pHero = pheroSaved;
     g_pfnHeroStatGet = pfnSaved;
+}
+
+// The release hands the current view the reset level and look direction the arrival chose.
+TEST_F(WarpTrace, ReleaseResetsTheViewAsTheArrivalAsked)
+{
+    CView view;
+    CView *pviewSaved = g_worldmgr.m_pviewCur;
+    g_worldmgr.m_pviewCur = &view;
+    for (int32_t level : {1, 2}) {
+        view.m_levelReset = 0;
+        view.m_fResetRequested = 0;
+        CWarpRequest req{SWarpParams(), SWarpOptions()};
+        req.SetViewReset(level, SVec4{0.0f, 0.5f, 0.25f, 0.25f});
+        req.OnRelease();
+        EXPECT_EQ(view.m_fResetRequested, 1) << level;
+        EXPECT_EQ(view.m_levelReset, level);
+    }
+    g_worldmgr.m_pviewCur = pviewSaved;
 }
 
 } // namespace
