@@ -279,6 +279,7 @@ public:
     int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
     uint8_t m_gamemodeHost = 255; // the host's game mode, 255 none
     SContentId m_contentidHost;   // the host's content set
+    uint8_t m_abHostContentId[16] = {}; // the content id of the host's pack manifest
     // The content set this machine runs; a warp in the co-op mode leaves a host whose set differs.
     SContentId m_contentidLocal;
     // Events waiting for the transport, which sends them with the connection update.
