@@ -423,6 +423,17 @@ int32_t CWarpRequest::OnResolveWorld()
 {
     if (m_grf & kgrfWarpWorldFromStory)
         ResolveWorldFromStory();
+    // A world the loaded story never starts in gives way to the first one it does.
+    const CTaskGraphMgr &taskgraph = g_taskgraphmgr;
+    if (taskgraph.m_cLoad > 1) {
+        std::vector<const char *> apszWorld;
+        taskgraph.CollectWorldNames(&apszWorld);
+        const bool fKnown = std::any_of(apszWorld.begin(), apszWorld.end(), [this](const char *psz) {
+            return strcasecmp(psz, m_params.strWorldName.Psz()) == 0;
+        });
+        if (!fKnown && !apszWorld.empty())
+            m_params.strWorldName = CStr(apszWorld.front());
+    }
     if (m_params.strWorldName.Cch() == 0)
         return WARPSTATE_Done;
     m_fCharacterPackWait = 1;

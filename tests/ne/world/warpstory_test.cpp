@@ -275,6 +275,33 @@ TEST_F(WarpStory, LoadWorldStoresTheWorldInTheSlotButNeverTheTitleWorld)
     EXPECT_STREQ(g_gamestate.SavedWorldName().Psz(), "fixture_a");
 }
 
+// Once a story has loaded, a world it never starts in gives way to the first one it does; the
+// title's own load (the first) decides nothing.
+TEST_F(WarpStory, ResolveWorldKeepsOnlyAWorldTheStoryUses)
+{
+    SBoundTaskGraph graph(kszGraph);
+    ASSERT_TRUE(graph.m_fBound);
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    const struct
+    {
+        int32_t cLoad;
+        const char *pszWorld;
+        const char *pszWant;
+    } acase[] = {
+        {2, "fixture_a", "fixture_b"},
+        {2, "FIXTURE_B", "FIXTURE_B"},
+        {1, "fixture_a", "fixture_a"},
+    };
+    for (const auto &c : acase) {
+        g_taskgraphmgr.m_cLoad = c.cLoad;
+        auto preq = PRequest(nullptr, WARPSTATE_FinishInstall);
+        preq->m_params.strWorldName = CStr(c.pszWorld);
+        EXPECT_EQ(preq->OnResolveWorld(), WARPSTATE_FinishInstall);
+        EXPECT_STREQ(preq->m_params.strWorldName.Psz(), c.pszWant) << c.cLoad << " " << c.pszWorld;
+        EXPECT_EQ(preq->m_fCharacterPackWait, 1);
+    }
+}
+
 // Timers that fall due while the world loads wait in the warp's scope until the world is whole;
 // the finished load gives the world its default light.
 TEST_F(WarpStory, LoadWorldHoldsTimersDueMeanwhileAndEndsWithTheDefaultLight)
