@@ -60,6 +60,7 @@ constexpr uint64_t khashLoadingSoundGroup = 884382085;
 constexpr uint64_t khashLoadingSoundState = 0xf3c33a07;
 constexpr int32_t kSignalWarpEnd = 48;
 constexpr int32_t kstateCoopClient = 5;
+constexpr int32_t kTickNever = -14400;
 constexpr int kiResyncTaskGraph = 0;
 // The game-mode mask of the story by game mode: story, co-op, New Game Plus (which also keeps
 // the story's own tasks live).
@@ -567,7 +568,17 @@ void CWarpRequest::OnDone()
         m_fPipelineLock = 0;
         world.PopAiLock();
     }
+    // A New Game Plus game whose story has nothing left to follow goes back to the title, when
+    // that was asked for.
+    if (g_gamestate.FIsNewGamePlusMode()) {
+        const STaskNode *pnodeTracked = g_taskgraphmgr.m_pnodeTracked;
+        if (!pnodeTracked || g_taskgraphmgr.ComputeNodeStatus(pnodeTracked) == MISSIONS_Complete)
+            world.ReturnToTitleIfRequested();
+    }
     ReleasePackBits(kgrfPackGroupsAll);
+    // The host's answer to a spawn-record request of this warp is no longer wanted.
+    if (m_tickRetry != kTickNever && m_idSpawnRequest == g_netsession.m_idRequestCur)
+        g_netsession.CancelSpawnRecordRequest();
     if (m_grf2 & kgrf2WarpFireSignal48)
         FireSignalNoArgs(&g_signalhub, kSignalWarpEnd);
 }
