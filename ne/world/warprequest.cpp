@@ -37,6 +37,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/sound/soundstatepusher.h"
+#include "ne/world/systemicmgr.h"
 #include "ne/world/worldmgr.h"
 
 #include <cmath>
@@ -640,8 +641,12 @@ bool CWarpRequest::FrameWork()
     case WARPSTATE_Settle: {
         const bool fPulseDone = g_loadingpulse.m_state == 0 || g_loadingpulse.m_state == 5;
         const bool fMovieDone = !m_pmovieWarp || m_pmovieWarp->FIsFinishedOrFailed();
-        if (fPulseDone && fMovieDone)
+        if (fPulseDone && fMovieDone) {
+            // The arrival's world gets its systemic encounters before the screen uncovers.
+            if (CSystemicManager *pmgr = PActiveSystemicManager())
+                pmgr->SpawnAllNow();
             SetState(stateNext);
+        }
         break;
     }
     case WARPSTATE_Release:
