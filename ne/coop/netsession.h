@@ -4,6 +4,7 @@
 #include "ne/core/hashmap.h"
 #include "ne/core/slotheap.h"
 #include "ne/online/platformidentity.h"
+#include "ne/world/arrivalrecord.h"
 #include "ne/world/contentid.h"
 
 #include <cstddef>
@@ -279,6 +280,10 @@ public:
     int64_t m_idHostMission = -1; // the host's tracked mission, -1 none
     uint8_t m_gamemodeHost = 255; // the host's game mode, 255 none
     SContentId m_contentidHost;   // the host's content set
+    uint8_t m_abHostContentId[16] = {}; // the content id of the host's pack manifest
+    SArrivalSpawnRecord m_arecHostSpawn[kcNetMemberSlot]; // the host's spawn record per member slot
+    // The arrival a client took from the host's records; its warp's arrival reads it.
+    SArrivalSpawnRecord m_recArrival;
     // The content set this machine runs; a warp in the co-op mode leaves a host whose set differs.
     SContentId m_contentidLocal;
     // Events waiting for the transport, which sends them with the connection update.

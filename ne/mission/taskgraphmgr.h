@@ -192,6 +192,9 @@ public:
     // level 1), else on the node's first instance, or on their predecessors whatever their state.
     // The world id, -1 for none; *ppszWorld its name, "" for none.
     int64_t GetWorldOriginOfPath(const STaskPath &path, const char **ppszWorld) const;
+    // The worlds the story can use: every world its tasks start in, each once (compared without
+    // case), in the order of the instances.
+    void CollectWorldNames(std::vector<const char *> *papszWorld) const;
     int GetStoryPartIndex(const STaskNode *pnode) const;
     float GetProgressFraction(int16_t iFirst, int16_t iLast, bool fLeaveOutFirst, bool fLeaveOutLast) const;
     float GetClassCompletion(int32_t iWeightClass) const;
@@ -293,6 +296,8 @@ public:
     int GetNotificationListIndex(const STaskNode *pnode) const;
     // Stores the tracked node; the markers and guidance come later.
     void SetTrackedMission(const STaskNode *pnode, bool fNotify, bool fStore);
+    // The same by the node's name: -1 clears the tracked node; a name no node has changes nothing.
+    void SetTrackedMissionByName(uint64_t hash, bool fNotify, bool fStore);
     // The status of a node from the committed states.
     int ComputeNodeStatus(const STaskNode *pnode) const;
     // The names of every instance, then of every node, each once.

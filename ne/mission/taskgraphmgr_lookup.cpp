@@ -1,5 +1,8 @@
 #include "ne/mission/taskgraphmgr.h"
 
+#include <algorithm>
+#include <strings.h>
+
 // Finding instances and nodes by name, index and path, and the answers derived from them.
 
 namespace {
@@ -97,6 +100,25 @@ int64_t CTaskGraphMgr::GetWorldOriginOfPath(const STaskPath &path, const char **
     if (pelem->m_pszWorld)
         *ppszWorld = pelem->m_pszWorld;
     return int64_t(pelem->m_hash);
+}
+
+void CTaskGraphMgr::CollectWorldNames(std::vector<const char *> *papszWorld) const
+{
+    for (int16_t i = 0; i < m_cinst; ++i) {
+        const STaskInst *pinst = m_apinst[i];
+        if (!pinst || !(pinst->m_grfElemKind & (1ull << TASKELEMK_WorldOrigin)))
+            continue;
+        for (int k = 0; k < pinst->m_celem; ++k) {
+            const STaskElement *pelem = pinst->m_apelem[k];
+            if (pelem->m_kind != TASKELEMK_WorldOrigin || !pelem->m_pszWorld || !*pelem->m_pszWorld)
+                continue;
+            const char *pszWorld = pelem->m_pszWorld;
+            const bool fListed = std::any_of(papszWorld->begin(), papszWorld->end(),
+                                             [pszWorld](const char *psz) { return strcasecmp(psz, pszWorld) == 0; });
+            if (!fListed)
+                papszWorld->push_back(pszWorld);
+        }
+    }
 }
 
 bool CTaskGraphMgr::FHasLiveLink(const STaskNode *pnode) const

@@ -38,3 +38,13 @@ void CTaskGraphMgr::SetTrackedMission(const STaskNode *pnode, bool, bool)
 {
     m_pnodeTracked = pnode;
 }
+
+void CTaskGraphMgr::SetTrackedMissionByName(uint64_t hash, bool fNotify, bool fStore)
+{
+    if (hash == ~0ull) {
+        SetTrackedMission(nullptr, fNotify, fStore);
+        return;
+    }
+    if (const STaskNode *pnode = PTaskNodeByName(hash))
+        SetTrackedMission(pnode, fNotify, fStore);
+}

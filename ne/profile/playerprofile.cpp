@@ -188,6 +188,27 @@ void CGameState::StoreCurrentWorldName(const CStr &strWorld)
     m_strWorldSaved = strWorld;
 }
 
+STrackRef CGameState::GetTrackedMission()
+{
+    const SSaveSlot *pslot = PSlot();
+    return pslot ? pslot->m_track : STrackRef();
+}
+
+void CGameState::StoreTrackedMission(const STrackRef &track)
+{
+    SSaveSlot *pslot = PSlot();
+    if (!pslot)
+        return;
+    // Records of the same kind are the same when what they name is.
+    const bool fSame = pslot->m_track.m_kind == track.m_kind &&
+                       (track.m_kind == 0 ? pslot->m_track.m_chlgk == track.m_chlgk : pslot->m_track.m_id == track.m_id);
+    if (fSame)
+        return;
+    pslot->m_track = track;
+    MarkChanged(PROFILESECTIONK_Progress);
+    RequestSaveBasic();
+}
+
 namespace {
 
 constexpr int32_t kcidGameState = 663;

@@ -107,6 +107,11 @@ public:
     // The world the current save slot was last played in: the world a warp's story falls back
     // to. The title world is never stored.
     void StoreCurrentWorldName(const CStr &strWorld);
+
+    // What the current save slot tracks; {1, -1, -1} without a slot. Storing a different record
+    // marks the progress changed and asks for a save.
+    STrackRef GetTrackedMission();
+    void StoreTrackedMission(const STrackRef &track);
     const CStr &SavedWorldName() const { return m_strWorldSaved; }
 
     // Once per frame: finishes the job that ended, counts the play time, retries a failed save
@@ -221,3 +226,6 @@ extern CGameState g_gamestate;
 
 // The current save slot of the profile is a New Game Plus slot.
 bool FIsSlotNewGamePlus(const CGameState *pgamestate);
+// The story has passed its milestone: a New Game Plus slot, or either of the story's two
+// milestone tasks complete in the task graph.
+bool FIsStoryMilestoneComplete(const CGameState *pgamestate);

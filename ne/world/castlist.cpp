@@ -8,6 +8,7 @@
 #include "ne/file/packset.h"
 #include "ne/horse/horse.h"
 #include "ne/horse/mountmgr.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/object/limitunspawn.h"
 #include "ne/object/lolist.h"
 #include "ne/object/rosterrole.h"
@@ -212,7 +213,12 @@ void CCastList::RefreshWorldState()
         const SCastNameGroup *pgroup = PAt(pdata->arygroup, i);
         m_mpidgroup.try_emplace(pgroup->idGroup, &pgroup->arymember);
     }
+    // The variants follow the story, so they are read only while a story graph is loaded.
     m_grfVariant = 0;
+    if (PTaskGraphMgr()->m_nLive == 0)
+        return;
+    if (FIsStoryMilestoneComplete(&g_gamestate))
+        m_grfVariant |= kgrfCastMilestone;
     if (g_gamestate.FIsNewGamePlusMode())
         m_grfVariant |= kgrfCastNewGamePlus;
     else if (FIsExpansionWorld())

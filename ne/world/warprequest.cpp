@@ -25,6 +25,7 @@
 #include "ne/gfx/pipelinebuilder.h"
 #include "ne/input/joy.h"
 #include "ne/input/usermgr.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/titleworld.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/categorysearch.h"
@@ -36,6 +37,7 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/sound/soundstatepusher.h"
+#include "ne/world/systemicmgr.h"
 #include "ne/world/worldmgr.h"
 
 #include <cmath>
@@ -53,6 +55,7 @@ constexpr int32_t kstatePackRelease = 0;
 constexpr int32_t kPriorityLanguagePack = 31;
 constexpr int32_t kbuildModeTitle = 1;
 constexpr int32_t kbuildModeWorld = 2;
+constexpr int32_t kstateNoSession = 3; // the co-op session's connection state outside a session
 
 const char *const kapszWarpState[WARPSTATE_Max] = {
     "Pending",
@@ -284,6 +287,9 @@ void CWarpRequest::ExitAction(int32_t state)
         g_worldmgr.RaiseWarpCounter();
         m_grfHold |= kholdWarpCounter;
         break;
+    case WARPSTATE_ResolveCheckpoint:
+        TrackDestination();
+        break;
     case WARPSTATE_FinishInstall:
     case WARPSTATE_WaitForUserInput:
         ReleaseJoy();
@@ -352,7 +358,7 @@ int32_t CWarpRequest::EnterAction(int32_t state)
         return OnLoadStory();
     case WARPSTATE_ResolveCheckpoint:
         // The destination's tasks are resolved only outside a session's client role.
-        return stateNext;
+        return g_netsession.GetConnectionState() == kstateNoSession ? OnResolveCheckpoint() : stateNext;
     case WARPSTATE_ResolveWorld:
         return OnResolveWorld();
     case WARPSTATE_FinishInstall:
@@ -635,8 +641,12 @@ bool CWarpRequest::FrameWork()
     case WARPSTATE_Settle: {
         const bool fPulseDone = g_loadingpulse.m_state == 0 || g_loadingpulse.m_state == 5;
         const bool fMovieDone = !m_pmovieWarp || m_pmovieWarp->FIsFinishedOrFailed();
-        if (fPulseDone && fMovieDone)
+        if (fPulseDone && fMovieDone) {
+            // The arrival's world gets its systemic encounters before the screen uncovers.
+            if (CSystemicManager *pmgr = PActiveSystemicManager())
+                pmgr->SpawnAllNow();
             SetState(stateNext);
+        }
         break;
     }
     case WARPSTATE_Release:

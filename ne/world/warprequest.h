@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ne/core/ary.h"
+#include "ne/world/arrivalrecord.h"
 #include "ne/world/warpparams.h"
 #include "ne/world/worldprocess.h"
 
@@ -152,30 +153,6 @@ struct SWarpResolvedTask
     int32_t value;
 };
 
-// One spawn record: where and how the hero arrives.
-struct SArrivalSpawnRecord
-{
-    SXform xf = {};
-    int32_t mode = 0;
-    float flView1 = 0.0f;
-    float flView2 = 0.0f;
-    int32_t iItem = -1;
-    int32_t nSpare1 = 0;
-    uint8_t bSpare = 0;
-    uint8_t fMounted = 0;
-    uint8_t bArrival = 1;
-    int32_t nSpare2 = 0;
-};
-
-// Up to eight spawn records; the first is the one used.
-struct SSpawnRecordList
-{
-    static constexpr int kcMax = 8;
-    int32_t c = 0;
-    SArrivalSpawnRecord arec[kcMax];
-};
-// Copies the count, clamped to the list's room, then the records.
-void CopySpawnRecord(SSpawnRecordList *pdst, const SSpawnRecordList &src);
 
 // A warp: a world process of priority 0 that takes the player to the destination of its
 // parameters through 44 states, covering the screen, unloading and loading what changes,
@@ -206,6 +183,10 @@ public:
     bool UpdateUnloadRestWorld();
     int32_t OnLoadStory();
     bool UpdateLoadStory();
+    // Checkpoint (warprequest_checkpoint.cpp): the destination's tasks take the run states its
+    // paths ask for; on leaving, the tracked mission follows the destination.
+    int32_t OnResolveCheckpoint();
+    void TrackDestination();
     int32_t OnResolveWorld();
     bool ResolveWorldFromStory();
     // The game mode the first path list asks for: 0 story, 1 co-op, 2 New Game Plus, 255 none.

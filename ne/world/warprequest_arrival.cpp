@@ -26,6 +26,7 @@ constexpr int32_t kMountResetArrival = 3;
 constexpr int32_t kDeathStateDead = 3;
 constexpr int32_t kabilityOwnHorse = 28;
 constexpr float kdHorseBeside = 100.0f;
+constexpr int32_t kstateCoopClient = 5;
 
 SXform XformIdentityAt(const SVec4 &pos)
 {
@@ -166,6 +167,12 @@ void CWarpRequest::OnLoadRegion()
         SetSingleRecord(&list, params.xfArrival, params.arrivalMode, params.bArrival);
     } else if (params.FHasViewFrame()) {
         SetSingleRecord(&list, XformIdentityAt(params.xfView.row[3]), params.arrivalMode, params.bArrival);
+    } else if (g_netsession.GetConnectionState() == kstateCoopClient) {
+        // A co-op client arrives where the host placed it, on the ground.
+        list.c = 1;
+        list.arec[0] = g_netsession.m_recArrival;
+        params.groundSnap = 1;
+        g_netsession.m_stateSpawnRecord = -1;
     } else {
         // The hero's saved respawn point and the newest saved position stand in for the sources
         // the profile keeps; the task graph offers no spawn candidates of its own.

@@ -1,5 +1,6 @@
 #include "ne/boot/staticstr.h"
 #include "ne/boot/worldcatalog.h"
+#include "ne/camera/view.h"
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/cine/cinematicplayer.h"
@@ -31,6 +32,7 @@
 #include "ne/world/systemicmgr.h"
 #include "ne/world/warprequest.h"
 #include "ne/world/worldmgr.h"
+#include "ne/world/worldtimer.h"
 
 #include <algorithm>
 #include <iterator>
@@ -58,6 +60,7 @@ constexpr uint64_t khashLoadingSoundGroup = 884382085;
 constexpr uint64_t khashLoadingSoundState = 0xf3c33a07;
 constexpr int32_t kSignalWarpEnd = 48;
 constexpr int32_t kstateCoopClient = 5;
+constexpr int32_t kTickNever = -14400;
 constexpr int kiResyncTaskGraph = 0;
 // The game-mode mask of the story by game mode: story, co-op, New Game Plus (which also keeps
 // the story's own tasks live).
@@ -421,6 +424,17 @@ int32_t CWarpRequest::OnResolveWorld()
 {
     if (m_grf & kgrfWarpWorldFromStory)
         ResolveWorldFromStory();
+    // A world the loaded story never starts in gives way to the first one it does.
+    const CTaskGraphMgr &taskgraph = g_taskgraphmgr;
+    if (taskgraph.m_cLoad > 1) {
+        std::vector<const char *> apszWorld;
+        taskgraph.CollectWorldNames(&apszWorld);
+        const bool fKnown = std::any_of(apszWorld.begin(), apszWorld.end(), [this](const char *psz) {
+            return strcasecmp(psz, m_params.strWorldName.Psz()) == 0;
+        });
+        if (!fKnown && !apszWorld.empty())
+            m_params.strWorldName = CStr(apszWorld.front());
+    }
     if (m_params.strWorldName.Cch() == 0)
         return WARPSTATE_Done;
     m_fCharacterPackWait = 1;
@@ -439,6 +453,10 @@ int32_t CWarpRequest::OnLoadWorld()
         return WARPSTATE_Done;
     world.SetWorld(*pentry);
     g_regionpackset.SyncWithWorld(world.m_hashWorldName);
+    // Timers that fall due while the world's packs bind wait until the world is whole.
+    delete m_pscope;
+    m_pscope = new SDueTimerScope;
+    m_pscope->Push();
     LoadModeSoundPackages(kSoundModeWorld);
     for (const SCatalogItem &item : pentry->aitem) {
         if (!FRequested(item.hash))
@@ -455,6 +473,12 @@ bool CWarpRequest::UpdateLoadWorld()
 {
     if (g_packset.GetLoadsInFlight() != 0)
         return false;
+    g_worldmgr.EnsureDefaultLight();
+    if (m_pscope) {
+        m_pscope->FireAll();
+        delete m_pscope;
+        m_pscope = nullptr;
+    }
     g_gamestate.StoreCurrentWorldName(g_worldmgr.CurrentWorldName());
     return true;
 }
@@ -486,6 +510,9 @@ void CWarpRequest::OnRelease()
     }
     g_frameclock.SetScaleFactor(kiFactorWarp, 1.0f, nullptr);
     m_grfHold &= ~kholdTimeStop;
+    // The view starts afresh where the hero arrived, looking as the arrival asked.
+    if (world.m_pviewCur)
+        world.m_pviewCur->RequestReset(m_params.viewResetLevel, m_params.vecViewReset);
     world.m_fWarpCamera = 0;
     m_grf &= ~0x10000u;
     g_gamestate.RequestSaveAll(0);
@@ -541,7 +568,17 @@ void CWarpRequest::OnDone()
         m_fPipelineLock = 0;
         world.PopAiLock();
     }
+    // A New Game Plus game whose story has nothing left to follow goes back to the title, when
+    // that was asked for.
+    if (g_gamestate.FIsNewGamePlusMode()) {
+        const STaskNode *pnodeTracked = g_taskgraphmgr.m_pnodeTracked;
+        if (!pnodeTracked || g_taskgraphmgr.ComputeNodeStatus(pnodeTracked) == MISSIONS_Complete)
+            world.ReturnToTitleIfRequested();
+    }
     ReleasePackBits(kgrfPackGroupsAll);
+    // The host's answer to a spawn-record request of this warp is no longer wanted.
+    if (m_tickRetry != kTickNever && m_idSpawnRequest == g_netsession.m_idRequestCur)
+        g_netsession.CancelSpawnRecordRequest();
     if (m_grf2 & kgrf2WarpFireSignal48)
         FireSignalNoArgs(&g_signalhub, kSignalWarpEnd);
 }

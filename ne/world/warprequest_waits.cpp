@@ -69,6 +69,15 @@ bool FHostContentDiffers(const CNetSession &session)
     return false;
 }
 
+// The host answered: the local slot's record becomes the session's arrival.
+void TakeHostSpawnRecord(CNetSession *psession)
+{
+    const int8_t slot = psession->LocalSlot();
+    if (slot >= 0 && slot < kcNetMemberSlot)
+        psession->m_recArrival = psession->m_arecHostSpawn[slot];
+    psession->m_stateSpawnRecord = 2;
+}
+
 CJoy *PJoyForButton(int32_t btnk)
 {
     const int32_t abtnk[] = {btnk};
@@ -273,7 +282,7 @@ bool CWarpRequest::UpdateWaitForNetPosition()
         if (session.m_stateSpawnRecord == 1) {
             if (!session.m_fHostAnswer)
                 return false;
-            session.m_stateSpawnRecord = 2;
+            TakeHostSpawnRecord(&session);
         }
         if (session.m_stateSpawnRecord == 0) {
             // The host has not answered: ask again once a second of game time.
@@ -283,7 +292,7 @@ bool CWarpRequest::UpdateWaitForNetPosition()
             }
             if (!session.m_fHostAnswer)
                 return false;
-            session.m_stateSpawnRecord = 2;
+            TakeHostSpawnRecord(&session);
         }
         bool fZero = true;
         for (uint8_t b : session.m_abHostWorldId)

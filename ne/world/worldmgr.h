@@ -181,6 +181,9 @@ public:
     int64_t GetWarpWorldNameHash() const;
     // 0 low byte without a faded live warp; else 1 while a cinematic plays, 2 when none does.
     uint32_t GetWarpDeferState() const;
+    // For the UI: 1 while the co-op host's content is the one loaded here and a full reload has
+    // come far enough (or no warp runs), 0 otherwise; a joining client still connecting adds 2.
+    int32_t GetCoopJoinState() const;
     void PushWarpLoadingSound();
     // A co-op object event (32 bytes) that arrives while a warp is live is held back until the
     // warp has placed the hero; early events of a full reload are dropped.

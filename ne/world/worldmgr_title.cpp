@@ -1,5 +1,6 @@
 #include "ne/boot/staticstr.h"
 #include "ne/core/hashname.h"
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/titlelevel.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/world/warprequest.h"
@@ -86,7 +87,7 @@ void CWorldManager::ReturnToTitleIfRequested()
 {
     if (!g_fReturnToTitleRequested)
         return;
-    // The tracked mission is cleared here once the task graph keeps one.
+    g_taskgraphmgr.SetTrackedMissionByName(~0ull, true, true);
     g_gamestate.SetPendingGameMode(kGamemodeStory);
     WarpToWorld(kgrfReturnToTitle, false, 0, -1);
 }

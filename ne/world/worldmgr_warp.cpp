@@ -1,6 +1,7 @@
 #include "extern/qvapp/Src/qvlog.h"
 #include "ne/coop/netsession.h"
 #include "ne/core/hashname.h"
+#include "ne/file/packset.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
@@ -179,6 +180,26 @@ int64_t CWorldManager::GetWarpWorldNameHash() const
     if (!preq || preq->m_params.strWorldName.Cch() == 0)
         return -1;
     return HashName(preq->m_params.strWorldName.Psz());
+}
+
+int32_t CWorldManager::GetCoopJoinState() const
+{
+    constexpr int32_t kstateConnecting = 4;
+    const CPackManifest *pmanifest = g_packset.m_pmanifest;
+    const bool fSameContent = g_netsession.m_fHostRecord && pmanifest &&
+                              std::memcmp(g_netsession.m_abHostContentId, pmanifest->m_abContentId,
+                                          sizeof(pmanifest->m_abContentId)) == 0;
+    const CWorldProcess *pwproc = m_pwprocCur;
+    if (pwproc && pwproc->m_priority != 0)
+        return 0;
+    const CWarpRequest *preq = static_cast<const CWarpRequest *>(pwproc);
+    if (!preq || !(preq->m_grf & kgrfWarpFullReload))
+        return fSameContent ? 1 : 0;
+    int32_t state = fSameContent && preq->m_state >= WARPSTATE_WaitForClientsReady ? 1 : 0;
+    if ((preq->m_grf & kgrfWarpCoopClient) && preq->m_state == WARPSTATE_WaitForNetConnection &&
+        g_netsession.GetConnectionState() == kstateConnecting)
+        state += 2;
+    return state;
 }
 
 uint32_t CWorldManager::GetWarpDeferState() const

@@ -430,7 +430,9 @@ SXppsPack SpawnSetPack(const SSpawnSetDesc &desc, int16_t kind, const std::strin
             ibTables = t.ibLinks + 4 * uint32_t(obj.aiArrayLink.size());
         }
     }
-    std::string b(ibTables, '\0');
+    // An offset at the very end of a section links to nothing, so a table that ends the data
+    // would lose its stored end address: keep a spare line after the last table.
+    std::string b(ibTables + 16, '\0');
     std::vector<uint32_t> aplace;
     std::vector<SXppsFixup> afixup = {{6, 0}, {14, ibDef}, {1, ibFixupRecord}};
 

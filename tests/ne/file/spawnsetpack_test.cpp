@@ -93,6 +93,11 @@ TEST_F(SpawnSetPack, LoaderSpawnsTheFixtureTreeAndItsRangesThenGivesTheSetBack)
     EXPECT_EQ(pdata->PDefinitionAt(2), nullptr);
     EXPECT_EQ(pdata->m_dir.m_c, 2) << "the stored end became the count";
     EXPECT_EQ(pdata->m_dir.PFind(0x2001), pset->m_aplo[1]->m_pdata);
+    // The last node's name table ends the pack's data; its end must still become its count.
+    const SProxyFileData *pdataLast = reinterpret_cast<const SProxyFileData *>(pset->m_approxy[2]->m_pdata);
+    ASSERT_NE(pdataLast, nullptr);
+    EXPECT_EQ(pdataLast->m_dir.m_c, 2);
+    EXPECT_EQ(pdataLast->m_dir.PFind(0x2005), pset->m_aplo[5]->m_pdata);
     Unload(ppack);
     EXPECT_EQ(g_slotheapSpawnSet.m_cSlotUsed, cUsed) << "the set died with its last node";
 }

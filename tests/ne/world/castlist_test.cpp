@@ -2,10 +2,16 @@
 #include "ne/character/step.h"
 #include "ne/core/ptrset.h"
 #include "ne/object/rosterrole.h"
+#include "ne/profile/playerprofile.h"
 #include "ne/world/castlist.h"
+#include "ne/world/gamemode.h"
+#include "ne/world/roster.h"
+#include "ne/world/worldmgr.h"
+#include "tests/support/boundtaskgraph.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <new>
 
 // The cast list's name lookups: the fixed names, variant remaps, shared slots, groups and texts.
@@ -58,6 +64,47 @@ TEST(CastList, FixedNamesAreTheHashesOfTheirTexts)
     EXPECT_EQ(khashCastHero, 0x672e5ceull);
     EXPECT_TRUE(CCastList::FIsFixedName(khashCastHeroAlias));
     EXPECT_FALSE(CCastList::FIsFixedName(uint64_t(HashName("horse"))));
+}
+
+// The variant flags that remaps test are read from the story when the list is built, and only
+// while a story graph is loaded: a New Game Plus slot has passed the milestone, the expansion
+// island counts only outside New Game Plus.
+TEST(CastList, VariantsFollowTheStoryOnlyWhileAGraphIsLoaded)
+{
+    const struct
+    {
+        bool fGraph;
+        uint8_t gamemode;
+        const char *pszWorld;
+        uint32_t grfExpected;
+    } acase[] = {
+        {false, kGamemodeNewGamePlus, "oskel", 0},
+        {true, kGamemodeNewGamePlus, "oskel", kgrfCastMilestone | kgrfCastNewGamePlus},
+        {true, kGamemodeStory, "oskel", kgrfCastExpansion},
+        {true, kGamemodeStory, "harbour", 0},
+    };
+    const uint8_t gamemodeSaved = g_gamestate.m_keySlot.bKind;
+    const uint64_t hashWorldSaved = g_worldmgr.m_hashWorldName;
+    SCastListData data;
+    for (const auto &c : acase) {
+        std::unique_ptr<SBoundTaskGraph> pgraph;
+        if (c.fGraph) {
+            pgraph = std::make_unique<SBoundTaskGraph>("node m\ninst a node=m\nentry a\n");
+            ASSERT_TRUE(pgraph->m_fBound);
+        }
+        g_gamestate.m_keySlot.bKind = c.gamemode;
+        g_worldmgr.m_hashWorldName = uint64_t(HashName(c.pszWorld));
+        CCastList cast;
+        cast.m_pdata = &data;
+        cast.m_grfVariant = ~0u;
+        cast.RefreshWorldState();
+        EXPECT_EQ(cast.m_grfVariant, c.grfExpected) << c.fGraph << " " << int(c.gamemode) << " " << c.pszWorld;
+        cast.m_pdata = nullptr;
+        g_pActiveCastList = nullptr;
+        g_rostercastlinks = SRosterCastLinks{};
+    }
+    g_gamestate.m_keySlot.bKind = gamemodeSaved;
+    g_worldmgr.m_hashWorldName = hashWorldSaved;
 }
 
 // A cast list over a definition in memory, its records made as the build makes them for members

@@ -30,6 +30,8 @@
 
 // A live warp for the test's duration (defined beside the warp's own tests' headers).
 void BeginTestWarp();
+// The live warp's last frame in Settle, with the screen's pulse already hidden.
+void SettleTestWarp();
 void EndTestWarp();
 
 namespace {
@@ -233,7 +235,7 @@ TEST_F(SystemicSpawn, WhenAWarpEndsEveryEligiblePoolTakesOneTurnAndSearchesInlin
         ppool->m_fDuringWarp = true;
 
     BeginTestWarp();
-    pmgr->SpawnAllNow();
+    SettleTestWarp(); // the warp's end gives every pool its turn
     EndTestWarp();
 
     EXPECT_EQ(pmgr->m_state, SYSMGRSTATE_Idle);

@@ -16,6 +16,12 @@ void BeginTestWarp()
     g_worldmgr.m_pwprocCur = s_preqTest;
 }
 
+void SettleTestWarp()
+{
+    s_preqTest->m_state = WARPSTATE_Settle;
+    s_preqTest->Update();
+}
+
 void EndTestWarp()
 {
     g_worldmgr.m_apwproc.m_c = 0;

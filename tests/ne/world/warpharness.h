@@ -87,6 +87,9 @@ protected:
         }
         g_worldmgr.m_apwproc.m_c = 0;
         g_worldmgr.m_pwprocCur = nullptr;
+        // A warp that loaded a world left the world's default light in it.
+        if (g_worldmgr.m_pbasicDefaultLight)
+            g_worldmgr.UnloadWorld();
         g_worldmgr.ClearPackage();
         g_worldmgr.m_recWorld.strName = CStr();
         g_worldmgr.m_recWorld.arylevel.clear();
@@ -154,6 +157,18 @@ protected:
                           << g_screenfade.tickEnd << " now " << g_frameclock.m_aclk[CLOCKK_Frame].m_tick
                           << " queued " << g_worldmgr.m_apwproc.C();
         return g_worldmgr.m_apwproc.FEmpty();
+    }
+
+    // A warp made live at the state without running its steps: the world's current process.
+    static CWarpRequest *PLiveAt(int32_t state, const SWarpParams &params, uint32_t grf)
+    {
+        SWarpOptions options;
+        options.grf = grf;
+        auto *preq = new CWarpRequest(params, options);
+        preq->m_state = state;
+        g_worldmgr.m_apwproc.Append(preq);
+        g_worldmgr.m_pwprocCur = preq;
+        return preq;
     }
 
     CWarpRequest *PFront() const

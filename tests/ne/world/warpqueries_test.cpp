@@ -3,7 +3,10 @@
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/object/so.h"
 #include "ne/profile/playerprofile.h"
+#include "ne/world/bootsequence.h"
 #include "tests/support/boundtaskgraph.h"
+
+#include <cstring>
 
 // What other areas learn of the live warp's destination: its mission, mission id, the record
 // the UI reads and the game mode its paths ask for.
@@ -31,13 +34,7 @@ protected:
         params.strWorldName = CStr("fixture_a");
         for (const STaskPath &path : apath)
             params.AddTaskPath(path, 1);
-        SWarpOptions options;
-        options.grf = grf;
-        auto *preq = new CWarpRequest(params, options);
-        preq->m_state = state;
-        g_worldmgr.m_apwproc.Append(preq);
-        g_worldmgr.m_pwprocCur = preq;
-        return preq;
+        return PLiveAt(state, params, grf);
     }
 
     static const STaskNode *PNode(const char *psz) { return g_taskgraphmgr.PTaskNodeByName(HashName(psz)); }
@@ -92,6 +89,68 @@ TEST_F(WarpQuery, MissionIsTheNearestLiveNodeOrAStaticNodeWithoutOne)
     ++g_taskgraphmgr.m_cCommit;
     EXPECT_EQ(g_worldmgr.GetWarpMission(), nullptr);
     EXPECT_EQ(g_worldmgr.GetWarpMissionId(), -1);
+}
+
+// The UI's co-op join state: the host's content must be the one loaded here, and a full reload
+// must have come as far as waiting for the clients; a client still connecting adds 2.
+TEST_F(WarpQuery, CoopJoinStateComparesTheContentAndFollowsTheWarp)
+{
+    enum { kNone = -1, kBoot = -2 };
+    const struct
+    {
+        int32_t state; // the current warp's state, or no process, or the splash sequence
+        uint32_t grf;
+        bool fSameContent;
+        int32_t stateConnection;
+        int32_t want;
+    } acase[] = {
+        {kNone, 0, true, 3, 1},
+        {kNone, 0, false, 3, 0},
+        {kBoot, 0, true, 3, 0},
+        {WARPSTATE_LoadWorld, 0, true, 3, 1}, // a teleport counts as no warp
+        {WARPSTATE_LoadWorld, kgrfWarpFullReload, true, 3, 0},
+        {WARPSTATE_WaitForClientsReady, kgrfWarpFullReload, true, 3, 1},
+        {WARPSTATE_WaitForClientsReady, kgrfWarpFullReload, false, 3, 0},
+        {WARPSTATE_WaitForNetConnection, kgrfWarpFullReload | kgrfWarpCoopClient, false, 4, 2},
+        {WARPSTATE_WaitForNetConnection, kgrfWarpFullReload | kgrfWarpCoopClient, false, 5, 0},
+        {WARPSTATE_WaitForNetConnection, kgrfWarpFullReload, false, 4, 0},
+    };
+    CPackManifest *pmanifestSaved = g_packset.m_pmanifest;
+    CPackManifest manifest;
+    for (int i = 0; i < 16; ++i)
+        manifest.m_abContentId[i] = uint8_t(0x40 + i);
+    g_packset.m_pmanifest = &manifest;
+    g_netsession.m_fHostRecord = 1;
+    for (const auto &c : acase) {
+        std::memcpy(g_netsession.m_abHostContentId, manifest.m_abContentId, 16);
+        if (!c.fSameContent)
+            g_netsession.m_abHostContentId[15] ^= 1;
+        g_netsession.m_stateConnection = c.stateConnection;
+        CWorldProcess *pwproc = nullptr;
+        if (c.state == kBoot) {
+            pwproc = new CBootSequence;
+            g_worldmgr.m_apwproc.Append(pwproc);
+            g_worldmgr.m_pwprocCur = pwproc;
+        } else if (c.state != kNone) {
+            pwproc = PLive(c.state, {}, c.grf);
+        }
+        EXPECT_EQ(g_worldmgr.GetCoopJoinState(), c.want)
+            << c.state << " " << c.grf << " " << c.fSameContent << " " << c.stateConnection;
+        if (pwproc) {
+            g_worldmgr.m_apwproc.m_c = 0;
+            g_worldmgr.m_pwprocCur = nullptr;
+            if (pwproc->m_priority == 0)
+                static_cast<CWarpRequest *>(pwproc)->SetState(WARPSTATE_Done);
+            delete pwproc;
+        }
+    }
+    // Without a manifest, or without a host record, the content is never the same.
+    g_packset.m_pmanifest = nullptr;
+    EXPECT_EQ(g_worldmgr.GetCoopJoinState(), 0);
+    g_packset.m_pmanifest = &manifest;
+    g_netsession.m_fHostRecord = 0;
+    EXPECT_EQ(g_worldmgr.GetCoopJoinState(), 0);
+    g_packset.m_pmanifest = pmanifestSaved;
 }
 
 TEST_F(WarpQuery, MissionIdFallsBackToTheHostsMissionOnlyForACoopClient)

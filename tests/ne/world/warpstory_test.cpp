@@ -7,6 +7,7 @@
 #include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/world/gamemode.h"
+#include "ne/world/worldtimer.h"
 #include "tests/support/boundtaskgraph.h"
 
 #include <memory>
@@ -272,6 +273,73 @@ TEST_F(WarpStory, LoadWorldStoresTheWorldInTheSlotButNeverTheTitleWorld)
     g_worldmgr.m_recWorld.strName = g_strTitleWorld;
     ASSERT_TRUE(preq->UpdateLoadWorld());
     EXPECT_STREQ(g_gamestate.SavedWorldName().Psz(), "fixture_a");
+}
+
+// Once a story has loaded, a world it never starts in gives way to the first one it does; the
+// title's own load (the first) decides nothing.
+TEST_F(WarpStory, ResolveWorldKeepsOnlyAWorldTheStoryUses)
+{
+    SBoundTaskGraph graph(kszGraph);
+    ASSERT_TRUE(graph.m_fBound);
+    g_taskgraphmgr.GoLive(nullptr, 1);
+    const struct
+    {
+        int32_t cLoad;
+        const char *pszWorld;
+        const char *pszWant;
+    } acase[] = {
+        {2, "fixture_a", "fixture_b"},
+        {2, "FIXTURE_B", "FIXTURE_B"},
+        {1, "fixture_a", "fixture_a"},
+    };
+    for (const auto &c : acase) {
+        g_taskgraphmgr.m_cLoad = c.cLoad;
+        auto preq = PRequest(nullptr, WARPSTATE_FinishInstall);
+        preq->m_params.strWorldName = CStr(c.pszWorld);
+        EXPECT_EQ(preq->OnResolveWorld(), WARPSTATE_FinishInstall);
+        EXPECT_STREQ(preq->m_params.strWorldName.Psz(), c.pszWant) << c.cLoad << " " << c.pszWorld;
+        EXPECT_EQ(preq->m_fCharacterPackWait, 1);
+    }
+}
+
+// Timers that fall due while the world loads wait in the warp's scope until the world is whole;
+// the finished load gives the world its default light.
+TEST_F(WarpStory, LoadWorldHoldsTimersDueMeanwhileAndEndsWithTheDefaultLight)
+{
+    struct STimer final : SWorldTimer
+    {
+        void Fire() override { ++*pcFired; }
+        int *pcFired = nullptr;
+    };
+    auto preq = PRequest(nullptr, WARPSTATE_LoadNetworkPacks);
+    preq->m_params.strWorldName = CStr("fixture_a");
+    preq->m_grf |= kgrfWarpFullReload;
+    preq->SetState(WARPSTATE_LoadWorld);
+    ASSERT_EQ(preq->m_state, WARPSTATE_LoadWorld);
+    ASSERT_NE(preq->m_pscope, nullptr);
+
+    int cFired = 0;
+    auto *ptimer = new STimer;
+    ptimer->pcFired = &cFired;
+    InitWorldTimer(ptimer, g_frameclock.m_aclk[CLOCKK_Game].m_tick, CLOCKK_Game);
+    FireDueWorldTimers(&g_worldmgr);
+    EXPECT_EQ(cFired, 0) << "held by the warp's scope";
+    ASSERT_EQ(g_worldmgr.m_pbasicDefaultLight, nullptr);
+
+    // The world's pack requests finish (or fail) first.
+    bool fLoaded = false;
+    for (int i = 0; i < 100 && !fLoaded; ++i) {
+        fLoaded = preq->UpdateLoadWorld();
+        if (!fLoaded) {
+            EXPECT_EQ(cFired, 0);
+            g_packset.Tick();
+        }
+    }
+    EXPECT_TRUE(fLoaded);
+    EXPECT_EQ(cFired, fLoaded ? 1 : 0);
+    EXPECT_EQ(preq->m_pscope, nullptr);
+    EXPECT_NE(g_worldmgr.m_pbasicDefaultLight, nullptr);
+    preq->SetState(WARPSTATE_Done); // gives back the world lock
 }
 
 } // namespace

@@ -68,10 +68,52 @@ TEST_F(WarpWait, SpawnRecordRequestIsSentAgainOncePerSecondUntilTheHostAnswers)
     SecondsIn(WARPSTATE_Done, 3.5);
     EXPECT_EQ(PFront()->m_state, WARPSTATE_WaitForNetPosition);
     EXPECT_EQ(g_netsession.m_cSpawnRecordRequest - cSentBefore, 3);
+    // The host's answer places the client by the record of its own slot, mounted, on the ground.
+    static struct
+    {
+        SXform xfArrival;
+        int32_t arrivalMode, iArrivalItem, groundSnap, viewResetLevel;
+        uint8_t bArrival;
+        SVec4 vecViewReset;
+    } s_paramsArrived;
+    CWarpRequest::s_pfnStateEntered = [](const CWarpRequest *preq, int32_t state) {
+        if (state != WARPSTATE_SetTransforms)
+            return;
+        const SWarpParams &params = preq->m_params;
+        s_paramsArrived = {params.xfArrival, params.arrivalMode, params.iArrivalItem, params.groundSnap,
+                           params.viewResetLevel, params.bArrival, params.vecViewReset};
+    };
+    const int8_t slot = g_netsession.LocalSlot();
+    ASSERT_GE(slot, 0);
+    SArrivalSpawnRecord rec;
+    rec.xf.row[0] = SVec4{0, 1, 0, 0};
+    rec.xf.row[1] = SVec4{-1, 0, 0, 0};
+    rec.xf.row[2] = SVec4{0, 0, 1, 0};
+    rec.xf.row[3] = SVec4{300, 40, 0, 1};
+    rec.mode = 2;
+    rec.iItem = 5;
+    rec.fMounted = 1;
+    rec.bArrival = 0;
+    rec.flView1 = 0.25f;
+    rec.flView2 = 0.5f;
+    g_netsession.m_arecHostSpawn[slot] = rec;
+    g_netsession.m_arecHostSpawn[(slot + 1) % kcNetMemberSlot].xf.row[3] = SVec4{-900, 0, 0, 1};
     g_netsession.m_fHostAnswer = 1;
     ASSERT_TRUE(FRunToEnd());
     EXPECT_EQ(g_netsession.m_fHostWorldUsable, 1);
+    EXPECT_EQ(s_paramsArrived.xfArrival.row[3].x, 300.0f);
+    EXPECT_EQ(s_paramsArrived.xfArrival.row[0].y, 1.0f);
+    EXPECT_EQ(s_paramsArrived.arrivalMode, 2);
+    EXPECT_EQ(s_paramsArrived.iArrivalItem, 5);
+    EXPECT_EQ(s_paramsArrived.bArrival, 0);
+    EXPECT_EQ(s_paramsArrived.groundSnap, 1);
+    EXPECT_EQ(s_paramsArrived.viewResetLevel, 2);
+    EXPECT_EQ(s_paramsArrived.vecViewReset.y, 0.5f);
+    EXPECT_EQ(g_netsession.m_stateSpawnRecord, -1) << "the handshake is over";
     g_netsession.m_abHostWorldId[0] = 0;
+    for (SArrivalSpawnRecord &recHost : g_netsession.m_arecHostSpawn)
+        recHost = SArrivalSpawnRecord();
+    g_netsession.m_recArrival = SArrivalSpawnRecord();
 }
 
 TEST_F(WarpWait, LeaderboardQueryInFlightIsCancelledAfterTwoSeconds)
