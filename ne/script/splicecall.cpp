@@ -423,8 +423,15 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
             return nullptr;
         }
         std::memset(pbBlock, 0, cbAlloc);
-        const uint32_t grf = MapCallSiteArgs(*reinterpret_cast<const SCallSite *>(pbSite), pbArea, pbBlock);
-        // A call site bound to nothing calls nothing and leaves the result slot as it was.
+        const SCallSite &site = *reinterpret_cast<const SCallSite *>(pbSite);
+        const uint32_t grf = MapCallSiteArgs(site, pbArea, pbBlock);
+        // A call site bound to nothing calls nothing and leaves the result slot as it was; a
+        // bound one that leaves out a required argument is a script error.
+        if (pbSite[8] && pfn && !FCallSiteRequiredSupplied(site, grf)) {
+            pstackScratch->PopMark();
+            FSpliceError(kScriptErrorRange);
+            return nullptr;
+        }
         const bool fCalled = pbSite[8] && pfn;
         if (fCalled)
             pfn(pvReceiver, pbBlock, grf);

@@ -24,7 +24,7 @@ struct SCallSite
     uint64_t aentry[2][3] = {};
     uint64_t *apBucket[2] = {};
 
-    SCallSite(splicetype typeArg, splicetype typeParam, bool fMapSecond, bool fBound)
+    SCallSite(splicetype typeArg, splicetype typeParam, bool fMapSecond, bool fBound, bool fSecondOptional = true)
     {
         ab[8] = fBound;
         Put<int32_t>(16, kSpliceTypeInt);
@@ -37,6 +37,7 @@ struct SCallSite
             Put<int32_t>(808 + 24 * i + 8, atypeParam[i]);
             Put<int32_t>(808 + 24 * i + 12, 8 + 8 * i);
         }
+        Put<uint64_t>(808 + 24 + 16, fSecondOptional ? 1 : 0); // the first parameter is required
         Put<int32_t>(1576, 2);
         // Two buckets: parameter i in bucket i, mapped to argument i.
         for (int i = 0; i < 2; ++i) {
@@ -68,7 +69,7 @@ void ThunkPacked(void *, void *pvBlock, uint32_t grf)
     std::memcpy(pb, &n, 4);
 }
 
-int32_t RunSite(const SCallSite &site, uint64_t nObject)
+int32_t RunSite(const SCallSite &site, uint64_t nObject, bool fReturns = true)
 {
     char sz[64];
     std::string str = std::string(kpszProlog) + "pushdata x=24 y=8\n.u32 0\n.u32 0\n";
@@ -82,7 +83,7 @@ int32_t RunSite(const SCallSite &site, uint64_t nObject)
     splicetest::AssembleWithThunk(str, "packed", &ThunkPacked, &image);
     int32_t nResult = -1;
     CSpliceThread *pthread = PRun(image, &nResult);
-    EXPECT_EQ(pthread->m_endMode, kSpliceEndReturned);
+    EXPECT_EQ(pthread->m_endMode == kSpliceEndReturned, fReturns);
     pthread->Release();
     return nResult;
 }
@@ -119,6 +120,11 @@ TEST(SpliceNative, PackedCallAdaptsArgumentsToTheNativesParameters)
     // A parameter without an argument is not supplied: the native writes its default.
     EXPECT_EQ(RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), false, true), nObject), 1100);
     EXPECT_EQ(s_grf, 1u);
+
+    // A required parameter without an argument never reaches the native: the thread aborts.
+    s_grf = 99;
+    RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), false, true, false), nObject, false);
+    EXPECT_EQ(s_grf, 99u);
 
     // An unbound call site is skipped: the result is the block's zero.
     s_grf = 99;
