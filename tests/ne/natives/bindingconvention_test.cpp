@@ -123,6 +123,27 @@ TEST(BindingConvention, NativeWhoseBlockIsTooLargeForTheDirectFormIsMarshalled)
               nullptr);
 }
 
+// A call that agrees with the signature but does not supply a required argument keeps a
+// record, whose run stops before the native rather than hand it a zero.
+TEST(BindingConvention, AgreeingCallWithoutARequiredArgumentKeepsARecordThatStops)
+{
+    const SSpliceParam aparam[] = {Param("a", kSpliceTypeInt), Param("b", kSpliceTypeInt)};
+    const SSpliceSignature sig = {2, 1, aparam};
+    std::vector<SCallSiteEntry> aentry;
+    for (const SSpliceParam &param : aparam)
+        aentry.push_back({param.m_hash, param.m_splicetype, 0, 0});
+    EXPECT_EQ(BuildCallSite(1, true, kSpliceTypeVoid, aentry.data(), 2, kSpliceTypeVoid, &sig, PAllocatorCrt(), 1u),
+              nullptr)
+        << "the optional one may be left out";
+    SCallSite *psite =
+        BuildCallSite(1, true, kSpliceTypeVoid, aentry.data(), 2, kSpliceTypeVoid, &sig, PAllocatorCrt(), 2u);
+    ASSERT_NE(psite, nullptr);
+    psite->m_grfSupplied = 2u;
+    alignas(16) uint8_t abArgs[16] = {}, abBlock[16] = {};
+    EXPECT_FALSE(FCallSiteRequiredSupplied(*psite, MapCallSiteArgs(*psite, abArgs, abBlock)));
+    PAllocatorCrt()->FreeRaw(psite);
+}
+
 // What a probe handler saw of its block and mask.
 struct SProbeSeen
 {
