@@ -250,7 +250,7 @@ void PackLinkResolveSymbol(uint8_t *pbInsn, const uint8_t *pbCall, uint8_t *pbAr
     const bool fBound = psym && !(psym->m_symf & SYMF_Unbindable) && (psym->m_symf & SYMF_Method);
     SCallSite *psite = BuildCallSite(hash, fBound, typeDeclared, aentry, cArg,
                                      fBound ? splicetype(psym->m_splicetype) : typeDeclared,
-                                     fBound ? psym->m_pSignature : nullptr, &ppack->m_allocMisc);
+                                     fBound ? psym->m_pSignature : nullptr, &ppack->m_allocMisc, Rd<uint32_t>(pbQ));
     if (!psite)
         return;
     psite->m_grfSupplied = Rd<uint32_t>(pbQ);

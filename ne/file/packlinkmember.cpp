@@ -80,7 +80,10 @@ bool PackLinkBindMemberTo(uint8_t *pbInsn, const uint8_t *pbEnd, const SBuiltinS
     // The room every form of the instruction may write: its operands and delegates.
     const bool fRoom = pbEnd - pbP0 >= int64_t(2 * kcbDelegate);
     bool fBound = fRoom && psym && !(psym->m_symf & SYMF_Unbindable);
-    const uint64_t symf = psym ? psym->m_symf : 0;
+    // Only the paths our code binds: a record of a class we do not serve yet names accessors
+    // without functions and members without a place, which must not become a call through
+    // nothing or an access at a made-up offset.
+    const uint64_t symf = psym ? SymfBindable(*psym) : 0;
     const auto writeW = [pbInsn](int32_t ib) { std::memcpy(pbInsn + 4, &ib, sizeof(ib)); };
     const auto memberRecord = [&](const SMemberFn &mfn) {
         uint8_t *pbRecord = static_cast<uint8_t *>(ppack->m_allocMisc.PvAllocRaw(kcbMemberRecord, 8));
@@ -144,7 +147,8 @@ bool PackLinkBindMemberTo(uint8_t *pbInsn, const uint8_t *pbEnd, const SBuiltinS
             pbResolver = pbP0 + kcbDelegate;
             break;
         default:
-            return false; // other instructions are not rewritten
+            fBound = false; // a link entry naming any other instruction leaves one that stops the thread
+            break;
         }
     }
     int32_t typeInsn = uint16_t(pbInsn[2] | pbInsn[3] << 8);

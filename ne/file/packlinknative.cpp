@@ -45,7 +45,8 @@ bool FCallSiteWellFormed(splicetype typeDeclared, const SCallSiteEntry *aarg, in
 } // namespace
 
 SCallSite *BuildCallSite(uint64_t hash, bool fBound, splicetype typeDeclared, const SCallSiteEntry *aarg,
-                         int32_t cArg, splicetype typeBound, const SSpliceSignature *psig, IAllocator *palloc)
+                         int32_t cArg, splicetype typeBound, const SSpliceSignature *psig, IAllocator *palloc,
+                         uint32_t grfSupplied)
 {
     if (cArg < 0 || cArg > SCallSite::s_cEntryMax || (psig && psig->m_cParam > SCallSite::s_cEntryMax))
         return nullptr;
@@ -63,7 +64,11 @@ SCallSite *BuildCallSite(uint64_t hash, bool fBound, splicetype typeDeclared, co
         site.m_aparam[j] = {param.m_hash, param.m_splicetype, 0, j >= psig->m_cParamRequired ? 1u : 0u};
     }
     ReconcileFieldLayout(&site);
-    if (!site.m_fChanged)
+    // Unchanged, argument i is parameter i: a required one left out keeps the record.
+    const uint32_t grfRequired =
+        psig && psig->m_cParamRequired > 0 ? (psig->m_cParamRequired >= 32 ? ~0u : (1u << psig->m_cParamRequired) - 1)
+                                           : 0;
+    if (!site.m_fChanged && !(fBound && (grfSupplied & grfRequired) != grfRequired))
         return nullptr;
     void *pv = palloc ? palloc->PvAllocRaw(sizeof(SCallSite), alignof(SCallSite)) : nullptr;
     if (!pv)
@@ -92,7 +97,7 @@ bool PackLinkResolveNative(uint8_t *pbInsn, uint64_t hash, splicetype typeDeclar
     SCallSite *psite =
         BuildCallSite(hash, pentry != nullptr, typeDeclared, aarg, fWellFormed ? cArg : 0,
                       pentry ? splicetype(pentry->m_typeResult) : typeDeclared,
-                      pentry ? pentry->m_pSignature : nullptr, palloc);
+                      pentry ? pentry->m_pSignature : nullptr, palloc, grfSupplied);
     if (!psite) {
         if (pentry)
             return true; // the call agrees with the entry: bound directly

@@ -17,9 +17,13 @@ constexpr uint8_t kopNativeCallSite = 31;
 // aarg[0..cArg) (offsets are recomputed): bound or not, the declared and the bound result
 // types and the bound signature (null when unbound). Null when the call needs no
 // conversion (nothing is kept); else the record, allocated from palloc, with its remap
-// linked in place. Null too when palloc cannot give the room or cArg is above 32.
+// linked in place. Null too when palloc cannot give the room or cArg is above 32. A bound
+// call whose supplied mask (grfSupplied, bit i for argument i) leaves out a required
+// parameter keeps its record even when it needs no conversion, so that running it stops
+// the thread instead of handing the native a zero.
 SCallSite *BuildCallSite(uint64_t hash, bool fBound, splicetype typeDeclared, const SCallSiteEntry *aarg,
-                         int32_t cArg, splicetype typeBound, const SSpliceSignature *psig, IAllocator *palloc);
+                         int32_t cArg, splicetype typeBound, const SSpliceSignature *psig, IAllocator *palloc,
+                         uint32_t grfSupplied = ~0u);
 
 // Links one call of a global native. pbInsn is the call instruction (opcode 30); its
 // 8-aligned operand slot Q holds the supplied mask and Q + 8 the thunk slot. The native is

@@ -72,14 +72,14 @@ void CmInterpolatedMoveToNative(CBasic *pbasic, void *pvArgs, uint32_t)
                         Val<float>(pb + 40), Val<uint32_t>(pb + 44));
 }
 
-// look_at (oidtarget: OID at 0, -1 for nothing; pos: Point at 16, dtblend at 32, flags at 36)
+// look_at (oid: OID at 0, -1 for nothing; dpos: Vector at 16, dtblend at 32, flags at 36)
 void CmInterpolatedLookAtNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     auto *pb = static_cast<uint8_t *>(pvArgs);
     PCm(pbasic)->LookAtNamed(Val<int64_t>(pb), Ref<SVec4>(pb + 16), Val<float>(pb + 32), Val<uint32_t>(pb + 36));
 }
 
-// MOVE_ALONG_SHAPE (shape: CShape at 0, speed: float at 8)
+// MOVE_ALONG_SHAPE (pshape: CShape at 0, sv: float at 8)
 void CmInterpolatedMoveAlongShapeNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     auto *pb = static_cast<uint8_t *>(pvArgs);
@@ -117,7 +117,7 @@ void CameraDriverTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplie
                                                         dtBlendIn);
 }
 
-// TRY_TRIGGER -> bool at 0 (anim at 8, anim_context at 16, _arg2 at 24, a cut when left out)
+// TRY_TRIGGER -> bool at 0 (anim at 8, anim_context at 16, interp_time at 24, a cut when left out)
 void CameraDriverTryTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
 {
     auto *pb = static_cast<uint8_t *>(pvArgs);

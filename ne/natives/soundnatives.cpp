@@ -179,7 +179,7 @@ CListener *NativeListenerNew(const CGlobalNativeCtx *, CXo *xo, const SVec4 &pos
     return new CListener(xo, pos, rviewtofocus, pri);
 }
 
-// CSound "seek" (seconds: float at 0): a negative time takes the request back.
+// CSound "seek" (tseek: float at 0): a negative time takes the request back.
 void SoundSeekNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     auto *psound = static_cast<CSound *>(pbasic);
@@ -187,7 +187,7 @@ void SoundSeekNative(CBasic *pbasic, void *pvArgs, uint32_t)
         psound->m_pinstance->SetSeekSeconds(NativeBlock::Val<float>(static_cast<const uint8_t *>(pvArgs)));
 }
 
-// CSound "SET_PARAMETER" (parameter name: OID at 0, value: float at 8), cached on the sound's emitter.
+// CSound "SET_PARAMETER" (oidparameter: OID at 0, gvalue: float at 8), cached on the sound's emitter.
 void SoundSetParameterNative(CBasic *pbasic, void *pvArgs, uint32_t)
 {
     const auto *pb = static_cast<const uint8_t *>(pvArgs);

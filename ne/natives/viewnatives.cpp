@@ -125,7 +125,7 @@ void ViewCanSeeNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
     Put<bool>(pb, PView(pbasic)->FCanSee(Ref<SVec4>(pb + 16), Val<float>(pb + 32)));
 }
 
-// IS_POINT_OBSCURED_BY_STEPS -> bool at 0 (pos: Point at 16, then three lists at 32, 40 and 48:
+// IS_POINT_OBSCURED_BY_STEPS -> bool at 0 (poscheck: Point at 16, then three lists at 32, 40 and 48:
 // the characters, the characters to skip and the outline points; a list left out is empty)
 void ViewIsPointObscuredByStepsNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
 {
@@ -149,9 +149,12 @@ void ViewCutNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
     PView(pbasic)->Cut(level, angLook);
 }
 
-// SET_SHADOW_PLANE of a split-screen view (normal: Vector at 0, pos: Point at 16)
-void ViewSplitScreenSetShadowPlaneNative(CBasic *pbasic, void *pvArgs, uint32_t)
+// SET_SHADOW_PLANE of a split-screen view (pos: Point at 0, the origin when left out; normal: Vector at
+// 16, straight up when left out)
+void ViewSplitScreenSetShadowPlaneNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
 {
     auto *pb = static_cast<uint8_t *>(pvArgs);
-    static_cast<CViewSplitScreen *>(pbasic)->SetShadowPlane(Ref<SVec4>(pb), Ref<SVec4>(pb + 16));
+    const SVec4 pos = grfSupplied & 1 ? Ref<SVec4>(pb) : SVec4{};
+    const SVec4 normal = grfSupplied & 2 ? Ref<SVec4>(pb + 16) : SVec4{0.0f, 0.0f, 1.0f, 0.0f};
+    static_cast<CViewSplitScreen *>(pbasic)->SetShadowPlane(normal, pos);
 }

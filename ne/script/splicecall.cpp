@@ -11,6 +11,7 @@
 #include "ne/script/spliceops.h"
 #include "ne/script/splicesymbol.h"
 #include "ne/script/splicethread.h"
+#include "ne/script/variant.h"
 
 #include <algorithm>
 #include <vector>
@@ -423,13 +424,45 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
             return nullptr;
         }
         std::memset(pbBlock, 0, cbAlloc);
-        const uint32_t grf = MapCallSiteArgs(*reinterpret_cast<const SCallSite *>(pbSite), pbArea, pbBlock);
-        // A call site bound to nothing calls nothing and leaves the result slot as it was.
+        const SCallSite &site = *reinterpret_cast<const SCallSite *>(pbSite);
+        const uint32_t grf = MapCallSiteArgs(site, pbArea, pbBlock);
+        // A call site bound to nothing calls nothing and leaves the result slot as it was; a
+        // bound one that leaves out a required argument is a script error.
+        if (pbSite[8] && pfn && !FCallSiteRequiredSupplied(site, grf)) {
+            pstackScratch->PopMark();
+            FSpliceError(kScriptErrorRange);
+            return nullptr;
+        }
         const bool fCalled = pbSite[8] && pfn;
         if (fCalled)
             pfn(pvReceiver, pbBlock, grf);
+        // The result goes into the compiled slot as the type the call was compiled for: a
+        // method answering another type is converted, or gives that type's zero, so a larger
+        // result never runs past the slot.
+        const splicetype typeCompiled = site.m_typeDeclared;
+        if (fCalled && typeCompiled != typeResult) {
+            const vark vkCompiled = VarkFromSpliceType(typeCompiled);
+            const int cbCompiled = VarkSize(vkCompiled);
+            if (pbArea && cbCompiled > 0) {
+                st.releaseList.ReleaseRange(pbArea, size_t(cbCompiled));
+                CVariant var;
+                if (typeResult != kSpliceTypeVoid)
+                    var.AssignFromRaw(pbBlock, typeResult);
+                if (typeResult != kSpliceTypeVoid && var.FConvertibleTo(typeCompiled)) {
+                    var.StoreAs(pbArea, typeCompiled);
+                    if (FVarkIsRef(vkCompiled))
+                        ScriptValue::Retain(pbArea, vkCompiled);
+                } else {
+                    std::memset(pbArea, 0, size_t(cbCompiled));
+                }
+                var.Release();
+            }
+            if (FVarkIsRef(vkRegister) && ReadAt<void *>(pbBlock))
+                ScriptValue::Release(pbBlock, vkRegister);
+            vkRegister = vkCompiled;
+        }
         const int cbResult = VarkSize(vkRegister);
-        if (fCalled && pbArea && cbResult > 0) {
+        if (fCalled && typeCompiled == typeResult && pbArea && cbResult > 0) {
             st.releaseList.ReleaseRange(pbArea, size_t(cbResult));
             std::memcpy(pbArea, pbBlock, size_t(cbResult));
             if (FVarkIsRef(vkRegister)) {

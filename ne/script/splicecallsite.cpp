@@ -137,3 +137,13 @@ uint32_t MapCallSiteArgs(const SCallSite &site, const uint8_t *pbArgs, uint8_t *
     }
     return grf;
 }
+
+bool FCallSiteRequiredSupplied(const SCallSite &site, uint32_t grfParam)
+{
+    const int32_t cParam = std::clamp(site.m_cParam, 0, SCallSite::s_cEntryMax);
+    for (int32_t i = 0; i < cParam; ++i) {
+        if (!(site.m_aparam[i].m_grfExtra & 1) && !(grfParam & (1u << i)))
+            return false;
+    }
+    return true;
+}

@@ -82,3 +82,7 @@ void ReconcileFieldLayout(SCallSite *psite);
 // into the native's block (pbBlock, m_cbBlock zeroed bytes) by the remap; answers the native's
 // supplied mask. An argument whose type does not fit its parameter stays zero.
 uint32_t MapCallSiteArgs(const SCallSite &site, const uint8_t *pbArgs, uint8_t *pbBlock);
+// Whether the native's supplied mask (from MapCallSiteArgs) holds every parameter that is not
+// optional: a native reads those without testing their bits, so a call that leaves one out must
+// not reach it.
+bool FCallSiteRequiredSupplied(const SCallSite &site, uint32_t grfParam);

@@ -1,5 +1,6 @@
 #include "ne/script/splicepropblock.h"
 
+#include "ne/anim/scripterror.h"
 #include "ne/core/allocstack.h"
 #include "ne/core/scratchary.h"
 #include "ne/object/lo.h"
@@ -241,7 +242,13 @@ void CallNativeSite(const SSplicePropContext &ctx, const uint8_t *pw, const uint
     const uint64_t cbBlock = uint64_t(std::max(psite->m_cbBlock, 16));
     uint8_t *pbBlock = static_cast<uint8_t *>(PvScratchAlloc(cbBlock));
     std::memset(pbBlock, 0, size_t(cbBlock));
-    pfn(ctx.ptarget, pbBlock, MapCallSiteArgs(*psite, pbArgs, pbBlock));
+    const uint32_t grf = MapCallSiteArgs(*psite, pbArgs, pbBlock);
+    // A required argument left out is a script error, not a zero handed to the native.
+    if (!FCallSiteRequiredSupplied(*psite, grf)) {
+        FSpliceError(kScriptErrorRange);
+        return;
+    }
+    pfn(ctx.ptarget, pbBlock, grf);
     // Nobody takes the result: a counted one is dropped.
     const vark vkResult = VarkFromSpliceType(psite->m_typeBound);
     if (FVarkIsRef(vkResult) && ReadAt<void *>(pbBlock))

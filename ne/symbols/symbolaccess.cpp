@@ -10,20 +10,6 @@
 
 namespace {
 
-// The access paths a record offers now: a flag counts only where our code
-// binds it (an accessor function, a member our layouts place).
-uint64_t SymfAvailable(const SBuiltinSymbol &sym)
-{
-    uint64_t symf = sym.m_symf;
-    if (!sym.m_mfnGet.FIsSet())
-        symf &= ~SYMF_GetAccessor;
-    if (!sym.m_mfnSet.FIsSet())
-        symf &= ~SYMF_SetAccessor;
-    if (sym.m_ibMember < 0 || ((symf & SYMF_Resolve) && !sym.m_mfnResolve.FIsSet()))
-        symf &= ~(SYMF_GetMember | SYMF_SetMember);
-    return symf;
-}
-
 symbindk SymbindkRead(uint64_t symf, bool fGetterFirst)
 {
     if (fGetterFirst && (symf & SYMF_GetAccessor))
@@ -60,6 +46,18 @@ char *PbTarget(const SSymbolBinding &bind, CBasic *pbasic, int32_t fWrite)
 
 } // namespace
 
+uint64_t SymfBindable(const SBuiltinSymbol &sym)
+{
+    uint64_t symf = sym.m_symf;
+    if (!sym.m_mfnGet.FIsSet())
+        symf &= ~SYMF_GetAccessor;
+    if (!sym.m_mfnSet.FIsSet())
+        symf &= ~SYMF_SetAccessor;
+    if (sym.m_ibMember < 0 || ((symf & SYMF_Resolve) && !sym.m_mfnResolve.FIsSet()))
+        symf &= ~(SYMF_GetMember | SYMF_SetMember);
+    return symf;
+}
+
 bool FSpliceTypeFits(int32_t typeSub, int32_t typeBase)
 {
     auto fIsClass = [](int32_t type) {
@@ -79,10 +77,10 @@ SSymbolBinding BindSymbolAccess(const SBuiltinSymbol *psym, symacck acck, int32_
     symbindk kind = symbindkUnresolved;
     switch (acck)
     {
-    case symacckRead: kind = SymbindkRead(SymfAvailable(*psym), true); break;
-    case symacckGet: kind = SymbindkRead(SymfAvailable(*psym), false); break;
-    case symacckWrite: kind = SymbindkWrite(SymfAvailable(*psym), true); break;
-    case symacckSet: kind = SymbindkWrite(SymfAvailable(*psym), false); break;
+    case symacckRead: kind = SymbindkRead(SymfBindable(*psym), true); break;
+    case symacckGet: kind = SymbindkRead(SymfBindable(*psym), false); break;
+    case symacckWrite: kind = SymbindkWrite(SymfBindable(*psym), true); break;
+    case symacckSet: kind = SymbindkWrite(SymfBindable(*psym), false); break;
     }
     if (kind == symbindkUnresolved || !FSpliceTypeFits(typeExpected, psym->m_splicetype))
         return bind;

@@ -32,6 +32,11 @@ struct SSymbolBinding
     bool m_fResolve = false;                // the resolver runs before the access
 };
 
+// The access flags of a record that our code binds now: an accessor flag counts only with
+// its function, a member flag only with a member our layouts place (and, behind a
+// resolver, the resolver). A record of a class we do not serve yet names paths it has not.
+uint64_t SymfBindable(const SBuiltinSymbol &sym);
+
 // Whether a value of typeSub may stand where typeBase is asked: the same
 // type, or a class that is typeBase's class or derives from it.
 bool FSpliceTypeFits(int32_t typeSub, int32_t typeBase);

@@ -20,6 +20,7 @@ constexpr int kcEntryWhole = 76777;
 constexpr int kcSignatureWhole = 1921;
 constexpr int kcParamWhole = 4030;
 constexpr int kcParamMax = 16;
+constexpr int kcStructWhole = 44;
 struct SCountWhole
 {
     const char *psz;
@@ -140,7 +141,7 @@ int CheckSymbolDecls(const SSymDecls &decls, const std::string &strClassRows, FI
         {"no class has more records of a kind than its class table gives"},
         {"a method carries none of bits 1 to 4, a keyword none of bits 0 to 4"},
         {"Resolve only with a direct member; a blackboard variable whose access is given is readable"},
-        {"signatures only on methods, 1 to 16 parameters, the required count within them"},
+        {"signatures only on methods, 1 to 16 parameters, the required count within them; a layout only on a Struct value"},
         {"a binding only where its flag is set, and every bound record reachable by the link (scope 0x0C)"},
         {"records that are never bound (Future, Obsolete, NoBind) carry no binding"},
     };
@@ -282,6 +283,19 @@ int CheckSymbolDecls(const SSymDecls &decls, const std::string &strClassRows, FI
         std::fprintf(pf, " %d: %d/%d (%d/%d);", arity[0], mparity[arity[0]].first, mparity[arity[0]].second, arity[1],
                      arity[2]);
     std::fprintf(pf, "\n");
+
+    // Struct values and their layouts (invariant 7).
+    int cStruct = 0, cStructLaid = 0;
+    for (const SSymRecordDecl &rec : decls.m_arec)
+    {
+        bool fStruct = rec.m_strType == "Struct" || rec.m_strType == "list:Struct";
+        cStruct += fStruct ? 1 : 0;
+        cStructLaid += fStruct && !rec.m_strLayout.empty() ? 1 : 0;
+        if (!fStruct && !rec.m_strLayout.empty())
+            fail(6, &rec, "layout of a value that is no Struct");
+    }
+    std::fprintf(pf, "struct values %d, %d of them with their layout (whole table %d, every one with its layout)\n",
+                 cStruct, cStructLaid, kcStructWhole);
 
     // Per record (invariants 5, 6, 8, 9).
     for (const SSymRecordDecl &rec : decls.m_arec)

@@ -5,6 +5,7 @@
 #include "ne/natives/nativeentry.h"
 #include "ne/object/dict.h"
 #include "ne/object/lo.h"
+#include "ne/reflect/classname.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/basic.h"
 #include "ne/script/signalargsthunk.h"
@@ -122,6 +123,27 @@ TEST(BindingConvention, NativeWhoseBlockIsTooLargeForTheDirectFormIsMarshalled)
               nullptr);
 }
 
+// A call that agrees with the signature but does not supply a required argument keeps a
+// record, whose run stops before the native rather than hand it a zero.
+TEST(BindingConvention, AgreeingCallWithoutARequiredArgumentKeepsARecordThatStops)
+{
+    const SSpliceParam aparam[] = {Param("a", kSpliceTypeInt), Param("b", kSpliceTypeInt)};
+    const SSpliceSignature sig = {2, 1, aparam};
+    std::vector<SCallSiteEntry> aentry;
+    for (const SSpliceParam &param : aparam)
+        aentry.push_back({param.m_hash, param.m_splicetype, 0, 0});
+    EXPECT_EQ(BuildCallSite(1, true, kSpliceTypeVoid, aentry.data(), 2, kSpliceTypeVoid, &sig, PAllocatorCrt(), 1u),
+              nullptr)
+        << "the optional one may be left out";
+    SCallSite *psite =
+        BuildCallSite(1, true, kSpliceTypeVoid, aentry.data(), 2, kSpliceTypeVoid, &sig, PAllocatorCrt(), 2u);
+    ASSERT_NE(psite, nullptr);
+    psite->m_grfSupplied = 2u;
+    alignas(16) uint8_t abArgs[16] = {}, abBlock[16] = {};
+    EXPECT_FALSE(FCallSiteRequiredSupplied(*psite, MapCallSiteArgs(*psite, abArgs, abBlock)));
+    PAllocatorCrt()->FreeRaw(psite);
+}
+
 // What a probe handler saw of its block and mask.
 struct SProbeSeen
 {
@@ -179,7 +201,8 @@ TEST(BindingConvention, MarshalledArgumentOfAnUnrelatedClassArrivesNullWithItsBi
 
 TEST(BindingConvention, OmittedListIsAnEmptyViewAndItsBitStaysClear)
 {
-    CNativeHarness harness(kcidLo, "UNSUBSCRIBE_FROM_TASK_PATH");
+    // Every parameter of the colour rule is optional, its first a list at offset 0.
+    CNativeHarness harness(ClassIdFromName("CViewSplitScreen"), "ADD_COLOR_RULE");
     SHeldDict held; // any object: the probe only reads the block
     CDict *pdict = held.pdict;
     g_seen = {};
@@ -191,6 +214,20 @@ TEST(BindingConvention, OmittedListIsAnEmptyViewAndItsBitStaysClear)
     EXPECT_EQ(g_seen.grf, 0u);
     EXPECT_EQ(g_seen.pvList, nullptr);
     EXPECT_EQ(g_seen.cList, 0);
+}
+
+// A native reads its required parameters without testing their bits: a call that leaves one
+// out is a script error that aborts the thread, and the handler never sees a zero for it.
+TEST(BindingConvention, RequiredArgumentLeftOutAbortsWithoutCallingTheHandler)
+{
+    CNativeHarness harness(kcidLo, "UNSUBSCRIBE_FROM_TASK_PATH");
+    SHeldDict held;
+    g_seen = {};
+    bool fMarshalled = false;
+    EXPECT_FALSE(harness.FCallCompiled(held.pdict, {CompiledArg("unrelated", kSpliceTypeInt, int32_t(5))},
+                                       kSpliceTypeVoid, nullptr, 0, &fMarshalled, &ProbePath));
+    EXPECT_TRUE(fMarshalled);
+    EXPECT_EQ(g_seen.c, 0);
 }
 
 TEST(BindingConvention, MethodCallOnANullObjectAbortsWithoutCallingTheHandler)

@@ -283,11 +283,14 @@ TEST(CameraNatives, SplitScreenViewMembers)
     EXPECT_TRUE(FWriteProp<SVec4>(kcidViewSplitScreen, &view, "LIGHT_VECTOR", SVec4{0.0f, 3.0f, 4.0f, 0.0f}));
     ExpectVecNear(view.m_vecLight, {0.0f, 0.6f, 0.8f, 0.0f}, "LIGHT_VECTOR");
 
+    // The point comes first, then the normal; left out they are the origin and straight up.
     CNativeHarness plane(kcidViewSplitScreen, "SET_SHADOW_PLANE");
-    plane.Arg(0, SVec4{0.0f, 0.0f, 1.0f, 0.0f});
-    plane.Arg(1, SVec4{5.0f, 6.0f, 7.0f, 1.0f});
+    plane.Arg(0, SVec4{5.0f, 6.0f, 7.0f, 1.0f});
+    plane.Arg(1, SVec4{0.0f, 1.0f, 0.0f, 0.0f});
     plane.CallDirect(&view);
-    EXPECT_FLOAT_EQ(view.m_planeShadow.w, 7.0f);
+    ExpectVecNear(view.m_planeShadow, {0.0f, 1.0f, 0.0f, 6.0f}, "SET_SHADOW_PLANE");
+    CNativeHarness(kcidViewSplitScreen, "SET_SHADOW_PLANE").CallDirect(&view);
+    ExpectVecNear(view.m_planeShadow, {0.0f, 0.0f, 1.0f, 0.0f}, "SET_SHADOW_PLANE defaults");
 
     // Members of CView are found through the subclass.
     EXPECT_FLOAT_EQ(ReadProp<float>(kcidViewSplitScreen, &view, "FAR_CLIP"), 10000000.0f);

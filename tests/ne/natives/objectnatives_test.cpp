@@ -159,12 +159,13 @@ TEST(ObjectNatives, IsDerivedFromAnswersTheSameDirectlyAndMarshalled)
         EXPECT_TRUE(fMarshalled);
         EXPECT_EQ(f, c.fExpected) << c.cid;
     }
-    // Left out of a marshalled call, foo is zero: the root class, which everything derives from.
+    // foo is required: left out of a marshalled call, it aborts the thread instead of reaching the
+    // native as zero (the root class, which everything derives from).
     CNativeHarness harness(kcidBasic, "IS_DERIVED_FROM");
     bool f = false;
-    ASSERT_TRUE(harness.FCallCompiled(dict.p, {CompiledArg("extra", kSpliceTypeInt, int32_t(9))},
-                                      kSpliceTypeBool, &f, 1));
-    EXPECT_TRUE(f);
+    EXPECT_FALSE(harness.FCallCompiled(dict.p, {CompiledArg("extra", kSpliceTypeInt, int32_t(9))},
+                                       kSpliceTypeBool, &f, 1));
+    EXPECT_FALSE(f);
 }
 
 // CLo: life cycle

@@ -17,11 +17,12 @@ struct SResolvingObject
     {
         fLastWrite = fWrite;
         ++cResolve;
-        return &part;
+        return fNoPart ? nullptr : &part;
     }
 
     uint64_t qwHeader = 0;
     SResolvedPart part;
+    bool fNoPart = false; // the resolver answers null: the part is absent
     int32_t fLastWrite = -1;
     int32_t cResolve = 0;
 };

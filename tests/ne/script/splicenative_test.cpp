@@ -24,9 +24,11 @@ struct SCallSite
     uint64_t aentry[2][3] = {};
     uint64_t *apBucket[2] = {};
 
-    SCallSite(splicetype typeArg, splicetype typeParam, bool fMapSecond, bool fBound)
+    SCallSite(splicetype typeArg, splicetype typeParam, bool fMapSecond, bool fBound, bool fSecondOptional = true,
+              splicetype typeCompiled = kSpliceTypeInt)
     {
         ab[8] = fBound;
+        Put<int32_t>(12, typeCompiled);
         Put<int32_t>(16, kSpliceTypeInt);
         Put<uint32_t>(20, 3);
         Put<uint32_t>(28, 24);
@@ -37,6 +39,7 @@ struct SCallSite
             Put<int32_t>(808 + 24 * i + 8, atypeParam[i]);
             Put<int32_t>(808 + 24 * i + 12, 8 + 8 * i);
         }
+        Put<uint64_t>(808 + 24 + 16, fSecondOptional ? 1 : 0); // the first parameter is required
         Put<int32_t>(1576, 2);
         // Two buckets: parameter i in bucket i, mapped to argument i.
         for (int i = 0; i < 2; ++i) {
@@ -68,10 +71,11 @@ void ThunkPacked(void *, void *pvBlock, uint32_t grf)
     std::memcpy(pb, &n, 4);
 }
 
-int32_t RunSite(const SCallSite &site, uint64_t nObject)
+int32_t RunSite(const SCallSite &site, uint64_t nObject, bool fReturns = true)
 {
     char sz[64];
-    std::string str = std::string(kpszProlog) + "pushdata x=24 y=8\n.u32 0\n.u32 0\n";
+    // The result slot starts as a pattern, so a write past a smaller compiled result shows.
+    std::string str = std::string(kpszProlog) + "pushdata x=24 y=8\n.u32 0x5A5A5A5A\n.u32 0\n";
     std::snprintf(sz, sizeof(sz), ".u64 0x%" PRIx64 "\n", nObject);
     str += sz;
     str += ".i32 7\n.u32 0\ngcallpacked x=24 y=2\n.align 8\n";
@@ -82,7 +86,7 @@ int32_t RunSite(const SCallSite &site, uint64_t nObject)
     splicetest::AssembleWithThunk(str, "packed", &ThunkPacked, &image);
     int32_t nResult = -1;
     CSpliceThread *pthread = PRun(image, &nResult);
-    EXPECT_EQ(pthread->m_endMode, kSpliceEndReturned);
+    EXPECT_EQ(pthread->m_endMode == kSpliceEndReturned, fReturns);
     pthread->Release();
     return nResult;
 }
@@ -120,10 +124,25 @@ TEST(SpliceNative, PackedCallAdaptsArgumentsToTheNativesParameters)
     EXPECT_EQ(RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), false, true), nObject), 1100);
     EXPECT_EQ(s_grf, 1u);
 
-    // An unbound call site is skipped: the result is the block's zero.
+    // A required parameter without an argument never reaches the native: the thread aborts.
     s_grf = 99;
-    EXPECT_EQ(RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, false), nObject), 0);
+    RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), false, true, false), nObject, false);
     EXPECT_EQ(s_grf, 99u);
+
+    // An unbound call site is skipped.
+    s_grf = 99;
+    RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, false), nObject);
+    EXPECT_EQ(s_grf, 99u);
+
+    // A call compiled for another result type gets the native's result converted (an int
+    // into a float) or that type's zero (an int into a bool), never a write past its slot.
+    const int32_t nFloat =
+        RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, true, true, kSpliceTypeFloat), nObject);
+    float r;
+    std::memcpy(&r, &nFloat, sizeof(r));
+    EXPECT_EQ(r, 1007.0f);
+    EXPECT_EQ(RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, true, true, kSpliceTypeBool), nObject),
+              0x5A5A5A00);
 }
 
 TEST(SpliceNative, AbortAndFinishOpcodesEndTheThread)

@@ -167,6 +167,16 @@ TEST(SpliceObjects, LinkedResolverIsCalledWithTheObjectAndTheAccessKind)
     EXPECT_EQ(obj.part.n, 77);
     EXPECT_EQ(obj.fLastWrite, 1);
     EXPECT_EQ(obj.cResolve, 2);
+
+    // A resolver that answers null makes the access a null-object access: the thread aborts
+    // and nothing is read or written near address 0.
+    obj.fNoPart = true;
+    EXPECT_FALSE(
+        FRunBody("reserve x=8\n" + StrPushPtr(&obj) + "ldmember x=16 yz=" + strType + "\n" + strLoadTail));
+    EXPECT_FALSE(FRunBody(StrPushPtr(&obj) + StrPushInts(78, 0) + "stmember x=16 yz=" + strType + "\n" +
+                          strStoreTail));
+    EXPECT_EQ(obj.part.n, 77);
+    EXPECT_EQ(obj.cResolve, 4);
 }
 
 TEST(SpliceObjects, ElementReadsCheckTheirIndex)

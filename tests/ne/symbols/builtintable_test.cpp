@@ -1,6 +1,7 @@
 #include "ne/core/hashname.h"
 #include "ne/reflect/classname.h"
 #include "ne/reflect/classrec.h"
+#include "ne/script/splicestruct.h"
 #include "ne/script/splicetype.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/builtintable.h"
@@ -53,6 +54,7 @@ TEST(BuiltinTable, MatchesTheDeclarations)
         EXPECT_EQ(sym.m_hash, uint64_t(HashName(rec.m_strName.c_str())));
         EXPECT_EQ(sym.m_symf, rec.Symf());
         EXPECT_EQ(sym.m_grfScope, rec.GrfScope());
+        EXPECT_EQ(sym.m_hashType, rec.m_strLayout.empty() ? -1 : HashName(rec.m_strLayout.c_str()));
         // Every type the declarations name is a type of ours; open ones stay Nil.
         EXPECT_EQ(sym.m_splicetype, rec.m_strType.empty() ? kSpliceTypeNil : SpliceTypeFromName(rec.m_strType.c_str()));
         if (!rec.m_strType.empty())
@@ -115,6 +117,23 @@ TEST(BuiltinTable, ListsHaveTheDeclaredSizes)
     for (int32_t cid = 0; cid < kcClassRecord; ++cid)
         cEntry += BuiltinSymbolList(cid).m_cSymbol;
     EXPECT_EQ(cEntry, 76777);
+}
+
+// A record that names a struct layout holds a Struct value, and the script runtime knows the layout.
+TEST(BuiltinTable, StructLayoutsAreLayoutsOfTheRuntime)
+{
+    int cLaid = 0;
+    for (int i = 0; i < g_cBuiltinSymbol; ++i)
+    {
+        const SBuiltinSymbol &sym = g_aBuiltinSymbol[i];
+        if (sym.m_hashType == -1)
+            continue;
+        SCOPED_TRACE(sym.m_pchzName);
+        ++cLaid;
+        EXPECT_TRUE(sym.m_splicetype == SpliceTypeFromName("Struct") || sym.m_splicetype == SpliceTypeFromName("list:Struct"));
+        EXPECT_NE(PSpliceStructDescFromHash(uint64_t(sym.m_hashType)), nullptr);
+    }
+    EXPECT_GT(cLaid, 0);
 }
 
 // Tokens of a declaration line: blanks split, quotes hold blanks, "#" ends the line.

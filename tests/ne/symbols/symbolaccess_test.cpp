@@ -12,6 +12,8 @@
 #include "ne/symbols/symbolthunk.h"
 #include "ne/world/symbolvalue.h"
 
+#include "tests/support/symbolprobe.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -58,21 +60,7 @@ template <typename M> int32_t IbProbe(M CProbe::*pm)
 
 SBuiltinSymbol Sym(uint64_t symf, int32_t type, int32_t ib)
 {
-    SBuiltinSymbol sym = {};
-    sym.m_hash = uint64_t(HashName("PROBE"));
-    sym.m_hashType = -1;
-    sym.m_symf = symf;
-    sym.m_splicetype = type;
-    sym.m_grfScope = 0x4;
-    sym.m_ibMember = ib;
-    sym.m_pchzName = "PROBE";
-    if (symf & SYMF_GetAccessor)
-        sym.m_mfnGet = SymbolThunk::Getter<&CProbe::GetN>();
-    if (symf & SYMF_SetAccessor)
-        sym.m_mfnSet = SymbolThunk::Setter<&CProbe::SetN>();
-    if (symf & SYMF_Resolve)
-        sym.m_mfnResolve = SymbolThunk::Resolver<&CProbe::PvPart>();
-    return sym;
+    return ProbeSymbol<CProbe>(symf, type, ib);
 }
 
 constexpr uint64_t kGetBoth = SYMF_GetMember | SYMF_GetAccessor;
