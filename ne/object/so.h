@@ -14,6 +14,8 @@
 class CSpliceList;
 class CSpliceStruct;
 class CAnimSet;
+class CAnimation;
+class CSolveContact;
 struct SAnimWindow;
 class CDamageResult;
 class SBreakInstance;
@@ -460,6 +462,24 @@ public:
     // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
     void UseBodyCenterOffset(bool fUse);
 
+    // Whether the object is a character; characters answer true.
+    virtual bool FCharacterFlag() const { return false; }
+    // A marker event of one of the object's animations, at its time; only characters react.
+    virtual void OnAnimEvent(CAnimation *panim, float t, uint64_t hashMarker)
+    {
+        (void)panim;
+        (void)t;
+        (void)hashMarker;
+    }
+    // A physics contact of the object, side 0 or 1 of the pair; only characters react.
+    virtual void OnContact(CSolveContact *pcontact, int iSide)
+    {
+        (void)pcontact;
+        (void)iSide;
+    }
+    // The rotation (three rows of three) as shader parameter kind 0 of every model part that
+    // carries it.
+    virtual void SetModelShaderParam(const SXform &rot);
     // The motion the animation set gives the object, linear then angular; zero without one.
     virtual void GetAnimMotion(SVec4 *pvel, SVec4 *pangvel) const;
     // Drops the object straight down onto the first surface below it; characters override.
