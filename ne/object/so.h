@@ -272,8 +272,13 @@ public:
     void IntegrateAngular(const SVec4 &accel);
     void IntegrateMotion(const SVec4 &accelLinear, const SVec4 &accelAngular);
     void SetVelocityMidpoint(const SVec4 &vel);
+    // The angular twin of SetVelocityMidpoint: ends the step turning at angvel.
+    void SetTargetPosMidpointVelocity(const SVec4 &angvel);
+    // To the target in one step; the next velocity is the given one, or the step's mean (null).
     void SetTargetPosTrackVelocity(const SVec4 &pos, const SVec4 *pvelNext);
     void SetRotationTrackAngularVelocity(const SQuat &rot, const SVec4 *pvelNext);
+    // The same from the rotation rows of a matrix (their scale removed).
+    void SetWorldMatrixTrackAngularVelocity(const SXform &mat, const SVec4 *pangvelNext);
     // One step of the world update: the move update, then the commit when
     // every value is finite; the world matrix is cached either way.
     void SolveTransform();

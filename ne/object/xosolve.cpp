@@ -286,10 +286,14 @@ void CXoSolve::IntegrateLinear(const SVec4 &accel)
 
 void CXoSolve::IntegrateAngular(const SVec4 &accel)
 {
-    const float dt = DtStep();
-    m_angvelNext = m_angvel + WithW(accel, 0) * dt;
+    SetTargetPosMidpointVelocity(m_angvel + WithW(accel, 0) * DtStep());
+}
+
+void CXoSolve::SetTargetPosMidpointVelocity(const SVec4 &angvel)
+{
+    m_angvelNext = WithW(angvel, 0);
     m_angvelMean = (m_angvel + m_angvelNext) * 0.5f;
-    m_rotTarget = QuatNormalize(QuatMultiply(QuatOfRotationVector(m_angvelMean * dt), m_rot));
+    m_rotTarget = QuatNormalize(QuatMultiply(QuatOfRotationVector(m_angvelMean * DtStep()), m_rot));
 }
 
 void CXoSolve::IntegrateMotion(const SVec4 &accelLinear, const SVec4 &accelAngular)
@@ -341,6 +345,16 @@ void CXoSolve::SetRotationTrackAngularVelocity(const SQuat &rot, const SVec4 *pv
     const SVec4 axis = lenSq < g_flNormalizeMinSq ? g_vecXAxis : vecpart * (1.0f / len);
     m_angvelMean = dt != 0 ? axis * (angle / dt) : g_vecZero;
     m_angvelNext = pvelNext ? WithW(*pvelNext, 0) : m_angvelMean;
+}
+
+void CXoSolve::SetWorldMatrixTrackAngularVelocity(const SXform &mat, const SVec4 *pangvelNext)
+{
+    SXform rot;
+    SXform::Decompose(mat, nullptr, &rot, nullptr);
+    rot.row[3] = g_vecOrigin;
+    SQuat q;
+    QuatFromMatrix(q, rot);
+    SetRotationTrackAngularVelocity(q, pangvelNext);
 }
 
 void CXoSolve::MoveUpdate()
