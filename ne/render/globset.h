@@ -224,6 +224,10 @@ public:
         m_globsHidden.AssignRangeGrowing(iBegin, iEnd, fHidden);
     }
     bool FIsGlobHidden(int iGlob) const { return m_globsHidden.FIsSetChecked(iGlob); }
+    // Gives one glob the shader as its material; a glob outside the instance or a null shader
+    // changes nothing. Forcing belongs to the model library's shader locks, which the instance
+    // keeps none of yet, so both forms set the glob.
+    void SetGlobShader(int iGlob, const SShader *pshader, bool fForce);
     // The set of shown globs changed: what the instance asks the streamer for follows it.
     void RecomputeResourceRequests() { ++m_cResourceRecompute; }
 
