@@ -438,3 +438,20 @@ TEST_F(SXoFixture, AnObjectOutOfTheWorldKeepsTheWorldPlaceItsLocalChainGivesNotA
     ExpectNear(pso->m_pos, SVec4{7, 9, 0, 0});
     ExpectNear(pso->GetPosWorld(), SVec4{1, 7, 0, 1});
 }
+
+TEST_F(SXoFixture, ThePredictedMatrixTurnsAndMovesByTheVelocitiesOverTheGivenTime)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    pso->SetLinearVelocity(SVec4{2, 0, 0, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 1, 0});
+    SXform mat, matWant;
+    pso->GetMatWorldPredicted(mat, 0.5f);
+    SXform::FromQuat(matWant, QuatZ(0.5f));
+    matWant.row[3] = SVec4{2, 0, 0, 1};
+    ExpectNear(mat, matWant, 1e-3f);
+    pso->SetLinearVelocity(g_vecZero);
+    pso->SetAngularVelocity(g_vecZero);
+    pso->GetMatWorldPredicted(mat, 0.5f);
+    ExpectNear(mat, pso->m_xformRoot, 0);
+}
