@@ -159,6 +159,7 @@ constexpr uint8_t kfDisplayStreamPriorityEff = 0x20;
 constexpr uint8_t kfDisplayStreamHoldEff = 0x40;
 constexpr uint8_t kfDisplayHighDetail = 0x80;
 constexpr uint8_t kfDisplay2FullMeshDetail = 0x04;
+constexpr uint8_t kfDisplay2WorldStateRefresh = 0x10; // the world state changed under an animated model
 constexpr uint8_t kfRenderStateEffects = 0x02;
 constexpr uint8_t kfRenderStateDirty = 0x04;
 constexpr uint8_t kfRenderStateForcedHooks = 0x10;

@@ -469,3 +469,21 @@ TEST_F(SSoFixture, DisplayBitsPassDownTheTreeAndTheCountersStayInTheirBits)
         psoChild->SetTextureScaleImportance(importance);
     EXPECT_FLOAT_EQ(psoChild->GetTextureScaleImportance(), 4.0f);
 }
+
+TEST_F(SSoFixture, AWorldStateChangeReachesTheAnimatedModelTheGroupsAndTheTextureSets)
+{
+    CSo *psoAnimated = PSpawnFull(1, 0, &m_skel);
+    CSo *psoStill = PSpawnFull(2);
+    for (CSo *pso : {psoAnimated, psoStill}) {
+        const int32_t cRefresh = pso->m_pModelInstance->m_cRefresh;
+        const int32_t cGroups = pso->m_pGroupMember->m_cWorldStateRefresh;
+        const int32_t cTextures = pso->m_pTextureSets->m_cWorldStateRefresh;
+        pso->m_pModelInstance->m_bDisplay2 &= uint8_t(~kfDisplay2WorldStateRefresh);
+        pso->RefreshWorldState();
+        const bool fAnimated = pso == psoAnimated;
+        EXPECT_EQ((pso->m_pModelInstance->m_bDisplay2 & kfDisplay2WorldStateRefresh) != 0, fAnimated);
+        EXPECT_EQ(pso->m_pModelInstance->m_cRefresh, cRefresh + (fAnimated ? 1 : 0));
+        EXPECT_EQ(pso->m_pGroupMember->m_cWorldStateRefresh, cGroups + 1);
+        EXPECT_EQ(pso->m_pTextureSets->m_cWorldStateRefresh, cTextures + 1);
+    }
+}
