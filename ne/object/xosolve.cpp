@@ -220,11 +220,17 @@ void CXoSolve::GetOwnVelMat(SXform &out) const
     // p V = v + w x (p - c) for world points p: the rotation rows are the
     // skew matrix of w, the translation v - w x c.
     const SVec4 &w = m_angvel;
-    SXform local;
-    GetMatLocal(local);
-    SVec4 center = SXform::TransformPoint(WithW(m_posCenterLocal, 1), local);
-    if (m_pParent && m_fFollowParent)
-        center = SXform::TransformPoint(center, ParentFrame());
+    SVec4 center;
+    if (FIsSo(this) && !m_pParent) {
+        // A free solid turns about its centre of mass, whatever centre its motion steps use.
+        center = static_cast<const CSo *>(this)->GetCenterOfMassWorld();
+    } else {
+        SXform local;
+        GetMatLocal(local);
+        center = SXform::TransformPoint(WithW(m_posCenterLocal, 1), local);
+        if (m_pParent && m_fFollowParent)
+            center = SXform::TransformPoint(center, ParentFrame());
+    }
     out.row[0] = SVec4{0, w.z, -w.y, 0};
     out.row[1] = SVec4{-w.z, 0, w.x, 0};
     out.row[2] = SVec4{w.y, -w.x, 0, 0};

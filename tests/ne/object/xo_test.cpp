@@ -455,3 +455,20 @@ TEST_F(SXoFixture, ThePredictedMatrixTurnsAndMovesByTheVelocitiesOverTheGivenTim
     pso->GetMatWorldPredicted(mat, 0.5f);
     ExpectNear(mat, pso->m_xformRoot, 0);
 }
+
+TEST_F(SXoFixture, AFreeSolidTurnsAboutItsCentreOfMassEvenWhenItsStepsUseItsOrigin)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{5, 0, 0, 0});
+    pso->m_physSet.m_posBodyCenter = SVec4{1, 0, 0, 0};
+    pso->UseBodyCenterOffset(false);
+    pso->SetLinearVelocity(SVec4{0, 0, 1, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 2, 0});
+    // The centre of mass (6, 0, 0) moves with the linear velocity; the origin swings about it.
+    ExpectNear(pso->GetVelCenterWorld(), SVec4{0, 0, 1, 0});
+    SXform velmat;
+    pso->GetVelMatBone(velmat, -1);
+    ExpectNear(SXform::TransformPoint(SVec4{5, 0, 0, 1}, velmat), SVec4{0, -2, 1, 0});
+    pso->SetLinearVelocity(g_vecZero);
+    pso->SetAngularVelocity(g_vecZero);
+}
