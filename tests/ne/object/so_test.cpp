@@ -20,6 +20,7 @@
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -486,4 +487,25 @@ TEST_F(SSoFixture, AWorldStateChangeReachesTheAnimatedModelTheGroupsAndTheTextur
         EXPECT_EQ(pso->m_pGroupMember->m_cWorldStateRefresh, cGroups + 1);
         EXPECT_EQ(pso->m_pTextureSets->m_cWorldStateRefresh, cTextures + 1);
     }
+}
+
+TEST_F(SSoFixture, TheShaderRotationFillsEveryKindZeroParameterRowByRow)
+{
+    const SModelParamDef aparamdef[] = {{0x51, -1, 0}, {0x52, 3, 0}, {0x53, -1, 9}};
+    m_globsetdef.m_aparamdef = aparamdef;
+    m_globsetdef.m_cparamdef = 3;
+    CSo *pso = PSpawnFull(1);
+    SXform rot;
+    SXform::FromQuat(rot, QuatFromAxisAngle(g_vecZAxis, 0.3f));
+    pso->SetModelShaderParam(rot);
+    const float aflWant[9] = {rot.row[0].x, rot.row[0].y, rot.row[0].z, rot.row[1].x, rot.row[1].y,
+                              rot.row[1].z, rot.row[2].x, rot.row[2].y, rot.row[2].z};
+    const std::vector<SModelParam> &aparam = pso->m_pModelInstance->m_aparam;
+    ASSERT_EQ(aparam.size(), 3u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(aparam[size_t(i)].abValue, aflWant, sizeof(aflWant)), 0) << i;
+    const uint8_t abZero[8] = {};
+    EXPECT_EQ(std::memcmp(aparam[2].abValue, abZero, sizeof(abZero)), 0); // another kind
+    m_globsetdef.m_aparamdef = nullptr;
+    m_globsetdef.m_cparamdef = 0;
 }
