@@ -2,6 +2,7 @@
 
 #include "ne/anim/modelskeleton.h"
 #include "ne/core/frameclock.h"
+#include "ne/damage/damageinfo.h"
 #include "ne/damage/stepblackboard.h"
 #include "ne/horse/mountmgr.h"
 #include "ne/object/lolist.h"
@@ -42,6 +43,30 @@ void CStep::InitFromDefinition(const SSpawnArgs *pargs)
 CStepBlackboard *CStep::PBlackboard() const
 {
     return static_cast<CStepBlackboard *>(m_pBlackboard);
+}
+
+bool CStep::FCanBeWounded() const
+{
+    const CStepBlackboard *pbb = PBlackboard();
+    return pbb && (pbb->m_grfStepAbilities & kgrfStepAbAllowWounded);
+}
+
+void CStep::DamageApply(CDamageResult *presult)
+{
+    if (!presult)
+        return;
+    // Destroy: dead at once. Crush: defeated at once, wounded when it may be, and nothing more.
+    if (presult->grf & kfDamageResultDestroy)
+        m_deathState = kdeathDead;
+    if (presult->grf & kfDamageResultCrush) {
+        m_flHealth = 0.0f;
+        m_deathState = FCanBeWounded() ? kdeathWounded : kdeathDead;
+        return;
+    }
+    if ((presult->grf & kfDamageResultAdjustHitPoints) && presult->flHealthDamage != 0.0f)
+        HealthAdjust(presult->flHealthDamage);
+    if (m_flHealth <= 0.0f)
+        m_deathState = m_deathState == kdeathDead || !FCanBeWounded() ? kdeathDead : kdeathWounded;
 }
 
 CMountManager *CStep::PMountManager()

@@ -20,6 +20,14 @@ struct SXform;
 constexpr int kcidStep = 14;
 constexpr int kcidStepLast = 17;
 
+// Life states of a character (its health state).
+constexpr int32_t kdeathAlive = 0;
+constexpr int32_t kdeathWounded = 2;
+constexpr int32_t kdeathDead = 3;
+
+// Step ability flag: the character goes down wounded where another would die.
+constexpr int32_t kgrfStepAbAllowWounded = 0x10;
+
 // One status effect on a character: its kind (a "SEK" value) and when it expires.
 struct SStatusEffect
 {
@@ -57,6 +65,15 @@ public:
     void InitFromDefinition(const SSpawnArgs *pargs) override;
     // The character's AI facts; null before it spawns from its definition.
     CStepBlackboard *PBlackboard() const;
+
+    // A damage result changes a character's health and life state and never takes it out of
+    // the world: the crush and destroy outcomes that remove other solid objects put a character
+    // down instead (defeated, or dead at once), so a kill meant for an object spares the hero.
+    void ApplyDamage(CDamageResult *presult) override { DamageApply(presult); }
+    bool FCharacterFlag() const override { return true; }
+    void DamageApply(CDamageResult *presult);
+    // May be wounded rather than killed (its step abilities at creation allow it).
+    bool FCanBeWounded() const;
 
     // Roster membership. The role the character plays (counted), null when none.
     CRosterRole *PRosterEntry() const { return m_proleRoster; }
@@ -165,7 +182,7 @@ public:
     // The role name of the horse the character calls, from its definition; -1 or "none" when it
     // names none (it then calls the plain horse).
     uint64_t m_idHorsePreferred = ~0ull;
-    // Health and its own cap; nothing but heals and warps change them until the health model lands.
+    // Health and its own cap: heals, warps and the health change of damage results move them.
     float m_flHealth = 100.0f;
     float m_flHealthCap = 100.0f;
     // A signed health change, kept within 0 and the cap.

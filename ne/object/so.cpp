@@ -198,6 +198,13 @@ void CSo::InitFromDefinition(const SSpawnArgs *pargs)
                 static_cast<unsigned long long>(pdata->m_nameid));
     m_pParticles = PCreateComponent<CParticleEmitterSet>(pdata->m_pparticledef, this, pargs);
 
+    // The definition's part materials, each on a part the model has.
+    for (int32_t i = 0; i < pdata->m_cPartMat && pdata->m_apartmat; ++i) {
+        const SPartMaterial &partmat = pdata->m_apartmat[i];
+        if (partmat.m_pshader && partmat.m_iPart >= 0 && partmat.m_iPart < m_pModelInstance->m_cSlot)
+            m_pModelInstance->SetGlobShader(partmat.m_iPart, partmat.m_pshader, false);
+    }
+
     // The removed-group bits start as the group table's defaults.
     LoadRemovedGroups();
 }

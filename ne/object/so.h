@@ -14,6 +14,8 @@
 class CSpliceList;
 class CSpliceStruct;
 class CAnimSet;
+class CAnimation;
+class CSolveContact;
 struct SAnimWindow;
 class CDamageResult;
 class SBreakInstance;
@@ -270,8 +272,13 @@ public:
     void IntegrateAngular(const SVec4 &accel);
     void IntegrateMotion(const SVec4 &accelLinear, const SVec4 &accelAngular);
     void SetVelocityMidpoint(const SVec4 &vel);
+    // The angular twin of SetVelocityMidpoint: ends the step turning at angvel.
+    void SetTargetPosMidpointVelocity(const SVec4 &angvel);
+    // To the target in one step; the next velocity is the given one, or the step's mean (null).
     void SetTargetPosTrackVelocity(const SVec4 &pos, const SVec4 *pvelNext);
     void SetRotationTrackAngularVelocity(const SQuat &rot, const SVec4 *pvelNext);
+    // The same from the rotation rows of a matrix (their scale removed).
+    void SetWorldMatrixTrackAngularVelocity(const SXform &mat, const SVec4 *pangvelNext);
     // One step of the world update: the move update, then the commit when
     // every value is finite; the world matrix is cached either way.
     void SolveTransform();
@@ -460,6 +467,24 @@ public:
     // "MOTION_USES_CENTER_OF_MASS": the centre of motion at the physics body's centre, or the origin.
     void UseBodyCenterOffset(bool fUse);
 
+    // Whether the object is a character; characters answer true.
+    virtual bool FCharacterFlag() const { return false; }
+    // A marker event of one of the object's animations, at its time; only characters react.
+    virtual void OnAnimEvent(CAnimation *panim, float t, uint64_t hashMarker)
+    {
+        (void)panim;
+        (void)t;
+        (void)hashMarker;
+    }
+    // A physics contact of the object, side 0 or 1 of the pair; only characters react.
+    virtual void OnContact(CSolveContact *pcontact, int iSide)
+    {
+        (void)pcontact;
+        (void)iSide;
+    }
+    // The rotation (three rows of three) as shader parameter kind 0 of every model part that
+    // carries it.
+    virtual void SetModelShaderParam(const SXform &rot);
     // The motion the animation set gives the object, linear then angular; zero without one.
     virtual void GetAnimMotion(SVec4 *pvel, SVec4 *pangvel) const;
     // Drops the object straight down onto the first surface below it; characters override.

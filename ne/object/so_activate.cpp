@@ -292,8 +292,12 @@ void CSo::OnRemove()
 void CSo::RefreshWorldState()
 {
     CLo::RefreshWorldState();
-    if (m_pAnimSet && m_pModelInstance)
+    if (m_pAnimSet && m_pModelInstance) {
+        m_pModelInstance->m_bDisplay2 |= kfDisplay2WorldStateRefresh;
         m_pModelInstance->Refresh();
+    }
+    if (m_pGroupMember)
+        m_pGroupMember->RefreshWorldState();
     if (m_pTextureSets)
         m_pTextureSets->RefreshWorldState();
 }

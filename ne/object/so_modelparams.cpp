@@ -28,6 +28,18 @@ bool CSo::SetModelParam(int iPart, int32_t kind, const void *pvValue)
     return fSet;
 }
 
+void CSo::SetModelShaderParam(const SXform &rot)
+{
+    float aflValue[9];
+    for (int i = 0; i < 3; ++i) {
+        aflValue[3 * i] = rot.row[i].x;
+        aflValue[3 * i + 1] = rot.row[i].y;
+        aflValue[3 * i + 2] = rot.row[i].z;
+    }
+    static_assert(sizeof(aflValue) == kcbModelParamValue);
+    SetModelParam(-1, 0, aflValue);
+}
+
 void CSo::ApplyShaderParams(const SParamListEntry *aentry, int centry)
 {
     if (!m_pModelInstance)

@@ -11,6 +11,7 @@ struct SGroupMemberDef;
 struct SParticleSetDef;
 struct SPathObstacleDef;
 struct SPhysSetData;
+struct SShader;
 struct SSystemicDef;
 struct STextureSetDef;
 struct STraversalDef;
@@ -21,7 +22,7 @@ constexpr int32_t kcidSoDataLast = 856;
 // A material given to one model part at spawn.
 struct SPartMaterial
 {
-    const void *m_pmaterial = nullptr;
+    const SShader *m_pshader = nullptr;
     int32_t m_iPart = -1;
 };
 

@@ -29,16 +29,6 @@ SVec4 ScaleOf(const SXform &mat)
                  std::sqrt(Dot3(mat.row[2], mat.row[2])), 1};
 }
 
-// The rotation of rotation vector r; identity below length 1e-4.
-SXform RotationOfVector(const SVec4 &r)
-{
-    const float len = std::sqrt(Dot3(r, r));
-    SXform out = g_xformIdentity;
-    if (len >= g_flNearlyZero)
-        SXform::FromAxisAngle(out, r * (1.0f / len), len);
-    return out;
-}
-
 } // namespace
 
 void CXo::GetMatLocal(SXform &out) const
@@ -167,7 +157,8 @@ void CXo::GetMatWorldPredicted(SXform &out, float dt) const
     const SVec4 absmax = VecMax(VecAbs(vel), VecAbs(angvel));
     if (absmax.x < g_flNearlyZero && absmax.y < g_flNearlyZero && absmax.z < g_flNearlyZero)
         return;
-    const SXform rot = RotationOfVector(angvel * dt);
+    SXform rot;
+    SXform::FromRotationVector(rot, WithW(angvel * dt, 0));
     for (int i = 0; i < 3; ++i)
         out.row[i] = SXform::TransformDir(out.row[i], rot);
     out.row[3] += WithW(vel * dt, 0);

@@ -220,11 +220,17 @@ void CXoSolve::GetOwnVelMat(SXform &out) const
     // p V = v + w x (p - c) for world points p: the rotation rows are the
     // skew matrix of w, the translation v - w x c.
     const SVec4 &w = m_angvel;
-    SXform local;
-    GetMatLocal(local);
-    SVec4 center = SXform::TransformPoint(WithW(m_posCenterLocal, 1), local);
-    if (m_pParent && m_fFollowParent)
-        center = SXform::TransformPoint(center, ParentFrame());
+    SVec4 center;
+    if (FIsSo(this) && !m_pParent) {
+        // A free solid turns about its centre of mass, whatever centre its motion steps use.
+        center = static_cast<const CSo *>(this)->GetCenterOfMassWorld();
+    } else {
+        SXform local;
+        GetMatLocal(local);
+        center = SXform::TransformPoint(WithW(m_posCenterLocal, 1), local);
+        if (m_pParent && m_fFollowParent)
+            center = SXform::TransformPoint(center, ParentFrame());
+    }
     out.row[0] = SVec4{0, w.z, -w.y, 0};
     out.row[1] = SVec4{-w.z, 0, w.x, 0};
     out.row[2] = SVec4{w.y, -w.x, 0, 0};
@@ -286,10 +292,14 @@ void CXoSolve::IntegrateLinear(const SVec4 &accel)
 
 void CXoSolve::IntegrateAngular(const SVec4 &accel)
 {
-    const float dt = DtStep();
-    m_angvelNext = m_angvel + WithW(accel, 0) * dt;
+    SetTargetPosMidpointVelocity(m_angvel + WithW(accel, 0) * DtStep());
+}
+
+void CXoSolve::SetTargetPosMidpointVelocity(const SVec4 &angvel)
+{
+    m_angvelNext = WithW(angvel, 0);
     m_angvelMean = (m_angvel + m_angvelNext) * 0.5f;
-    m_rotTarget = QuatNormalize(QuatMultiply(QuatOfRotationVector(m_angvelMean * dt), m_rot));
+    m_rotTarget = QuatNormalize(QuatMultiply(QuatOfRotationVector(m_angvelMean * DtStep()), m_rot));
 }
 
 void CXoSolve::IntegrateMotion(const SVec4 &accelLinear, const SVec4 &accelAngular)
@@ -341,6 +351,16 @@ void CXoSolve::SetRotationTrackAngularVelocity(const SQuat &rot, const SVec4 *pv
     const SVec4 axis = lenSq < g_flNormalizeMinSq ? g_vecXAxis : vecpart * (1.0f / len);
     m_angvelMean = dt != 0 ? axis * (angle / dt) : g_vecZero;
     m_angvelNext = pvelNext ? WithW(*pvelNext, 0) : m_angvelMean;
+}
+
+void CXoSolve::SetWorldMatrixTrackAngularVelocity(const SXform &mat, const SVec4 *pangvelNext)
+{
+    SXform rot;
+    SXform::Decompose(mat, nullptr, &rot, nullptr);
+    rot.row[3] = g_vecOrigin;
+    SQuat q;
+    QuatFromMatrix(q, rot);
+    SetRotationTrackAngularVelocity(q, pangvelNext);
 }
 
 void CXoSolve::MoveUpdate()

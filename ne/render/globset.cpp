@@ -80,6 +80,14 @@ CGlobSet *CGlobSet::Create(const SGlobSetDef *pdef, CSo *pso, uint8_t bSpawn)
     return pinst;
 }
 
+void CGlobSet::SetGlobShader(int iGlob, const SShader *pshader, bool fForce)
+{
+    (void)fForce;
+    if (iGlob < 0 || iGlob >= m_cSlot || !pshader)
+        return;
+    m_aslot[iGlob].pshader = pshader;
+}
+
 void CGlobSet::Delete(CGlobSet *pinst)
 {
     if (!pinst)

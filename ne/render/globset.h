@@ -159,6 +159,7 @@ constexpr uint8_t kfDisplayStreamPriorityEff = 0x20;
 constexpr uint8_t kfDisplayStreamHoldEff = 0x40;
 constexpr uint8_t kfDisplayHighDetail = 0x80;
 constexpr uint8_t kfDisplay2FullMeshDetail = 0x04;
+constexpr uint8_t kfDisplay2WorldStateRefresh = 0x10; // the world state changed under an animated model
 constexpr uint8_t kfRenderStateEffects = 0x02;
 constexpr uint8_t kfRenderStateDirty = 0x04;
 constexpr uint8_t kfRenderStateForcedHooks = 0x10;
@@ -224,6 +225,10 @@ public:
         m_globsHidden.AssignRangeGrowing(iBegin, iEnd, fHidden);
     }
     bool FIsGlobHidden(int iGlob) const { return m_globsHidden.FIsSetChecked(iGlob); }
+    // Gives one glob the shader as its material; a glob outside the instance or a null shader
+    // changes nothing. Forcing belongs to the model library's shader locks, which the instance
+    // keeps none of yet, so both forms set the glob.
+    void SetGlobShader(int iGlob, const SShader *pshader, bool fForce);
     // The set of shown globs changed: what the instance asks the streamer for follows it.
     void RecomputeResourceRequests() { ++m_cResourceRecompute; }
 

@@ -1,7 +1,10 @@
+#include "ne/character/step.h"
 #include "ne/damage/damagearbiter.h"
+#include "ne/damage/damageinfo.h"
 #include "ne/damage/damagequeue.h"
 #include "ne/damage/damagerec.h"
 #include "ne/object/killvolume.h"
+#include "ne/damage/stepblackboard.h"
 #include "ne/world/worldmgr.h"
 #include "tests/support/worldobjects.h"
 
@@ -12,6 +15,8 @@ namespace {
 constexpr int32_t kcidKillVolumeData = 899;
 constexpr int32_t kcidBreakableData = 744;
 constexpr int32_t kcidFragmentData = 745;
+constexpr int32_t kcidStepData = 724;
+constexpr int32_t kcidHeroData = 725;
 
 struct SKillVolumeFixture : SWorldObjectsFixture
 {
@@ -88,4 +93,63 @@ TEST_F(SKillVolumeFixture, AFragmentIsDestroyedWithoutADamageRecord)
     EXPECT_EQ(CKilled(), 0u);
     EXPECT_TRUE(pwatch == nullptr || static_cast<CLo *>(pwatch)->FDestroying());
     DropObjectRef(&pwatch);
+}
+
+TEST_F(SKillVolumeFixture, AKillPutsCharactersDownAndOnlyTheHeroStaysInTheWorld)
+{
+    auto *phero = static_cast<CStep *>(PAt(kcidHeroData, 0));
+    auto *pstep = static_cast<CStep *>(PAt(kcidStepData, 1));
+    ASSERT_EQ(phero->ClassId(), 15);
+    m_pvolume->Update();
+    EXPECT_EQ(CKilled(), 2u);
+    EXPECT_TRUE(phero->FAdded());
+    EXPECT_EQ(phero->m_deathState, kdeathDead);
+    EXPECT_FALSE(pstep->FAdded()); // the volume asks every victim but the hero to leave
+    EXPECT_EQ(pstep->m_deathState, kdeathDead);
+
+    // The same kill from another source (no volume) spares the hero too: it is the character's
+    // own damage application, not the volume, that keeps it in the world.
+    auto *pheroFar = static_cast<CStep *>(PAt(kcidHeroData, 500));
+    PKillObject(pheroFar, nullptr);
+    EXPECT_TRUE(pheroFar->FAdded());
+    EXPECT_EQ(pheroFar->m_deathState, kdeathDead);
+}
+
+TEST_F(SKillVolumeFixture, ACharacterTakesDamageResultsAsHealthAndLifeStateNeverAsRemoval)
+{
+    struct SCase
+    {
+        const char *pszName;
+        uint32_t grfResult; // kfDamageResultCrush, kfDamageResultDestroy, or a hit-point change
+        float flHitPoints;  // damage taken with no flag
+        bool fCanBeWounded;
+        float flHealth;
+        int32_t death;
+    };
+    const SCase acase[] = {
+        {"crush", kfDamageResultCrush, 0, false, 0, kdeathDead},
+        {"crush, may be wounded", kfDamageResultCrush, 0, true, 0, kdeathWounded},
+        {"destroy", kfDamageResultDestroy, 0, true, 100, kdeathDead},
+        {"a graze", 0, 30, false, 70, kdeathAlive},
+        {"a fatal hit", 0, 150, false, 0, kdeathDead},
+        {"a fatal hit, may be wounded", 0, 150, true, 0, kdeathWounded},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        auto *pstep = static_cast<CStep *>(PAt(kcidStepData, 900));
+        pstep->PBlackboard()->m_grfStepAbilities = c.fCanBeWounded ? kgrfStepAbAllowWounded : 0;
+        CDamageResult *presult = CDamageResult::PNew(pstep);
+        ASSERT_NE(presult, nullptr);
+        if (c.grfResult & kfDamageResultCrush)
+            presult->CrushSet();
+        if (c.grfResult & kfDamageResultDestroy)
+            presult->DestroySet();
+        if (c.flHitPoints != 0)
+            presult->DamageHitPointsSet(c.flHitPoints);
+        CDamageResult::Dispatch(presult);
+        presult->Release();
+        EXPECT_TRUE(pstep->FAdded());
+        EXPECT_FLOAT_EQ(pstep->m_flHealth, c.flHealth);
+        EXPECT_EQ(pstep->m_deathState, c.death);
+    }
 }

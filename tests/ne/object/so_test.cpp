@@ -1,5 +1,6 @@
 #include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
+#include "ne/damage/damageinfo.h"
 #include "ne/environ/particleemitterset.h"
 #include "ne/file/texman.h"
 #include "ne/nav/pathobstacle.h"
@@ -19,7 +20,9 @@
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,9 +79,10 @@ struct SSoFixture : SWorldObjectsFixture
     }
 
     // A solid object whose definition names every component.
-    CSo *PSpawnFull(uint64_t nameid, uint32_t grfSpawnInfo = 0, const CModelSkeleton *pskel = nullptr)
+    CSo *PSpawnFull(uint64_t nameid, uint32_t grfSpawnInfo = 0, const CModelSkeleton *pskel = nullptr,
+                    int32_t cidData = kcidSoData)
     {
-        SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+        SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(cidData, nullptr));
         pdata->m_nameid = nameid;
         pdata->m_pskeleton = pskel;
         pdata->m_pglobsetdef = &m_globsetdef;
@@ -90,6 +94,8 @@ struct SSoFixture : SWorldObjectsFixture
         pdata->m_pbreaktable = &m_breaktable;
         pdata->m_pparticledef = reinterpret_cast<const SParticleSetDef *>(&m_ab[5]);
         pdata->m_ppathobstacledef = &m_pathdef;
+        pdata->m_apartmat = m_apartmat;
+        pdata->m_cPartMat = m_cPartMat;
         SSpawnArgs args;
         args.m_grfSpawnInfo = grfSpawnInfo;
         CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, &args);
@@ -103,6 +109,8 @@ struct SSoFixture : SWorldObjectsFixture
     STexmanStreamDesc m_streamdesc = {1, &m_groupStream, nullptr, 1};
     SGlobSetDef m_globsetdef = {0, 0, &m_streamdesc};
     SPathObstacleDef m_pathdef;
+    const SPartMaterial *m_apartmat = nullptr;
+    int32_t m_cPartMat = 0;
     char m_ab[6] = {};
     SBreakTable m_breaktable = {};
     int16_t m_aiParent[1] = {-1};
@@ -351,4 +359,153 @@ TEST_F(SSoFixture, AWispenRecordOrOutlineMovesABatchedObjectToItsHookUntilTheLas
     pso->RetractOutlineParams(poutline);
     EXPECT_GE(pso->m_pModelInstance->m_iList, 0);
     delete poutline;
+}
+
+TEST_F(SSoFixture, DefinitionMaterialsGoOnlyToPartsTheModelHas)
+{
+    const SGlobEntry aentry[2] = {};
+    m_globsetdef.m_aentry = aentry;
+    m_globsetdef.m_cEntry = 2;
+    // Shaders are only handed through: distinct addresses do.
+    const auto *pshaderA = reinterpret_cast<const SShader *>(&m_ab[0]);
+    const auto *pshaderB = reinterpret_cast<const SShader *>(&m_ab[1]);
+    const SPartMaterial apartmat[] = {{pshaderA, 1}, {pshaderB, 2}, {pshaderB, -1}, {nullptr, 0}};
+    m_apartmat = apartmat;
+    m_cPartMat = 4;
+    CSo *pso = PSpawnFull(1);
+    ASSERT_EQ(pso->m_pModelInstance->m_cSlot, 2);
+    EXPECT_EQ(pso->m_pModelInstance->m_aslot[1].pshader, pshaderA);
+    EXPECT_NE(pso->m_pModelInstance->m_aslot[0].pshader, pshaderB);
+    EXPECT_NE(pso->m_pModelInstance->m_aslot[0].pshader, pshaderA);
+    m_globsetdef.m_aentry = nullptr;
+    m_globsetdef.m_cEntry = 0;
+}
+
+TEST_F(SSoFixture, DamageRemovesCrushedAndDestroyedObjectsAndThrowsOnlyFreeMovingOnes)
+{
+    enum outcomek
+    {
+        Throw,
+        Crush,
+        Destroy
+    };
+    struct SCase
+    {
+        const char *pszName;
+        outcomek outcome;
+        int32_t level; // physics state; 2 moves
+        bool fParented;
+        bool fThrown;
+        bool fRemoved;
+    };
+    const SCase acase[] = {
+        {"thrown while moving", Throw, 2, false, true, false},
+        {"resting objects stay", Throw, 0, false, false, false},
+        {"attached objects stay", Throw, 2, true, false, false},
+        {"crushed", Crush, 0, false, false, true},
+        {"destroyed", Destroy, 2, true, false, true},
+    };
+    const SVec4 vel = {1, 2, 3, 0};
+    const SVec4 angvel = {0, 0, 1, 0};
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        CSo *psoParent = PSpawnFull(1);
+        CSo *pso = PSpawnFull(2);
+        if (c.fParented)
+            pso->AttachTo(psoParent, -1, 0);
+        pso->m_physSet.SetCollisionLevel(c.level);
+        ASSERT_EQ(pso->m_physSet.m_level, c.level);
+        CDamageResult *presult = CDamageResult::PNew(pso);
+        ASSERT_NE(presult, nullptr);
+        if (c.outcome == Throw)
+            presult->ThrowSet(vel, angvel);
+        else if (c.outcome == Crush)
+            presult->CrushSet();
+        else
+            presult->DestroySet();
+        CDamageResult::Dispatch(presult);
+        presult->Release();
+        ExpectNear(pso->m_vel, c.fThrown ? vel : g_vecZero, 0);
+        ExpectNear(pso->m_angvel, c.fThrown ? angvel : g_vecZero, 0);
+        EXPECT_EQ(pso->FAdded(), !c.fRemoved);
+    }
+}
+
+TEST_F(SSoFixture, DisplayBitsPassDownTheTreeAndTheCountersStayInTheirBits)
+{
+    // A UI object takes the model hook whatever its pass mask; another object needs the mask.
+    constexpr int32_t kcidUiData = 755;
+    CSo *psoUi = PSpawnFull(1, 0, nullptr, kcidUiData);
+    CSo *psoPlain = PSpawnFull(2);
+    EXPECT_TRUE(psoUi->m_hookModel.FRegistered());
+    EXPECT_FALSE(psoPlain->m_hookModel.FRegistered());
+
+    // Priority and stream hold of a parent become its children's effective bits.
+    CSo *psoChild = PSpawnFull(3);
+    psoChild->AttachTo(psoPlain, -1, 0);
+    CGlobSet *pinstChild = psoChild->m_pModelInstance;
+    psoPlain->SetStreamPriority(true);
+    EXPECT_TRUE(pinstChild->m_bDisplay & kfDisplayStreamPriorityEff);
+    EXPECT_FALSE(pinstChild->m_bDisplay & kfDisplayStreamPriority);
+    psoPlain->SetStreamPriority(false);
+    EXPECT_FALSE(pinstChild->m_bDisplay & kfDisplayStreamPriorityEff);
+    psoPlain->PushStreamHold();
+    EXPECT_TRUE(pinstChild->m_bDisplay & kfDisplayStreamHoldEff);
+    psoPlain->PopStreamHold();
+    EXPECT_FALSE(pinstChild->m_bDisplay & kfDisplayStreamHoldEff);
+
+    // The level-reference count lives in the top two bits and never goes below zero.
+    uint8_t &bDisplay2 = pinstChild->m_bDisplay2;
+    const uint8_t bLow = bDisplay2 & 0x3f;
+    psoChild->AddLevelReference();
+    psoChild->AddLevelReference();
+    EXPECT_EQ(bDisplay2, uint8_t(bLow | 0x80));
+    psoChild->ReleaseLevelReference();
+    psoChild->ReleaseLevelReference();
+    psoChild->ReleaseLevelReference();
+    EXPECT_EQ(bDisplay2, bLow);
+
+    // Importance outside 1..100 is ignored.
+    for (const float importance : {4.0f, 0.5f, 101.0f, std::numeric_limits<float>::quiet_NaN()})
+        psoChild->SetTextureScaleImportance(importance);
+    EXPECT_FLOAT_EQ(psoChild->GetTextureScaleImportance(), 4.0f);
+}
+
+TEST_F(SSoFixture, AWorldStateChangeReachesTheAnimatedModelTheGroupsAndTheTextureSets)
+{
+    CSo *psoAnimated = PSpawnFull(1, 0, &m_skel);
+    CSo *psoStill = PSpawnFull(2);
+    for (CSo *pso : {psoAnimated, psoStill}) {
+        const int32_t cRefresh = pso->m_pModelInstance->m_cRefresh;
+        const int32_t cGroups = pso->m_pGroupMember->m_cWorldStateRefresh;
+        const int32_t cTextures = pso->m_pTextureSets->m_cWorldStateRefresh;
+        pso->m_pModelInstance->m_bDisplay2 &= uint8_t(~kfDisplay2WorldStateRefresh);
+        pso->RefreshWorldState();
+        const bool fAnimated = pso == psoAnimated;
+        EXPECT_EQ((pso->m_pModelInstance->m_bDisplay2 & kfDisplay2WorldStateRefresh) != 0, fAnimated);
+        EXPECT_EQ(pso->m_pModelInstance->m_cRefresh, cRefresh + (fAnimated ? 1 : 0));
+        EXPECT_EQ(pso->m_pGroupMember->m_cWorldStateRefresh, cGroups + 1);
+        EXPECT_EQ(pso->m_pTextureSets->m_cWorldStateRefresh, cTextures + 1);
+    }
+}
+
+TEST_F(SSoFixture, TheShaderRotationFillsEveryKindZeroParameterRowByRow)
+{
+    const SModelParamDef aparamdef[] = {{0x51, -1, 0}, {0x52, 3, 0}, {0x53, -1, 9}};
+    m_globsetdef.m_aparamdef = aparamdef;
+    m_globsetdef.m_cparamdef = 3;
+    CSo *pso = PSpawnFull(1);
+    SXform rot;
+    SXform::FromQuat(rot, QuatFromAxisAngle(g_vecZAxis, 0.3f));
+    pso->SetModelShaderParam(rot);
+    const float aflWant[9] = {rot.row[0].x, rot.row[0].y, rot.row[0].z, rot.row[1].x, rot.row[1].y,
+                              rot.row[1].z, rot.row[2].x, rot.row[2].y, rot.row[2].z};
+    const std::vector<SModelParam> &aparam = pso->m_pModelInstance->m_aparam;
+    ASSERT_EQ(aparam.size(), 3u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(aparam[size_t(i)].abValue, aflWant, sizeof(aflWant)), 0) << i;
+    const uint8_t abZero[8] = {};
+    EXPECT_EQ(std::memcmp(aparam[2].abValue, abZero, sizeof(abZero)), 0); // another kind
+    m_globsetdef.m_aparamdef = nullptr;
+    m_globsetdef.m_cparamdef = 0;
 }

@@ -1,5 +1,6 @@
 #include "ne/core/frameclock.h"
 #include "ne/math/quat.h"
+#include "ne/math/scalar.h"
 #include "ne/object/so.h"
 #include "ne/script/splicestruct.h"
 #include "ne/object/transformpass.h"
@@ -302,4 +303,172 @@ TEST_F(SXoFixture, SnapToObjectTakesTheOthersWorldPlaceWithoutItsScale)
     SXform out;
     CXo::TransformMatrixBetween(out, pso, psoOther, g_xformIdentity);
     ExpectNear(out.row[3], g_vecOrigin);
+}
+
+TEST_F(SXoFixture, MotionTargetsReachTheirTargetInOneStepAndTurnTheShorterWay)
+{
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.5f;
+    struct SCase
+    {
+        const char *pszName;
+        void (*pfnSet)(CXoSolve *);
+        SVec4 posTarget, velMean, velNext;
+        float angleTarget; // about z
+        SVec4 angvelMean, angvelNext;
+    };
+    const SVec4 z = g_vecZero;
+    const SCase acase[] = {
+        {"linear midpoint", [](CXoSolve *p) { p->SetVelocityMidpoint({2, 0, 0, 0}); }, {0.5f, 0, 0, 0}, {1, 0, 0, 0},
+         {2, 0, 0, 0}, 0, z, z},
+        {"angular midpoint", [](CXoSolve *p) { p->SetTargetPosMidpointVelocity({0, 0, 2, 0}); }, z, z, z, 0.5f,
+         {0, 0, 1, 0}, {0, 0, 2, 0}},
+        {"track position, mean as next", [](CXoSolve *p) { p->SetTargetPosTrackVelocity({1, 0, 0, 0}, nullptr); },
+         {1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 0, 0}, 0, z, z},
+        {"track position, given next",
+         [](CXoSolve *p) {
+             const SVec4 vel = {5, 0, 0, 0};
+             p->SetTargetPosTrackVelocity({1, 0, 0, 0}, &vel);
+         },
+         {1, 0, 0, 0}, {2, 0, 0, 0}, {5, 0, 0, 0}, 0, z, z},
+        {"track rotation", [](CXoSolve *p) { p->SetRotationTrackAngularVelocity(QuatZ(0.5f), nullptr); }, z, z, z,
+         0.5f, {0, 0, 1, 0}, {0, 0, 1, 0}},
+        // 3.5 rad one way is 2pi - 3.5 the other: the mean turn takes the shorter.
+        {"track rotation past half a turn",
+         [](CXoSolve *p) { p->SetRotationTrackAngularVelocity(QuatZ(3.5f), nullptr); }, z, z, z, 3.5f,
+         {0, 0, (3.5f - 2 * g_flPi) / 0.5f, 0}, {0, 0, (3.5f - 2 * g_flPi) / 0.5f, 0}},
+        {"track a scaled matrix",
+         [](CXoSolve *p) {
+             SXform mat;
+             SXform::FromQuat(mat, QuatZ(-0.5f));
+             for (int i = 0; i < 3; ++i)
+                 mat.row[i] *= 3.0f;
+             const SVec4 angvel = {0, 0, 7, 0};
+             p->SetWorldMatrixTrackAngularVelocity(mat, &angvel);
+         },
+         z, z, z, -0.5f, {0, 0, -1, 0}, {0, 0, 7, 0}},
+    };
+    for (const SCase &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        CSo *pso = PSo(PSpawn(kcidSoData, 1));
+        c.pfnSet(pso);
+        // Only the fields a setter owns are compared.
+        if (LengthSq(c.posTarget) + LengthSq(c.velMean) + LengthSq(c.velNext) > 0) {
+            ExpectNear(pso->m_posTarget, c.posTarget);
+            ExpectNear(pso->m_velMean, c.velMean);
+            ExpectNear(pso->m_velNext, c.velNext);
+        } else {
+            SXform matTarget, matWant;
+            SXform::FromQuat(matTarget, pso->m_rotTarget);
+            SXform::FromQuat(matWant, QuatZ(c.angleTarget));
+            ExpectNear(matTarget, matWant);
+            ExpectNear(pso->m_angvelMean, c.angvelMean);
+            ExpectNear(pso->m_angvelNext, c.angvelNext);
+        }
+        CLo::Destroy(pso);
+        std::erase(m_aploTop, pso);
+    }
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0;
+}
+
+TEST_F(SXoFixture, AFreeSolidTurningAboutAnOffsetCentreSwingsItsPositionAboutThatCentre)
+{
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0.5f;
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->m_posCenterLocal = SVec4{1, 0, 0, 0};
+    // From rest, angular acceleration 2 about z: w' = 1, the mean 0.5 turns 0.25 rad this step.
+    pso->IntegrateMotion(g_vecZero, SVec4{0, 0, 2, 0});
+    ExpectNear(pso->m_angvelNext, SVec4{0, 0, 1, 0});
+    // The centre stays where it was: the origin swings about (1, 0, 0).
+    const SVec4 swing = {1 - std::cos(0.25f), -std::sin(0.25f), 0, 0};
+    ExpectNear(pso->m_posTarget, swing);
+    ExpectNear(pso->m_velMean, swing * 2.0f);
+
+    // A parented one turns in place.
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 2));
+    CSo *psoChild = PSo(PSpawn(kcidSoData, 3, psoParent));
+    psoChild->m_posCenterLocal = SVec4{1, 0, 0, 0};
+    psoChild->IntegrateMotion(g_vecZero, SVec4{0, 0, 2, 0});
+    ExpectNear(psoChild->m_posTarget, g_vecZero);
+    g_frameclock.m_aclk[CLOCKK_Game].m_dt = 0;
+}
+
+TEST_F(SXoFixture, AChildFollowsAMovingParentAtItsRootButASettlingOneOnlyAtABone)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    CSo *pso = PSo(PSpawn(kcidSoData, 2));
+    constexpr uint8_t kfFollow = 0x02;
+    psoParent->m_solver.m_cHold = 1; // settling: phase 0
+    psoParent->m_solver.SyncRegistration();
+    ASSERT_EQ(psoParent->m_solver.m_regstate, 0);
+    pso->AttachTo(psoParent, -1, 0);
+    EXPECT_FALSE(pso->m_solver.m_abRequest[0] & kfFollow);
+    EXPECT_EQ(pso->m_solver.m_regstate, -1);
+    pso->AttachTo(psoParent, 0, 0);
+    EXPECT_TRUE(pso->m_solver.m_abRequest[0] & kfFollow);
+    EXPECT_EQ(pso->m_solver.m_regstate, 1);
+    // The child solves after its parent while both run on one clock.
+    EXPECT_EQ(pso->m_solver.m_pupdParent, &psoParent->m_solver);
+
+    psoParent->m_solver.m_cHold = 0;
+    psoParent->SetLinearVelocity(SVec4{1, 0, 0, 0}); // moving: phase 1
+    pso->AttachTo(psoParent, -1, 0);
+    EXPECT_TRUE(pso->m_solver.m_abRequest[0] & kfFollow);
+    psoParent->SetLinearVelocity(g_vecZero);
+
+    // Taken off the world, it drops the request and leaves the lists.
+    pso->RequestRemove();
+    EXPECT_FALSE(pso->m_solver.m_abRequest[0] & kfFollow);
+    EXPECT_EQ(pso->m_solver.m_regstate, -1);
+}
+
+TEST_F(SXoFixture, AnObjectOutOfTheWorldKeepsTheWorldPlaceItsLocalChainGivesNotAStaleCache)
+{
+    CSo *psoParent = PSo(PSpawn(kcidSoData, 1));
+    psoParent->SetPosRotLocal(SVec4{10, 0, 0, 0}, QuatZ(1.5707964f));
+    CSo *psoHolder = PSo(PSpawn(kcidSoData, 2));
+    CSo *pso = PSo(PSpawn(kcidSoData, 3, psoHolder));
+    psoHolder->SetPosLocal(SVec4{0, 5, 0, 0});
+    psoHolder->RequestRemove();
+    ASSERT_FALSE(pso->FAdded());
+    // Moved while out of the world: its cached matrices no longer tell where it is.
+    psoHolder->SetPosLocal(SVec4{0, 7, 0, 0});
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    pso->AttachTo(psoParent, -1, kfAttachKeepPos | kfAttachKeepRot);
+    // World (1, 7, 0) in the parent's frame (turned a quarter about z, at x = 10).
+    ExpectNear(pso->m_pos, SVec4{7, 9, 0, 0});
+    ExpectNear(pso->GetPosWorld(), SVec4{1, 7, 0, 1});
+}
+
+TEST_F(SXoFixture, ThePredictedMatrixTurnsAndMovesByTheVelocitiesOverTheGivenTime)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{1, 0, 0, 0});
+    pso->SetLinearVelocity(SVec4{2, 0, 0, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 1, 0});
+    SXform mat, matWant;
+    pso->GetMatWorldPredicted(mat, 0.5f);
+    SXform::FromQuat(matWant, QuatZ(0.5f));
+    matWant.row[3] = SVec4{2, 0, 0, 1};
+    ExpectNear(mat, matWant, 1e-3f);
+    pso->SetLinearVelocity(g_vecZero);
+    pso->SetAngularVelocity(g_vecZero);
+    pso->GetMatWorldPredicted(mat, 0.5f);
+    ExpectNear(mat, pso->m_xformRoot, 0);
+}
+
+TEST_F(SXoFixture, AFreeSolidTurnsAboutItsCentreOfMassEvenWhenItsStepsUseItsOrigin)
+{
+    CSo *pso = PSo(PSpawn(kcidSoData, 1));
+    pso->SetPosLocal(SVec4{5, 0, 0, 0});
+    pso->m_physSet.m_posBodyCenter = SVec4{1, 0, 0, 0};
+    pso->UseBodyCenterOffset(false);
+    pso->SetLinearVelocity(SVec4{0, 0, 1, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 2, 0});
+    // The centre of mass (6, 0, 0) moves with the linear velocity; the origin swings about it.
+    ExpectNear(pso->GetVelCenterWorld(), SVec4{0, 0, 1, 0});
+    SXform velmat;
+    pso->GetVelMatBone(velmat, -1);
+    ExpectNear(SXform::TransformPoint(SVec4{5, 0, 0, 1}, velmat), SVec4{0, -2, 1, 0});
+    pso->SetLinearVelocity(g_vecZero);
+    pso->SetAngularVelocity(g_vecZero);
 }

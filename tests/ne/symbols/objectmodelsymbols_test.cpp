@@ -85,3 +85,57 @@ TEST_F(SObjectSymbols, ObjectPropertiesReadAndWriteThroughTheirRecords)
     var.AssignFloat(0.5f);
     EXPECT_FALSE(SetSymbolValue(plo, psymStipple, var));
 }
+
+// The transform properties reach their setters and getters by name: headings and Euler angles
+// in world space, the velocities of the object's centre, the recent position the link finds
+// through its own scope, and the centre of motion.
+TEST_F(SObjectSymbols, TransformPropertiesOfTheObjectModelAreBound)
+{
+    CSo *pso = static_cast<CSo *>(PSpawn(kcidSoData, 9));
+    const auto psym = [&](const char *psz) {
+        const SBuiltinSymbol *p = PBuiltinSymbolFind(pso->ClassId(), H(psz), kgrfScopeLink);
+        EXPECT_NE(p, nullptr) << psz;
+        return p;
+    };
+    CVariant var;
+    var.AssignFloat(0.5f);
+    ASSERT_TRUE(SetSymbolValue(pso, psym("HEADING"), var));
+    EXPECT_NEAR(pso->GetEulerLocal().z, 0.5f, 1e-5f);
+    const float aflDegrees[4] = {0, 0, 90, 0};
+    var.AssignVector(aflDegrees);
+    ASSERT_TRUE(SetSymbolValue(pso, psym("EULER_DEGREES"), var));
+    EXPECT_NEAR(pso->GetEulerLocal().z, 1.5707964f, 1e-4f);
+    const float aflRadians[4] = {0, 0, -0.25f, 0};
+    var.AssignVector(aflRadians);
+    ASSERT_TRUE(SetSymbolValue(pso, psym("EULER"), var));
+    EXPECT_NEAR(pso->GetEulerLocal().z, -0.25f, 1e-5f);
+    ASSERT_TRUE(SetSymbolValue(pso, psym("EULER_LOCAL"), var));
+
+    pso->SetPosLocal(SVec4{2, 0, 0, 0});
+    pso->SetLinearVelocity(SVec4{1, 0, 0, 0});
+    pso->SetAngularVelocity(SVec4{0, 0, 3, 0});
+    int32_t typeVector = SpliceTypeFromName("Vector");
+    alignas(16) SVec4 vec{};
+    GetSymbolValue(pso, psym("velocity"), &var);
+    var.StoreAs(&vec, typeVector);
+    ExpectNear(vec, SVec4{1, 0, 0, 0});
+    GetSymbolValue(pso, psym("ANGULAR_VELOCITY"), &var);
+    var.StoreAs(&vec, typeVector);
+    ExpectNear(vec, SVec4{0, 0, 3, 0});
+    pso->SetLinearVelocity(g_vecZero);
+    pso->SetAngularVelocity(g_vecZero);
+
+    int32_t typePoint = SpliceTypeFromName("Point");
+    SSymbolBinding bindRecent = PackLinkBindMember(pso->ClassId(), H("POS_RECENT"), symacckRead, typePoint);
+    ASSERT_EQ(bindRecent.m_symbindk, symbindkGetter);
+    ASSERT_TRUE(FRunSymbolRead(bindRecent, pso, &vec, typePoint));
+    ExpectNear(vec, SVec4{2, 0, 0, 1});
+
+    pso->m_physSet.m_posBodyCenter = SVec4{0, 0, 1, 0};
+    var.AssignBool(1);
+    ASSERT_TRUE(SetSymbolValue(pso, psym("MOTION_USES_CENTER_OF_MASS"), var));
+    ExpectNear(pso->m_posCenterLocal, SVec4{0, 0, 1, 0});
+    var.AssignBool(0);
+    ASSERT_TRUE(SetSymbolValue(pso, psym("MOTION_USES_CENTER_OF_MASS"), var));
+    ExpectNear(pso->m_posCenterLocal, g_vecZero);
+}
