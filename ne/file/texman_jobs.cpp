@@ -258,6 +258,17 @@ void CTexman::JobMeasure(int r)
         amesh[imesh].priority += priority;
     };
 
+    if (r == 0) {
+        // The objects on the object list count for their material sets from the main view, at
+        // least at the class of what is seen.
+        for (const SViewEntry &entry : m_aviewentry) {
+            if (entry.idSet == 0)
+                continue;
+            const float S = k1 / (std::max(Sqrt(entry.d2), pt.nearDist) * pt.grow);
+            texLane(entry.idSet, entry.area, entry.density, S, kcapUnbounded, 3);
+        }
+    }
+
     const int32_t cInst = int32_t(m_ainstSnap.size());
     for (int32_t i = m_iInstCursor.fetch_add(1); i < cInst; i = m_iInstCursor.fetch_add(1)) {
         const SInstance &inst = m_ainstSnap[size_t(i)];
@@ -294,6 +305,9 @@ void CTexman::JobMeasure(int r)
                     }
                     if (fMeshes)
                         meshLane(imesh, 0, w);
+                    // Full mesh detail adds its weight on top, whatever the mode gave.
+                    if (fMeshes && (inst.grf & 2))
+                        meshLane(imesh, 0, w);
                     continue;
                 }
                 float S = 0.0f, dm = 0.0f, F = 0.0f;
@@ -326,8 +340,9 @@ void CTexman::JobMeasure(int r)
                 }
                 if (idSet != 0)
                     texLane(idSet, group.aflArea[lane], group.aflDensity[lane], S, cap, c);
-                if (fMeshes && (mode == 0 || (inst.grf & 4)) && !(inst.grf & 2))
+                if (fMeshes && (mode == 0 || (inst.grf & 4)))
                     meshLane(imesh, TexmanMeshLevel(dm), F * F * group.aflArea[lane]);
+                // Full mesh detail adds its weight on top, whatever the mode gave.
                 if (fMeshes && (inst.grf & 2))
                     meshLane(imesh, 0, w);
             }

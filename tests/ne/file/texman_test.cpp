@@ -1176,6 +1176,43 @@ TEST(TexmanInstances, AnOwnersPinnedInstanceIsMeasuredAtItsClassWhateverItsDista
     texman.Shutdown();
 }
 
+// An object on the object list wants its material's textures by its distance from the main
+// view, at class 3 at least; nearer than the near distance counts as at it.
+TEST(TexmanInstances, ObjectsOnTheObjectListWantDetailByTheirDistance)
+{
+    CTexman texman;
+    texman.Init();
+    SPoseScene scene;
+    CTexman::STexture *ptex = texman.RegisterTexture(0x77, TextureDesc(0xD2, 1024, 11), 0, -1);
+    CTexman::SMaterialTexture mt{texman.FHasResource(ptex->key), 0};
+    const uint16_t idSet = texman.TakeMaterialSetId(0);
+    texman.m_amatset[idSet] = {&mt, 1};
+    scene.ashader[0].m_idSet = idSet;
+    texman.AddObject(&scene.so);
+    const float k1 = 1.0f / std::tan(texman.m_fovMain / 2);
+    struct SCase
+    {
+        float dist;
+        float distMeasured; // the near distance of pressure 0 is 3
+        uint8_t desired;
+    } acase[] = {{10.0f, 10.0f, 7}, {1000.0f, 1000.0f, 1}, {1.0f, 3.0f, 9}};
+    for (const SCase &c : acase) {
+        scene.so.SetPosWorld({c.dist, 0.0f, 0.0f, 1.0f});
+        texman.m_fJobsInline = true;
+        texman.SubmitJobs();
+        const CTexman::STextureState &state = texman.m_astate[mt.itex];
+        const float S = k1 / c.distMeasured;
+        EXPECT_EQ(state.desiredSize, c.desired) << c.dist;
+        EXPECT_EQ((TexmanLevel(float(texman.m_cyRenderHalf) * S) + 7) >> 3, c.desired) << c.dist;
+        EXPECT_EQ(state.cls, 3);
+        EXPECT_NEAR(state.priority, S * S, 1e-6f);
+    }
+    texman.RemoveObject(&scene.so);
+    texman.SubmitJobs();
+    EXPECT_EQ(texman.m_astate[mt.itex].desiredSize, 0);
+    texman.Shutdown();
+}
+
 TEST(TexmanViews, TheSecondViewComesFromCinematicsThenPrefetchPoints)
 {
     CTexman texman;
