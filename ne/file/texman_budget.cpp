@@ -6,6 +6,7 @@
 #include "ne/file/vmregionheap.h"
 #include "ne/gfx/gpudevice.h"
 #include "ne/online/hashnames.h"
+#include "ne/render/graphicssettings.h"
 #include "ne/render/textureview.h"
 #include "ne/world/worldmgr.h"
 
@@ -78,6 +79,9 @@ void CTexman::BeginStep()
     m_cbUpload = 0;
     m_cUpload = 0;
     m_cbRequested = 0;
+    // The texture quality setting gives this step's budget and caps.
+    m_quality = g_graphicssettings.m_textureQuality;
+    m_cbBudget = CbTextureBudgetFromQuality(m_quality);
 }
 
 uint8_t *CTexman::PbTakeRingBlock(uint64_t cb)

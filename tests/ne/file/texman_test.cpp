@@ -20,6 +20,7 @@
 #include "ne/object/so.h"
 #include "ne/online/hashnames.h"
 #include "ne/render/globset.h"
+#include "ne/render/graphicssettings.h"
 #include "ne/render/meshpart.h"
 #include "ne/render/shader.h"
 #include "ne/render/textureview.h"
@@ -523,6 +524,18 @@ TEST_F(TexmanTest, FlushStaysArmedAfterABudgetCut)
     m_texman.Step();
     m_texman.Step();
     EXPECT_TRUE(m_texman.m_fFlush);
+}
+
+TEST_F(TexmanTest, EachStepTakesTheBudgetAndCapsOfTheQualitySetting)
+{
+    const int32_t qualityWas = g_graphicssettings.m_textureQuality;
+    for (int32_t quality : {0, 3}) {
+        g_graphicssettings.m_textureQuality = quality;
+        m_texman.Step();
+        EXPECT_EQ(m_texman.m_cbBudget, CbTextureBudgetFromQuality(quality));
+        EXPECT_EQ(m_texman.QualityDrop(4), quality == 0 ? 2 : 0);
+    }
+    g_graphicssettings.m_textureQuality = qualityWas;
 }
 
 // A manifest of two textures (one without a tail) and one mesh.
