@@ -464,8 +464,10 @@ public:
     void FreeRingBlock(uint8_t *pb);
     void ResetToDefault(uint16_t itex);
     void RecreateTexture(uint16_t itex, uint8_t skip);
-    // The mip copy of a finished texture read into the GPU texture's CPU-side subresources.
-    void CopyMips(uint16_t itex, uint8_t skip, const uint8_t *pb, uint64_t cb);
+    // Readies the GPU texture for the mip copy of a finished texture read: the texture is made
+    // at the read's skip, keeping what was resident as its tail. Returns where the read's levels
+    // go in the GPU texture's CPU-side memory and how many bytes fit; null when nothing does.
+    uint8_t *PbPrepareMipCopy(uint16_t itex, uint8_t skip, uint64_t *pcb);
     void TextureReadDone(uint16_t itex, uint8_t skip, int result);
     void MeshReadDone(uint16_t imesh, uint8_t step, int result);
     // Prefix of a wanted level: the step index j and the resident bytes.

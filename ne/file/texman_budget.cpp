@@ -183,15 +183,17 @@ void CTexman::RecreateTexture(uint16_t itex, uint8_t skip)
     delete[] pbOld;
 }
 
-void CTexman::CopyMips(uint16_t itex, uint8_t skip, const uint8_t *pb, uint64_t cb)
+uint8_t *CTexman::PbPrepareMipCopy(uint16_t itex, uint8_t skip, uint64_t *pcb)
 {
     // The new chain keeps what was resident as its tail; the read holds the levels in front.
+    *pcb = 0;
     RecreateTexture(itex, skip);
     CTextureView &view = m_aview[itex];
     if (!FAllocGpuTextureCpuData(&view))
-        return;
+        return nullptr;
     CGpuTexture *pgpu = view.PTexture();
-    std::memcpy(pgpu->m_pbCpu, pb, std::min<uint64_t>(cb, pgpu->m_cbCpu));
+    *pcb = pgpu->m_cbCpu;
+    return pgpu->m_pbCpu;
 }
 
 void CTexman::TextureReadDone(uint16_t itex, uint8_t skip, int result)

@@ -2,6 +2,7 @@
 
 #include "ne/converse/conversepacks.h"
 #include "ne/core/heap.h"
+#include "ne/core/jobmgr.h"
 #include "ne/core/slotheap.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
@@ -9,6 +10,7 @@
 #include "ne/file/texman.h"
 
 #include <algorithm>
+#include <cstring>
 #include <pthread.h>
 
 namespace {
@@ -45,6 +47,60 @@ bool FTextureKind(uint8_t kind)
 }
 
 } // namespace
+
+// The one job of a texture read's mip copy: the staging block into the GPU texture's CPU-side
+// memory. Nothing else touches either while the read is in state 2.
+struct STexmanMipCopy
+{
+    CJobBatchFixed<1> batch;
+    uint8_t *pbDst;
+    const uint8_t *pbSrc;
+    uint64_t cb;
+};
+
+namespace {
+
+void RunMipCopy(void *pv)
+{
+    const auto *pcopy = static_cast<const STexmanMipCopy *>(pv);
+    std::memcpy(pcopy->pbDst, pcopy->pbSrc, pcopy->cb);
+}
+
+} // namespace
+
+bool CTexmanReadSet::FStartMipCopy(CTexman *ptexman, STexmanRead *pread)
+{
+    uint64_t cbDst = 0;
+    uint8_t *pbDst = ptexman->PbPrepareMipCopy(pread->itex, pread->skipTarget, &cbDst);
+    if (!pbDst || !pread->pb)
+        return false;
+    auto *pcopy = new STexmanMipCopy;
+    pcopy->pbDst = pbDst;
+    pcopy->pbSrc = pread->pb;
+    pcopy->cb = std::min(pread->cb, cbDst);
+    pcopy->batch.m_batch.AppendJob(RunMipCopy, pcopy);
+    pread->pcopy = pcopy;
+    if (!PJobManager()->SubmitBatch(&pcopy->batch.m_batch, false))
+        RunMipCopy(pcopy);
+    return true;
+}
+
+bool CTexmanReadSet::FMipCopyDone(STexmanRead *pread, bool fWait)
+{
+    STexmanMipCopy *pcopy = pread->pcopy;
+    if (!pcopy)
+        return true;
+    CJobManager *pjobmgr = PJobManager();
+    if (!pjobmgr->FTryFinishBatch(&pcopy->batch.m_batch)) {
+        // Without workers (or when the caller cannot go on without it) this thread runs the copy.
+        if (!fWait && pjobmgr->CWorker() > 0)
+            return false;
+        pjobmgr->WaitForBatch(&pcopy->batch.m_batch, 1);
+    }
+    delete pcopy;
+    pread->pcopy = nullptr;
+    return true;
+}
 
 CTexmanReadSet::CTexmanReadSet() = default;
 
@@ -86,6 +142,7 @@ void CTexmanReadSet::CloseLoop()
 void CTexmanReadSet::Shutdown()
 {
     for (STexmanRead *pread : m_apread) {
+        FMipCopyDone(pread, true);
         if (pread->pop) {
             g_famgr.Cancel(pread->pop, true);
             ReleaseUnderOwnerLock(pread->pop);
@@ -319,8 +376,8 @@ bool CTexmanReadSet::FPoll(CTexman *ptexman, STexmanRead *pread)
             case kreadkTexmanTextureMips:
                 ptexman->m_cbUpload += pread->cb;
                 ++ptexman->m_cUpload;
-                ptexman->CopyMips(pread->itex, pread->skipTarget, pread->pb, pread->cb);
-                SetState(ptexman, pread, kreadsTexmanUploading);
+                SetState(ptexman, pread,
+                         FStartMipCopy(ptexman, pread) ? kreadsTexmanUploading : kreadsTexmanFailed);
                 break;
             default:
                 SetState(ptexman, pread, kreadsTexmanDone);
@@ -329,6 +386,8 @@ bool CTexmanReadSet::FPoll(CTexman *ptexman, STexmanRead *pread)
             break;
         }
         case kreadsTexmanUploading:
+            if (!FMipCopyDone(pread, false))
+                return false;
             SetState(ptexman, pread, kreadsTexmanDone);
             break;
         default:

@@ -48,6 +48,8 @@ struct STexmanRead
     CFaOp *pop = nullptr;
     uint8_t fOwnsBuffer = 0;
     uint8_t fChunked = 0; // holds the chunked reader
+    // The mip copy job of a texture read while it runs (state 2); owned by the read.
+    struct STexmanMipCopy *pcopy = nullptr;
 };
 
 // The manager's reads: the active records, the chunked manifest reader, the
@@ -96,6 +98,10 @@ private:
     bool FPoll(CTexman *ptexman, STexmanRead *pread);
     void SetState(CTexman *ptexman, STexmanRead *pread, uint8_t state);
     void IssueChunk(STexmanRead *pread);
+    // Starts the mip copy of a finished texture read as a job; false when there is nothing to copy.
+    bool FStartMipCopy(CTexman *ptexman, STexmanRead *pread);
+    // True once the read's mip copy has finished (and its job is freed).
+    bool FMipCopyDone(STexmanRead *pread, bool fWait);
     void StepManifest(CTexman *ptexman, STexmanRead *pread);
     void CloseLoop();
 

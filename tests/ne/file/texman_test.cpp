@@ -695,46 +695,51 @@ TEST(TexmanStreaming, SampleWorldTexturesReachTheirTargetsWithinTheBudget)
 {
     CSampleArchive archive;
     ASSERT_NE(archive.m_parchive, nullptr);
-    CTexman texman;
-    texman.Init();
-    const char *pszPack = sampleworld::g_asamplepack[sampleworld::kiSamplePackSpawning].pszName;
-    const uint64_t hashPack = uint64_t(HashName(pszPack));
-    texman.PManifestForLevel(hashPack, pszPack);
-    texman.PManifestForLevel(hashPack, pszPack); // still active: no second read
-    EXPECT_EQ(texman.m_preads->CActive(), 1);
-    ASSERT_TRUE(FManifestsRead(&texman));
+    // The mip copies run on this thread first, then as jobs of the workers.
+    for (int iPass = 0; iPass < 2; ++iPass) {
+        if (iPass == 1)
+            PJobManager()->StartWorkers(7);
+        CTexman texman;
+        texman.Init();
+        const char *pszPack = sampleworld::g_asamplepack[sampleworld::kiSamplePackSpawning].pszName;
+        const uint64_t hashPack = uint64_t(HashName(pszPack));
+        texman.PManifestForLevel(hashPack, pszPack);
+        texman.PManifestForLevel(hashPack, pszPack); // still active: no second read
+        EXPECT_EQ(texman.m_preads->CActive(), 1);
+        ASSERT_TRUE(FManifestsRead(&texman));
 
-    // The tails (64 x 64 down) are resident once the manifest is read.
-    CTexman::SOwnerTable *powner = nullptr;
-    for (int i = 0; i < sampleworld::kcSampleTexture; ++i) {
-        const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i));
-        ASSERT_NE(itex, 0) << i;
-        EXPECT_EQ(texman.m_astate[itex].skipCur, 3);
-        texman.Request(sampleworld::kkeySampleTextureFirst + uint64_t(i), 3, &powner);
-    }
-    EXPECT_EQ(texman.m_amesh.size(), 2u);
-    EXPECT_FALSE(texman.FOwnerTexturesReady(powner));
+        // The tails (64 x 64 down) are resident once the manifest is read.
+        CTexman::SOwnerTable *powner = nullptr;
+        for (int i = 0; i < sampleworld::kcSampleTexture; ++i) {
+            const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i));
+            ASSERT_NE(itex, 0) << i;
+            EXPECT_EQ(texman.m_astate[itex].skipCur, 3);
+            texman.Request(sampleworld::kkeySampleTextureFirst + uint64_t(i), 3, &powner);
+        }
+        EXPECT_EQ(texman.m_amesh.size(), 2u);
+        EXPECT_FALSE(texman.FOwnerTexturesReady(powner));
 
-    int cStep = 0;
-    for (; cStep < 20000 && !texman.FOwnerTexturesReady(powner); ++cStep) {
-        texman.Step();
-        EXPECT_LE(texman.m_cUpload, CTexman::s_cUploadMax);
-        EXPECT_LE(texman.m_cbResident, texman.m_cbBudget);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        int cStep = 0;
+        for (; cStep < 20000 && !texman.FOwnerTexturesReady(powner); ++cStep) {
+            texman.Step();
+            EXPECT_LE(texman.m_cUpload, CTexman::s_cUploadMax);
+            EXPECT_LE(texman.m_cbResident, texman.m_cbBudget);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(texman.FOwnerTexturesReady(powner)) << cStep;
+        for (int i = 0; i < sampleworld::kcSampleTexture; ++i) {
+            const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i));
+            EXPECT_EQ(texman.m_astate[itex].skipCur, 0);
+            const CGpuTexture *pgpu = texman.m_aview[itex].PTexture();
+            ASSERT_NE(pgpu, nullptr);
+            const std::vector<uint8_t> abMips = sampleworld::SampleTextureMips(i);
+            ASSERT_EQ(pgpu->m_cbCpu, abMips.size());
+            EXPECT_TRUE(std::equal(abMips.begin(), abMips.end(), pgpu->m_pbCpu)) << i;
+            EXPECT_EQ(texman.m_atex[itex].cbResident, abMips.size());
+        }
+        texman.FreeOwnerTable(&powner);
+        texman.Shutdown();
     }
-    ASSERT_TRUE(texman.FOwnerTexturesReady(powner)) << cStep;
-    for (int i = 0; i < sampleworld::kcSampleTexture; ++i) {
-        const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst + uint64_t(i));
-        EXPECT_EQ(texman.m_astate[itex].skipCur, 0);
-        const CGpuTexture *pgpu = texman.m_aview[itex].PTexture();
-        ASSERT_NE(pgpu, nullptr);
-        const std::vector<uint8_t> abMips = sampleworld::SampleTextureMips(i);
-        ASSERT_EQ(pgpu->m_cbCpu, abMips.size());
-        EXPECT_TRUE(std::equal(abMips.begin(), abMips.end(), pgpu->m_pbCpu)) << i;
-        EXPECT_EQ(texman.m_atex[itex].cbResident, abMips.size());
-    }
-    texman.FreeOwnerTable(&powner);
-    texman.Shutdown();
 }
 
 // Asks for a mesh level and runs the mesh step and its reads to their end.
