@@ -173,12 +173,21 @@ void CTexman::RecreateTexture(uint16_t itex, uint8_t skip)
         return;
     }
     CreateGpuTexture(PszHashName(tex.hashName), &view, nullptr, 1);
-    if (FAllocGpuTextureCpuData(&view) && pbOld && skipOld != s_skipNone && skipOld >= skip) {
-        // The old chain is the tail of the new one.
+    if (FAllocGpuTextureCpuData(&view) && pbOld && skipOld != s_skipNone) {
+        // The levels both chains share keep their contents: a growing chain holds the old one
+        // as its tail, a shrinking one is the old one's tail.
         CGpuTexture *pgpu = view.PTexture();
-        const uint32_t ibDst = tex.aib[std::min(skipOld, tex.skipTail)] - tex.aib[skip];
-        if (ibDst <= pgpu->m_cbCpu)
-            std::memcpy(pgpu->m_pbCpu + ibDst, pbOld, std::min(cbOld, pgpu->m_cbCpu - ibDst));
+        const uint32_t ibOld = tex.aib[std::min(skipOld, tex.skipTail)];
+        const uint32_t ibNew = tex.aib[std::min(skip, tex.skipTail)];
+        if (skipOld >= skip) {
+            const uint32_t ibDst = ibOld - ibNew;
+            if (ibDst <= pgpu->m_cbCpu)
+                std::memcpy(pgpu->m_pbCpu + ibDst, pbOld, std::min(cbOld, pgpu->m_cbCpu - ibDst));
+        } else {
+            const uint32_t ibSrc = ibNew - ibOld;
+            if (ibSrc <= cbOld)
+                std::memcpy(pgpu->m_pbCpu, pbOld + ibSrc, std::min(cbOld - ibSrc, pgpu->m_cbCpu));
+        }
     }
     delete[] pbOld;
 }
@@ -357,6 +366,7 @@ void CTexman::StepTextures()
             continue;
         }
         RecreateTexture(itex, target);
+        UpdateGpuTexture(&m_aview[itex]);
         m_cbResident = m_cbResident - tex.cbResident + cbTarget;
         tex.cbResident = cbTarget;
     }

@@ -28,6 +28,7 @@
 #include "ne/world/proxyfiledata.h"
 #include "ne/world/worldmgr.h"
 #include "tests/ne/file/packfixture.h"
+#include "tests/ne/file/installdir.h"
 #include "tests/ne/script/splicetest.h"
 #include "tools/sampleworld/sampleworld.h"
 
@@ -524,6 +525,184 @@ TEST_F(TexmanTest, FlushStaysArmedAfterABudgetCut)
     m_texman.Step();
     m_texman.Step();
     EXPECT_TRUE(m_texman.m_fFlush);
+}
+
+// A texture whose bytes exceed what is left of the load budget stops all loading for the step,
+// the first-load list included.
+TEST_F(TexmanTest, ALoadPastTheBudgetStopsTheFirstLoadsToo)
+{
+    const uint64_t hashName = RegisterHashName("budget_big.xtbs", true);
+    CTexman::STexture *ptexBig = m_texman.RegisterTexture(hashName, TextureDesc(0xB1, 2048, 12), 0,
+                                                          int64_t(CbChain(2048, 12) - CbChain(2048, 5)));
+    const uint16_t itexBig = m_texman.FHasResource(ptexBig->key);
+    m_texman.m_astate[itexBig].skipCur = ptexBig->skipTail; // the tail is in
+    m_texman.m_astate[itexBig].desiredSize = m_texman.m_astate[itexBig].sizeClass;
+    m_texman.RegisterTexture(RegisterHashName("budget_small.xtbs", true), TextureDesc(0xB2, 64, 7), 0, -1);
+    const uint16_t itexSmall = m_texman.FHasResource(0xB2);
+    m_texman.m_astate[itexSmall].desiredSize = m_texman.m_astate[itexSmall].sizeClass;
+    ASSERT_EQ(m_texman.m_astate[itexSmall].skipCur, CTexman::s_skipNone);
+    const uint64_t cbBig = ptexBig->CbSkip(0);
+    ASSERT_GT(cbBig, 16ull << 20);
+
+    struct SCase
+    {
+        uint64_t cbBudget; // load budget: budget - 30 MiB + 5 MiB
+        bool fStop;
+    } acase[] = {{64ull << 20, false}, {40ull << 20, true}};
+    for (const SCase &c : acase) {
+        m_texman.m_cbBudget = c.cbBudget;
+        m_texman.m_cbWanted = m_texman.m_cbWantedBeyond = 0;
+        m_texman.m_cbRequested = 0;
+        m_texman.m_atex[itexSmall].grf = 0;
+        m_texman.m_aLoad = {{itexBig, 1.0f}};
+        m_texman.m_aitexFirstLoad = {itexSmall};
+        m_texman.StepTextures();
+        EXPECT_EQ(m_texman.m_fStop, c.fStop) << c.cbBudget;
+        // The first load was tried (its read started or its file refused) only without the stop.
+        EXPECT_EQ(m_texman.m_atex[itexSmall].grf != 0, !c.fStop) << c.cbBudget;
+        EXPECT_GE(m_texman.m_cbRequested, cbBig);
+    }
+}
+
+// Evictions bring the head of the unload list down to its targets while the room left is short
+// of what is wanted beyond the resident, or always once a flush is armed.
+TEST_F(TexmanTest, EvictionsDropToTheTargetWhenShortOrFlushing)
+{
+    CTexman::STexture *ptex = m_texman.RegisterTexture(0x77, TextureDesc(0xE1, 256, 9), 0, -1);
+    const uint16_t itex = m_texman.FHasResource(ptex->key);
+    m_texman.RegisterTexture(0x77, TextureDesc(0xE2, 256, 9, 2), 0, -1); // keeps no tail
+    const uint16_t itexNoTail = m_texman.FHasResource(0xE2);
+    struct SCase
+    {
+        uint64_t cbWantedBeyond;
+        bool fFlush;
+        bool fEvicted;
+    } acase[] = {{1ull << 40, false, true}, {0, false, false}, {0, true, true}};
+    for (const SCase &c : acase) {
+        for (uint16_t i : {itex, itexNoTail}) {
+            m_texman.RecreateTexture(i, 0);
+            CGpuTexture *pgpu = m_texman.m_aview[i].PTexture();
+            for (uint32_t ib = 0; ib < pgpu->m_cbCpu; ++ib)
+                pgpu->m_pbCpu[ib] = uint8_t(ib * 3 + 1);
+            CTexman::STexture &tex = m_texman.m_atex[i];
+            m_texman.m_cbResident += tex.CbSkip(0) - tex.cbResident;
+            tex.cbResident = tex.CbSkip(0);
+            m_texman.m_astate[i].desiredSize = 6; // 64 x 64 wanted: skip 2, the tail
+        }
+        const uint64_t cbResidentBefore = m_texman.m_cbResident;
+        m_texman.m_cbBudget = 8ull << 30;
+        m_texman.m_cbWantedBeyond = c.cbWantedBeyond;
+        m_texman.m_fFlush = c.fFlush;
+        m_texman.m_aUnload = {{itex, 1.0f}, {itexNoTail, 2.0f}};
+        m_texman.StepTextures();
+        if (!c.fEvicted) {
+            EXPECT_EQ(m_texman.m_astate[itex].skipCur, 0);
+            EXPECT_EQ(m_texman.m_cbResident, cbResidentBefore);
+            continue;
+        }
+        EXPECT_EQ(m_texman.m_astate[itex].skipCur, 2);
+        EXPECT_EQ(m_texman.m_atex[itex].cbResident, ptex->CbSkip(2));
+        ASSERT_NE(m_texman.m_aview[itex].PTexture(), nullptr);
+        const CGpuTexture *pgpu = m_texman.m_aview[itex].PTexture();
+        EXPECT_EQ(pgpu->m_cbCpu, ptex->CbSkip(2));
+        // The levels kept keep their contents.
+        const uint32_t ibKept = ptex->aib[2] - ptex->aib[0];
+        for (uint32_t ib = 0; ib < pgpu->m_cbCpu; ib += 97)
+            ASSERT_EQ(pgpu->m_pbCpu[ib], uint8_t((ib + ibKept) * 3 + 1)) << ib;
+        // The texture without a tail keeps levels 2 on as well; both hold less in all.
+        EXPECT_EQ(m_texman.m_astate[itexNoTail].skipCur, 2);
+        EXPECT_EQ(m_texman.m_cbResident, cbResidentBefore - 2 * (ptex->CbSkip(0) - ptex->CbSkip(2)));
+    }
+    // A target holding no bytes (a short chain that keeps no tail, wanted by nobody) leaves the
+    // default texture.
+    m_texman.RegisterTexture(0x77, TextureDesc(0xE3, 256, 5, 2), 0, -1);
+    const uint16_t itexShort = m_texman.FHasResource(0xE3);
+    m_texman.RecreateTexture(itexShort, 0);
+    m_texman.m_atex[itexShort].cbResident = m_texman.m_atex[itexShort].CbSkip(0);
+    m_texman.m_cbResident += m_texman.m_atex[itexShort].cbResident;
+    m_texman.LinkResident(itexShort);
+    m_texman.m_fFlush = true;
+    m_texman.m_aUnload = {{itexShort, 2.0f}};
+    m_texman.StepTextures();
+    EXPECT_EQ(m_texman.m_atex[itexShort].cbResident, 0u);
+    EXPECT_EQ(m_texman.m_astate[itexShort].skipCur, 5);
+    EXPECT_EQ(m_texman.m_aview[itexShort].PTexture(), DefaultTextureView(0).PTexture());
+    EXPECT_FALSE(m_texman.FResidentLinked(itexShort));
+}
+
+// Mesh evictions drop a mesh to the prefix of its wanted level while the pool is short; a mesh
+// wanted finer than its last step ends the walk.
+TEST_F(TexmanTest, MeshEvictionsDropToTheWantedPrefix)
+{
+    const uint16_t imesh = m_texman.MeshIndex(0x8A, "evict.mesh");
+    m_texman.RegisterMesh(imesh, MeshDesc("evict.mesh", 300000, {{200, 0}, {120, 80000}, {0, 300000}}));
+    CTexman::SMesh &mesh = m_texman.m_amesh[imesh];
+    CTexman::SMeshState &state = m_texman.m_ameshstate[imesh];
+    struct SCase
+    {
+        uint8_t levelWanted;
+        uint32_t cPageKept;
+        uint8_t levelCur;
+        uint8_t thresholdLast;
+    } acase[] = {{150, 2, 120, 200}, {254, 0, 200, 200}, {50, 5, 0, 120}};
+    for (const SCase &c : acase) {
+        // Fully resident: five pages, at level 0.
+        while (mesh.aipage.size() < 5) {
+            mesh.aipage.push_back(m_texman.m_aipageFree.back());
+            m_texman.m_aipageFree.pop_back();
+        }
+        m_texman.m_cbMeshFree -= 5 * CTexman::s_cbPage - mesh.cbResident;
+        mesh.cbResident = 5 * CTexman::s_cbPage;
+        state.levelCur = 0;
+        state.thresholdLast = 120;
+        m_texman.m_alevelPublished[imesh] = 0;
+        state.levelWanted = c.levelWanted;
+        const uint64_t cbFree = m_texman.m_cbMeshFree;
+        const size_t cReturn = m_texman.m_aipageReturn.size();
+        m_texman.m_cbMeshToAdd = cbFree + 1;
+        m_texman.m_aMeshUnload = {{imesh, 1.0f}};
+        m_texman.StepMeshes();
+        EXPECT_EQ(mesh.cbResident, c.cPageKept * CTexman::s_cbPage) << int(c.levelWanted);
+        EXPECT_EQ(mesh.aipage.size(), c.cPageKept);
+        EXPECT_EQ(m_texman.m_aipageReturn.size() - cReturn, 5 - c.cPageKept);
+        EXPECT_EQ(m_texman.m_cbMeshFree - cbFree, (5 - c.cPageKept) * CTexman::s_cbPage);
+        EXPECT_EQ(state.levelCur, c.levelCur);
+        EXPECT_EQ(state.thresholdLast, c.thresholdLast);
+        EXPECT_EQ(m_texman.m_alevelPublished[imesh], c.levelCur);
+    }
+}
+
+// A cached file stays open five steps after its last read; at most 32 expired handles go to
+// the closing thread in one step, the rest in the next.
+TEST_F(TexmanTest, ExpiredFileHandlesCloseOnTheirThread32AStep)
+{
+    const std::string strPath = qmtest::CleanArchiveFolder() + "/handles.bin";
+    qmtest::WriteFile(strPath, "texture bytes");
+    CTexmanReadSet &reads = *m_texman.m_preads;
+    for (uint64_t hash = 1; hash <= 40; ++hash) {
+        CFaFile *pfile = nullptr;
+        ASSERT_EQ(g_famgr.OpenFile(&pfile, true, strPath.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+                  FASTK_Ok);
+        reads.m_mphashhandle[hash] = {pfile, CTexmanReadSet::s_ttlHandle};
+    }
+    auto closed = [&reads] {
+        std::lock_guard<std::mutex> lock(reads.m_mutex);
+        return reads.m_cClosed;
+    };
+    auto waitClosed = [&](int c) {
+        for (int i = 0; i < 20000 && closed() < c; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return closed();
+    };
+    for (int i = 0; i < CTexmanReadSet::s_ttlHandle; ++i)
+        reads.AgeFileHandles();
+    EXPECT_EQ(reads.m_mphashhandle.size(), 40u);
+    reads.AgeFileHandles();
+    EXPECT_EQ(reads.m_mphashhandle.size(), 8u);
+    EXPECT_EQ(waitClosed(32), 32);
+    reads.AgeFileHandles();
+    EXPECT_TRUE(reads.m_mphashhandle.empty());
+    EXPECT_EQ(waitClosed(40), 40);
 }
 
 TEST_F(TexmanTest, EachStepTakesTheBudgetAndCapsOfTheQualitySetting)
