@@ -935,6 +935,59 @@ void LoadMeshLevel(CTexman *ptexman, uint16_t imesh, uint8_t level)
     }
 }
 
+// A manifest of several chunks streams through the reader's three buffers with every tail
+// whole, and a second manifest waits to be opened until the first is parsed.
+TEST(TexmanStreaming, ManifestsOfManyChunksReadOneAtATime)
+{
+    constexpr int kcTex = 3; // 512 x 512, whole chains inline: about 4 MiB
+    std::vector<STexmanWriterTexture> atex(kcTex);
+    for (int i = 0; i < kcTex; ++i) {
+        atex[size_t(i)].strName = "big_" + std::to_string(i) + ".xtbs";
+        atex[size_t(i)].desc = TextureDesc(0xF00 + uint64_t(i), 512, 10);
+        atex[size_t(i)].ibData = kibTexmanBundleMips;
+        atex[size_t(i)].abTail.resize(CbChain(512, 10));
+        for (size_t ib = 0; ib < atex[size_t(i)].abTail.size(); ++ib)
+            atex[size_t(i)].abTail[ib] = uint8_t(ib * 13 + ib / 511 + uint64_t(i));
+    }
+    std::vector<STexmanWriterTexture> atexSmall = {atex[0]};
+    atexSmall[0].strName = "small_0.xtbs";
+    atexSmall[0].desc.key = 0xF10;
+    const std::vector<uint8_t> abBig = WriteTexmanManifest(atex, {});
+    const std::vector<uint8_t> abSmall = WriteTexmanManifest(atexSmall, {});
+    ASSERT_GT(abBig.size(), 3 * CTexmanReadSet::s_cbChunk);
+    qmtest::EnsurePackMemory();
+    qmtest::CMountedPacks archive("gapack_bigman.tbarc",
+                                  {{"bigman.texmeshman", std::string(abBig.begin(), abBig.end())},
+                                   {"smallman.texmeshman", std::string(abSmall.begin(), abSmall.end())}});
+    ASSERT_EQ(archive.m_status, 0);
+
+    CTexman texman;
+    texman.Init();
+    texman.PManifestForLevel(uint64_t(HashName("bigman")), "bigman");
+    CTexmanReadSet &reads = *texman.m_preads;
+    for (int i = 0; i < 20000 && reads.m_apread[0]->state == kreadsTexmanOpening; ++i) {
+        texman.PollReads();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(reads.m_apread[0]->state, kreadsTexmanReading);
+    texman.PManifestForLevel(uint64_t(HashName("smallman")), "smallman");
+    ASSERT_EQ(reads.CActive(), 2);
+    EXPECT_EQ(reads.m_apread[1]->state, kreadsTexmanOpening);
+    ASSERT_TRUE(FManifestsRead(&texman));
+
+    for (int i = 0; i <= kcTex; ++i) {
+        const STexmanWriterTexture &rec = i < kcTex ? atex[size_t(i)] : atexSmall[0];
+        const uint16_t itex = texman.FHasResource(rec.desc.key);
+        ASSERT_NE(itex, 0) << i;
+        EXPECT_EQ(texman.m_astate[itex].skipCur, 0) << i;
+        const CGpuTexture *pgpu = texman.m_aview[itex].PTexture();
+        ASSERT_NE(pgpu, nullptr) << i;
+        ASSERT_EQ(pgpu->m_cbCpu, rec.abTail.size());
+        EXPECT_TRUE(std::equal(rec.abTail.begin(), rec.abTail.end(), pgpu->m_pbCpu)) << i;
+    }
+    texman.Shutdown();
+}
+
 TEST(TexmanStreaming, MeshesGrowInPlaceStepByStep)
 {
     CSampleArchive archive;
