@@ -13,6 +13,7 @@
 #include "ne/file/vmregionheap.h"
 #include "ne/render/globset.h"
 #include "ne/render/graphicssettings.h"
+#include "ne/render/sharedslots.h"
 #include "ne/render/textureview.h"
 
 #include <algorithm>
@@ -98,6 +99,13 @@ void CTexman::Init()
         // Before the main region exists (tools and tests) the ring is ordinary memory.
         m_pbRing = static_cast<uint8_t *>(PvAllocAligned(s_cbStagingRing, 16));
         m_fRingOwned = true;
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        if (!m_apwParity[i])
+            m_apwParity[i] = PopFreeSlot();
+        if (!m_apwParity[i])
+            m_apwParity[i] = &m_awParityOwn[i];
     }
 
     m_pheapMesh = std::make_unique<CVmRegionHeap>();

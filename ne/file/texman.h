@@ -533,6 +533,12 @@ public:
     bool m_fFlush = false;
     bool m_fDefragPending = false; // kept for older callers: mirrors the flush request
 
+    // The frame-parity flags by the frame counter's low bit: 0 from a step's start, 1 once its
+    // work is done. Words of the render front end's shared slot table, taken once; the
+    // manager's own words when the table has none left.
+    uint32_t *m_apwParity[2] = {};
+    uint32_t m_awParityOwn[2] = {};
+
     // Staging ring.
     uint8_t *m_pbRing = nullptr;
     bool m_fRingOwned = false; // from the default heap, not the region heap

@@ -76,6 +76,7 @@ void CTexman::BeginStep()
         rc.cDecommit -= std::min(rc.cDecommit, counts.cDecommit);
         rc.cPage -= std::min(rc.cPage, counts.cPage);
     }
+    *m_apwParity[m_frame & 1] = 0;
     m_cbUpload = 0;
     m_cUpload = 0;
     m_cbRequested = 0;

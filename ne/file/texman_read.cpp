@@ -4,6 +4,7 @@
 #include "ne/core/heap.h"
 #include "ne/core/jobmgr.h"
 #include "ne/core/slotheap.h"
+#include "ne/core/threadpresets.h"
 #include "ne/file/famgr.h"
 #include "ne/file/faop.h"
 #include "ne/file/slotheaps.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr int32_t kpriorityUrgent = 22;
 constexpr int32_t kpriorityNormal = 4;
 constexpr uint64_t kcbTextureHead = 1024;
 constexpr uint64_t kcbMeshHead = 32768;
+constexpr int kiPresetCloseTextures = 22;
 
 void RequestTiming(const STexmanRead &read, int64_t *pusDeadline, int32_t *ppriority)
 {
@@ -102,7 +103,10 @@ bool CTexmanReadSet::FMipCopyDone(STexmanRead *pread, bool fWait)
     return true;
 }
 
-CTexmanReadSet::CTexmanReadSet() = default;
+CTexmanReadSet::CTexmanReadSet()
+{
+    ConfigurePlatformThread(&m_threadClose, kiPresetCloseTextures);
+}
 
 CTexmanReadSet::~CTexmanReadSet()
 {
@@ -111,11 +115,17 @@ CTexmanReadSet::~CTexmanReadSet()
 
 void CTexmanReadSet::StartCloseThread()
 {
-    if (m_threadClose.joinable())
+    if (m_fCloseStarted)
         return;
     m_fQuit = false;
-    m_threadClose = std::thread([this] { CloseLoop(); });
-    pthread_setname_np(m_threadClose.native_handle(), "CloseTextures");
+    m_fCloseStarted = true;
+    StartPlatformThread(
+        &m_threadClose,
+        [](void *pv) {
+            static_cast<CTexmanReadSet *>(pv)->CloseLoop();
+            return 0;
+        },
+        this);
 }
 
 void CTexmanReadSet::CloseLoop()
@@ -162,8 +172,10 @@ void CTexmanReadSet::Shutdown()
         m_fQuit = true;
     }
     m_cv.notify_all();
-    if (m_threadClose.joinable())
-        m_threadClose.join();
+    if (m_fCloseStarted) {
+        m_threadClose.Join();
+        m_fCloseStarted = false;
+    }
     for (CFaFile *pfile : m_apfileClose)
         ReleaseUnderOwnerLock(pfile);
     m_apfileClose.clear();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ne/core/platform_thread.h"
 #include "ne/file/texman_manifest.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -91,7 +91,8 @@ public:
     std::condition_variable m_cv;
     std::vector<CFaFile *> m_apfileClose;
     bool m_fQuit = false;
-    std::thread m_threadClose;
+    ksd::Platform::Thread m_threadClose; // "CloseTextures", from its thread preset
+    bool m_fCloseStarted = false;
     int m_cClosed = 0; // handles the thread released (tests)
 
 private:

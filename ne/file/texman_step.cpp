@@ -67,6 +67,7 @@ void CTexman::Step()
     StepTextures();
     StepMeshes();
     RunCommands();
+    *m_apwParity[m_frame & 1] = 1;
     m_preads->AgeFileHandles();
     SubmitJobs();
     g_device.RetireDeferredReleases();

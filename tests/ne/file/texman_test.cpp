@@ -705,6 +705,24 @@ TEST_F(TexmanTest, ExpiredFileHandlesCloseOnTheirThread32AStep)
     EXPECT_EQ(waitClosed(40), 40);
 }
 
+// The flag of a step's frame parity is 0 while the step runs and 1 once it is done; the other
+// parity's flag keeps the last step's 1.
+TEST_F(TexmanTest, FrameParityFlagsMarkEachFinishedStep)
+{
+    uint32_t *apw[2] = {m_texman.m_apwParity[0], m_texman.m_apwParity[1]};
+    ASSERT_NE(apw[0], nullptr);
+    ASSERT_NE(apw[0], apw[1]);
+    for (int i = 0; i < 3; ++i) {
+        m_texman.BeginStep();
+        const uint32_t parity = m_texman.m_frame & 1;
+        EXPECT_EQ(*apw[parity], 0u);
+        EXPECT_EQ(*apw[parity ^ 1], i == 0 ? 0u : 1u);
+        m_texman.m_aringcounts.push_back({0, 0, 0});
+        m_texman.Step();
+        EXPECT_EQ(*apw[(m_texman.m_frame & 1)], 1u);
+    }
+}
+
 TEST_F(TexmanTest, EachStepTakesTheBudgetAndCapsOfTheQualitySetting)
 {
     const int32_t qualityWas = g_graphicssettings.m_textureQuality;
