@@ -1,5 +1,7 @@
 #include "ne/render/rendersettings.h"
 
+#include "ne/file/texman.h"
+
 CRenderSettings g_rendersettings;
 CDegradationLevels g_degradationlevels;
 uint32_t g_grfRenderViewMode = kgrfRenderViewModeDefault;
@@ -25,6 +27,8 @@ void RenderFrameEnd()
 {
     g_fRenderFrameOpen = false;
     ++g_cRenderFramesEnded;
+    // A texture budget cut made during the frame starts its flush once the frame is out.
+    g_texman.ArmFlush();
 }
 
 void RenderListReset()

@@ -22,6 +22,7 @@
 #include "ne/render/globset.h"
 #include "ne/render/graphicssettings.h"
 #include "ne/render/meshpart.h"
+#include "ne/render/rendersettings.h"
 #include "ne/render/shader.h"
 #include "ne/render/textureview.h"
 #include "ne/script/splicethread.h"
@@ -513,6 +514,17 @@ TEST_F(TexmanTest, APublishedWorldStateHoldsThePressureWithASecondView)
         EXPECT_EQ(m_texman.m_pressure, c.pressure) << c.fPublished << c.fPermit;
     }
     g_worldmgr.m_pvPublishedState = nullptr;
+}
+
+TEST(TexmanFlush, TheRenderFrameEndArmsAPendingFlush)
+{
+    const bool fFlushWas = g_texman.m_fFlush;
+    g_texman.m_fFlush = false;
+    g_texman.m_fFlushPending = true;
+    RenderFrameEnd();
+    EXPECT_TRUE(g_texman.m_fFlush);
+    EXPECT_FALSE(g_texman.m_fFlushPending);
+    g_texman.m_fFlush = fFlushWas;
 }
 
 TEST_F(TexmanTest, FlushStaysArmedAfterABudgetCut)
