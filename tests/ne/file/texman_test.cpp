@@ -9,6 +9,7 @@
 #include "ne/environ/terraindata.h"
 #include "ne/environ/terrainnodeloaded.h"
 #include "ne/environ/terrainresources.h"
+#include "ne/file/archivemgr.h"
 #include "ne/file/faop.h"
 #include "ne/file/streamassetquery.h"
 #include "ne/file/texman.h"
@@ -963,6 +964,73 @@ void LoadMeshLevel(CTexman *ptexman, uint16_t imesh, uint8_t level)
         ptexman->PollReads();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+}
+
+// Polls until the manager has no read left.
+bool FReadsDone(CTexman *ptexman)
+{
+    for (int i = 0; i < 20000 && ptexman->m_preads->CActive() > 0; ++i) {
+        ptexman->PollReads();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return ptexman->m_preads->CActive() == 0;
+}
+
+// A texture or mesh data file registers what it describes from its start alone, once per stamp;
+// a damaged start is refused.
+TEST(TexmanStreaming, BundlesRegisterFromTheStartOfTheirDataFiles)
+{
+    CSampleArchive archive;
+    ASSERT_NE(archive.m_parchive, nullptr);
+    CTexman texman;
+    texman.Init();
+    const uint64_t hashTex = RegisterHashName("sample_0.xtbs", true);
+    const CStr strTex = CArchiveMgr::JoinPath(5, "bitmaps/sample_0.xtbs", nullptr);
+    ASSERT_TRUE(texman.m_preads->StartRead(&texman, kreadkTexmanTextureHead, hashTex, strTex.Psz(), STexmanRead()));
+    ASSERT_TRUE(FReadsDone(&texman));
+    const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst);
+    ASSERT_NE(itex, 0);
+    const CTexman::STexture &tex = texman.m_atex[itex];
+    EXPECT_EQ(tex.hashName, hashTex);
+    EXPECT_EQ(tex.aib[0], kibTexmanBundleMips);
+    EXPECT_EQ(tex.skipTail, 3); // 64 x 64 without tail data
+    EXPECT_EQ(texman.m_astate[itex].skipCur, CTexman::s_skipNone);
+    EXPECT_EQ(tex.IbEnd() - tex.aib[0], sampleworld::SampleTextureMips(0).size());
+    // The same file again: not newer, so nothing is registered anew.
+    texman.m_astate[itex].skipCur = 7;
+    ASSERT_TRUE(texman.m_preads->StartRead(&texman, kreadkTexmanTextureHead, hashTex, strTex.Psz(), STexmanRead()));
+    ASSERT_TRUE(FReadsDone(&texman));
+    EXPECT_EQ(texman.m_astate[itex].skipCur, 7);
+
+    const uint64_t hashMesh = RegisterHashName("sample_mesh.smbs", true);
+    const CStr strMesh = CArchiveMgr::JoinPath(5, "meshes/sample_mesh.smbs", nullptr);
+    ASSERT_TRUE(texman.m_preads->StartRead(&texman, kreadkTexmanMeshHead, hashMesh, strMesh.Psz(), STexmanRead()));
+    ASSERT_TRUE(FReadsDone(&texman));
+    const uint16_t imesh = texman.MeshIndex(hashMesh, "sample_mesh.smbs");
+    ASSERT_NE(imesh, 0);
+    EXPECT_EQ(texman.m_amesh[imesh].cbReserved, sampleworld::kcbSampleMesh);
+    EXPECT_EQ(texman.m_amesh[imesh].aibStepEnd[0], 4096u);
+    EXPECT_EQ(texman.m_ameshstate[imesh].thresholdBase, 200);
+    ASSERT_EQ(texman.m_amesh[imesh].alod.size(), 1u);
+
+    // Damaged starts: another code, a data offset past the bytes read.
+    std::vector<uint8_t> ab = sampleworld::SampleStreamedFiles()[1].second;
+    ASSERT_EQ(ab.size(), kibTexmanBundleMips + sampleworld::SampleTextureMips(0).size());
+    struct SCase
+    {
+        size_t ib;
+        uint8_t b;
+        int32_t cbRead;
+        bool fOk;
+    } acase[] = {{0, 'X', 1024, true}, {0, 'Y', 1024, false}, {0, 'X', 1000, false}};
+    for (const SCase &c : acase) {
+        std::vector<uint8_t> abCase = ab;
+        abCase[c.ib] = c.b;
+        CMemInStream stream(kgrfStreamDefault);
+        stream.SetBlock(uint64_t(c.cbRead), abCase.data(), false, 0);
+        EXPECT_EQ(texman.ReadTextureBundle(hashTex, stream, c.cbRead), c.fOk) << c.cbRead;
+    }
+    texman.Shutdown();
 }
 
 // A manifest of several chunks streams through the reader's three buffers with every tail
