@@ -1102,12 +1102,36 @@ TEST(TexmanStreaming, MeshesGrowInPlaceStepByStep)
     EXPECT_EQ(state.levelCur, 200);
     const size_t cPageFree = texman.m_aipageFree.size();
 
+    // Parts drawable below their thresholds, and one whose LOD the mesh lacks.
+    CTexman::SMeshPart apart[3];
+    const uint64_t akeyLod[3] = {0x1000, 0x1000, 0x2000};
+    const uint8_t athreshold[3] = {150, 50, 150};
+    for (int i = 0; i < 3; ++i) {
+        apart[i].keyLod = akeyLod[i];
+        apart[i].threshold = athreshold[i];
+        apart[i].cIndex = 300;
+        apart[i].drawWord = 0xAB000000u;
+        texman.m_amesh[imesh].apartUser.push_back(&apart[i]);
+        texman.BindMeshPart(&apart[i], imesh);
+    }
+    auto drawable = [&apart] {
+        std::vector<bool> af;
+        for (const CTexman::SMeshPart &part : apart) {
+            const bool f = !(part.grf & CTexman::s_fPartNotResident);
+            EXPECT_EQ(part.drawWord, f ? 0xAB000064u : 0xAB000000u);
+            af.push_back(f);
+        }
+        return af;
+    };
+
     LoadMeshLevel(&texman, imesh, 120); // the first step: 70,000 bytes in two pages
     ASSERT_FALSE(mesh.grf & CTexman::s_fFailed);
     EXPECT_EQ(state.levelCur, 100);
     EXPECT_EQ(mesh.cbResident, 2 * CTexman::s_cbPage);
     EXPECT_EQ(mesh.aipage.size(), 2u);
+    EXPECT_EQ(drawable(), (std::vector<bool>{true, false, false}));
     LoadMeshLevel(&texman, imesh, 0); // the rest, after what is resident
+    EXPECT_EQ(drawable(), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(state.levelCur, 0);
     EXPECT_EQ(mesh.cbResident, 4 * CTexman::s_cbPage);
     EXPECT_EQ(texman.m_aipageFree.size(), cPageFree - 4);
