@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -748,8 +749,9 @@ TEST_F(TexmanTest, EachStepTakesTheBudgetAndCapsOfTheQualitySetting)
     g_graphicssettings.m_textureQuality = qualityWas;
 }
 
-// A manifest of two textures (one without a tail) and one mesh.
-std::vector<uint8_t> SampleManifest()
+// A manifest of two textures (one without a tail) and one mesh; with fBig a third texture
+// whose whole chain is inline takes it past one read chunk.
+std::vector<uint8_t> SampleManifest(bool fBig = false)
 {
     std::vector<STexmanWriterTexture> atex(2);
     atex[0].strName = "rock_d.xtbs";
@@ -761,6 +763,13 @@ std::vector<uint8_t> SampleManifest()
     atex[1].strName = "rock_n.xtbs";
     atex[1].desc = TextureDesc(0xA2, 128, 8);
     atex[1].ibData = kibTexmanBundleMips;
+    if (fBig) {
+        STexmanTextureDesc desc = TextureDesc(0xA3, 1024, 11);
+        std::vector<uint8_t> abMips(CbChain(1024, 11));
+        for (size_t ib = 0; ib < abMips.size(); ++ib)
+            abMips[ib] = uint8_t(ib * 5 + ib / 1021);
+        atex.push_back({"rock_big.xtbs", desc, kibTexmanBundleMips, abMips});
+    }
     std::vector<STexmanMeshDesc> amesh = {MeshDesc("rock.smbs", 100000, {{100, 0}, {0, 100000}})};
     return WriteTexmanManifest(atex, amesh);
 }
@@ -786,7 +795,8 @@ SRecords Records(const CTexman &texman)
 
 TEST(TexmanManifest, ChunkSizesRegisterTheSameRecords)
 {
-    const std::vector<uint8_t> ab = SampleManifest();
+    const std::vector<uint8_t> ab = SampleManifest(true);
+    ASSERT_GT(ab.size(), CTexmanReadSet::s_cbChunk * 5);
     SRecords recFirst;
     for (uint64_t cbChunk : {uint64_t(1), uint64_t(7), uint64_t(1000), uint64_t(4096), uint64_t(0x100000)}) {
         CTexman texman;
@@ -800,7 +810,7 @@ TEST(TexmanManifest, ChunkSizesRegisterTheSameRecords)
         }
         ASSERT_EQ(result, CTexmanManifestParser::kresultDone) << cbChunk;
         const SRecords rec = Records(texman);
-        ASSERT_EQ(rec.atex.size(), 2u);
+        ASSERT_EQ(rec.atex.size(), 3u);
         ASSERT_EQ(rec.amesh.size(), 1u);
         // The tail is resident at once; the texture without one shows the default texture.
         const uint16_t itex = texman.FHasResource(0xA1);
@@ -808,7 +818,10 @@ TEST(TexmanManifest, ChunkSizesRegisterTheSameRecords)
         ASSERT_NE(texman.m_aview[itex].PTexture(), nullptr);
         EXPECT_EQ(texman.m_aview[itex].PTexture()->m_pbCpu[7], uint8_t(7 * 7));
         EXPECT_EQ(texman.m_aview[texman.FHasResource(0xA2)].PTexture(), nullptr);
-        EXPECT_EQ(texman.m_cbResident, CbChain(256, 9) - CbChain(256, 2));
+        EXPECT_EQ(texman.m_cbResident, CbChain(256, 9) - CbChain(256, 2) + CbChain(1024, 11));
+        const CGpuTexture *pgpuBig = texman.m_aview[texman.FHasResource(0xA3)].PTexture();
+        ASSERT_NE(pgpuBig, nullptr);
+        EXPECT_EQ(pgpuBig->m_pbCpu[CbChain(1024, 11) - 1], uint8_t((CbChain(1024, 11) - 1) * 5 + (CbChain(1024, 11) - 1) / 1021));
         if (recFirst.atex.empty())
             recFirst = rec;
         EXPECT_EQ(rec, recFirst) << cbChunk;
@@ -842,6 +855,22 @@ TEST(TexmanManifest, DamagedManifestsFailAndKeepWhatWasRegistered)
         EXPECT_EQ(parser.Step(&texman), CTexmanManifestParser::kresultFailed) << c.pszWhat;
         texman.Shutdown();
     }
+
+    // A tail end past the file fails after the meshes were registered: they stay.
+    STexmanManifest man;
+    ASSERT_TRUE(FReadTexmanManifest(abGood.data(), abGood.size(), &man));
+    std::vector<uint8_t> ab = abGood;
+    const uint32_t ibTailEndBad = uint32_t(ab.size());
+    std::memcpy(&ab[man.atex[0].ibTail - 4], &ibTailEndBad, 4);
+    CTexman texman;
+    texman.Init();
+    CTexmanManifestParser parser;
+    parser.Reset(ab.size(), 10);
+    parser.Feed(ab.data(), ab.size());
+    EXPECT_EQ(parser.Step(&texman), CTexmanManifestParser::kresultFailed);
+    EXPECT_EQ(texman.m_amesh.size(), 2u);
+    EXPECT_NE(texman.m_amesh[1].pbBase, nullptr);
+    texman.Shutdown();
 }
 
 TEST(TexmanManifest, NewerStampsWinOverOlderManifests)
