@@ -274,7 +274,7 @@ public:
         uint32_t cCreated = 0;
         uint32_t idFirst = 1; // the first id ever created
         uint32_t idLimit = 65535;
-        uint32_t cFreeLowest = 0;
+        uint32_t cFreeLowest = ~0u; // the fewest free ids left after a take
     };
 
     struct SRingBlock
@@ -374,6 +374,9 @@ public:
     bool ReadTextureBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
     bool ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRead);
 
+    // Takes n ids into aid, the smallest new ones first; false (nothing taken) when the list
+    // cannot create enough below its limit.
+    static bool TakeIds(SIdList *plist, int n, uint16_t *aid);
     // Material-set ids: page in the top two bits; 0 when the page is exhausted (logged).
     uint16_t TakeMaterialSetId(int iPage);
     void ReturnMaterialSetId(uint16_t id);

@@ -384,21 +384,35 @@ bool CTexman::ReadMeshBundle(uint64_t hashName, CInStream &stream, int32_t cbRea
     return true;
 }
 
+bool CTexman::TakeIds(SIdList *plist, int n, uint16_t *aid)
+{
+    if (n <= 0)
+        return true;
+    const uint32_t cFree = uint32_t(plist->aid.size());
+    if (cFree < uint32_t(n)) {
+        // Refill in blocks of 1,024, pushed in descending order so the smallest goes first.
+        const uint32_t cNew = (uint32_t(n) - cFree + 1023) / 1024 * 1024;
+        const uint32_t idNext = plist->idFirst + plist->cCreated;
+        const uint32_t idLimit = std::min<uint32_t>(plist->idLimit, 65535);
+        if (idNext > idLimit || cFree + std::min(cNew, idLimit - idNext + 1) < uint32_t(n))
+            return false;
+        const uint32_t idLast = std::min(idLimit, idNext + cNew - 1);
+        for (uint32_t id = idLast + 1; id-- > idNext;)
+            plist->aid.push_back(uint16_t(id));
+        plist->cCreated += idLast - idNext + 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        aid[i] = plist->aid.back();
+        plist->aid.pop_back();
+    }
+    plist->cFreeLowest = std::min(plist->cFreeLowest, uint32_t(plist->aid.size()));
+    return true;
+}
+
 uint16_t CTexman::TakeId(SIdList *pidl)
 {
-    if (pidl->aid.empty()) {
-        // Refill a block of 1,024 ids, smallest handed out first.
-        const uint32_t idNext = pidl->idFirst + pidl->cCreated;
-        if (idNext > pidl->idLimit)
-            return 0;
-        const uint32_t idLast = std::min(pidl->idLimit, idNext + 1023);
-        for (uint32_t id = idLast + 1; id-- > idNext;)
-            pidl->aid.push_back(uint16_t(id));
-        pidl->cCreated += idLast - idNext + 1;
-    }
-    const uint16_t id = pidl->aid.back();
-    pidl->aid.pop_back();
-    return id;
+    uint16_t id = 0;
+    return TakeIds(pidl, 1, &id) ? id : 0;
 }
 
 void CTexman::ReturnId(SIdList *pidl, uint16_t id)

@@ -461,6 +461,30 @@ TEST_F(TexmanTest, MaterialSetIdsCarryTheirPage)
     EXPECT_EQ(m_texman.TakeMaterialSetId(1), 0);
 }
 
+// Ids come in blocks of 1,024 pushed so that the smallest new one goes first; a list that
+// cannot create enough below its limit gives none.
+TEST_F(TexmanTest, IdListsRefillInBlocksSmallestFirst)
+{
+    CTexman::SIdList idl;
+    std::vector<uint16_t> aid(1500);
+    ASSERT_TRUE(m_texman.TakeIds(&idl, 1500, aid.data()));
+    EXPECT_EQ(aid[0], 1);
+    EXPECT_EQ(aid[1499], 1500);
+    EXPECT_EQ(idl.cCreated, 2048u);
+    EXPECT_EQ(idl.aid.size(), 548u);
+    ASSERT_TRUE(m_texman.TakeIds(&idl, 600, aid.data()));
+    EXPECT_EQ(aid[0], 2049); // the new block's smallest, then on up
+    EXPECT_EQ(idl.cCreated, 3072u);
+    EXPECT_EQ(idl.cFreeLowest, 548u);
+
+    CTexman::SIdList idlSmall;
+    idlSmall.idLimit = 1500;
+    EXPECT_FALSE(m_texman.TakeIds(&idlSmall, 1501, aid.data()));
+    EXPECT_TRUE(idlSmall.aid.empty());
+    ASSERT_TRUE(m_texman.TakeIds(&idlSmall, 1500, aid.data()));
+    EXPECT_EQ(aid[1499], 1500);
+}
+
 TEST_F(TexmanTest, StagingRingRefusesAWrappedGapTooSmall)
 {
     const uint64_t cbRing = CTexman::s_cbStagingRing;
