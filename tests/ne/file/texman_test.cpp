@@ -485,6 +485,60 @@ TEST_F(TexmanTest, IdListsRefillInBlocksSmallestFirst)
     EXPECT_EQ(aid[1499], 1500);
 }
 
+// The budget test of a load: headroom for it plus 25 MiB, and once something was uploaded this
+// step, at most 25 MiB and 483 uploads in all.
+TEST_F(TexmanTest, ALoadIsReservedWithinTheHeadroomAndTheUploadLimits)
+{
+    m_texman.RegisterTexture(0x77, TextureDesc(0xD5, 256, 9), 0, -1);
+    const uint16_t itex = m_texman.FHasResource(0xD5);
+    CTexman::STexture &tex = m_texman.m_atex[itex];
+    const uint32_t cbTail = tex.CbSkip(tex.skipTail);
+    const uint64_t cbNeeded = tex.CbSkip(0);
+    constexpr uint64_t kcbBig = 1ull << 32;
+    struct SCase
+    {
+        int32_t cUpload;
+        uint64_t cbUpload;
+        uint64_t cbHeadroom;
+        bool fGpu;
+        bool fOk;
+    } acase[] = {
+        {0, kcbBig, kcbBig, true, true}, // nothing uploaded yet this step
+        {1, CTexman::s_cbUploadMax - cbTail, kcbBig, true, true},
+        {1, CTexman::s_cbUploadMax - cbTail + 1, kcbBig, true, false},
+        {482, 0, kcbBig, true, true},
+        {483, 0, kcbBig, true, false},
+        {0, 0, cbNeeded + CTexman::s_cbUploadMax, true, true},
+        {0, 0, cbNeeded + CTexman::s_cbUploadMax - 1, true, false},
+        {0, 0, kcbBig, false, false}, // no GPU texture to re-create
+    };
+    for (const SCase &c : acase) {
+        if (c.fGpu)
+            m_texman.RecreateTexture(itex, tex.skipTail);
+        else
+            m_texman.ResetToDefault(itex);
+        m_texman.UnlinkResident(itex);
+        tex.cbResident = cbTail;
+        m_texman.m_cbResident = 1000 + cbTail;
+        m_texman.m_cUpload = c.cUpload;
+        m_texman.m_cbUpload = c.cbUpload;
+        m_texman.m_cbHeadroom = c.cbHeadroom;
+        const bool fOk = m_texman.FReserveTextureLoad(itex, tex.skipTail, 0);
+        EXPECT_EQ(fOk, c.fOk) << c.cUpload << " " << c.cbUpload << " " << c.cbHeadroom;
+        if (!fOk) {
+            EXPECT_EQ(m_texman.m_cUpload, c.cUpload);
+            EXPECT_EQ(m_texman.m_cbHeadroom, c.cbHeadroom);
+            continue;
+        }
+        EXPECT_EQ(m_texman.m_cUpload, c.cUpload + 1);
+        EXPECT_EQ(m_texman.m_cbUpload, c.cbUpload + cbTail);
+        EXPECT_EQ(tex.cbResident, cbNeeded);
+        EXPECT_EQ(m_texman.m_cbResident, 1000 + cbNeeded);
+        EXPECT_EQ(m_texman.m_cbHeadroom, c.cbHeadroom - cbNeeded);
+        EXPECT_EQ(m_texman.m_atex[0].iPrev, itex); // in front of the divider
+    }
+}
+
 TEST_F(TexmanTest, StagingRingRefusesAWrappedGapTooSmall)
 {
     const uint64_t cbRing = CTexman::s_cbStagingRing;
