@@ -314,10 +314,16 @@ void CTexman::StepTextures()
         uint8_t *pb = PbTakeRingBlock((cb + 63) & ~uint64_t(63));
         if (!pb)
             return;
-        if (state.skipCur == s_skipNone && !m_aview[itex].PTexture())
-            RecreateTexture(itex, uint8_t(target)), state.skipCur = s_skipNone;
+        // A first load needs a GPU texture to fill; one refused below goes back to the default.
+        const bool fFresh = state.skipCur == s_skipNone && !m_aview[itex].PTexture();
+        if (fFresh) {
+            RecreateTexture(itex, uint8_t(target));
+            state.skipCur = s_skipNone;
+        }
         if (!FReserveTextureLoad(itex, state.skipCur, uint8_t(target))) {
             FreeRingBlock(pb);
+            if (fFresh)
+                ResetToDefault(itex);
             return;
         }
         tex.grf |= s_fReading;

@@ -656,6 +656,23 @@ TEST_F(TexmanTest, ALoadPastTheBudgetStopsTheFirstLoadsToo)
     }
 }
 
+// A first load the upload limits refuse leaves the texture showing the default texture.
+TEST_F(TexmanTest, ARefusedFirstLoadKeepsTheDefaultTexture)
+{
+    m_texman.RegisterTexture(RegisterHashName("first_refused.xtbs", true), TextureDesc(0xB3, 64, 7), 0, -1);
+    const uint16_t itex = m_texman.FHasResource(0xB3);
+    m_texman.m_astate[itex].desiredSize = m_texman.m_astate[itex].sizeClass;
+    m_texman.m_cbBudget = 1ull << 32;
+    m_texman.m_cbWanted = m_texman.m_cbWantedBeyond = 0;
+    m_texman.m_aitexFirstLoad = {itex};
+    m_texman.m_cUpload = CTexman::s_cUploadMax; // this step's uploads are used up
+    m_texman.StepTextures();
+    EXPECT_FALSE(m_texman.m_atex[itex].grf & CTexman::s_fReading);
+    EXPECT_EQ(m_texman.m_astate[itex].skipCur, CTexman::s_skipNone);
+    EXPECT_EQ(m_texman.m_aview[itex].PTexture(), DefaultTextureView(0).PTexture());
+    EXPECT_TRUE(m_texman.m_aringblock.empty());
+}
+
 // Evictions bring the head of the unload list down to its targets while the room left is short
 // of what is wanted beyond the resident, or always once a flush is armed.
 TEST_F(TexmanTest, EvictionsDropToTheTargetWhenShortOrFlushing)
