@@ -202,6 +202,41 @@ TEST_F(TexmanTest, ShutdownClearsTheOwnersPointersToItsTables)
     EXPECT_TRUE(m_texman.m_apowner.empty());
 }
 
+// A view outside the streamed textures is settled; a streamed one once it is at the skip its
+// quality setting forces for its class.
+TEST_F(TexmanTest, AViewIsSettledAtItsForcedSkip)
+{
+    m_texman.m_quality = 0; // classes above size class 10 drop 2 levels
+    m_texman.RegisterTexture(0x77, TextureDesc(0x20, 2048, 12), 0, -1);
+    const uint16_t itex = m_texman.FHasResource(0x20);
+    CTextureView viewOther;
+    EXPECT_TRUE(m_texman.FViewSettled(&viewOther));
+    EXPECT_TRUE(m_texman.FViewSettled(&m_texman.m_aview[0]));
+    m_texman.m_astate[itex].cls = 4;
+    const std::pair<uint8_t, bool> askip[] = {{CTexman::s_skipNone, false}, {0, false}, {2, true}, {3, false}};
+    for (const auto &[skip, fSettled] : askip) {
+        m_texman.m_astate[itex].skipCur = skip;
+        EXPECT_EQ(m_texman.FViewSettled(&m_texman.m_aview[itex]), fSettled) << int(skip);
+    }
+    CTextureView *pview = nullptr;
+    CTexman::STexture *ptex = nullptr;
+    CTexman::STextureParams *pparams = &m_texman.m_aparams.emplace_back();
+    EXPECT_TRUE(m_texman.FFindLoaded(0x20, &pview, &ptex, &pparams));
+    EXPECT_EQ(pview, &m_texman.m_aview[itex]);
+    EXPECT_EQ(ptex, &m_texman.m_atex[itex]);
+    EXPECT_EQ(pparams, nullptr); // no points: no parameter block
+    EXPECT_FALSE(m_texman.FFindLoaded(0x21, &pview, nullptr, nullptr));
+}
+
+// A manifest path past 255 characters is refused, not cut to a name that might exist.
+TEST_F(TexmanTest, AManifestPathPast255CharactersIsNotRead)
+{
+    const std::string strPack(250, 'p');
+    m_texman.PManifestForLevel(0x1234, strPack.c_str());
+    EXPECT_EQ(m_texman.m_preads->CActive(), 0);
+    EXPECT_FALSE(m_texman.FManifestReadPending());
+}
+
 TEST_F(TexmanTest, MeshStepsCollapseByPage)
 {
     const uint16_t imesh = m_texman.MeshIndex(0x88, "rock.mesh");
