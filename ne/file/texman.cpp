@@ -125,6 +125,7 @@ void CTexman::Init()
         m_aidlMatset[i].idLimit = s_cMaterialSetPerPage;
     }
     m_idlPartSlot = SIdList();
+    m_idlPartSlot.idLimit = s_cMeshPartSlot;
     m_preads = std::make_unique<CTexmanReadSet>();
     m_preads->StartCloseThread();
     m_fInit = true;

@@ -174,6 +174,7 @@ public:
     static constexpr uint64_t s_cbPressureMargin = 0x1E00000;
     static constexpr uint64_t s_cbLoadSlack = 0x500000;
     static constexpr int s_cMaterialSetPerPage = 16383;
+    static constexpr int s_cMeshPartSlot = 51200; // mesh-part slot ids 1 to 51,200
     static constexpr int s_cOpenTextureReadMax = 63;
     static constexpr int s_cOpenMeshReadMax = 64;
     static constexpr int s_cListMax = 16;
