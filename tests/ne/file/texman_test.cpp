@@ -29,8 +29,8 @@
 #include "ne/script/splicethread.h"
 #include "ne/world/proxyfiledata.h"
 #include "ne/world/worldmgr.h"
-#include "tests/ne/file/packfixture.h"
 #include "tests/ne/file/installdir.h"
+#include "tests/ne/file/packfixture.h"
 #include "tests/ne/script/splicetest.h"
 #include "tools/sampleworld/sampleworld.h"
 
@@ -213,7 +213,8 @@ TEST_F(TexmanTest, AViewIsSettledAtItsForcedSkip)
     EXPECT_TRUE(m_texman.FViewSettled(&viewOther));
     EXPECT_TRUE(m_texman.FViewSettled(&m_texman.m_aview[0]));
     m_texman.m_astate[itex].cls = 4;
-    const std::pair<uint8_t, bool> askip[] = {{CTexman::s_skipNone, false}, {0, false}, {2, true}, {3, false}};
+    const std::pair<uint8_t, bool> askip[] = {
+        {CTexman::s_skipNone, false}, {0, false}, {2, true}, {3, false}};
     for (const auto &[skip, fSettled] : askip) {
         m_texman.m_astate[itex].skipCur = skip;
         EXPECT_EQ(m_texman.FViewSettled(&m_texman.m_aview[itex]), fSettled) << int(skip);
@@ -825,8 +826,9 @@ TEST_F(TexmanTest, ExpiredFileHandlesCloseOnTheirThread32AStep)
     CTexmanReadSet &reads = *m_texman.m_preads;
     for (uint64_t hash = 1; hash <= 40; ++hash) {
         CFaFile *pfile = nullptr;
-        ASSERT_EQ(g_famgr.OpenFile(&pfile, true, strPath.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
-                  FASTK_Ok);
+        ASSERT_EQ(
+            g_famgr.OpenFile(&pfile, true, strPath.c_str(), 0, kgrfFaPermRead, -1, -1, nullptr, nullptr),
+            FASTK_Ok);
         reads.m_mphashhandle[hash] = {pfile, CTexmanReadSet::s_ttlHandle};
     }
     auto closed = [&reads] {
@@ -951,7 +953,8 @@ TEST(TexmanManifest, ChunkSizesRegisterTheSameRecords)
         EXPECT_EQ(texman.m_cbResident, CbChain(256, 9) - CbChain(256, 2) + CbChain(1024, 11));
         const CGpuTexture *pgpuBig = texman.m_aview[texman.FHasResource(0xA3)].PTexture();
         ASSERT_NE(pgpuBig, nullptr);
-        EXPECT_EQ(pgpuBig->m_pbCpu[CbChain(1024, 11) - 1], uint8_t((CbChain(1024, 11) - 1) * 5 + (CbChain(1024, 11) - 1) / 1021));
+        EXPECT_EQ(pgpuBig->m_pbCpu[CbChain(1024, 11) - 1],
+                  uint8_t((CbChain(1024, 11) - 1) * 5 + (CbChain(1024, 11) - 1) / 1021));
         if (recFirst.atex.empty())
             recFirst = rec;
         EXPECT_EQ(rec, recFirst) << cbChunk;
@@ -1145,7 +1148,8 @@ TEST(TexmanStreaming, BundlesRegisterFromTheStartOfTheirDataFiles)
     texman.Init();
     const uint64_t hashTex = RegisterHashName("sample_0.xtbs", true);
     const CStr strTex = CArchiveMgr::JoinPath(5, "bitmaps/sample_0.xtbs", nullptr);
-    ASSERT_TRUE(texman.m_preads->StartRead(&texman, kreadkTexmanTextureHead, hashTex, strTex.Psz(), STexmanRead()));
+    ASSERT_TRUE(
+        texman.m_preads->StartRead(&texman, kreadkTexmanTextureHead, hashTex, strTex.Psz(), STexmanRead()));
     ASSERT_TRUE(FReadsDone(&texman));
     const uint16_t itex = texman.FHasResource(sampleworld::kkeySampleTextureFirst);
     ASSERT_NE(itex, 0);
@@ -1157,13 +1161,15 @@ TEST(TexmanStreaming, BundlesRegisterFromTheStartOfTheirDataFiles)
     EXPECT_EQ(tex.IbEnd() - tex.aib[0], sampleworld::SampleTextureMips(0).size());
     // The same file again: not newer, so nothing is registered anew.
     texman.m_astate[itex].skipCur = 7;
-    ASSERT_TRUE(texman.m_preads->StartRead(&texman, kreadkTexmanTextureHead, hashTex, strTex.Psz(), STexmanRead()));
+    ASSERT_TRUE(
+        texman.m_preads->StartRead(&texman, kreadkTexmanTextureHead, hashTex, strTex.Psz(), STexmanRead()));
     ASSERT_TRUE(FReadsDone(&texman));
     EXPECT_EQ(texman.m_astate[itex].skipCur, 7);
 
     const uint64_t hashMesh = RegisterHashName("sample_mesh.smbs", true);
     const CStr strMesh = CArchiveMgr::JoinPath(5, "meshes/sample_mesh.smbs", nullptr);
-    ASSERT_TRUE(texman.m_preads->StartRead(&texman, kreadkTexmanMeshHead, hashMesh, strMesh.Psz(), STexmanRead()));
+    ASSERT_TRUE(
+        texman.m_preads->StartRead(&texman, kreadkTexmanMeshHead, hashMesh, strMesh.Psz(), STexmanRead()));
     ASSERT_TRUE(FReadsDone(&texman));
     const uint16_t imesh = texman.MeshIndex(hashMesh, "sample_mesh.smbs");
     ASSERT_NE(imesh, 0);
