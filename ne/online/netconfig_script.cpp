@@ -2,9 +2,9 @@
 
 #include "ne/core/hashname.h"
 #include "ne/online/netconfig.h"
+#include "ne/script/splicecallsite.h"
 #include "ne/script/splicewaitable.h"
 #include "ne/symbols/builtinsymbol.h"
-#include "ne/symbols/symbolcall.h"
 
 #include <cstring>
 #include <new>

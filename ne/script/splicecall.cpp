@@ -426,8 +426,8 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
         std::memset(pbBlock, 0, cbAlloc);
         const SCallSite &site = *reinterpret_cast<const SCallSite *>(pbSite);
         const uint32_t grf = MapCallSiteArgs(site, pbArea, pbBlock);
-        // A call site bound to nothing calls nothing and leaves the result slot as it was; a
-        // bound one that leaves out a required argument is a script error.
+        // A call site bound to nothing calls nothing; a bound one that leaves out a required
+        // argument is a script error.
         if (pbSite[8] && pfn && !FCallSiteRequiredSupplied(site, grf)) {
             pstackScratch->PopMark();
             FSpliceError(kScriptErrorRange);
@@ -436,6 +436,16 @@ const uint8_t *PbOpNative(CSpliceThread *pthread, const uint8_t *pw)
         const bool fCalled = pbSite[8] && pfn;
         if (fCalled)
             pfn(pvReceiver, pbBlock, grf);
+        // A method call that reached nothing gives the zero value of the type compiled for it,
+        // not whatever the caller had pushed there; a global native's slot stays as the caller
+        // set it.
+        if (!fCalled && fObject && pbArea) {
+            const int cbCompiled = VarkSize(VarkFromSpliceType(site.m_typeDeclared));
+            if (cbCompiled > 0) {
+                st.releaseList.ReleaseRange(pbArea, size_t(cbCompiled));
+                std::memset(pbArea, 0, size_t(cbCompiled));
+            }
+        }
         // The result goes into the compiled slot as the type the call was compiled for: a
         // method answering another type is converted, or gives that type's zero, so a larger
         // result never runs past the slot.

@@ -1,10 +1,12 @@
 #include "ne/script/splicecallsite.h"
 
 #include "ne/reflect/classrec.h"
+#include "ne/script/splicesignature.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,18 @@ int32_t CbCallSiteLayout(splicetype typeResult, SCallSiteEntry *aentry, int32_t 
         ib += SpliceTypeSize(aentry[i].m_type);
     }
     return ib;
+}
+
+int32_t CbSpliceArgBlock(int32_t typeResult, const SSpliceSignature *psig, int32_t *aib)
+{
+    const int32_t cParam = psig ? std::max(psig->m_cParam, 0) : 0;
+    std::vector<SCallSiteEntry> aentry(static_cast<size_t>(cParam));
+    for (int32_t i = 0; i < cParam; ++i)
+        aentry[size_t(i)] = {psig->m_aParam[i].m_hash, splicetype(psig->m_aParam[i].m_splicetype), 0, 0};
+    const int32_t cb = CbCallSiteLayout(splicetype(typeResult), aentry.data(), cParam);
+    for (int32_t i = 0; aib && i < cParam; ++i)
+        aib[i] = aentry[size_t(i)].m_ib;
+    return cb;
 }
 
 int32_t SCallSite::IArgOfParam(int32_t iParam) const

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+struct SSpliceSignature;
+
 // The record of a call site whose compiled block differs from the called native's (or
 // whose native is unknown): the pack linker builds it, the interpreter converts the
 // argument block through it. Compiled code holds its address, so the layout is fixed.
 struct SCallSiteEntry
 {
-    uint64_t m_hash;     // argument or parameter name hash
+    uint64_t m_hash; // argument or parameter name hash
     splicetype m_type;
     int32_t m_ib;        // offset in the compiled block (arguments) or the native's (parameters)
     uint64_t m_grfExtra; // parameters: 1 when optional
@@ -71,6 +73,11 @@ constexpr int32_t kcbDirectCallBlockMax = 255;
 // Lays the entries out after a result slot of typeResult's size, each at its type's
 // alignment: writes their offsets and returns the block's size.
 int32_t CbCallSiteLayout(splicetype typeResult, SCallSiteEntry *aentry, int32_t c);
+
+// A method's own argument block, laid out by the same rule from its result type (void: no
+// slot) and its signature (null: no parameters): writes each parameter's offset to aib (when
+// not null) and returns the block's size. Handlers read their arguments at these offsets.
+int32_t CbSpliceArgBlock(int32_t typeResult, const SSpliceSignature *psig, int32_t *aib);
 
 // Compares the call's arguments with the native's parameters by name hash (and, for a
 // bound call, by type), fills the remap and marks the record changed when the two layouts

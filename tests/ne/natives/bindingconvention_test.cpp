@@ -13,7 +13,6 @@
 #include "ne/script/variant.h"
 #include "ne/symbols/builtinsymbol.h"
 #include "ne/symbols/memberfn.h"
-#include "ne/symbols/symbolcall.h"
 #include "ne/world/memberaccess.h"
 #include "tests/ne/natives/nativeharness.h"
 

@@ -5,7 +5,6 @@
 #include "ne/file/packlinknative.h"
 #include "ne/script/splicecallsite.h"
 #include "ne/symbols/builtinsymbol.h"
-#include "ne/symbols/symbolcall.h"
 #include "tests/ne/script/splicetest.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +14,13 @@ namespace {
 } // namespace
 
 CNativeHarness::CNativeHarness(int32_t cid, const char *pszName)
+    : CNativeHarness(PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink))
 {
-    m_psym = PBuiltinSymbolFind(cid, uint64_t(HashName(pszName)), kgrfScopeLink);
     EXPECT_NE(m_psym, nullptr) << pszName;
+}
+
+CNativeHarness::CNativeHarness(const SBuiltinSymbol *psym) : m_psym(psym)
+{
     if (!m_psym)
         return;
     const int32_t cParam = m_psym->m_pSignature ? m_psym->m_pSignature->m_cParam : 0;
@@ -34,7 +37,8 @@ void CNativeHarness::CallDirect(CBasic *pbasic)
 }
 
 bool CNativeHarness::FCallCompiled(CBasic *pbasic, const std::vector<SArg> &aryarg, splicetype typeResult,
-                                   void *pvOut, int32_t cbOut, bool *pfMarshalled, PfnHandler pfn)
+                                   void *pvOut, int32_t cbOut, bool *pfMarshalled, PfnHandler pfn,
+                                   uint32_t grfSupplied)
 {
     EXPECT_NE(m_psym, nullptr);
     if (!m_psym || aryarg.size() > size_t(SCallSite::s_cEntryMax))
@@ -50,9 +54,10 @@ bool CNativeHarness::FCallCompiled(CBasic *pbasic, const std::vector<SArg> &arya
         std::memcpy(abArea.data() + aentry[i].m_ib, aryarg[i].ab.data(), aryarg[i].ab.size());
     std::memcpy(abArea.data() + cbArea - 8, &pbasic, sizeof(pbasic));
 
-    SCallSite *psite = BuildCallSite(m_psym->m_hash, true, typeResult, aentry.data(), int32_t(aentry.size()),
-                                     splicetype(m_psym->m_splicetype), m_psym->m_pSignature, PAllocatorCrt());
-    const uint32_t grfCompiled = aryarg.size() >= 32 ? ~0u : (1u << aryarg.size()) - 1;
+    const uint32_t grfCompiled = (aryarg.size() >= 32 ? ~0u : (1u << aryarg.size()) - 1) & grfSupplied;
+    SCallSite *psite =
+        BuildCallSite(m_psym->m_hash, true, typeResult, aentry.data(), int32_t(aentry.size()),
+                      splicetype(m_psym->m_splicetype), m_psym->m_pSignature, PAllocatorCrt(), grfCompiled);
     if (psite)
         psite->m_grfSupplied = grfCompiled;
     if (pfMarshalled)

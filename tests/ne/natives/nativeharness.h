@@ -19,6 +19,8 @@ class CNativeHarness
 public:
     // The record of that name visible in class cid; the test fails when there is none.
     CNativeHarness(int32_t cid, const char *pszName);
+    // A record the test made itself (a probe method with a signature of its own).
+    explicit CNativeHarness(const SBuiltinSymbol *psym);
 
     int32_t Ib(int32_t iParam) const { return m_aib[size_t(iParam)]; }
     int32_t CbBlock() const { return m_cbBlock; }
@@ -61,9 +63,11 @@ public:
     // bytes of the result slot are copied to pvOut. False when the thread did not return
     // (it was aborted).
     // A handler given as pfn runs in place of the record's (a probe of what arrives).
+    // grfSupplied (bit i for compiled argument i) says which arguments the call supplies.
     using PfnHandler = void (*)(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied);
     bool FCallCompiled(CBasic *pbasic, const std::vector<SArg> &aryarg, splicetype typeResult, void *pvOut,
-                       int32_t cbOut, bool *pfMarshalled = nullptr, PfnHandler pfn = nullptr);
+                       int32_t cbOut, bool *pfMarshalled = nullptr, PfnHandler pfn = nullptr,
+                       uint32_t grfSupplied = ~0u);
 
 private:
     const SBuiltinSymbol *m_psym = nullptr;

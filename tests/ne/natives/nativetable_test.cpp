@@ -6,11 +6,11 @@
 #include "ne/natives/nativeblock.h"
 #include "ne/natives/nativeentry.h"
 #include "ne/reflect/enumtable.h"
+#include "ne/script/splicecallsite.h"
 #include "ne/script/splicelist.h"
 #include "ne/script/splicestruct.h"
 #include "ne/script/splicetype.h"
 #include "ne/symbols/builtinsymbol.h"
-#include "ne/symbols/symbolcall.h"
 
 #include <cfloat>
 #include <climits>

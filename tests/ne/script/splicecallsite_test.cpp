@@ -1,4 +1,6 @@
+#include "ne/reflect/classrec.h"
 #include "ne/script/splicecallsite.h"
+#include "ne/script/splicesignature.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -88,6 +90,24 @@ TEST(SpliceCallSite, SwappedNamesRemapAndLayOutBothListsAgain)
     pcopy->LinkRemap();
     EXPECT_EQ(pcopy->IArgOfParam(0), 1);
     EXPECT_EQ(pcopy->IArgOfParam(1), 0);
+}
+
+// A method's own block: the result, then each parameter at its alignment.
+TEST(SpliceCallSite, MethodBlockFollowsResultAndParameterAlignment)
+{
+    int32_t aib[2];
+    // (parent object, mode int) -> void: the object at 0, the int at 8.
+    const SSpliceParam aparamAttach[] = {{-1, 1, kSpliceTypeObjectBit | kcidBasic}, {-1, 2, kSpliceTypeInt}};
+    const SSpliceSignature sigAttach = {2, 1, aparamAttach};
+    EXPECT_EQ(CbSpliceArgBlock(kSpliceTypeVoid, &sigAttach, aib), 12);
+    EXPECT_EQ(aib[0], 0);
+    EXPECT_EQ(aib[1], 8);
+    // (cid) -> bool: the class id after the result, at its own alignment.
+    const SSpliceParam aparamCid[] = {{-1, 3, kSpliceTypeCid}};
+    const SSpliceSignature sigCid = {1, 1, aparamCid};
+    CbSpliceArgBlock(kSpliceTypeBool, &sigCid, aib);
+    EXPECT_EQ(aib[0], 4);
+    EXPECT_EQ(CbSpliceArgBlock(kSpliceTypeFloat, nullptr, nullptr), 4); // no parameters: only the result
 }
 
 } // namespace

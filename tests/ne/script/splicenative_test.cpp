@@ -71,14 +71,14 @@ void ThunkPacked(void *, void *pvBlock, uint32_t grf)
     std::memcpy(pb, &n, 4);
 }
 
-int32_t RunSite(const SCallSite &site, uint64_t nObject, bool fReturns = true)
+int32_t RunSite(const SCallSite &site, uint64_t nObject, bool fReturns = true, const char *pszOp = "gcallpacked")
 {
     char sz[64];
     // The result slot starts as a pattern, so a write past a smaller compiled result shows.
     std::string str = std::string(kpszProlog) + "pushdata x=24 y=8\n.u32 0x5A5A5A5A\n.u32 0\n";
     std::snprintf(sz, sizeof(sz), ".u64 0x%" PRIx64 "\n", nObject);
     str += sz;
-    str += ".i32 7\n.u32 0\ngcallpacked x=24 y=2\n.align 8\n";
+    str += ".i32 7\n.u32 0\n" + std::string(pszOp) + " x=24 y=2\n.align 8\n";
     std::snprintf(sz, sizeof(sz), ".u64 0x%" PRIxPTR "\n", reinterpret_cast<uintptr_t>(site.ab));
     str += sz;
     str += ".u64 &packed\npop x=20\nret x=4 y=4 z=2\n";
@@ -129,9 +129,13 @@ TEST(SpliceNative, PackedCallAdaptsArgumentsToTheNativesParameters)
     RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), false, true, false), nObject, false);
     EXPECT_EQ(s_grf, 99u);
 
-    // An unbound call site is skipped.
+    // An unbound call site is skipped: a global native's result slot keeps what the caller
+    // pushed, a method's gets the zero value. (The method form's receiver is the area's last
+    // eight bytes, never touched when nothing is bound.)
     s_grf = 99;
-    RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, false), nObject);
+    EXPECT_EQ(RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, false), nObject), 0x5A5A5A5A);
+    EXPECT_EQ(RunSite(SCallSite(ClassType(cidBase), ClassType(cidBase), true, false), nObject, true, "ncallpacked"),
+              0);
     EXPECT_EQ(s_grf, 99u);
 
     // A call compiled for another result type gets the native's result converted (an int
