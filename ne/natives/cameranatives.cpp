@@ -117,11 +117,11 @@ void CameraDriverTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplie
                                                         dtBlendIn);
 }
 
-// TRY_TRIGGER -> bool at 0 (anim at 8, anim_context at 16, interp_time at 24, a cut when left out)
+// TRY_TRIGGER -> bool at 0 (anim at 8, anim_context at 16, interp_time at 24, one second when left out)
 void CameraDriverTryTriggerNative(CBasic *pbasic, void *pvArgs, uint32_t grfSupplied)
 {
     auto *pb = static_cast<uint8_t *>(pvArgs);
-    const float dtBlendIn = grfSupplied & 4 ? Val<float>(pb + 24) : 0.0f;
+    const float dtBlendIn = grfSupplied & 4 ? Val<float>(pb + 24) : 1.0f;
     Put<bool>(pb, static_cast<CCameraDriver *>(pbasic)->FTryTrigger(
                       Val<uint64_t>(pb + 8), PLoFromBasic(Val<CBasic *>(pb + 16)), dtBlendIn));
 }

@@ -282,6 +282,13 @@ TEST_F(CameraDriver, ScriptTriggerAndTryTriggerPlayByName)
     EXPECT_FLOAT_EQ(m_pcm->m_dtBlendIn, 0.25f);
     m_pdriver->StopAnimation();
 
+    // interp_time left out: a one-second blend, not a cut.
+    SCall tryDefault("TRY_TRIGGER", H("cam_pan"), 0.25f);
+    tryDefault.psym->m_pfnNative(m_pdriver, tryDefault.ab, 0x1);
+    EXPECT_TRUE(tryDefault.ab[0]);
+    EXPECT_FLOAT_EQ(m_pcm->m_dtBlendIn, 1.0f);
+    m_pdriver->StopAnimation();
+
     SCall trigger("trigger", H("cam_pan"), 0.5f);
     trigger.psym->m_pfnNative(m_pdriver, trigger.ab, 0x1); // the blend-in left out: a cut
     EXPECT_TRUE(ReadProp<bool>(kcidCameraDriver, m_pdriver, "IS_TRIGGERED"));
