@@ -10,6 +10,7 @@
 #include "ne/object/outlineparams.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
+#include "ne/object/swaprequest.h"
 #include "ne/object/wispenparams.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
@@ -262,6 +263,21 @@ TEST_F(SSoFixture, TheSpawnArenaHoldsTheObjectItsBonesAnimationSetAndComponentsI
     EXPECT_EQ(pso->m_physSet.m_psoOwner, pso);
     EXPECT_EQ(pso->m_pModelInstance->m_axformBone, pso->BoneBufferPrevious().m_axform);
     EXPECT_EQ(pso->m_pAnimSet->m_pso, pso);
+
+    // A model override makes the bones again from the default heap; going back frees those,
+    // while the arena's first ones stay where they were.
+    SSoData *pdataOther = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+    pdataOther->m_pskeleton = &m_skel;
+    pdataOther->m_pglobsetdef = &m_globsetdef;
+    SLoData::AddRef(pdataOther);
+    m_apdata.push_back(pdataOther);
+    SSwapRequest req;
+    req.m_pdata = pdataOther;
+    pso->ApplyModelOverride(&req);
+    const auto *pbBones = reinterpret_cast<const std::byte *>(pso->BoneBufferCurrent().m_axform);
+    EXPECT_TRUE(pbBones < g_abArena || pbBones >= g_abArena + sizeof(g_abArena));
+    pso->ApplyModelOverride(nullptr);
+    EXPECT_EQ(arena.pbCur, pbNext);
 
     // Destroyed in place: the arena's blocks go back only with the arena.
     CLo::Destroy(pso);
