@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+struct CArena;
 class CClientVarSnapshot;
 class CObjectDirectory;
 using PfnSpliceSpawn = void (*)(class CBasic *pobj, class CBasic *pbasicOwner);
@@ -99,6 +100,7 @@ struct SSpawnArgs
     uint32_t m_grfSpawnInfo = 0; // spawn-info flags of solid objects
     bool m_fLocalOnly = false;
     void *m_ppackExtra = nullptr;
+    CArena *m_parena = nullptr; // the spawn's arena; null: the default heap
 };
 
 // World object: the base of every gameplay thing in the world, with its

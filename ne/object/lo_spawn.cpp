@@ -344,6 +344,7 @@ CLo *CLo::PSpawnChildFromDefinition(int32_t cid, uint64_t hash, const CObjectDir
 CLo *PLoSpawnComplete(SLoData *pdata, CSpawnable *pspawnOwner, CLo *ploParent, const SSpawnArgs *pargs)
 {
     SSpawnContext ctx;
+    ctx.m_parena = pargs ? pargs->m_parena : nullptr;
     CLo *plo = static_cast<CLo *>(static_cast<CBasic *>(SClassRef::PCreate(pdata, &ctx)));
     if (!plo)
         return nullptr;

@@ -2,8 +2,10 @@
 
 #include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
+#include "ne/core/arena.h"
 #include "ne/core/hashmap.h"
 #include "ne/core/heap.h"
+#include "ne/core/servicelinks.h"
 #include "ne/environ/particleemitterset.h"
 #include "ne/file/texman.h"
 #include "ne/nav/pathobstacle.h"
@@ -12,7 +14,6 @@
 #include "ne/object/sodata.h"
 #include "ne/object/swaprequest.h"
 #include "ne/object/transformpass.h"
-#include "ne/core/servicelinks.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
 #include "ne/render/globset.h"
@@ -23,6 +24,7 @@
 #include "ne/world/lochildlist.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 QM_DEFINE_OBJECT_FACTORY(CLo)
@@ -32,24 +34,51 @@ QM_DEFINE_OBJECT_FACTORY(CSo)
 
 namespace {
 
-// A component made for the object when its definition is given, bound to it.
+constexpr uint64_t kcbAlignPart = 16;
+
+// A component made for the object when its definition is given, bound to it: from the spawn
+// arena when there is one, else the default heap.
 template <class T, class TDef> T *PCreateComponent(const TDef *pdef, CSo *pso, const SSpawnArgs *pargs)
 {
     if (!pdef)
         return nullptr;
-    T *p = new T(pdef);
+    static_assert(alignof(T) <= kcbAlignPart);
+    CArena *parena = pargs ? pargs->m_parena : nullptr;
+    T *p = parena ? new (parena->PvAlloc(sizeof(T), kcbAlignPart)) T(pdef) : new T(pdef);
     p->Init(pso, pargs);
     return p;
 }
 
-// Released, freed and forgotten; null is ignored.
-template <class T> void FreeComponent(T *&p)
+// Destroyed, and freed unless it lives in an arena; null is ignored.
+template <class T> void DeletePart(T *&p, bool fInArena)
+{
+    if (!p)
+        return;
+    if (fInArena)
+        p->~T();
+    else
+        delete p;
+    p = nullptr;
+}
+
+// Released, destroyed and forgotten; null is ignored.
+template <class T> void FreeComponent(T *&p, bool fInArena)
 {
     if (!p)
         return;
     p->Release();
-    delete p;
-    p = nullptr;
+    DeletePart(p, fInArena);
+}
+
+// The animation set, then the components a despawn frees after the physics set, in that order.
+void FreeAnimSetAndComponents(CSo &so)
+{
+    DeletePart(so.m_pAnimSet, so.m_fPartsInArena);
+    FreeComponent(so.m_pTraversal, so.m_fPartsInArena);
+    FreeComponent(so.m_pGroupMember, so.m_fPartsInArena);
+    FreeComponent(so.m_pBreakInstance, so.m_fPartsInArena);
+    FreeComponent(so.m_pPathObstacle, so.m_fPartsInArena);
+    FreeComponent(so.m_pParticles, so.m_fPartsInArena);
 }
 
 } // namespace
@@ -163,11 +192,13 @@ void CSo::UseBodyCenterOffset(bool fUse)
 void CSo::InitFromDefinition(const SSpawnArgs *pargs)
 {
     CXoSolve::InitFromDefinition(pargs);
-    AllocBoneBuffers();
+    CArena *parena = pargs ? pargs->m_parena : nullptr;
+    m_fPartsInArena = parena != nullptr;
+    AllocBoneBuffers(parena);
     const SSoData *pdata = PSoData();
     const CModelSkeleton *pskel = PSkeleton();
     if (pskel) {
-        m_pAnimSet = new CAnimSet;
+        m_pAnimSet = parena ? new (parena->PvAlloc(sizeof(CAnimSet), kcbAlignPart)) CAnimSet : new CAnimSet;
         m_pAnimSet->Bind(pskel, this, pargs);
     }
     m_physSet.Init(pdata ? pdata->m_pphyssetdef : nullptr, this, pargs);
@@ -194,7 +225,8 @@ void CSo::InitFromDefinition(const SSpawnArgs *pargs)
     if (FBreakTableValid(pdata->m_pbreaktable))
         m_pBreakInstance = PCreateComponent<SBreakInstance>(pdata->m_pbreaktable, this, pargs);
     else
-        CoreLog("Breakable", "Break table of object %016llx refused: a count or index lies outside its arrays",
+        CoreLog("Breakable",
+                "Break table of object %016llx refused: a count or index lies outside its arrays",
                 static_cast<unsigned long long>(pdata->m_nameid));
     m_pParticles = PCreateComponent<CParticleEmitterSet>(pdata->m_pparticledef, this, pargs);
 
@@ -214,15 +246,9 @@ void CSo::Despawn()
     // Being destroyed, it leaves the streaming queue.
     RefreshStreamQueue();
     DeleteModelInstance();
-    FreeComponent(m_pTextureSets);
+    FreeComponent(m_pTextureSets, m_fPartsInArena);
     m_physSet.Release();
-    delete m_pAnimSet;
-    m_pAnimSet = nullptr;
-    FreeComponent(m_pTraversal);
-    FreeComponent(m_pGroupMember);
-    FreeComponent(m_pBreakInstance);
-    FreeComponent(m_pPathObstacle);
-    FreeComponent(m_pParticles);
+    FreeAnimSetAndComponents(*this);
     if (m_agrfRemovedGroups)
         std::memset(m_agrfRemovedGroups, 0, sizeof(uint64_t) * size_t((m_cRemovedGroupBits + 63) / 64));
     CXoSolve::Despawn();
@@ -238,19 +264,14 @@ CSo::~CSo()
     // The list must never keep a dead object, whatever path ended it.
     UnlinkFromTransformPass(this);
     DropObjectRef(&m_carrier);
-    FreeComponent(m_pSystemic);
+    FreeComponent(m_pSystemic, m_fPartsInArena);
     // What a despawn did not free (an object destroyed without one).
     DeleteModelInstance();
     if (m_pModelOverride)
         m_pModelOverride->referrers.Remove(&m_pModelOverride);
     delete m_pFlavors;
-    FreeComponent(m_pTextureSets);
-    delete m_pAnimSet;
-    FreeComponent(m_pTraversal);
-    FreeComponent(m_pGroupMember);
-    FreeComponent(m_pBreakInstance);
-    FreeComponent(m_pPathObstacle);
-    FreeComponent(m_pParticles);
+    FreeComponent(m_pTextureSets, m_fPartsInArena);
+    FreeAnimSetAndComponents(*this);
     FreeBoneBuffers();
     MemFree(m_agrfRemovedGroups);
     delete m_pSoundParams;
@@ -258,4 +279,3 @@ CSo::~CSo()
     // Children still listed here leave the list; their counts are theirs to settle.
     CLoChildList::Clear(&m_lolistChild);
 }
-

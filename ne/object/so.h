@@ -658,8 +658,9 @@ public:
 
     // Skeleton and bones; without a skeleton every bone query falls back to the root.
     const CModelSkeleton *PSkeleton() const;
-    // Bone buffers filled with the rest pose and a palette of one entry per bone plus the root.
-    void AllocBoneBuffers();
+    // Bone buffers filled with the rest pose and a palette of one entry per bone plus the root,
+    // from the arena when one is given (then never freed one by one).
+    void AllocBoneBuffers(CArena *parena = nullptr);
     void FreeBoneBuffers();
     // Entry b + 1 = the current buffer's bone b under the root matrix, once per solve serial.
     void RebuildPalette();
@@ -805,6 +806,10 @@ public:
     SVec4 m_posBase = {0, 0, 0, 0};
     SVec4 m_posBasePrev = {0, 0, 0, 0};
     uint8_t m_bXformFlags = 0;
+    // Made in the spawn arena: destroyed in place, never freed. The bones' flag is apart because a
+    // model override allocates them again from the default heap.
+    bool m_fBonesInArena = false;
+    bool m_fPartsInArena = false; // animation set and components
     // Applied flavors, oldest first; made on first use.
     std::vector<const SFlavorData *> *m_pFlavors = nullptr;
 

@@ -1,5 +1,6 @@
 #include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
+#include "ne/core/arena.h"
 #include "ne/core/heap.h"
 #include "ne/math/quat.h"
 #include "ne/nav/pathobstacle.h"
@@ -27,16 +28,21 @@ const CModelSkeleton *CSo::PSkeleton() const
     return pdata ? pdata->m_pskeleton : nullptr;
 }
 
-void CSo::AllocBoneBuffers()
+void CSo::AllocBoneBuffers(CArena *parena)
 {
     const CModelSkeleton *pskel = PSkeleton();
     const int cBone = pskel ? pskel->m_cBone : 0;
     SBoneBuffer &cur = m_aboneBuffer[m_iBoneBuffer];
     SBoneBuffer &other = m_aboneBuffer[m_iBoneBuffer ^ 1];
+    m_fBonesInArena = parena != nullptr;
+    auto pxformAlloc = [parena](uint64_t cb) {
+        return static_cast<SXform *>(parena ? parena->PvAlloc(cb, alignof(SXform))
+                                            : PvAllocAligned(cb, alignof(SXform)));
+    };
     if (cBone > 0) {
         const uint64_t cb = uint64_t((cBone + 3) & ~3) * sizeof(SXform);
-        cur.m_axform = static_cast<SXform *>(PvAllocAligned(cb, alignof(SXform)));
-        other.m_axform = static_cast<SXform *>(PvAllocAligned(cb, alignof(SXform)));
+        cur.m_axform = pxformAlloc(cb);
+        other.m_axform = pxformAlloc(cb);
         cur.m_cBone = other.m_cBone = cBone;
     }
     cur.m_serial = m_serialCache;
@@ -46,8 +52,7 @@ void CSo::AllocBoneBuffers()
     std::memcpy(static_cast<void *>(cur.m_axform), pskel->m_axformRest, sizeof(SXform) * size_t(cBone));
     std::memcpy(static_cast<void *>(other.m_axform), pskel->m_axformRest, sizeof(SXform) * size_t(cBone));
     m_cPalette = cBone + 1;
-    m_pxformPalette =
-        static_cast<SXform *>(PvAllocAligned(sizeof(SXform) * uint64_t(cBone + 1), alignof(SXform)));
+    m_pxformPalette = pxformAlloc(sizeof(SXform) * uint64_t(cBone + 1));
     m_pxformPalette[0] = m_xformRoot;
     for (int i = 0; i < cBone; ++i)
         BoneUnderRoot(m_pxformPalette[i + 1], pskel->m_axformRest[i], m_xformRoot);
@@ -55,14 +60,17 @@ void CSo::AllocBoneBuffers()
 
 void CSo::FreeBoneBuffers()
 {
-    if (m_pxformPalette != &m_xformRoot)
+    // Arena blocks stay where they are: the arena's owner takes them back all at once.
+    if (m_pxformPalette != &m_xformRoot && !m_fBonesInArena)
         MemFree(m_pxformPalette);
     m_pxformPalette = &m_xformRoot;
     m_cPalette = 1;
     for (SBoneBuffer &buf : m_aboneBuffer) {
-        MemFree(buf.m_axform);
+        if (!m_fBonesInArena)
+            MemFree(buf.m_axform);
         buf = SBoneBuffer{};
     }
+    m_fBonesInArena = false;
 }
 
 void CSo::RebuildPalette()

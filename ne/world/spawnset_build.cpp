@@ -138,6 +138,7 @@ void CSpawnSet::SpawnMember(uint32_t grf, CLo *ploParent, int32_t value, const S
     SSpawnArgs args;
     args.m_pplacement = &placement;
     args.m_bSpawnFlag = prec->m_bSpawnFlags;
+    args.m_parena = pctx ? pctx->m_parena : nullptr; // what the object makes comes from its arena too
     plo->InitSpawned(pdata, pproxy, ploParentRec ? ploParentRec : ploParent, &args);
 
     const int id = prec->m_idLocal;

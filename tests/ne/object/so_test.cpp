@@ -1,14 +1,16 @@
 #include "ne/anim/animset.h"
 #include "ne/anim/modelskeleton.h"
+#include "ne/core/arena.h"
 #include "ne/damage/damageinfo.h"
 #include "ne/environ/particleemitterset.h"
 #include "ne/file/texman.h"
 #include "ne/nav/pathobstacle.h"
 #include "ne/nav/systemicbinding.h"
 #include "ne/object/daygroupcontroller.h"
+#include "ne/object/outlineparams.h"
 #include "ne/object/so.h"
 #include "ne/object/sodata.h"
-#include "ne/object/outlineparams.h"
+#include "ne/object/swaprequest.h"
 #include "ne/object/wispenparams.h"
 #include "ne/phys/breakinstance.h"
 #include "ne/phys/breaktable.h"
@@ -20,6 +22,7 @@
 #include "tests/support/worldobjects.h"
 #include "tests/support/xformexpect.h"
 
+#include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -30,15 +33,41 @@ namespace {
 
 std::vector<std::string> g_alog;
 
+// The object whose embedded parts the recorders watch: the model instance and the physics set
+// are no separate objects, so their release is logged when a recorder first sees it done.
+const CSo *g_psoWatched = nullptr;
+
+void NoteEmbeddedReleases()
+{
+    static bool s_fModel, s_fPhysics;
+    if (!g_psoWatched) {
+        s_fModel = s_fPhysics = false;
+        return;
+    }
+    if (!s_fModel && !g_psoWatched->m_pModelInstance) {
+        s_fModel = true;
+        g_alog.push_back("release model");
+    }
+    if (!s_fPhysics && !g_psoWatched->m_physSet.m_psoOwner) {
+        s_fPhysics = true;
+        g_alog.push_back("release physics");
+    }
+}
+
 // Components of the real kinds, without a definition, that log their release and destruction:
 // the object calls members of each kind on them.
 template <class T> class CRecordingComponent final : public T
 {
 public:
     explicit CRecordingComponent(std::string name) : T(nullptr), m_name(std::move(name)) {}
-    ~CRecordingComponent() override { g_alog.push_back("free " + m_name); }
+    ~CRecordingComponent() override
+    {
+        NoteEmbeddedReleases();
+        g_alog.push_back("free " + m_name);
+    }
     void Release() override
     {
+        NoteEmbeddedReleases();
         g_alog.push_back("release " + m_name);
         T::Release();
     }
@@ -48,7 +77,11 @@ public:
 class CRecordingAnimSet final : public CAnimSet
 {
 public:
-    ~CRecordingAnimSet() override { g_alog.push_back("free animset"); }
+    ~CRecordingAnimSet() override
+    {
+        NoteEmbeddedReleases();
+        g_alog.push_back("free animset");
+    }
     int Step() override
     {
         g_alog.push_back("step");
@@ -80,7 +113,7 @@ struct SSoFixture : SWorldObjectsFixture
 
     // A solid object whose definition names every component.
     CSo *PSpawnFull(uint64_t nameid, uint32_t grfSpawnInfo = 0, const CModelSkeleton *pskel = nullptr,
-                    int32_t cidData = kcidSoData)
+                    int32_t cidData = kcidSoData, CArena *parena = nullptr)
     {
         SSoData *pdata = static_cast<SSoData *>(PvCreateClassInstance(cidData, nullptr));
         pdata->m_nameid = nameid;
@@ -98,6 +131,7 @@ struct SSoFixture : SWorldObjectsFixture
         pdata->m_cPartMat = m_cPartMat;
         SSpawnArgs args;
         args.m_grfSpawnInfo = grfSpawnInfo;
+        args.m_parena = parena;
         CLo *plo = PLoSpawnComplete(pdata, nullptr, nullptr, &args);
         m_aploTop.push_back(plo);
         return static_cast<CSo *>(plo);
@@ -165,21 +199,91 @@ TEST_F(SSoFixture, DespawnReleasesEachComponentOnceInOrderAndDestructionTheSyste
     Replace(pso->m_pGroupMember, "groupmember");
     Replace(pso->m_pBreakInstance, "breakable");
     Replace(pso->m_pParticles, "particles");
+    g_psoWatched = nullptr;
+    NoteEmbeddedReleases();
+    g_psoWatched = pso;
     g_alog.clear();
 
     CLo::Destroy(pso);
     CLo::Destroy(pso);
-    EXPECT_EQ(g_alog, (std::vector<std::string>{"release texturesets", "free texturesets", "free animset",
-                                                "release traversal", "free traversal", "release groupmember",
-                                                "free groupmember", "release breakable", "free breakable",
-                                                "release pathobstacle", "free pathobstacle",
-                                                "release particles", "free particles"}));
+    g_psoWatched = nullptr;
+    EXPECT_EQ(g_alog, (std::vector<std::string>{"release model", "release texturesets", "free texturesets",
+                                                "release physics", "free animset", "release traversal",
+                                                "free traversal", "release groupmember", "free groupmember",
+                                                "release breakable", "free breakable", "release pathobstacle",
+                                                "free pathobstacle", "release particles", "free particles"}));
     EXPECT_EQ(pso->m_pModelInstance, nullptr);
     EXPECT_EQ(pso->m_physSet.m_psoOwner, nullptr);
     g_alog.clear();
     Forget(pso);
     g_worldmgr.ReleaseDestroyedObjects();
     EXPECT_EQ(g_alog, (std::vector<std::string>{"release systemic", "free systemic"}));
+}
+
+alignas(16) std::byte g_abArena[1 << 18]; // outlives the fixture, which destroys what is in it
+
+TEST_F(SSoFixture, TheSpawnArenaHoldsTheObjectItsBonesAnimationSetAndComponentsInCreationOrder)
+{
+    CArena arena;
+    arena.Init(g_abArena, sizeof(g_abArena));
+    CSo *pso = PSpawnFull(1, 0, &m_skel, kcidSoData, &arena);
+
+    // Each block begins where the one before it ends: each made once, in this order, nothing
+    // else from the arena between them.
+    const size_t cbBones = 4 * sizeof(SXform); // one bone, rounded up to four
+    struct SBlock
+    {
+        const char *pszName;
+        const void *pv;
+        size_t cb;
+    };
+    const SBlock ablock[] = {
+        {"object", pso, sizeof(CSo)},
+        {"current bones", pso->BoneBufferCurrent().m_axform, cbBones},
+        {"previous bones", pso->BoneBufferPrevious().m_axform, cbBones},
+        {"palette", pso->m_pxformPalette, 2 * sizeof(SXform)},
+        {"animation set", pso->m_pAnimSet, sizeof(CAnimSet)},
+        {"texture sets", pso->m_pTextureSets, sizeof(CTextureSetBinding)},
+        {"traversal", pso->m_pTraversal, sizeof(CTraversal)},
+        {"systemic", pso->m_pSystemic, sizeof(CSystemicBinding)},
+        {"path obstacle", pso->m_pPathObstacle, sizeof(CPathObstacle)},
+        {"group member", pso->m_pGroupMember, sizeof(SDayGroupController)},
+        {"breakable", pso->m_pBreakInstance, sizeof(SBreakInstance)},
+        {"particles", pso->m_pParticles, sizeof(CParticleEmitterSet)},
+    };
+    uint64_t pbNext = reinterpret_cast<uint64_t>(g_abArena);
+    for (const SBlock &block : ablock) {
+        SCOPED_TRACE(block.pszName);
+        EXPECT_EQ(reinterpret_cast<uint64_t>(block.pv), (pbNext + 15) & ~uint64_t(15));
+        pbNext = reinterpret_cast<uint64_t>(block.pv) + block.cb;
+    }
+    EXPECT_EQ(arena.pbCur, pbNext);
+    // The physics set is bound before the model instance, which draws from the bone buffer the
+    // animation is not writing.
+    EXPECT_EQ(pso->m_physSet.m_psoOwner, pso);
+    EXPECT_EQ(pso->m_pModelInstance->m_axformBone, pso->BoneBufferPrevious().m_axform);
+    EXPECT_EQ(pso->m_pAnimSet->m_pso, pso);
+
+    // A model override makes the bones again from the default heap; going back frees those,
+    // while the arena's first ones stay where they were.
+    SSoData *pdataOther = static_cast<SSoData *>(PvCreateClassInstance(kcidSoData, nullptr));
+    pdataOther->m_pskeleton = &m_skel;
+    pdataOther->m_pglobsetdef = &m_globsetdef;
+    SLoData::AddRef(pdataOther);
+    m_apdata.push_back(pdataOther);
+    SSwapRequest req;
+    req.m_pdata = pdataOther;
+    pso->ApplyModelOverride(&req);
+    const auto *pbBones = reinterpret_cast<const std::byte *>(pso->BoneBufferCurrent().m_axform);
+    EXPECT_TRUE(pbBones < g_abArena || pbBones >= g_abArena + sizeof(g_abArena));
+    pso->ApplyModelOverride(nullptr);
+    EXPECT_EQ(arena.pbCur, pbNext);
+
+    // Destroyed in place: the arena's blocks go back only with the arena.
+    CLo::Destroy(pso);
+    Forget(pso);
+    g_worldmgr.ReleaseDestroyedObjects();
+    EXPECT_EQ(arena.pbCur, pbNext);
 }
 
 TEST_F(SSoFixture, AddingAndRemovingMovesTheInstanceBetweenListsHooksAndTheStreamingQueue)
