@@ -126,7 +126,8 @@ bool CActivitySet::EndPending()
 void CActivitySet::LaunchActivity(uint64_t id)
 {
     const CActivityEntry *pentry = PFind(id);
-    if (!pentry || !pentry->m_fAvailable || pentry->m_iinstStart < 0 || g_gamemodeCurrent == kGamemodeSagewind)
+    if (!pentry || !pentry->m_fAvailable || pentry->m_iinstStart < 0 ||
+        g_gamemodeCurrent == kGamemodeSagewind)
         return;
     const STaskInst *pinst = g_taskgraphmgr.PInst(pentry->m_iinstStart);
     const STaskNode *pnode = pinst ? pinst->PNode() : nullptr;
