@@ -6,6 +6,7 @@ bool CLocoSolver::s_fPrePhase3Open = false;
 int32_t CLocoSolver::s_cPrePhase3 = 0;
 int32_t CLocoSolver::s_cUpdateAll = 0;
 int32_t CLocoRequestList::s_cUpdate = 0;
+std::vector<CLocoRequestList::SRequest> CLocoRequestList::s_arequest;
 
 void CLocoSolver::PrePhase3Update()
 {
@@ -29,4 +30,13 @@ void CLocoSolver::UpdateAll()
 void CLocoRequestList::Update()
 {
     ++s_cUpdate;
+}
+
+void CLocoRequestList::Process(const CMovie *pmovie)
+{
+    if (!pmovie) {
+        s_arequest.clear();
+        return;
+    }
+    std::erase_if(s_arequest, [pmovie](const SRequest &req) { return req.pmovie != pmovie; });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class CMovie;
 
 // The locomotion solver's frame: a pre-phase opened before frame-stage list 3 and finished
 // after the world's awareness pass, and the update of every solver after list 0. Main thread.
@@ -20,7 +23,16 @@ public:
 class CLocoRequestList
 {
 public:
+    // A locomotion request and the movie it was made for (null: gameplay's own).
+    struct SRequest
+    {
+        const CMovie *pmovie = nullptr;
+    };
+
     static void Update();
+    // Keeps only the requests of the movie; with no movie the list empties.
+    static void Process(const CMovie *pmovie);
 
     static int32_t s_cUpdate; // frames updated
+    static std::vector<SRequest> s_arequest;
 };

@@ -126,7 +126,13 @@ public:
     int32_t CMembersOnTeam(int32_t team) const;
     // The local world's replicated objects are (not) current.
     void MarkWorldLoaded() { m_fWorldLoaded = 1; }
-    void MarkWorldNotLoaded() { m_fWorldLoaded = 0; }
+    void MarkWorldNotLoaded()
+    {
+        m_fWorldLoaded = 0;
+        m_fWorldLoadedToHost = 0;
+    }
+    // A world load has ended: the host's record learns that this machine's world is loaded.
+    void NotifyWorldLoadedToHost() { m_fWorldLoadedToHost = 1; }
     void ResetSpawnRecordState() { m_stateSpawnRecord = -1; }
     // The peer slot of a resolved address; 0xff while it maps to none.
     uint8_t SlotForAddress(uint64_t addr) const;
@@ -239,6 +245,7 @@ public:
     int32_t m_stateConnection = 3;
     int32_t m_coopLinkState = 0; // the session's co-op link: active in states 1 and 2
     uint8_t m_fWorldLoaded = 0;
+    uint8_t m_fWorldLoadedToHost = 0; // told to the host's record since the last unload
     int32_t m_stateSpawnRecord = -1; // -1 none, 0 requested, 1 waiting, 2 received
     int32_t m_cDisconnectAll = 0;
     const char *m_pszDisconnectReason = nullptr; // the last reason given to DisconnectAll

@@ -2,6 +2,8 @@
 
 #include "ne/environ/terrain.h"
 #include "ne/file/packindexmap.h"
+#include "ne/file/packpager.h"
+#include "ne/world/worldmgr.h"
 
 int32_t g_nEnvironBusy = 0;
 
@@ -32,4 +34,11 @@ bool FEnvironPackReady(int32_t index)
     if (!pterrain || index < 0 || index >= pterrain->m_cNode)
         return true;
     return pterrain->FTileResident(index);
+}
+
+void InsertWorldBasePackRequest()
+{
+    CWorldManager &world = g_worldmgr;
+    if (world.m_preqWorld && !world.CurrentWorldName().FEmpty())
+        g_packpager.InsertReq(world.m_preqWorld);
 }

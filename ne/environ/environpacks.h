@@ -14,3 +14,5 @@ void ClearEnvironPacks();
 // nothing will upload it and it does not wait.
 bool FEnvironPackReady(int32_t index);
 extern int32_t g_nEnvironBusy;
+// A world is named: its base pack request goes (back) into the pack pager.
+void InsertWorldBasePackRequest();

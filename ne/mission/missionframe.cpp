@@ -36,3 +36,28 @@ void MissionResetForLoad()
 {
     ++g_missionframecounts.cResetForLoad;
 }
+
+void HeroDestinationsClear()
+{
+    ++g_missionframecounts.cHeroDestClear;
+}
+
+void HeroDestinationsRefresh()
+{
+    ++g_missionframecounts.cHeroDestRefresh;
+}
+
+void HeroDestinationObjectsRefresh()
+{
+    ++g_missionframecounts.cHeroDestObjectsRefresh;
+}
+
+void ObjectivesRefresh()
+{
+    ++g_missionframecounts.cObjectivesRefresh;
+}
+
+void WindDirectionRefresh()
+{
+    ++g_missionframecounts.cWindRefresh;
+}

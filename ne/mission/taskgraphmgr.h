@@ -298,6 +298,9 @@ public:
     void SetTrackedMission(const STaskNode *pnode, bool fNotify, bool fStore);
     // The same by the node's name: -1 clears the tracked node; a name no node has changes nothing.
     void SetTrackedMissionByName(uint64_t hash, bool fNotify, bool fStore);
+    // After a world load: the story's world objects spawn. Counted until the story's object
+    // placement is built.
+    void SpawnWorldObjects() { ++m_cSpawnWorldObjects; }
     // The status of a node from the committed states.
     int ComputeNodeStatus(const STaskNode *pnode) const;
     // The names of every instance, then of every node, each once.
@@ -378,6 +381,7 @@ public:
     uint8_t m_fPotentialComputed = 0; // for the bound graph
     int32_t m_cBind = 0;
     int32_t m_cLoad = 0; // graphs bound so far; resets do not count
+    int32_t m_cSpawnWorldObjects = 0;
     const STaskNode *m_pnodeTracked = nullptr;
     int32_t m_nGuidePriorityTop = -1;
     int32_t m_keyGuideTop = -1;

@@ -1,7 +1,10 @@
 #include "ne/online/activityset.h"
 
+#include "ne/mission/taskgraphmgr.h"
 #include "ne/online/hashnames.h"
 #include "ne/reflect/classfactory.h"
+#include "ne/world/gamemode.h"
+#include "ne/world/worldmgr.h"
 
 namespace {
 
@@ -101,4 +104,33 @@ uint64_t CActivitySet::ModeActivityId(int32_t mode) const
             return modeact.m_id;
     }
     return ~0ull;
+}
+
+void CActivitySet::Publish()
+{
+    if (!m_pdata || g_worldmgr.FIsTitleWorld())
+        return;
+    m_fPublished = 1;
+}
+
+bool CActivitySet::EndPending()
+{
+    if (m_idPendingLaunch == ~0ull)
+        return false;
+    const uint64_t id = m_idPendingLaunch;
+    m_idPendingLaunch = ~0ull;
+    LaunchActivity(id);
+    return true;
+}
+
+void CActivitySet::LaunchActivity(uint64_t id)
+{
+    const CActivityEntry *pentry = PFind(id);
+    if (!pentry || !pentry->m_fAvailable || pentry->m_iinstStart < 0 ||
+        g_gamemodeCurrent == kGamemodeSagewind)
+        return;
+    const STaskInst *pinst = g_taskgraphmgr.PInst(pentry->m_iinstStart);
+    const STaskNode *pnode = pinst ? pinst->PNode() : nullptr;
+    if (pnode && pnode != g_taskgraphmgr.m_pnodeTracked)
+        g_taskgraphmgr.SetTrackedMission(pnode, true, true);
 }

@@ -90,6 +90,17 @@ public:
     // The id of the first mode activity of a co-op mode; -1 when none or without data.
     uint64_t ModeActivityId(int32_t mode) const;
 
+    // A warp starts: the set reports nothing until the warp has ended.
+    void Disable() { m_fPublished = 0; }
+    // A warp has ended: the set reports again, unless it has no data or the world is the
+    // title world.
+    void Publish();
+    // Launches the pending launch and answers true; false when none is pending.
+    bool EndPending();
+    // An available activity whose start task is bound becomes the tracked mission, outside
+    // the co-op mode.
+    void LaunchActivity(uint64_t id);
+
     const SWqActivitySetData *m_pdata = nullptr;
     std::vector<CActivityEntry> m_aryactivity;
     std::vector<CActivityEntry> m_arytask;

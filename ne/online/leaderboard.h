@@ -17,6 +17,15 @@ public:
     bool FQueryBusy() const { return m_state == kstateQuerying || m_fBusy2; }
     // While querying with a query id: the id becomes -1 and the query record is dropped.
     void CancelQuery();
+    // A warp starts: in the co-op mode a pending query is forgotten; else a co-op mode warp
+    // marks the boards' co-op flag.
+    void NoteWarpMode(bool fCoopMode, bool fCoopWarp)
+    {
+        if (fCoopMode)
+            m_fQueryPending = 0;
+        else if (fCoopWarp)
+            m_fCoopWarp = 1;
+    }
     // The network manager's friends list changed (true); false leaves the mark.
     void SetFriendsDirty(bool f)
     {
@@ -30,6 +39,8 @@ public:
     int32_t m_stateTime = TICK_NEVER; // game tick when the state was entered
     int32_t m_idQuery = -1;
     uint8_t m_fBusy2 = 0;
+    uint8_t m_fQueryPending = 0;
+    uint8_t m_fCoopWarp = 0;
     void *m_pvQueryRecord = nullptr; // not owned
     bool m_fFriendsDirty = false;    // the friends list changed since the boards last read it
 };

@@ -88,7 +88,8 @@ void ReloadLocalizedSoundArchive(bool fForce)
 
 void SoundPackageLoadStep(int)
 {
-    if (g_worldsound.stateLoad == 0)
+    // A finished load starts over: a world load reloads the packages its sound mode asked for.
+    if (g_worldsound.stateLoad == 0 || g_worldsound.stateLoad == kstateLoadDone)
         g_worldsound.stateLoad = 1;
 }
 

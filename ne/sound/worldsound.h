@@ -38,6 +38,7 @@ void PostWorldChangeSound();
 void LoadModeSoundPackages(int mode);
 // Re-mounts the voice language's streamed archive when the language changed, or when forced.
 void ReloadLocalizedSoundArchive(bool fForce);
-// The start-up package load: a step starts it, the frame step advances it to loaded (3).
+// The package load: a step starts it (again, once loaded), the frame step advances it to
+// loaded (3).
 void SoundPackageLoadStep(int step);
 void SoundManagerFrameStep();

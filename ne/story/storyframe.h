@@ -9,6 +9,12 @@ void StoryPrePass();
 void StoryFramePass();
 void StoryComponentManagerReset(); // world unload
 void StoryResetForLoad();          // world reset
+// A full reload of the world: the story components start over when they are next built.
+void SetStoryResetFlag();
+// The story's respawn checkpoint: its task instance while that is live at run state 1, else -1.
+int32_t GetRespawnCheckpointTask();
+void SetRespawnCheckpointTask(int32_t iinst);
+void ClearRespawnCheckpoint();
 
 struct SStoryFrameCounts
 {
@@ -16,6 +22,8 @@ struct SStoryFrameCounts
     int32_t cFramePass = 0;
     int32_t cManagerReset = 0;
     int32_t cResetForLoad = 0;
+    uint8_t fReset = 0; // the story components' reset flag
+    int32_t iinstRespawnCheckpoint = -1;
 };
 
 extern SStoryFrameCounts g_storyframecounts;

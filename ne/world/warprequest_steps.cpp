@@ -1,3 +1,4 @@
+#include "ne/aijob/locosolver.h"
 #include "ne/boot/staticstr.h"
 #include "ne/boot/worldcatalog.h"
 #include "ne/camera/view.h"
@@ -5,10 +6,12 @@
 #include "ne/character/step.h"
 #include "ne/cine/cinematicplayer.h"
 #include "ne/cine/screenfade.h"
-#include "ne/coop/netsession.h"
 #include "ne/converse/installmgr.h"
+#include "ne/coop/coopactivitycheck.h"
+#include "ne/coop/netsession.h"
 #include "ne/core/frameclock.h"
 #include "ne/core/hashname.h"
+#include "ne/environ/environpacks.h"
 #include "ne/file/famgr.h"
 #include "ne/file/packkind.h"
 #include "ne/file/packpager.h"
@@ -17,9 +20,13 @@
 #include "ne/file/regionpackset.h"
 #include "ne/gfx/pipelinebuilder.h"
 #include "ne/mission/missionfailure.h"
+#include "ne/mission/missionframe.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/mission/taskprogress.h"
 #include "ne/object/limitunspawn.h"
+#include "ne/online/activityset.h"
+#include "ne/online/leaderboard.h"
+#include "ne/online/netconfig.h"
 #include "ne/online/networkpacks.h"
 #include "ne/online/trophymgr.h"
 #include "ne/profile/playerprofile.h"
@@ -28,6 +35,8 @@
 #include "ne/sound/soundmodes.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/sound/worldsound.h"
+#include "ne/story/storyframe.h"
+#include "ne/ui/hud.h"
 #include "ne/world/gamemode.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/world/warprequest.h"
@@ -115,6 +124,11 @@ int32_t CWarpRequest::OnStart()
             m_grf |= kgrfWarpPackageChange;
     }
 
+    // The story starts over from where the warp puts it, not from its last checkpoint.
+    if (m_grf & (kgrfWarpClampStory | kgrfWarpClearCheckpoint))
+        ClearRespawnCheckpoint();
+    g_activityset.Disable();
+
     const SCatalogWorld *pentryPackage = PFindCatalogWorld(m_params.strSprigName);
     const SCatalogWorld *pentryWorld = PFindCatalogWorld(m_params.strWorldName);
     if (!pentryPackage && !pentryWorld && !m_fUnloadOnly)
@@ -142,8 +156,11 @@ int32_t CWarpRequest::OnStart()
         TakeObjectRef(ppbasicPusher, new CSoundStatePusher(khashLoadingSoundGroup, khashLoadingSoundState, 0));
         m_grfHold |= kholdLoadingSound;
     }
-    if ((m_grf & kgrfWarpCoopMode) || (m_grf2 & kgrf2WarpResetSession))
+    if ((m_grf & kgrfWarpCoopMode) || (m_grf2 & kgrf2WarpResetSession)) {
+        PNetConfigManager()->RequestLatest();
         g_netsession.ResetSpawnRecordState();
+    }
+    g_leaderboardstate.NoteWarpMode(g_gamemodeCurrent == kGamemodeSagewind, (m_grf & kgrfWarpCoopMode) != 0);
     if (m_grf & (kgrfWarpClampStory | kgrfWarpClearCheckpoint))
         m_grf2 |= kgrf2WarpSkipEnding;
     g_pipelinebuilder.SetBuildMode(0);
@@ -176,6 +193,8 @@ int32_t CWarpRequest::OnUnloadStart()
     world.PushAiLock();
     g_netsession.MarkWorldNotLoaded();
     g_missionfailuremgr.Reset();
+    SetStoryResetFlag();
+    HeroDestinationsClear();
     g_pipelinebuilder.Lock();
     m_fPipelineLock = 1;
     m_grfKeep = 0;
@@ -242,6 +261,8 @@ int32_t CWarpRequest::OnUnloadStart()
     std::copy(aunload.begin(), aunload.end(), m_aunload);
 
     g_cinematicplayer.Reset();
+    // Only the warp movie's own locomotion requests outlive the old world.
+    CLocoRequestList::Process(m_pmovieWarp);
     g_networkpacks.Reset();
     if (world.m_preqWorld)
         g_packpager.ClearReqEntries(world.m_preqWorld);
@@ -465,6 +486,8 @@ int32_t CWarpRequest::OnLoadWorld()
             PPackLoadByName(&g_packset, item.strPack.c_str(), item.kind, kstatePackSpawned, kusFaClockOrigin, 21);
         ReleasePackTicket(&pticket);
     }
+    InsertWorldBasePackRequest();
+    SoundPackageLoadStep(0);
     g_packpager.Update();
     return WARPSTATE_LoadWorld;
 }
@@ -474,11 +497,13 @@ bool CWarpRequest::UpdateLoadWorld()
     if (g_packset.GetLoadsInFlight() != 0)
         return false;
     g_worldmgr.EnsureDefaultLight();
+    g_taskgraphmgr.SpawnWorldObjects();
     if (m_pscope) {
         m_pscope->FireAll();
         delete m_pscope;
         m_pscope = nullptr;
     }
+    g_netsession.NotifyWorldLoadedToHost();
     g_gamestate.StoreCurrentWorldName(g_worldmgr.CurrentWorldName());
     return true;
 }
@@ -575,10 +600,25 @@ void CWarpRequest::OnDone()
         if (!pnodeTracked || g_taskgraphmgr.ComputeNodeStatus(pnodeTracked) == MISSIONS_Complete)
             world.ReturnToTitleIfRequested();
     }
+    HeroDestinationsRefresh();
+    WaypointSetRefresh();
+    const STaskNode *pnodeTrackedBefore = g_taskgraphmgr.m_pnodeTracked;
+    g_activityset.Publish();
+    // An activity the request carries is launched only where the request meant to arrive.
+    if (!g_activityset.EndPending() && m_activity != -1 &&
+        FSameName(m_params.strWorldName, world.CurrentWorldName()) &&
+        FSameName(m_params.strSprigName, world.CurrentPackageName()))
+        g_activityset.LaunchActivity(uint64_t(m_activity));
+    if (g_taskgraphmgr.m_pnodeTracked != pnodeTrackedBefore)
+        HeroDestinationObjectsRefresh();
+    WindDirectionRefresh();
+    ObjectivesRefresh();
+    g_hud.RefreshLook();
     ReleasePackBits(kgrfPackGroupsAll);
     // The host's answer to a spawn-record request of this warp is no longer wanted.
     if (m_tickRetry != kTickNever && m_idSpawnRequest == g_netsession.m_idRequestCur)
         g_netsession.CancelSpawnRecordRequest();
+    CCoopActivityCheck::Run();
     if (m_grf2 & kgrf2WarpFireSignal48)
         FireSignalNoArgs(&g_signalhub, kSignalWarpEnd);
 }

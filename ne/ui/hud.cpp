@@ -1,0 +1,3 @@
+#include "ne/ui/hud.h"
+
+CHud g_hud;
