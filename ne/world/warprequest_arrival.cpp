@@ -234,6 +234,9 @@ void CWarpRequest::OnLoadRegion()
     params.bArrival = rec.bArrival;
     SetViewReset(rec.fMounted ? 2 : 1, SVec4{0, rec.flView2, rec.flView1, rec.flView1});
     g_gamestate.ClearRespawn();
+    // A host or a player alone keeps its own arrival where a client keeps the one it was given.
+    if (g_netsession.GetConnectionState() != kstateCoopClient)
+        g_netsession.m_recArrival = rec;
 
     m_fCoopEventsFlushed = 1;
     // Held co-op events go out newest first; without a session there is no one to hear them.

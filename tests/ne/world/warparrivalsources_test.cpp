@@ -79,6 +79,7 @@ TEST_F(WarpArrivalSources, RespawnRecordIsTakenOnceAndTheArrivalIsSavedAsTheNewe
     EXPECT_EQ(pos.x, 120.0f);
     EXPECT_EQ(pos.y, -40.0f);
     EXPECT_EQ(pos.z, 7.0f);
+    EXPECT_EQ(g_netsession.m_recArrival.xf.row[3].x, 120.0f) << "the co-op session holds the local arrival";
     EXPECT_TRUE(s_fRegionAtArrival) << "one region around the arrival while the warp places the hero";
     EXPECT_EQ(g_environment.m_aregion.C(), 0) << "the warp gives its region back when it settles";
     pslot = g_gamestate.PSlot();
