@@ -148,8 +148,12 @@ void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *, uint32_t)
         return;
     if (amount > 0.0f)
         pstepVictim->m_deathState = 3;
-    else if (amount < 0.0f && pstepVictim->m_deathState >= 2)
-        pstepVictim->m_deathState = 0;
+    else if (amount < 0.0f) {
+        // A heal gives its amount as health; a downed or dead victim comes back with it.
+        pstepVictim->HealthAdjust(-amount);
+        if (pstepVictim->m_deathState >= 2)
+            pstepVictim->m_deathState = 0;
+    }
 }
 
 void CStep::ResetFrameCachesAll()

@@ -198,5 +198,6 @@ public:
 };
 
 // A heal (negative) or damage (positive) without an attack. The health model is not built
-// yet: damage kills the victim and a heal brings a downed or dead one back.
+// yet: damage kills the victim; a heal adds its amount to the health and brings a downed or
+// dead one back.
 void DamageResultApplyDirect(CStep *pstepVictim, float amount, CLo *ploSource, uint32_t grfTags);

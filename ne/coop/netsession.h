@@ -289,7 +289,8 @@ public:
     SContentId m_contentidHost;   // the host's content set
     uint8_t m_abHostContentId[16] = {}; // the content id of the host's pack manifest
     SArrivalSpawnRecord m_arecHostSpawn[kcNetMemberSlot]; // the host's spawn record per member slot
-    // The arrival a client took from the host's records; its warp's arrival reads it.
+    // This machine's arrival: a client's taken from the host's records (its warp's arrival reads
+    // it), a host's own handed over by its warp.
     SArrivalSpawnRecord m_recArrival;
     // The content set this machine runs; a warp in the co-op mode leaves a host whose set differs.
     SContentId m_contentidLocal;

@@ -112,6 +112,19 @@ public:
     // marks the progress changed and asks for a save.
     STrackRef GetTrackedMission();
     void StoreTrackedMission(const STrackRef &track);
+
+    // The current slot's respawn record (the arrival a restart at an object left for the next
+    // warp): false without a slot or while it is not set.
+    bool FGetRespawn(float axf[4][3], int32_t *pi, uint8_t *pf);
+    // Back to the identity, -1 and unset; only while set (progress changed, a save asked for).
+    void ClearRespawn();
+    // A saved position for the warp's arrival: the newest of the current slot's recent
+    // positions. False without a slot, in the co-op mode or without any (the warp does not ask
+    // in the title world).
+    bool FFindRespawnPosition(SRingPosEntry *pentry);
+    // Records where a warp put the hero as the current slot's newest recent position: the
+    // point, the heading in its fourth value, the placement kind and the flag.
+    void StoreArrival(const float pos[3], float heading, int32_t kind, bool f);
     const CStr &SavedWorldName() const { return m_strWorldSaved; }
 
     // Once per frame: finishes the job that ended, counts the play time, retries a failed save

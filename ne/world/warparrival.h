@@ -34,6 +34,8 @@ struct SArrivalSources
 };
 
 // Search-flag bits of the arrival choice.
+constexpr uint32_t kgrfSpawnSearchLimited = 0x1; // bit 0
+constexpr uint32_t kgrfSpawnSearchCoop = 0x2;    // bit 1
 constexpr uint32_t kgrfSpawnSearchFallbackFirst = 0x8; // bit 3
 constexpr uint32_t kgrfSpawnSearchNoFallback = 0x10;   // bit 4
 

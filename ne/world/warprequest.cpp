@@ -12,6 +12,7 @@
 #include "ne/core/hashname.h"
 #include "ne/core/identity.h"
 #include "ne/core/language.h"
+#include "ne/environ/environment.h"
 #include "ne/environ/framecut.h"
 #include "ne/environ/terrain.h"
 #include "ne/environ/terrainfocus.h"
@@ -460,6 +461,8 @@ int32_t CWarpRequest::EnterAction(int32_t state)
         }
         return stateNext;
     case WARPSTATE_Settle: {
+        g_environment.RemoveRegion(m_idRegion);
+        m_idRegion = -1;
         g_installmgr.ResetWait(&g_installmgr.m_waitWarp, 1.0f);
         g_loadingpulse.RequestHide();
         m_grfHold &= ~kholdCovered;

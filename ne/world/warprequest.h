@@ -107,6 +107,7 @@ constexpr uint32_t kgrfWarpStopForUser = 0x10000000;
 constexpr uint32_t kgrfWarpKeepPeers = 0x20000000;
 
 // Second flags word.
+constexpr uint32_t kgrf2WarpSafeSpawnFirst = 0x2;      // the arrival takes a safe place when it has one
 constexpr uint32_t kgrf2WarpFireSignal48 = 0x10;
 constexpr uint32_t kgrf2WarpRunState5 = 0x20;
 constexpr uint32_t kgrf2WarpNoTrainingCheck = 0x40;
@@ -116,6 +117,7 @@ constexpr uint32_t kgrf2WarpResetSession = 0x200;
 constexpr uint32_t kgrf2WarpMovieNotToUi = 0x400;
 constexpr uint32_t kgrf2WarpSkipEnding = 0x800;
 constexpr uint32_t kgrf2WarpFullHealth = 0x1000; // arrive with the hero's health at its cap
+constexpr uint32_t kgrf2WarpNoSafeSpawn = 0x2000; // the arrival never falls back on a safe place
 
 // Pack groups of the pager that a warp holds.
 constexpr uint64_t kgrfPackGroupHero = 0x1000;
@@ -198,6 +200,8 @@ public:
 
     // Arrival (warprequest_arrival.cpp).
     void OnLoadRegion();
+    // The arrival when the warp names none: saved positions, the hero or the safe places.
+    void ChooseArrivalFromSaves(SSpawnRecordList *plist) const;
     void OnSetTransforms();
     // Brings the hero's horse along when the warp arrives riding or places the horse: ridden at
     // once in arrival mode 2, else waiting beside the hero for it.

@@ -2,11 +2,13 @@
 #include "ne/character/hero.h"
 #include "ne/character/step.h"
 #include "ne/coop/netsession.h"
+#include "ne/environ/environment.h"
 #include "ne/environ/terrain.h"
 #include "ne/file/packpager.h"
 #include "ne/horse/horse.h"
 #include "ne/horse/mountmgr.h"
 #include "ne/object/so.h"
+#include "ne/online/safespawntable.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/world/castlist.h"
 #include "ne/world/warparrival.h"
@@ -156,6 +158,46 @@ void DefaultArrivalView(const SXform &xfArrival, bool fHero, SXform *pxfView)
     pxfView->row[3] = SVec4{2000.0f, 0.0f, 500.0f, 1.0f};
 }
 
+void CWarpRequest::ChooseArrivalFromSaves(SSpawnRecordList *plist) const
+{
+    const bool fCoopMode = g_gamestate.FIsSagewindMode();
+    uint32_t grfSearch = 0;
+    if (fCoopMode || (m_grf2 & kgrf2WarpRunState5))
+        grfSearch |= kgrfSpawnSearchLimited;
+    if (fCoopMode)
+        grfSearch |= kgrfSpawnSearchCoop;
+    if (m_grf2 & kgrf2WarpSafeSpawnFirst)
+        grfSearch |= kgrfSpawnSearchFallbackFirst;
+    if (m_grf2 & kgrf2WarpNoSafeSpawn)
+        grfSearch |= kgrfSpawnSearchNoFallback;
+
+    SArrivalSources sources;
+    const SSaveSlot *pslot = g_gamestate.PSlot();
+    SVec4 posRef = {0, 0, 0, 1};
+    if (g_worldmgr.m_fForcedSpawn)
+        posRef = g_worldmgr.m_posForcedSpawn;
+    else if (pslot && pslot->m_ringPos.m_c > 0 && !fCoopMode) {
+        const SRingPosEntry &entry = pslot->m_ringPos.m_aentry[pslot->m_ringPos.m_iHead];
+        posRef = SVec4{entry.m_av[0], entry.m_av[1], entry.m_av[2], 1};
+    }
+    SRingPosEntry entrySaved;
+    if (!g_worldmgr.FIsTitleWorld() && g_gamestate.FFindRespawnPosition(&entrySaved)) {
+        sources.fSaved = true;
+        sources.posSaved = SVec4{entrySaved.m_av[0], entrySaved.m_av[1], entrySaved.m_av[2], 1};
+        sources.yawSaved = entrySaved.m_av[3];
+        sources.modeSaved = entrySaved.m_i;
+        sources.bSaved = entrySaved.m_f;
+    }
+    // No task carries spawn-point candidates of its own yet; the safe places are the fallback.
+    sources.fFallback = g_safespawntable.FindNear(posRef, &sources.xfFallback, &sources.dFallback);
+    SXform xfHero;
+    if (g_pHero && FIsSo(g_pHero)) {
+        xfHero = XformIdentityAt(static_cast<CSo *>(g_pHero)->GetPosWorld());
+        sources.pxfHero = &xfHero;
+    }
+    ChooseArrivalSpawn(posRef, grfSearch, sources, plist);
+}
+
 void CWarpRequest::OnLoadRegion()
 {
     SWarpParams &params = m_params;
@@ -163,6 +205,8 @@ void CWarpRequest::OnLoadRegion()
         params.groundSnap = params.FHasArrivalTransform() || params.usable.grfKind != 0 ? 0 : 1;
 
     SSpawnRecordList list;
+    int32_t iRespawn = -1;
+    uint8_t fRespawn = 0;
     if (params.FHasArrivalTransform()) {
         SetSingleRecord(&list, params.xfArrival, params.arrivalMode, params.bArrival);
     } else if (params.FHasViewFrame()) {
@@ -173,29 +217,14 @@ void CWarpRequest::OnLoadRegion()
         list.arec[0] = g_netsession.m_recArrival;
         params.groundSnap = 1;
         g_netsession.m_stateSpawnRecord = -1;
+    } else if (float axf[4][3]; g_gamestate.FGetRespawn(axf, &iRespawn, &fRespawn)) {
+        // The arrival a restart at an object left for this warp.
+        SXform xf = {};
+        for (int row = 0; row < 4; ++row)
+            xf.row[row] = SVec4{axf[row][0], axf[row][1], axf[row][2], row == 3 ? 1.0f : 0.0f};
+        SetSingleRecord(&list, xf, iRespawn, params.bArrival);
     } else {
-        // The hero's saved respawn point and the newest saved position stand in for the sources
-        // the profile keeps; the task graph offers no spawn candidates of its own.
-        SArrivalSources sources;
-        const SSaveSlot *pslot = g_gamestate.PSlot();
-        SVec4 posRef = {0, 0, 0, 1};
-        if (g_worldmgr.m_fForcedSpawn)
-            posRef = g_worldmgr.m_posForcedSpawn;
-        else if (pslot && pslot->m_ringPos.m_c > 0 && !g_gamestate.FIsSagewindMode()) {
-            const SRingPosEntry &entry = pslot->m_ringPos.m_aentry[pslot->m_ringPos.m_iHead];
-            posRef = SVec4{entry.m_av[0], entry.m_av[1], entry.m_av[2], 1};
-        }
-        if (pslot && pslot->m_fRespawn && !g_gamestate.FIsSagewindMode() && !g_worldmgr.FIsTitleWorld()) {
-            sources.fSaved = true;
-            sources.posSaved = SVec4{pslot->m_axfRespawn[3][0], pslot->m_axfRespawn[3][1], pslot->m_axfRespawn[3][2], 1};
-            sources.yawSaved = std::atan2(pslot->m_axfRespawn[0][1], pslot->m_axfRespawn[0][0]);
-        }
-        SXform xfHero;
-        if (g_pHero && FIsSo(g_pHero)) {
-            xfHero = XformIdentityAt(static_cast<CSo *>(g_pHero)->GetPosWorld());
-            sources.pxfHero = &xfHero;
-        }
-        ChooseArrivalSpawn(posRef, 0, sources, &list);
+        ChooseArrivalFromSaves(&list);
     }
     CopySpawnRecord(&m_spawnlist, list);
     const SArrivalSpawnRecord &rec = m_spawnlist.arec[0];
@@ -204,6 +233,10 @@ void CWarpRequest::OnLoadRegion()
     params.iArrivalItem = rec.iItem;
     params.bArrival = rec.bArrival;
     SetViewReset(rec.fMounted ? 2 : 1, SVec4{0, rec.flView2, rec.flView1, rec.flView1});
+    g_gamestate.ClearRespawn();
+    // A host or a player alone keeps its own arrival where a client keeps the one it was given.
+    if (g_netsession.GetConnectionState() != kstateCoopClient)
+        g_netsession.m_recArrival = rec;
 
     m_fCoopEventsFlushed = 1;
     // Held co-op events go out newest first; without a session there is no one to hear them.
@@ -215,6 +248,12 @@ void CWarpRequest::OnLoadRegion()
 
     if (!params.FHasViewFrame())
         DefaultArrivalView(params.xfArrival, g_pHero != nullptr, &params.xfView);
+    const float posArrival[3] = {params.xfArrival.row[3].x, params.xfArrival.row[3].y, params.xfArrival.row[3].z};
+    g_gamestate.StoreArrival(posArrival, std::atan2(params.xfView.row[0].y, params.xfView.row[0].x), params.arrivalMode,
+                             params.bArrival != 0);
+
+    const SVec4 &posFocus = params.fViewFocus ? params.xfView.row[3] : params.xfArrival.row[3];
+    m_idRegion = g_environment.RegionAt(posFocus);
 
     ReleasePackBits(kgrfPackGroupsRegion);
     GiveBackWarpCounter();

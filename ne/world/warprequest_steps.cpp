@@ -517,9 +517,10 @@ void CWarpRequest::OnRelease()
         const float flStat = g_pfnHeroStatGet ? g_pfnHeroStatGet(kstatHeroArrivalHealth) : 0.0f;
         const float flFloor =
             (m_grf2 & kgrf2WarpFullHealth) ? pstepHero->m_flHealthCap : std::max(flStat, kflArrivalHealthMin);
+        // One heal for a dead hero: raising it to the floor afterwards as well would take
+        // back whatever health it still had above the floor.
         if (pstepHero->m_deathState == kDeathStateDead) {
             DamageResultApplyDirect(pstepHero, -flFloor, nullptr, 0);
-            pstepHero->HealthAdjust(flFloor - pstepHero->m_flHealth);
         } else if (pstepHero->m_flHealth < flFloor) {
             pstepHero->HealthAdjust(flFloor - pstepHero->m_flHealth);
         }

@@ -75,6 +75,9 @@ protected:
         CFrameClock::s_links.pfnCounter = [] { return s_qpcNow; };
         CFrameClock::s_qpcPerSecond = 30000; // 1000 per frame
         s_qpcNow = 0;
+        // A warp records its arrival in the current slot: every test starts from the same slots.
+        m_keySlotSaved = g_gamestate.m_keySlot;
+        m_dataSaved = g_gamestate.m_dataLive;
     }
 
     void TearDown() override
@@ -114,6 +117,8 @@ protected:
         g_installmgr.m_cRemaining = 0;
         // A warp that loaded a world stored it as the slot's world.
         g_gamestate.m_strWorldSaved = CStr();
+        g_gamestate.m_keySlot = m_keySlotSaved;
+        g_gamestate.m_dataLive = m_dataSaved;
     }
 
     // The world as if it had loaded this package and world.
@@ -201,6 +206,8 @@ protected:
     std::vector<std::string> m_trace;
     int64_t (*m_pfnCounterSaved)() = nullptr;
     int64_t m_qpcSaved = 0;
+    CGameState::SSlotKey m_keySlotSaved;
+    SProfileData m_dataSaved;
     static inline int64_t s_qpcNow = 0;
 };
 

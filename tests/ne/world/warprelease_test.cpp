@@ -38,6 +38,7 @@ TEST_F(WarpTrace, ReleaseRaisesTheHeroToItsHealthFloorAndGivesBackTheTraitHold)
         {80.0f, 0, 60.0f, 0, 80.0f, 0},                    // a healthier hero keeps its health
         {80.0f, 0, 60.0f, kgrf2WarpFullHealth, 100.0f, 0}, // flags2 0x1000: the cap
         {0.0f, 3, 30.0f, 0, 30.0f, 0},                     // a dead hero is healed back
+        {10.0f, 3, 30.0f, 0, 40.0f, 0},                    // once: the heal adds to what it had
     };
     CLo *pheroSaved = g_pHero;
     auto *pfnSaved = g_pfnHeroStatGet;
