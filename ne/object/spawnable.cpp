@@ -8,10 +8,12 @@ void ReleaseCounted(CSpawnable *pspawn)
 {
     if (!pspawn || --pspawn->refcount != 0)
         return;
-    if (pspawn->m_fArenaMade)
-        pspawn->~CSpawnable();
-    else
-        DeleteVirtualObject(pspawn);
+    DeleteVirtualObject(pspawn);
+}
+
+bool FArenaMade(const CBasic *pbasic)
+{
+    return FClassIdIsA(pbasic->ClassId(), kcidSpawnable) && static_cast<const CSpawnable *>(pbasic)->m_fArenaMade;
 }
 
 CSpawnable::~CSpawnable()

@@ -25,6 +25,10 @@ public:
     bool m_fArenaMade = false;           // set by the factory: destroyed in place, never freed
 };
 
-// Count - 1; at 0 the object is destroyed: deleted, or only destructed when
-// it lives in an arena. Null is ignored.
+// Count - 1; at 0 the object goes through DeleteVirtualObject (destructed only,
+// when an arena made it). Null is ignored.
 void ReleaseCounted(CSpawnable *pspawn);
+
+// Whether pbasic is a spawnable that a factory made in an arena: its block
+// belongs to the arena and never goes back to the heap one by one.
+bool FArenaMade(const CBasic *pbasic);

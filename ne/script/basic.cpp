@@ -1,5 +1,6 @@
 #include "ne/script/basic.h"
 
+#include "ne/object/spawnable.h"
 #include "ne/reflect/classrec.h"
 #include "ne/script/spliceenv.h"
 
@@ -19,7 +20,14 @@ const SClassRecord *CBasic::PDescriptor() const
 
 void DeleteVirtualObject(void *pv)
 {
-    delete static_cast<CBasic *>(pv);
+    auto *pbasic = static_cast<CBasic *>(pv);
+    // Every destruction passes here (last counted release, the class record's destroy
+    // function), so this is the one place that keeps arena blocks away from the heap.
+    if (pbasic && FArenaMade(pbasic)) {
+        pbasic->~CBasic();
+        return;
+    }
+    delete pbasic;
 }
 
 void TakeObjectRef(CBasic **ppbasic, CBasic *pbasic)

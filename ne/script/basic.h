@@ -49,7 +49,8 @@ public:
 };
 
 // The destroy function of every engine class with a factory: the object's
-// deleting destructor. Null does nothing.
+// deleting destructor, which frees the memory unless an arena made the object.
+// Null does nothing.
 void DeleteVirtualObject(void *pv);
 
 // Takes a reference to pbasic (may be null) into the holder word *ppbasic,
