@@ -32,6 +32,7 @@
 #include "ne/natives/titleworld.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/categorysearch.h"
+#include "ne/object/objectgroup.h"
 #include "ne/online/netconfig.h"
 #include "ne/online/networkpacks.h"
 #include "ne/profile/playerprofile.h"
@@ -42,6 +43,7 @@
 #include "ne/script/signalhub.h"
 #include "ne/sound/soundstatepusher.h"
 #include "ne/story/storyframe.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/world/worldmgr.h"
 
@@ -214,6 +216,7 @@ CWarpRequest::~CWarpRequest()
     for (CPackTicket *&pticket : m_arypackhLang)
         ReleasePackTicket(&pticket);
     m_skipMovie.Withdraw();
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_ploHeroSite));
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pmovieWarp));
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pmovieStory));
     DropObjectRef(&m_ppolycutStory);
@@ -353,6 +356,7 @@ int32_t CWarpRequest::EnterAction(int32_t state)
     case WARPSTATE_UnloadStart:
         return OnUnloadStart();
     case WARPSTATE_UnloadHero:
+        ObjectGroup::Release();
         AcquirePackBits(kgrfPackGroupHero);
         g_packpager.Update();
         return state;
@@ -417,12 +421,21 @@ int32_t CWarpRequest::EnterAction(int32_t state)
         return state;
     case WARPSTATE_LoadWorld:
         return OnLoadWorld();
-    case WARPSTATE_SpawnHero:
+    case WARPSTATE_SpawnHero: {
+        ObjectGroup::Update();
+        DropObjectRef(reinterpret_cast<CBasic **>(&m_ploHeroSite));
+        CHeroSite *psite = PFindHeroSite(PickHeroSiteId());
+        TakeObjectRef(reinterpret_cast<CBasic **>(&m_ploHeroSite), psite);
         if (!fFull)
             return stateNext;
         ReleasePackBits(kgrfPackGroupHero);
+        if (psite)
+            ObjectGroup::Refresh(uint64_t(psite->SiteName()));
+        else
+            ObjectGroup::Release();
         g_packpager.Update();
         return state;
+    }
     case WARPSTATE_LoadRequiredPacks:
         ReleasePackBits(0x800100ull);
         g_regionpackset.RequestNearFocus();
@@ -515,7 +528,6 @@ bool CWarpRequest::FrameWork()
 {
     const int32_t stateBefore = m_state;
     const int32_t stateNext = m_state + 1;
-    const bool fFull = (m_grf & kgrfWarpFullReload) != 0;
     switch (m_state) {
     case WARPSTATE_Pending:
         SetState(WARPSTATE_Start);
@@ -599,12 +611,18 @@ bool CWarpRequest::FrameWork()
         if (UpdateLoadWorld())
             SetState(stateNext);
         break;
-    case WARPSTATE_SpawnHero:
-        if (!fFull || FPackLoadsIdle()) {
-            m_fHeroTraitHold = 0; // the new hero carries no hold
-            SetState(stateNext);
+    case WARPSTATE_SpawnHero: {
+        const CPackReq *preqGroup = ObjectGroup::PHeroSiteReq();
+        if (preqGroup && !preqGroup->FAllEntriesLoaded())
+            break;
+        if (m_ploHeroSite) {
+            auto *psite = static_cast<CHeroSite *>(m_ploHeroSite);
+            SpawnFromSiteDefinition(psite, psite->PData(), true);
         }
+        m_fHeroTraitHold = 0; // the new hero carries no hold
+        SetState(stateNext);
         break;
+    }
     case WARPSTATE_SpawnMission:
         if (m_fAbort) {
             SetState(stateNext);
