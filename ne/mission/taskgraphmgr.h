@@ -2,6 +2,7 @@
 
 #include "ne/core/ary.h"
 #include "ne/core/hashmap.h"
+#include "ne/core/str.h"
 #include "ne/damage/blackboardpredicate.h"
 #include "ne/mission/taskgraph.h"
 #include "ne/script/signallistener.h"
@@ -410,6 +411,10 @@ public:
     int64_t m_cEventDropped = 0; // events a drain had to discard past its limit
     // "MAP_SEQUENCE_TO_TASK": the mappings in the order they came; each keeps its own address.
     std::vector<std::unique_ptr<SBreakSequenceMap>> m_arybreakseqmap;
+    // The story's current hero-site name hash (-1 none) and the two level packs a warp loads
+    // for the story's mission world (empty: none).
+    int64_t m_hashHeroSite = -1;
+    CStr m_astrLevelPack[2];
 };
 
 CTaskGraphMgr *PTaskGraphMgr();

@@ -1,6 +1,8 @@
 #include "ne/object/objectgroup.h"
 
 #include "ne/core/bitset.h"
+#include "ne/file/packpager.h"
+#include "ne/file/packreq.h"
 
 #include <unordered_map>
 #include <vector>
@@ -79,4 +81,52 @@ bool ObjectGroup::FBit(int32_t index)
 void ObjectGroup::ClearBits()
 {
     s_agrfGroup.ClearRange(0, s_agrfGroup.CBit());
+}
+
+namespace {
+
+constexpr int32_t kclassReqHeroSite = 4;
+constexpr int kkindPackObjectGroup = 12;
+
+CPackReq *s_preqHeroSite = nullptr; // counted
+
+} // namespace
+
+void ObjectGroup::Update()
+{
+    if (s_preqHeroSite)
+        return;
+    s_preqHeroSite = PPackReqNew(&g_packpager, kclassReqHeroSite, 0.0f);
+    if (s_preqHeroSite)
+        g_packpager.InsertReq(s_preqHeroSite);
+}
+
+void ObjectGroup::Refresh(uint64_t hashSitePack)
+{
+    Update();
+    if (!s_preqHeroSite)
+        return;
+    g_packpager.ClearReqEntries(s_preqHeroSite);
+    g_packpager.AddReqEntry(s_preqHeroSite, hashSitePack, kkindPackObjectGroup);
+}
+
+void ObjectGroup::Release()
+{
+    if (s_preqHeroSite)
+        g_packpager.ClearReqEntries(s_preqHeroSite);
+}
+
+CPackReq *ObjectGroup::PHeroSiteReq()
+{
+    return s_preqHeroSite;
+}
+
+void ObjectGroup::FreeHeroSiteReq()
+{
+    if (!s_preqHeroSite)
+        return;
+    // The request leaves the pager as its last reference goes.
+    CBasic *pbasicReq = s_preqHeroSite;
+    s_preqHeroSite = nullptr;
+    DropObjectRef(&pbasicReq);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CPackReq;
+
 // Object groups: sets of world objects spawned and released together. So far the calls of
 // start-up and of the time of day, and the two pack tables the pack set binds packs through.
 // Main thread.
@@ -29,4 +31,14 @@ public:
     static bool FBit(int32_t index);
     // Clears every group bit (before a rebind sets the spawned ones again).
     static void ClearBits();
+
+    // The hero site's object group: the pack request that loads the chosen site's content (its
+    // object-group pack, named by the site). Update makes and lists the request once; Refresh
+    // wants that pack and nothing else; Release wants nothing, so the pager lets the content go.
+    static void Update();
+    static void Refresh(uint64_t hashSitePack);
+    static void Release();
+    static CPackReq *PHeroSiteReq();
+    // Drops the request (shutdown and tests).
+    static void FreeHeroSiteReq();
 };

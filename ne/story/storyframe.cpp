@@ -49,3 +49,13 @@ void ClearRespawnCheckpoint()
 {
     g_storyframecounts.iinstRespawnCheckpoint = -1;
 }
+
+void SpawnMissionObjects()
+{
+    ++g_storyframecounts.cSpawnMission;
+}
+
+void SpawnPathManagerObjects()
+{
+    ++g_storyframecounts.cSpawnPathManager;
+}

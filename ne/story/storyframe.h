@@ -15,6 +15,10 @@ void SetStoryResetFlag();
 int32_t GetRespawnCheckpointTask();
 void SetRespawnCheckpointTask(int32_t iinst);
 void ClearRespawnCheckpoint();
+// The warp's spawn points: the story's mission objects once the mission packs are in, and the
+// objects that wait for the path manager once the arrival is placed.
+void SpawnMissionObjects();
+void SpawnPathManagerObjects();
 
 struct SStoryFrameCounts
 {
@@ -24,6 +28,8 @@ struct SStoryFrameCounts
     int32_t cResetForLoad = 0;
     uint8_t fReset = 0; // the story components' reset flag
     int32_t iinstRespawnCheckpoint = -1;
+    int32_t cSpawnMission = 0;
+    int32_t cSpawnPathManager = 0;
 };
 
 extern SStoryFrameCounts g_storyframecounts;

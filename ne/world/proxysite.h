@@ -63,6 +63,7 @@ struct SHeroSiteData : SProxySiteBaseData
     CStr m_str;
     SList m_listA;
     SList m_listB;
+    int64_t m_hashSite = -1; // the site name: the spawn group (and its pack) the hero comes from
 };
 
 // A placed object that stands for content spawned on demand: it keeps the sets it spawned in
@@ -158,7 +159,23 @@ class CHeroSite : public CProxySiteBase
 public:
     QM_CLASS_IDENTITY(kcidHeroSite)
     bool FCanSpawn() const override { return true; }
+
+    const SHeroSiteData *PData() const { return reinterpret_cast<const SHeroSiteData *>(m_pdata); }
+    // The definition's site name hash; -1 without a definition.
+    int64_t SiteName() const { return PData() ? PData()->m_hashSite : -1; }
+
+    uint8_t m_fMakeLocal = 0; // the spawn in progress makes its hero the local one
 };
+
+// The first live hero site whose site name is the hash; -1 stands for the name "hero".
+CHeroSite *PFindHeroSite(int64_t hashSite);
+// The site name the current game spawns its hero from: the co-op class's in the co-op mode,
+// else the story's; -1 when no live site has the name asked for.
+int64_t PickHeroSiteId();
+// Spawns the site's spawn group at the site; a hero it starts with becomes the local hero when
+// asked, and every live object hears that a local hero was spawned. Null when the group's pack
+// is not spawned.
+CSpawnSet *SpawnFromSiteDefinition(CHeroSite *psite, const SHeroSiteData *pdata, bool fMakeLocal);
 
 // The object a proxy site (221 to 225) stands for: the first object placed under the first node of
 // its first instance, null while it has none. Any other object is returned as it is.

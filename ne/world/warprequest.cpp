@@ -19,17 +19,21 @@
 #include "ne/file/famgr.h"
 #include "ne/file/pack.h"
 #include "ne/file/packpager.h"
+#include "ne/file/packreq.h"
 #include "ne/file/packset.h"
 #include "ne/file/packticket.h"
 #include "ne/file/regionpackset.h"
 #include "ne/file/texman.h"
 #include "ne/gfx/pipelinebuilder.h"
+#include "ne/gfx/workqueue.h"
 #include "ne/input/joy.h"
 #include "ne/input/usermgr.h"
 #include "ne/mission/taskgraphmgr.h"
 #include "ne/natives/titleworld.h"
 #include "ne/nav/pathmgr.h"
 #include "ne/object/categorysearch.h"
+#include "ne/object/objectgroup.h"
+#include "ne/online/netconfig.h"
 #include "ne/online/networkpacks.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/reflect/classrec.h"
@@ -38,6 +42,8 @@
 #include "ne/script/signalargs.h"
 #include "ne/script/signalhub.h"
 #include "ne/sound/soundstatepusher.h"
+#include "ne/story/storyframe.h"
+#include "ne/world/proxysite.h"
 #include "ne/world/systemicmgr.h"
 #include "ne/world/worldmgr.h"
 
@@ -57,6 +63,10 @@ constexpr int32_t kPriorityLanguagePack = 31;
 constexpr int32_t kbuildModeTitle = 1;
 constexpr int32_t kbuildModeWorld = 2;
 constexpr int32_t kstateNoSession = 3; // the co-op session's connection state outside a session
+constexpr uint64_t kgrfPackGroupMissionWorld = 0x20000000;
+constexpr int32_t kslotMissionWorldPack = 29;
+constexpr int32_t kstateEntryLoaded = 6;
+constexpr int32_t kkindKeyTaskGraph = 1; // the task graph's online-configuration keys
 
 const char *const kapszWarpState[WARPSTATE_Max] = {
     "Pending",
@@ -205,6 +215,8 @@ CWarpRequest::~CWarpRequest()
         g_pathmanager.EndRequestBatch();
     for (CPackTicket *&pticket : m_arypackhLang)
         ReleasePackTicket(&pticket);
+    m_skipMovie.Withdraw();
+    DropObjectRef(reinterpret_cast<CBasic **>(&m_ploHeroSite));
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pmovieWarp));
     DropObjectRef(reinterpret_cast<CBasic **>(&m_pmovieStory));
     DropObjectRef(&m_ppolycutStory);
@@ -295,6 +307,10 @@ void CWarpRequest::ExitAction(int32_t state)
     case WARPSTATE_WaitForUserInput:
         ReleaseJoy();
         break;
+    case WARPSTATE_PlayMovieDuringWarp:
+        if (m_pmovieWarp && !(m_grf2 & kgrf2WarpMovieNotToUi))
+            m_skipMovie.Hand(m_pmovieWarp);
+        break;
     case WARPSTATE_WaitForTerrainDraw:
         if (m_fPathBatchOpen) {
             g_pathmanager.EndRequestBatch();
@@ -340,6 +356,7 @@ int32_t CWarpRequest::EnterAction(int32_t state)
     case WARPSTATE_UnloadStart:
         return OnUnloadStart();
     case WARPSTATE_UnloadHero:
+        ObjectGroup::Release();
         AcquirePackBits(kgrfPackGroupHero);
         g_packpager.Update();
         return state;
@@ -404,22 +421,45 @@ int32_t CWarpRequest::EnterAction(int32_t state)
         return state;
     case WARPSTATE_LoadWorld:
         return OnLoadWorld();
-    case WARPSTATE_SpawnHero:
+    case WARPSTATE_SpawnHero: {
+        ObjectGroup::Update();
+        DropObjectRef(reinterpret_cast<CBasic **>(&m_ploHeroSite));
+        CHeroSite *psite = PFindHeroSite(PickHeroSiteId());
+        TakeObjectRef(reinterpret_cast<CBasic **>(&m_ploHeroSite), psite);
         if (!fFull)
             return stateNext;
         ReleasePackBits(kgrfPackGroupHero);
+        if (psite)
+            ObjectGroup::Refresh(uint64_t(psite->SiteName()));
+        else
+            ObjectGroup::Release();
         g_packpager.Update();
         return state;
+    }
     case WARPSTATE_LoadRequiredPacks:
         ReleasePackBits(0x800100ull);
         g_regionpackset.RequestNearFocus();
         g_packpager.Update();
         return state;
-    case WARPSTATE_SpawnMissionWorld:
+    case WARPSTATE_SpawnMissionWorld: {
         if (m_fAbort || !fFull)
             return stateNext;
-        ReleasePackBits(0x20000000ull);
-        return stateNext;
+        ReleasePackBits(kgrfPackGroupMissionWorld);
+        if (CPackReq *preqLevel = g_worldmgr.m_preqWorld) {
+            for (const CStr &strPack : g_taskgraphmgr.m_astrLevelPack) {
+                if (strPack.FEmpty())
+                    continue;
+                PNetConfigManager()->RegisterKey(kkindKeyTaskGraph, strPack.Psz());
+                const int32_t i = g_packpager.AddReqEntry(preqLevel, uint64_t(HashName(strPack.Psz())),
+                                                          kslotMissionWorldPack);
+                if (i >= 0)
+                    g_packpager.SetEntryMode(preqLevel, i, kstateEntryLoaded);
+            }
+        }
+        // Someone else keeping the mission world's packs out means there is nothing to wait for.
+        const uint64_t grfGroups = g_packpager.m_grfBlock | g_packpager.m_grfKeepOnly;
+        return (grfGroups & kgrfPackGroupMissionWorld) ? stateNext : state;
+    }
     case WARPSTATE_SpawnMission:
         if (m_fAbort || !fFull)
             return stateNext;
@@ -436,6 +476,7 @@ int32_t CWarpRequest::EnterAction(int32_t state)
         // The story starts itself once it has a hero; a warp without paths has nothing to wait for.
         return stateNext;
     case WARPSTATE_WaitForPathManager:
+        SpawnPathManagerObjects();
         g_regionpackset.RequestNearFocus();
         g_packpager.Update();
         return FPackLoadsIdle() ? stateNext : state;
@@ -487,7 +528,6 @@ bool CWarpRequest::FrameWork()
 {
     const int32_t stateBefore = m_state;
     const int32_t stateNext = m_state + 1;
-    const bool fFull = (m_grf & kgrfWarpFullReload) != 0;
     switch (m_state) {
     case WARPSTATE_Pending:
         SetState(WARPSTATE_Start);
@@ -571,15 +611,31 @@ bool CWarpRequest::FrameWork()
         if (UpdateLoadWorld())
             SetState(stateNext);
         break;
-    case WARPSTATE_SpawnHero:
-        if (!fFull || FPackLoadsIdle()) {
-            m_fHeroTraitHold = 0; // the new hero carries no hold
+    case WARPSTATE_SpawnHero: {
+        const CPackReq *preqGroup = ObjectGroup::PHeroSiteReq();
+        if (preqGroup && !preqGroup->FAllEntriesLoaded())
+            break;
+        if (m_ploHeroSite) {
+            auto *psite = static_cast<CHeroSite *>(m_ploHeroSite);
+            SpawnFromSiteDefinition(psite, psite->PData(), true);
+        }
+        m_fHeroTraitHold = 0; // the new hero carries no hold
+        SetState(stateNext);
+        break;
+    }
+    case WARPSTATE_SpawnMission:
+        if (m_fAbort) {
+            SetState(stateNext);
+        } else if (FPackLoadsIdle()) {
+            SpawnMissionObjects();
             SetState(stateNext);
         }
         break;
-    case WARPSTATE_LoadRequiredPacks:
     case WARPSTATE_SpawnMissionWorld:
-    case WARPSTATE_SpawnMission:
+        if (m_fAbort || !g_worldmgr.m_preqWorld || g_worldmgr.m_preqWorld->FAllEntriesLoaded())
+            SetState(stateNext);
+        break;
+    case WARPSTATE_LoadRequiredPacks:
     case WARPSTATE_LoadRegion:
     case WARPSTATE_WaitForPathManager:
         if (m_fAbort || FPackLoadsIdle())
@@ -609,7 +665,7 @@ bool CWarpRequest::FrameWork()
     case WARPSTATE_WaitForCharacterPacks:
         if (int32_t(g_worldmgr.m_cFrameBegun) - m_cFrameFirstLate < kcFrameLateWait)
             break;
-        if (m_fCharacterPackWait && g_texman.FIsBusy())
+        if (m_fCharacterPackWait && (g_texman.FIsBusy() || !g_workqueueTextureUpload.FIsEmpty()))
             break;
         SetState(stateNext);
         break;

@@ -2,6 +2,7 @@
 
 #include "ne/core/ary.h"
 #include "ne/world/arrivalrecord.h"
+#include "ne/world/warpmovieskip.h"
 #include "ne/world/warpparams.h"
 #include "ne/world/worldprocess.h"
 
@@ -273,6 +274,7 @@ public:
     int32_t m_stampMissionCache;
     bool m_fHandledTextures = false; // the previous Update pass handled WaitForTextures
     SSpawnRecordList m_spawnlist;    // the chosen arrival
+    CWarpMovieCandidate m_skipMovie; // the warp movie as the UI's skippable candidate
 
     static constexpr int kcevDeferredMax = 256;
 

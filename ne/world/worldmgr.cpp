@@ -1,5 +1,7 @@
 #include "ne/world/worldmgr.h"
 
+#include "ne/object/objectgroup.h"
+
 #include "ne/camera/view.h"
 #include "ne/converse/proximitypacks.h"
 #include "ne/core/hashmap.h"
@@ -42,6 +44,7 @@ CWorldManager::~CWorldManager()
         m_preqWorld = nullptr;
         DropObjectRef(&pbasicReq);
     }
+    ObjectGroup::FreeHeroSiteReq();
     delete m_prviewMain;
     m_prviewMain = nullptr;
     DropObjectRef(&m_pbasicDefaultLight);

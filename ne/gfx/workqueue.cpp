@@ -1,0 +1,3 @@
+#include "ne/gfx/workqueue.h"
+
+CWorkQueue g_workqueueTextureUpload;
