@@ -197,10 +197,18 @@ uint8_t *CTexman::PbPrepareMipCopy(uint16_t itex, uint8_t skip, uint64_t *pcb)
 {
     // The new chain keeps what was resident as its tail; the read holds the levels in front.
     *pcb = 0;
+    STextureState &state = m_astate[itex];
+    const uint8_t skipHeld = state.skipCur;
     RecreateTexture(itex, skip);
     CTextureView &view = m_aview[itex];
-    if (!FAllocGpuTextureCpuData(&view))
+    if (!FAllocGpuTextureCpuData(&view)) {
+        // The old levels went with the old texture.
+        ResetToDefault(itex);
         return nullptr;
+    }
+    // The levels in front arrive with the copy, which runs on a worker: until the read ends,
+    // readiness, the queries and the material sets see only what the texture held before.
+    state.skipCur = skipHeld;
     CGpuTexture *pgpu = view.PTexture();
     *pcb = pgpu->m_cbCpu;
     return pgpu->m_pbCpu;
@@ -223,8 +231,10 @@ void CTexman::TextureReadDone(uint16_t itex, uint8_t skip, int result)
             m_aitexFailed.push_back(itex);
         }
     } else {
-        if (state.skipCur != skip || !m_aview[itex].PTexture())
+        // The read's copy already filled the new chain; its levels count from now on.
+        if (!m_aview[itex].PTexture())
             RecreateTexture(itex, skip);
+        state.skipCur = skip;
         UpdateGpuTexture(&m_aview[itex]);
     }
     tex.grf &= uint8_t(~s_fReading);

@@ -71,9 +71,11 @@ void RunMipCopy(void *pv)
 
 bool CTexmanReadSet::FStartMipCopy(CTexman *ptexman, STexmanRead *pread)
 {
+    if (!pread->pb)
+        return false;
     uint64_t cbDst = 0;
     uint8_t *pbDst = ptexman->PbPrepareMipCopy(pread->itex, pread->skipTarget, &cbDst);
-    if (!pbDst || !pread->pb)
+    if (!pbDst)
         return false;
     auto *pcopy = new STexmanMipCopy;
     pcopy->pbDst = pbDst;
