@@ -16,6 +16,7 @@
 #include "ne/object/so.h"
 #include "ne/object/triggerable.h"
 #include "ne/object/volume.h"
+#include "ne/object/volumebutton.h"
 #include "ne/reflect/classfactory.h"
 #include "ne/reflect/classrec.h"
 #include "ne/reflect/ctorlayout.h"
