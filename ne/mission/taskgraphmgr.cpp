@@ -213,6 +213,8 @@ void CTaskGraphMgr::DropGraph()
     m_apuiNode = nullptr;
     m_pimage = nullptr;
     m_fPotentialComputed = 0;
+    for (int32_t &c : m_acurrencyEarned)
+        c = 0;
     m_apinst = nullptr;
     m_apnode = nullptr;
     m_cinst = 0;

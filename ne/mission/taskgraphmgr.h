@@ -317,6 +317,9 @@ public:
     // The potential total of a currency (HUPK 0..13); 0 outside or before it is computed.
     int32_t PotentialTotal(int32_t hupk) const;
     bool FPotentialTotalsComputed() const { return m_fPotentialComputed != 0; }
+    // The points of a currency (HUPK 0..13) that the loaded progress has earned so far; the
+    // profile adds its bonus and takes off what was spent. 0 outside.
+    int32_t GetKindCount(int32_t hupk) const;
 
     // --- Task subscriptions by path. A subscriber unsubscribes before it dies; a second
     // subscription of the same pair changes nothing.
@@ -380,6 +383,7 @@ public:
     static constexpr int kcCurrencyPotential = 14; // HUPK values
     int32_t m_acurrencyPotential[kcCurrencyPotential] = {};
     uint8_t m_fPotentialComputed = 0; // for the bound graph
+    int32_t m_acurrencyEarned[kcCurrencyPotential] = {}; // of the loaded progress
     int32_t m_cBind = 0;
     int32_t m_cLoad = 0; // graphs bound so far; resets do not count
     int32_t m_cSpawnWorldObjects = 0;

@@ -67,3 +67,8 @@ int32_t CTaskGraphMgr::PotentialTotal(int32_t hupk) const
 {
     return m_fPotentialComputed && hupk >= 0 && hupk < kcCurrencyPotential ? m_acurrencyPotential[hupk] : 0;
 }
+
+int32_t CTaskGraphMgr::GetKindCount(int32_t hupk) const
+{
+    return hupk >= 0 && hupk < kcCurrencyPotential ? m_acurrencyEarned[hupk] : 0;
+}

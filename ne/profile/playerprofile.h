@@ -113,6 +113,15 @@ public:
     STrackRef GetTrackedMission();
     void StoreTrackedMission(const STrackRef &track);
 
+    // Hero upgrade points (HUPK 0..13) of the current slot. The count of a kind is what the
+    // loaded progress earned plus the slot's bonus minus what it spent.
+    int32_t GetItemKindCount(int32_t hupk);
+    // The kind's acknowledged counter back to 0 (progress marked, a save asked for); nothing
+    // without a slot, for a kind outside or when it is 0 already.
+    void ResetHeroUpgradeSlot(int32_t hupk);
+    // Every kind's acknowledged counter to its count; marked and saved when any changed.
+    void RefreshItemTotals();
+
     // The current slot's respawn record (the arrival a restart at an object left for the next
     // warp): false without a slot or while it is not set.
     bool FGetRespawn(float axf[4][3], int32_t *pi, uint8_t *pf);

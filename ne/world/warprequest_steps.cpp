@@ -29,6 +29,7 @@
 #include "ne/online/netconfig.h"
 #include "ne/online/networkpacks.h"
 #include "ne/online/trophymgr.h"
+#include "ne/profile/heroupgrademgr.h"
 #include "ne/profile/playerprofile.h"
 #include "ne/scene/loadingpulse.h"
 #include "ne/script/signalhub.h"
@@ -615,6 +616,13 @@ void CWarpRequest::OnDone()
     WindDirectionRefresh();
     ObjectivesRefresh();
     g_hud.RefreshLook();
+    // The experience slots (main world and expansion island) start over, then every point kind
+    // is counted again from what this world's progress holds.
+    if ((m_grf & kgrfWarpResetUpgrades) && PHeroUpgradeMgr()) {
+        g_gamestate.ResetHeroUpgradeSlot(0);
+        g_gamestate.ResetHeroUpgradeSlot(1);
+        g_gamestate.RefreshItemTotals();
+    }
     ReleasePackBits(kgrfPackGroupsAll);
     // The host's answer to a spawn-record request of this warp is no longer wanted.
     if (m_tickRetry != kTickNever && m_idSpawnRequest == g_netsession.m_idRequestCur)

@@ -4,9 +4,14 @@
 #include "ne/file/packreq.h"
 #include "ne/mission/missionframe.h"
 #include "ne/mission/taskgraphmgr.h"
+#include "ne/core/namedigest.h"
 #include "ne/online/activityset.h"
 #include "ne/online/httpclient.h"
 #include "ne/online/netconfig.h"
+#include "ne/profile/heroupgrademgr.h"
+#include "ne/profile/playerprofile.h"
+#include "ne/reflect/classfactory.h"
+#include "ne/reflect/classrec.h"
 #include "ne/story/storyframe.h"
 #include "ne/ui/hud.h"
 #include "ne/world/gamemode.h"
@@ -194,6 +199,70 @@ TEST_F(WarpSteps, DoneRefreshesWhatTheHeroSeesAndEndsThePendingActivity)
     EXPECT_EQ(m_trace.back(), "Done");
     EXPECT_EQ(g_hud.m_cRefreshLook, 2);
     EXPECT_EQ(CCoopActivityCheck::s_cRun, 2);
+}
+
+// A warp that asks for it starts the experience slots over and counts every point kind again,
+// but only while the world has a hero-upgrade manager.
+TEST_F(WarpSteps, DoneRecountsTheUpgradePointsWhenAskedAndAManagerIsThere)
+{
+    const struct
+    {
+        const char *pszName;
+        bool fManager;
+        uint32_t grf;
+        int32_t acLimitAfter[4]; // kinds 0 (Xp), 1 (XpOskel), 2, 3
+    } acase[] = {
+        {"asked, with a manager", true, kgrfWarpResetUpgrades, {13, 0, 0, 4}},
+        {"not asked", true, 0, {1, 7, 9, 0}},
+        {"asked, without a manager", false, kgrfWarpResetUpgrades, {1, 7, 9, 0}},
+    };
+    for (const auto &c : acase) {
+        SCOPED_TRACE(c.pszName);
+        g_gamestate.SetSlotKey({kGamemodeStory, HashNameNoCase("fixture_a")});
+        SetCurrent("game.sprig", "fixture_a");
+        SSaveSlot *pslot = g_gamestate.PSlot();
+        ASSERT_NE(pslot, nullptr);
+        // Xp: 10 earned by the progress, 5 bonus, 2 spent; kind 3: 4 bonus; kind 2 was
+        // acknowledged beyond what is there now.
+        g_taskgraphmgr.m_acurrencyEarned[0] = 10;
+        pslot->m_acHupkBonus[0] = 5;
+        pslot->m_acHupkSpent[0] = 2;
+        pslot->m_acHupkBonus[3] = 4;
+        const int32_t acLimit[4] = {1, 7, 9, 0};
+        for (int k = 0; k < 4; ++k)
+            pslot->m_acHupkLimit[k] = acLimit[k];
+        void *pvMgr = c.fManager ? PvCreateClassInstance(kcidHeroUpgradeManager, nullptr) : nullptr;
+        EXPECT_EQ(PHeroUpgradeMgr(), pvMgr);
+
+        ASSERT_TRUE(FRequest("game.sprig", "fixture_a", c.grf));
+        ASSERT_TRUE(FRunToEnd());
+        pslot = g_gamestate.PSlot();
+        ASSERT_NE(pslot, nullptr);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(pslot->m_acHupkLimit[k], c.acLimitAfter[k]) << "kind " << k;
+
+        if (pvMgr)
+            g_aclassrec[kcidHeroUpgradeManager].m_pfnDestroy(pvMgr);
+        EXPECT_EQ(PHeroUpgradeMgr(), nullptr);
+        g_taskgraphmgr.m_acurrencyEarned[0] = 0;
+        for (int k = 0; k < 4; ++k)
+            pslot->m_acHupkBonus[k] = pslot->m_acHupkSpent[k] = pslot->m_acHupkLimit[k] = 0;
+    }
+}
+
+// The manager registers itself; one that came and went after it leaves it registered.
+TEST_F(WarpSteps, TheHeroUpgradeManagerIsFoundWhileItExists)
+{
+    void *pvFirst = PvCreateClassInstance(kcidHeroUpgradeManager, nullptr);
+    ASSERT_NE(pvFirst, nullptr);
+    EXPECT_EQ(static_cast<CBasic *>(pvFirst)->ClassId(), kcidHeroUpgradeManager);
+    EXPECT_EQ(PHeroUpgradeMgr(), pvFirst);
+    void *pvSecond = PvCreateClassInstance(kcidHeroUpgradeManager, nullptr);
+    EXPECT_EQ(PHeroUpgradeMgr(), pvSecond);
+    g_aclassrec[kcidHeroUpgradeManager].m_pfnDestroy(pvFirst);
+    EXPECT_EQ(PHeroUpgradeMgr(), pvSecond);
+    g_aclassrec[kcidHeroUpgradeManager].m_pfnDestroy(pvSecond);
+    EXPECT_EQ(PHeroUpgradeMgr(), nullptr);
 }
 
 } // namespace
