@@ -41,7 +41,13 @@ struct STestEffect
         for (STechniqueDesc &td : atd)
             td.cidFx = kcidFx;
     }
-    ~STestEffect() { g_aclassrec[kcidFxFile].m_pfnDestroy(pfxfile); }
+    ~STestEffect()
+    {
+        // The lone technique lets go of its records while its effect file still exists.
+        fxAlone.Destroy();
+        fxAlone.m_pfxfile = nullptr;
+        g_aclassrec[kcidFxFile].m_pfnDestroy(pfxfile);
+    }
     STestEffect(const STestEffect &) = delete;
     STestEffect &operator=(const STestEffect &) = delete;
 
