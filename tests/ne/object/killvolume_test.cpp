@@ -1,4 +1,5 @@
 #include "ne/character/step.h"
+#include "ne/character/stepdata.h"
 #include "ne/damage/damagearbiter.h"
 #include "ne/damage/damageinfo.h"
 #include "ne/damage/damagequeue.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int32_t kcidKillVolumeData = 899;
 constexpr int32_t kcidBreakableData = 744;
 constexpr int32_t kcidFragmentData = 745;
-constexpr int32_t kcidStepData = 724;
 constexpr int32_t kcidHeroData = 725;
 
 struct SKillVolumeFixture : SWorldObjectsFixture
